@@ -1,0 +1,113 @@
+# Helpers that declare tests, fuzz targets and benchmarks the same way everywhere.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+set(BX_TEST_LABELS unit gl net server threads fuzz)
+set(BX_FUZZ_SECONDS 4 CACHE STRING "Seconds each fuzz target runs under ctest")
+
+# Environment every test runs in: no display or sound device is needed, and the user's own
+# folders are never touched (each test program gets a private home).
+function(_bx_test_environment out name)
+  set(home ${CMAKE_BINARY_DIR}/testhome/${name})
+  file(MAKE_DIRECTORY ${home})
+  set(${out}
+    "HOME=${home}"
+    "XDG_CONFIG_HOME=${home}/.config"
+    "XDG_DATA_HOME=${home}/.local/share"
+    "XDG_DOCUMENTS_DIR=${home}/Documents"
+    "XDG_RUNTIME_DIR=${home}/run"
+    "SDL_VIDEODRIVER=offscreen"
+    "SDL_AUDIODRIVER=dummy"
+    "BX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "BX_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
+    PARENT_SCOPE)
+endfunction()
+
+function(_bx_remember_labels target)
+  foreach(label IN LISTS ARGN)
+    set_property(GLOBAL APPEND PROPERTY BX_TEST_TARGETS_${label} ${target})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY BX_TEST_TARGETS_all ${target})
+endfunction()
+
+# bx_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [SERIAL])
+# One GoogleTest program; each test case becomes a CTest test with the given labels
+# (default: unit). SERIAL keeps its cases from running beside each other.
+function(bx_add_test)
+  cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} bx_test_support GTest::gmock GTest::gtest_main Threads::Threads)
+  _bx_test_environment(env ${T_NAME})
+  set(props LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    TEST_PREFIX "${T_NAME}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
+  _bx_remember_labels(${T_NAME} ${T_LABELS})
+endfunction()
+
+# bx_add_fuzz(NAME name SOURCES ... [LIBS ...] CORPUS dir)
+# A fuzz target defines LLVMFuzzerTestOneInput. With BX_FUZZ it is a libFuzzer program;
+# otherwise it links our own driver, which replays the seed corpus and then mutates it for a
+# few seconds. Either way CTest runs it under the label "fuzz".
+function(bx_add_fuzz)
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} Threads::Threads)
+  if(BX_FUZZ)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    set(args -max_total_time=${BX_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048)
+  else()
+    target_link_libraries(${F_NAME} PRIVATE bx_fuzz_driver)
+    set(args --seconds=${BX_FUZZ_SECONDS})
+  endif()
+  set(work ${CMAKE_BINARY_DIR}/fuzz-work/${F_NAME})
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME fuzz.${F_NAME} COMMAND ${F_NAME} ${args} ${work} ${F_CORPUS})
+  _bx_test_environment(env ${F_NAME})
+  set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "${env}" TIMEOUT 120)
+  _bx_remember_labels(${F_NAME} fuzz)
+endfunction()
+
+# bx_add_bench(NAME name SOURCES ... [LIBS ...]): built, never run by the tests.
+function(bx_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark_main Threads::Threads)
+endfunction()
+
+# Targets "bx_tests_<label>" build only the programs a label's tests need (the thread
+# sanitizer run builds bx_tests_threads), and "bx_tests_all" builds every test program.
+function(bx_finish_test_groups)
+  foreach(label IN LISTS BX_TEST_LABELS ITEMS all)
+    get_property(targets GLOBAL PROPERTY BX_TEST_TARGETS_${label})
+    add_custom_target(bx_tests_${label})
+    if(targets)
+      add_dependencies(bx_tests_${label} ${targets})
+    endif()
+  endforeach()
+endfunction()
+
+# Includes every "*.cmake" fragment of the calling folder, in name order, so that folders
+# shared by several pieces of work get one fragment each instead of one contended list.
+macro(bx_include_fragments)
+  file(GLOB _bx_fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT _bx_fragments)
+  foreach(_bx_fragment IN LISTS _bx_fragments)
+    include(${_bx_fragment})
+  endforeach()
+endmacro()
