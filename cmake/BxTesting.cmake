@@ -1,5 +1,4 @@
 # Helpers that declare tests, fuzz targets and benchmarks the same way everywhere.
-include(GoogleTest)
 find_package(GTest REQUIRED)
 
 set(BX_TEST_LABELS unit gl net server threads fuzz)
@@ -34,8 +33,9 @@ function(_bx_remember_labels target)
 endfunction()
 
 # bx_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [SERIAL])
-# One GoogleTest program; each test case becomes a CTest test with the given labels
-# (default: unit). SERIAL keeps its cases from running beside each other.
+# One GoogleTest program, run by CTest as one test with the given labels (default: unit).
+# (One CTest test per program keeps labels and environment exact; gtest's discovery would
+# flatten them.) SERIAL keeps it from running beside other tests.
 function(bx_add_test)
   cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_LABELS)
@@ -46,16 +46,12 @@ function(bx_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} bx_test_support GTest::gmock GTest::gtest_main Threads::Threads)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
   _bx_test_environment(env ${T_NAME})
-  set(props LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
   if(T_SERIAL)
-    list(APPEND props RUN_SERIAL TRUE)
+    set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${T_NAME}
-    TEST_PREFIX "${T_NAME}."
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
   _bx_remember_labels(${T_NAME} ${T_LABELS})
 endfunction()
 

@@ -46,6 +46,17 @@ using LPBYTE = BYTE*;
 using LPDWORD = DWORD*;
 using LPLONG = LONG*;
 using LPBOOL = BOOL*;
+using PLONG = LONG*;
+using LPWORD = WORD*;
+using PBYTE = BYTE*;
+using LPINT = INT*;
+using LPUINT = UINT*;
+using LPCCH = const char*;
+using LPCWCH = const char16_t*;
+using LPCH = char*;
+using LPWCH = char16_t*;
+using LPTSTR = char*;
+using LPCTSTR = const char*;
 
 struct Win32Object;               // every kernel object behind a HANDLE
 using HANDLE = void*;
@@ -63,6 +74,42 @@ using HBITMAP = struct HBITMAP__*;
 using HMONITOR = struct HMONITOR__*;
 using HGLOBAL = void*;
 using ATOM = WORD;
+using LPHANDLE = HANDLE*;
+using PHANDLE = HANDLE*;
+using PHKEY = HKEY*;
+using HLOCAL = void*;
+using FARPROC = void (*)();
+
+// Calling conventions mean nothing on x86-64 Linux; callers keep writing them.
+#ifndef WINAPI
+#define WINAPI
+#endif
+#ifndef CALLBACK
+#define CALLBACK
+#endif
+#ifndef APIENTRY
+#define APIENTRY
+#endif
+#ifndef __stdcall
+#define __stdcall
+#endif
+#ifndef __cdecl
+#define __cdecl
+#endif
+#ifndef CONST
+#define CONST const
+#endif
+#ifndef VOID
+#define VOID void
+#endif
+
+struct SECURITY_ATTRIBUTES {      // accepted and ignored: Linux objects here are per-user
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+using PSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 #ifndef TRUE
 #define TRUE 1
@@ -125,12 +172,19 @@ inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
 struct SYSTEMTIME {
     WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
 };
+using LPSYSTEMTIME = SYSTEMTIME*;
 struct FILETIME { DWORD dwLowDateTime, dwHighDateTime; };
+using LPFILETIME = FILETIME*;
+using PFILETIME = FILETIME*;
 union LARGE_INTEGER {
+    struct { DWORD LowPart; LONG HighPart; };   // anonymous, as callers write li.LowPart
     struct { DWORD LowPart; LONG HighPart; } u;
     LONGLONG QuadPart;
 };
 union ULARGE_INTEGER {
+    struct { DWORD LowPart; DWORD HighPart; };
     struct { DWORD LowPart; DWORD HighPart; } u;
     ULONGLONG QuadPart;
 };
+using PLARGE_INTEGER = LARGE_INTEGER*;
+using PULARGE_INTEGER = ULARGE_INTEGER*;

@@ -1,0 +1,20 @@
+// Everything of the Windows API subset in one include, as callers write <windows.h>.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+#include "platform/win32/Errors.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/Threads.h"
+#include "platform/win32/Synch.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/Files.h"
+#include "platform/win32/PathResolver.h"
+#include "platform/win32/Module.h"
+#include "platform/win32/Memory.h"
+#include "platform/win32/Registry.h"
+#include "platform/win32/Profile.h"
+#include "platform/win32/CodePage.h"
+#include "platform/win32/Shell.h"
+#include "platform/win32/CrtCompat.h"
+#include "platform/win32/Debug.h"
+#include "platform/win32/Random.h"
