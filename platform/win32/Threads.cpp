@@ -39,15 +39,43 @@ public:
 };
 
 // What a thread knows about itself: its object (created lazily for threads this layer did
-// not start) and the mutexes it owns. The destructor runs when the thread ends.
+// not start) and the mutexes it owns.
 struct ThreadSelf {
     std::shared_ptr<ThreadObject> object;
     std::vector<std::weak_ptr<MutexObject>> ownedMutexes;   // owning does not keep a mutex alive
-    ~ThreadSelf();
 };
 
-thread_local ThreadSelf t_self;
+void FinishThread(ThreadSelf& self, DWORD exitCode);
+
+// The state lives on the heap behind a trivially destructible pointer, because the main
+// thread's thread-locals are destroyed before global destructors run, and those destructors
+// (pools reporting leaks to the log, for one) still take mutexes. A worker thread's state is
+// freed when it ends; the main thread's is kept until the process is gone.
+thread_local ThreadSelf* t_selfState = nullptr;
 thread_local DWORD t_threadId = 0;
+
+struct ThreadSelfReaper {
+    ~ThreadSelfReaper()
+    {
+        ThreadSelf* self = t_selfState;
+        if (!self) return;
+        FinishThread(*self, 0);
+        if (static_cast<pid_t>(syscall(SYS_gettid)) != getpid()) {
+            t_selfState = nullptr;
+            delete self;
+        }
+    }
+};
+thread_local ThreadSelfReaper t_selfReaper;
+
+ThreadSelf& Self()
+{
+    if (!t_selfState) {
+        t_selfState = new ThreadSelf;
+        (void)&t_selfReaper;   // odr-use: registers the reaper for this thread
+    }
+    return *t_selfState;
+}
 
 DWORD KernelThreadId()
 {
@@ -81,20 +109,15 @@ void FinishThread(ThreadSelf& self, DWORD exitCode)
     self.object.reset();
 }
 
-ThreadSelf::~ThreadSelf()
-{
-    FinishThread(*this, 0);
-}
-
 std::shared_ptr<ThreadObject> CurrentThreadObject()
 {
-    if (!t_self.object) {
+    if (!Self().object) {
         auto object = std::make_shared<ThreadObject>();
         object->tid = KernelThreadId();
         object->started = true;
-        t_self.object = object;
+        Self().object = object;
     }
-    return t_self.object;
+    return Self().object;
 }
 
 void* ThreadMain(void* argument)
@@ -102,7 +125,7 @@ void* ThreadMain(void* argument)
     // The thread's reference to its own object: dropped when it ends.
     std::shared_ptr<ThreadObject> self(*static_cast<std::shared_ptr<ThreadObject>*>(argument));
     delete static_cast<std::shared_ptr<ThreadObject>*>(argument);
-    t_self.object = self;
+    Self().object = self;
     std::function<DWORD()> procedure;
     {
         std::unique_lock<std::mutex> lock(SyncLock());
@@ -113,7 +136,7 @@ void* ThreadMain(void* argument)
         procedure.swap(self->procedure);
     }
     DWORD exitCode = procedure();
-    FinishThread(t_self, exitCode);
+    FinishThread(Self(), exitCode);
     return nullptr;
 }
 
@@ -162,12 +185,12 @@ std::shared_ptr<ThreadObject> LookupThread(HANDLE handle)
 
 void NoteMutexOwned(const std::shared_ptr<MutexObject>& mutex)
 {
-    t_self.ownedMutexes.push_back(mutex);
+    Self().ownedMutexes.push_back(mutex);
 }
 
 void NoteMutexReleased(const MutexObject* mutex)
 {
-    auto& owned = t_self.ownedMutexes;
+    auto& owned = Self().ownedMutexes;
     // Drops the entry of this mutex and of any mutex that no longer exists.
     owned.erase(std::remove_if(owned.begin(), owned.end(),
                                [&](const auto& m) {

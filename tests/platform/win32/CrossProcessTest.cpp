@@ -54,3 +54,14 @@ TEST(NamedMutexAcrossProcesses, ProcessEndingFreesTheName)
 }
 
 } // namespace
+
+// Global destructors run after the main thread's thread-locals are destroyed; a mutex taken
+// there must still work (sanitizer builds catch the use after free this once was).
+TEST(ProcessExit, MutexLockedFromGlobalDestructor)
+{
+    bxtest::ProbeProcess probe({"exit-lock"});
+    ASSERT_TRUE(probe.started());
+    EXPECT_EQ(probe.readLine(), "ok");
+    probe.closeInput();
+    EXPECT_EQ(probe.wait(), 0);
+}

@@ -4,6 +4,8 @@
 //   reg-write KEY COUNT PREFIX     write REG_DWORD values PREFIX-0.. under HKCU\KEY
 //   reg-read KEY NAME              print the REG_SZ value NAME of HKCU\KEY
 //   ini-write FILE COUNT PREFIX    write keys PREFIX-0.. into section [Probe] of FILE
+//   exit-lock                      lock a mutex in main, then again from a global destructor
+//                                  (after the main thread's thread-locals are gone); prints "ok"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,18 @@
 #include "platform/win32/Windows.h"
 
 namespace {
+
+// Locks and releases a mutex when the program's globals are destroyed, as a memory pool that
+// reports its leaks to the log does.
+struct LockAtExit {
+    HANDLE mutex = nullptr;
+    ~LockAtExit()
+    {
+        if (!mutex) return;
+        if (WaitForSingleObject(mutex, 1000) == WAIT_OBJECT_0) ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    }
+} g_lockAtExit;
 
 void HoldUntilInputCloses()
 {
@@ -31,6 +45,13 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         HoldUntilInputCloses();
         CloseHandle(mutex);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "exit-lock") == 0) {
+        g_lockAtExit.mutex = CreateMutexA(nullptr, FALSE, nullptr);
+        if (WaitForSingleObject(g_lockAtExit.mutex, 1000) != WAIT_OBJECT_0) return 1;
+        ReleaseMutex(g_lockAtExit.mutex);
+        std::printf("ok\n");
         return 0;
     }
     if (argc >= 5 && std::strcmp(argv[1], "reg-write") == 0) {
