@@ -1,0 +1,196 @@
+// The file hash map: canonical names, their hash, and the folder scan.
+#include "engine/foundation/CFileHashMap.h"
+
+#include <cstring>
+
+#include "platform/win32/Files.h"
+
+namespace {
+
+const uint32_t kHashModulus = 33554393u;   // a prime just below 2^25
+const size_t kMaxKeyText = 259;
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualNoCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (UpperAscii(*a) != UpperAscii(*b)) return false;
+    return *a == *b;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+} // namespace
+
+int CFileHashMap::GetExtensionKind(const char* extension)
+{
+    if (!extension) return kOther;
+    for (const char* image : {".png", ".jpg", ".tga", ".dds"})
+        if (EqualNoCase(extension, image)) return kImage;
+    if (EqualNoCase(extension, ".x")) return kModel;
+    if (EqualNoCase(extension, ".fx")) return kEffect;
+    return kOther;
+}
+
+std::string CFileHashMap::MakeKeyText(const char* name)
+{
+    if (!name) return std::string();
+    std::string path(name);
+    // Drive.
+    if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
+    // Folder: everything up to the last separator.
+    size_t lastSep = std::string::npos;
+    for (size_t i = 0; i < path.size(); ++i)
+        if (IsSeparator(path[i])) lastSep = i;
+    const std::string folder = lastSep == std::string::npos ? std::string() : path.substr(0, lastSep + 1);
+    std::string file = lastSep == std::string::npos ? path : path.substr(lastSep + 1);
+    // Extension: from the last dot of the file name.
+    std::string extension;
+    const size_t dot = file.rfind('.');
+    if (dot != std::string::npos) {
+        extension = file.substr(dot);
+        file.erase(dot);
+    }
+    std::string key = folder + file;
+    switch (GetExtensionKind(extension.c_str())) {
+    case kImage: key += "gfx"; break;
+    case kModel: key += "mdl"; break;
+    case kEffect: key += "fx"; break;
+    default: key += extension; break;
+    }
+    if (key.size() > kMaxKeyText) key.resize(kMaxKeyText);
+    return key;
+}
+
+uint32_t CFileHashMap::HashNameLocked(const char* name) const
+{
+    if (!name || !*name) return 0;
+    std::string key = MakeKeyText(name);
+    size_t start = 0;
+    if (!m_baseFolder.empty()) {
+        for (char& c : key) c = UpperAscii(c);
+        const size_t at = key.find(m_baseFolder);
+        if (at != std::string::npos) start = at;
+    }
+    uint32_t h = 0;
+    for (size_t i = start; i < key.size(); ++i) {
+        const char c = key[i];
+        if (c == '\\' || c == '/' || c == '.') continue;
+        h = (static_cast<uint32_t>(static_cast<unsigned char>(UpperAscii(c))) + h * 32u) % kHashModulus;
+    }
+    return h;
+}
+
+uint32_t CFileHashMap::HashName(const char* name) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return HashNameLocked(name);
+}
+
+bool CFileHashMap::Lookup(uint32_t hash, std::string& path) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_entries.find(hash);
+    if (it == m_entries.end()) {
+        path.clear();
+        return false;
+    }
+    path = it->second;
+    return true;
+}
+
+std::string CFileHashMap::Resolve(const char* name) const
+{
+    if (!name) return std::string();
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_entries.find(HashNameLocked(name));
+    return it == m_entries.end() ? std::string() : it->second;
+}
+
+bool CFileHashMap::Insert(uint32_t hash, const char* path, bool replace)
+{
+    if (!path || !*path) return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_entries.find(hash);
+    if (it == m_entries.end()) {
+        m_entries.emplace(hash, path);
+        return true;
+    }
+    if (!replace) return false;
+    it->second = path;
+    return true;
+}
+
+void CFileHashMap::Remove(const char* name)
+{
+    if (!name || !*name) return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_entries.erase(HashNameLocked(name));
+}
+
+bool CFileHashMap::SetBaseFolder(const char* folder)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!folder) {
+        m_baseFolder.clear();
+        return true;
+    }
+    if (std::strlen(folder) > kMaxKeyText) return false;
+    m_baseFolder = folder;
+    for (char& c : m_baseFolder) c = UpperAscii(c);
+    return true;
+}
+
+std::string CFileHashMap::GetBaseFolder() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_baseFolder;
+}
+
+void CFileHashMap::AddFolder(const char* folder, const char* pattern, bool replace)
+{
+    if (!folder || !*folder || !pattern || !*pattern) return;
+    // Depth first, a folder's files before its subfolders, subfolders in listing order.
+    std::vector<std::string> pending = {folder};
+    while (!pending.empty()) {
+        const std::string current = pending.back();
+        pending.pop_back();
+        std::vector<std::string> subfolders;
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA((current + "/*.*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+                if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || std::strchr(data.cFileName, '.')) continue;
+                subfolders.push_back(current + "/" + data.cFileName);
+            } while (FindNextFileA(find, &data));
+            FindClose(find);
+        }
+        find = FindFirstFileA((current + "/" + pattern).c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY)) continue;
+                const char* dot = std::strrchr(data.cFileName, '.');
+                if (data.cFileName[0] == '.' || !dot || dot[1] == '\0') continue;
+                const std::string path = current + "/" + data.cFileName;
+                Insert(HashName(path.c_str()), path.c_str(), replace);
+            } while (FindNextFileA(find, &data));
+            FindClose(find);
+        }
+        pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
+    }
+}
+
+size_t CFileHashMap::GetAllPaths(std::vector<std::string>& paths) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const auto& entry : m_entries) paths.push_back(entry.second);
+    return m_entries.size();
+}
+
+size_t CFileHashMap::GetCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_entries.size();
+}

@@ -1,0 +1,10 @@
+// UTF-8 <-> UTF-16 transcoding of counted texts through the platform's code-page functions.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Invalid sequences (bad UTF-8 bytes, lone surrogates) become U+FFFD; false only when the
+// platform refused the conversion.
+bool TranscodeUtf8ToUtf16(const char* text, size_t bytes, std::u16string& out);
+bool TranscodeUtf16ToUtf8(const char16_t* text, size_t units, std::string& out);
