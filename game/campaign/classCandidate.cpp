@@ -1,0 +1,61 @@
+// The candidate in play: stamina and the appearance it is shown with.
+#include "game/campaign/classCandidate.h"
+
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/StringTableManager.h"
+#include "game/campaign/classWorld.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/shell/GameStrings.h"
+
+classCandidate::classCandidate(const classCandidateFromFile& definition, CCandidateConfig* config)
+{
+    CopyFrom(definition);
+    if (config) {
+        config->AddRef();
+        m_config = config;
+    } else {
+        DebugMessage("WARNING: No config specified for candidate, randomizing config");
+        m_config = CreateCandidateConfig(kRandomConfigName);
+        if (m_config) m_config->Randomize();
+    }
+    m_stamina = GetStamina() + 4;
+    classWorld* world = GetWorld();
+    m_currentState = GetHomeState(world ? world->GetMapName().c_str() : "");
+    FillGenderWord();
+}
+
+classCandidate::~classCandidate()
+{
+    if (m_config) m_config->Release();
+}
+
+void classCandidate::FillGenderWord()
+{
+    const bool female = m_config && m_config->GetGender() == 1;
+    StringTableManager* tables = GetStringTables();
+    const char* text = tables ? tables->GetString("Common", female ? "Female" : "Male") : nullptr;
+    m_genderWord = text ? text : (female ? "Female" : "Male");
+}
+
+CCandidateConfig* classCandidate::GetConfig()
+{
+    if (m_config) m_config->AddRef();
+    return m_config;
+}
+
+bool classCandidate::HasStamina(int32_t amount) const
+{
+    return static_cast<uint32_t>(m_stamina) >= static_cast<uint32_t>(amount);
+}
+
+bool classCandidate::AddStamina(int32_t delta)
+{
+    m_stamina += delta;
+    if (m_stamina < 0) {
+        m_stamina = 0;
+        return false;
+    }
+    return true;
+}
+
+void classCandidate::ResetStamina() { m_stamina = GetStamina() + 4; }

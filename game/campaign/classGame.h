@@ -1,0 +1,151 @@
+// The game controller's campaign half: the running game's and the network game's state,
+// starting and stopping the campaign clock and the computer opponent. One per process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CAIThread;
+
+// Threads: every operation runs on the main thread, except that the online-service bridge reads
+// the lobby user names from its own thread; they are replaced and read under the lobby lock.
+class classGame {
+public:
+    static constexpr size_t kMusicNameSize = 76;
+    // Grace given to the computer opponent's thread to end once it was told to stop.
+    static constexpr unsigned long kAIStopGraceMs = 1000;
+
+    classGame();
+    ~classGame();
+    classGame(const classGame&) = delete;
+    classGame& operator=(const classGame&) = delete;
+
+    // Requests.
+    void UnblockRequests() { m_requestBlock = 0; }
+    void BlockRequests() { m_requestBlock = 1; }
+    bool AreRequestsBlocked() const { return m_requestBlock != 0; }
+
+    // Clock state.
+    void SetGameState(int32_t tick) { m_currentTick = tick; }
+    int32_t GetGameState() const { return m_currentTick; }
+    void SetWeekCounter(uint32_t n) { m_weekCounter = n; }
+    uint32_t GetWeekCounter() const { return m_weekCounter; }
+    int32_t GetNextAdId() const { return m_nextAdId; }
+    void SetNextAdId(int32_t id) { m_nextAdId = id; }
+
+    // Network game.
+    uint8_t SetMultiplayer(int mp, int host);      // returns the host flag
+    bool IsMultiplayer() const { return m_multiplayer != 0; }
+    bool IsHost() const { return m_host != 0; }
+    void SetNetworkMode(int32_t mode) { m_networkMode = mode; }
+    int32_t GetNetworkMode() const { return m_networkMode; }
+    bool IsLocalGameMode() const { return m_networkMode == 1; }
+    bool IsOnlineGame() const { return m_networkMode == 2; }
+    bool IsOnlineMode() const { return m_networkMode == 3; }
+    void SetReturnWindow(void* window) { m_returnWindow = window; }
+    bool HasReturnWindow() const { return m_returnWindow != nullptr; }
+    int32_t GetPlayersConnected() const { return m_playersConnected; }
+    void SetPlayersConnected(int32_t n) { m_playersConnected = n < 1 ? 1 : n; }
+    void SetGamePassword(const char* password) { m_password = password ? password : ""; }
+    bool HasGamePassword() const { return !m_password.empty(); }
+    const std::string& GetGamePassword() const { return m_password; }
+    void SetPlayerList(const std::vector<std::string>& names);
+    std::vector<std::string> GetPlayerList();
+    void SetCandidateInfoReceived(int32_t v) { m_candidateInfoReceived = v; }
+    void SetOpponentInfoReceived(int32_t v) { m_opponentInfoReceived = v; }
+    bool BothSetupsReceived() const { return m_candidateInfoReceived && m_opponentInfoReceived; }
+    void SetLatencyEstimate(float ms) { m_latency = ms; }
+    float GetLatencyEstimate() const { return m_latency; }
+
+    // Weeks and moves.
+    uint8_t GetWeekEndFlag(int32_t side) const { return (side == 0 || side == 1) ? m_weekEndFlags[side] : 0; }
+    void SetWeekEndFlag(int32_t side, uint8_t on);
+    bool IsComputerMoveUnderWay() const { return m_computerMoveUnderWay != 0; }
+    bool IsLocalMoveUnderWay() const { return m_localMoveUnderWay != 0; }
+    void SetComputerMoveUnderWay(bool on) { m_computerMoveUnderWay = on; }
+    void SetLocalMoveUnderWay(bool on) { m_localMoveUnderWay = on; }
+    uint8_t GetLeaderAtCheckpoint(int32_t i) const { return (i >= 0 && i < 4) ? m_leaderAtCheckpoints[i] : 0; }
+    void SetLeaderAtCheckpoint(int32_t i, uint8_t side);
+
+    // Music.
+    const char* GetCurrentMusic() const { return m_music; }
+    void SetCurrentMusicName(const char* name);
+
+    // Campaign state.
+    bool IsCampaignRunning() const { return m_campaignRunning != 0; }
+    bool IsCampaignEnded() const { return m_campaignEnded != 0; }
+    void SetCampaignEnded(bool on) { m_campaignEnded = on ? 1 : 0; }
+    bool IsRestored() const { return m_restored != 0; }
+    void SetRestored(bool on) { m_restored = on ? 1 : 0; }
+    int32_t GetLobbyFlag() const { return m_lobbyFlag; }
+
+    // Starts or stops the campaign: the clock, and the computer opponent's thread for the side
+    // whose controller is 1 (single player only).
+    void SetCampaignRunning(int on);
+    // The opponent left a network game: the other side is handed to the computer.
+    void ContinueAgainstComputer();
+    // A player left a network game (only the player count here; the windows' part belongs to
+    // the screens).
+    void OnPlayerQuitCount();
+
+    // The computer opponent's thread, null when none runs.
+    CAIThread* GetAIThread() const { return m_aiThread; }
+    // Threads that did not end within the grace period; kept alive until exit.
+    size_t GetAbandonedThreadCount() const { return m_abandonedThreads.size(); }
+
+    // Preferences of section "GameOptions".
+    bool IsShowNewsEnabled() const;
+    bool IsShowHelpOnStartGame() const;
+
+    // A received GAMEMSG_GAMESYNCISSUEDATA record (8: uint32 length, 12: issue data) is
+    // accepted only from the host of a network game, while no campaign runs, and only when
+    // the length fits the bytes received; dataLength receives the length.
+    bool CheckIssueSyncRecord(const uint8_t* record, size_t received, bool fromHost, uint32_t& dataLength) const;
+    // Checks the record and hands its issue data to the world.
+    bool ApplyWorldData(const uint8_t* record, size_t received, bool fromHost);
+
+private:
+    void StopAIThread();
+    void StartAIThreadIfNeeded();
+
+    int32_t m_currentTick = 0;
+    uint8_t m_requestBlock = 1;
+    uint8_t m_host = 0;
+    uint8_t m_multiplayer = 0;
+    uint32_t m_weekCounter = 0;
+    int32_t m_playersConnected = 1;
+    int32_t m_nextAdId = 0;
+    uint8_t m_weekEndFlags[2] = {0, 0};
+    char m_music[kMusicNameSize] = {};
+    uint8_t m_campaignRunning = 0;
+    uint8_t m_restored = 0;
+    uint8_t m_campaignEnded = 0;
+    int32_t m_networkMode = 0;
+    void* m_returnWindow = nullptr;
+    std::string m_password;
+    uint8_t m_leaderAtCheckpoints[4] = {0, 0, 0, 0};
+    std::vector<std::string> m_lobbyUsers;
+    float m_latency = 0.0f;
+    int32_t m_candidateInfoReceived = 0;
+    int32_t m_opponentInfoReceived = 0;
+    int32_t m_lobbyFlag = 0;
+    bool m_computerMoveUnderWay = false;
+    bool m_localMoveUnderWay = false;
+
+    CAIThread* m_aiThread = nullptr;
+    std::vector<CAIThread*> m_abandonedThreads;   // never deleted while they may run
+    std::mutex m_lobbyLock;
+};
+
+// The one game controller of the process.
+classGame* GetGame();
+// Creates the controller (once; a second call keeps the first and returns false).
+bool CreateGame();
+void DestroyGame();
+
+// Name and key under which the multiplayer engine's lobby database keeps game data.
+const char* GetGameDataTableName();
+const char* GetGameDataTableKey();

@@ -1,0 +1,270 @@
+// The campaign world: the map of states, the two players, the week clock, the vote table, the
+// election tallies and the national poll history. One per process.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "game/campaign/PartyTriple.h"
+
+class CCandidateConfig;
+class CIssue;
+class classCandidateFromFile;
+class CScenario;
+class CState;
+class CStateMap;
+class classCandidate;
+class classPlayer;
+class classState;
+
+// Threads. Everything here is changed on the main thread. The computer opponent reads the world
+// from its own thread; it holds a WorldReadLock while it reads, and every main-thread change of
+// the world (applying a confirmed game message, the week pass, loading) holds a
+// WorldWriteLock, so a reader never sees a half-made change. Reads of support may recompute the
+// vote table lazily; that recomputation and every read of the table run under the world's vote
+// lock, so two readers never recompute at once. Each player's stance cache has its own lock.
+class classWorld {
+public:
+    static constexpr int32_t kMaxStates = 100;
+    static constexpr int32_t kPollWeeks = 200;
+    static constexpr size_t kWorldSetupSize = 2024;
+
+    struct OperativeRecord {
+        int32_t startState;
+        int32_t side;
+        int32_t currentState;
+        uint8_t neighbourFlag;     // 1: also influences the adjacent states
+    };
+    struct ForumSlot {
+        std::string forumName;
+        std::string secondText;
+        int32_t owner;
+    };
+
+    classWorld();
+    ~classWorld();
+    classWorld(const classWorld&) = delete;
+    classWorld& operator=(const classWorld&) = delete;
+
+    // Locks of the threads rule above.
+    std::shared_mutex& GetWorldLock() { return m_worldLock; }
+    // Guards the vote table, the states' dirty bytes and their cached top-issue lists.
+    std::recursive_mutex& GetVoteLock() { return m_voteLock; }
+
+    // Identity.
+    const std::string& GetName() const { return m_gameId; }
+    void SetName(const char* id) { m_gameId = id ? id : ""; }
+    // A new game identifier from the local time (yyyyMMddhhmmss + milliseconds, at least two
+    // digits), echoed to the debug output.
+    void MakeGameIdentifier();
+    const std::string& GetGameName() const { return m_gameName; }
+    void SetGameName(const char* name) { m_gameName = name ? name : ""; }
+    const std::string& GetPlayerName() const { return m_playerName; }
+    void SetPlayerName(const char* name) { m_playerName = name ? name : ""; }
+    const std::string& GetMapName() const { return m_mapName; }
+
+    // The map. The world keeps one reference of the map; setting a map numbers its states,
+    // re-allocates the vote table, recomputes the electoral-vote statistics and resets the poll
+    // history.
+    void SetStateMap(CStateMap* map);
+    CStateMap* GetStateMap(bool addRef = false) const;
+    int32_t GetStateCount() const;
+    CState* GetState(int32_t index) const;
+    classState* GetClassState(int32_t index) const;
+    CState* FindStateById(int32_t id) const;
+    CScenario* GetScenario() const { return m_scenario; }
+
+    // Issues and traits.
+    CIssue* FindIssue(const char* name) const;          // a trait wins over an issue
+    CIssue* GetIssueByIndex(int32_t index) const;       // issues first, then traits
+    int32_t GetIssueCount() const;                      // issues + traits
+    CIssue* GetRandomIssue() const;
+    // Every party importance of every issue and trait becomes 1 + a seeded draw 0..9; the
+    // per-state values are refilled from them.
+    void RandomizeIssueImportance();
+
+    // Players.
+    classPlayer* CreatePlayer(int32_t side, int32_t controller);   // 0 and 1 only
+    classPlayer* CreatePlayer(int32_t side, const classCandidateFromFile* candidate, CCandidateConfig* candidateConfig,
+                              const classCandidateFromFile* runningMate, CCandidateConfig* runningMateConfig,
+                              int32_t controller);
+    void DeletePlayer(int32_t side);
+    classPlayer* GetPlayer(int32_t side) const;
+    classCandidate* GetPlayerCandidate(int32_t side) const;
+    classCandidate* GetActiveCandidate() const;
+    classCandidate* GetInactiveCandidate() const;
+    classPlayer* FindPlayerOfCandidate(const classCandidate* candidate) const;
+    classPlayer* FindPlayerByParty(int32_t party, int32_t* sideOut) const;   // side 2 when none
+    classCandidate* FindPlayerCandidateBySide(int32_t party) const;
+    bool IsOtherSide(int32_t party) const;
+    bool PlayerOneLeadsElection() const;
+    uint32_t GetActivePlayer() const { return m_activePlayer; }
+    void SetActivePlayer(uint32_t side) { m_activePlayer = side & 1; }
+
+    // Map objects and activists.
+    int32_t GetMapObjectGraphicKind(int32_t type) const;
+    static int32_t GetActivistIconType(int32_t kind, int32_t side);
+    static int32_t FindActivistRowByIconType(int32_t iconType);
+    static const char* GetActivistConfigFile(int32_t row);
+    static void GetActivistTintSlots(int32_t row, int32_t& first, int32_t& second);
+
+    // Operatives and forum slots.
+    OperativeRecord* AddOperative(int32_t side, int32_t state, bool neighbour);
+    OperativeRecord* FindRunningMateRecord(uint32_t key) const;
+    static uint32_t MakeOperativeKey(int32_t side, uint8_t flag, int32_t startState);
+    const std::vector<OperativeRecord*>& GetOperatives() const { return m_operatives; }
+    int32_t AddForumSlot(const char* forumName, const char* secondText, int32_t owner);
+    ForumSlot* GetForumSlot(int32_t index);
+    size_t GetForumSlotCount() const { return m_forumSlots.size(); }
+
+    // Modes and clock.
+    uint32_t GetMapMode() const { return m_mapMode; }
+    void SetMapModeValue(uint32_t mode) { m_mapMode = mode; }
+    int32_t GetActionMode() const { return m_actionMode; }
+    uint32_t GetNetworkRole() const { return m_networkRole; }
+    void SetNetworkRole(uint32_t role) { m_networkRole = role; }
+    uint32_t GetCurrentWeek() const { return m_currentWeek; }
+    void SetCurrentWeek(uint32_t week) { m_currentWeek = week; }
+    uint32_t GetLastWeek() const { return m_lastWeek; }
+    void SetLastWeek(uint32_t week) { m_lastWeek = week; }
+    float GetWeekFraction() const { return m_weekFraction; }
+    void SetWeekFraction(float f) { m_weekFraction = f; }
+    bool IsElectionRunning() const { return m_electionRunning != 0; }
+    void SetElectionRunning(bool on) { m_electionRunning = on ? 1 : 0; }
+
+    // The world-setup record (2024 bytes, little-endian fields).
+    uint8_t* GetWorldSetup() { return m_worldSetup.data(); }
+    const uint8_t* GetWorldSetup() const { return m_worldSetup.data(); }
+    uint32_t GetSetupValue(size_t offset) const;
+    void SetSetupValue(size_t offset, uint32_t value);
+    float GetStartingFundsFactor() const;
+    uint32_t GetDifficulty() const { return GetSetupValue(16); }
+
+    // Polls.
+    PartyTriple GetPollHistory(int32_t week) const;    // -1: the current week
+    void SetPollHistory(int32_t week, const PartyTriple& poll);
+    void ResetPollHistory();
+    PartyTriple ComputeNationalPoll();
+    bool IsActiveShareBelow(int32_t share);
+    bool IsActiveShareAbove(int32_t share);
+
+    // Vote table.
+    void AllocateStateVotes();
+    void FreeStateVotes();
+    bool HasVoteTable() const { return m_voteStateCount != 0; }
+    int32_t GetStateSupport(int32_t state, int32_t side);
+    void MarkVotesDirty() { m_votesDirty.store(1, std::memory_order_relaxed); }
+    bool AreVotesDirty() const { return m_votesDirty.load(std::memory_order_relaxed) != 0; }
+    void RecomputeStateVotes();
+    // Draws every state's lean again from rand(); called right after the shared seeding.
+    void RedrawStateLeans();
+
+    // Election tallies and allegiance.
+    void ResetElectionTallies();
+    void RecordStateOutcome(int32_t state, int32_t outcome);
+    int32_t GetStateOutcome(int32_t state) const;
+    uint32_t GetDecidedStateCount() const { return m_decidedStates; }
+    uint32_t GetVotingStateCount() const { return m_votingStates; }
+    uint32_t GetTotalElectoralVotes() const { return m_totalElectoralVotes; }
+    uint32_t GetUndecidedElectoralVotes() const { return m_undecidedElectoralVotes; }
+    void ComputeElectoralVoteStats();
+    uint32_t GetSmallestElectoralVotes() const { return m_smallestEV; }
+    uint32_t GetLargestElectoralVotes() const { return m_largestEV; }
+    uint32_t GetAverageElectoralVotes() const { return m_averageEV; }
+    void AssignStateAllegiance();
+    int32_t GetStateAllegiance(int32_t state) const;
+    int32_t ToggleStateAllegiance(int32_t state);
+    int32_t GetAllegianceElectoralVotes(int32_t side) const;
+
+    // Replaces the map's issues and traits with the issue records in the bytes (the saved-game
+    // records' reader); 0 for an empty buffer or without a map.
+    int32_t LoadIssuesFromSyncData(const uint8_t* bytes, uint32_t length);
+
+    classCandidate* GetFocusedCandidate() const { return m_focusedCandidate; }
+    void SetFocusedCandidate(classCandidate* candidate) { m_focusedCandidate = candidate; }
+
+    // Campaign life cycle (the parts that belong to the world itself).
+    void ClearCampaign();
+    void ResetCampaign();
+
+private:
+    int32_t ComputeSideTotal(CState* state, int32_t side, const std::vector<PartyTriple>& importances,
+                             const PartyTriple& sums, const uint32_t voters[3], float traitFactors[2]);
+    PartyTriple CandidateStrength(CState* state, int32_t side, const CIssue* issue, float traitFactor);
+    float TraitFactor(int32_t side);
+    void RecomputeLocked();
+
+    std::string m_gameId;
+    std::string m_gameName;
+    std::string m_playerName;
+    std::string m_mapName;
+    CStateMap* m_stateMap = nullptr;     // one reference
+    CScenario* m_scenario = nullptr;
+    classPlayer* m_players[2] = {nullptr, nullptr};
+    std::vector<OperativeRecord*> m_operatives;
+    std::array<int32_t, kMaxStates> m_stateOutcomes;
+    std::vector<int32_t> m_allegiance;
+    uint32_t m_smallestEV = 0, m_largestEV = 0, m_averageEV = 0;
+    std::vector<ForumSlot> m_forumSlots;
+    uint32_t m_mapMode = 0;
+    uint32_t m_networkRole = 0;
+    int32_t m_actionMode = -1;
+    uint32_t m_activePlayer = 0;
+    uint32_t m_currentWeek = 1;
+    uint32_t m_lastWeek = 0;
+    float m_weekFraction = 0.0f;
+    uint32_t m_totalElectoralVotes = 0;
+    uint32_t m_votingStates = 0;
+    uint32_t m_decidedStates = 0;
+    uint32_t m_undecidedElectoralVotes = 0;
+    std::vector<std::array<int32_t, 2>> m_votes;     // one record per state
+    uint32_t m_voteStateCount = 0;
+    std::atomic<uint32_t> m_votesDirty{1};
+    uint32_t m_electionRunning = 0;
+    classCandidate* m_focusedCandidate = nullptr;
+    std::vector<PartyTriple> m_pollHistory;
+    std::array<uint8_t, kWorldSetupSize> m_worldSetup{};
+
+    std::shared_mutex m_worldLock;
+    std::recursive_mutex m_voteLock;      // the vote table and the states' dirty bytes
+};
+
+// The one world of the process.
+classWorld* GetWorld();
+// Creates the world (once; a second call keeps the first world and returns false).
+bool InitializeWorld();
+void DeleteWorld();
+
+// Scoped holds of the world's lock: shared for a reading thread, exclusive for a change.
+class WorldReadLock {
+public:
+    WorldReadLock();
+    ~WorldReadLock();
+    WorldReadLock(const WorldReadLock&) = delete;
+    WorldReadLock& operator=(const WorldReadLock&) = delete;
+private:
+    classWorld* m_world;
+};
+class WorldWriteLock {
+public:
+    WorldWriteLock();
+    ~WorldWriteLock();
+    WorldWriteLock(const WorldWriteLock&) = delete;
+    WorldWriteLock& operator=(const WorldWriteLock&) = delete;
+private:
+    classWorld* m_world;
+};
+
+// The last week of a campaign length option: 21, 41, 81, 121 (41 for any other value).
+uint32_t CampaignLengthToLastWeek(uint32_t option);
+// A week of the nominal 41-week campaign in this campaign's weeks (0 without a world).
+uint32_t ScaleCampaignWeek(uint32_t week);
+// 1..8 for the activist object types 15..22, 0 otherwise.
+int32_t TypeToActivistIndex(int32_t type);
+// The word bucket 1..7 of a rating -100..100.
+int32_t RatingBucket(float rating);

@@ -1,0 +1,7 @@
+// The game's string tables: the one instance the shell loads at start-up.
+#pragma once
+
+class StringTableManager;
+
+// Null before the shell loaded its tables.
+StringTableManager* GetStringTables();

@@ -1,0 +1,7 @@
+// The process-wide preferences file ("Prefs.ini" in the user folder).
+#pragma once
+
+class PrefsFile;
+
+// The preferences that the shell's ReadPreferences opened; null before that.
+PrefsFile* GetPreferences();

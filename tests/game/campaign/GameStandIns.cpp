@@ -1,0 +1,111 @@
+// Test stand-ins for what the game controller reaches outside the campaign: the clock process,
+// the preferences and the computer opponent's thread.
+#include "tests/game/campaign/GameStandIns.h"
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "game/campaign/CAIThread.h"
+#include "game/shell/CTurnIncrementProcess.h"
+
+namespace standins {
+CTurnIncrementProcess* g_clock = nullptr;
+std::atomic<int> g_aiCreated{0};
+std::atomic<int> g_aiDeleted{0};
+std::atomic<int> g_aiStops{0};
+std::atomic<bool> g_aiIgnoresStop{false};
+std::atomic<bool> g_aiRelease{false};
+int g_turnBased = -1;
+}  // namespace standins
+
+CTurnIncrementProcess::CTurnIncrementProcess() : CProcess(4, false) {}
+void CTurnIncrementProcess::SetWeekLength(int32_t) {}
+void CTurnIncrementProcess::SetTickInterval(int32_t) {}
+void CTurnIncrementProcess::SetTurnBased(uint8_t on) { standins::g_turnBased = on; }
+void CTurnIncrementProcess::RequestWeekEnd() {}
+void CTurnIncrementProcess::SetGameController(classGame*) {}
+CTurnIncrementProcess* GetTurnIncrementProcess() { return standins::g_clock; }
+
+namespace {
+
+unsigned AIProc(void* data)
+{
+    auto* self = static_cast<CAIThread*>(data);
+    const bool stubborn = standins::g_aiIgnoresStop.load();
+    while (true) {
+        if (stubborn) {
+            if (standins::g_aiRelease.load()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else if (self->isStopEventSignaled(5)) {
+            break;
+        }
+    }
+    return 0;
+}
+
+classPlayer* g_lastPlayer = nullptr;
+
+}  // namespace
+
+CAIThread::CAIThread(classPlayer* player) : CThread(AIProc, this, 0, 1, 0)
+{
+    g_lastPlayer = player;
+    ++standins::g_aiCreated;
+}
+
+CAIThread::~CAIThread() { ++standins::g_aiDeleted; }
+
+void CAIThread::StopThread()
+{
+    ++standins::g_aiStops;
+    Stop(0);
+}
+
+int32_t CAIThread::GetSide() const { return -1; }
+
+// ---- candidate creator and string tables ---------------------------------------------------
+
+#include "engine/foundation/StringTableManager.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/shell/GameStrings.h"
+
+namespace standins {
+std::atomic<int> g_configsCreated{0};
+std::atomic<int> g_configsRandomized{0};
+StringTableManager* g_strings = nullptr;
+}  // namespace standins
+
+namespace {
+// The stand-in keeps the gender in the object's address-keyed table: the declared class has no
+// fields of its own.
+std::map<const CCandidateConfig*, int32_t>& Genders()
+{
+    static std::map<const CCandidateConfig*, int32_t> genders;
+    return genders;
+}
+}  // namespace
+
+void CCandidateConfig::Randomize()
+{
+    ++standins::g_configsRandomized;
+    Genders()[this] = 0;
+}
+
+int32_t CCandidateConfig::GetGender() const
+{
+    auto it = Genders().find(this);
+    return it == Genders().end() ? 0 : it->second;
+}
+
+void SetStandInGender(CCandidateConfig* config, int32_t gender) { Genders()[config] = gender; }
+
+CCandidateConfig* CreateCandidateConfig(const char*)
+{
+    ++standins::g_configsCreated;
+    auto* c = new CCandidateConfig();
+    c->AddRef();
+    return c;
+}
+
+StringTableManager* GetStringTables() { return standins::g_strings; }

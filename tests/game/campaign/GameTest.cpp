@@ -1,0 +1,199 @@
+// The game controller's campaign state: flags, the campaign clock, the computer opponent's
+// thread (stopped with a bounded wait), the issue-sync record check and the singleton.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "engine/foundation/PrefsFile.h"
+#include "game/campaign/CAIThread.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/shell/CTurnIncrementProcess.h"
+#include "tests/game/campaign/GameStandIns.h"
+#include "tests/game/content/ContentStandIns.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+TEST(GameSingleton, OneControllerPerProcess)
+{
+    CreateGame();
+    classGame* g = GetGame();
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(CreateGame());
+    EXPECT_EQ(GetGame(), g);
+    EXPECT_STREQ(GetGameDataTableName(), "BXGameDataTable");
+    EXPECT_STREQ(GetGameDataTableKey(), "");
+}
+
+TEST(GameFlags, FreshControllerAndAccessors)
+{
+    classGame g;
+    EXPECT_TRUE(g.AreRequestsBlocked());
+    EXPECT_EQ(g.GetPlayersConnected(), 1);
+    EXPECT_FALSE(g.IsCampaignRunning());
+    EXPECT_EQ(g.SetMultiplayer(0, 1), 0);       // host only together with multiplayer
+    EXPECT_FALSE(g.IsHost());
+    EXPECT_EQ(g.SetMultiplayer(1, 1), 1);
+    EXPECT_TRUE(g.IsMultiplayer());
+    EXPECT_TRUE(g.IsHost());
+    const std::pair<int32_t, int> modes[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+    for (auto [mode, which] : modes) {
+        g.SetNetworkMode(mode);
+        EXPECT_EQ(g.IsLocalGameMode(), which == 1);
+        EXPECT_EQ(g.IsOnlineGame(), which == 2);
+        EXPECT_EQ(g.IsOnlineMode(), which == 3);
+    }
+    EXPECT_FALSE(g.HasGamePassword());
+    g.SetGamePassword("secret");
+    EXPECT_TRUE(g.HasGamePassword());
+    g.SetCandidateInfoReceived(1);
+    EXPECT_FALSE(g.BothSetupsReceived());
+    g.SetOpponentInfoReceived(1);
+    EXPECT_TRUE(g.BothSetupsReceived());
+    g.OnPlayerQuitCount();
+    EXPECT_EQ(g.GetPlayersConnected(), 1);      // never below 1
+    g.SetPlayerList({"ann", "bob"});
+    EXPECT_EQ(g.GetPlayerList().size(), 2u);
+    g.SetCurrentMusicName(std::string(200, 'x').c_str());
+    EXPECT_EQ(std::strlen(g.GetCurrentMusic()), classGame::kMusicNameSize - 1);
+    EXPECT_EQ(g.GetWeekEndFlag(2), 0);
+}
+
+TEST(GameFlags, PreferencesOfGameOptions)
+{
+    bxtest::TempDir dir;
+    const std::string path = (dir / "Prefs.ini").string();
+    PrefsFile prefs(path.c_str(), true);
+    contenttest::SetPreferences(&prefs);
+    classGame g;
+    EXPECT_FALSE(g.IsShowNewsEnabled());
+    prefs.WriteInt("GameOptions", "ShowNews", 1);
+    prefs.WriteInt("GameOptions", "ShowHelpOnStartGame", 2);
+    EXPECT_TRUE(g.IsShowNewsEnabled());
+    EXPECT_FALSE(g.IsShowHelpOnStartGame());
+    contenttest::SetPreferences(nullptr);
+    EXPECT_FALSE(g.IsShowNewsEnabled());
+}
+
+class GameCampaign : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitializeWorld();
+        GetWorld()->ResetCampaign();
+        standins::g_clock = &clock;
+        standins::g_aiCreated = standins::g_aiDeleted = standins::g_aiStops = 0;
+        standins::g_aiIgnoresStop = false;
+        standins::g_aiRelease = false;
+    }
+    void TearDown() override
+    {
+        standins::g_clock = nullptr;
+        GetWorld()->ResetCampaign();
+    }
+    CTurnIncrementProcess clock;
+};
+
+TEST_F(GameCampaign, RunningStartsClockAndComputerOpponent)
+{
+    classWorld* w = GetWorld();
+    w->CreatePlayer(0, 0);
+    w->CreatePlayer(1, 1);
+    classGame g;
+    g.SetCampaignRunning(1);
+    EXPECT_TRUE(g.IsCampaignRunning());
+    EXPECT_FALSE(g.IsCampaignEnded());
+    EXPECT_TRUE(clock.IsActive());
+    ASSERT_NE(g.GetAIThread(), nullptr);
+    EXPECT_EQ(standins::g_aiCreated.load(), 1);
+    g.SetCampaignRunning(1);                     // one thread only
+    EXPECT_EQ(standins::g_aiCreated.load(), 1);
+
+    g.SetCampaignRunning(0);
+    EXPECT_FALSE(g.IsCampaignRunning());
+    EXPECT_TRUE(g.IsCampaignEnded());
+    EXPECT_FALSE(clock.IsActive());
+    EXPECT_EQ(g.GetAIThread(), nullptr);
+    EXPECT_EQ(standins::g_aiDeleted.load(), 1);
+    EXPECT_EQ(g.GetAbandonedThreadCount(), 0u);
+}
+
+TEST_F(GameCampaign, NetworkGameHasNoComputerOpponentAndEndsOnStop)
+{
+    GetWorld()->CreatePlayer(1, 1);
+    classGame g;
+    g.SetMultiplayer(1, 1);
+    g.SetNetworkMode(3);
+    g.SetCampaignRunning(1);
+    EXPECT_EQ(g.GetAIThread(), nullptr);
+    g.SetCampaignRunning(0);
+    EXPECT_FALSE(g.IsMultiplayer());
+    EXPECT_FALSE(g.IsHost());
+    EXPECT_EQ(g.GetNetworkMode(), 0);
+}
+
+TEST_F(GameCampaign, ThreadThatDoesNotStopIsAskedAgainAndKept)
+{
+    GetWorld()->CreatePlayer(0, 1);
+    standins::g_aiIgnoresStop = true;
+    classGame g;
+    g.SetCampaignRunning(1);
+    ASSERT_NE(g.GetAIThread(), nullptr);
+    CAIThread* thread = g.GetAIThread();
+    g.SetCampaignRunning(0);
+    EXPECT_EQ(g.GetAIThread(), nullptr);
+    EXPECT_EQ(standins::g_aiStops.load(), 2);          // told twice
+    EXPECT_EQ(standins::g_aiDeleted.load(), 0);        // never deleted while it may run
+    EXPECT_EQ(g.GetAbandonedThreadCount(), 1u);
+    standins::g_aiRelease = true;
+    EXPECT_TRUE(thread->Wait());
+}
+
+TEST_F(GameCampaign, ContinueAgainstComputerHandsOverTheOtherSide)
+{
+    classWorld* w = GetWorld();
+    w->CreatePlayer(0, 0);
+    classPlayer* guest = w->CreatePlayer(1, 0);
+    classGame g;
+    g.ContinueAgainstComputer();                       // no campaign: nothing
+    EXPECT_EQ(guest->GetController(), 0);
+    g.SetMultiplayer(1, 1);
+    g.SetNetworkMode(3);
+    g.SetCampaignRunning(1);
+    g.UnblockRequests();
+    EXPECT_EQ(g.GetAIThread(), nullptr);
+    g.ContinueAgainstComputer();
+    EXPECT_EQ(guest->GetController(), 1);
+    EXPECT_FALSE(g.IsMultiplayer());
+    EXPECT_TRUE(g.IsCampaignRunning());
+    EXPECT_NE(g.GetAIThread(), nullptr);
+    EXPECT_EQ(standins::g_turnBased, 1);
+    EXPECT_FALSE(g.AreRequestsBlocked());
+    g.SetCampaignRunning(0);
+}
+
+TEST(GameSync, IssueRecordOnlyFromTheHostAndWithinTheBytes)
+{
+    classGame g;
+    g.SetMultiplayer(1, 0);                            // a guest
+    uint8_t rec[32] = {71, 0, 0, 0};
+    rec[8] = 20;                                       // 20 bytes of issue data follow at 12
+    uint32_t len = 0;
+    struct Case { size_t received; bool fromHost; bool ok; };
+    const Case cases[] = {{32, true, true}, {31, true, false}, {32, false, false}, {8, true, false}};
+    for (const Case& c : cases) EXPECT_EQ(g.CheckIssueSyncRecord(rec, c.received, c.fromHost, len), c.ok) << c.received;
+    rec[11] = 0x80;                                    // a huge length never wraps the check
+    EXPECT_FALSE(g.CheckIssueSyncRecord(rec, 32, true, len));
+    rec[11] = 0;
+    g.SetMultiplayer(1, 1);                            // the host takes no issue data
+    EXPECT_FALSE(g.CheckIssueSyncRecord(rec, 32, true, len));
+    g.SetMultiplayer(1, 0);
+    g.SetCampaignRunning(1);
+    EXPECT_FALSE(g.CheckIssueSyncRecord(rec, 32, true, len));
+}
+
+}  // namespace

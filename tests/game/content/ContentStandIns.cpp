@@ -1,0 +1,86 @@
+// Stand-ins for the shell, the campaign's unlockable tags and the candidate creator.
+#include "tests/game/content/ContentStandIns.h"
+
+#include <filesystem>
+
+#include "game/campaign/Unlockables.h"
+#include "game/candidate/CCandidateManager.h"
+#include "game/content/classCandidateFromFile.h"
+#include "game/shell/CBXShell.h"
+#include "game/shell/Preferences.h"
+
+namespace {
+
+contenttest::ShellFolders g_folders;
+PrefsFile* g_prefs = nullptr;
+CBXShell g_shell;
+int g_created = 0;
+
+const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+} // namespace
+
+namespace contenttest {
+
+ShellFolders& Folders() { return g_folders; }
+
+void UseFolders(const std::string& installation, const std::string& user)
+{
+    g_folders.current = installation;
+    g_folders.languageData = installation + "/Data/English/";
+    g_folders.user = user;
+    g_folders.mods = installation + "/Mods";
+    g_folders.candidates = user + "/Candidates";
+    std::filesystem::create_directories(g_folders.languageData);
+    std::filesystem::create_directories(g_folders.mods);
+    std::filesystem::create_directories(g_folders.candidates);
+}
+
+void SetPreferences(PrefsFile* prefs) { g_prefs = prefs; }
+
+std::map<std::string, int>& UnlockableTags()
+{
+    static std::map<std::string, int> tags;
+    return tags;
+}
+
+int CreatedCandidateCount() { return g_created; }
+
+} // namespace contenttest
+
+const char* CBasicGameShell::GetCurrentFolder() { return OrNull(g_folders.current); }
+const char* CBasicGameShell::GetLanguageDataFolder() { return OrNull(g_folders.languageData); }
+const char* CBasicGameShell::GetUserDataFolder() { return OrNull(g_folders.user); }
+const char* CBasicGameShell::GetModsFolder() { return OrNull(g_folders.mods); }
+const char* CBXShell::GetCandidatesFolder() { return OrNull(g_folders.candidates); }
+CBasicGameShell* GetGameShell() { return &g_shell; }
+CBXShell* GetBXShell() { return &g_shell; }
+PrefsFile* GetPreferences() { return g_prefs; }
+
+void RegisterUnlockableTag(const char* tag)
+{
+    if (tag) contenttest::UnlockableTags().emplace(tag, 0);
+}
+
+int32_t GetUnlockableTagValue(const char* tag)
+{
+    if (!tag || !*tag) return 1;
+    auto it = contenttest::UnlockableTags().find(tag);
+    return it == contenttest::UnlockableTags().end() ? 0 : it->second;
+}
+
+void SetUnlockableTagValue(const char* tag, int32_t value)
+{
+    if (!tag) return;
+    auto it = contenttest::UnlockableTags().find(tag);
+    if (it != contenttest::UnlockableTags().end()) it->second = value;
+}
+
+classCandidateFromFile* CreateCandidateFromFile(classCandidateFromFile* source)
+{
+    ++g_created;
+    if (source) return classCandidateFromFile::CloneConstruct(*source);
+    auto* definition = new classCandidateFromFile;
+    definition->AddRef();
+    return definition;
+}
