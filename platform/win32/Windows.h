@@ -18,3 +18,4 @@
 #include "platform/win32/CrtCompat.h"
 #include "platform/win32/Debug.h"
 #include "platform/win32/Random.h"
+#include "platform/win32/WinUser.h"
