@@ -1,0 +1,17 @@
+// Hooks for tests and tools: conditions a real display would produce, forced on demand.
+#pragma once
+
+#include "platform/d3d9/D3D9Interfaces.h"
+
+namespace bx::d3d9 {
+
+// The device behaves as after a full-screen focus loss: TestCooperativeLevel reports
+// D3DERR_DEVICELOST once, then D3DERR_DEVICENOTRESET until Reset succeeds; Present reports
+// D3DERR_DEVICELOST; draws do nothing.
+void SimulateDeviceLoss(IDirect3DDevice9* device);
+
+// Gives up the device's GL context on the calling thread, so that another thread may use the
+// device next (a thread that ends does this by itself).
+void ReleaseDeviceThread(IDirect3DDevice9* device);
+
+} // namespace bx::d3d9
