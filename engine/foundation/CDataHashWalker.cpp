@@ -2,13 +2,13 @@
 #include "engine/foundation/CDataHashWalker.h"
 
 #include <algorithm>
-#include <cstring>
 #include <locale>
 #include <map>
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/trim.hpp>
 
 #include "engine/foundation/DataDigest.h"
+#include "engine/foundation/FileIndex.h"
 #include "engine/foundation/XmlText.h"
 #include "platform/pugxml/XmlParser.h"
 #include "platform/win32/Files.h"
@@ -20,34 +20,6 @@ bool Contains(const std::vector<std::string>& list, const char* name)
     for (const std::string& s : list)
         if (s == name) return true;
     return false;
-}
-
-// One folder level of the set: files matching the mask, then the subfolders (names without
-// an extension), the rules the file index uses.
-void ListFolder(const std::string& folder, const std::string& mask, std::vector<std::string>& files,
-                std::vector<std::string>& subfolders)
-{
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((folder + "/*.*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-            if (std::strchr(data.cFileName, '.')) continue;
-            subfolders.push_back(folder + "/" + data.cFileName);
-        } while (FindNextFileA(find, &data));
-        FindClose(find);
-    }
-    find = FindFirstFileA((folder + "/" + mask).c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY)) continue;
-            const char* dot = std::strrchr(data.cFileName, '.');
-            if (!dot || dot[1] == '\0' || data.cFileName[0] == '.') continue;
-            files.push_back(folder + "/" + data.cFileName);
-        } while (FindNextFileA(find, &data));
-        FindClose(find);
-    }
 }
 
 } // namespace
@@ -172,15 +144,7 @@ void ComputeDataSetHash(const BXCHAR* folder, const BXCHAR* baseFolder, const st
     std::map<std::string, std::string> files;
     if (!root.empty()) {
         for (const std::string& mask : patterns) {
-            std::vector<std::string> pending = {root};
-            while (!pending.empty()) {
-                const std::string current = pending.back();
-                pending.pop_back();
-                std::vector<std::string> found, subfolders;
-                ListFolder(current, mask, found, subfolders);
-                for (const std::string& f : found) files[NormalizeDataSetPath(f, base)] = f;
-                pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
-            }
+            WalkDataFolders(root, mask, [&](const std::string& f) { files[NormalizeDataSetPath(f, base)] = f; });
         }
     }
     for (const BXString& excluded : excludedPaths) files.erase(NormalizeDataSetPath(XmlTextFrom(excluded), base));

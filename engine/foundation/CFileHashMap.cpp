@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/win32/Files.h"
+#include "engine/foundation/FileIndex.h"
 
 namespace {
 
@@ -151,35 +151,7 @@ std::string CFileHashMap::GetBaseFolder() const
 void CFileHashMap::AddFolder(const char* folder, const char* pattern, bool replace)
 {
     if (!folder || !*folder || !pattern || !*pattern) return;
-    // Depth first, a folder's files before its subfolders, subfolders in listing order.
-    std::vector<std::string> pending = {folder};
-    while (!pending.empty()) {
-        const std::string current = pending.back();
-        pending.pop_back();
-        std::vector<std::string> subfolders;
-        WIN32_FIND_DATAA data;
-        HANDLE find = FindFirstFileA((current + "/*.*").c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
-                if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || std::strchr(data.cFileName, '.')) continue;
-                subfolders.push_back(current + "/" + data.cFileName);
-            } while (FindNextFileA(find, &data));
-            FindClose(find);
-        }
-        find = FindFirstFileA((current + "/" + pattern).c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY)) continue;
-                const char* dot = std::strrchr(data.cFileName, '.');
-                if (data.cFileName[0] == '.' || !dot || dot[1] == '\0') continue;
-                const std::string path = current + "/" + data.cFileName;
-                Insert(HashName(path.c_str()), path.c_str(), replace);
-            } while (FindNextFileA(find, &data));
-            FindClose(find);
-        }
-        pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
-    }
+    WalkDataFolders(folder, pattern, [&](const std::string& path) { Insert(HashName(path.c_str()), path.c_str(), replace); });
 }
 
 size_t CFileHashMap::GetAllPaths(std::vector<std::string>& paths) const

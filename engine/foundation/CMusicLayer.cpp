@@ -69,11 +69,7 @@ void CMusicLayer::ReadFromBuffer(MemBuffer* buffer)
     m_volume = volume;
     std::string name;
     buffer->GetString(name);
-#if BX_WIDE
-    m_fileName = ToUtf16(name.c_str());
-#else
-    m_fileName = name;
-#endif
+    m_fileName = ToBxString(name);
 }
 
 CDataDefObject* CMusicLayer::FindChild(const BXCHAR*, const BXCHAR*)

@@ -71,18 +71,34 @@ void Debugger(const std::string& text)
     OutputDebugStringA(text.c_str());
 }
 
-std::string FormatNarrow(const char* format, va_list args)
+// Both widths format to the same UTF-8 text; only the meaning of the conversions differs.
+std::string FormatText(const char* format, va_list args)
 {
     std::string out;
     FormatNarrowToString(out, format, args);
     return out;
 }
 
-std::string FormatWide(const char16_t* format, va_list args)
+std::string FormatText(const char16_t* format, va_list args)
 {
     std::string out;
     FormatWideToUtf8(out, format, args);
     return out;
+}
+
+// The path every formatted entry point of either width shares: nothing for a null format or,
+// when gated, while the log is off; otherwise the formatted text goes to write.
+template <typename CharT, typename Write>
+void WriteFormatted(bool gated, const CharT* format, va_list args, Write write)
+{
+    if (!format || (gated && !State().enabled.load())) return;
+    write(FormatText(format, args));
+}
+
+// The text with a prefix and a suffix appended to the log file.
+auto ToFile(const char* prefix, const char* suffix)
+{
+    return [prefix, suffix](const std::string& text) { AppendToFile(prefix, text, suffix); };
 }
 
 void EchoCore(const std::string& text, bool sendEmpty)
@@ -119,6 +135,11 @@ void TimeStampedCore(const std::string& text)
     EchoToConsole(stamp + text);
 }
 
+void AppendStampedLine(const std::string& text)
+{
+    AppendToFile(FormatLogTimeStamp().c_str(), text, "\n");
+}
+
 void MarkLine(const char* what, const std::string& file, unsigned long line)
 {
     char tail[64];
@@ -129,49 +150,35 @@ void MarkLine(const char* what, const std::string& file, unsigned long line)
 
 }  // namespace
 
-#define BX_LOG_NARROW(prefix, suffix)                         \
-    if (!format || !State().enabled.load()) return;           \
-    va_list args;                                             \
-    va_start(args, format);                                   \
-    const std::string text = FormatNarrow(format, args);      \
-    va_end(args);                                             \
-    AppendToFile(prefix, text, suffix)
+// The variadic arguments of the calling entry point (whose last named parameter is format)
+// handed to WriteFormatted.
+#define BX_LOG_FORMATTED(gated, write)                 \
+    do {                                               \
+        va_list args;                                  \
+        va_start(args, format);                        \
+        WriteFormatted(gated, format, args, write);    \
+        va_end(args);                                  \
+    } while (0)
 
-#define BX_LOG_WIDE(prefix, suffix)                           \
-    if (!format || !State().enabled.load()) return;           \
-    va_list args;                                             \
-    va_start(args, format);                                   \
-    const std::string text = FormatWide(format, args);        \
-    va_end(args);                                             \
-    AppendToFile(prefix, text, suffix)
+void DebugMessage(const char* format, ...) { BX_LOG_FORMATTED(true, ToFile("DebugMessage:  ", "\n")); }
+void DebugMessage(const char16_t* format, ...) { BX_LOG_FORMATTED(true, ToFile("DebugMessage:  ", "\n")); }
+void DebugError(const char* format, ...) { BX_LOG_FORMATTED(true, ToFile("DebugError:  ", "\n")); }
+void DebugError(const char16_t* format, ...) { BX_LOG_FORMATTED(true, ToFile("DebugError:  ", "\n")); }
+void RawDebugMessage(const char* format, ...) { BX_LOG_FORMATTED(true, ToFile("", "\n")); }
+void RawDebugMessage(const char16_t* format, ...) { BX_LOG_FORMATTED(true, ToFile("", "\n")); }
+void RawDebugString(const char* format, ...) { BX_LOG_FORMATTED(true, ToFile("", "")); }
+void RawDebugString(const char16_t* format, ...) { BX_LOG_FORMATTED(true, ToFile("", "")); }
 
-void DebugMessage(const char* format, ...) { BX_LOG_NARROW("DebugMessage:  ", "\n"); }
-void DebugMessage(const char16_t* format, ...) { BX_LOG_WIDE("DebugMessage:  ", "\n"); }
-void DebugError(const char* format, ...) { BX_LOG_NARROW("DebugError:  ", "\n"); }
-void DebugError(const char16_t* format, ...) { BX_LOG_WIDE("DebugError:  ", "\n"); }
-void RawDebugMessage(const char* format, ...) { BX_LOG_NARROW("", "\n"); }
-void RawDebugMessage(const char16_t* format, ...) { BX_LOG_WIDE("", "\n"); }
-void RawDebugString(const char* format, ...) { BX_LOG_NARROW("", ""); }
-void RawDebugString(const char16_t* format, ...) { BX_LOG_WIDE("", ""); }
-
+// The 8-bit form sends nothing to the debugger for an empty text; the 16-bit form sends the line
+// break all the same.
 void EchoDebugMessage(const char* format, ...)
 {
-    if (!format || !State().enabled.load()) return;
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatNarrow(format, args);
-    va_end(args);
-    EchoCore(text, false);
+    BX_LOG_FORMATTED(true, [](const std::string& text) { EchoCore(text, false); });
 }
 
 void EchoDebugMessage(const char16_t* format, ...)
 {
-    if (!format || !State().enabled.load()) return;
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatWide(format, args);
-    va_end(args);
-    EchoCore(text, true);
+    BX_LOG_FORMATTED(true, [](const std::string& text) { EchoCore(text, true); });
 }
 
 void _AssertMsg(const BXCHAR* file, unsigned long line)
@@ -219,71 +226,14 @@ bool IsDebugLogEnabled()
     return State().enabled.load();
 }
 
-void ConsoleDebugMessage(const char* format, ...)
-{
-    if (!format) return;
-#if BX_WIDE
-    if (!State().enabled.load()) return;
-#endif
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatNarrow(format, args);
-    va_end(args);
-    ConsoleCore(text);
-}
+// Only the library's build keeps the console lines back while the log is off.
+void ConsoleDebugMessage(const char* format, ...) { BX_LOG_FORMATTED(BX_WIDE != 0, ConsoleCore); }
+void ConsoleDebugMessage(const char16_t* format, ...) { BX_LOG_FORMATTED(BX_WIDE != 0, ConsoleCore); }
+void TimeStampedDebugMessage(const char* format, ...) { BX_LOG_FORMATTED(true, TimeStampedCore); }
+void TimeStampedDebugMessage(const char16_t* format, ...) { BX_LOG_FORMATTED(true, TimeStampedCore); }
 
-void ConsoleDebugMessage(const char16_t* format, ...)
-{
-    if (!format) return;
-#if BX_WIDE
-    if (!State().enabled.load()) return;
-#endif
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatWide(format, args);
-    va_end(args);
-    ConsoleCore(text);
-}
-
-void TimeStampedDebugMessage(const char* format, ...)
-{
-    if (!format || !State().enabled.load()) return;
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatNarrow(format, args);
-    va_end(args);
-    TimeStampedCore(text);
-}
-
-void TimeStampedDebugMessage(const char16_t* format, ...)
-{
-    if (!format || !State().enabled.load()) return;
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatWide(format, args);
-    va_end(args);
-    TimeStampedCore(text);
-}
-
-void TimeStampedLogLine(const char* format, ...)
-{
-    if (!format || !State().enabled.load()) return;
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatNarrow(format, args);
-    va_end(args);
-    AppendToFile(FormatLogTimeStamp().c_str(), text, "\n");
-}
-
-void TimeStampedLogLine(const char16_t* format, ...)
-{
-    if (!format || !State().enabled.load()) return;
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatWide(format, args);
-    va_end(args);
-    AppendToFile(FormatLogTimeStamp().c_str(), text, "\n");
-}
+void TimeStampedLogLine(const char* format, ...) { BX_LOG_FORMATTED(true, AppendStampedLine); }
+void TimeStampedLogLine(const char16_t* format, ...) { BX_LOG_FORMATTED(true, AppendStampedLine); }
 
 bool LogLastError()
 {

@@ -11,17 +11,6 @@
 
 namespace {
 
-std::string Narrow(const BXCHAR* text) { return text ? ToUtf8(text) : std::string(); }
-
-BXString Widen(const std::string& text)
-{
-#if BX_WIDE
-    return ToUtf16(text.c_str());
-#else
-    return text;
-#endif
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 // The mask split as the scan needs it: folder part (with its separator) and the extension of
@@ -77,6 +66,31 @@ bool IsListedSubfolder(const WIN32_FIND_DATAA& match)
 bool IsHiddenOrSystem(const WIN32_FIND_DATAA& match)
 {
     return (match.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+}
+
+void WalkDataFolders(const std::string& root, const std::string& mask,
+                     const std::function<void(const std::string& path)>& visit)
+{
+    std::vector<std::string> pending = {root};
+    while (!pending.empty()) {
+        const std::string current = pending.back();
+        pending.pop_back();
+        std::vector<WIN32_FIND_DATAA> matches;
+        std::vector<std::string> subfolders;
+        ListMatches(current + "/*.*", matches);
+        for (const WIN32_FIND_DATAA& match : matches)
+            if (IsListedSubfolder(match) && !IsHiddenOrSystem(match) && !std::strchr(match.cFileName, '.'))
+                subfolders.push_back(current + "/" + match.cFileName);
+        matches.clear();
+        ListMatches(current + "/" + mask, matches);
+        for (const WIN32_FIND_DATAA& match : matches) {
+            if (IsHiddenOrSystem(match) || (match.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+            const char* dot = std::strrchr(match.cFileName, '.');
+            if (match.cFileName[0] == '.' || !dot || dot[1] == '\0') continue;
+            visit(current + "/" + match.cFileName);
+        }
+        pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
+    }
 }
 
 FileIndex::FileIndex() = default;
@@ -186,7 +200,7 @@ int FileIndex::AddFolder(const BXCHAR* folder, const BXCHAR* mask, bool replace,
 int FileIndex::ScanFolder(const BXCHAR* maskPath, bool replace, uint32_t tag, bool recurse)
 {
     if (maskPath == nullptr || maskPath[0] == 0) return 0;
-    const std::string mask = Narrow(maskPath);
+    const std::string mask = ToUtf8(maskPath);
     const MaskParts parts = SplitMask(mask);
 
     std::vector<WIN32_FIND_DATAA> matches;
@@ -204,9 +218,9 @@ int FileIndex::ScanFolder(const BXCHAR* maskPath, bool replace, uint32_t tag, bo
             subfolders.push_back(fullPath);
             continue;
         }
-        const BXString key = MakeKey(Widen(match.cFileName).c_str());
+        const BXString key = MakeKey(ToBxString(match.cFileName).c_str());
         if (key.empty()) continue;
-        AddFile(key.c_str(), Widen(fullPath).c_str(), tag, replace);
+        AddFile(key.c_str(), ToBxString(fullPath).c_str(), tag, replace);
         ++count;
     }
 
@@ -222,7 +236,7 @@ int FileIndex::ScanFolder(const BXCHAR* maskPath, bool replace, uint32_t tag, bo
         }
         for (const std::string& subfolder : subfolders) {
             const std::string subMask = subfolder + "\\*" + parts.extension;
-            count += ScanFolder(Widen(subMask).c_str(), replace, tag, true);
+            count += ScanFolder(ToBxString(subMask).c_str(), replace, tag, true);
         }
     }
     return count;
@@ -231,7 +245,7 @@ int FileIndex::ScanFolder(const BXCHAR* maskPath, bool replace, uint32_t tag, bo
 size_t FileIndex::ListSubfolders(const BXCHAR* folder, std::vector<BXString>& list)
 {
     if (folder == nullptr) return list.size();
-    const std::string base = Narrow(folder);
+    const std::string base = ToUtf8(folder);
     std::vector<WIN32_FIND_DATAA> matches;
     if (!ListMatches(base + "/*.*", matches)) {
         DebugMessage("No subdirectories found in %s", base.c_str());
@@ -239,7 +253,7 @@ size_t FileIndex::ListSubfolders(const BXCHAR* folder, std::vector<BXString>& li
     }
     const size_t first = list.size();
     for (const WIN32_FIND_DATAA& match : matches)
-        if (IsListedSubfolder(match) && !IsHiddenOrSystem(match)) list.push_back(Widen(base + "/" + match.cFileName));
+        if (IsListedSubfolder(match) && !IsHiddenOrSystem(match)) list.push_back(ToBxString(base + "/" + match.cFileName));
     const size_t last = list.size();
     for (size_t i = first; i < last; ++i) {
         BXString subfolder = list[i];   // a copy: the list grows while it is read
@@ -251,7 +265,7 @@ size_t FileIndex::ListSubfolders(const BXCHAR* folder, std::vector<BXString>& li
 void FileIndex::DeleteFiles(uint32_t tag)
 {
     Range range = FindType(tag);
-    for (auto it = range.first; it != range.second; ++it) DeleteFileA(Narrow(it->second.path.c_str()).c_str());
+    for (auto it = range.first; it != range.second; ++it) DeleteFileA(ToUtf8(it->second.path.c_str()).c_str());
     if (tag == FILEINDEX_TAG_ALL)
         m_entries.clear();
     else

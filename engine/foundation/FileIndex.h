@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,13 @@ constexpr uint32_t FILEINDEX_TAG_ALL = MakeFileTag('2', 'A', 'L', 'L');
 // system entries are never taken.
 bool IsListedSubfolder(const WIN32_FIND_DATAA& match);
 bool IsHiddenOrSystem(const WIN32_FIND_DATAA& match);
+// The data sets' stricter walk (data checksums, file hash map): depth first from root, a
+// folder's files before its subfolders, subfolders in listing order. A file matches mask, has a
+// non-empty extension and does not start with a dot; a subfolder is searched only when its name
+// holds no dot at all ("v1.2" is skipped there, while the file index scans it). Each file's path
+// (folder + "/" + name) goes to visit.
+void WalkDataFolders(const std::string& root, const std::string& mask,
+                     const std::function<void(const std::string& path)>& visit);
 
 struct FileIndexEntry {
     uint32_t tag;

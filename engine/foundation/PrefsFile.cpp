@@ -12,17 +12,6 @@
 
 namespace {
 
-std::string Narrow(const BXCHAR* text) { return text ? ToUtf8(text) : std::string(); }
-
-BXString Widen(const std::string& text)
-{
-#if BX_WIDE
-    return ToUtf16(text.c_str());
-#else
-    return text;
-#endif
-}
-
 // A setting always names both its section and its key: the profile functions read a null or
 // empty name as "list" or "delete", which a setting must never do.
 bool IsSetting(const BXCHAR* section, const BXCHAR* key)
@@ -93,7 +82,7 @@ int32_t PrefsFile::ReadInt(const BXCHAR* section, const BXCHAR* key, int32_t def
     }
     CheckFileOnce();
     const int32_t value = static_cast<int32_t>(
-        GetPrivateProfileIntA(Narrow(section).c_str(), Narrow(key).c_str(), defaultValue, Narrow(m_path.c_str()).c_str()));
+        GetPrivateProfileIntA(ToUtf8(section).c_str(), ToUtf8(key).c_str(), defaultValue, ToUtf8(m_path.c_str()).c_str()));
     m_numbers[cacheKey] = value;
     if (!m_readThrough) WriteInt(section, key, value);   // a failed write-back is ignored
     return value;
@@ -109,10 +98,10 @@ BXString PrefsFile::ReadString(const BXCHAR* section, const BXCHAR* key, const B
     }
     CheckFileOnce();
     std::vector<char> buffer(kMaxTextLength + 1, '\0');
-    const std::string fallback = Narrow(defaultValue);
-    GetPrivateProfileStringA(Narrow(section).c_str(), Narrow(key).c_str(), fallback.c_str(), buffer.data(),
-                             static_cast<DWORD>(buffer.size()), Narrow(m_path.c_str()).c_str());
-    BXString value = Widen(std::string(buffer.data()));
+    const std::string fallback = ToUtf8(defaultValue);
+    GetPrivateProfileStringA(ToUtf8(section).c_str(), ToUtf8(key).c_str(), fallback.c_str(), buffer.data(),
+                             static_cast<DWORD>(buffer.size()), ToUtf8(m_path.c_str()).c_str());
+    BXString value = ToBxString(std::string(buffer.data()));
     m_texts[cacheKey] = value;
     if (!m_readThrough) WriteString(section, key, value.c_str());
     return value;
@@ -122,8 +111,8 @@ bool PrefsFile::WriteInt(const BXCHAR* section, const BXCHAR* key, int32_t value
 {
     if (!IsSetting(section, key)) return false;
     const std::string text = std::to_string(value);
-    if (WritePrivateProfileStringA(Narrow(section).c_str(), Narrow(key).c_str(), text.c_str(),
-                                   Narrow(m_path.c_str()).c_str()) != 1)
+    if (WritePrivateProfileStringA(ToUtf8(section).c_str(), ToUtf8(key).c_str(), text.c_str(),
+                                   ToUtf8(m_path.c_str()).c_str()) != 1)
         return false;
     m_numbers[CacheKey(section, key)] = value;
     return true;
@@ -132,9 +121,9 @@ bool PrefsFile::WriteInt(const BXCHAR* section, const BXCHAR* key, int32_t value
 bool PrefsFile::WriteString(const BXCHAR* section, const BXCHAR* key, const BXCHAR* value)
 {
     if (!IsSetting(section, key)) return false;
-    const std::string text = Narrow(value);
-    if (WritePrivateProfileStringA(Narrow(section).c_str(), Narrow(key).c_str(), text.c_str(),
-                                   Narrow(m_path.c_str()).c_str()) != 1)
+    const std::string text = ToUtf8(value);
+    if (WritePrivateProfileStringA(ToUtf8(section).c_str(), ToUtf8(key).c_str(), text.c_str(),
+                                   ToUtf8(m_path.c_str()).c_str()) != 1)
         return false;
     m_texts[CacheKey(section, key)] = value ? value : BXTEXT("");
     return true;
@@ -144,5 +133,5 @@ void PrefsFile::CheckFileOnce()
 {
     if (m_fileChecked) return;
     m_fileChecked = true;
-    ReportMalformedLines(Narrow(m_path.c_str()));
+    ReportMalformedLines(ToUtf8(m_path.c_str()));
 }

@@ -46,12 +46,7 @@ BXString NormaliseContent(const BXCHAR* start, uint32_t length)
     unsigned written = 0;
     NormaliseTableText(source.c_str(), cleaned.data(), static_cast<unsigned>(cleaned.size()), &written);
     if (written >= cleaned.size()) written = static_cast<unsigned>(cleaned.size() - 1);
-    std::string text(cleaned.data(), written);
-#if BX_WIDE
-    return ToUtf16(text.c_str());
-#else
-    return text;
-#endif
+    return ToBxString(std::string(cleaned.data(), written));
 }
 
 bool MatchesKeyword(const ParseBuffer& buffer, const char* keyword)

@@ -168,6 +168,15 @@ std::u16string ToUtf16(const char16_t* text)
     return text ? std::u16string(text) : std::u16string();
 }
 
+BXString ToBxString(const std::string& utf8)
+{
+#if BX_WIDE
+    return ToUtf16(utf8.c_str());
+#else
+    return utf8;
+#endif
+}
+
 // ---- characters and case ----
 
 bool IsWhiteSpace(int c)

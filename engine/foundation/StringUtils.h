@@ -1,6 +1,7 @@
 // Formatted text, UTF-8/UTF-16 conversion, case and white space, hashing, integers and colours.
 #pragma once
 
+#include "engine/foundation/BxChar.h"
 #include "engine/foundation/DebugLog.h"     // BX_PRINTF_FORMAT
 #include "platform/win32/WinTypes.h"
 
@@ -34,6 +35,8 @@ std::string ToUtf8(const char16_t* text);
 std::string ToUtf8(const char* text);
 std::u16string ToUtf16(const char* text);
 std::u16string ToUtf16(const char16_t* text);
+// UTF-8 to the build's own width: a copy in the 8-bit build, UTF-16 in the 16-bit one.
+BXString ToBxString(const std::string& utf8);
 
 // Characters and case.
 bool IsWhiteSpace(int c);                    // tab, line feed, carriage return, space, zero

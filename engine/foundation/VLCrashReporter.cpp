@@ -18,15 +18,6 @@ std::string Utf8(const BXString& s)
     return ToUtf8(s.c_str());
 }
 
-BXString FromUtf8(const std::string& s)
-{
-#if BX_WIDE
-    return ToUtf16(s.c_str());
-#else
-    return s;
-#endif
-}
-
 BXString TextOr(const BXCHAR* text, const BXCHAR* fallback)
 {
     return text && *text ? BXString(text) : BXString(fallback);
@@ -37,7 +28,7 @@ BXString Format(const char* format, const SYSTEMTIME& t)
     char text[64];
     std::snprintf(text, sizeof(text), format, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond,
                   t.wMilliseconds);
-    return FromUtf8(text);
+    return ToBxString(text);
 }
 
 // Local time of a moment given in milliseconds since 1970 (UTC).
@@ -69,7 +60,7 @@ VLCrashReporter::VLCrashReporter(const BXCHAR* appName, const BXCHAR* version, c
         // The application-data folder of this layer is the user's own (never shared).
         char base[MAX_PATH] = "";
         SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base);
-        m_dumpFolder = FromUtf8(std::string(base) + "\\" + Utf8(m_maker) + "\\" + Utf8(m_appName));
+        m_dumpFolder = ToBxString(std::string(base) + "\\" + Utf8(m_maker) + "\\" + Utf8(m_appName));
     }
     // Crash reports hold addresses and the log: the folder is closed to other users.
     DbgCreatePrivateFolder(bx::path::Resolve(Utf8(m_dumpFolder)).c_str());
@@ -124,7 +115,7 @@ BXString VLCrashReporter::MakeDumpPath(const SYSTEMTIME& t) const
     const std::string base = Utf8(m_appName) + " " + Utf8(m_version) + " - " + Utf8(FileTimeStamp(t));
     std::string path;
     MakeSafeFileName(base.c_str(), path, 0, Utf8(m_dumpFolder).c_str(), "dmp");
-    return FromUtf8(path);
+    return ToBxString(path);
 }
 
 void VLCrashReporter::Arm()
@@ -207,8 +198,8 @@ void VLCrashReporter::SaveZip(const BXCHAR* dumpPath)
         // The crashed run's own log, under the log file's name.
         const std::string logName = Utf8(m_logFile);
         const size_t slash = logName.find_last_of("\\/");
-        writer.AddFile(FromUtf8(m_logOverride).c_str(),
-                       FromUtf8(slash == std::string::npos ? logName : logName.substr(slash + 1)).c_str());
+        writer.AddFile(ToBxString(m_logOverride).c_str(),
+                       ToBxString(slash == std::string::npos ? logName : logName.substr(slash + 1)).c_str());
     } else if (!m_logFile.empty() && bx_exists(Utf8(m_logFile).c_str())) {
         writer.AddFile(m_logFile.c_str(), nullptr);
     }
