@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/DeferredGameMessages.h"
+#include "platform/win32/WinTypes.h"
+
 class CAIThread;
+class CMultiplayerEngine;
+struct FundRaisePayload;
+struct SidePayload;
+struct CampaignPayload;
 
 // Threads: every operation runs on the main thread, except that the online-service bridge reads
 // the lobby user names from its own thread; they are replaced and read under the lobby lock.
@@ -107,7 +114,51 @@ public:
     // Checks the record and hands its issue data to the world.
     bool ApplyWorldData(const uint8_t* record, size_t received, bool fromHost);
 
+    // ---- Game messages (the builders, the dispatcher and the receipt live with the shell) ----
+
+    // Set-up: registers the controller as the game-message senders' route, with the main
+    // window that receives window message 1524 and the multiplayer engine (null in single
+    // player). Clears the ended mark and the deferred records of an earlier campaign.
+    void Init(HWND mainWindow, CMultiplayerEngine* engine);
+    // Unregisters the route (also done by the destructor of the shell's route object).
+    void Shutdown();
+    HWND GetMainWindowHandle() const { return m_mainWindow; }
+    CMultiplayerEngine* GetMultiplayerEngine() const { return m_engine; }
+    bool IsGameEnded() const { return m_campaignEnded != 0; }
+
+    // Builders: each builds its request, validates it and hands it to the sender; false when
+    // blocked, invalid or not sent.
+    bool RequestFundRaiser(int32_t side, HANDLE event);
+    bool RequestBuildCapital(int32_t side, HANDLE event);
+    bool RequestEndWeek(int32_t side, HANDLE event);
+    bool SendGameSync();
+    // PINGPONG / PINGPONG_RESPONSE in a network game: the host folds an answer into the latency
+    // estimate; a guest takes the host's estimate and answers with its own tick count.
+    void HandlePing(int32_t identifier, uint32_t pingTick, uint32_t value);
+
+    // Validators: they read the world and never change it; a refusal writes at most one line.
+    bool ValidateFundRaiser(const FundRaisePayload& record) const;
+    bool ValidateBuildCapital(const SidePayload& record) const;
+    bool ValidateCampaign(const CampaignPayload& record) const;
+
+    // Window messages 1524 (lParam a record from AllocateGameMessage; wParam 0: the dispatcher
+    // frees it), 1531 and 1532. 1 handled, 0 not.
+    int32_t OnGameMessage(uint32_t message, uintptr_t wParam, void* lParam);
+    // A record of exactly `size` bytes received from the peer; fromHost says whether the
+    // connection it came on is the host's. Checked, copied and dispatched; false when dropped.
+    bool ReceiveNetworkGameMessage(const uint8_t* data, size_t size, bool fromHost);
+    // The deferred map-icon records (drained once a frame once the icon manager exists).
+    DeferredGameMessages& GetDeferredMessages() { return m_deferred; }
+    // Once a frame on the main thread: hands the records that waited to the dispatcher again.
+    size_t DispatchDeferredMessages();
+    // Whether the side's week request is pending.
+    bool IsWeekRequested(int32_t side) const { return (side == 0 || side == 1) && m_weekRequested[side]; }
+
 private:
+    // Applies one record of `size` bytes; the dispatcher's cases.
+    // `deferred` comes back true when the record was put on a deferred list (the list owns it).
+    int32_t DispatchRecord(uint8_t* record, size_t size, bool& deferred);
+    void EndCampaignFromMessage();
     void StopAIThread();
     void StartAIThreadIfNeeded();
 
@@ -134,6 +185,12 @@ private:
     int32_t m_lobbyFlag = 0;
     bool m_computerMoveUnderWay = false;
     bool m_localMoveUnderWay = false;
+
+    HWND m_mainWindow = nullptr;
+    CMultiplayerEngine* m_engine = nullptr;
+    DeferredGameMessages m_deferred;
+    bool m_weekRequested[2] = {false, false};
+    uint32_t m_weekRequestToken[2] = {0, 0};
 
     CAIThread* m_aiThread = nullptr;
     std::vector<CAIThread*> m_abandonedThreads;   // never deleted while they may run

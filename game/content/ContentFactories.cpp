@@ -13,7 +13,11 @@
 #include "game/content/CFileListXML.h"
 #include "game/content/CForumXML.h"
 #include "game/content/CIssueStanceMap.h"
+#include "game/content/CIssueXML.h"
+#include "game/content/MapFileXML.h"
+#include "game/content/StateFileXML.h"
 #include "game/content/CQuestionXML.h"
+#include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
 #include "platform/win32/PathResolver.h"
 
@@ -74,6 +78,19 @@ CBXXMLData* MakeReader(int32_t typeId)
     case kElemEndorsement: reader = new CEndorsementXML; break;
     case kElemFileList: reader = new CFileListXML; break;
     case kElemFileListEntry: reader = new CFileListEntryXML; break;
+    case kElemIssue: reader = new CIssueXML; break;
+    case kElemScenario: reader = new CScenarioXML; break;
+    case kElemState: reader = new CStateXML; break;
+    case kElemStateInfo: reader = new CStateInfoXML; break;
+    case kElemStateAnchorPoints: reader = new CStateAnchorPointsXML; break;
+    case kElemStateMesh: reader = new CStateMeshXML; break;
+    case kElemStateOutline: reader = new CStateOutlineXML; break;
+    case kElemStatePieceOutline: reader = new CStatePieceOutlineXML; break;
+    case kElemMap: reader = new CMapXML; break;
+    case kElemMapInfo: reader = new CMapInfoXML; break;
+    case kElemMapStates: reader = new CMapStatesXML; break;
+    case kElemMapList: reader = new CMapListXML; break;
+    case kElemMapListEntry: reader = new CMapListEntryXML; break;
     default: reader = new CDefaultXMLData; break;
     }
     reader->AddRef();

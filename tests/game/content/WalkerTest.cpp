@@ -132,7 +132,7 @@ TEST(ElementTypeTable, ReaderFactoryMakesTheReaderOfEachType)
     EXPECT_TRUE(is("FileListEntry", (CFileListEntryXML*)nullptr));
     EXPECT_TRUE(is("XMLBody", (CXMLBodyData*)nullptr));
     // The creator's and front end's elements, and the readers other code registers, are plain.
-    for (const char* name : {"Candidate", "CandidateConfig", "IssueStanceMap", "TutorialEntry", "State", "Scenario"})
+    for (const char* name : {"Candidate", "CandidateConfig", "IssueStanceMap", "TutorialEntry"})
         EXPECT_TRUE(is(name, (CDefaultXMLData*)nullptr)) << name;
     body.Clear();
 }

@@ -1,0 +1,322 @@
+// The game-message dispatcher: the one place where game messages take effect. Requests are
+// validated and turned into their confirmed forms on the deciding machine; confirmed forms are
+// validated again and applied to the campaign on every machine.
+#include <cstring>
+#include <variant>
+
+#include "engine/foundation/DebugLog.h"
+#include "game/campaign/CampaignOperations.h"
+#include "game/campaign/classCandidate.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/shell/CompletionEvents.h"
+#include "game/shell/GameMessageBytes.h"
+#include "game/shell/GameMessageSenders.h"
+#include "game/shell/GameMessages.h"
+#include "game/shell/MapIconTarget.h"
+#include "platform/win32/Time.h"
+
+namespace {
+
+constexpr uint32_t kOpponentLeftMessage = 1531;
+constexpr uint32_t kEndCampaignMessage = 1532;
+constexpr uintptr_t kControllerCommand = 1535;
+constexpr int32_t kGameSyncTickInterval = 10;
+
+// Sends a record in the form of another identifier through the host-scope sender of its size;
+// the completion token travels inside the record.
+bool Forward(GameMessage message, int32_t identifier)
+{
+    message.identifier = identifier;
+    const std::vector<uint8_t> bytes = WriteGameMessage(message);
+    if (bytes.empty()) return false;
+    return SendGameMessageOfSize(bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                 static_cast<uint32_t>(GameMessageDefaultSize(identifier)), GameMessageScope::Host) != 0;
+}
+
+classPlayer* SidePlayer(int32_t side)
+{
+    classWorld* world = GetWorld();
+    return (world && (side == 0 || side == 1)) ? world->GetPlayer(side) : nullptr;
+}
+
+// The route the senders use: it asks the controller of the moment, so it never outlives it.
+class GameControllerRoute final : public IGameMessageRoute {
+public:
+    bool IsMultiplayer() const override { return GetGame() && GetGame()->IsMultiplayer(); }
+    bool IsHost() const override { return GetGame() && GetGame()->IsHost(); }
+    CMultiplayerEngine* GetMultiplayerEngine() const override
+    {
+        return GetGame() ? GetGame()->GetMultiplayerEngine() : nullptr;
+    }
+    HWND GetMainWindowHandle() const override { return GetGame() ? GetGame()->GetMainWindowHandle() : nullptr; }
+};
+
+GameControllerRoute g_route;
+
+}  // namespace
+
+void classGame::Init(HWND mainWindow, CMultiplayerEngine* engine)
+{
+    m_currentTick = 0;
+    m_requestBlock = 1;
+    m_host = m_multiplayer = 0;
+    m_weekCounter = 0;
+    m_nextAdId = 0;
+    m_campaignRunning = m_restored = m_campaignEnded = 0;
+    m_password.clear();
+    m_latency = 0.0f;
+    m_networkMode = 0;
+    m_candidateInfoReceived = m_opponentInfoReceived = 0;
+    for (int side = 0; side < 2; ++side) {
+        m_weekRequested[side] = false;
+        ForgetCompletionEvent(m_weekRequestToken[side]);
+        m_weekRequestToken[side] = 0;
+    }
+    m_deferred.Clear();
+    m_mainWindow = mainWindow;
+    m_engine = engine;
+    SetGameMessageRoute(&g_route);
+}
+
+void classGame::Shutdown()
+{
+    if (GetGameMessageRoute() == &g_route) SetGameMessageRoute(nullptr);
+    m_deferred.Clear();
+    m_mainWindow = nullptr;
+    m_engine = nullptr;
+}
+
+void classGame::HandlePing(int32_t identifier, uint32_t pingTick, uint32_t value)
+{
+    if (!m_multiplayer) return;
+    if (m_host) {
+        if (identifier != GAMEMSG_PINGPONG_RESPONSE) return;
+        // Unsigned difference: a tick count that wrapped since the ping still measures right.
+        const uint32_t elapsed = GetTickCount() - pingTick;
+        m_latency = (static_cast<float>(elapsed) * 0.5f + m_latency) * 0.5f;
+        return;
+    }
+    if (identifier != GAMEMSG_PINGPONG) return;
+    m_latency = static_cast<float>(value);
+    GameMessage answer;
+    MakeGameMessage(GAMEMSG_PINGPONG_RESPONSE, answer);
+    answer.payload = PingPayload{pingTick, GetTickCount()};
+    const std::vector<uint8_t> bytes = WriteGameMessage(answer);
+    SendGameMessage16(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+int32_t classGame::OnGameMessage(uint32_t message, uintptr_t wParam, void* lParam)
+{
+    if (message == kOpponentLeftMessage) {
+        if (wParam == kControllerCommand) ContinueAgainstComputer();
+        return 1;
+    }
+    if (message == kEndCampaignMessage) {
+        if (wParam == kControllerCommand) SetCampaignRunning(0);   // stops the clock and the opponent, bounded
+        return 1;
+    }
+    if (message != kGameMessageWindowMessage) return 0;
+    auto* record = static_cast<uint8_t*>(lParam);
+    if (!record) return 0;
+    // A record posted in this process is at least as long as its identifier's layout (the
+    // senders pad it); its variable part, if any, is read within that layout.
+    const int32_t identifier = GameMessageReader(record, 4).I32();
+    size_t size = GameMessageDefaultSize(identifier);
+    if (size == 0) size = kGameMessageHeaderSize;
+    bool deferred = false;
+    const int32_t result = DispatchRecord(record, size, deferred);
+    if (!deferred && wParam == 0) FreeGameMessage(record);
+    return result;
+}
+
+size_t classGame::DispatchDeferredMessages()
+{
+    return m_deferred.Drain([this](const DeferredGameMessages::Record& r) {
+        bool deferred = false;
+        DispatchRecord(r.bytes, r.size, deferred);
+        if (!deferred) FreeGameMessage(r.bytes);
+    });
+}
+
+int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
+{
+    deferred = false;
+    GameMessage msg;
+    std::string why;
+    if (!ReadGameMessage(record, size, msg, &why)) {
+        // The token of a record we cannot read is still ours when the record was posted here.
+        if (size >= kGameMessageHeaderSize) {
+            SignalCompletionEvent(GameMessageReader(record + 4, 4).U32());
+        }
+        DebugMessage("Game message dropped: %s.", why.c_str());
+        return 0;
+    }
+    const uint32_t token = msg.completionToken;
+    if (m_campaignEnded && msg.identifier >= GAMEMSG_TURN && msg.identifier < kGameMessageCount) {
+        // Late records of an ended campaign: nothing applies, but a waiter must still resume.
+        SignalCompletionEvent(token);
+        return 1;
+    }
+    ConsoleDebugMessage("%s", GetGameMessageName(msg.identifier));
+
+    bool handedOn = false;   // the token travels on inside a forwarded record
+    int32_t result = 1;
+    auto forward = [&](int32_t confirmed) {
+        if (Forward(msg, confirmed)) handedOn = true;
+    };
+    classWorld* world = GetWorld();
+
+    switch (msg.identifier) {
+    case GAMEMSG_OPPONENT_REQUEST: forward(GAMEMSG_OPPONENT); break;
+    case GAMEMSG_CANDIDATE_REQUEST: forward(GAMEMSG_CANDIDATE); break;
+    case GAMEMSG_READY_STATUS_REQUEST: forward(GAMEMSG_READY_STATUS); break;
+    case GAMEMSG_CHAT_REQUEST: forward(GAMEMSG_CHAT); break;
+    case GAMEMSG_INTERVIEW_DATA_REQUEST: forward(GAMEMSG_INTERVIEW_DATA); break;
+    case GAMEMSG_INTERVIEW_RESPONSE_REQUEST: forward(GAMEMSG_INTERVIEW_RESPONSE); break;
+    case GAMEMSG_SUBMIT_INTERVIEW_RESPONSE_REQUEST: forward(GAMEMSG_SUBMIT_INTERVIEW_RESPONSE); break;
+    case GAMEMSG_INTERVIEW_END_REQUEST: forward(GAMEMSG_INTERVIEW_END); break;
+    case GAMEMSG_SELECT_CANDIDATE_REQUEST: forward(GAMEMSG_SELECT_CANDIDATE); break;
+
+    case GAMEMSG_LOBBY_USERINFO: case GAMEMSG_LOBBY_REQUESTGAMES: case GAMEMSG_LOBBY_REQUESTUSERS:
+    case GAMEMSG_ACTIVIST_HIRE:
+        result = 0;
+        break;
+    case GAMEMSG_LOBBY_USERS: {
+        SetPlayerList(std::get<NameListPayload>(msg.payload).names);
+        break;
+    }
+
+    case GAMEMSG_TURN: {
+        const auto& turn = std::get<TurnPayload>(msg.payload);
+        bool weekChanged = false;
+        if (world) {
+            WorldWriteLock lock;
+            weekChanged = static_cast<int64_t>(world->GetCurrentWeek()) < turn.week;
+            if (weekChanged) ProcessWeek(*world);
+            world->SetCurrentWeek(static_cast<uint32_t>(turn.week));
+            world->SetWeekFraction(turn.fraction);
+        }
+        if (weekChanged) {
+            for (int side = 0; side < 2; ++side) {
+                SignalCompletionEvent(m_weekRequestToken[side]);
+                m_weekRequestToken[side] = 0;
+                m_weekRequested[side] = false;
+            }
+        }
+        m_currentTick = turn.tick;
+        if (m_campaignRunning && turn.tick % kGameSyncTickInterval == 0) SendGameSync();
+        break;
+    }
+
+    case GAMEMSG_WEEK_REQUEST: {
+        const int32_t side = std::get<SidePayload>(msg.payload).side;
+        if (side != 0 && side != 1) {
+            result = 0;
+            break;
+        }
+        if (!m_multiplayer || m_host) {
+            if (token) {
+                // Signalled when the week changes, not now.
+                ForgetCompletionEvent(m_weekRequestToken[side]);
+                m_weekRequestToken[side] = token;
+                handedOn = true;
+            }
+            m_weekRequested[side] = true;
+            if (m_weekRequested[0] && m_weekRequested[1]) ++m_weekCounter;
+        }
+        GameMessage note = msg;
+        note.completionToken = 0;
+        Forward(note, GAMEMSG_WEEK_REQUEST_NOTIFICATION);
+        break;
+    }
+
+    case GAMEMSG_ADDICON: {
+        CMapIconManager* manager = GetMapIconManager();
+        if (!manager) {
+            // Waits for the map; neither signalled nor freed here.
+            m_deferred.Append(record, size);
+            deferred = true;
+            return 0;
+        }
+        ApplyAddIconRecord(*manager, std::get<AddIconPayload>(msg.payload).icon);
+        break;
+    }
+
+    case GAMEMSG_FUNDRAISE_REQUEST: {
+        auto& fund = std::get<FundRaisePayload>(msg.payload);
+        if (!world || !ValidateFundRaiser(fund)) break;
+        {
+            WorldReadLock lock;
+            fund.amount = CollectFundRaiser(*world, fund.side);
+        }
+        forward(GAMEMSG_FUNDRAISE);
+        break;
+    }
+    case GAMEMSG_FUNDRAISE: {
+        const auto& fund = std::get<FundRaisePayload>(msg.payload);
+        if (!ValidateFundRaiser(fund)) break;
+        if (fund.amount < 0) {
+            DebugMessage("GAMEMSG_FUNDRAISE dropped: negative amount %d.", fund.amount);
+            break;
+        }
+        WorldWriteLock lock;
+        classPlayer* player = SidePlayer(fund.side);
+        player->AdjustFunds(fund.amount);
+        if (classCandidate* c = player->GetCandidate()) c->AddStamina(-3);
+        break;
+    }
+
+    case GAMEMSG_BUILD_CAPITAL_REQUEST:
+        if (ValidateBuildCapital(std::get<SidePayload>(msg.payload))) forward(GAMEMSG_BUILD_CAPITAL);
+        break;
+    case GAMEMSG_BUILD_CAPITAL: {
+        const auto& side = std::get<SidePayload>(msg.payload);
+        if (!ValidateBuildCapital(side)) break;
+        WorldWriteLock lock;
+        classPlayer* player = SidePlayer(side.side);
+        if (classCandidate* c = player->GetCandidate()) c->AddStamina(-3);
+        player->AdjustPoliticalCapital(1);
+        break;
+    }
+
+    case GAMEMSG_GAMESYNCDATA: {
+        if (!m_campaignRunning || !world) break;
+        const auto& sync = std::get<GameSyncPayload>(msg.payload);
+        WorldWriteLock lock;
+        for (int side = 0; side < 2; ++side) {
+            classPlayer* player = world->GetPlayer(side);
+            if (!player) continue;
+            if (player->GetFunds() != sync.funds[side]) {
+                player->SetFunds(sync.funds[side]);
+                DebugMessage("Updating player %d money from server.", side);
+            }
+            classCandidate* c = player->GetCandidate();
+            if (c && c->GetCurrentStamina() != sync.stamina[side] && sync.stamina[side] >= 0) {
+                c->AddStamina(sync.stamina[side] - c->GetCurrentStamina());
+                DebugMessage("Updating player %d stamina from server.", side);
+            }
+        }
+        break;
+    }
+
+    case GAMEMSG_PINGPONG: case GAMEMSG_PINGPONG_RESPONSE: {
+        const auto& ping = std::get<PingPayload>(msg.payload);
+        HandlePing(msg.identifier, ping.pingTick, ping.value);
+        break;
+    }
+
+    case GAMEMSG_INTERVIEW_TIMER: case GAMEMSG_CUSTOMCANDIDATEDATA: case GAMEMSG_CUSTOMPORTRAIT:
+    case GAMEMSG_CUSTOMCONFIG:
+        break;
+
+    default:
+        // The cases of screens, the map and the campaign parts still to come.
+        result = 0;
+        break;
+    }
+
+    if (!handedOn) SignalCompletionEvent(token);
+    return result;
+}

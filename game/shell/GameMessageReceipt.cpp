@@ -1,0 +1,143 @@
+// Receipt of game-message records from the peer: bounds, authority and side checks, then a
+// private copy for the dispatcher.
+#include "game/shell/GameMessageReceipt.h"
+
+#include <cstring>
+#include <variant>
+
+#include "engine/foundation/DebugLog.h"
+#include "game/campaign/classGame.h"
+#include "game/shell/CompletionEvents.h"
+#include "game/shell/GameMessageSenders.h"
+#include "game/shell/GameMessages.h"
+
+GameMessageAuthority GetGameMessageAuthority(int32_t identifier)
+{
+    switch (identifier) {
+    case GAMEMSG_OPPONENT_REQUEST: case GAMEMSG_CANDIDATE_REQUEST: case GAMEMSG_READY_STATUS_REQUEST:
+    case GAMEMSG_WEEK_REQUEST: case GAMEMSG_ICONMOVE_REQUEST: case GAMEMSG_NEWAD_REQUEST:
+    case GAMEMSG_CAMPAIGN_REQUEST: case GAMEMSG_FUNDRAISE_REQUEST: case GAMEMSG_HQ_REQUEST:
+    case GAMEMSG_INTERVIEW_ATTEND_REQUEST: case GAMEMSG_DELETE_ICON_REQUEST: case GAMEMSG_ACTIVIST_HIRE_REQUEST:
+    case GAMEMSG_AD_DELETE_REQUEST: case GAMEMSG_HQ_DELETE_REQUEST: case GAMEMSG_SI_ENDORSE_REQUEST:
+    case GAMEMSG_BUILD_CAPITAL_REQUEST: case GAMEMSG_CHAT_REQUEST: case GAMEMSG_INTERVIEW_DATA_REQUEST:
+    case GAMEMSG_INTERVIEW_RESPONSE_REQUEST: case GAMEMSG_SUBMIT_INTERVIEW_RESPONSE_REQUEST:
+    case GAMEMSG_INTERVIEW_END_REQUEST: case GAMEMSG_ACTIVIST_DELETE_REQUEST: case GAMEMSG_SELECT_CANDIDATE_REQUEST:
+        return GameMessageAuthority::Request;
+    case GAMEMSG_OPPONENT: case GAMEMSG_PLAYERSETUP: case GAMEMSG_CUSTOMCANDIDATEDATA_REQUEST:
+    case GAMEMSG_CUSTOMCANDIDATEDATA: case GAMEMSG_CUSTOMPORTRAIT_REQUEST: case GAMEMSG_CUSTOMPORTRAIT:
+    case GAMEMSG_CUSTOMCONFIG_REQUEST: case GAMEMSG_CUSTOMCONFIG: case GAMEMSG_PINGPONG:
+    case GAMEMSG_PINGPONG_RESPONSE:
+        return GameMessageAuthority::EitherPeer;
+    case GAMEMSG_LOBBY_USERINFO: case GAMEMSG_LOBBY_AVAILABLEGAMES: case GAMEMSG_LOBBY_REQUESTGAMES:
+    case GAMEMSG_LOBBY_REQUESTUSERS: case GAMEMSG_LOBBY_USERS: case GAMEMSG_LOBBY_GAMELIST:
+        return GameMessageAuthority::Never;
+    default:
+        return (identifier >= 0 && identifier < kGameMessageCount) ? GameMessageAuthority::HostOnly
+                                                                  : GameMessageAuthority::Never;
+    }
+}
+
+int32_t GetGameMessageSide(const GameMessage& message)
+{
+    switch (message.identifier) {
+    case GAMEMSG_READY_STATUS: case GAMEMSG_READY_STATUS_REQUEST:
+        return std::get<ReadyStatusPayload>(message.payload).slot;
+    case GAMEMSG_NEWAD: case GAMEMSG_NEWAD_REQUEST:
+        return std::get<NewAdPayload>(message.payload).ownerSide;
+    case GAMEMSG_CAMPAIGN: case GAMEMSG_CAMPAIGN_REQUEST:
+        return std::get<CampaignPayload>(message.payload).speakingSide;
+    default:
+        break;
+    }
+    return std::visit(
+        [](const auto& p) -> int32_t {
+            using P = std::decay_t<decltype(p)>;
+            if constexpr (std::is_same_v<P, SidePayload> || std::is_same_v<P, FundRaisePayload> ||
+                          std::is_same_v<P, HeadquartersPayload> || std::is_same_v<P, InterviewDataPayload> ||
+                          std::is_same_v<P, InterviewResponsePayload> || std::is_same_v<P, InterviewSetupPayload> ||
+                          std::is_same_v<P, InterviewAttendPayload> || std::is_same_v<P, ActivistPayload> ||
+                          std::is_same_v<P, HeadquartersDeletePayload> || std::is_same_v<P, EndorsePayload> ||
+                          std::is_same_v<P, ChatPayload> || std::is_same_v<P, InterviewEndPayload>)
+                return p.side;
+            else
+                return -1;
+        },
+        message.payload);
+}
+
+bool CheckPeerGameMessage(const GameMessage& message, bool weAreHost, bool fromHost, std::string* why)
+{
+    auto refuse = [why](const char* text) {
+        if (why) *why = text;
+        return false;
+    };
+    const int32_t id = message.identifier;
+    switch (GetGameMessageAuthority(id)) {
+    case GameMessageAuthority::Never:
+        return refuse("not accepted from a peer");
+    case GameMessageAuthority::HostOnly:
+        if (weAreHost || !fromHost) return refuse("a host-scope record not sent by the host");
+        return true;
+    case GameMessageAuthority::Request:
+        if (!weAreHost || fromHost) return refuse("a request that only the host decides");
+        break;
+    case GameMessageAuthority::EitherPeer:
+        if (weAreHost == fromHost) return refuse("a record from an unexpected connection");
+        // The opponent's setup travels from the guest to the host only.
+        if (id == GAMEMSG_OPPONENT && !weAreHost) return refuse("an opponent setup not sent by the guest");
+        if (id == GAMEMSG_PINGPONG && !fromHost) return refuse("a ping not sent by the host");
+        if (id == GAMEMSG_PINGPONG_RESPONSE && fromHost) return refuse("a ping answer not sent by the guest");
+        if (id >= GAMEMSG_CUSTOMCANDIDATEDATA_REQUEST && id <= GAMEMSG_CUSTOMCONFIG) {
+            const auto& file = std::get<FileTransferPayload>(message.payload);
+            const int32_t sender = fromHost ? 0 : kGuestSide;
+            if (file.sendingPlayer != sender) return refuse("a file naming another player as its sender");
+        }
+        return true;
+    }
+    // A request from the guest: it may act for the guest's side only, and the records whose
+    // owner only the map or the ad list can tell are not accepted until those can check them.
+    switch (id) {
+    case GAMEMSG_ICONMOVE_REQUEST: case GAMEMSG_DELETE_ICON_REQUEST: case GAMEMSG_AD_DELETE_REQUEST:
+        return refuse("the owner of the object cannot be checked yet");
+    default:
+        break;
+    }
+    const int32_t side = GetGameMessageSide(message);
+    if (side != -1 && side != kGuestSide) return refuse("a request naming a side that is not the sender's");
+    return true;
+}
+
+bool classGame::ReceiveNetworkGameMessage(const uint8_t* data, size_t size, bool fromHost)
+{
+    if (!data || size < kGameMessageHeaderSize) {
+        DebugMessage("Game message dropped: %zu bytes is shorter than a record header.", size);
+        return false;
+    }
+    GameMessage message;
+    std::string why;
+    if (!ReadGameMessage(data, size, message, &why)) {
+        DebugMessage("Game message dropped: %s.", why.c_str());
+        return false;
+    }
+    if (!m_multiplayer) {
+        DebugMessage("Game message %s dropped: no network game is running.", GetGameMessageName(message.identifier));
+        return false;
+    }
+    if (!CheckPeerGameMessage(message, m_host != 0, fromHost, &why)) {
+        DebugMessage("Game message %s dropped: %s.", GetGameMessageName(message.identifier), why.c_str());
+        return false;
+    }
+    // The dispatcher gets a private copy at least as long as the identifier's layout, with the
+    // peer's completion token cleared: a token only means something in the process that made it.
+    const size_t layout = GameMessageDefaultSize(message.identifier);
+    const size_t copySize = size > layout ? size : layout;
+    auto* copy = static_cast<uint8_t*>(AllocateGameMessage(copySize));
+    if (!copy) return false;
+    std::memset(copy, 0, copySize);
+    std::memcpy(copy, data, size);
+    ClearCompletionToken(copy, copySize);
+    bool handedOn = false;
+    DispatchRecord(copy, size, handedOn);
+    if (!handedOn) FreeGameMessage(copy);
+    return true;
+}
