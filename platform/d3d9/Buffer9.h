@@ -43,63 +43,61 @@ private:
     int locks_ = 0;
 };
 
-class VertexBuffer9 final : public DeviceChild<IDirect3DVertexBuffer9> {
+// What the vertex and index buffers share: the resource members and the lock forwarding.
+template <class Interface, D3DRESOURCETYPE Type>
+class BufferResource9 : public DeviceChild<Interface> {
 public:
-    VertexBuffer9(IDirect3DDevice9* device, DWORD fvf) : DeviceChild(device), fvf_(fvf) {}
+    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override { return this->GetDeviceImpl(ppDevice); }
+    HRESULT SetPrivateData(REFGUID g, const void* d, DWORD s, DWORD f) override
+    {
+        return this->privateData_.Set(g, d, s, f);
+    }
+    HRESULT GetPrivateData(REFGUID g, void* d, DWORD* s) override { return this->privateData_.Get(g, d, s); }
+    HRESULT FreePrivateData(REFGUID g) override { return this->privateData_.Free(g); }
+    DWORD SetPriority(DWORD) override { return 0; }
+    DWORD GetPriority() override { return 0; }
+    void PreLoad() override {}
+    D3DRESOURCETYPE GetType() override { return Type; }
+    HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override
+    {
+        return storage_.Lock(OffsetToLock, SizeToLock, ppbData, Flags);
+    }
+    HRESULT Unlock() override { return storage_.Unlock(); }
+
+    BufferStorage9& Storage() { return storage_; }
+
+protected:
+    explicit BufferResource9(IDirect3DDevice9* device) : DeviceChild<Interface>(device) {}
+
+    BufferStorage9 storage_;
+};
+
+class VertexBuffer9 final : public BufferResource9<IDirect3DVertexBuffer9, D3DRTYPE_VERTEXBUFFER> {
+public:
+    VertexBuffer9(IDirect3DDevice9* device, DWORD fvf) : BufferResource9(device), fvf_(fvf) {}
     ~VertexBuffer9() override;
     HRESULT Init(UINT length, DWORD usage, D3DPOOL pool);
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override { return GetDeviceImpl(ppDevice); }
-    HRESULT SetPrivateData(REFGUID g, const void* d, DWORD s, DWORD f) override { return privateData_.Set(g, d, s, f); }
-    HRESULT GetPrivateData(REFGUID g, void* d, DWORD* s) override { return privateData_.Get(g, d, s); }
-    HRESULT FreePrivateData(REFGUID g) override { return privateData_.Free(g); }
-    DWORD SetPriority(DWORD) override { return 0; }
-    DWORD GetPriority() override { return 0; }
-    void PreLoad() override {}
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-    HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override
-    {
-        return storage_.Lock(OffsetToLock, SizeToLock, ppbData, Flags);
-    }
-    HRESULT Unlock() override { return storage_.Unlock(); }
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
 
-    BufferStorage9& Storage() { return storage_; }
-
 private:
-    BufferStorage9 storage_;
     DWORD fvf_;
 };
 
-class IndexBuffer9 final : public DeviceChild<IDirect3DIndexBuffer9> {
+class IndexBuffer9 final : public BufferResource9<IDirect3DIndexBuffer9, D3DRTYPE_INDEXBUFFER> {
 public:
-    IndexBuffer9(IDirect3DDevice9* device, D3DFORMAT format) : DeviceChild(device), format_(format) {}
+    IndexBuffer9(IDirect3DDevice9* device, D3DFORMAT format) : BufferResource9(device), format_(format) {}
     ~IndexBuffer9() override;
     HRESULT Init(UINT length, DWORD usage, D3DPOOL pool);
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override { return GetDeviceImpl(ppDevice); }
-    HRESULT SetPrivateData(REFGUID g, const void* d, DWORD s, DWORD f) override { return privateData_.Set(g, d, s, f); }
-    HRESULT GetPrivateData(REFGUID g, void* d, DWORD* s) override { return privateData_.Get(g, d, s); }
-    HRESULT FreePrivateData(REFGUID g) override { return privateData_.Free(g); }
-    DWORD SetPriority(DWORD) override { return 0; }
-    DWORD GetPriority() override { return 0; }
-    void PreLoad() override {}
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-    HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override
-    {
-        return storage_.Lock(OffsetToLock, SizeToLock, ppbData, Flags);
-    }
-    HRESULT Unlock() override { return storage_.Unlock(); }
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
 
-    BufferStorage9& Storage() { return storage_; }
     D3DFORMAT Format() const { return format_; }
     UINT IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
 
 private:
-    BufferStorage9 storage_;
     D3DFORMAT format_;
 };
 

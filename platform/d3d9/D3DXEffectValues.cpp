@@ -74,6 +74,27 @@ void writeInt(EffectParameter& leaf, uint32_t i, int32_t v)
     }
 }
 
+// Array values run across the numeric leaves in declaration order until count runs out.
+template <typename T, typename Write>
+void writeLeaves(EffectParameter& p, const T* values, UINT count, Write write)
+{
+    UINT at = 0;
+    forEachLeaf(p, [&](EffectParameter& leaf) {
+        for (uint32_t i = 0; i < leaf.rows * leaf.columns && at < count; ++i)
+            write(leaf, i, values[at++]);
+    });
+}
+
+template <typename T, typename Read>
+void readLeaves(EffectParameter& p, T* values, UINT count, Read read)
+{
+    UINT at = 0;
+    forEachLeaf(p, [&](EffectParameter& leaf) {
+        for (uint32_t i = 0; i < leaf.rows * leaf.columns && at < count; ++i)
+            values[at++] = read(leaf, i);
+    });
+}
+
 bool numeric(const EffectParameter* p)
 {
     if (!p)
@@ -236,11 +257,7 @@ HRESULT D3DXEffectImpl::SetIntArray(D3DXHANDLE h, const INT* pn, UINT Count)
     EffectParameter* p = parameter(h);
     if (!numeric(p) || (!pn && Count))
         return kInvalidCall;
-    UINT at = 0;
-    forEachLeaf(*p, [&](EffectParameter& leaf) {
-        for (uint32_t i = 0; i < leaf.rows * leaf.columns && at < Count; ++i)
-            writeInt(leaf, i, pn[at++]);
-    });
+    writeLeaves(*p, pn, Count, writeInt);
     touched(p);
     return S_OK;
 }
@@ -250,11 +267,7 @@ HRESULT D3DXEffectImpl::GetIntArray(D3DXHANDLE h, INT* pn, UINT Count)
     EffectParameter* p = parameter(h);
     if (!numeric(p) || (!pn && Count))
         return kInvalidCall;
-    UINT at = 0;
-    forEachLeaf(*p, [&](EffectParameter& leaf) {
-        for (uint32_t i = 0; i < leaf.rows * leaf.columns && at < Count; ++i)
-            pn[at++] = readInt(leaf, i);
-    });
+    readLeaves(*p, pn, Count, readInt);
     return S_OK;
 }
 
@@ -282,11 +295,7 @@ HRESULT D3DXEffectImpl::SetFloatArray(D3DXHANDLE h, const FLOAT* pf, UINT Count)
     EffectParameter* p = parameter(h);
     if (!numeric(p) || (!pf && Count))
         return kInvalidCall;
-    UINT at = 0;
-    forEachLeaf(*p, [&](EffectParameter& leaf) {
-        for (uint32_t i = 0; i < leaf.rows * leaf.columns && at < Count; ++i)
-            writeFloat(leaf, i, pf[at++]);
-    });
+    writeLeaves(*p, pf, Count, writeFloat);
     touched(p);
     return S_OK;
 }
@@ -296,11 +305,7 @@ HRESULT D3DXEffectImpl::GetFloatArray(D3DXHANDLE h, FLOAT* pf, UINT Count)
     EffectParameter* p = parameter(h);
     if (!numeric(p) || (!pf && Count))
         return kInvalidCall;
-    UINT at = 0;
-    forEachLeaf(*p, [&](EffectParameter& leaf) {
-        for (uint32_t i = 0; i < leaf.rows * leaf.columns && at < Count; ++i)
-            pf[at++] = readFloat(leaf, i);
-    });
+    readLeaves(*p, pf, Count, readFloat);
     return S_OK;
 }
 

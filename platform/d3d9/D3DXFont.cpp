@@ -2,6 +2,8 @@
 // alpha) and drawn as sprites at whole-pixel positions, clipped to the layout rectangle.
 #include "platform/d3d9/D3DXFont.h"
 
+#include "platform/d3d9/D3DXDeviceObject.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -20,12 +22,11 @@ struct CachedGlyph {
     int left = 0, top = 0, advance = 0;
 };
 
-class D3DXFont final : public ID3DXFont {
+class D3DXFont final : public d3dx::D3DXDeviceObject<D3DXFont, ID3DXFont, IID_ID3DXFont> {
 public:
     D3DXFont(IDirect3DDevice9* device, const D3DXFONT_DESCA& desc, std::shared_ptr<d3dx::FontFace> face)
-        : device_(device), desc_(desc), face_(std::move(face))
+        : D3DXDeviceObject(device), desc_(desc), face_(std::move(face))
     {
-        device_->AddRef();
     }
     ~D3DXFont()
     {
@@ -36,34 +37,6 @@ public:
             DeleteDC(dc_);
             if (font) DeleteObject(font);
         }
-        device_->Release();
-    }
-
-    HRESULT QueryInterface(REFIID riid, void** out) override
-    {
-        if (!out) return E_POINTER;
-        if (riid == IID_ID3DXFont || riid == IID_IUnknown) {
-            AddRef();
-            *out = this;
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-    HRESULT GetDevice(LPDIRECT3DDEVICE9* device) override
-    {
-        if (!device) return D3DERR_INVALIDCALL;
-        device_->AddRef();
-        *device = device_;
-        return S_OK;
     }
 
     HRESULT GetDescA(D3DXFONT_DESCA* desc) override
@@ -254,9 +227,7 @@ private:
         return true;
     }
 
-    std::atomic<ULONG> refs_{1};
     std::recursive_mutex mutex_;
-    IDirect3DDevice9* device_;
     D3DXFONT_DESCA desc_;
     std::shared_ptr<d3dx::FontFace> face_;
     ID3DXSprite* sprite_ = nullptr;

@@ -2,6 +2,8 @@
 // triangles, one draw per run of sprites that share a texture.
 #include "platform/d3d9/D3DXSprite.h"
 
+#include "platform/d3d9/D3DXDeviceObject.h"
+
 #include <algorithm>
 #include <atomic>
 #include <new>
@@ -44,11 +46,10 @@ const D3DSAMPLERSTATETYPE kSavedSamplerStates[] = {
     D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER, D3DSAMP_MIPFILTER, D3DSAMP_SRGBTEXTURE,
 };
 
-class D3DXSprite final : public ID3DXSprite {
+class D3DXSprite final : public d3dx::D3DXDeviceObject<D3DXSprite, ID3DXSprite, IID_ID3DXSprite> {
 public:
-    explicit D3DXSprite(IDirect3DDevice9* device) : device_(device)
+    explicit D3DXSprite(IDirect3DDevice9* device) : D3DXDeviceObject(device)
     {
-        device_->AddRef();
         D3DXMatrixIdentity(&transform_);
         D3DXMatrixIdentity(&world_);
         D3DXMatrixIdentity(&view_);
@@ -58,35 +59,8 @@ public:
         releaseQueue();
         if (screenDecl_) screenDecl_->Release();
         if (objectDecl_) objectDecl_->Release();
-        device_->Release();
     }
 
-    HRESULT QueryInterface(REFIID riid, void** out) override
-    {
-        if (!out) return E_POINTER;
-        if (riid == IID_ID3DXSprite || riid == IID_IUnknown) {
-            AddRef();
-            *out = this;
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-    HRESULT GetDevice(LPDIRECT3DDEVICE9* device) override
-    {
-        if (!device) return D3DERR_INVALIDCALL;
-        device_->AddRef();
-        *device = device_;
-        return S_OK;
-    }
     HRESULT GetTransform(D3DXMATRIX* transform) override
     {
         if (!transform) return D3DERR_INVALIDCALL;
@@ -354,8 +328,6 @@ private:
         savedPixelShader_ = nullptr;
     }
 
-    std::atomic<ULONG> refs_{1};
-    IDirect3DDevice9* device_;
     IDirect3DVertexDeclaration9* screenDecl_ = nullptr;
     IDirect3DVertexDeclaration9* objectDecl_ = nullptr;
     D3DXMATRIX transform_, world_, view_;
