@@ -52,17 +52,20 @@ void PartyTriple::DistributeUndecided()
 
 int32_t PartyTriple::GetLargestIndex() const
 {
+    // A tie only counts when it is a tie for the lead: (0, 0, 5) is won by index 2.
     float best = -1.0f;
     int32_t result = 3;
+    bool tied = false;
     for (int32_t i = 0; i < 3; ++i) {
         if (v[i] > best) {
             best = v[i];
             result = i;
+            tied = false;
         } else if (v[i] == best) {
-            return 3;
+            tied = true;
         }
     }
-    return result;
+    return tied ? 3 : result;
 }
 
 float PartyTriple::GetAbsoluteTotal(bool capAt200) const

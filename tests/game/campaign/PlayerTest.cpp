@@ -167,6 +167,11 @@ TEST(PartyTripleRules, DistributeLargestTotalFold)
     EXPECT_EQ(PartyTriple(1, 5, 2).GetLargestIndex(), 1);
     EXPECT_EQ(PartyTriple(5, 5, 2).GetLargestIndex(), 3);
     EXPECT_EQ(PartyTriple(-2, -3, -4).GetLargestIndex(), 3);
+    // A tie below the lead decides nothing.
+    EXPECT_EQ(PartyTriple(0, 0, 5).GetLargestIndex(), 2);
+    EXPECT_EQ(PartyTriple(3, 3, 1).GetLargestIndex(), 3);
+    EXPECT_EQ(PartyTriple(3, 1, 3).GetLargestIndex(), 3);
+    EXPECT_EQ(PartyTriple(1, 3, 3).GetLargestIndex(), 3);
     EXPECT_FLOAT_EQ(PartyTriple(-100, 90, 50).GetAbsoluteTotal(false), 240.0f);
     EXPECT_FLOAT_EQ(PartyTriple(-100, 90, 50).GetAbsoluteTotal(true), 200.0f);
     PartyTriple f(30, 10, 20);
