@@ -42,6 +42,24 @@ std::string TableText(const char* format, uint32_t number)
 
 void Award(uint32_t number) { SteamPlatform::Instance()->AwardAchievement(number); }
 
+enum : uint32_t { kStatWins = 1, kStatLosses = 2, kStatMultiplayerWins = 4, kGatherArmy = 20 };
+
+// The statistics behind the achievements that count results (5, 10 and 20 wins; 1 and 5 network
+// wins): the platform raises a statistic only once the stored value is known and awards the
+// achievement of every milestone reached. A won campaign in which the side hired activists of
+// every hireable kind also earns GatherArmy.
+void RecordResultStatistics(bool won, bool multiplayer, classPlayer& me)
+{
+    SteamPlatform* steam = SteamPlatform::Instance();
+    if (!steam) return;
+    steam->AddToStat(won ? kStatWins : kStatLosses, 1);
+    if (!won) return;
+    if (multiplayer) steam->AddToStat(kStatMultiplayerWins, 1);
+    bool everyKind = true;
+    for (int32_t kind = 0; kind < classPlayer::kActivistKinds; ++kind) everyKind = everyKind && me.GetHireCount(kind) > 0;
+    if (everyKind) steam->AwardAchievement(kGatherArmy);
+}
+
 }  // namespace
 
 CBXAchievementManager* CBXAchievementManager::Instance()
@@ -81,6 +99,7 @@ void CBXAchievementManager::CheckEndOfGame(bool final)
     classPlayer* opp = world->GetPlayer(1 - mySide);
     if (!me || !opp) return;
     const int32_t winningSide = world->PlayerOneLeadsElection() ? 1 : 0;
+    RecordResultStatistics(mySide == winningSide, game->IsMultiplayer(), *me);
     if (mySide != winningSide) return;
     classCandidate* myCandidate = me->GetCandidate();
     classCandidate* oppCandidate = opp->GetCandidate();

@@ -67,11 +67,10 @@ void classWorld::RedrawStateLeans()
         if (CState* s = GetState(i)) s->DrawLean();
 }
 
-float classWorld::TraitFactor(int32_t side)
+float SumTraitFactor(classPlayer* p, float charismaExponent)
 {
-    classPlayer* p = GetPlayer(side);
     if (!p) return 1.0f;
-    return 1.0f + TraitPower(p->GetTraitValue("_CHARISMA", -1), 0.5f) +
+    return 1.0f + TraitPower(p->GetTraitValue("_CHARISMA", -1), charismaExponent) +
            TraitPower(p->GetTraitValue("_COMELINESS", -1), 0.2f) +
            TraitPower(p->GetTraitValue("_EXPERIENCE", -1), 0.4f) +
            TraitPower(p->GetTraitValue("_CREDIBILITY", -1), 0.5f) +
@@ -79,6 +78,8 @@ float classWorld::TraitFactor(int32_t side)
            TraitPower(p->GetTraitValue("_MINORITYAPPEAL", -1), 0.1f) +
            TraitPower(p->GetTraitValue("_COMPASSION", -1), 1.5f);
 }
+
+float classWorld::TraitFactor(int32_t side) { return SumTraitFactor(GetPlayer(side), 0.5f); }
 
 PartyTriple classWorld::CandidateStrength(CState* state, int32_t side, const CIssue* issue, float traitFactor)
 {

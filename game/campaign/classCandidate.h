@@ -8,6 +8,8 @@
 #include "game/content/classCandidateFromFile.h"
 
 class CCandidateConfig;
+class SaveReader;
+class SaveWriter;
 
 class classCandidate : public classCandidateFromFile {
 public:
@@ -36,6 +38,16 @@ public:
     void SetSide(int32_t side) { m_side = side; }
     // "Male" or "Female" of string table "Common".
     const std::string& GetGenderWord() const { return m_genderWord; }
+
+    // Saved games.
+    struct SaveLoadTag {};
+    // An empty candidate for the saved-game reader to fill: it gets no appearance of its own,
+    // so reading a file draws nothing from the game's generators.
+    explicit classCandidate(SaveLoadTag);
+    // The candidate record: the attributes, number, map object, stamina, state, needs-money
+    // flag and gender word. mapName names the map of the home state.
+    void WriteSaveRecord(SaveWriter& out, const std::string& mapName) const;
+    bool ReadSaveRecord(SaveReader& in, const std::string& mapName);
 
 private:
     void FillGenderWord();

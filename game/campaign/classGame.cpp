@@ -4,13 +4,16 @@
 
 #include <cstring>
 
+#include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PrefsFile.h"
+#include "engine/foundation/SoundManager.h"
 #include "game/campaign/CAIThread.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "game/shell/Preferences.h"
+#include "platform/win32/WinUser.h"
 
 namespace {
 
@@ -135,7 +138,8 @@ void classGame::ContinueAgainstComputer()
     if (!m_campaignRunning || m_aiThread) return;
     classWorld* world = GetWorld();
     m_requestBlock = 1;
-    // The network game is over; the multiplayer engine is shut down by its owner.
+    // The network game is over.
+    if (m_engine) m_engine->Shutdown();
     m_campaignEnded = 1;
     m_campaignRunning = 0;
     m_multiplayer = m_host = 0;
@@ -169,13 +173,9 @@ bool classGame::IsShowHelpOnStartGame() const
     return prefs && prefs->ReadInt("GameOptions", "ShowHelpOnStartGame", 0) == 1;
 }
 
-bool classGame::CheckIssueSyncRecord(const uint8_t* record, size_t received, bool fromHost, uint32_t& dataLength) const
+bool classGame::AcceptsIssueSyncFrom(bool fromHost) const
 {
-    dataLength = 0;
-    if (!record || received < 12) {
-        DebugMessage("GAMESYNCISSUEDATA refused: %zu bytes is too short.", received);
-        return false;
-    }
+    // Only a guest takes issue data, and only from its host, before the campaign starts.
     if (!fromHost || !m_multiplayer || m_host) {
         DebugMessage("GAMESYNCISSUEDATA refused: not sent by the host of this game.");
         return false;
@@ -184,6 +184,17 @@ bool classGame::CheckIssueSyncRecord(const uint8_t* record, size_t received, boo
         DebugMessage("GAMESYNCISSUEDATA refused: a campaign is running.");
         return false;
     }
+    return true;
+}
+
+bool classGame::CheckIssueSyncRecord(const uint8_t* record, size_t received, bool fromHost, uint32_t& dataLength) const
+{
+    dataLength = 0;
+    if (!record || received < 12) {
+        DebugMessage("GAMESYNCISSUEDATA refused: %zu bytes is too short.", received);
+        return false;
+    }
+    if (!AcceptsIssueSyncFrom(fromHost)) return false;
     const uint32_t length = ReadLE32(record + 8);
     if (length > received - 12) {
         DebugMessage("GAMESYNCISSUEDATA refused: length %u exceeds the %zu bytes received.", length, received - 12);
@@ -191,4 +202,54 @@ bool classGame::CheckIssueSyncRecord(const uint8_t* record, size_t received, boo
     }
     dataLength = length;
     return true;
+}
+
+void classGame::QuitFromCampaign()
+{
+    // The music groups of the campaign (4) and its ambience (2).
+    if (SoundManager* sound = GetSoundManager()) {
+        sound->StopCategory(4);
+        sound->StopCategory(2);
+    }
+    if (m_campaignRunning) m_campaignEnded = 1;
+    m_campaignRunning = 0;
+    if (m_multiplayer) {
+        m_multiplayer = m_host = 0;
+        m_networkMode = 0;
+    }
+    if (CTurnIncrementProcess* clock = GetTurnIncrementProcess()) clock->SetActive(false);
+    StopAIThread();
+    if (classWorld* world = GetWorld()) {
+        WorldWriteLock lock;
+        world->EndCurrentGame();
+    }
+    if (m_mainWindow) PostMessageA(m_mainWindow, WM_CLOSE, 0, 0);
+}
+
+void classGame::SetLobbyFlag(int32_t on)
+{
+    if (m_lobbyFlag && !on && m_networkMode != 0) {
+        m_multiplayer = m_host = 0;
+        if (m_engine) m_engine->Shutdown();
+    }
+    m_lobbyFlag = on;
+}
+
+classGame::PlayerQuitNotice classGame::OnPlayerQuit(int32_t side)
+{
+    PlayerQuitNotice notice;
+    OnPlayerQuitCount();
+    classWorld* world = GetWorld();
+    if (!world) return notice;
+    const int32_t local = static_cast<int32_t>(world->GetActivePlayer());
+    if (side == local) return notice;
+    notice.show = true;
+    if (m_campaignRunning && !m_aiThread && world->GetCurrentWeek() <= world->GetLastWeek()) {
+        notice.text = side == 0 ? "HostQuitContinue" : "GuestQuitContinue";
+        notice.offersContinue = true;
+        notice.command = 1535;
+    } else {
+        notice.text = local == 1 ? "HostQuit" : "GuestQuit";
+    }
+    return notice;
 }

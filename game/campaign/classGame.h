@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,19 @@ class CMultiplayerEngine;
 struct FundRaisePayload;
 struct SidePayload;
 struct CampaignPayload;
+// Game messages.
+struct CandidateSetupBlock;
+struct GameMessageIcon;
+struct IconMovePayload;
+struct MultiplayerPacket;
+struct InterviewAttendPayload;
+// Campaign flow.
+class classCandidate;
+struct ActivistPayload;
+struct ElectionResultsPayload;
+struct EndorsePayload;
+struct HeadquartersPayload;
+struct NewAdPayload;
 
 // Threads: every operation runs on the main thread, except that the online-service bridge reads
 // the lobby user names from its own thread; they are replaced and read under the lobby lock.
@@ -98,6 +112,31 @@ public:
     // the screens).
     void OnPlayerQuitCount();
 
+    // World support: leaving a campaign, a player leaving, the lobby flag, the host's issue data.
+    // The quit command: the campaign music stops, the campaign ends, a network game ends, the
+    // clock stops, the computer opponent is stopped (bounded), the world leaves the campaign
+    // and the main window is asked to close.
+    void QuitFromCampaign();
+    // Leaving the lobby (on 0 after 1) ends a network game's flags; the flag then becomes on.
+    void SetLobbyFlag(int32_t on);
+    // The box that tells the local player that the other player left a running campaign
+    // (string table "Errors", title "PlayerQuit"); offersContinue: Yes/No with command 1535,
+    // answered by ContinueAgainstComputer.
+    struct PlayerQuitNotice {
+        bool show = false;
+        const char* title = "PlayerQuit";
+        const char* text = nullptr;
+        bool offersContinue = false;
+        uint32_t command = 0;
+    };
+    // A player of a network game left: the count, and the notice the campaign screen shows
+    // (nothing when the local side is the one that left).
+    PlayerQuitNotice OnPlayerQuit(int32_t side);
+    // GAMEMSG_GAMESYNCISSUEDATA as parsed (its length already matched the bytes received):
+    // taken only from the host of a network game while no campaign runs; the world's issues
+    // are replaced under the world's write lock (the caller must not hold it).
+    bool ApplyGameSyncIssueData(const std::vector<uint8_t>& issueData, bool fromHost);
+
     // The computer opponent's thread, null when none runs.
     CAIThread* GetAIThread() const { return m_aiThread; }
     // Threads that did not end within the grace period; kept alive until exit.
@@ -131,6 +170,10 @@ public:
     bool RequestFundRaiser(int32_t side, HANDLE event);
     bool RequestBuildCapital(int32_t side, HANDLE event);
     bool RequestEndWeek(int32_t side, HANDLE event);
+    // Campaign actions: the deletions that ads and activists ask for themselves (an unpaid ad
+    // with "KillAds", an instant activist, a fixer and its target); built like the requests above.
+    bool RequestDeleteAd(int32_t adId);
+    bool RequestDeleteActivist(int32_t identifier, uint8_t report);
     bool SendGameSync();
     // PINGPONG / PINGPONG_RESPONSE in a network game: the host folds an answer into the latency
     // estimate; a guest takes the host's estimate and answers with its own tick count.
@@ -154,6 +197,132 @@ public:
     // Whether the side's week request is pending.
     bool IsWeekRequested(int32_t side) const { return (side == 0 || side == 1) && m_weekRequested[side]; }
 
+    // Campaign flow: the election, the week change's news, sound cues, music, ticker lines and
+    // news items.
+    // After the last week: the deciding machine decides every state and sends
+    // GAMEMSG_ELECTION_RESULTS; every machine starts the election music.
+    void StartElection();
+    // GAMEMSG_ELECTION_RESULTS on every machine: election night (false for a record that does
+    // not fit the map).
+    bool OnElectionResults(const ElectionResultsPayload& record);
+    // A confirmed turn record moved the world into a new week (after the week pass): the
+    // week's ticker line, the checkpoint news, the running-mate notice, the weekly newspaper.
+    void OnWeekChanged(int32_t newWeek);
+    void PostElectionUpdateNews();
+    void PostElectionUpdateNewsForWeek(uint32_t week);
+    bool IsRaceClose() const;
+    void SetMapResultsPresentation(bool on);
+    bool IsMapResultsPresentationOn() const { return m_resultsPresentation; }
+    void PlayBoingSound();
+    void PlayBoingSound2();
+    void PlayErrorSound();
+    void PlayGuitarChime();
+    void PlayGuitarPluck(int32_t variant);
+    void PlayGuitarStrum();
+    void PlayCymbalCrash();
+    void PlayCymbalHit();
+    void PlayCymbalLite();
+    void PlayCrowdCheer();
+    void PlayCrowdBoo();
+    void PlayGong();
+    void PlayFundraiserSound();
+    void PlayNewspaperSound();
+    void PlayKeyClick();
+    void PlayConstructionSound();
+    void PlayUpgradeHQSound();
+    void PlayAudienceHappy();
+    void PlayAudienceNeutral();
+    void PlayAudienceAngry();
+    void PlayPointsSound(bool positive);
+    void PlayGameplayIntro();
+    void PlayMovementSound();
+    void PlayActivistSound(int32_t activistType);
+    void SetMusic(const char* name, bool play);
+    void ResumeMusic();
+    void PickAmbientMusic(bool stopFirst);
+    void TickerAdCampaign(classCandidate* candidate, const NewAdPayload& record);
+    void TickerFundRaiser(classCandidate* candidate, const FundRaisePayload& record);
+    void TickerCampaignSpeech(classCandidate* candidate, const CampaignPayload& record);
+    void TickerHeadquarters(classCandidate* candidate, const HeadquartersPayload& record);
+    void NewsEndorsement(classCandidate* candidate, const EndorsePayload& record);
+    void NewsInterview(classCandidate* candidate, const char* forumName);
+    void NewsActivist(classCandidate* candidate, const ActivistPayload& record);
+
+    // Game messages: set-up data, candidate exchange, unlocks, ladder, network set-up and the
+    // remaining requests and validators.
+    // Set-up as Init above, with the multiplayer engine made by the installed factory
+    // (CreateMultiplayerEngine); the controller owns it, names it, routes its packets to
+    // OnMultiplayerPacket and reads the ports; the setup options are loaded.
+    void Init(HWND mainWindow);
+    // One packet of the engine (see OnMultiplayerPacket); 0 for a null packet, else 1.
+    int32_t HandleMultiplayerPacket(const MultiplayerPacket& packet);
+    int32_t GetServerPort() const { return m_serverPort; }
+    int32_t GetDatabasePort() const { return m_databasePort; }
+    int32_t GetRemoteSystemSlot() const { return m_remoteSystemSlot; }
+    // The world-setup block's options from section "SetupOptions" of the preferences; both
+    // candidate blocks cleared, side 0's player name from "PlayerName".
+    void LoadSetupOptions();
+    // Copies the 2024-byte block into the world's; in a network game the host also sends it
+    // (GAMEMSG_WORLDSETUP) with the candidate-file paths cleared.
+    bool SetWorldSetupData(const uint8_t* block);
+    // A side's choice: stored in its slot of the world-setup block and sent as
+    // GAMEMSG_CANDIDATE / GAMEMSG_OPPONENT (the candidate-file path never travels).
+    bool SetCandidateInfo(const CandidateSetupBlock& block);
+    bool SetOpponentInfo(const CandidateSetupBlock& block);
+    bool BroadcastLocalCandidate();
+    // Sets a side's running mate into the campaign (only once per side; empty name: nothing).
+    bool ApplyRunningMate(const char* name, int32_t side, int32_t state);
+    void UnlockCandidate(const char* name);
+    void UnlockPortrait(const char* name);
+    int32_t GetOpponentLadderSlot() const;
+    void AdvanceLadder();
+    // The week length from the game speed, then the campaign starts from a copy of the block.
+    bool StartGame();
+    // Builders of the set-up and map records.
+    bool SendStartGame();
+    bool RequestReadyStatus(int32_t slot, uint8_t ready);
+    bool SendSelectCandidateRequest();
+    bool SendAddIcon(const GameMessageIcon& icon);
+    bool RequestDeleteIcon(int32_t iconId);
+    bool RequestDeleteHeadquarters(int32_t iconId, int32_t side, int32_t state);
+    bool RequestMoveIcon(const IconMovePayload& record, HANDLE event);
+    bool RequestCampaignSpeech(int32_t side, int32_t targetSide, int32_t forFlag, const char* issue, HANDLE event);
+    bool SendInterviewSetup(const char* secondText, const char* forumName, int32_t state, int32_t side);
+    bool RequestSubmitInterviewResponse(const char* response, int32_t side, int32_t question);
+    // The stamina and money (thousands) a move of the icon to the target state costs: candidate
+    // token 1 and 25, agent 1 and 5, activist 0 and 0; nothing into the icon's own state.
+    static void ComputeMoveCost(const GameMessageIcon& icon, int32_t targetState, int32_t& stamina, int32_t& money);
+    // The side whose token the icon is (by the party of its icon type), -1 for icons of no side.
+    static int32_t GetIconOwnerSide(const GameMessageIcon& icon);
+    bool ValidateMove(const IconMovePayload& record) const;
+    bool ValidateAd(const NewAdPayload& record) const;
+    bool ValidateHeadquarters(const HeadquartersPayload& record) const;
+    bool CheckForumRequest(const InterviewAttendPayload& record) const;
+    bool ValidateHireActivist(const ActivistPayload& record) const;
+    bool ValidateEndorsement(const EndorsePayload& record) const;
+    // The first free activist identifier (type << 16) | ((state & 0xFF) << 8) | n from n = 100,
+    // n wrapping within 0..255; -1 once all 256 are in use.
+    static int32_t FindFreeActivistId(int32_t type, int32_t state);
+    bool RequestNewAd(const NewAdPayload& record, HANDLE event);
+    bool RequestHeadquarters(int32_t side, int32_t state, int32_t structureType, HANDLE event);
+    bool RequestInterviewAttend(int32_t side, int32_t forumSlot, HANDLE event);
+    bool RequestHireActivist(int32_t side, int32_t state, int32_t type, HANDLE event);
+    bool SendActivistSetup(int32_t state, int32_t type, int32_t identifier);
+    bool SendActivistAssign(int32_t identifier, int32_t party);
+    bool RequestEndorsement(int32_t side, const char* name, HANDLE event);
+
+    // ---- Controller: network connection, keyboard commands, campaign schedules ----
+    // The multiplayer engine reported an established connection; nothing without an engine.
+    void OnNetworkConnected();
+    // A key of the main in-game screen; true when it ran a command. Once the campaign is over
+    // only key 84 (chat) works.
+    bool HandleGameKey(int32_t key);
+    // Street activist of the kind in the state from the week (false on a guest of a network game).
+    bool ScheduleActivistEvent(int32_t week, int32_t state, int32_t kind);
+    // The street activists and the interview invitations of a new campaign.
+    void ScheduleRandomActivists();
+    void ScheduleInterviews();
+
 private:
     // Applies one record of `size` bytes; the dispatcher's cases.
     // `deferred` comes back true when the record was put on a deferred list (the list owns it).
@@ -161,6 +330,8 @@ private:
     void EndCampaignFromMessage();
     void StopAIThread();
     void StartAIThreadIfNeeded();
+    // World support.
+    bool AcceptsIssueSyncFrom(bool fromHost) const;
 
     int32_t m_currentTick = 0;
     uint8_t m_requestBlock = 1;
@@ -193,6 +364,17 @@ private:
     uint32_t m_weekRequestToken[2] = {0, 0};
 
     CAIThread* m_aiThread = nullptr;
+    // Game messages: the engine made by the factory, ports, the peer's slot.
+    struct OwnedEngineDeleter {
+        void operator()(CMultiplayerEngine* engine) const;
+    };
+    std::unique_ptr<CMultiplayerEngine, OwnedEngineDeleter> m_ownedEngine;
+    int32_t m_serverPort = 6112;
+    int32_t m_databasePort = 6000;
+    int32_t m_remoteSystemSlot = -1;
+    bool m_dispatchingPeerRecord = false;   // the record being dispatched came from the peer
+    // Campaign flow.
+    bool m_resultsPresentation = false;
     std::vector<CAIThread*> m_abandonedThreads;   // never deleted while they may run
     std::mutex m_lobbyLock;
 };

@@ -332,3 +332,11 @@ int32_t classPlayer::GetScaledStaminaCost(int32_t amount, int32_t state)
     const float m = GetModifier("__STAMINACOSTSCALE", state);
     return static_cast<int32_t>(std::trunc(static_cast<float>(amount) * (1.0f + m)));
 }
+
+void classPlayer::ChangePresenceEverywhere(float amount)
+{
+    classWorld* w = GetWorld();
+    if (!w) return;
+    for (int32_t i = 0; i < w->GetStateCount(); ++i)
+        if (classState* s = w->GetClassState(i)) s->AddAwareness(amount, m_side);
+}

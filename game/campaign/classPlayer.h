@@ -11,6 +11,8 @@
 #include "engine/foundation/RecursiveLock.h"
 
 class CCandidateConfig;
+class SaveReader;
+class SaveWriter;
 class classCandidate;
 class classCandidateFromFile;
 
@@ -19,9 +21,9 @@ class classCandidateFromFile;
 //
 // Threads: the stance table and the value cache are guarded by the player's own lock, so the
 // computer opponent may read modifiers while the main thread changes stances. The counters
-// (funds, capital, clout, stamina) are changed under the world's write lock (WorldWriteLock) by
-// whichever thread changes them, the opponent's own adjustments included, and read under at
-// least the world's read lock from any thread but the main one.
+// (funds, capital, clout, stamina) are changed on the main thread only, under the world's write
+// lock (WorldWriteLock): the opponent's own adjustments are handed to the main thread. Any other
+// thread reads them under at least the world's read lock.
 class classPlayer {
 public:
     using StanceRecord = std::array<float, 101>;
@@ -119,6 +121,24 @@ public:
     uint32_t GetCapitalAccumulator() const { return m_capitalAccumulator; }
     int32_t GetStructureUpkeepTotal() const { return m_structureUpkeepTotal; }
     int32_t GetAdUpkeepTotal() const { return m_adUpkeepTotal; }
+
+    // Saved games: the player record, written and read under the player's lock. stateCount is
+    // the number of rows of the per-state structure table.
+    void WriteSaveRecord(SaveWriter& out, const std::string& mapName, int32_t stateCount);
+    // Fills a new player; false when the record is damaged.
+    bool ReadSaveRecord(SaveReader& in, const std::string& mapName);
+
+    // World support: endorsements and issue replacement.
+    // Raises the side's awareness in every state by amount x (1 + "__AWARENESSSCALE" there),
+    // each kept within 5..100.
+    void ChangePresenceEverywhere(float amount);
+    // Empties the value cache (the map's issues were replaced).
+    void ForgetCachedValues() { EmptyCache(); }
+
+    // Campaign flow: the player's weekly update at a week change (stamina growth and reset,
+    // political capital from rest and offices, PR clout, upkeep totals, the computer side's
+    // income, the week's hire count).
+    void ApplyWeeklyUpdate();
 
 private:
     void EmptyCache();

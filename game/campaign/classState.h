@@ -12,6 +12,8 @@
 #include "game/campaign/PartyTriple.h"
 
 class CIssue;
+class SaveReader;
+class SaveWriter;
 
 // Threads: a state is changed on the main thread while it holds the world's write lock
 // (classWorld::WorldWriteLock); the computer opponent reads it under the world's read lock. The
@@ -41,6 +43,11 @@ public:
     // values); marks the world's votes dirty.
     void ResetSideBlocks();
     const SideBlock& GetSideBlock(int32_t side) const { return m_sides[side & 1]; }
+
+    // Saved games: a side block as its 24 values (value 3, the fund-raisers, last).
+    void WriteSaveSideBlock(SaveWriter& out, int32_t side) const;
+    static SideBlock ReadSaveSideBlock(SaveReader& in);
+    void SetSideBlock(int32_t side, const SideBlock& block);
 
     // Lean -3..3, drawn from rand(). The world draws every lean again right after the shared
     // seeding (classWorld::RedrawStateLeans), so both machines agree.
@@ -109,6 +116,23 @@ public:
     void SetBattlegroundSeen(uint32_t v) { m_battlegroundSeen = v; }
     uint32_t GetStrongLeadSeen() const { return m_strongLeadSeen; }
     void SetStrongLeadSeen(uint32_t v) { m_strongLeadSeen = v; }
+
+    // Structures: building, upgrading, removing, upkeep and the weekly pass.
+    // Type 0 just clears what was built (true); false without a player for the side. Unless free,
+    // charges the side 4 stamina and the definition's cost.
+    bool BuildStructure(int32_t side, int32_t type, bool show, bool free);
+    // Level 1 or 2 only: the next level of the same line; unless free, 4 stamina and the new
+    // level's cost.
+    bool UpgradeStructure(int32_t side, bool show, bool free);
+    // The side gets back trunc(cost x 0.333); false when nothing stands here.
+    bool RemoveStructure(int32_t side);
+    // The weekly amount of the type's definition (-1: the type built by the side).
+    int32_t GetStructureUpkeep(int32_t side, int32_t type) const;
+    // The cost of the next level's definition; -1 at level 3.
+    int32_t GetUpgradeCost(int32_t side) const;
+    float GetLocalStrength(int32_t side) const { return m_sides[side & 1].localStrength; }
+    // The weekly structure pass of both sides (income, strength, awareness here and next door).
+    void ApplyWeeklyStructures();
 
 private:
     std::array<float, 15>& ShiftsOf(const char* issue);

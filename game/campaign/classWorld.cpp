@@ -603,6 +603,8 @@ int32_t classWorld::GetAllegianceElectoralVotes(int32_t side) const
 
 void classWorld::ClearCampaign()
 {
+    // Ads and activists name their owners' sides: they go before the players.
+    ClearActionObjects();
     DeletePlayer(0);
     DeletePlayer(1);
     for (OperativeRecord* r : m_operatives) delete r;

@@ -5,6 +5,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -13,6 +15,13 @@
 #include "game/campaign/PartyTriple.h"
 
 class CCandidateConfig;
+class CHeadquarters;
+class CPoliticalActivist;
+class classAd;
+struct AdRecord;
+struct CampaignActionObjects;
+struct CampaignPayload;
+struct FundRaisePayload;
 class CIssue;
 class classCandidateFromFile;
 class CScenario;
@@ -21,6 +30,8 @@ class CStateMap;
 class classCandidate;
 class classPlayer;
 class classState;
+struct SavedCampaign;
+struct SavedCampaignCarry;
 
 // Threads. Everything here is changed on the main thread. The computer opponent reads the world
 // from its own thread; it holds a WorldReadLock while it reads, and every main-thread change of
@@ -192,6 +203,122 @@ public:
     void ClearCampaign();
     void ResetCampaign();
 
+    // World support: party names, the scenario's state map, the issue data a host sends, the
+    // music that follows the standing.
+    // Party 0..2 from the scenario (its PartyName, plural name and PartyImage); without a
+    // scenario the "Common" text "DefaultParty<n>" for every one; "" (or null) for others.
+    std::string GetPartyName(int32_t party) const;
+    std::string GetPartyShortName(int32_t party) const;
+    const char* GetPartyLogo(int32_t party) const;
+    // Drops the scenario's per-campaign data, releases the state map and the scenario.
+    void ClearScenario();
+    // Replaces the state map by the scenario's "Map.xml" (none without a scenario); false when
+    // no map was loaded.
+    bool LoadStateMap();
+    // LoadIssuesFromSyncData changes nothing unless every byte belongs to a complete issue
+    // record and there are 1..kMaxSyncIssues of them; it returns the number of records taken.
+    // The caller holds the world's write lock.
+    static constexpr int32_t kMaxSyncIssues = 512;
+    // The music the standing asks for at a week change: null to keep the track (resume it when
+    // silent), else the track to play.
+    enum class StandingMusic { Keep, Resume, Title, Election, Losing, Winning };
+    StandingMusic ChooseStandingMusic(bool campaignRunning);
+    static const char* GetStandingMusicName(StandingMusic music);
+    // At each week change and when a game starts or ends: plays the track the standing asks
+    // for through the game controller (or resumes the current one).
+    void PlayMusicByStanding();
+
+    // Campaign actions: ads, structures, speeches, fund-raisers, interview answers, activists,
+    // map-object types, tallies, issue impact and map colours.
+    struct IssueSummary {
+        std::string issue;
+        PartyTriple values;      // Left share, Right share, weight share (percent)
+    };
+    struct MapObjectType {
+        int32_t owner = -1;      // the owning party (GetMapObjectGraphicKind)
+        std::string model;       // the model or figure configuration it is drawn with
+        void* graphic = nullptr; // the map display's node; none until the map display exists
+    };
+    static constexpr int32_t kMapObjectTypes = 73;
+    static constexpr int32_t kMapObjectCapacity = 128;
+    int32_t AddAd(const AdRecord& record, int32_t identifier);
+    classAd* FindAd(int32_t identifier) const;
+    bool DeleteAd(int32_t identifier);
+    classAd* GetFirstAd() const;
+    size_t GetAdCount() const;
+    const char* GetAdName(int32_t type) const;
+    void BuildStructureDefinitions();
+    void ReleaseStructureDefinitions();
+    CHeadquarters* GetStructureDef(int32_t type, bool addRef = false) const;
+    int32_t GetStructureDefinitionLevel(int32_t type) const;
+    int32_t GetNextLevelStructureCost(int32_t type) const;
+    float GetStructureBaseAwareness(int32_t type) const;
+    int32_t SetupMapObjectTypes();
+    const MapObjectType* GetMapObjectType(int32_t type) const;
+    void TallyElectionResults(PartyTriple& electoral, PartyTriple& popular, bool projection);
+    int32_t ComputeFinalScore(int32_t side, bool projection, bool store);
+    void ComputeIssueSummary(std::vector<IssueSummary>& out);
+    bool ComputeSpeechEffect(CampaignPayload& record);
+    bool CollectFundRaiser(FundRaisePayload& record);
+    bool ApplyInterviewResponse(int32_t side, int32_t state, const char* responseName);
+    CPoliticalActivist* HireActivist(int32_t state, int32_t kind, int32_t identifier);
+    CPoliticalActivist* FindActivist(int32_t identifier) const;
+    void DeleteActivist(int32_t identifier);
+    void AddWorkingActivist(int32_t identifier);
+    void RemoveWorkingActivist(int32_t identifier);
+    int32_t ListActivistsOfOwner(int32_t owner, std::vector<CPoliticalActivist*>& out) const;
+    const std::vector<CPoliticalActivist*>& GetHiredActivists() const;
+    const std::vector<CPoliticalActivist*>& GetWorkingActivists() const;
+    PartyTriple ComputeIssueImpact(int32_t state, const char* issue);
+    PartyTriple ComputeStrengthComparison(int32_t state, int32_t side);
+    void UpdateMapColors(int32_t lastState);
+    bool GetPartyColor(int32_t party, std::array<float, 4>& out) const;
+    bool WasCheatUsed() const;
+    void SetCheatUsed(bool on);
+    // Destroys every ad and activist (a campaign's end, a new campaign, a load).
+    void ClearActionObjects();
+
+    // Campaign flow: new campaign set-up, the week pass and the end of a campaign.
+    // Starts a new campaign from a world-setup record (2024 bytes; a shorter record is padded
+    // with zeros) or, while the controller's restored flag is set, finishes a loaded one.
+    void StartNewGame(const std::vector<uint8_t>& setupRecord);
+    void EndCurrentGame();
+    void RandomizeMap();
+    void ResetStatesForNewCampaign();
+    void InitStateAllegianceByWinner();
+    void ResetIssues(bool refill);
+    // Makes the scenario current (one reference kept; null releases it) and loads its map
+    // through the map loader when one is installed.
+    void SetScenario(CScenario* scenario);
+    // The week pass (awareness, structures, operatives, ads, decay, poll, players, votes or
+    // the election); neither reads nor changes the current week.
+    void ProcessWeek();
+    // Adds the amount as awareness of the side to every state adjacent to the state; 0 when the
+    // state does not exist, else the number of states reached.
+    int32_t AddAwarenessToAdjacentStates(int32_t state, float amount, int32_t side);
+    void Refresh();
+    bool IsCampaignOver() const { return m_campaignOver; }
+    void SetCampaignOver(bool on) { m_campaignOver = on; }
+    // The world's candidate stage and set-up images (set by the set-up; shown by the screens).
+    const std::string& GetSetupSceneImage() const { return m_setupSceneImage; }
+
+    // Saved games.
+    // Writes the campaign into the file (built in memory first, then written and flushed); 1 on
+    // success, 0 when the file could not be created or written completely.
+    int32_t SaveGame(const char* fileName);
+    // Reads the whole file and checks every record before anything changes; only then is the
+    // running game ended and the campaign replaced. 1 on success; 0 leaves the running game as
+    // it was. A bare name is also looked for in the save folder.
+    int32_t LoadGame(const char* fileName);
+    // The saved game's bytes (header included); false when the stream failed.
+    bool WriteSaveGame(std::ostream& out);
+    // As LoadGame, from bytes in memory.
+    bool LoadSaveGameBytes(const uint8_t* data, size_t size);
+    // Reads and checks bytes without touching the world (null when they are not a valid
+    // saved game); ApplySavedCampaign then makes the result the running campaign.
+    std::unique_ptr<SavedCampaign> ParseSaveGame(const uint8_t* data, size_t size) const;
+    void ApplySavedCampaign(SavedCampaign& saved);
+
 private:
     int32_t ComputeSideTotal(CState* state, int32_t side, const std::vector<PartyTriple>& importances,
                              const PartyTriple& sums, const uint32_t voters[3], float traitFactors[2]);
@@ -232,6 +359,21 @@ private:
 
     std::shared_mutex m_worldLock;
     std::recursive_mutex m_voteLock;      // the vote table and the states' dirty bytes
+
+    // Campaign actions: the ads, activists, structure definitions and map-object types.
+    struct ActionObjectsDeleter {
+        void operator()(CampaignActionObjects* objects) const;
+    };
+    CampaignActionObjects& Actions() const;
+    mutable std::unique_ptr<CampaignActionObjects, ActionObjectsDeleter> m_actions;
+
+    // Campaign flow.
+    bool m_campaignOver = false;
+    std::string m_setupSceneImage;
+
+    // Saved games: what a loaded file held for subsystems that keep no record here yet, written
+    // back unchanged when the campaign is saved again.
+    std::shared_ptr<SavedCampaignCarry> m_saveCarry;
 };
 
 // The one world of the process.
@@ -266,5 +408,8 @@ uint32_t CampaignLengthToLastWeek(uint32_t option);
 uint32_t ScaleCampaignWeek(uint32_t week);
 // 1..8 for the activist object types 15..22, 0 otherwise.
 int32_t TypeToActivistIndex(int32_t type);
+// 1 plus each positive trait of the player raised to its weight (charisma's weight given); 1
+// without a player. A negative trait counts as 0.
+float SumTraitFactor(classPlayer* player, float charismaExponent);
 // The word bucket 1..7 of a rating -100..100.
 int32_t RatingBucket(float rating);

@@ -13,6 +13,9 @@
 #include "game/content/CMapInfo.h"
 #include "game/content/QuestionsFile.h"
 
+class SaveReader;
+class SaveWriter;
+
 class CScenario : public CCoreRefCount {
 public:
     static constexpr int32_t kParties = 3;
@@ -72,6 +75,13 @@ public:
     const ForumList& GetForums() const { return m_forums; }
     QuestionMap& Questions() { return m_questions; }
     ResponseMap& Responses() { return m_responses; }
+
+    // Saved games.
+    // The scenario's saved-game record; false when the stream failed.
+    bool Save(SaveWriter& out) const;
+    // Fills a newly constructed scenario; the record's version is the reader's. False (the
+    // scenario to be discarded) when the record is damaged.
+    bool Load(SaveReader& in);
 
     std::string scenarioName = "Default Scenario";
     std::string description = "No description given.";

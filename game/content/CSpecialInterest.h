@@ -8,6 +8,8 @@
 
 #include "engine/foundation/CCoreRefCount.h"
 
+class CIssue;
+
 class CSpecialInterest : public CCoreRefCount {
 public:
     using IssueValues = std::map<std::string, int32_t>;   // tag -> value, byte order
@@ -38,6 +40,12 @@ public:
     // The value under the tag (byte for byte), 0 when there is none.
     int32_t FindIssueValue(const char* tag) const;
     const IssueValues& GetIssueValues() const { return m_issueValues; }
+    // The campaign issue named by the n-th tag in byte order; null beyond the tags or when the
+    // current map has no issue of that tag.
+    CIssue* GetIssueByIndex(int32_t n) const;
+    // The holder's side gains every issue value on its national modifier and stance record,
+    // then 5 presence in every state; nothing without a holder. True.
+    bool ApplyEndorsement();
 
 private:
     IssueValues m_issueValues;

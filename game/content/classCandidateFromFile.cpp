@@ -15,6 +15,10 @@
 #include "game/content/ContentFactories.h"
 #include "game/content/ContentText.h"
 #include "game/shell/CBasicGameShell.h"
+#include "game/campaign/classWorld.h"
+#include "game/content/CIssue.h"
+#include "game/content/CStateMap.h"
+#include "platform/win32/Files.h"
 #include "platform/pugxml/PugXml.h"
 
 namespace {
@@ -242,6 +246,47 @@ void classCandidateFromFile::SetConfig(const char* path)
     m_config = name;
 }
 
+namespace {
+
+classCandidateFromFile::PortraitService g_portraitService = nullptr;
+
+// Whether a content path names a file in one of the content roots (or, when it is a full
+// path, whether that file exists).
+bool ContentFileExists(const std::string& path)
+{
+    if (path.empty()) return false;
+    if (path[0] == '/' || path[0] == '\\') return PathFileExistsA(path.c_str()) != 0;
+    CBasicGameShell* shell = GetGameShell();
+    if (!shell) return false;
+    for (const char* root : {shell->GetUserDataFolder(), shell->GetModsFolder(), shell->GetCurrentFolder()}) {
+        if (root && PathFileExistsA((std::string(root) + "\\" + path).c_str())) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void classCandidateFromFile::SetPortraitService(PortraitService service) { g_portraitService = service; }
+
+std::string classCandidateFromFile::GetImagePath() const
+{
+    if (!g_portraitService || m_config.empty() || m_image.empty() || ContentFileExists(m_image)) return m_image;
+    // The image path came from the file (a mod or another player may have written it): the
+    // portrait goes only into the user's candidate pictures, under a safe name.
+    const std::string target = GetPortraitSavePath();
+    if (target.empty()) return m_image;
+    const size_t slash = target.find_last_of("\\/");
+    const std::string indexed = "Gfx\\Candidates\\" + target.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (PathFileExistsA(target.c_str())) return indexed;
+    if (CBasicGameShell* shell = GetGameShell(); shell && shell->GetUserDataFolder()) {
+        const std::string gfx = std::string(shell->GetUserDataFolder()) + "\\Gfx";
+        CreateDirectoryA(gfx.c_str(), nullptr);
+        CreateDirectoryA((gfx + "\\Candidates").c_str(), nullptr);
+    }
+    if (!g_portraitService(m_config.c_str(), target.c_str())) return m_image;
+    return indexed;
+}
+
 std::string classCandidateFromFile::GetPortraitSavePath() const
 {
     CBasicGameShell* shell = GetGameShell();
@@ -404,4 +449,79 @@ void classCandidateFromFile::Clear()
     m_custom = false;
     m_readHomeStates.clear();
     m_readMaps.clear();
+}
+
+// ---- the candidate creator's budget --------------------------------------------------------
+
+namespace {
+
+CStateMap* CurrentMap()
+{
+    classWorld* world = GetWorld();
+    return world ? world->GetStateMap() : nullptr;
+}
+
+int32_t StartingTraitPoints(const CStateMap* map)
+{
+    const int32_t n = map ? map->GetTraitCount() : 0;
+    return (10 * n + 70) / 2 + 5;
+}
+
+// The campaign issue of a tag: 1 a trait, 0 an issue, -1 none.
+int KindOfTag(const std::string& tag)
+{
+    classWorld* world = GetWorld();
+    const CIssue* issue = world ? world->FindIssue(tag.c_str()) : nullptr;
+    if (!issue) return -1;
+    return issue->IsTrait() ? 1 : 0;
+}
+
+} // namespace
+
+void classCandidateFromFile::InitNewTraits()
+{
+    CStateMap* map = CurrentMap();
+    m_traitPointsLeft = StartingTraitPoints(map);
+    for (int32_t i = 0; map && i < map->GetTraitCount(); ++i) {
+        const CIssue* trait = map->GetTraitAt(i);
+        if (!trait) continue;
+        const std::string tag = trait->GetName();
+        const bool free = tag.find("ADVANTAGE") != std::string::npos || tag.find("LOYALTY") != std::string::npos;
+        const int32_t position = free ? 0 : 5;
+        SetIssueStance(tag.c_str(), CIssueStanceMap::MakeRecord(static_cast<float>(position)));
+        m_traitPointsLeft -= position;
+    }
+    m_traitPointsLeft -= 30;
+    m_money = 2500;
+    m_stamina = 5;
+    m_fundRaising = 5;
+}
+
+void classCandidateFromFile::RecountTraitPoints()
+{
+    m_traitPointsLeft = StartingTraitPoints(CurrentMap());
+    for (const auto& [tag, record] : GetStanceTable()) {
+        const int32_t position = static_cast<int32_t>(record[0]);
+        if (position > 0 && KindOfTag(tag) == 1) m_traitPointsLeft -= position;
+    }
+    m_traitPointsLeft -= 2 * (m_stamina + GetMoneyRating() + m_fundRaising);
+}
+
+void classCandidateFromFile::ClearIssueStances()
+{
+    m_issuePointsLeft = 100;
+    CStateMap* map = CurrentMap();
+    for (int32_t i = 0; map && i < map->GetIssueCount(); ++i) {
+        const CIssue* issue = map->GetIssueAt(i);
+        if (issue && !issue->IsTrait()) SetIssueStance(issue->GetName(), CIssueStanceMap::MakeRecord(0.0f));
+    }
+}
+
+void classCandidateFromFile::RecountIssuePoints()
+{
+    m_issuePointsLeft = 100;
+    for (const auto& [tag, record] : GetStanceTable()) {
+        if (KindOfTag(tag) == 0) m_issuePointsLeft -= std::abs(static_cast<int32_t>(record[0]));
+    }
+    if (m_issuePointsLeft < 0) ClearIssueStances();
 }

@@ -55,7 +55,16 @@ public:
     const std::string& GetLastName() const { return m_lastName; }
     const std::string& GetFullName();
     void SetImage(const char* path) { m_image = path ? path : ""; }
-    const std::string& GetImagePath() const { return m_image; }
+    // The portrait path. When the portrait is missing from every content root and the
+    // candidate creator has registered its portrait service, the configuration's close-up is
+    // rendered into GetPortraitSavePath() and the result names that file as the graphics index
+    // knows it ("Gfx\Candidates\<safe name>.png").
+    std::string GetImagePath() const;
+    // The candidate creator's portrait service (registered at start-up): renders a 211 x 256
+    // close-up of the named appearance configuration into the file; false when the
+    // configuration cannot be loaded.
+    using PortraitService = bool (*)(const char* configName, const char* path);
+    static void SetPortraitService(PortraitService service);
     // Where a portrait rendered for this candidate may be saved: the user folder's
     // "Gfx\Candidates" with the image path's base name made safe and ".png"; empty without an
     // image or a user folder. The image path names a file from outside (a candidate file can
@@ -112,6 +121,15 @@ public:
     void SetIssueStance(const char* tag, const CIssueStanceMap::Record& record);
     const StanceMaps& GetStanceMaps() const { return m_stanceMaps; }
     void ReleaseStanceMaps();
+
+    // The candidate creator's budget (the current map's traits and issues): trait points start
+    // at 5 x traits + 40, issue points at 100.
+    void InitNewTraits();
+    void RecountTraitPoints();
+    void ClearIssueStances();
+    void RecountIssuePoints();
+    int32_t GetTraitPointsLeft() const { return m_traitPointsLeft; }
+    int32_t GetIssuePointsLeft() const { return m_issuePointsLeft; }
 
     // Lifecycle.
     static classCandidateFromFile* CloneConstruct(const classCandidateFromFile& source);   // one reference

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CTidewellReactor {
@@ -16,6 +17,11 @@ public:
     bool PostAchievements(const std::vector<uint32_t>& numbers);
     // Cancels the online-service game; true on success.
     bool CancelGame();
+    // Network connection of an online-service game: the host reports the game under way, the
+    // guest that it joined; the host's name as the service gives it.
+    void ReportGameUnderway();
+    void ReportPlayerJoined();
+    std::string GetGameHostName() const;
 };
 
 // The bridge, created on first use.

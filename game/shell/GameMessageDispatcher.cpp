@@ -5,12 +5,25 @@
 #include <variant>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/StringTableManager.h"
+#include "engine/foundation/TextFormatter.h"
+#include "game/campaign/CampaignActions.h"
 #include "game/campaign/CampaignOperations.h"
+#include "game/campaign/CampaignPresenter.h"
+#include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/classCandidate.h"
+#include "game/campaign/CustomCandidateTransfer.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/content/CScenario.h"
+#include "game/content/CSpecialInterest.h"
+#include "game/shell/CTurnIncrementProcess.h"
 #include "game/shell/CompletionEvents.h"
+#include "game/shell/GameSetupExchange.h"
+#include "game/shell/GameStrings.h"
+#include "game/shell/SaveGameManager.h"
+#include "game/shell/SteamPlatform.h"
 #include "game/shell/GameMessageBytes.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
@@ -163,12 +176,34 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
 
     bool handedOn = false;   // the token travels on inside a forwarded record
     int32_t result = 1;
+    // Forwards the record as its confirmed form; the token travels inside it.
     auto forward = [&](int32_t confirmed) {
         if (Forward(msg, confirmed)) handedOn = true;
     };
+    // Forwards with the token cleared: the waiter resumes now, not when the confirmed form lands.
+    auto forwardAndSignal = [&](int32_t confirmed) {
+        GameMessage copy = msg;
+        copy.completionToken = 0;
+        Forward(copy, confirmed);
+    };
     classWorld* world = GetWorld();
+    auto localSide = [this]() { return (m_multiplayer && !m_host) ? 1 : 0; };
 
     switch (msg.identifier) {
+    case kGameMessagePlayerJoined: case GAMEMSG_PLAYERSETUP:
+        BroadcastLocalCandidate();
+        break;
+    case GAMEMSG_CANDIDATE: case GAMEMSG_OPPONENT:
+        ApplyCandidateRecord(*this, msg.identifier == GAMEMSG_CANDIDATE ? 0 : 1,
+                             std::get<CandidateInfoPayload>(msg.payload));
+        break;
+    case GAMEMSG_WORLDSETUP:
+        ApplyWorldSetupRecord(*this, std::get<WorldSetupPayload>(msg.payload));
+        break;
+    case GAMEMSG_STARTGAME:
+        StartGame();
+        break;
+
     case GAMEMSG_OPPONENT_REQUEST: forward(GAMEMSG_OPPONENT); break;
     case GAMEMSG_CANDIDATE_REQUEST: forward(GAMEMSG_CANDIDATE); break;
     case GAMEMSG_READY_STATUS_REQUEST: forward(GAMEMSG_READY_STATUS); break;
@@ -178,6 +213,9 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     case GAMEMSG_SUBMIT_INTERVIEW_RESPONSE_REQUEST: forward(GAMEMSG_SUBMIT_INTERVIEW_RESPONSE); break;
     case GAMEMSG_INTERVIEW_END_REQUEST: forward(GAMEMSG_INTERVIEW_END); break;
     case GAMEMSG_SELECT_CANDIDATE_REQUEST: forward(GAMEMSG_SELECT_CANDIDATE); break;
+    case GAMEMSG_DELETE_ICON_REQUEST: forwardAndSignal(GAMEMSG_DELETE_ICON); break;
+    case GAMEMSG_AD_DELETE_REQUEST: forwardAndSignal(GAMEMSG_AD_DELETE); break;
+    case GAMEMSG_HQ_DELETE_REQUEST: forwardAndSignal(GAMEMSG_HQ_DELETE); break;
 
     case GAMEMSG_LOBBY_USERINFO: case GAMEMSG_LOBBY_REQUESTGAMES: case GAMEMSG_LOBBY_REQUESTUSERS:
     case GAMEMSG_ACTIVIST_HIRE:
@@ -204,6 +242,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
                 m_weekRequestToken[side] = 0;
                 m_weekRequested[side] = false;
             }
+            OnWeekChanged(turn.week);
         }
         m_currentTick = turn.tick;
         if (m_campaignRunning && turn.tick % kGameSyncTickInterval == 0) SendGameSync();
@@ -224,7 +263,16 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
                 handedOn = true;
             }
             m_weekRequested[side] = true;
-            if (m_weekRequested[0] && m_weekRequested[1]) ++m_weekCounter;
+            if (m_weekRequested[0] && m_weekRequested[1]) {
+                uint32_t weeks = m_weekCounter;
+                if (RunWeeklyAutoSave(weeks, !m_multiplayer)) {
+                    const char* text = GetStringTables() ? GetStringTables()->GetString("SaveGame", "GameAutoSaved", true) : nullptr;
+                    if (text) PresentTicker(text);
+                }
+                m_weekCounter = weeks;
+                if (CTurnIncrementProcess* clock = GetTurnIncrementProcess()) clock->RequestWeekEnd();
+                m_weekRequested[0] = m_weekRequested[1] = false;
+            }
         }
         GameMessage note = msg;
         note.completionToken = 0;
@@ -244,29 +292,244 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         break;
     }
 
+    case GAMEMSG_ICONMOVE_REQUEST: {
+        auto& move = std::get<IconMovePayload>(msg.payload);
+        // The deciding machine trusts its own map over the record, and prices the move itself.
+        if (CMapIconManager* manager = GetMapIconManager()) {
+            GameMessageIcon known;
+            if (!FindMapIconRecord(*manager, move.icon.iconId, known)) {
+                DebugMessage("GAMEMSG_ICONMOVE_REQUEST dropped: icon %d does not exist.", move.icon.iconId);
+                break;
+            }
+            move.icon = known;
+        }
+        ComputeMoveCost(move.icon, move.targetState, move.staminaCost, move.moneyCost);
+        if (ValidateMove(move)) forward(GAMEMSG_ICONMOVE);
+        break;
+    }
+    case GAMEMSG_ICONMOVE: {
+        const auto& move = std::get<IconMovePayload>(msg.payload);
+        if (!ValidateMove(move)) break;
+        // The move itself (its animation and arrival) belongs to the map's move process; the
+        // campaign pays for it here, on every machine.
+        WorldWriteLock lock;
+        if (classPlayer* player = SidePlayer(GetIconOwnerSide(move.icon))) {
+            if (classCandidate* c = player->GetCandidate()) c->AddStamina(-move.staminaCost);
+            player->AdjustFunds(-move.moneyCost);
+        }
+        break;
+    }
+
+    case GAMEMSG_NEWAD_REQUEST: {
+        auto& ad = std::get<NewAdPayload>(msg.payload);
+        if (!ValidateAd(ad)) break;
+        ad.adId = m_nextAdId++;
+        ad.startTick = m_currentTick + 1;
+        forward(GAMEMSG_NEWAD);
+        break;
+    }
+    case GAMEMSG_NEWAD: {
+        const auto& ad = std::get<NewAdPayload>(msg.payload);
+        if (!world || ad.adId == -1 || !ValidateAd(ad)) break;
+        {
+            WorldWriteLock lock;
+            if (!ApplyNewAd(*world, ad)) break;
+            ApplyAdPlacement(*world, ad.adId);
+        }
+        if (classPlayer* player = SidePlayer(ad.ownerSide)) TickerAdCampaign(player->GetCandidate(), ad);
+        break;
+    }
+
+    case GAMEMSG_CAMPAIGN_REQUEST: {
+        auto& speech = std::get<CampaignPayload>(msg.payload);
+        if (!world || !ValidateCampaign(speech)) break;
+        bool computed;
+        {
+            WorldReadLock lock;
+            computed = ComputeSpeech(*world, speech);
+        }
+        if (computed) forward(GAMEMSG_CAMPAIGN);
+        break;
+    }
+    case GAMEMSG_CAMPAIGN: {
+        const auto& speech = std::get<CampaignPayload>(msg.payload);
+        if (!world || !ValidateCampaign(speech)) break;
+        bool applied;
+        {
+            WorldWriteLock lock;
+            applied = ApplySpeech(*world, speech);
+        }
+        if (applied) {
+            if (speech.speakingSide == localSide() && speech.targetSide != speech.speakingSide) {
+                if (SteamPlatform* steam = SteamPlatform::Instance()) steam->AwardAchievement(7);
+            }
+            if (classPlayer* player = SidePlayer(speech.speakingSide)) TickerCampaignSpeech(player->GetCandidate(), speech);
+        }
+        break;
+    }
+
     case GAMEMSG_FUNDRAISE_REQUEST: {
         auto& fund = std::get<FundRaisePayload>(msg.payload);
         if (!world || !ValidateFundRaiser(fund)) break;
+        bool computed;
         {
             WorldReadLock lock;
-            fund.amount = CollectFundRaiser(*world, fund.side);
+            computed = ComputeFundRaiser(*world, fund);
         }
-        forward(GAMEMSG_FUNDRAISE);
+        if (computed) forward(GAMEMSG_FUNDRAISE);
         break;
     }
     case GAMEMSG_FUNDRAISE: {
         const auto& fund = std::get<FundRaisePayload>(msg.payload);
-        if (!ValidateFundRaiser(fund)) break;
+        if (!world || !ValidateFundRaiser(fund)) break;
         if (fund.amount < 0) {
             DebugMessage("GAMEMSG_FUNDRAISE dropped: negative amount %d.", fund.amount);
             break;
         }
-        WorldWriteLock lock;
-        classPlayer* player = SidePlayer(fund.side);
-        player->AdjustFunds(fund.amount);
-        if (classCandidate* c = player->GetCandidate()) c->AddStamina(-3);
+        bool applied;
+        {
+            WorldWriteLock lock;
+            applied = ApplyFundRaiser(*world, fund);
+        }
+        if (applied) {
+            classPlayer* player = SidePlayer(fund.side);
+            TickerFundRaiser(player->GetCandidate(), fund);
+            PlayFundraiserSound();
+            if (fund.side == localSide() && fund.amount >= 400) {
+                if (SteamPlatform* steam = SteamPlatform::Instance()) steam->AwardAchievement(6);
+            }
+        }
         break;
     }
+
+    case GAMEMSG_HQ_REQUEST:
+        if (ValidateHeadquarters(std::get<HeadquartersPayload>(msg.payload))) forward(GAMEMSG_HQ);
+        break;
+    case GAMEMSG_HQ: {
+        const auto& hq = std::get<HeadquartersPayload>(msg.payload);
+        if (!world || !ValidateHeadquarters(hq)) break;
+        bool applied;
+        {
+            WorldWriteLock lock;
+            applied = ApplyHeadquarters(*world, hq);
+        }
+        if (applied) TickerHeadquarters(SidePlayer(hq.side)->GetCandidate(), hq);
+        break;
+    }
+    case GAMEMSG_HQ_DELETE: {
+        if (!world) break;
+        WorldWriteLock lock;
+        ApplyHeadquartersDelete(*world, std::get<HeadquartersDeletePayload>(msg.payload));
+        break;
+    }
+    case GAMEMSG_AD_DELETE: {
+        if (!world) break;
+        WorldWriteLock lock;
+        ApplyAdDelete(*world, std::get<AdDeletePayload>(msg.payload));
+        break;
+    }
+    case GAMEMSG_DELETE_ICON: {
+        // An icon that is already gone (or a map not built yet) leaves nothing to delete.
+        if (CMapIconManager* manager = GetMapIconManager()) {
+            DeleteMapIconRecord(*manager, std::get<IconIdPayload>(msg.payload).iconId);
+        }
+        break;
+    }
+
+    case GAMEMSG_SUBMIT_INTERVIEW_RESPONSE: {
+        const auto& answer = std::get<InterviewResponsePayload>(msg.payload);
+        classPlayer* player = SidePlayer(answer.side);
+        if (!world || !player) break;
+        classCandidate* c = player->GetCandidate();
+        WorldWriteLock lock;
+        ApplyInterviewResponse(*world, answer, c ? c->GetCurrentState() : -1);
+        break;
+    }
+    case GAMEMSG_INTERVIEW_SETUP: {
+        const auto& setup = std::get<InterviewSetupPayload>(msg.payload);
+        if (!world) break;
+        WorldWriteLock lock;
+        world->AddForumSlot(setup.forumName.c_str(), setup.secondText.c_str(), -1);
+        break;
+    }
+    case GAMEMSG_INTERVIEW_ATTEND_REQUEST: {
+        const auto& attend = std::get<InterviewAttendPayload>(msg.payload);
+        if (!CheckForumRequest(attend)) break;
+        {
+            WorldWriteLock lock;
+            world->GetForumSlot(attend.forumSlot)->owner = attend.side;
+        }
+        forwardAndSignal(GAMEMSG_INTERVIEW_ATTEND);
+        break;
+    }
+    case GAMEMSG_INTERVIEW_ATTEND: {
+        const auto& attend = std::get<InterviewAttendPayload>(msg.payload);
+        if (!CheckForumRequest(attend)) break;
+        WorldWriteLock lock;
+        world->GetForumSlot(attend.forumSlot)->owner = attend.side;
+        break;
+    }
+
+    case GAMEMSG_ELECTION_RESULTS:
+        if (!OnElectionResults(std::get<ElectionResultsPayload>(msg.payload))) result = 0;
+        break;
+
+    case GAMEMSG_ACTIVIST_HIRE_REQUEST:
+        if (ValidateHireActivist(std::get<ActivistPayload>(msg.payload))) forward(GAMEMSG_ACTIVIST_SETUP);
+        break;
+    case GAMEMSG_ACTIVIST_SETUP: case GAMEMSG_ACTIVIST_ASSIGN: {
+        const auto& activist = std::get<ActivistPayload>(msg.payload);
+        if (!world) break;
+        bool applied;
+        {
+            WorldWriteLock lock;
+            applied = msg.identifier == GAMEMSG_ACTIVIST_SETUP ? ApplyActivistSetup(*world, activist)
+                                                               : ApplyActivistAssign(*world, activist);
+            // Without the map's placement process the activist takes its place at once.
+            if (applied && (msg.identifier == GAMEMSG_ACTIVIST_ASSIGN || activist.hired)) {
+                PlaceActivist(*world, activist.activistId);
+            }
+        }
+        if (applied && (activist.hired || msg.identifier == GAMEMSG_ACTIVIST_ASSIGN)) {
+            if (classPlayer* player = SidePlayer(activist.side)) NewsActivist(player->GetCandidate(), activist);
+        }
+        break;
+    }
+    case GAMEMSG_ACTIVIST_DELETE_REQUEST: {
+        const int32_t id = std::get<ActivistPayload>(msg.payload).activistId;
+        if (world && world->FindActivist(id)) forward(GAMEMSG_ACTIVIST_DELETE);
+        break;
+    }
+    case GAMEMSG_ACTIVIST_DELETE: {
+        if (!world) break;
+        WorldWriteLock lock;
+        ApplyActivistDelete(*world, std::get<ActivistPayload>(msg.payload));
+        break;
+    }
+
+    case GAMEMSG_SI_ENDORSE_REQUEST:
+        if (ValidateEndorsement(std::get<EndorsePayload>(msg.payload))) forward(GAMEMSG_SI_ENDORSE);
+        break;
+    case GAMEMSG_SI_ENDORSE: {
+        const auto& endorse = std::get<EndorsePayload>(msg.payload);
+        if (!ValidateEndorsement(endorse)) break;
+        CSpecialInterest* interest = world->GetScenario()->FindEndorsement(endorse.name.c_str());
+        classPlayer* player = SidePlayer(endorse.side);
+        {
+            WorldWriteLock lock;
+            // The price is the one the validator saw: counting the endorsement raises the next.
+            const int32_t price = player->GetExperienceCost(interest->GetCost(player->GetParty()));
+            interest->SetHolder(endorse.side);
+            interest->ApplyEndorsement();
+            player->AdjustPRClout(-price);
+            player->CountEndorsement();
+        }
+        NewsEndorsement(player->GetCandidate(), endorse);
+        break;
+    }
+    case GAMEMSG_LOBBY_GAMELIST:
+        // The lobby window's rows; the record is freed (or kept) by the wParam rule like any other.
+        break;
 
     case GAMEMSG_BUILD_CAPITAL_REQUEST:
         if (ValidateBuildCapital(std::get<SidePayload>(msg.payload))) forward(GAMEMSG_BUILD_CAPITAL);
@@ -300,6 +563,10 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         }
         break;
     }
+    case GAMEMSG_GAMESYNCISSUEDATA:
+        // Only the host's issue data counts; the host's own copy of what it sent changes nothing.
+        if (m_dispatchingPeerRecord) ApplyGameSyncIssueData(std::get<DataBlockPayload>(msg.payload).data, true);
+        break;
 
     case GAMEMSG_PINGPONG: case GAMEMSG_PINGPONG_RESPONSE: {
         const auto& ping = std::get<PingPayload>(msg.payload);
@@ -307,12 +574,37 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         break;
     }
 
-    case GAMEMSG_INTERVIEW_TIMER: case GAMEMSG_CUSTOMCANDIDATEDATA: case GAMEMSG_CUSTOMPORTRAIT:
-    case GAMEMSG_CUSTOMCONFIG:
+    case GAMEMSG_WEEK_REQUEST_NOTIFICATION: {
+        classPlayer* player = SidePlayer(std::get<SidePayload>(msg.payload).side);
+        StringTableManager* strings = GetStringTables();
+        const char* format = strings ? strings->GetString("TickerMessages", "RequestNewWeek", true) : nullptr;
+        std::string line;
+        if (m_multiplayer && player && format &&
+            TextFormatter::Format(format, {FormatArg(player->GetName())}, line)) {
+            PresentTicker(line);
+        }
+        break;
+    }
+    case GAMEMSG_READY_STATUS: case GAMEMSG_CHAT: case GAMEMSG_SELECT_CANDIDATE: case GAMEMSG_INTERVIEW_DATA:
+    case GAMEMSG_INTERVIEW_RESPONSE: case GAMEMSG_INTERVIEW_END:
+        // Shown by the game room, the chat balloons, the map and the interview window.
+        break;
+    case GAMEMSG_INTERVIEW_TIMER:
+        break;
+    // Files of a peer's custom candidate. Only a record as received from the peer is stored: its
+    // length is part of what is checked, and a copy posted here is our own file.
+    case GAMEMSG_CUSTOMCANDIDATEDATA_REQUEST: case GAMEMSG_CUSTOMCANDIDATEDATA:
+        if (m_dispatchingPeerRecord) ReceiveCandidateFile(record, size, m_host != 0);
+        break;
+    case GAMEMSG_CUSTOMPORTRAIT_REQUEST: case GAMEMSG_CUSTOMPORTRAIT:
+        if (m_dispatchingPeerRecord) ReceivePortrait(record, size, m_host != 0);
+        break;
+    case GAMEMSG_CUSTOMCONFIG_REQUEST: case GAMEMSG_CUSTOMCONFIG:
+        if (m_dispatchingPeerRecord) ReceiveConfig(record, size, m_host != 0);
         break;
 
     default:
-        // The cases of screens, the map and the campaign parts still to come.
+        // Lobby game lists and received files belong to the lobby and the computer opponent's parts.
         result = 0;
         break;
     }

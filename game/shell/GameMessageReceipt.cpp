@@ -6,10 +6,14 @@
 #include <variant>
 
 #include "engine/foundation/DebugLog.h"
+#include "game/campaign/CPoliticalActivist.h"
+#include "game/campaign/classAd.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/classWorld.h"
 #include "game/shell/CompletionEvents.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
+#include "game/shell/MapIconTarget.h"
 
 GameMessageAuthority GetGameMessageAuthority(int32_t identifier)
 {
@@ -31,6 +35,8 @@ GameMessageAuthority GetGameMessageAuthority(int32_t identifier)
     case GAMEMSG_LOBBY_USERINFO: case GAMEMSG_LOBBY_AVAILABLEGAMES: case GAMEMSG_LOBBY_REQUESTGAMES:
     case GAMEMSG_LOBBY_REQUESTUSERS: case GAMEMSG_LOBBY_USERS: case GAMEMSG_LOBBY_GAMELIST:
         return GameMessageAuthority::Never;
+    case kGameMessagePlayerJoined:
+        return GameMessageAuthority::HostOnly;
     default:
         return (identifier >= 0 && identifier < kGameMessageCount) ? GameMessageAuthority::HostOnly
                                                                   : GameMessageAuthority::Never;
@@ -40,6 +46,10 @@ GameMessageAuthority GetGameMessageAuthority(int32_t identifier)
 int32_t GetGameMessageSide(const GameMessage& message)
 {
     switch (message.identifier) {
+    case GAMEMSG_CANDIDATE: case GAMEMSG_CANDIDATE_REQUEST:
+        return 0;   // the candidate side's setup
+    case GAMEMSG_OPPONENT: case GAMEMSG_OPPONENT_REQUEST:
+        return 1;   // the opponent side's setup
     case GAMEMSG_READY_STATUS: case GAMEMSG_READY_STATUS_REQUEST:
         return std::get<ReadyStatusPayload>(message.payload).slot;
     case GAMEMSG_NEWAD: case GAMEMSG_NEWAD_REQUEST:
@@ -94,17 +104,69 @@ bool CheckPeerGameMessage(const GameMessage& message, bool weAreHost, bool fromH
         }
         return true;
     }
-    // A request from the guest: it may act for the guest's side only, and the records whose
-    // owner only the map or the ad list can tell are not accepted until those can check them.
-    switch (id) {
-    case GAMEMSG_ICONMOVE_REQUEST: case GAMEMSG_DELETE_ICON_REQUEST: case GAMEMSG_AD_DELETE_REQUEST:
-        return refuse("the owner of the object cannot be checked yet");
-    default:
-        break;
-    }
+    // A request from the guest: it may act for the guest's side only. Deletions and moves name
+    // an object whose owner the world tells (CheckGuestObjectRequest); an activist record's side
+    // field is the activist's owner, not the asker.
+    if (id == GAMEMSG_ACTIVIST_DELETE_REQUEST) return true;
     const int32_t side = GetGameMessageSide(message);
     if (side != -1 && side != kGuestSide) return refuse("a request naming a side that is not the sender's");
     return true;
+}
+
+GuestObjectVerdict CheckGuestObjectRequest(const GameMessage& message, std::string* why)
+{
+    auto refuse = [why](const char* text) {
+        if (why) *why = text;
+        return GuestObjectVerdict::Refuse;
+    };
+    classWorld* world = GetWorld();
+    switch (message.identifier) {
+    case GAMEMSG_ICONMOVE_REQUEST: case GAMEMSG_DELETE_ICON_REQUEST: {
+        const int32_t iconId = message.identifier == GAMEMSG_ICONMOVE_REQUEST
+                                   ? std::get<IconMovePayload>(message.payload).icon.iconId
+                                   : std::get<IconIdPayload>(message.payload).iconId;
+        CMapIconManager* manager = GetMapIconManager();
+        GameMessageIcon icon;
+        if (!manager || !FindMapIconRecord(*manager, iconId, icon)) {
+            if (message.identifier == GAMEMSG_DELETE_ICON_REQUEST) return GuestObjectVerdict::NoOp;
+            return refuse("a move of an icon this machine does not know");
+        }
+        const int32_t owner = classGame::GetIconOwnerSide(icon);
+        if (message.identifier == GAMEMSG_ICONMOVE_REQUEST) {
+            if (owner != kGuestSide) return refuse("a move of an icon that is not the sender's");
+        } else if (owner != -1 && owner != kGuestSide) {
+            return refuse("a deletion of an icon that is not the sender's");
+        }
+        return GuestObjectVerdict::Accept;
+    }
+    case GAMEMSG_AD_DELETE_REQUEST: {
+        classAd* ad = world ? world->FindAd(std::get<AdDeletePayload>(message.payload).adId) : nullptr;
+        if (!ad) return GuestObjectVerdict::NoOp;
+        if (ad->GetOwnerSide() != kGuestSide) return refuse("a deletion of an ad that is not the sender's");
+        return GuestObjectVerdict::Accept;
+    }
+    case GAMEMSG_ACTIVIST_DELETE_REQUEST: {
+        const auto& record = std::get<ActivistPayload>(message.payload);
+        CPoliticalActivist* activist = world ? world->FindActivist(record.activistId) : nullptr;
+        if (!activist) return GuestObjectVerdict::NoOp;
+        // A fixer of the guest that was dropped in the activist's state removes what stands
+        // there: the reported target, or an activist of the guest's own party.
+        bool fixerThere = false;
+        for (CPoliticalActivist* hired : world->GetHiredActivists()) {
+            if (hired && hired->GetKind() == CPoliticalActivist::kFixer && hired->GetOwner() == kGuestSide &&
+                hired->GetState() == activist->GetState() && hired->IsDropped()) {
+                fixerThere = true;
+            }
+        }
+        if (record.report && !fixerThere) return refuse("a reported deletion without the sender's fixer in the state");
+        if (!record.report && activist->GetOwner() != kGuestSide && !fixerThere) {
+            return refuse("a deletion of an activist that is not the sender's");
+        }
+        return GuestObjectVerdict::Accept;
+    }
+    default:
+        return GuestObjectVerdict::Accept;
+    }
 }
 
 bool classGame::ReceiveNetworkGameMessage(const uint8_t* data, size_t size, bool fromHost)
@@ -127,6 +189,17 @@ bool classGame::ReceiveNetworkGameMessage(const uint8_t* data, size_t size, bool
         DebugMessage("Game message %s dropped: %s.", GetGameMessageName(message.identifier), why.c_str());
         return false;
     }
+    if (m_host) {
+        switch (CheckGuestObjectRequest(message, &why)) {
+        case GuestObjectVerdict::Refuse:
+            DebugMessage("Game message %s dropped: %s.", GetGameMessageName(message.identifier), why.c_str());
+            return false;
+        case GuestObjectVerdict::NoOp:
+            return true;   // the object is gone already: nothing to delete
+        case GuestObjectVerdict::Accept:
+            break;
+        }
+    }
     // The dispatcher gets a private copy at least as long as the identifier's layout, with the
     // peer's completion token cleared: a token only means something in the process that made it.
     const size_t layout = GameMessageDefaultSize(message.identifier);
@@ -137,7 +210,9 @@ bool classGame::ReceiveNetworkGameMessage(const uint8_t* data, size_t size, bool
     std::memcpy(copy, data, size);
     ClearCompletionToken(copy, copySize);
     bool handedOn = false;
+    m_dispatchingPeerRecord = true;
     DispatchRecord(copy, size, handedOn);
+    m_dispatchingPeerRecord = false;
     if (!handedOn) FreeGameMessage(copy);
     return true;
 }

@@ -26,3 +26,15 @@ int32_t GetGameMessageSide(const GameMessage& message);
 // whether this machine hosts, fromHost whether the record came on the host's connection.
 // False with *why set when it must be dropped.
 bool CheckPeerGameMessage(const GameMessage& message, bool weAreHost, bool fromHost, std::string* why);
+
+enum class GuestObjectVerdict {
+    Accept,   // the object is the guest's (or nobody's, for an icon deletion)
+    NoOp,     // the object is gone already: nothing to do, nothing to log
+    Refuse,   // the object belongs to the host's side, or cannot be checked
+};
+
+// The host's check of a guest's request that names an object: icon moves need the icon to be
+// the guest's; icon deletions take icons of no side or of the guest; ad deletions the guest's
+// ads; activist deletions the guest's activists, or with the report flag the target of a fixer
+// of the guest dropped in that state. Other records are accepted here.
+GuestObjectVerdict CheckGuestObjectRequest(const GameMessage& message, std::string* why);

@@ -1,5 +1,5 @@
 // What the game-message dispatcher needs of the map-icon manager, which the map builds: whether
-// it exists yet, and how an icon record from GAMEMSG_ADDICON is applied to it.
+// it exists yet, how icon records are applied to it and looked up, and the icon-type kinds.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +12,28 @@ CMapIconManager* GetMapIconManager();
 // Overwrites the icon with the record's identifier, or adds it when there is none; true when the
 // icon exists afterwards (the caller then records the asset row).
 bool ApplyAddIconRecord(CMapIconManager& manager, const GameMessageIcon& icon);
+// The manager's own record of an icon; false when no icon has the identifier.
+bool FindMapIconRecord(CMapIconManager& manager, int32_t iconId, GameMessageIcon& out);
+// Deletes the icon (clearing the selection when it was selected); false when it was gone.
+bool DeleteMapIconRecord(CMapIconManager& manager, int32_t iconId);
+
+// Kinds of icon types.
+inline bool IsCandidateIconType(int32_t type) { return type >= 0 && type <= 3; }
+inline bool IsAdIconType(int32_t type) { return type >= 4 && type <= 9; }
+inline bool IsStructureIconType(int32_t type) { return type >= 10 && type <= 27; }
+inline bool IsAgentIconType(int32_t type) { return type >= 28 && type <= 33; }
+inline bool IsRunningMateIconType(int32_t type) { return type >= 30 && type <= 33; }
+inline bool IsInterviewIconType(int32_t type) { return type == 34 || type == 35; }
+inline bool IsQuestionMarkIconType(int32_t type) { return type >= 36 && type <= 38; }
+inline bool IsActivistIconType(int32_t type) { return type >= 39 && type <= 81; }
+// The icon types of the second party's variants.
+inline bool IsRepIconType(int32_t type)
+{
+    switch (type) {
+    case 0: case 2: case 4: case 5: case 6: case 10: case 11: case 12: case 16: case 17: case 18:
+    case 22: case 23: case 24: case 28: case 30: case 32: case 35: case 86:
+        return true;
+    default:
+        return type >= 62 && type <= 81;
+    }
+}

@@ -3,6 +3,7 @@
 bx_add_bench(NAME bench_game_campaign
   SOURCES VoterModelBench.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
-  LIBS game_model)
+  LIBS game_model game_shell)
 target_include_directories(bench_game_campaign PRIVATE ${CMAKE_SOURCE_DIR})

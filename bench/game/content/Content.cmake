@@ -2,4 +2,5 @@
 bx_add_bench(NAME bench_game_content
   SOURCES ContentBench.cpp ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
-  LIBS game_model)
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS game_model game_shell)

@@ -4,4 +4,5 @@ bx_add_bench(NAME bench_game_dispatcher
           ${CMAKE_SOURCE_DIR}/tests/game/shell/DispatcherStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
-  LIBS game_shell)
+          ${CMAKE_SOURCE_DIR}/tests/game/shell/OnlineStandIns.cpp
+  LIBS -Wl,--start-group game_shell game_model -Wl,--end-group)

@@ -8,11 +8,13 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/content/CStateInfo.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
+#include "tests/game/shell/DispatcherStandIns.h"
 
 namespace {
 
@@ -22,13 +24,20 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// mix 0: fund-raisers and build-capital requests; mix 1: those with moves and speeches as well.
 void RequestsThroughTheDispatcher(benchmark::State& state)
 {
+    const bool mixed = state.range(0) != 0;
     InitializeWorld();
     classWorld* world = GetWorld();
     auto* map = new TestStateMap();
     map->AddIssue(new TestIssue("TAXES", false, 8, 0));
-    map->AddState(new TestState("A", 100, 50, 50, 0, 3));
+    auto* stateA = new TestState("A", 100, 50, 50, 0, 3);
+    auto* info = new CStateInfo();
+    info->shortName = "A";
+    info->AddRef();   // the state takes over this reference
+    stateA->SetStateInfo(info);
+    map->AddState(stateA);
     world->SetStateMap(map);
     StringTableManager strings;
     standins::g_strings = &strings;
@@ -43,16 +52,26 @@ void RequestsThroughTheDispatcher(benchmark::State& state)
     wc.lpszClassName = "BxDispatcherBenchWindow";
     RegisterClassExA(&wc);
     HWND window = CreateWindowExA(0, "BxDispatcherBenchWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
-    CMultiplayerEngine engine;
+    StandInEngine engine;
     GetGame()->Init(window, &engine);
     GetGame()->UnblockRequests();
 
+    IconMovePayload move;
+    move.icon.iconId = 1;
+    move.icon.iconType = 1;   // the first party's candidate token
+    move.icon.stateIndex = 0;
+    move.targetState = 0;
     constexpr int kRequests = 10000;
     for (auto _ : state) {
         for (int i = 0; i < kRequests; ++i) {
             player->GetCandidate()->AddStamina(10);   // keep every request affordable
-            if (i & 1) GetGame()->RequestBuildCapital(0, nullptr);
-            else GetGame()->RequestFundRaiser(0, nullptr);
+            player->AdjustFunds(100);
+            switch (mixed ? i & 3 : i & 1) {
+            case 0: GetGame()->RequestFundRaiser(0, nullptr); break;
+            case 1: GetGame()->RequestBuildCapital(0, nullptr); break;
+            case 2: GetGame()->RequestMoveIcon(move, nullptr); break;
+            default: GetGame()->RequestCampaignSpeech(0, 0, 1, "TAXES", nullptr); break;
+            }
             MSG msg;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
         }
@@ -66,6 +85,6 @@ void RequestsThroughTheDispatcher(benchmark::State& state)
     world->SetStateMap(nullptr);
     standins::g_strings = nullptr;
 }
-BENCHMARK(RequestsThroughTheDispatcher)->Unit(benchmark::kMillisecond);
+BENCHMARK(RequestsThroughTheDispatcher)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -84,6 +84,16 @@ void ClearAwards()
 {
     for (uint32_t n = 1; n <= SteamPlatform::kAchievementCount; ++n)
         SteamUserStats()->ClearAchievement(SteamPlatform::GetAchievementKey(n));
+    // The results also count in the statistics: start every case from none.
+    for (uint32_t n = 1; n <= SteamPlatform::kStatCount; ++n) SteamUserStats()->SetStat(SteamPlatform::GetStatKey(n), 0);
+    SteamUserStats()->StoreStats();
+}
+
+int32_t Stat(uint32_t number)
+{
+    int32 value = -1;
+    EXPECT_TRUE(SteamUserStats()->GetStat(SteamPlatform::GetStatKey(number), &value));
+    return value;
 }
 
 // Three states of 1000 voters (Left 400, Right 400, Independent 200) and 3, 20 and 10 electoral
@@ -250,6 +260,41 @@ TEST_F(EndOfGame, WeeklyCallsOnlyFollowTheWeek)
     CheckEndOfGameAchievements(true);
     EXPECT_EQ(manager->GetLastSeenWeek(), -1);
     EXPECT_TRUE(AwardedNow().empty());
+}
+
+TEST_F(EndOfGame, ResultsCountInTheStatisticsAndTheirMilestones)
+{
+    MakeSide(0, {"Someone", 1, false, -1, 33});
+    MakeSide(1, {"Opp", 0, false, -1, 0});
+    for (int32_t s = 0; s < 3; ++s) world->RecordStateOutcome(s, 0);
+    // Four wins: no milestone yet; the fifth earns 5Wins.
+    for (int i = 0; i < 4; ++i) CheckEndOfGameAchievements(true);
+    EXPECT_EQ(Stat(1), 4);
+    EXPECT_FALSE(AwardedNow().count(12));
+    CheckEndOfGameAchievements(true);
+    EXPECT_EQ(Stat(1), 5);
+    EXPECT_TRUE(AwardedNow().count(12));
+    EXPECT_FALSE(AwardedNow().count(13));
+    EXPECT_EQ(Stat(4), 0);
+    EXPECT_FALSE(AwardedNow().count(20));
+
+    // A network win counts twice (wins and network wins) and earns Win1MPGame; hires of every
+    // kind earn GatherArmy.
+    GetGame()->SetMultiplayer(1, 1);
+    classPlayer* me = world->GetPlayer(0);
+    for (int32_t kind = 0; kind < classPlayer::kActivistKinds; ++kind) me->CountHire(kind);
+    CheckEndOfGameAchievements(true);
+    GetGame()->SetMultiplayer(0, 0);
+    EXPECT_EQ(Stat(1), 6);
+    EXPECT_EQ(Stat(4), 1);
+    EXPECT_TRUE(AwardedNow().count(22));
+    EXPECT_TRUE(AwardedNow().count(20));
+
+    // The local side losing counts a loss and nothing else.
+    world->SetActivePlayer(1);
+    CheckEndOfGameAchievements(true);
+    EXPECT_EQ(Stat(2), 1);
+    EXPECT_EQ(Stat(1), 6);
 }
 
 TEST_F(EndOfGame, NamesAndDescriptionsComeFromTheStringTable)

@@ -26,6 +26,10 @@ void CTurnIncrementProcess::SetTurnBased(uint8_t on) { standins::g_turnBased = o
 void CTurnIncrementProcess::RequestWeekEnd() {}
 void CTurnIncrementProcess::SetGameController(classGame*) {}
 CTurnIncrementProcess* GetTurnIncrementProcess() { return standins::g_clock; }
+// Turn clock: the stand-in clock never ticks.
+void CTurnIncrementProcess::OnUpdate(unsigned long) {}
+void CTurnIncrementProcess::OnInitialize() {}
+void CTurnIncrementProcess::SetTurnSender(TurnSender) {}
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <sstream>
+#include <vector>
 #include <thread>
 
 #include "engine/foundation/PrefsFile.h"
@@ -11,6 +13,8 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/content/CIssue.h"
+#include "game/content/CStateMap.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "tests/game/campaign/GameStandIns.h"
 #include "tests/game/content/ContentStandIns.h"
@@ -194,6 +198,117 @@ TEST(GameSync, IssueRecordOnlyFromTheHostAndWithinTheBytes)
     g.SetMultiplayer(1, 0);
     g.SetCampaignRunning(1);
     EXPECT_FALSE(g.CheckIssueSyncRecord(rec, 32, true, len));
+}
+
+TEST(GameSync, ParsedIssueDataOnlyFromTheHostBeforeTheCampaign)
+{
+    InitializeWorld();
+    classWorld* w = GetWorld();
+    w->ResetCampaign();
+    auto* map = new CStateMap();
+    w->SetStateMap(map);
+    std::ostringstream out(std::ios::binary);
+    CIssue issue;
+    issue.SetTag("TAXES");
+    issue.WriteToStream(out);
+    const std::string text = out.str();
+    const std::vector<uint8_t> data(text.begin(), text.end());
+
+    classGame g;
+    struct Case { int mp, host; bool running, fromHost, ok; };
+    const Case cases[] = {
+        {0, 0, false, true, false},      // single player: nobody sends issue data
+        {1, 1, false, true, false},      // the host takes none
+        {1, 0, false, false, false},     // a guest takes it only from the host
+        {1, 0, true, true, false},       // not once the campaign runs
+        {1, 0, false, true, true},
+    };
+    for (const Case& c : cases) {
+        g.SetMultiplayer(c.mp, c.host);
+        if (c.running) g.SetCampaignRunning(1);
+        EXPECT_EQ(g.ApplyGameSyncIssueData(data, c.fromHost), c.ok) << c.mp << c.host << c.running << c.fromHost;
+        EXPECT_EQ(w->GetIssueCount(), c.ok ? 1 : 0);
+        if (c.running) g.SetCampaignRunning(0);
+    }
+    EXPECT_FALSE(g.ApplyGameSyncIssueData({}, true));
+    // The raw record: length at 8, data at 12.
+    std::vector<uint8_t> rec(12, 0);
+    rec[0] = 71;
+    rec[8] = static_cast<uint8_t>(data.size());
+    rec[9] = static_cast<uint8_t>(data.size() >> 8);
+    rec.insert(rec.end(), data.begin(), data.end());
+    g.SetMultiplayer(1, 0);
+    EXPECT_TRUE(g.ApplyWorldData(rec.data(), rec.size(), true));
+    EXPECT_FALSE(g.ApplyWorldData(rec.data(), rec.size() - 1, true));
+    w->SetStateMap(nullptr);
+}
+
+TEST_F(GameCampaign, QuittingEndsTheCampaignAndTheNetworkGame)
+{
+    GetWorld()->CreatePlayer(0, 0);
+    GetWorld()->CreatePlayer(1, 1);
+    classGame g;
+    g.SetCampaignRunning(1);
+    ASSERT_NE(g.GetAIThread(), nullptr);
+    g.SetMultiplayer(1, 1);
+    g.SetNetworkMode(3);
+    g.QuitFromCampaign();
+    EXPECT_FALSE(g.IsCampaignRunning());
+    EXPECT_TRUE(g.IsCampaignEnded());
+    EXPECT_FALSE(g.IsMultiplayer());
+    EXPECT_FALSE(g.IsHost());
+    EXPECT_EQ(g.GetNetworkMode(), 0);
+    EXPECT_FALSE(clock.IsActive());
+    EXPECT_EQ(g.GetAIThread(), nullptr);
+    EXPECT_EQ(standins::g_aiDeleted.load(), 1);
+    EXPECT_EQ(GetWorld()->GetPlayer(0), nullptr);       // the world left the campaign
+    EXPECT_EQ(GetWorld()->GetActionMode(), 14);
+
+    // Leaving the lobby of a network game drops its flags; entering it changes nothing.
+    g.SetMultiplayer(1, 1);
+    g.SetNetworkMode(2);
+    g.SetLobbyFlag(1);
+    EXPECT_TRUE(g.IsMultiplayer());
+    g.SetLobbyFlag(0);
+    EXPECT_FALSE(g.IsMultiplayer());
+    EXPECT_EQ(g.GetLobbyFlag(), 0);
+}
+
+TEST_F(GameCampaign, PlayerQuitNoticeOffersTheComputerOnlyWhileItCanTakeOver)
+{
+    classWorld* w = GetWorld();
+    w->CreatePlayer(0, 0);
+    w->CreatePlayer(1, 0);
+    w->SetLastWeek(21);
+    struct Case { uint32_t local; int32_t left; bool running; uint32_t week; bool show; const char* text; bool offer; };
+    const Case cases[] = {
+        {0, 0, true, 5, false, nullptr, false},                 // the local side left: no box
+        {0, 1, true, 5, true, "GuestQuitContinue", true},
+        {1, 0, true, 21, true, "HostQuitContinue", true},        // the last week still counts
+        {1, 0, true, 22, true, "HostQuit", false},               // after the last week
+        {0, 1, false, 5, true, "GuestQuit", false},              // no campaign running
+    };
+    for (const Case& c : cases) {
+        classGame g;
+        g.SetMultiplayer(1, c.local == 0);
+        g.SetPlayersConnected(2);
+        w->SetActivePlayer(c.local);
+        w->SetCurrentWeek(c.week);
+        if (c.running) g.SetCampaignRunning(1);
+        const classGame::PlayerQuitNotice n = g.OnPlayerQuit(c.left);
+        EXPECT_EQ(g.GetPlayersConnected(), 1);
+        EXPECT_EQ(n.show, c.show) << c.left << " " << c.week;
+        if (c.text) {
+            EXPECT_STREQ(n.text, c.text) << c.left << " " << c.week;
+        }
+        EXPECT_STREQ(n.title, "PlayerQuit");
+        EXPECT_EQ(n.offersContinue, c.offer);
+        EXPECT_EQ(n.command, c.offer ? 1535u : 0u);
+        g.SetCampaignRunning(0);
+    }
+    w->SetActivePlayer(0);
+    w->SetCurrentWeek(1);
+    w->SetLastWeek(0);
 }
 
 }  // namespace

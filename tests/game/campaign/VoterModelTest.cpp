@@ -2,6 +2,7 @@
 // worked out by hand from the rules.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "game/campaign/classPlayer.h"
@@ -208,23 +209,43 @@ TEST_F(VoterModel, WinnerByRawSupportAndNationalPoll)
 
 TEST_F(VoterModel, ConcurrentReaderUnderTheWorldLock)
 {
+    // The opponent's reads (the lazy vote recomputation, the stance cache, the top-issue lists)
+    // race the main thread's changes, made under the write lock, and the main thread's own
+    // reads, which take no world lock because no other thread changes the world.
     std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
     std::thread reader([&] {
         while (!stop.load()) {
             WorldReadLock lock;
             PartyTriple t;
             ohio->ComputePoll(t, true);
             (void)left->GetModifier("TAXES", 0);
+            (void)right->GetModifier("TAXES", -1);
+            CIssue* top[2];
+            (void)ohio->GetTopIssues(3, top, 2);
+            (void)ohio->GetMargin();
+            ++reads;
         }
     });
-    for (int i = 0; i < 200; ++i) {
-        WorldWriteLock lock;
-        ohio->AddAwareness(1, i & 1);
-        left->AddModifier("TAXES", 0, 0.5f);
+    for (int i = 0; i < 200 || reads.load() < 50; ++i) {
+        {
+            WorldWriteLock lock;
+            ohio->AddAwareness(1, i & 1);
+            left->AddModifier("TAXES", 0, 0.5f);
+            right->AddModifier("TAXES", -1, -0.25f);
+        }
+        EXPECT_GE(world->GetStateSupport(0, i & 1), 0);
+        (void)left->GetModifier("TAXES", 0);
+        PartyTriple t;
+        ohio->ComputePoll(t, false);
     }
     stop = true;
     reader.join();
-    EXPECT_GE(world->GetStateSupport(0, 0), 0);
+    // Once the changes stop, the lazily kept table equals a full recomputation.
+    const int32_t lazy[2] = {world->GetStateSupport(0, 0), world->GetStateSupport(0, 1)};
+    world->MarkVotesDirty();
+    EXPECT_EQ(world->GetStateSupport(0, 0), lazy[0]);
+    EXPECT_EQ(world->GetStateSupport(0, 1), lazy[1]);
 }
 
 }  // namespace
@@ -252,6 +273,72 @@ TEST_F(VoterModel, OpenCasesDecidedOnce)
     PartyTriple t;
     s->ComputePoll(t, true);
     EXPECT_EQ(t, PartyTriple(0, 0, 100));
+}
+
+// The cases the rules leave open, each decided once, in one table. The state: 1000 voters
+// (400 Left, 400 Right, 200 independents) and one issue that every party rates 10 at position 5;
+// equal strengths give each side 2/3 of its own party, 1/3 of the other's and 1/2 of the
+// independents, scaled by (awareness + 50) / 150 and truncated.
+TEST_F(VoterModel, OpenCasesTable)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int32_t state;
+        int32_t s0, s1;
+        PartyTriple poll;
+    };
+    const Case cases[] = {
+        {"no change", [] {}, 0, 166, 166, PartyTriple(16.6f, 16.6f, 66.8f)},
+        {"a negative trait under a fractional power counts as 0",
+         [&] {
+             classPlayer::StanceRecord r{};
+             r[0] = -20;
+             left->SetStanceRecord("_CHARISMA", r);
+             left->SetStanceRecord("_COMPASSION", r);
+             left->SetStanceRecord("_COMELINESS", r);
+         },
+         0, 166, 166, PartyTriple(16.6f, 16.6f, 66.8f)},
+        {"independents to whom no issue matters (S_p = 0) give no share",
+         [&] { map->issues[0]->SetImportance(2, 0); }, 0, 133, 133,       // 50/150 x (266 + 133)
+         PartyTriple(13.3f, 13.3f, 73.4f)},
+        {"a side without a player has support 0",
+         [&] { world->DeletePlayer(1); }, 0, 0, 0, PartyTriple(0, 0, 100)},
+        {"a state without voting population polls (0, 0, 100)", [] {}, 1, 0, 0, PartyTriple(0, 0, 100)},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.change();
+        world->MarkVotesDirty();
+        const int32_t s0 = world->GetStateSupport(c.state, 0);
+        if (world->GetPlayer(1)) {
+            EXPECT_EQ(s0, c.s0) << c.what;
+        } else {
+            EXPECT_GT(s0, 0) << c.what;     // side 0 still wins voters against nobody
+        }
+        EXPECT_EQ(world->GetStateSupport(c.state, 1), c.s1) << c.what;
+        PartyTriple t;
+        world->GetClassState(c.state)->ComputePoll(t, false);
+        if (world->GetPlayer(1)) {
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(t[i], c.poll[i], 1e-3) << c.what << " " << i;
+        } else {
+            EXPECT_FLOAT_EQ(t[1], 0.0f) << c.what;
+        }
+        TearDown();
+    }
+
+    // DistributeUndecided with A + B = 0: the half of the undecided share is split evenly.
+    struct Dist { PartyTriple in, out; };
+    const Dist dists[] = {
+        {{0, 0, 100}, {41, 41, 18}},     // h 50: trunc(25) + 16.67 -> 41
+        {{0, 0, 30}, {12, 12, 76}},      // h 15: trunc(7.5) = 7, + 5 -> 12; the third is 100 - 24
+        {{0, 0, 0}, {0, 0, 100}},        // nothing to hand out; the third is what is left of 100
+    };
+    for (const Dist& d : dists) {
+        PartyTriple t = d.in;
+        t.DistributeUndecided();
+        EXPECT_EQ(t, d.out) << d.in[2];
+    }
 }
 
 }  // namespace

@@ -3,9 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <sstream>
 
+#include "engine/foundation/StringTableManager.h"
+#include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/content/CIssue.h"
+#include "game/content/CScenario.h"
+#include "game/content/classCandidateFromFile.h"
+#include "tests/game/campaign/GameStandIns.h"
+#include "tests/game/content/ContentStandIns.h"
+#include "tests/support/TestPaths.h"
 #include "platform/win32/Random.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 
@@ -258,6 +268,222 @@ TEST_F(World, TopIssuesByStateImportanceWithShifts)
     ASSERT_TRUE(a->GetStateStance("PARKS", stance));
     EXPECT_FLOAT_EQ(stance[0], 300.0f);                // 1 x 1 + 20 x 40 = 801, clamped
     EXPECT_FLOAT_EQ(stance[1], 1.0f);
+}
+
+TEST_F(World, MusicFollowsTheStandingAfterHalfTheCampaign)
+{
+    world->CreatePlayer(0, 0)->SetParty(0);
+    world->CreatePlayer(1, 0)->SetParty(1);
+    using M = classWorld::StandingMusic;
+    struct Case { bool running; uint32_t week, last; bool election; float share; M music; };
+    const Case cases[] = {
+        {false, 11, 21, false, 35, M::Title},
+        {true, 22, 21, false, 35, M::Keep},          // after the last week nothing changes
+        {true, 21, 21, true, 55, M::Election},
+        {true, 10, 21, false, 35, M::Resume},        // 10 is not past half of 21
+        {true, 11, 21, false, 35, M::Losing},
+        {true, 11, 21, false, 45, M::Resume},        // 45%: the current track keeps playing
+        {true, 11, 21, false, 55, M::Winning},
+        {true, 21, 21, false, 55, M::Winning},       // the last week without the election
+        {true, 0, 0, false, 35, M::Resume},          // a campaign of last week 0 never starts it
+    };
+    for (const Case& c : cases) {
+        world->SetCurrentWeek(c.week);
+        world->SetLastWeek(c.last);
+        world->SetElectionRunning(c.election);
+        world->SetPollHistory(static_cast<int32_t>(c.week), PartyTriple(c.share, 100 - c.share, 0));
+        EXPECT_EQ(world->ChooseStandingMusic(c.running), c.music) << c.week << "/" << c.last << " " << c.share;
+    }
+    world->SetElectionRunning(false);
+    EXPECT_STREQ(classWorld::GetStandingMusicName(M::Title), "Title_Temp");
+    EXPECT_STREQ(classWorld::GetStandingMusicName(M::Election), "Election_Temp");
+    EXPECT_STREQ(classWorld::GetStandingMusicName(M::Losing), "Ambient_Losing1");
+    EXPECT_STREQ(classWorld::GetStandingMusicName(M::Winning), "Ambient_Winning1");
+    EXPECT_EQ(classWorld::GetStandingMusicName(M::Resume), nullptr);
+
+    // Through the controller: the chosen track becomes the current music; Keep and Resume
+    // leave the name alone.
+    CreateGame();
+    classGame* game = GetGame();
+    game->SetCurrentMusicName("Ambient2");
+    world->SetLastWeek(21);
+    world->SetCurrentWeek(11);
+    world->SetPollHistory(11, PartyTriple(45, 55, 0));
+    world->PlayMusicByStanding();                 // not running: the title music
+    EXPECT_STREQ(game->GetCurrentMusic(), "Title_Temp");
+    game->SetCurrentMusicName("Ambient2");
+    game->SetCampaignRunning(1);
+    world->PlayMusicByStanding();
+    EXPECT_STREQ(game->GetCurrentMusic(), "Ambient2");
+    world->SetPollHistory(11, PartyTriple(35, 65, 0));
+    world->PlayMusicByStanding();
+    EXPECT_STREQ(game->GetCurrentMusic(), "Ambient_Losing1");
+    game->SetCampaignRunning(0);
+}
+
+TEST_F(World, PartyNamesWithoutAScenarioComeFromTheCommonTable)
+{
+    StringTableManager strings;
+    strings.AddString("Common", "DefaultParty0", "Blue");
+    strings.AddString("Common", "DefaultParty1", "Red");
+    strings.AddString("Common", "DefaultParty2", "Green");
+    standins::g_strings = &strings;
+    const char* expected[] = {"Blue", "Red", "Green"};
+    for (int32_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(world->GetPartyName(p), expected[p]);
+        EXPECT_EQ(world->GetPartyShortName(p), expected[p]);
+        EXPECT_EQ(world->GetPartyLogo(p), nullptr);
+    }
+    EXPECT_EQ(world->GetPartyLogo(3), nullptr);
+    standins::g_strings = nullptr;
+    EXPECT_EQ(world->GetPartyName(0), "");
+}
+
+TEST_F(World, ClearingTheScenarioDropsTheMapAndItsBookkeeping)
+{
+    world->ResetElectionTallies();
+    EXPECT_EQ(world->GetTotalElectoralVotes(), 23u);
+    world->ClearScenario();
+    EXPECT_EQ(world->GetStateMap(), nullptr);
+    EXPECT_EQ(world->GetMapName(), "");
+    EXPECT_EQ(world->GetTotalElectoralVotes(), 0u);
+    EXPECT_EQ(world->GetVotingStateCount(), 0u);
+    EXPECT_FALSE(world->HasVoteTable());
+    // Without a scenario there is no map to load.
+    EXPECT_FALSE(world->LoadStateMap());
+    EXPECT_EQ(world->GetStateMap(), nullptr);
+}
+
+// Issue records as the host writes them.
+std::string IssueRecords(std::initializer_list<std::pair<const char*, bool>> issues)
+{
+    std::ostringstream out(std::ios::binary);
+    for (auto [tag, trait] : issues) {
+        CIssue issue;
+        issue.SetTag(tag);
+        issue.SetTrait(trait);
+        issue.SetDefaultImportance(0, 7);
+        issue.WriteToStream(out);
+    }
+    return out.str();
+}
+
+TEST(WorldIssueSync, HostIssueDataReplacesIssuesOnlyWhenWhole)
+{
+    InitializeWorld();
+    classWorld* world = GetWorld();
+    world->ResetCampaign();
+    auto* map = new CStateMap();
+    auto* old = new CIssue();
+    old->AddRef();
+    old->SetTag("OLD");
+    map->AddIssue(old);
+    world->SetStateMap(map);
+    classPlayer* player = world->CreatePlayer(0, 0);
+    player->SetParty(0);
+
+    const std::string good = IssueRecords({{"TAXES", false}, {"_CHARISMA", true}, {"JOBS", false}});
+    const std::string many = IssueRecords({{"A", false}});
+    std::string tooMany;
+    for (int i = 0; i <= classWorld::kMaxSyncIssues; ++i) tooMany += many;
+    struct Case { const char* what; std::string bytes; int32_t taken; };
+    const Case refused[] = {
+        {"empty", "", 0},
+        {"cut short", good.substr(0, good.size() - 1), 0},
+        {"trailing bytes", good + "x", 0},
+        {"a text longer than the data", std::string("\xff\xff\xff\x7f", 4) + good, 0},
+        {"too many records", tooMany, 0},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(world->LoadIssuesFromSyncData(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                               static_cast<uint32_t>(c.bytes.size())), c.taken) << c.what;
+        ASSERT_EQ(world->GetIssueCount(), 1) << c.what;      // nothing was lost
+        EXPECT_STREQ(world->GetIssueByIndex(0)->GetName(), "OLD");
+    }
+
+    (void)player->GetModifier("OLD", -1);                 // caches a value of the old issues
+    EXPECT_EQ(player->GetCachedValueCount(), 1u);
+    EXPECT_EQ(world->LoadIssuesFromSyncData(reinterpret_cast<const uint8_t*>(good.data()),
+                                           static_cast<uint32_t>(good.size())), 3);
+    ASSERT_EQ(world->GetIssueCount(), 3);
+    EXPECT_STREQ(world->GetIssueByIndex(0)->GetName(), "TAXES");
+    EXPECT_STREQ(world->GetIssueByIndex(1)->GetName(), "JOBS");
+    EXPECT_STREQ(world->GetIssueByIndex(2)->GetName(), "_CHARISMA");   // traits after issues
+    EXPECT_TRUE(world->FindIssue("_CHARISMA")->IsTrait());
+    EXPECT_EQ(player->GetCachedValueCount(), 0u);
+    EXPECT_TRUE(world->AreVotesDirty());
+    world->ResetCampaign();
+    world->SetStateMap(nullptr);
+    EXPECT_EQ(world->LoadIssuesFromSyncData(reinterpret_cast<const uint8_t*>(good.data()),
+                                           static_cast<uint32_t>(good.size())), 0);   // no map
+}
+
+TEST(WorldScenario, ScenarioNamesThePartiesAndLoadsItsMap)
+{
+    const std::filesystem::path content = bxtest::contentDir();
+    if (!std::filesystem::exists(content / "Data" / "English" / "Maps" / "USA" / "Map.xml"))
+        GTEST_SKIP() << "the default map is not installed";
+    const std::string before = contenttest::Folders().current;
+    contenttest::Folders().current = content.string();
+    InitializeWorld();
+    classWorld* world = GetWorld();
+    world->ResetCampaign();
+    auto* scenario = new CScenario();
+    scenario->SetPartyName(0, "Left Party");
+    scenario->SetPartyNamePlural(0, "Lefts");
+    scenario->SetPartyImage(0, "Left.png");
+    world->SetScenario(scenario);
+    EXPECT_EQ(world->GetPartyName(0), "Left Party");
+    EXPECT_EQ(world->GetPartyShortName(0), "Lefts");
+    EXPECT_STREQ(world->GetPartyLogo(0), "Left.png");
+    EXPECT_EQ(world->GetPartyName(3), "");
+    EXPECT_EQ(world->GetPartyLogo(3), nullptr);
+
+    ASSERT_TRUE(world->LoadStateMap());
+    EXPECT_EQ(world->GetStateCount(), 51);
+    EXPECT_EQ(world->GetMapName(), "USA");
+    EXPECT_GT(world->GetIssueCount(), world->GetStateMap()->GetTraitCount());   // issues and traits
+    EXPECT_TRUE(world->HasVoteTable());
+    EXPECT_EQ(world->GetPollHistory(3), PartyTriple(0, 0, 100));
+    EXPECT_GT(world->GetLargestElectoralVotes(), world->GetSmallestElectoralVotes());
+    world->ResetElectionTallies();
+    EXPECT_EQ(world->GetTotalElectoralVotes(), 538u);
+
+    // Two sides with candidates and running mates on the real map: every state has voters for
+    // both, the national poll adds up, and every state has a winner.
+    classCandidateFromFile boss[2], mate[2];
+    for (int side = 0; side < 2; ++side) {
+        boss[side].SetPoliticalParty(side);
+        boss[side].SetMoney(5000);
+        boss[side].SetStamina(6);
+        boss[side].SetIssueStance("_CHARISMA", CIssueStanceMap::MakeRecord(4.0f + static_cast<float>(side)));
+        mate[side].SetPoliticalParty(side);
+        mate[side].SetMoney(2000);
+        world->CreatePlayer(side, &boss[side], nullptr, &mate[side], nullptr, side);
+    }
+    classPlayer* p0 = world->GetPlayer(0);
+    ASSERT_NE(p0->GetCandidate(), nullptr);
+    ASSERT_NE(p0->GetRunningMate(), nullptr);
+    EXPECT_EQ(p0->GetFunds(), 3000);          // trunc(5000 x 0.5) + trunc(2000 x 0.5 x 0.5)
+    uint32_t won[2] = {0, 0};
+    for (int32_t s = 0; s < world->GetStateCount(); ++s) {
+        world->GetClassState(s)->SetAwareness(50, 0);
+        world->GetClassState(s)->SetAwareness(40, 1);
+        EXPECT_GT(world->GetStateSupport(s, 0), 0) << s;
+        EXPECT_GT(world->GetStateSupport(s, 1), 0) << s;
+        won[world->GetClassState(s)->DecideWinner()] += world->GetState(s)->GetElecVotes();
+    }
+    EXPECT_EQ(won[0] + won[1], 538u);
+    const PartyTriple national = world->ComputeNationalPoll();
+    EXPECT_NEAR(national[0] + national[1] + national[2], 100.0f, 1e-2);
+    EXPECT_GT(national[0], 0.0f);
+    world->ResetCampaign();
+
+    world->ClearScenario();
+    EXPECT_EQ(world->GetScenario(), nullptr);
+    EXPECT_EQ(world->GetStateMap(), nullptr);
+    EXPECT_EQ(world->GetMapName(), "");
+    contenttest::Folders().current = before;
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // Candidate definitions: reading a candidate file, writing it back and its FileHash seal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
 #include "engine/foundation/CDataHashWalker.h"
 #include "engine/foundation/CGenericXMLWalker.h"
+#include "game/campaign/classWorld.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/ContentFactories.h"
 #include "game/content/classCandidateFromFile.h"
+#include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -274,6 +281,120 @@ TEST_F(CandidateTest, StanceMapOutsideACandidateMakesNothing)
     EXPECT_EQ(CreateDataDefObject("Candidate", "", nullptr), nullptr);
     EXPECT_EQ(CreateDataDefObject("Issue", "X", nullptr), nullptr);
     EXPECT_EQ(CreateDataDefObject("CandidateConfig", "X", nullptr), nullptr);   // no creator registered
+}
+
+// The candidate creator's portrait service as a test sees it: what it was asked, and a file
+// written where it was told.
+struct PortraitOrders {
+    static std::vector<std::pair<std::string, std::string>>& List()
+    {
+        static std::vector<std::pair<std::string, std::string>> list;
+        return list;
+    }
+    static bool Render(const char* config, const char* path)
+    {
+        List().emplace_back(config, path);
+        if (std::string(config) == "Unknown") return false;
+        std::string unix = path;
+        std::replace(unix.begin(), unix.end(), '\\', '/');
+        std::ofstream(unix) << "png";
+        return true;
+    }
+};
+
+TEST_F(CandidateTest, MissingPortraitsAreRenderedIntoTheUsersCandidatePictures)
+{
+    contenttest::UseFolders((dir / "install").string(), (dir / "user").string());
+    std::filesystem::create_directories(dir / "install" / "Gfx" / "Candidates");
+    std::ofstream((dir / "install" / "Gfx" / "Candidates" / "Stock.png").string()) << "png";
+    const std::string user = (dir / "user").string() + "\\Gfx\\Candidates\\";
+    classCandidateFromFile::SetPortraitService(&PortraitOrders::Render);
+    struct Case { const char* config; const char* image; const char* returned; std::string ordered; };
+    const Case cases[] = {
+        {"Conf", "Gfx\\Candidates\\Ann Lee.png", "Gfx\\Candidates\\Ann Lee.png", user + "Ann Lee.png"},
+        {"Conf", "Gfx\\Candidates\\Ann Lee.png", "Gfx\\Candidates\\Ann Lee.png", ""},   // rendered already
+        {"Conf", "..\\..\\..\\home\\victim\\.bashrc", "Gfx\\Candidates\\_bashrc.png", user + "_bashrc.png"},
+        {"Conf", "Gfx\\Candidates\\Stock.png", "Gfx\\Candidates\\Stock.png", ""},       // installed picture
+        {"", "Gfx\\Candidates\\Nobody.png", "Gfx\\Candidates\\Nobody.png", ""},         // no configuration
+        {"Unknown", "Gfx\\Candidates\\Bob.png", "Gfx\\Candidates\\Bob.png", user + "Bob.png"},
+    };
+    for (const Case& c : cases) {
+        PortraitOrders::List().clear();
+        classCandidateFromFile candidate;
+        candidate.SetConfig(c.config);
+        candidate.SetImage(c.image);
+        EXPECT_EQ(candidate.GetImagePath(), c.returned) << c.image;
+        if (c.ordered.empty()) {
+            EXPECT_TRUE(PortraitOrders::List().empty()) << c.image;
+        } else {
+            ASSERT_EQ(PortraitOrders::List().size(), 1u) << c.image;
+            EXPECT_EQ(PortraitOrders::List()[0].first, c.config);
+            EXPECT_EQ(PortraitOrders::List()[0].second, c.ordered);
+        }
+    }
+    // Nothing was written outside the user's candidate pictures.
+    EXPECT_FALSE(std::filesystem::exists(dir / "home"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "user" / "Gfx" / "Candidates" / "_bashrc.png"));
+    classCandidateFromFile::SetPortraitService(nullptr);
+}
+
+// Worked by hand on a map of four traits (one a loyalty trait) and two issues.
+TEST(CandidateBudget, TraitAndIssuePointsOfTheCreator)
+{
+    InitializeWorld();
+    classWorld* world = GetWorld();
+    world->ResetCampaign();
+    auto* map = new TestStateMap();
+    map->AddIssue(new TestIssue("TAXES", false, 5, 1));
+    map->AddIssue(new TestIssue("JOBS", false, 5, 1));
+    for (const char* t : {"_CHARISMA", "_COMELINESS", "_EXPERIENCE", "_PARTYLOYALTY"})
+        map->AddTrait(new TestIssue(t, true, 5, 0));
+    world->SetStateMap(map);
+
+    classCandidateFromFile c;
+    c.InitNewTraits();
+    EXPECT_EQ(c.GetTraitPointsLeft(), 15);                  // 60 - 5 - 5 - 5 - 0 - 30
+    EXPECT_FLOAT_EQ(c.GetIssueStance("_CHARISMA", -1), 5.0f);
+    EXPECT_FLOAT_EQ(c.GetIssueStance("_PARTYLOYALTY", -1), 0.0f);
+    EXPECT_EQ(c.GetMoney(), 2500);
+    EXPECT_EQ(c.GetStamina(), 5);
+    EXPECT_EQ(c.GetFundRaisingAbility(), 5);
+
+    struct TraitCase { const char* tag; float position; int32_t stamina; int32_t left; };
+    const TraitCase traits[] = {
+        {"_CHARISMA", 5, 5, 15},          // 60 - 15 - 2 x (5 + 5 + 5)
+        {"_CHARISMA", 9.7f, 5, 11},       // the position counts cut to 9
+        {"_COMELINESS", -3, 5, 16},       // a negative trait costs nothing
+        {"TAXES", 40, 5, 16},             // issues are not traits
+        {"_EXPERIENCE", 5, 8, 10},        // 60 - 14 - 2 x (8 + 5 + 5)
+    };
+    for (const TraitCase& t : traits) {
+        c.SetIssueStance(t.tag, CIssueStanceMap::MakeRecord(t.position));
+        c.SetStamina(t.stamina);
+        c.RecountTraitPoints();
+        EXPECT_EQ(c.GetTraitPointsLeft(), t.left) << t.tag << " " << t.position;
+    }
+
+    c.ClearIssueStances();
+    EXPECT_EQ(c.GetIssuePointsLeft(), 100);
+    EXPECT_FLOAT_EQ(c.GetIssueStance("TAXES", -1), 0.0f);
+    struct IssueCase { const char* tag; float position; int32_t left; };
+    const IssueCase issues[] = {
+        {"TAXES", -30.9f, 70},            // |trunc(-30.9)| = 30
+        {"JOBS", 25, 45},
+        {"NOSUCH", 50, 45},               // names no issue of the map
+        {"_CHARISMA", 9, 45},             // traits are not issues
+        {"JOBS", 80, 100},                // 100 - 30 - 80 < 0: every issue stance is cleared
+    };
+    for (const IssueCase& i : issues) {
+        c.SetIssueStance(i.tag, CIssueStanceMap::MakeRecord(i.position));
+        c.RecountIssuePoints();
+        EXPECT_EQ(c.GetIssuePointsLeft(), i.left) << i.tag << " " << i.position;
+    }
+    EXPECT_FLOAT_EQ(c.GetIssueStance("TAXES", -1), 0.0f);
+    EXPECT_FLOAT_EQ(c.GetIssueStance("JOBS", -1), 0.0f);
+    EXPECT_FLOAT_EQ(c.GetIssueStance("_CHARISMA", -1), 9.0f);
+    world->SetStateMap(nullptr);
 }
 
 } // namespace

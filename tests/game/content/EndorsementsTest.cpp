@@ -4,11 +4,15 @@
 #include <filesystem>
 
 #include "engine/foundation/CXMLFileCreator.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classState.h"
+#include "game/campaign/classWorld.h"
 #include "game/content/CEndorsementXML.h"
 #include "game/content/CSpecialInterest.h"
 #include "game/content/ContentFactories.h"
 #include "game/content/ContentFileLoader.h"
 #include "game/content/ContentText.h"
+#include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -131,6 +135,53 @@ TEST_F(EndorsementsTest, WrittenEndorsementsReadBackEqual)
         EXPECT_EQ(other->GetIssueValues(), interest->GetIssueValues());
     }
     ReleaseSpecialInterests(again);
+}
+
+// Worked by hand. TAXES matters to the holder's party with a positive default position, so a
+// stance read adds 10: the new record's 10 + 3 is stored, read back as 23, raised by 3 again and
+// stored (26). The trait has no default position: 2, then 2 + 2. A tag that names no issue is
+// still applied: 4, then 4 + 4. Presence rises by 5, scaled by the state's awareness scale.
+TEST(EndorsementApply, HolderGainsTheIssueValuesAndPresence)
+{
+    InitializeWorld();
+    classWorld* world = GetWorld();
+    world->ResetCampaign();
+    auto* map = new TestStateMap();
+    CIssue* taxes = map->AddIssue(new TestIssue("TAXES", false, 10, 5));
+    CIssue* charisma = map->AddTrait(new TestIssue("_CHARISMA", true, 5, 0));
+    map->AddState(new TestState("A", 100, 50, 50, 0, 3));
+    map->AddState(new TestState("B", 100, 50, 50, 0, 3));
+    world->SetStateMap(map);
+    classPlayer* holder = world->CreatePlayer(0, 0);
+    holder->SetParty(0);
+    classPlayer* other = world->CreatePlayer(1, 0);
+    other->SetParty(1);
+    world->GetClassState(0)->SetAwareness(50, 0);
+    holder->AddModifier("__AWARENESSSCALE", 1, 1.0f);
+
+    CSpecialInterest si;
+    si.SetIssueValue("TAXES", 3);
+    si.SetIssueValue("_CHARISMA", 2);
+    si.SetIssueValue("NOSUCH", 4);
+    const CIssue* byIndex[] = {nullptr, taxes, charisma, nullptr};   // NOSUCH, TAXES, _CHARISMA
+    for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(si.GetIssueByIndex(n), byIndex[n]) << n;
+    EXPECT_EQ(si.GetIssueByIndex(-1), nullptr);
+
+    EXPECT_TRUE(si.ApplyEndorsement());                               // no holder: nothing
+    EXPECT_FALSE(holder->HasStanceRecord("TAXES"));
+    si.SetHolder(0);
+    EXPECT_TRUE(si.ApplyEndorsement());
+    struct Case { const char* tag; float value; };
+    const Case cases[] = {{"TAXES", 26}, {"_CHARISMA", 4}, {"NOSUCH", 8}};
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(holder->GetModifier(c.tag, -1), c.value) << c.tag;
+    EXPECT_FLOAT_EQ(world->GetClassState(0)->GetPlayerStateValue(0), 55.0f);
+    EXPECT_FLOAT_EQ(world->GetClassState(1)->GetPlayerStateValue(0), 10.0f);   // 5 x (1 + 1)
+    EXPECT_FLOAT_EQ(world->GetClassState(0)->GetPlayerStateValue(1), 0.0f);    // the other side: untouched
+    EXPECT_FALSE(other->HasStanceRecord("TAXES"));
+
+    world->ResetCampaign();
+    world->SetStateMap(nullptr);
+    EXPECT_EQ(si.GetIssueByIndex(1), nullptr);                       // no map, no campaign issue
 }
 
 } // namespace

@@ -5,13 +5,28 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Multiplayer/CMultiplayerEngine.h"
+
+#include <map>
+
+#include "game/shell/GameMessages.h"
+
 class CMapIconManager {
 public:
     std::vector<int32_t> appliedIconIds;
+    std::map<int32_t, GameMessageIcon> icons;
+    std::vector<int32_t> deletedIconIds;
+};
+
+// Records what it is asked to send in dispatchstandins::g_engineSent.
+class StandInEngine : public CMultiplayerEngine {
+public:
+    BOOL IsConnectedToServer(BOOL includeInProgress) override;
+    BOOL SendGameData(const void* data, uint32_t length, int orderingChannel, BOOL loopback, int priority) override;
+    void Shutdown() override {}   // holds no session
 };
 
 namespace dispatchstandins {
-extern int32_t g_fundRaiserAmount;
 extern int g_weeksProcessed;
 extern CMapIconManager* g_iconManager;
 extern bool g_engineConnected;

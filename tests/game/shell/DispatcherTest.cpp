@@ -1,139 +1,22 @@
 // The game-message dispatcher end to end: requests built by the controller travel as window
 // message 1524 through a real message queue, are confirmed and applied; hostile records from a
 // peer are dropped; deferred map-icon records wait for the map and are drained once.
-#include <gtest/gtest.h>
+#include <fstream>
 
-#include <atomic>
-#include <cstring>
-#include <thread>
-
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/foundation/StringTableManager.h"
-#include "game/campaign/classCandidate.h"
-#include "game/campaign/classGame.h"
-#include "game/campaign/classPlayer.h"
-#include "game/campaign/classWorld.h"
-#include "game/shell/CompletionEvents.h"
-#include "game/shell/GameMessageReceipt.h"
-#include "game/shell/GameMessageSenders.h"
-#include "game/shell/GameMessages.h"
-#include "platform/win32/Windows.h"
-#include "tests/game/campaign/CampaignStandIns.h"
-#include "tests/game/campaign/GameStandIns.h"
-#include "tests/game/shell/DispatcherStandIns.h"
+#include "game/shell/SaveGameManager.h"
+#include "tests/game/shell/DispatcherFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
-using namespace dispatchstandins;
-
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == kGameMessageWindowMessage) {
-        return GetGame()->OnGameMessage(message, wParam, reinterpret_cast<void*>(lParam));
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-std::vector<uint8_t> Record(const GameMessage& m) { return WriteGameMessage(m); }
-
-template <typename Payload>
-GameMessage Make(int32_t id, Payload payload, uint32_t token = 0)
-{
-    GameMessage m;
-    m.identifier = id;
-    m.completionToken = token;
-    m.payload = payload;
-    return m;
-}
-
-bool IsSignalled(HANDLE event) { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
-
-class Dispatcher : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        InitializeWorld();
-        world = GetWorld();
-        world->ResetCampaign();
-        map = new TestStateMap();
-        map->AddIssue(new TestIssue("TAXES", false, 8, 0));
-        map->AddState(new TestState("A", 100, 50, 50, 0, 3));
-        map->AddState(new TestState("B", 100, 50, 50, 0, 3));
-        world->SetStateMap(map);
-        world->SetLastWeek(41);
-        world->SetCurrentWeek(1);
-        strings.AddString("Common", "Female", "Woman");
-        strings.AddString("Common", "Male", "Man");
-        standins::g_strings = &strings;
-        for (int side = 0; side < 2; ++side) {
-            candidate[side].SetMoney(1000);
-            candidate[side].SetStamina(6);            // 10 in play
-            candidate[side].SetPoliticalParty(side);
-            candidate[side].SetHomeState(side, "TestMap");
-            ASSERT_NE(world->CreatePlayer(side, &candidate[side], nullptr, nullptr, nullptr, 0), nullptr);
-        }
-        CreateGame();
-        game = GetGame();
-
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = MainWindowProc;
-        wc.lpszClassName = "BxDispatcherMainWindow";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "BxDispatcherMainWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        game->Init(window, &engine);
-        game->UnblockRequests();
-        g_fundRaiserAmount = 120;
-        g_weeksProcessed = 0;
-        g_iconManager = nullptr;
-        g_engineSent.clear();
-    }
-    void TearDown() override
-    {
-        Pump();
-        game->Shutdown();
-        DestroyGame();
-        DestroyWindow(window);
-        standins::g_strings = nullptr;
-        world->ResetCampaign();
-        world->SetStateMap(nullptr);
-        world->SetLastWeek(0);
-        world->SetCurrentWeek(1);
-    }
-    // Handles every posted message; returns how many there were.
-    static int Pump()
-    {
-        MSG msg;
-        int n = 0;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&msg);
-            ++n;
-        }
-        return n;
-    }
-    static bool PumpOne()
-    {
-        MSG msg;
-        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
-        DispatchMessageA(&msg);
-        return true;
-    }
-    classPlayer* Player(int side) { return world->GetPlayer(side); }
-
-    classWorld* world = nullptr;
-    classGame* game = nullptr;
-    TestStateMap* map = nullptr;
-    StringTableManager strings;
-    classCandidateFromFile candidate[2];
-    CMultiplayerEngine engine;
-    HWND window = nullptr;
-};
+using namespace dispatchtest;
 
 TEST_F(Dispatcher, FundRaiserRoundTripThroughTheMainWindow)
 {
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     const int32_t funds = Player(0)->GetFunds();
+    const int32_t amount = CollectFundRaiser(*world, 0);
+    ASSERT_GE(amount, 10);
     ASSERT_TRUE(game->RequestFundRaiser(0, event));
 
     // The request is decided: confirmed form posted, nothing applied, the waiter still waits.
@@ -143,7 +26,7 @@ TEST_F(Dispatcher, FundRaiserRoundTripThroughTheMainWindow)
 
     // The confirmed form applies and resumes the waiter.
     ASSERT_TRUE(PumpOne());
-    EXPECT_EQ(Player(0)->GetFunds(), funds + 120);
+    EXPECT_EQ(Player(0)->GetFunds(), funds + amount);
     EXPECT_EQ(Player(0)->GetStamina(), 7);
     EXPECT_TRUE(IsSignalled(event));
     EXPECT_FALSE(PumpOne());
@@ -235,6 +118,35 @@ TEST_F(Dispatcher, WeekRequestIsSignalledWhenTheWeekTurns)
     EXPECT_FALSE(game->RequestEndWeek(0, nullptr));
 }
 
+TEST_F(Dispatcher, BothWeekRequestsEndTheWeekAndAutoSaveEveryIntervalInSinglePlayer)
+{
+    bxtest::TempDir dir;
+    SaveGameManager saves;
+    saves.SetFolder(dir.str().c_str());
+    saves.SetAutoSaveInterval(2);
+    int saved = 0;
+    saves.SetSaveCallback([&saved](const char* path) {
+        ++saved;
+        std::ofstream out(path, std::ios::binary);
+        out << std::string(1200, 's');
+        return out ? 1 : 0;
+    });
+    SetSaveGameManager(&saves);
+    for (int week = 1; week <= 4; ++week) {
+        ASSERT_TRUE(game->RequestEndWeek(0, nullptr));
+        Pump();
+        EXPECT_TRUE(game->IsWeekRequested(0));
+        ASSERT_TRUE(game->RequestEndWeek(1, nullptr));
+        Pump();
+        // Both asked: the week ends early and both flags clear.
+        EXPECT_FALSE(game->IsWeekRequested(0));
+        EXPECT_FALSE(game->IsWeekRequested(1));
+    }
+    EXPECT_EQ(saved, 2);
+    EXPECT_EQ(game->GetWeekCounter(), 0u);
+    SetSaveGameManager(nullptr);
+}
+
 TEST_F(Dispatcher, AddIconWaitsForTheMapAndIsDrainedOnce)
 {
     GameMessage m;
@@ -308,8 +220,17 @@ TEST(PeerAuthority, HostileRecordsAreRefused)
         {"guest speaks as the host", true, false, Make(GAMEMSG_CAMPAIGN_REQUEST, CampaignPayload{0, 1, 0, 1, {}, ""}), false},
         {"guest marks the host ready", true, false, Make(GAMEMSG_READY_STATUS_REQUEST, ReadyStatusPayload{0, 1}), false},
         {"guest ad paid by the host", true, false, Make(GAMEMSG_NEWAD_REQUEST, NewAdPayload{0, 0, 0, "", 0, -1, 0, -1}), false},
-        {"guest moves an unchecked icon", true, false, Make(GAMEMSG_ICONMOVE_REQUEST, IconMovePayload{}), false},
-        {"guest deletes an unchecked icon", true, false, Make(GAMEMSG_DELETE_ICON_REQUEST, IconIdPayload{3}), false},
+        // Moves and deletions pass here; the owner of the object is the world's check.
+        {"guest moves an icon", true, false, Make(GAMEMSG_ICONMOVE_REQUEST, IconMovePayload{}), true},
+        {"guest deletes an icon", true, false, Make(GAMEMSG_DELETE_ICON_REQUEST, IconIdPayload{3}), true},
+        {"guest deletes a host's activist", true, false, Make(GAMEMSG_ACTIVIST_DELETE_REQUEST, ActivistPayload{0, 0, 5, 7, 0, 1}), true},
+        {"guest removes the host's headquarters", true, false,
+         Make(GAMEMSG_HQ_DELETE_REQUEST, HeadquartersDeletePayload{0, 1, 9}), false},
+        {"guest hires for the host", true, false, Make(GAMEMSG_ACTIVIST_HIRE_REQUEST, ActivistPayload{0, 0, 15, 7, 1, 0}), false},
+        {"guest asks to set the host's candidate", true, false, Make(GAMEMSG_CANDIDATE_REQUEST, CandidateInfoPayload{}), false},
+        {"guest asks to set its own candidate", true, false, Make(GAMEMSG_OPPONENT_REQUEST, CandidateInfoPayload{}), true},
+        {"guest sends the player-joined mark", true, false, Make(kGameMessagePlayerJoined, EmptyPayload{}), false},
+        {"host sends the player-joined mark", false, true, Make(kGameMessagePlayerJoined, EmptyPayload{}), true},
         {"guest sends lobby users", true, false, Make(GAMEMSG_LOBBY_USERS, NameListPayload{}), false},
         {"guest pings the host", true, false, Make(GAMEMSG_PINGPONG, PingPayload{}), false},
         {"guest answers a ping", true, false, Make(GAMEMSG_PINGPONG_RESPONSE, PingPayload{}), true},
@@ -381,6 +302,7 @@ TEST_F(Dispatcher, HostConfirmsTheGuestsRequestForBothMachines)
 {
     game->SetMultiplayer(1, 1);   // the host
     const int32_t funds = Player(1)->GetFunds();
+    const int32_t amount = CollectFundRaiser(*world, 1);
     auto request = Record(Make(GAMEMSG_FUNDRAISE_REQUEST, FundRaisePayload{1, 0}));
     ASSERT_TRUE(game->ReceiveNetworkGameMessage(request.data(), request.size(), false));
 
@@ -389,17 +311,17 @@ TEST_F(Dispatcher, HostConfirmsTheGuestsRequestForBothMachines)
     GameMessage sent;
     ASSERT_TRUE(ReadGameMessage(g_engineSent[0].data(), g_engineSent[0].size(), sent));
     EXPECT_EQ(sent.identifier, GAMEMSG_FUNDRAISE);
-    EXPECT_EQ(std::get<FundRaisePayload>(sent.payload).amount, 120);
+    EXPECT_EQ(std::get<FundRaisePayload>(sent.payload).amount, amount);
     EXPECT_EQ(sent.completionToken, 0u);
     // ...and the host applies its own copy through its main window.
     EXPECT_EQ(Player(1)->GetFunds(), funds);
     Pump();
-    EXPECT_EQ(Player(1)->GetFunds(), funds + 120);
+    EXPECT_EQ(Player(1)->GetFunds(), funds + amount);
 
     // The guest applies the same record to its world.
     game->SetMultiplayer(1, 0);
     ASSERT_TRUE(game->ReceiveNetworkGameMessage(g_engineSent[0].data(), g_engineSent[0].size(), true));
-    EXPECT_EQ(Player(1)->GetFunds(), funds + 240);   // one world here, so it counts twice
+    EXPECT_EQ(Player(1)->GetFunds(), funds + 2 * amount);   // one world here, so it counts twice
 }
 
 TEST_F(Dispatcher, PingsMeasureTheLinkBetweenHostAndGuest)

@@ -24,13 +24,20 @@ bool g_connected = true;
 std::vector<EngineCall> g_engineCalls;
 } // namespace
 
-BOOL CMultiplayerEngine::IsConnectedToServer(BOOL includeInProgress)
+class TestEngine : public CMultiplayerEngine {
+public:
+    BOOL IsConnectedToServer(BOOL includeInProgress) override;
+    BOOL SendGameData(const void* data, uint32_t length, int orderingChannel, BOOL loopback, int priority) override;
+    void Shutdown() override {}   // holds no session
+};
+
+BOOL TestEngine::IsConnectedToServer(BOOL includeInProgress)
 {
     EXPECT_FALSE(includeInProgress);
     return g_connected;
 }
 
-BOOL CMultiplayerEngine::SendGameData(const void* data, uint32_t length, int orderingChannel, BOOL loopback, int priority)
+BOOL TestEngine::SendGameData(const void* data, uint32_t length, int orderingChannel, BOOL loopback, int priority)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
     g_engineCalls.push_back({std::vector<uint8_t>(bytes, bytes + length), orderingChannel, loopback, priority});
@@ -105,7 +112,7 @@ protected:
     }
 
     Route route;
-    CMultiplayerEngine engine;
+    TestEngine engine;
 };
 
 TEST_F(SendersTest, SinglePlayerPostsACopyOfTheSendersSizeToTheMainWindow)

@@ -1,0 +1,53 @@
+// Where the campaign's presentation goes: the map's ticker, the news window, the popup manager,
+// the main screen and election night. The map and the screens install their presenter when they
+// exist; without one, texts are dropped and news items and payloads are destroyed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CMessageData;
+class CNewsItem;
+
+// One state of election night, in flight order.
+struct ElectionNightStep {
+    int32_t state = -1;
+    int32_t winner = 0;          // side
+    float target[3] = {0, 0, 0};
+};
+
+class ICampaignPresenter {
+public:
+    virtual ~ICampaignPresenter() = default;
+    // "[Week 5]", "Ad campaign ...": a line of the map's ticker.
+    virtual void AddTickerMessage(const std::string& text) = 0;
+    // The news window's list takes the item (and owns it from then on).
+    virtual void AddNewsItem(CNewsItem* item) = 0;
+    // A popup request of the kind; the request owns the payload (null allowed).
+    virtual void QueuePopup(int32_t kind, CMessageData* payload) = 0;
+    // The main screen's panels after a change of the campaign.
+    virtual void RefreshMainScreen() {}
+    // The main screen's blocking mode: no popups while it holds.
+    virtual bool SuppressesPopups() const { return false; }
+    // Election night: the camera flight and the tints in this order. The presenter records each
+    // state's result as its tint finishes (RecordElectionStateResult); returns false when it
+    // cannot play the night, and the results are then recorded at once.
+    virtual bool PlayElectionNight(const std::vector<ElectionNightStep>& /*steps*/) { return false; }
+    // The map's sort key of a state (election night flies in descending order of it).
+    virtual float GetStateSortKey(int32_t state) { return -static_cast<float>(state); }
+    // The shell's award of a platform achievement (the random-game achievement of a new game).
+    virtual void AwardAchievement(uint32_t /*number*/) {}
+    // The map's results presentation on or off.
+    virtual void SetResultsPresentation(bool /*on*/) {}
+};
+
+// The presenter in use (null: none). Main thread only.
+void SetCampaignPresenter(ICampaignPresenter* presenter);
+ICampaignPresenter* GetCampaignPresenter();
+
+// Hand-over helpers that fall back to dropping (and destroying) when no presenter exists.
+void PresentTicker(const std::string& text);
+void PresentNewsItem(CNewsItem* item);
+void PresentPopup(int32_t kind, CMessageData* payload);
+void PresentRefresh();

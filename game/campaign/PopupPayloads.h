@@ -1,0 +1,91 @@
+// The payloads that campaign popups carry (a popup request owns its payload) and the asset row
+// of the player's asset list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/ui/CMessageData.h"
+
+class CCoreRefCount;
+class CNewsItem;
+class classCandidateFromFile;
+
+// Kind 39: the loading screen (both definitions keep a reference).
+class CLoadingWndMsg : public CMessageData {
+public:
+    CLoadingWndMsg(classCandidateFromFile* candidate, classCandidateFromFile* opponent);
+    ~CLoadingWndMsg() override;
+    classCandidateFromFile* GetCandidate() const { return m_candidate; }
+    classCandidateFromFile* GetOpponent() const { return m_opponent; }
+
+private:
+    classCandidateFromFile* m_candidate;
+    classCandidateFromFile* m_opponent;
+};
+
+// Kind 24: the interview window.
+class CInterviewMsgData : public CMessageData {
+public:
+    CInterviewMsgData(int32_t side, int32_t forumSlot) : side(side), forumSlot(forumSlot) {}
+    int32_t side;
+    int32_t forumSlot;
+};
+
+// Kind 37: the election results; (value, 0) when built with a value, (0, 1) on election night.
+class CElectionResultsMessageData : public CMessageData {
+public:
+    explicit CElectionResultsMessageData(int32_t value) : mode(value), second(0) {}
+    static CElectionResultsMessageData* ForElectionNight()
+    {
+        auto* data = new CElectionResultsMessageData(0);
+        data->second = 1;
+        return data;
+    }
+    int32_t mode;
+    int32_t second;
+};
+
+// Kind 35: the weekly newspaper of a week.
+class CNewsMsg : public CMessageData {
+public:
+    explicit CNewsMsg(int32_t week) : week(week) {}
+    int32_t week;
+    std::string text;      // activist news set by the controller
+};
+
+// Kind 21: the television-show notice (value 1 for the running-mate notice, 0 for
+// "Election Update!"). The notice shows the item; the news window owns it.
+class CTVShowMsg : public CMessageData {
+public:
+    CTVShowMsg(CNewsItem* item, int32_t value) : item(item), value(value) {}
+    int32_t first = -1;
+    CNewsItem* item;
+    int32_t value;
+};
+
+// Kind 11: the candidate set-up (mode 0, 1 or 5) with an optional reference-counted object.
+class CCandidateSetupMessageData : public CMessageData {
+public:
+    CCandidateSetupMessageData(int32_t mode, CCoreRefCount* object);
+    ~CCandidateSetupMessageData() override;
+    // One added reference for the reader (null when none).
+    CCoreRefCount* GetObject() const;
+    int32_t mode;
+    int32_t zero = 0;
+
+private:
+    CCoreRefCount* m_object;
+};
+
+// One row of the player's asset list.
+class CAsset {
+public:
+    CAsset() = default;
+    virtual ~CAsset() = default;
+    void Set(int32_t tick, int32_t week) { creationTick = tick, creationWeek = week; }
+    void SetIconId(int32_t id) { iconId = id; }
+    int32_t creationTick = 0;
+    int32_t creationWeek = 0;
+    int32_t iconId = -1;
+};

@@ -1,0 +1,81 @@
+// The computer opponent's hand-over process and the wait on it.
+#include "game/shell/AIExecuteFuncProcess.h"
+
+#include <utility>
+
+#include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/DebugLog.h"
+#include "game/campaign/CAIThread.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/Synch.h"
+
+namespace {
+
+std::atomic<CProcessManager*> g_handOverManager{nullptr};
+
+}  // namespace
+
+void SetHandOverProcessManager(CProcessManager* manager) { g_handOverManager.store(manager); }
+CProcessManager* GetHandOverProcessManager() { return g_handOverManager.load(); }
+
+AIExecuteFuncProcess::AIExecuteFuncProcess(int32_t action, classPlayer* player, int32_t value, AIRandom* random)
+    : CProcess(kProcessType), m_action(action), m_player(player), m_value(value), m_random(random)
+{
+    m_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
+
+AIExecuteFuncProcess::AIExecuteFuncProcess(Task task) : CProcess(kProcessType), m_task(std::move(task))
+{
+    m_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
+
+AIExecuteFuncProcess::~AIExecuteFuncProcess()
+{
+    if (m_event) {
+        SetEvent(m_event);
+        CloseHandle(m_event);
+    }
+}
+
+void AIExecuteFuncProcess::OnInitialize()
+{
+    if (!m_cancelled.load()) {
+        if (m_task) {
+            m_result.store(m_task());
+        } else if (m_action == kChooseTarget) {
+            m_result.store(CAIThread::ChooseTargetState(m_player, m_random));
+        } else if (m_action == kChooseFundRaising) {
+            m_result.store(CAIThread::ChooseFundRaisingState(m_player, m_random));
+        }
+        m_ran.store(true);
+    }
+    // The base Kill, then the signal: the waiter reads the result only after the event.
+    Kill();
+}
+
+void AIExecuteFuncProcess::Kill()
+{
+    CProcess::Kill();
+    if (m_event) SetEvent(m_event);
+}
+
+bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t timeoutMs)
+{
+    auto* process = static_cast<AIExecuteFuncProcess*>(handle.Get());
+    if (!process) return false;
+    CProcessManager* manager = GetHandOverProcessManager();
+    if (!manager) {
+        process->Cancel();
+        DebugMessage("AI hand-over refused: no process manager.");
+        return false;
+    }
+    // The manager holds its own handle; the caller's handle keeps the event open meanwhile.
+    manager->Attach(handle);
+    HANDLE handles[2] = {process->GetEvent(), stopEvent};
+    const DWORD count = stopEvent ? 2 : 1;
+    const DWORD waited = WaitForMultipleObjects(count, handles, FALSE, timeoutMs);
+    if (waited == WAIT_OBJECT_0 && process->HasRun()) return true;
+    process->Cancel();
+    if (waited == WAIT_TIMEOUT) DebugMessage("AI hand-over timed out after %u ms: no decision.", timeoutMs);
+    return false;
+}

@@ -1,0 +1,71 @@
+// The hand-over from the computer opponent's thread to the main thread: a process that runs one
+// decision or task on the main thread, stores its answer and signals its event.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "engine/foundation/CProcess.h"
+#include "engine/foundation/SmartPtr.h"
+#include "platform/win32/WinTypes.h"
+
+class AIRandom;
+class CProcessManager;
+class classPlayer;
+
+// The waiting thread keeps a handle of the process, so the event stays open while it waits.
+// The event is signalled when the work ran, when the process is killed without running (a
+// manager's RemoveAll at shut-down) and by the destructor, so no waiter is left blocked.
+class AIExecuteFuncProcess : public CProcess {
+public:
+    static constexpr int kProcessType = 4;
+    static constexpr int32_t kNoDecision = -1;
+    // Action 3: the computer's target state; action 4: its fund-raising state; any other action
+    // runs nothing.
+    static constexpr int32_t kChooseTarget = 3;
+    static constexpr int32_t kChooseFundRaising = 4;
+    using Task = std::function<int32_t()>;
+
+    // random: the generator the decision draws from (null: the main thread's decision generator).
+    AIExecuteFuncProcess(int32_t action, classPlayer* player, int32_t value, AIRandom* random = nullptr);
+    // A main-thread task of the computer opponent (a request through a builder, a change of its
+    // player's values); its return value is the result.
+    explicit AIExecuteFuncProcess(Task task);
+    ~AIExecuteFuncProcess() override;
+
+    void OnInitialize() override;
+    void Kill() override;
+
+    HANDLE GetEvent() const { return m_event; }
+    int32_t GetAction() const { return m_action; }
+    int32_t GetValue() const { return m_value; }
+    // kNoDecision until the work ran (and for actions other than 3 and 4).
+    int32_t GetResult() const { return m_result.load(); }
+    bool HasRun() const { return m_ran.load(); }
+    // The waiter gave up: the work is skipped if it has not started.
+    void Cancel() { m_cancelled.store(true); }
+
+private:
+    int32_t m_action = 0;
+    classPlayer* m_player = nullptr;
+    int32_t m_value = 0;
+    AIRandom* m_random = nullptr;
+    Task m_task;
+    HANDLE m_event = nullptr;
+    std::atomic<int32_t> m_result{kNoDecision};
+    std::atomic<bool> m_ran{false};
+    std::atomic<bool> m_cancelled{false};
+};
+
+// Where hand-over processes go: the shell's process manager, installed by game initialisation
+// (null: no hand-over is possible and every hand-over answers "no decision"). Any thread.
+void SetHandOverProcessManager(CProcessManager* manager);
+CProcessManager* GetHandOverProcessManager();
+
+// Attaches the process and waits for its event or the stop event (either may be null), at most
+// timeoutMs. True when the work ran; on a stop, a time-out or without a manager the process is
+// cancelled and the answer is false.
+// The handle must hold an AIExecuteFuncProcess (made as SmartPtr<CProcess>(new
+// AIExecuteFuncProcess(...))); the caller's handle keeps the process and its event alive.
+bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t timeoutMs);

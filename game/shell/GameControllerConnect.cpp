@@ -1,0 +1,57 @@
+// The game controller's reaction to an established network connection: the host sends its
+// set-up, a guest of an online-service game takes side 1, a local-network guest lets the lobby
+// handle it.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "game/campaign/GameSetupData.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classWorld.h"
+#include "game/online/CLobbyWnd.h"
+#include "game/online/CTidewellReactor.h"
+
+void classGame::OnNetworkConnected()
+{
+    if (!m_engine) return;
+    classWorld* world = GetWorld();
+    if (!world) return;
+
+    if (m_networkMode == 3) {
+        SetMultiplayer(1, 1);
+        SetWorldSetupData(world->GetWorldSetup());
+        BroadcastLocalCandidate();
+        if (m_returnWindow) {
+            if (CTidewellReactor* bridge = FindTidewellReactor()) bridge->ReportGameUnderway();
+        }
+        if (CLobbyWnd* lobby = FindLobbyWnd(); lobby && lobby->IsHostingLANServer()) lobby->PromptLANServerShutdown();
+        return;
+    }
+
+    if (m_returnWindow) {
+        CTidewellReactor* bridge = FindTidewellReactor();
+        if (bridge) {
+            // The host's name is the opponent's first text (at most 100 characters, terminated).
+            const std::string host = bridge->GetGameHostName();
+            uint8_t* name = world->GetWorldSetup() + WorldSetupLayout::kCandidateBlock[1];
+            const size_t length = std::min(host.size(), CandidateSetupBlock::kNameSize - 1);
+            std::memset(name, 0, CandidateSetupBlock::kNameSize);
+            std::memcpy(name, host.data(), length);
+        }
+        SetMultiplayer(1, 0);
+        m_networkMode = 2;
+        BroadcastLocalCandidate();
+        world->SetActivePlayer(1);
+        world->SetNetworkRole(2);
+        if (bridge) bridge->ReportPlayerJoined();
+        SetWorldSetupData(world->GetWorldSetup());
+        return;
+    }
+
+    if (CLobbyWnd* lobby = FindLobbyWnd(); lobby && lobby->IsShown()) {
+        lobby->OnConnectionEstablished();
+        return;
+    }
+    SetWorldSetupData(world->GetWorldSetup());
+}

@@ -1,0 +1,99 @@
+// Stand-ins for the screens, the lobby, the online bridge and the scheduled processes that the
+// game controller's keyboard commands, connection handling and campaign schedules call; each
+// records what it was asked.
+#include "tests/game/campaign/ControllerStandIns.h"
+
+#include "game/online/CLobbyWnd.h"
+#include "game/online/CTidewellReactor.h"
+#include "game/screens/CMainWnd.h"
+#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/CInterviewProcess.h"
+#include "game/shell/CPoliticalActivistProcess.h"
+#include "game/shell/MapIconTarget.h"
+
+namespace controllerstandins {
+std::vector<ScheduledActivist> g_activists;
+std::vector<ScheduledInterview> g_interviews;
+MainScreen g_main;
+Lobby g_lobby;
+}  // namespace controllerstandins
+
+using namespace controllerstandins;
+
+CSaveProcess::CSaveProcess(int type) : CProcess(type) {}
+bool CSaveProcess::Save(SaveWriter&) { return false; }
+bool CSaveProcess::Load(SaveReader&) { return false; }
+
+CInterviewProcess::CInterviewProcess() : CSaveProcess(kProcessType) {}
+CInterviewProcess::~CInterviewProcess() = default;
+void CInterviewProcess::Set(int32_t week, int32_t state, int32_t side, const char* secondText, const char* forumName)
+{
+    m_week = week;
+    m_state = state;
+    m_side = side;
+    m_secondText = secondText ? secondText : "";
+    m_forumName = forumName ? forumName : "";
+    g_interviews.push_back({week, state, side, m_secondText, m_forumName});
+}
+void CInterviewProcess::OnUpdate(unsigned long ms) { CProcess::OnUpdate(ms); }
+bool CInterviewProcess::Save(SaveWriter&) { return false; }
+bool CInterviewProcess::Load(SaveReader&) { return false; }
+
+CPoliticalActivistProcess::CPoliticalActivistProcess() : CSaveProcess(kProcessType) {}
+CPoliticalActivistProcess::~CPoliticalActivistProcess() = default;
+void CPoliticalActivistProcess::Set(int32_t startWeek, int32_t state, int32_t activistType)
+{
+    m_startWeek = startWeek;
+    m_state = state;
+    m_type = activistType;
+    g_activists.push_back({startWeek, state, activistType});
+}
+void CPoliticalActivistProcess::OnUpdate(unsigned long ms) { CProcess::OnUpdate(ms); }
+bool CPoliticalActivistProcess::Save(SaveWriter&) { return false; }
+bool CPoliticalActivistProcess::Load(SaveReader&) { return false; }
+
+bool CMainWnd::IsShown() const { return g_main.shown; }
+int32_t CMainWnd::SetMapMode(uint32_t mode)
+{
+    g_main.mapModes.push_back(static_cast<int32_t>(mode));
+    return 1;
+}
+void CMainWnd::SetMapViewButton(uint32_t mode) { g_main.viewButtons.push_back(static_cast<int32_t>(mode)); }
+int32_t CMainWnd::GetSelectedState() const { return g_main.selectedState; }
+void CMainWnd::ToggleChatBox(int32_t balloon) { g_main.chatBalloons.push_back(balloon); }
+CMainWnd* FindMainWnd()
+{
+    static CMainWnd window;
+    return g_main.exists ? &window : nullptr;
+}
+
+void QueueStateDetailsPopup(int32_t state, classPlayer* viewer) { g_main.stateDetails.push_back({state, viewer}); }
+
+bool CLobbyWnd::IsShown() const { return g_lobby.shown; }
+bool CLobbyWnd::IsHostingLANServer() const { return g_lobby.hostingLAN; }
+void CLobbyWnd::OnConnectionEstablished() { ++g_lobby.connections; }
+void CLobbyWnd::PromptLANServerShutdown() { ++g_lobby.prompts; }
+CLobbyWnd* FindLobbyWnd()
+{
+    static CLobbyWnd window;
+    return g_lobby.exists ? &window : nullptr;
+}
+
+// The campaign's bridge stand-in (WorldStandIns.cpp) reports no bridge; these complete it.
+void CTidewellReactor::ReportGameUnderway() {}
+void CTidewellReactor::ReportPlayerJoined() {}
+std::string CTidewellReactor::GetGameHostName() const { return {}; }
+
+// No map icons exist in these tests.
+CMapIconManager* GetMapIconManager() { return nullptr; }
+bool ApplyAddIconRecord(CMapIconManager&, const GameMessageIcon&) { return false; }
+bool FindMapIconRecord(CMapIconManager&, int32_t, GameMessageIcon&) { return false; }
+bool DeleteMapIconRecord(CMapIconManager&, int32_t) { return false; }
+
+void controllerstandins::Reset()
+{
+    g_activists.clear();
+    g_interviews.clear();
+    g_main = MainScreen();
+    g_lobby = Lobby();
+}

@@ -1,0 +1,376 @@
+// The game controller's keyboard commands, its reaction to a network connection, the lobby flag
+// shutting the multiplayer engine down, and the schedules of street activists and interviews
+// (their draws pinned against values worked out from the rules for given seeds).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/MersenneTwister.h"
+#include "game/campaign/GameSetupData.h"
+#include "game/campaign/SaveGameHooks.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/content/CForum.h"
+#include "game/content/CScenario.h"
+#include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/GameFlowServices.h"
+#include "tests/game/campaign/CampaignStandIns.h"
+#include "tests/game/campaign/ControllerStandIns.h"
+
+namespace {
+
+using controllerstandins::ScheduledActivist;
+namespace cs = controllerstandins;
+
+class RecordingEngine : public CMultiplayerEngine {
+public:
+    BOOL IsConnectedToServer(BOOL) override { return TRUE; }
+    BOOL SendGameData(const void* data, uint32_t length, int, BOOL, int) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        sent.emplace_back(bytes, bytes + length);
+        return TRUE;
+    }
+    void Shutdown() override { ++shutdowns; }
+    std::vector<std::vector<uint8_t>> sent;
+    int shutdowns = 0;
+};
+
+class RecordingFlow : public IGameFlowServices {
+public:
+    void SetWorldActionMode(int32_t mode) override { actionModes.push_back(mode); }
+    std::vector<int32_t> actionModes;
+};
+
+// A world of `states` states with an optional scenario of `forums` forums, and a controller.
+class Controller : public ::testing::Test {
+protected:
+    void Build(int32_t states, int32_t forums, uint32_t lengthOption)
+    {
+        cs::Reset();
+        InitializeWorld();
+        world = GetWorld();
+        world->ResetCampaign();
+        if (forums > 0) {
+            auto* scenario = new CScenario();
+            for (int32_t i = 0; i < forums; ++i) {
+                auto* forum = new CForum();
+                forum->SetTag(("FORUM" + std::to_string(i)).c_str());
+                forum->AddRef();
+                scenario->AddForum(forum);
+            }
+            world->SetScenario(scenario);
+        }
+        auto* map = new TestStateMap();
+        for (int32_t i = 0; i < states; ++i) map->AddState(new TestState(("S" + std::to_string(i)).c_str(), 100, 50, 50, 0, 3));
+        world->SetStateMap(map);
+        world->SetSetupValue(WorldSetupLayout::kCampaignLength, lengthOption);
+        SetHandOverProcessManager(&manager);
+        SetGameFlowServices(&flow);
+    }
+    void TearDown() override
+    {
+        manager.RemoveAll(false);
+        SetHandOverProcessManager(nullptr);
+        SetGameFlowServices(nullptr);
+        game.Shutdown();
+        world->ResetCampaign();
+        world->SetScenario(nullptr);
+        world->SetStateMap(nullptr);
+        world->SetCurrentWeek(1);
+        world->SetLastWeek(0);
+        world->SetCampaignOver(false);
+        world->SetActivePlayer(0);
+        world->SetNetworkRole(0);
+        for (size_t off = 0; off < classWorld::kWorldSetupSize; off += 4) world->SetSetupValue(off, 0);
+    }
+
+    classWorld* world = nullptr;
+    classGame game;
+    CProcessManager manager;
+    RecordingFlow flow;
+};
+
+// ---- Street activists ----
+
+TEST_F(Controller, RandomActivistsFollowTheDrawsOfTheSeed)
+{
+    struct Case {
+        uint32_t seed;
+        uint32_t lengthOption;
+        int32_t states;
+        std::vector<ScheduledActivist> expected;   // week, state, kind
+    };
+    const Case cases[] = {
+        // 21 weeks: first week 2..4, then every 3 or 4 weeks, all below 21.
+        {7, 0, 5, {{3, 2, 11}, {6, 1, 6}, {9, 4, 7}, {12, 3, 3}, {15, 1, 2}, {19, 3, 11}}},
+        {1234, 1, 51, {{2, 9, 7}, {5, 4, 3}, {8, 28, 10}, {11, 4, 6}, {15, 5, 12}, {19, 38, 11}, {22, 47, 11},
+                       {25, 0, 3}, {29, 50, 5}, {33, 26, 9}, {36, 4, 9}, {40, 18, 2}}},
+    };
+    for (const Case& c : cases) {
+        Build(c.states, 0, c.lengthOption);
+        ReseedGameGenerators(c.seed);
+        game.ScheduleRandomActivists();
+        EXPECT_EQ(cs::g_activists, c.expected) << "seed " << c.seed;
+        EXPECT_EQ(manager.GetProcessCount(), c.expected.size());
+        manager.RemoveAll(false);
+    }
+}
+
+TEST_F(Controller, NoActivistsOnAGuestOrARestoredCampaign)
+{
+    Build(5, 0, 0);
+    struct Case { int mp, host; bool restored; bool scheduled; };
+    const Case cases[] = {{1, 0, false, false}, {0, 0, true, false}, {1, 1, false, true}, {0, 0, false, true}};
+    for (const Case& c : cases) {
+        cs::Reset();
+        game.SetMultiplayer(c.mp, c.host);
+        game.SetRestored(c.restored);
+        ReseedGameGenerators(7);
+        game.ScheduleRandomActivists();
+        EXPECT_EQ(!cs::g_activists.empty(), c.scheduled) << c.mp << c.host << c.restored;
+    }
+    game.SetMultiplayer(1, 0);
+    EXPECT_FALSE(game.ScheduleActivistEvent(3, 1, 2));
+    game.SetMultiplayer(1, 1);
+    EXPECT_TRUE(game.ScheduleActivistEvent(3, 1, 2));
+    EXPECT_EQ(cs::g_activists.back(), (ScheduledActivist{3, 1, 2}));
+}
+
+// ---- Interviews ----
+
+TEST_F(Controller, InterviewsFollowTheDrawsOfTheSeed)
+{
+    struct Row { int32_t week, state, side, forum; };
+    struct Case {
+        uint32_t seed;
+        uint32_t lengthOption;
+        int32_t states, forums;
+        std::vector<Row> expected;
+    };
+    const Case cases[] = {
+        // 6 interview weeks of 41; three states, never the same state twice in a row.
+        {11, 1, 3, 2, {{5, 2, 0, 1}, {5, 1, 1, 1}, {13, 0, 0, 0}, {13, 2, 1, 0}, {20, 0, 0, 1}, {20, 1, 1, 1},
+                       {23, 2, 0, 0}, {23, 1, 1, 1}, {29, 2, 0, 0}, {29, 0, 1, 0}, {36, 2, 0, 0}, {36, 1, 1, 0}}},
+        // 4 weeks of 21; two states, so the states alternate.
+        {3, 0, 2, 1, {{6, 1, 0, 0}, {6, 0, 1, 0}, {9, 1, 0, 0}, {9, 0, 1, 0}, {13, 1, 0, 0}, {13, 0, 1, 0},
+                      {17, 1, 0, 0}, {17, 0, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        Build(c.states, c.forums, c.lengthOption);
+        ReseedGameGenerators(c.seed);
+        GlobalMersenneTwister().Seed(c.seed == 11 ? 5 : 9);
+        game.ScheduleInterviews();
+        ASSERT_EQ(cs::g_interviews.size(), c.expected.size()) << "seed " << c.seed;
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            const auto& got = cs::g_interviews[i];
+            const Row& want = c.expected[i];
+            EXPECT_EQ(got.week, want.week) << i;
+            EXPECT_EQ(got.state, want.state) << i;
+            EXPECT_EQ(got.side, want.side) << i;
+            EXPECT_EQ(got.forumName, "FORUM" + std::to_string(want.forum)) << i;
+            EXPECT_EQ(got.secondText, "") << i;
+        }
+        EXPECT_EQ(manager.GetProcessCount(), c.expected.size());
+        manager.RemoveAll(false);
+        world->SetScenario(nullptr);
+    }
+}
+
+TEST_F(Controller, InterviewWeeksStayWithinTheCampaign)
+{
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        for (uint32_t length : {0u, 3u}) {
+            Build(4, 2, length);
+            ReseedGameGenerators(seed);
+            game.ScheduleInterviews();
+            const int32_t last = static_cast<int32_t>(CampaignLengthToLastWeek(length));
+            ASSERT_GE(cs::g_interviews.size(), 8u);
+            ASSERT_LE(cs::g_interviews.size(), 12u);
+            for (size_t i = 0; i < cs::g_interviews.size(); ++i) {
+                const auto& row = cs::g_interviews[i];
+                EXPECT_GE(row.week, 2);
+                EXPECT_LE(row.week, last);
+                EXPECT_EQ(row.side, static_cast<int32_t>(i % 2));
+                if (i > 0) {
+                    EXPECT_GE(row.week, cs::g_interviews[i - 1].week);
+                    EXPECT_NE(row.state, cs::g_interviews[i - 1].state);
+                }
+            }
+            manager.RemoveAll(false);
+            world->SetScenario(nullptr);
+        }
+    }
+}
+
+TEST_F(Controller, NoInterviewsInANetworkGameOrWithoutForums)
+{
+    Build(4, 0, 1);
+    game.ScheduleInterviews();
+    EXPECT_TRUE(cs::g_interviews.empty());
+    world->SetStateMap(nullptr);
+    Build(4, 2, 1);
+    game.SetMultiplayer(1, 1);
+    game.ScheduleInterviews();
+    EXPECT_TRUE(cs::g_interviews.empty());
+}
+
+// ---- Keys ----
+
+TEST_F(Controller, KeyTable)
+{
+    Build(4, 0, 1);
+    world->CreatePlayer(0, 0);
+    world->CreatePlayer(1, 0);
+    cs::g_main.exists = cs::g_main.shown = true;
+    cs::g_main.selectedState = 2;
+
+    struct Case { int32_t key; bool handled; int32_t actionMode; int32_t mapMode; };
+    const Case cases[] = {
+        {49, true, 2, -1}, {50, true, 3, -1}, {51, true, 4, -1}, {52, true, 7, -1}, {53, true, 12, -1},
+        {272, true, -1, 4}, {273, true, -1, 1}, {274, true, -1, 3}, {275, true, -1, 2}, {276, true, -1, 7},
+        {55, false, -1, -1}, {277, false, -1, -1}, {0, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        flow.actionModes.clear();
+        cs::g_main.mapModes.clear();
+        cs::g_main.viewButtons.clear();
+        EXPECT_EQ(game.HandleGameKey(c.key), c.handled) << c.key;
+        if (c.actionMode >= 0) EXPECT_EQ(flow.actionModes, std::vector<int32_t>{c.actionMode}) << c.key;
+        else EXPECT_TRUE(flow.actionModes.empty()) << c.key;
+        if (c.mapMode >= 0) {
+            EXPECT_EQ(world->GetMapMode(), static_cast<uint32_t>(c.mapMode)) << c.key;
+            EXPECT_EQ(cs::g_main.mapModes, std::vector<int32_t>{c.mapMode}) << c.key;
+            EXPECT_EQ(cs::g_main.viewButtons, std::vector<int32_t>{c.mapMode}) << c.key;
+        } else {
+            EXPECT_TRUE(cs::g_main.mapModes.empty()) << c.key;
+        }
+    }
+
+    // "6": the selected state's details for the local side; nothing without a selection.
+    world->SetActivePlayer(1);
+    EXPECT_TRUE(game.HandleGameKey(54));
+    ASSERT_EQ(cs::g_main.stateDetails.size(), 1u);
+    EXPECT_EQ(cs::g_main.stateDetails[0].first, 2);
+    EXPECT_EQ(cs::g_main.stateDetails[0].second, world->GetPlayer(1));
+    cs::g_main.selectedState = -1;
+    EXPECT_FALSE(game.HandleGameKey(54));
+    EXPECT_EQ(cs::g_main.stateDetails.size(), 1u);
+}
+
+TEST_F(Controller, ChatKeyOnlyInARunningNetworkGameAndAloneOnceTheCampaignIsOver)
+{
+    Build(4, 0, 1);
+    world->CreatePlayer(0, 0);
+    world->CreatePlayer(1, 0);
+    cs::g_main.exists = cs::g_main.shown = true;
+    EXPECT_FALSE(game.HandleGameKey(84));   // single player
+    game.SetMultiplayer(1, 0);
+    EXPECT_FALSE(game.HandleGameKey(84));   // no campaign runs
+    game.SetCampaignRunning(1);
+    world->SetActivePlayer(1);
+    world->GetPlayer(1)->SetParty(1);
+    EXPECT_TRUE(game.HandleGameKey(84));
+    world->GetPlayer(1)->SetParty(0);
+    EXPECT_TRUE(game.HandleGameKey(84));
+    EXPECT_EQ(cs::g_main.chatBalloons, (std::vector<int32_t>{1, 0}));
+
+    world->SetCampaignOver(true);
+    for (int32_t key : {32, 49, 54, 272}) EXPECT_FALSE(game.HandleGameKey(key)) << key;
+    EXPECT_TRUE(flow.actionModes.empty());
+    EXPECT_TRUE(cs::g_main.mapModes.empty());
+    EXPECT_TRUE(game.HandleGameKey(84));
+    EXPECT_EQ(cs::g_main.chatBalloons.size(), 3u);
+    game.SetCampaignRunning(0);
+}
+
+// ---- Network connection and the lobby flag ----
+
+TEST_F(Controller, NetworkConnectionNeedsAnEngine)
+{
+    Build(4, 0, 1);
+    game.Init(nullptr, nullptr);
+    game.SetNetworkMode(3);
+    game.OnNetworkConnected();
+    EXPECT_FALSE(game.IsMultiplayer());
+    EXPECT_FALSE(game.IsHost());
+}
+
+TEST_F(Controller, NetworkConnectionOfTheHostSendsItsSetup)
+{
+    Build(4, 0, 1);
+    RecordingEngine engine;
+    // The senders route through the process's controller.
+    CreateGame();
+    classGame& host = *GetGame();
+    host.Init(nullptr, &engine);
+    host.SetNetworkMode(3);
+    cs::g_lobby.exists = cs::g_lobby.hostingLAN = true;
+    host.OnNetworkConnected();
+    EXPECT_TRUE(host.IsMultiplayer());
+    EXPECT_TRUE(host.IsHost());
+    EXPECT_EQ(host.GetNetworkMode(), 3);
+    // GAMEMSG_WORLDSETUP went to the peer.
+    ASSERT_FALSE(engine.sent.empty());
+    EXPECT_EQ(engine.sent[0].size(), WorldSetupLayout::kSize + 8);
+    EXPECT_EQ(cs::g_lobby.prompts, 1);   // the local-network server may be shut down
+    EXPECT_EQ(cs::g_lobby.connections, 0);
+    host.Shutdown();
+    DestroyGame();
+}
+
+TEST_F(Controller, NetworkConnectionOfAGuest)
+{
+    Build(4, 0, 1);
+    RecordingEngine engine;
+    // Joined through the online service: this machine plays side 1.
+    game.Init(nullptr, &engine);
+    int returnWindow = 0;
+    game.SetReturnWindow(&returnWindow);
+    game.OnNetworkConnected();
+    EXPECT_TRUE(game.IsMultiplayer());
+    EXPECT_FALSE(game.IsHost());
+    EXPECT_EQ(game.GetNetworkMode(), 2);
+    EXPECT_EQ(world->GetActivePlayer(), 1u);
+    EXPECT_EQ(world->GetNetworkRole(), 2u);
+
+    // Joined through the lobby of a local network: the shown lobby takes the connection.
+    game.Init(nullptr, &engine);
+    game.SetReturnWindow(nullptr);
+    cs::g_lobby.exists = cs::g_lobby.shown = true;
+    game.OnNetworkConnected();
+    EXPECT_EQ(cs::g_lobby.connections, 1);
+    EXPECT_FALSE(game.IsMultiplayer());
+}
+
+TEST_F(Controller, LeavingTheLobbyShutsTheEngineDown)
+{
+    Build(4, 0, 1);
+    RecordingEngine engine;
+    game.Init(nullptr, &engine);
+    struct Case { int32_t before, on, mode; bool shutdown; };
+    const Case cases[] = {
+        {1, 0, 3, true},     // leaving the lobby of a network game
+        {1, 0, 0, false},    // no network game
+        {0, 0, 3, false},    // the flag was not set
+        {1, 1, 3, false},    // still in the lobby
+    };
+    for (const Case& c : cases) {
+        engine.shutdowns = 0;
+        game.SetLobbyFlag(c.before);
+        game.SetNetworkMode(c.mode);
+        game.SetMultiplayer(1, 1);
+        game.SetLobbyFlag(c.on);
+        EXPECT_EQ(engine.shutdowns, c.shutdown ? 1 : 0) << c.before << c.on << c.mode;
+        EXPECT_EQ(game.IsMultiplayer(), !c.shutdown);
+        EXPECT_EQ(game.IsHost(), !c.shutdown);
+        EXPECT_EQ(game.GetLobbyFlag(), c.on);
+    }
+}
+
+}  // namespace

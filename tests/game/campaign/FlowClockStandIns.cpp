@@ -1,0 +1,35 @@
+// Stand-ins for the turn clock's test program, which links the real clock: the computer
+// opponent's thread, the candidate creator's configurations and the string tables.
+#include "tests/game/campaign/FlowClockStandIns.h"
+
+#include "engine/foundation/StringTableManager.h"
+#include "game/campaign/CAIThread.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/shell/GameStrings.h"
+
+namespace {
+unsigned Idle(void*) { return 0; }
+}  // namespace
+
+CAIThread::CAIThread(classPlayer*) : CThread(Idle, this, 0, 1, 0) {}
+CAIThread::~CAIThread() = default;
+void CAIThread::StopThread() { Stop(0); }
+int32_t CAIThread::GetSide() const { return -1; }
+
+void CCandidateConfig::Randomize() {}
+int32_t CCandidateConfig::GetGender() const { return 0; }
+CCandidateConfig* CreateCandidateConfig(const char*)
+{
+    auto* c = new CCandidateConfig();
+    c->AddRef();
+    return c;
+}
+StringTableManager* g_flowStringTables = nullptr;
+StringTableManager* GetStringTables() { return g_flowStringTables; }
+
+// The map's icon manager does not exist in these programs: icon records wait, unapplied.
+#include "game/shell/MapIconTarget.h"
+CMapIconManager* GetMapIconManager() { return nullptr; }
+bool ApplyAddIconRecord(CMapIconManager&, const GameMessageIcon&) { return false; }
+bool FindMapIconRecord(CMapIconManager&, int32_t, GameMessageIcon&) { return false; }
+bool DeleteMapIconRecord(CMapIconManager&, int32_t) { return false; }

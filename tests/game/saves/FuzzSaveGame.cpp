@@ -1,0 +1,23 @@
+// Fuzz target: saved-game bytes through the reader's first pass (and, when they parse, the
+// second), which must refuse damage without crashing.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "game/campaign/SavedCampaign.h"
+#include "game/campaign/classWorld.h"
+#include "tests/game/saves/SaveTestWorld.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool built = [] {
+        savetest::CampaignShape shape;
+        shape.states = 4;
+        savetest::BuildCampaign(shape);
+        return true;
+    }();
+    (void)built;
+    std::unique_ptr<SavedCampaign> parsed = GetWorld()->ParseSaveGame(data, size);
+    if (parsed) GetWorld()->ApplySavedCampaign(*parsed);
+    return 0;
+}

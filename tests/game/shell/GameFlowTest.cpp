@@ -1,0 +1,291 @@
+// The game-flow processes: what they wait for, what they hand over and in which order.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/CProcessManager.h"
+#include "game/campaign/CNewsItem.h"
+#include "game/campaign/CampaignPresenter.h"
+#include "game/campaign/GameSetupData.h"
+#include "game/campaign/PopupPayloads.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/content/CCandidateFileList.h"
+#include "game/content/classCandidateFromFile.h"
+#include "game/shell/CLockUIProcess.h"
+#include "game/shell/CRestoreGameProcess.h"
+#include "game/shell/CStartGameProcess.h"
+#include "game/shell/CStartGameWaitProcess.h"
+#include "game/shell/CTriggerEventProcess.h"
+#include "game/shell/CTurnIncrementProcess.h"
+#include "game/shell/CompletionEvents.h"
+#include "game/shell/GameFlowServices.h"
+#include "game/shell/GameMessages.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/Synch.h"
+#include "platform/win32/Windows.h"
+#include "tests/game/campaign/FlowSyntheticMap.h"
+
+namespace {
+
+class RecordingServices : public IGameFlowServices {
+public:
+    bool AreGameWindowsCreated() override { return windows; }
+    void ScheduleInterviews() override { calls.push_back("interviews"); }
+    void PlanRandomEvents() override { calls.push_back("events"); }
+    Readiness MainWindowState() override { return mainWindow; }
+    void HideMainWindowAndClearEffects() override { calls.push_back("hide"); }
+    Readiness MapDisplayState() override { return map; }
+    void ReportStartToOnlineService() override { calls.push_back("online"); }
+    void MarkTopLevelWindows() override { calls.push_back("mark"); }
+    void ClearInterviewWindowPending() override { calls.push_back("interviewWindow"); }
+    void ClearTurnSuspension() override { calls.push_back("suspension"); }
+    void SetWorldActionMode(int32_t mode) override { calls.push_back("mode" + std::to_string(mode)); }
+    void ShowTutorialTip(int32_t tip) override { calls.push_back("tip" + std::to_string(tip)); }
+    void HideLoadingWindow() override { calls.push_back("hideLoading"); }
+    bool StartRestoredGame(const std::string& name) override
+    {
+        calls.push_back("restore:" + name);
+        return true;
+    }
+    void SetUserInterfaceLock(bool on) override { locked = on; }
+
+    bool windows = false;
+    Readiness mainWindow = Readiness::Missing;
+    Readiness map = Readiness::Missing;
+    bool locked = false;
+    std::vector<std::string> calls;
+};
+
+class PopupRecorder : public ICampaignPresenter {
+public:
+    ~PopupRecorder() override
+    {
+        for (CNewsItem* n : news) delete n;
+    }
+    void AddTickerMessage(const std::string&) override {}
+    void AddNewsItem(CNewsItem* item) override { news.push_back(item); }
+    void QueuePopup(int32_t kind, CMessageData* payload) override
+    {
+        popups.push_back(kind);
+        delete payload;
+    }
+    std::vector<CNewsItem*> news;
+    std::vector<int32_t> popups;
+};
+
+std::vector<int32_t> g_posted;
+
+LRESULT CALLBACK FlowWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kGameMessageWindowMessage) return DefWindowProcA(window, message, wParam, lParam);
+    auto* record = reinterpret_cast<uint8_t*>(lParam);
+    if (record) g_posted.push_back(record[0]);
+    return GetGame()->OnGameMessage(message, wParam, record);
+}
+
+class GameFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitializeWorld();
+        CreateGame();
+        world = GetWorld();
+        game = GetGame();
+        world->ResetCampaign();
+        SetGameFlowServices(&services);
+        SetCampaignPresenter(&presenter);
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = FlowWindowProc;
+        wc.lpszClassName = "BxGameFlowWindow";
+        RegisterClassExA(&wc);
+        window = CreateWindowExA(0, "BxGameFlowWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+        game->Init(window, nullptr);
+        g_posted.clear();
+    }
+    void TearDown() override
+    {
+        Pump();
+        manager.RemoveAll(true);
+        ReleaseTurnIncrementProcess(&manager);
+        game->SetCampaignRunning(0);
+        game->Shutdown();
+        DestroyWindow(window);
+        SetCampaignPresenter(nullptr);
+        SetGameFlowServices(nullptr);
+        world->ResetCampaign();
+        world->SetStateMap(nullptr);
+        CCandidateFileList::Destroy();
+    }
+    static void Pump()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    std::vector<uint8_t> SetupRecord(uint32_t speed, uint32_t difficulty)
+    {
+        CCandidateFileList::Create();
+        world->SetStateMap(new SyntheticUsaMap());
+        for (const char* key : {"LEFT", "RIGHT"}) {
+            auto* c = new classCandidateFromFile();
+            c->AddRef();
+            c->SetKey(key);
+            c->SetPoliticalParty(key[0] == 'R' ? 1 : 0);
+            c->SetMoney(3000);
+            c->SetStamina(6);
+            CCandidateFileList::Get()->Register(c);
+            c->Release();
+        }
+        std::vector<uint8_t> r(WorldSetupLayout::kSize, 0);
+        auto put = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) r[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        put(WorldSetupLayout::kSeed, 7);
+        put(WorldSetupLayout::kCampaignLength, 1);
+        put(WorldSetupLayout::kGameSpeed, speed);
+        put(WorldSetupLayout::kDifficulty, difficulty);
+        put(WorldSetupLayout::kWeekLength, 60000);
+        const char* names[2] = {"LEFT", "RIGHT"};
+        for (int side = 0; side < 2; ++side) {
+            const size_t block = WorldSetupLayout::kCandidateBlock[side];
+            std::memcpy(r.data() + block + 360, names[side], std::strlen(names[side]));
+            put(block + 660, static_cast<uint32_t>(side ? 40 : 3));
+            put(block + 664, static_cast<uint32_t>(-1));
+        }
+        return r;
+    }
+
+    classWorld* world = nullptr;
+    classGame* game = nullptr;
+    HWND window = nullptr;
+    CProcessManager manager;
+    RecordingServices services;
+    PopupRecorder presenter;
+};
+
+TEST_F(GameFlow, StartWaitHoldsUntilWindowsAndBothSidesAreReady)
+{
+    auto* wait = new CStartGameWaitProcess();
+    manager.Attach(SmartPtr<CProcess>(wait));
+    struct Step {
+        bool windows;
+        bool candidate, opponent;
+        bool started;
+    };
+    for (const Step& s : {Step{false, true, true, false}, Step{true, true, false, false}, Step{true, false, true, false},
+                          Step{true, true, true, true}}) {
+        services.windows = s.windows;
+        game->SetCandidateInfoReceived(s.candidate);
+        game->SetOpponentInfoReceived(s.opponent);
+        manager.UpdateProcesses(16);
+        EXPECT_EQ(wait->HasStarted(), s.started);
+    }
+    Pump();
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"interviews", "events"}));
+    ASSERT_EQ(g_posted.size(), 1u);
+    EXPECT_EQ(g_posted[0], GAMEMSG_STARTGAME);
+    manager.UpdateProcesses(16);
+    EXPECT_EQ(manager.GetProcessCount(), 0u);
+}
+
+TEST_F(GameFlow, StartWaitsForTheMainWindowThenTheMapAndStartsTheCampaign)
+{
+    const std::vector<uint8_t> record = SetupRecord(0, 3);
+    CTurnIncrementProcess* clock = InstallTurnIncrementProcess(game, &manager);
+    auto* start = new CStartGameProcess(record.data(), record.size());
+    manager.Attach(SmartPtr<CProcess>(start));
+    using R = IGameFlowServices::Readiness;
+    struct Step {
+        R window, map;
+        bool started;
+    };
+    for (const Step& s : {Step{R::Missing, R::Missing, false}, Step{R::Loading, R::Ready, false},
+                          Step{R::Ready, R::Loading, false}, Step{R::Ready, R::Ready, true}}) {
+        services.mainWindow = s.window;
+        services.map = s.map;
+        manager.UpdateProcesses(16);
+        EXPECT_EQ(start->HasStarted(), s.started);
+    }
+    EXPECT_EQ(world->GetLastWeek(), 41u);
+    EXPECT_NE(world->GetPlayer(0), nullptr);
+    EXPECT_TRUE(clock->IsTurnBased());
+    EXPECT_EQ(clock->GetWeekLength(), 60000);
+    EXPECT_TRUE(clock->IsActive());
+    // Difficulty 3, single player, no help option: the "Election Begins" news and its TV show,
+    // then the help pad.
+    ASSERT_EQ(presenter.news.size(), 1u);
+    EXPECT_EQ(presenter.news[0]->GetCaption(), "Election Begins");
+    EXPECT_EQ(presenter.popups, (std::vector<int32_t>{21, 23}));
+    const std::vector<std::string> expect = {"hide", "hide", "mark", "interviewWindow", "suspension", "mode0", "tip-1"};
+    EXPECT_EQ(services.calls, expect);
+    manager.UpdateProcesses(16);    // the dead start leaves the list; single player hides the loading window
+    EXPECT_EQ(services.calls.back(), "hideLoading");
+}
+
+TEST_F(GameFlow, NetworkStartRunsTurnBasedOnlyAtSpeedZero)
+{
+    for (uint32_t speed : {0u, 2u}) {
+        const std::vector<uint8_t> record = SetupRecord(speed, 5);
+        CTurnIncrementProcess* clock = InstallTurnIncrementProcess(game, &manager);
+        game->SetMultiplayer(1, 0);
+        services.mainWindow = services.map = IGameFlowServices::Readiness::Ready;
+        services.calls.clear();
+        manager.Attach(SmartPtr<CProcess>(new CStartGameProcess(record.data(), record.size())));
+        manager.UpdateProcesses(16);
+        EXPECT_EQ(clock->IsTurnBased(), speed == 0) << speed;
+        EXPECT_EQ(services.calls[1], "online");    // a guest reports the start
+        game->SetMultiplayer(0, 0);
+        manager.RemoveAll(true);
+        ReleaseTurnIncrementProcess(&manager);
+        world->ResetCampaign();
+        world->SetStateMap(nullptr);
+        CCandidateFileList::Destroy();
+    }
+}
+
+TEST_F(GameFlow, RestoreOpensTheLoadingWindowAndStartsAfterItsDelay)
+{
+    auto* restore = new CRestoreGameProcess("Campaign1.BX3Save", 2000);
+    manager.Attach(SmartPtr<CProcess>(restore));
+    manager.UpdateProcesses(500);     // the first update counts no time
+    EXPECT_EQ(presenter.popups, (std::vector<int32_t>{39}));
+    for (int i = 0; i < 3; ++i) {
+        manager.UpdateProcesses(500);
+        EXPECT_TRUE(services.calls.empty()) << i;
+    }
+    manager.UpdateProcesses(500);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"restore:Campaign1.BX3Save"}));
+    EXPECT_TRUE(restore->IsDead());
+}
+
+TEST_F(GameFlow, LockUnlockAndTrigger)
+{
+    manager.Attach(SmartPtr<CProcess>(new CLockUIProcess()));
+    manager.UpdateProcesses(16);
+    EXPECT_TRUE(services.locked);
+    manager.Attach(SmartPtr<CProcess>(new CUnLockUIProcess()));
+    manager.UpdateProcesses(16);
+    EXPECT_FALSE(services.locked);
+
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    manager.Attach(SmartPtr<CProcess>(new CTriggerEventProcess(event)));
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    manager.UpdateProcesses(16);
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    // Through a completion token: signalled once, then forgotten.
+    ResetEvent(event);
+    const uint32_t token = RegisterCompletionEvent(event);
+    manager.Attach(SmartPtr<CProcess>(CTriggerEventProcess::ForToken(token)));
+    manager.UpdateProcesses(16);
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_FALSE(SignalCompletionEvent(token));
+    CloseHandle(event);
+    manager.UpdateProcesses(16);     // the dead processes leave the list
+    EXPECT_EQ(manager.GetProcessCount(), 0u);
+}
+
+}  // namespace
