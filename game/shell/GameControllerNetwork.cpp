@@ -80,6 +80,7 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         m_remoteSystemSlot = packet.systemSlot;
         SetPlayersConnected(GetPlayersConnected() + 1);
         ConsoleDebugMessage("A player joined the game.");
+        OnNetworkConnected();
         return 1;
     case kPacketJoinedGameRequestData: {
         classWorld* world = GetWorld();

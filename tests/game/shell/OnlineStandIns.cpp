@@ -1,4 +1,6 @@
-// Stand-ins of the online-service bridge for the shell's tests: no online game runs in them.
+// Stand-ins of the online-service bridge and the lobby window for the shell's tests: no online
+// game runs in them and no lobby is shown.
+#include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
 
 bool CTidewellReactor::Login() { return false; }
@@ -7,3 +9,14 @@ bool CTidewellReactor::PostAchievements(const std::vector<uint32_t>&) { return f
 bool CTidewellReactor::CancelGame() { return false; }
 CTidewellReactor* GetTidewellReactor() { return nullptr; }
 CTidewellReactor* FindTidewellReactor() { return nullptr; }
+void CTidewellReactor::ReportGameUnderway() {}
+void CTidewellReactor::ReportPlayerJoined() {}
+std::string CTidewellReactor::GetGameHostName() const { return std::string(); }
+
+// No lobby window: a local-network connection takes the controller's own path.
+
+bool CLobbyWnd::IsShown() const { return false; }
+bool CLobbyWnd::IsHostingLANServer() const { return false; }
+void CLobbyWnd::OnConnectionEstablished() {}
+void CLobbyWnd::PromptLANServerShutdown() {}
+CLobbyWnd* FindLobbyWnd() { return nullptr; }

@@ -284,6 +284,30 @@ TEST_F(Dispatcher, EnginePacketsReachTheReceiptChecked)
     EXPECT_FALSE(game->AreRequestsBlocked());
 }
 
+TEST_F(Dispatcher, AnEstablishedConnectionMakesTheCreatorTheHost)
+{
+    auto connected = [&](uint8_t packetId) {
+        const uint8_t byte = packetId;
+        MultiplayerPacket mp;
+        mp.data = &byte;
+        mp.length = 1;
+        mp.fromHost = false;
+        return OnMultiplayerPacket(&mp);
+    };
+    // The machine that created the game hosts it and sends its world setup at once.
+    game->SetNetworkMode(3);
+    g_engineSent.clear();
+    EXPECT_EQ(connected(kPacketNewIncomingConnection), 1);
+    EXPECT_TRUE(game->IsMultiplayer());
+    EXPECT_TRUE(game->IsHost());
+    bool worldSetupSent = false;
+    for (const auto& bytes : g_engineSent) {
+        GameMessage sent;
+        if (ReadGameMessage(bytes.data(), bytes.size(), sent) && sent.identifier == GAMEMSG_WORLDSETUP) worldSetupSent = true;
+    }
+    EXPECT_TRUE(worldSetupSent);
+}
+
 TEST_F(Dispatcher, InitTakesItsEngineFromTheFactory)
 {
     static int made = 0;
