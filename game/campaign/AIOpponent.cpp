@@ -17,7 +17,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/content/CIssue.h"
 #include "game/content/CScenario.h"
-#include "game/content/CSpecialInterest.h"
+#include "game/content/InterestGroup.h"
 #include "game/content/CState.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"

@@ -11,7 +11,7 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
-#include "game/campaign/ActivistRecordIO.h"
+#include "game/campaign/SaveGameStream.h"
 
 namespace {
 
@@ -171,23 +171,23 @@ std::string CPoliticalActivist::AddSideSuffix(const std::string& key) const
 
 bool CPoliticalActivist::Save(std::ostream& out) const
 {
-    activistio::WriteI32(out, m_state);
-    activistio::WriteI32(out, m_owner);
-    activistio::WriteI32(out, m_id);
-    activistio::WriteI32(out, m_kind);
-    activistio::WriteBool(out, m_dropped);
-    activistio::WriteBool(out, m_travelling);
+    SaveWriteUInt32(out, static_cast<uint32_t>(m_state));
+    SaveWriteUInt32(out, static_cast<uint32_t>(m_owner));
+    SaveWriteUInt32(out, static_cast<uint32_t>(m_id));
+    SaveWriteUInt32(out, static_cast<uint32_t>(m_kind));
+    SaveWriteUInt8(out, m_dropped ? 1 : 0);
+    SaveWriteUInt8(out, m_travelling ? 1 : 0);
     return out.good();
 }
 
 bool CPoliticalActivist::Load(std::istream& in)
 {
-    m_state = activistio::ReadI32(in);
-    m_owner = activistio::ReadI32(in);
-    m_id = activistio::ReadI32(in);
-    m_kind = activistio::ReadI32(in);
-    m_dropped = activistio::ReadBool(in);
-    m_travelling = activistio::ReadBool(in);
+    m_state = static_cast<int32_t>(SaveReadUInt32(in));
+    m_owner = static_cast<int32_t>(SaveReadUInt32(in));
+    m_id = static_cast<int32_t>(SaveReadUInt32(in));
+    m_kind = static_cast<int32_t>(SaveReadUInt32(in));
+    m_dropped = (SaveReadUInt8(in) == 1);
+    m_travelling = (SaveReadUInt8(in) == 1);
     return in.good();
 }
 
@@ -223,13 +223,13 @@ CPoliticalActivist* CreatePoliticalActivist(uint32_t kind)
 
 bool SavePoliticalActivist(std::ostream& out, const CPoliticalActivist& activist)
 {
-    activistio::WriteU32(out, static_cast<uint32_t>(activist.GetKind()));
+    SaveWriteUInt32(out, static_cast<uint32_t>(activist.GetKind()));
     return activist.Save(out);
 }
 
 CPoliticalActivist* LoadPoliticalActivist(std::istream& in)
 {
-    const uint32_t kind = activistio::ReadU32(in);
+    const uint32_t kind = SaveReadUInt32(in);
     if (!in.good()) return nullptr;
     CPoliticalActivist* activist = CreatePoliticalActivist(kind);
     if (!activist) return nullptr;

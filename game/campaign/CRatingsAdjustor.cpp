@@ -2,7 +2,10 @@
 // their longer saved record.
 #include "game/campaign/CRatingsAdjustor.h"
 
-#include "game/campaign/ActivistRecordIO.h"
+#include <istream>
+#include <ostream>
+
+#include "game/campaign/SaveGameStream.h"
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
 
@@ -36,14 +39,14 @@ bool CRatingsAdjustor::Enable(bool enable) { return AdjustRating(enable); }
 bool CRatingsAdjustor::Save(std::ostream& out) const
 {
     CPoliticalActivist::Save(out);
-    activistio::WriteFloat(out, m_amount);
-    activistio::WriteI32(out, m_ratedPlayer);
-    activistio::WriteBool(out, m_flag);
-    activistio::WriteU32(out, static_cast<uint32_t>(m_values.size()));
+    SaveWriteFloat(out, m_amount);
+    SaveWriteUInt32(out, static_cast<uint32_t>(m_ratedPlayer));
+    SaveWriteUInt8(out, m_flag ? 1 : 0);
+    SaveWriteUInt32(out, static_cast<uint32_t>(m_values.size()));
     for (const NamedValue& v : m_values) {
-        activistio::WriteU32(out, static_cast<uint32_t>(v.first.size()));
+        SaveWriteUInt32(out, static_cast<uint32_t>(v.first.size()));
         out.write(v.first.data(), static_cast<std::streamsize>(v.first.size()));
-        activistio::WriteFloat(out, v.second);
+        SaveWriteFloat(out, v.second);
     }
     return out.good();
 }
@@ -51,24 +54,24 @@ bool CRatingsAdjustor::Save(std::ostream& out) const
 bool CRatingsAdjustor::Load(std::istream& in)
 {
     CPoliticalActivist::Load(in);
-    m_amount = activistio::ReadFloat(in);
-    m_ratedPlayer = activistio::ReadI32(in);
-    m_flag = activistio::ReadBool(in);
-    const uint32_t count = activistio::ReadU32(in);
+    m_amount = ReadSaveFloat(in);
+    m_ratedPlayer = static_cast<int32_t>(SaveReadUInt32(in));
+    m_flag = (SaveReadUInt8(in) == 1);
+    const uint32_t count = SaveReadUInt32(in);
     m_values.clear();
     if (count > kMaxSavedPairs) {
         in.setstate(std::ios::failbit);
         return false;
     }
     for (uint32_t i = 0; i < count && in.good(); ++i) {
-        const uint32_t length = activistio::ReadU32(in);
+        const uint32_t length = SaveReadUInt32(in);
         if (length > kMaxSavedNameLength) {
             in.setstate(std::ios::failbit);
             return false;
         }
         std::string name(length, '\0');
         in.read(name.data(), length);
-        const float value = activistio::ReadFloat(in);
+        const float value = ReadSaveFloat(in);
         if (in.good()) m_values.emplace_back(std::move(name), value);
     }
     return in.good();

@@ -22,7 +22,7 @@
 #include "game/content/CForum.h"
 #include "game/content/CIssue.h"
 #include "game/content/CScenario.h"
-#include "game/content/CSpecialInterest.h"
+#include "game/content/InterestGroup.h"
 #include "game/content/CState.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/screens/TextTags.h"

@@ -8,7 +8,7 @@
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classState.h"
 #include "game/content/CScenario.h"
-#include "game/content/CSpecialInterest.h"
+#include "game/content/InterestGroup.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"

@@ -19,7 +19,7 @@
 #include "game/content/CCandidateFileList.h"
 #include "game/content/CIssue.h"
 #include "game/content/CScenario.h"
-#include "game/content/CSpecialInterest.h"
+#include "game/content/InterestGroup.h"
 #include "game/content/CState.h"
 #include "game/content/CStateMap.h"
 #include "game/content/MapFileXML.h"

@@ -5,10 +5,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <istream>
+#include <ostream>
 #include <vector>
 
 #include "game/campaign/ActionTexts.h"
-#include "game/campaign/ActivistRecordIO.h"
+#include "game/campaign/SaveGameStream.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
@@ -60,16 +62,16 @@ std::string CScandalMonger::GetTitle() const { return ApplyActionTextTags(DescTe
 bool CScandalMonger::Save(std::ostream& out) const
 {
     CPoliticalActivist::Save(out);
-    activistio::WriteI32(out, m_appliedState);
-    activistio::WriteFloat(out, m_amount);
+    SaveWriteUInt32(out, static_cast<uint32_t>(m_appliedState));
+    SaveWriteFloat(out, m_amount);
     return out.good();
 }
 
 bool CScandalMonger::Load(std::istream& in)
 {
     CPoliticalActivist::Load(in);
-    m_appliedState = activistio::ReadI32(in);
-    m_amount = activistio::ReadFloat(in);
+    m_appliedState = static_cast<int32_t>(SaveReadUInt32(in));
+    m_amount = ReadSaveFloat(in);
     return in.good();
 }
 
@@ -88,14 +90,14 @@ bool CAwarenessBonusActivist::Enable(bool enable)
 bool CAwarenessBonusActivist::Save(std::ostream& out) const
 {
     CPoliticalActivist::Save(out);
-    activistio::WriteI32(out, m_appliedState);
+    SaveWriteUInt32(out, static_cast<uint32_t>(m_appliedState));
     return out.good();
 }
 
 bool CAwarenessBonusActivist::Load(std::istream& in)
 {
     CPoliticalActivist::Load(in);
-    m_appliedState = activistio::ReadI32(in);
+    m_appliedState = static_cast<int32_t>(SaveReadUInt32(in));
     return in.good();
 }
 
@@ -148,18 +150,18 @@ bool CStoryTeller::Enable(bool enable)
 bool CStoryTeller::Save(std::ostream& out) const
 {
     CPoliticalActivist::Save(out);
-    activistio::WriteI32(out, m_appliedState);
-    activistio::WriteFloat(out, m_amount);
-    for (float v : m_values) activistio::WriteFloat(out, v);
+    SaveWriteUInt32(out, static_cast<uint32_t>(m_appliedState));
+    SaveWriteFloat(out, m_amount);
+    for (float v : m_values) SaveWriteFloat(out, v);
     return out.good();
 }
 
 bool CStoryTeller::Load(std::istream& in)
 {
     CPoliticalActivist::Load(in);
-    m_appliedState = activistio::ReadI32(in);
-    m_amount = activistio::ReadFloat(in);
-    for (float& v : m_values) v = activistio::ReadFloat(in);
+    m_appliedState = static_cast<int32_t>(SaveReadUInt32(in));
+    m_amount = ReadSaveFloat(in);
+    for (float& v : m_values) v = ReadSaveFloat(in);
     return in.good();
 }
 
@@ -200,14 +202,14 @@ bool CKook::GetShortTextNumber(int32_t& value) const
 bool CKook::Save(std::ostream& out) const
 {
     CRatingsAdjustor::Save(out);
-    activistio::WriteFloat(out, m_kookAmount);
+    SaveWriteFloat(out, m_kookAmount);
     return out.good();
 }
 
 bool CKook::Load(std::istream& in)
 {
     CRatingsAdjustor::Load(in);
-    m_kookAmount = activistio::ReadFloat(in);
+    m_kookAmount = ReadSaveFloat(in);
     return in.good();
 }
 
@@ -271,14 +273,14 @@ std::string CLawSuit::GetShortText() const
 bool CLawSuit::Save(std::ostream& out) const
 {
     CPoliticalActivist::Save(out);
-    activistio::WriteI32(out, m_lawsuitAmount);
+    SaveWriteUInt32(out, static_cast<uint32_t>(m_lawsuitAmount));
     return out.good();
 }
 
 bool CLawSuit::Load(std::istream& in)
 {
     CPoliticalActivist::Load(in);
-    m_lawsuitAmount = activistio::ReadI32(in);
+    m_lawsuitAmount = static_cast<int32_t>(SaveReadUInt32(in));
     return in.good();
 }
 

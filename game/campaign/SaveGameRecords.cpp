@@ -6,7 +6,7 @@
 #include "game/content/CForum.h"
 #include "game/content/CInterview.h"
 #include "game/content/CQRBase.h"
-#include "game/content/CSpecialInterest.h"
+#include "game/content/InterestGroup.h"
 #include "game/content/classCandidateFromFile.h"
 
 using namespace savelimits;

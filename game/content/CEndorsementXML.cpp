@@ -3,7 +3,7 @@
 
 #include "engine/foundation/CXMLFileCreator.h"
 #include "engine/foundation/StringUtils.h"
-#include "game/content/CSpecialInterest.h"
+#include "game/content/InterestGroup.h"
 #include "game/content/ContentFactories.h"
 #include "game/content/ContentFileLoader.h"
 #include "game/content/ContentText.h"

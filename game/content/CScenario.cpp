@@ -8,7 +8,7 @@
 #include "game/content/CForum.h"
 #include "game/content/CForumXML.h"
 #include "game/content/CQRBase.h"
-#include "game/content/CSpecialInterest.h"
+#include "game/content/InterestGroup.h"
 #include "game/content/ContentFactories.h"
 #include "game/content/ContentFileLoader.h"
 #include "game/content/ContentText.h"

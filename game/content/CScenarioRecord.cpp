@@ -5,7 +5,7 @@
 #include "game/campaign/SaveGameRecords.h"
 #include "game/content/CForum.h"
 #include "game/content/CQRBase.h"
-#include "game/content/CSpecialInterest.h"
+#include "game/content/InterestGroup.h"
 
 namespace {
 

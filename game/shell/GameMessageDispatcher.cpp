@@ -17,7 +17,7 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
-#include "game/content/CSpecialInterest.h"
+#include "game/content/InterestGroup.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "game/shell/CompletionEvents.h"
 #include "game/shell/GameSetupExchange.h"

@@ -19,7 +19,7 @@
 #include "game/content/CIssue.h"
 #include "game/content/CIssueXML.h"
 #include "game/content/CQRBase.h"
-#include "game/content/CSpecialInterest.h"
+#include "game/content/InterestGroup.h"
 #include "game/content/CStateMap.h"
 #include "game/content/classCandidateFromFile.h"
 #include "platform/pugxml/XmlParser.h"

@@ -8,7 +8,7 @@
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CEndorsementXML.h"
-#include "game/content/CSpecialInterest.h"
+#include "game/content/InterestGroup.h"
 #include "game/content/ContentFactories.h"
 #include "game/content/ContentFileLoader.h"
 #include "game/content/ContentText.h"

@@ -11,7 +11,7 @@
 #include "game/content/CInterview.h"
 #include "game/content/CQRBase.h"
 #include "game/content/CScenario.h"
-#include "game/content/CSpecialInterest.h"
+#include "game/content/InterestGroup.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "game/content/CMapInfo.h"
 #include "game/content/CQRBase.h"
 #include "game/content/CScenario.h"
-#include "game/content/CSpecialInterest.h"
+#include "game/content/InterestGroup.h"
 #include "game/content/CState.h"
 #include "game/content/CStateInfo.h"
 #include "game/content/CStateMap.h"

@@ -1,5 +1,5 @@
-// A special interest: a group whose endorsement a candidate can win, and the issues it cares
-// about.
+// An interest group (`CSpecialInterest`): a group whose endorsement a candidate can win, and the
+// issues it cares about.
 #pragma once
 
 #include <cstdint>

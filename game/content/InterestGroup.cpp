@@ -1,5 +1,5 @@
-// A special interest and the issues it cares about.
-#include "game/content/CSpecialInterest.h"
+// An interest group and the issues it cares about.
+#include "game/content/InterestGroup.h"
 
 #include <iterator>
 
