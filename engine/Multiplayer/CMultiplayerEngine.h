@@ -63,6 +63,14 @@ public:
     // Ends the network session: every connection is closed and the engine stops listening; it
     // stays usable for a later session. Engines without a session have nothing to end.
     virtual void Shutdown() {}
+    // A short engine message (such as kPacketPlayerKicked) with one value to every peer; false
+    // when it was not sent.
+    virtual BOOL SendEngineMessage(uint8_t /*message*/, int32_t /*value*/) { return FALSE; }
+    // Closes every connection, telling the peers when notify is set.
+    virtual void DisconnectAll(BOOL /*notify*/) {}
+    // Leaves the current game at the engine's next update: tells the peers when notify is set and
+    // starts listening for a new session when restart is set.
+    virtual void RequestLeaveGame(BOOL /*notify*/, BOOL /*restart*/) {}
 };
 
 // Makes the game's engine (owned by the caller); installed by whoever provides the engine (the

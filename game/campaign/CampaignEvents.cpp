@@ -60,6 +60,14 @@ void PresentPopup(int32_t kind, CMessageData* payload)
         delete payload;
 }
 
+void PresentPopupWithOption(int32_t kind, int32_t option, CMessageData* payload)
+{
+    if (g_presenter)
+        g_presenter->QueuePopupWithOption(kind, option, payload);
+    else
+        delete payload;
+}
+
 void PresentRefresh()
 {
     if (g_presenter) g_presenter->RefreshMainScreen();

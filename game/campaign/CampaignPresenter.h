@@ -40,6 +40,23 @@ public:
     virtual void AwardAchievement(uint32_t /*number*/) {}
     // The map's results presentation on or off.
     virtual void SetResultsPresentation(bool /*on*/) {}
+    // Game controller: a popup request whose option word the window reads (the game room's
+    // network mode); presenters whose windows read no option queue it as a plain request.
+    virtual void QueuePopupWithOption(int32_t kind, int32_t /*option*/, CMessageData* payload) { QueuePopup(kind, payload); }
+    // World: the main screen's activist cards follow the working activists.
+    virtual void RebuildActivistCards() {}
+    // World: the map camera flies from where it is to the target over the duration value; false
+    // when there is no map to fly over.
+    virtual bool StartCameraMove(const float /*target*/[3], float /*duration*/) { return false; }
+    // World: the campaign was cleared; the news window empties and the map removes its icons.
+    virtual void ClearCampaignPresentation() {}
+    // Action modes. The popup manager closes its current popup and then queues the request
+    // (which owns the payload); presenters without popups of their own queue it plainly.
+    virtual void QueuePopupAfterCurrent(int32_t kind, CMessageData* payload) { QueuePopup(kind, payload); }
+    // A mode without a popup of its own: the popup manager closes its root popup.
+    virtual void CloseRootPopup() {}
+    // The title screen's mode: the popup manager forgets its pending requests first.
+    virtual void ResetPendingPopups() {}
 };
 
 // The presenter in use (null: none). Main thread only.
@@ -51,3 +68,4 @@ void PresentTicker(const std::string& text);
 void PresentNewsItem(CNewsItem* item);
 void PresentPopup(int32_t kind, CMessageData* payload);
 void PresentRefresh();
+void PresentPopupWithOption(int32_t kind, int32_t option, CMessageData* payload);

@@ -238,6 +238,12 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
         if (!multiplayer && sides[1].candidate) prefs->WriteString("SetupOptions", "OpponentName", sides[1].candidate->GetKey().c_str());
     }
 
+    if (game && game->IsLocalGameMode() && !loading) {
+        // A quick-start game begins without the figures of an earlier one.
+        ReleaseStructureDefinitions();
+        DestroyObjectList();
+    }
+
     if (!loading) {
         const int32_t localSide = deciding ? 0 : 1;
         SetGameName(StringOr("WorldSetupScreen", "GameName", Text(record.data() + 40, kNameSize)).c_str());
@@ -340,6 +346,7 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
         AssignStateAllegiance();
     }
     m_setupSceneImage = std::string("gfx/logos/") + (m_scenario ? m_scenario->flag : std::string("US_Flag_50.png"));
+    m_openingCameraMoveDone = false;
     if (game) {
         game->SetRestored(false);
         game->BlockRequests();
@@ -361,10 +368,12 @@ void classWorld::EndCurrentGame()
     }
     ClearCampaign();
     ReleaseStructureDefinitions();
+    DestroyObjectList();
     ClearScenario();
     m_campaignOver = false;
     SetSetupValue(0, static_cast<uint32_t>(std::time(nullptr)));
     for (size_t block : WorldSetupLayout::kCandidateBlock) Write32(m_worldSetup.data() + block + kLastField, 0);
+    m_openingCameraMoveDone = false;
     ResetAchievements();
     m_actionMode = 14;
 }

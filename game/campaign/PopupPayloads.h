@@ -1,5 +1,4 @@
-// The payloads that campaign popups carry (a popup request owns its payload) and the asset row
-// of the player's asset list.
+// The payloads that campaign popups carry (a popup request owns its payload).
 #pragma once
 
 #include <cstdint>
@@ -76,16 +75,4 @@ public:
 
 private:
     CCoreRefCount* m_object;
-};
-
-// One row of the player's asset list.
-class CAsset {
-public:
-    CAsset() = default;
-    virtual ~CAsset() = default;
-    void Set(int32_t tick, int32_t week) { creationTick = tick, creationWeek = week; }
-    void SetIconId(int32_t id) { iconId = id; }
-    int32_t creationTick = 0;
-    int32_t creationWeek = 0;
-    int32_t iconId = -1;
 };

@@ -114,6 +114,7 @@ float classWorld::GetStructureBaseAwareness(int32_t type) const
 
 int32_t classWorld::SetupMapObjectTypes()
 {
+    CreateObjectList();
     BuildStructureDefinitions();
     CampaignActionObjects& a = Actions();
     const std::string icons = "gfx/Map_Data/icons/";

@@ -4,10 +4,13 @@
 
 #include "game/campaign/CampaignActionObjects.h"
 #include "game/campaign/CampaignActions.h"
+#include "game/campaign/CampaignPresenter.h"
+#include "game/campaign/classGame.h"
 #include "game/campaign/PoliticalActivistKinds.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/shell/GameMessages.h"
+#include "game/shell/MapIconTarget.h"
 
 CPoliticalActivist* classWorld::HireActivist(int32_t state, int32_t kind, int32_t identifier)
 {
@@ -39,12 +42,22 @@ void classWorld::DeleteActivist(int32_t identifier)
     a.hired.erase(std::remove(a.hired.begin(), a.hired.end(), activist), a.hired.end());
     a.working.erase(std::remove(a.working.begin(), a.working.end(), activist), a.working.end());
     delete activist;
-    // The activist's map icon goes with the map display's own deletion request.
+    // Every machine asks; the deciding machine's confirmation deletes the icon once, and a
+    // request for an icon that is already gone changes nothing.
+    if (CMapIconManager* manager = GetMapIconManager()) {
+        const int32_t icon = FindMapIconIdByOwner(*manager, identifier);
+        if (icon != -1) {
+            if (classGame* game = GetGame()) game->RequestDeleteIcon(icon);
+        }
+    }
 }
 
 void classWorld::AddWorkingActivist(int32_t identifier)
 {
-    if (CPoliticalActivist* activist = FindActivist(identifier)) Actions().working.push_back(activist);
+    CPoliticalActivist* activist = FindActivist(identifier);
+    if (!activist) return;
+    Actions().working.push_back(activist);
+    if (ICampaignPresenter* presenter = GetCampaignPresenter()) presenter->RebuildActivistCards();
 }
 
 void classWorld::RemoveWorkingActivist(int32_t identifier)
@@ -53,6 +66,7 @@ void classWorld::RemoveWorkingActivist(int32_t identifier)
     if (!activist) return;
     auto& working = Actions().working;
     working.erase(std::remove(working.begin(), working.end(), activist), working.end());
+    if (ICampaignPresenter* presenter = GetCampaignPresenter()) presenter->RebuildActivistCards();
 }
 
 int32_t classWorld::ListActivistsOfOwner(int32_t owner, std::vector<CPoliticalActivist*>& out) const

@@ -7,6 +7,7 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringTableManager.h"
+#include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classState.h"
@@ -170,4 +171,18 @@ void classWorld::PlayMusicByStanding()
     if (music == StandingMusic::Keep) return;
     if (music == StandingMusic::Resume) game->ResumeMusic();
     else game->SetMusic(GetStandingMusicName(music), true);
+}
+
+// The opening flight ends above the map's view centre, high enough to show the whole map.
+constexpr float kOpeningCameraHeight = 170.34f;
+constexpr float kOpeningCameraDuration = 50.0f;
+
+void classWorld::StartOpeningCameraMove()
+{
+    if (m_openingCameraMoveDone) return;
+    CStateMap* map = GetStateMap();
+    ICampaignPresenter* presenter = GetCampaignPresenter();
+    if (!map || !presenter) return;
+    const float target[3] = {map->GetViewCentreX(), map->GetViewCentreY(), kOpeningCameraHeight};
+    if (presenter->StartCameraMove(target, kOpeningCameraDuration)) m_openingCameraMoveDone = true;
 }

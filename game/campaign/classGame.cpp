@@ -235,21 +235,3 @@ void classGame::SetLobbyFlag(int32_t on)
     m_lobbyFlag = on;
 }
 
-classGame::PlayerQuitNotice classGame::OnPlayerQuit(int32_t side)
-{
-    PlayerQuitNotice notice;
-    OnPlayerQuitCount();
-    classWorld* world = GetWorld();
-    if (!world) return notice;
-    const int32_t local = static_cast<int32_t>(world->GetActivePlayer());
-    if (side == local) return notice;
-    notice.show = true;
-    if (m_campaignRunning && !m_aiThread && world->GetCurrentWeek() <= world->GetLastWeek()) {
-        notice.text = side == 0 ? "HostQuitContinue" : "GuestQuitContinue";
-        notice.offersContinue = true;
-        notice.command = 1535;
-    } else {
-        notice.text = local == 1 ? "HostQuit" : "GuestQuit";
-    }
-    return notice;
-}

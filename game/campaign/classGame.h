@@ -25,6 +25,7 @@ struct MultiplayerPacket;
 struct InterviewAttendPayload;
 // Campaign flow.
 class classCandidate;
+class classCandidateFromFile;
 struct ActivistPayload;
 struct ElectionResultsPayload;
 struct EndorsePayload;
@@ -322,6 +323,27 @@ public:
     // The street activists and the interview invitations of a new campaign.
     void ScheduleRandomActivists();
     void ScheduleInterviews();
+    // One update of the multiplayer engine (the shell's tick).
+    void PumpNetwork();
+    // The host of a network game tells the peers that the side (0 or 1) was kicked; false when
+    // not sent.
+    bool KickPlayer(int32_t side);
+
+    // Popup openers: each queues its popup request; false when the window it needs is missing.
+    bool OpenWorldSetup();
+    // The candidate set-up; while the ladder panel exists the ladder scenario becomes current
+    // and the panel is prepared for a new run first.
+    bool OpenCandidateSetup();
+    bool OpenPopup3();
+    bool ReturnToLobby();
+    // The game room with the network mode as its option (only when the room exists).
+    bool OpenGameSetup();
+    bool OpenCandidateSetupWithData();
+    // The candidate set-up in print-shop mode (5) when ensureScenario is set, else mode 0; with
+    // the flag set and no scenario, "Campaign 2012" (else the first scenario) becomes current.
+    bool OpenCandidateSetupForScenario(bool ensureScenario);
+    bool OpenPopup15();
+    bool ShowLoadingScreen(classCandidateFromFile* candidate, classCandidateFromFile* opponent);
 
 private:
     // Applies one record of `size` bytes; the dispatcher's cases.
@@ -377,6 +399,8 @@ private:
     bool m_resultsPresentation = false;
     std::vector<CAIThread*> m_abandonedThreads;   // never deleted while they may run
     std::mutex m_lobbyLock;
+    // Token selection: the asset row the keyboard selected last.
+    int32_t m_lastTokenRow = 0;
 };
 
 // The one game controller of the process.

@@ -14,6 +14,7 @@
 #include "engine/foundation/CTimeBlock.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/MersenneTwister.h"
+#include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classState.h"
 #include "game/content/CIssue.h"
@@ -610,6 +611,9 @@ void classWorld::ClearCampaign()
     for (OperativeRecord* r : m_operatives) delete r;
     m_operatives.clear();
     m_forumSlots.clear();
+    ClearAssets();
+    // The news window and the map's icons show the campaign that just went.
+    if (ICampaignPresenter* presenter = GetCampaignPresenter()) presenter->ClearCampaignPresentation();
 }
 
 void classWorld::ResetCampaign()

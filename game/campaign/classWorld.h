@@ -12,9 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "game/campaign/CAsset.h"
 #include "game/campaign/PartyTriple.h"
 
 class CCandidateConfig;
+class CBXGameObject;
+class CForum;
+class CGameObjectManager;
+class CQuestion;
+class CResponse;
+class CSpecialInterest;
 class CHeadquarters;
 class CPoliticalActivist;
 class classAd;
@@ -136,6 +143,9 @@ public:
     // Modes and clock.
     uint32_t GetMapMode() const { return m_mapMode; }
     void SetMapModeValue(uint32_t mode) { m_mapMode = mode; }
+    // Stores the map mode and has the shown main screen show it; what the main screen returns
+    // (0 when it is missing or hidden).
+    int32_t SetMapMode(uint32_t mode);
     int32_t GetActionMode() const { return m_actionMode; }
     uint32_t GetNetworkRole() const { return m_networkRole; }
     void SetNetworkRole(uint32_t role) { m_networkRole = role; }
@@ -147,6 +157,15 @@ public:
     void SetWeekFraction(float f) { m_weekFraction = f; }
     bool IsElectionRunning() const { return m_electionRunning != 0; }
     void SetElectionRunning(bool on) { m_electionRunning = on ? 1 : 0; }
+
+    // Action modes.
+    // Makes the mode the action mode, closes every action window that does not belong to it and
+    // asks the popup manager for the mode's window: 2 ad, 3 speech, 4 fund-raiser, 5 candidate
+    // details, 7 headquarters, 10 and 11 political capital, 12 special interests, 13 exit poll,
+    // 14 title menu, 15 news, 16 assets, 17 running-mate set-up, 18 election results, 19 end-game
+    // summary; 1 (interview) opens nothing, and any other mode returns to the main screen.
+    // Main thread only.
+    void SetActionMode(int32_t mode);
 
     // The world-setup record (2024 bytes, little-endian fields).
     uint8_t* GetWorldSetup() { return m_worldSetup.data(); }
@@ -203,6 +222,22 @@ public:
     void ClearCampaign();
     void ResetCampaign();
 
+    // Assets.
+    // One row for every map icon added through a confirmed add-icon record, in the order they
+    // came; the keyboard's token selection walks them. Changed on the main thread under the
+    // world's write lock (the dispatcher takes it, the ad deletion runs under it) and read on the
+    // main thread only: the computer opponent's thread never reads them. Emptied with the
+    // campaign.
+    // Adds the icon's row (the tick given, the current week); an icon that has a row already
+    // (an add-icon record that overwrote it) keeps that row, and the result is false.
+    bool AddAsset(int32_t iconId, int32_t creationTick);
+    // The first row of the icon, null when none (valid until the list changes).
+    const CAsset* FindAsset(int32_t iconId) const;
+    // Removes the first row of the icon; false when there is none.
+    bool RemoveAsset(int32_t iconId);
+    const std::vector<CAsset>& GetAssets() const { return m_assets; }
+    void ClearAssets();
+
     // World support: party names, the scenario's state map, the issue data a host sends, the
     // music that follows the standing.
     // Party 0..2 from the scenario (its PartyName, plural name and PartyImage); without a
@@ -227,6 +262,53 @@ public:
     // At each week change and when a game starts or ends: plays the track the standing asks
     // for through the game controller (or resumes the current one).
     void PlayMusicByStanding();
+    // Opening camera move: once per world, the map camera flies from where it stands to the
+    // state map's view centre; nothing until there is a map to fly over.
+    void StartOpeningCameraMove();
+    bool IsOpeningCameraMoveDone() const { return m_openingCameraMoveDone; }
+
+    // Scenario lookups and game objects.
+    // The scenario's endorsement (special interest) of that name; null without a scenario.
+    CSpecialInterest* GetEndorsementDef(const char* name) const;
+    // Empties the list and fills it with the scenario's endorsements; their number (0 without a
+    // scenario or list).
+    int32_t ListEndorsements(std::vector<CSpecialInterest*>* out) const;
+    // True when one of the scenario's endorsements has no holder yet (holder -1).
+    bool HasUnclaimedEndorsement() const;
+    // The scenario's forum (television show) of that name, letter case ignored; null when none.
+    CForum* FindForumDef(const std::string& name) const;
+    // The scenario's two tables built from its forums' question files, keyed by the upper case
+    // of forum and tag: the question under a key, the response under a key (null when absent),
+    // and the keys of the main questions of an issue and a forum (either empty: any), in key
+    // order; the count (0 without a scenario or list).
+    CQuestion* FindForumEntryValue(const char* key) const;
+    CResponse* FindForumEntry(const char* key) const;
+    int32_t ListForumEntries(const char* issue, const char* forum, std::vector<std::string>* out) const;
+    // One of the scenario's forums drawn with the engine's generator; null when it has none.
+    CForum* GetRandomScenarioEntry() const;
+    // The scenario's flag image, "US_Flag_50.png" without a scenario.
+    const char* GetFlagImageName() const;
+    // The average over the states from firstState (-1: all) to the last of the side's strength
+    // comparison (ComputeStrengthComparison), each state weighted by its electoral votes;
+    // zeros when those states hold no electoral votes.
+    PartyTriple GetWeightedStateTriple(int32_t side, int32_t firstState);
+    // The map's game objects: a list for kMapObjectTypes kinds and kMapObjectCapacity objects,
+    // owned by the world; null until CreateObjectList. Object identifiers of -1 stand for none.
+    CGameObjectManager* GetObjectList() const { return m_objectList.get(); }
+    // Destroys the list (every object and template) and makes a new, empty one.
+    void CreateObjectList();
+    void DestroyObjectList();
+    // The kind's template: the map display's figure of the appearance (material slots A and B
+    // in the kind's party colour, -1: none); none when there is no appearance or map display.
+    void SetObjectNode(int32_t kind, CCandidateConfig* source, int32_t slotA, int32_t slotB);
+    void ClearObjectNode(int32_t kind);
+    void RemoveObject(int32_t id);
+    // The object with a reference for the caller; null for -1 or an unknown identifier.
+    CBXGameObject* GetObject(int32_t id) const;
+    // A map object of the type, shown when visible or when a texture file is named (the texture
+    // goes into material slot 2); an activist figure shown takes its party's colour in its tint
+    // slots. In map-icon-only mode only types 40 and 41 are made. The identifier, or -1.
+    int32_t CreateMapObject(const char* name, int32_t type, int32_t visible, const char* texture);
 
     // Campaign actions: ads, structures, speeches, fund-raisers, interview answers, activists,
     // map-object types, tallies, issue impact and map colours.
@@ -341,6 +423,8 @@ private:
     uint32_t m_mapMode = 0;
     uint32_t m_networkRole = 0;
     int32_t m_actionMode = -1;
+    // Opening camera move.
+    bool m_openingCameraMoveDone = false;
     uint32_t m_activePlayer = 0;
     uint32_t m_currentWeek = 1;
     uint32_t m_lastWeek = 0;
@@ -366,6 +450,15 @@ private:
     };
     CampaignActionObjects& Actions() const;
     mutable std::unique_ptr<CampaignActionObjects, ActionObjectsDeleter> m_actions;
+
+    // Assets.
+    std::vector<CAsset> m_assets;
+
+    // Scenario lookups and game objects.
+    struct ObjectListDeleter {
+        void operator()(CGameObjectManager* list) const;
+    };
+    std::unique_ptr<CGameObjectManager, ObjectListDeleter> m_objectList;
 
     // Campaign flow.
     bool m_campaignOver = false;

@@ -55,6 +55,10 @@ public:
     const char* GetSeatOfGov() const { return seatOfGov.c_str(); }
     const char* GetCountryNameLong() const { return countryNameLong.c_str(); }
     const char* GetCitizenName() const { return citizenName.c_str(); }
+    // The lower-case forms of the state words ("state", "states" by default), made when the
+    // scenario file sets AltStateName and AltStateNamePlural.
+    const char* GetWordA() const { return altStateNameLower.c_str(); }
+    const char* GetWordB() const { return altStateNamePluralLower.c_str(); }
 
     void AddQuickPlayUnlock(const char* tag);
     void UnlockQuickPlayTags() const;
@@ -75,6 +79,8 @@ public:
     const ForumList& GetForums() const { return m_forums; }
     QuestionMap& Questions() { return m_questions; }
     ResponseMap& Responses() { return m_responses; }
+    // Released by ReleaseEndorsements, not by the scenario's destruction.
+    SpecialInterestMap& Endorsements() { return m_endorsements; }
 
     // Saved games.
     // The scenario's saved-game record; false when the stream failed.

@@ -11,6 +11,8 @@
 #include "game/campaign/classWorld.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
+#include "game/screens/CCandidateSetupWnd.h"
+#include "game/shell/CBXShell.h"
 
 void classGame::OnNetworkConnected()
 {
@@ -39,9 +41,12 @@ void classGame::OnNetworkConnected()
             std::memset(name, 0, CandidateSetupBlock::kNameSize);
             std::memcpy(name, host.data(), length);
         }
+        HideAllGameWindows();
         SetMultiplayer(1, 0);
         m_networkMode = 2;
+        if (CCandidateSetupWnd* setup = FindCandidateSetupWnd()) setup->CheckForValidCandidates();
         BroadcastLocalCandidate();
+        OpenGameSetup();
         world->SetActivePlayer(1);
         world->SetNetworkRole(2);
         if (bridge) bridge->ReportPlayerJoined();

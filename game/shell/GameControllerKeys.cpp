@@ -1,17 +1,32 @@
 // The keyboard commands of the main in-game screen: ending the week, the action windows, the
-// state details, the chat entry and the map's colouring modes.
+// state details, the chat entry, the map's colouring modes and the selection of the next own
+// token from the asset list.
+#include "game/campaign/CAsset.h"
+#include "game/campaign/CampaignText.h"
+#include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/map/CMapDisplay.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/StateDetailsPopup.h"
 #include "game/shell/GameFlowServices.h"
+#include "game/shell/GameMessages.h"
+#include "game/shell/MapIconTarget.h"
+#include "platform/win32/WinUser.h"
 
 namespace {
 
 constexpr int32_t kKeySpace = 32;
 constexpr int32_t kKeyStateDetails = 54;   // "6"
 constexpr int32_t kKeyChat = 84;           // "T"
+constexpr int32_t kKeyAds = 65;            // "A"
+constexpr int32_t kKeyCandidate = 67;      // "C"
+constexpr int32_t kKeyStructures = 72;     // "H"
+constexpr int32_t kKeyAgents = 79;         // "O": activists and agents
+constexpr int32_t kKeyPartyTokens = 258;
+// Tells the main window which icon to select on the map (wParam: the icon identifier).
+constexpr UINT kSelectIconMessage = 1527;
 
 // Keys "1".."5": ad, speech, fund-raiser, headquarters, special interests.
 int32_t ActionModeOfKey(int32_t key)
@@ -37,6 +52,71 @@ int32_t MapModeOfKey(int32_t key)
     case 276: return 7;
     default: return -1;
     }
+}
+
+bool IsTokenKey(int32_t key)
+{
+    return key == kKeyAds || key == kKeyCandidate || key == kKeyStructures || key == kKeyAgents ||
+           key == kKeyPartyTokens;
+}
+
+bool IsOfParty(int32_t iconType, const classPlayer& player)
+{
+    return IsRepIconType(iconType) == (player.GetParty() == 1);
+}
+
+// The local side's own candidate token: the icon the map gave the candidate, or, while the map
+// has not told the candidate its icon, the candidate token of the side's party.
+bool IsOwnCandidateToken(const GameMessageIcon& icon, const classPlayer& player)
+{
+    if (!IsCandidateIconType(icon.iconType)) return false;
+    const classCandidate* candidate = player.GetCandidate();
+    if (candidate && candidate->GetMapObjectId() >= 0) return icon.iconId == candidate->GetMapObjectId();
+    return IsOfParty(icon.iconType, player);
+}
+
+// A row qualifies when it is the local side's or a candidate token, and its kind fits the key.
+bool QualifiesForKey(int32_t key, const CAsset& row, const GameMessageIcon& icon, int32_t localSide,
+                     const classPlayer& local, bool localMoveUnderWay)
+{
+    const int32_t type = icon.iconType;
+    const bool candidateToken = IsCandidateIconType(type);
+    if (!candidateToken && row.GetOwnerSide() != localSide) return false;
+    switch (key) {
+    case kKeyAds: return IsAdIconType(type);
+    case kKeyStructures: return IsStructureIconType(type);
+    case kKeyAgents: return IsAgentIconType(type) || IsActivistIconType(type);
+    case kKeyPartyTokens:
+        if (candidateToken) return !localMoveUnderWay && IsOwnCandidateToken(icon, local);
+        return IsOfParty(type, local);
+    case kKeyCandidate: return candidateToken && !localMoveUnderWay && IsOwnCandidateToken(icon, local);
+    default: return false;
+    }
+}
+
+// Walks the asset rows in a circle from the one after `lastRow`; the first that qualifies becomes
+// `lastRow` and is selected: a click, the main window told the icon, the map shown its state.
+bool SelectNextOwnToken(const classGame& game, const classWorld& world, int32_t key, int32_t& lastRow)
+{
+    const std::vector<CAsset>& rows = world.GetAssets();
+    const int32_t localSide = static_cast<int32_t>(world.GetActivePlayer());
+    const classPlayer* local = world.GetPlayer(localSide);
+    CMapIconManager* manager = GetMapIconManager();
+    if (rows.empty() || !local || !manager) return false;
+    const size_t count = rows.size();
+    const size_t start = lastRow >= 0 ? (static_cast<size_t>(lastRow) + 1) % count : 0;
+    for (size_t step = 0; step < count; ++step) {
+        const size_t index = (start + step) % count;
+        GameMessageIcon icon;
+        if (!FindMapIconRecord(*manager, rows[index].iconId, icon)) continue;
+        if (!QualifiesForKey(key, rows[index], icon, localSide, *local, game.IsLocalMoveUnderWay())) continue;
+        lastRow = static_cast<int32_t>(index);
+        PlayRandomClickSound();
+        PostMessageA(game.GetMainWindowHandle(), kSelectIconMessage, static_cast<WPARAM>(icon.iconId), 0);
+        if (CMapDisplay* map = FindMapDisplay()) map->SelectState(icon.stateIndex, true);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -69,6 +149,7 @@ bool classGame::HandleGameKey(int32_t key)
         QueueStateDetailsPopup(state, world->GetPlayer(local));
         return true;
     }
+    if (IsTokenKey(key)) return SelectNextOwnToken(*this, *world, key, m_lastTokenRow);
     if (key == kKeyChat) {
         if (!m_campaignRunning || !m_multiplayer) return false;
         CMainWnd* main = FindMainWnd();

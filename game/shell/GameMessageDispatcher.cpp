@@ -288,7 +288,11 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             deferred = true;
             return 0;
         }
-        ApplyAddIconRecord(*manager, std::get<AddIconPayload>(msg.payload).icon);
+        const GameMessageIcon& icon = std::get<AddIconPayload>(msg.payload).icon;
+        if (ApplyAddIconRecord(*manager, icon) && world) {
+            WorldWriteLock lock;
+            world->AddAsset(icon.iconId, m_currentTick);
+        }
         break;
     }
 
@@ -429,9 +433,13 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         break;
     }
     case GAMEMSG_DELETE_ICON: {
-        // An icon that is already gone (or a map not built yet) leaves nothing to delete.
-        if (CMapIconManager* manager = GetMapIconManager()) {
-            DeleteMapIconRecord(*manager, std::get<IconIdPayload>(msg.payload).iconId);
+        // An icon that is already gone (or a map not built yet) leaves nothing to delete; its
+        // asset row goes with the icon.
+        const int32_t iconId = std::get<IconIdPayload>(msg.payload).iconId;
+        if (CMapIconManager* manager = GetMapIconManager()) DeleteMapIconRecord(*manager, iconId);
+        if (world) {
+            WorldWriteLock lock;
+            world->RemoveAsset(iconId);
         }
         break;
     }

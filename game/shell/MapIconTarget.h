@@ -7,8 +7,9 @@
 class CMapIconManager;
 struct GameMessageIcon;
 
-// Null until the map's icon manager exists.
+// Null until the map's icon manager exists; the map installs it (and clears it before it goes).
 CMapIconManager* GetMapIconManager();
+void SetMapIconManager(CMapIconManager* manager);
 // Overwrites the icon with the record's identifier, or adds it when there is none; true when the
 // icon exists afterwards (the caller then records the asset row).
 bool ApplyAddIconRecord(CMapIconManager& manager, const GameMessageIcon& icon);
@@ -16,6 +17,8 @@ bool ApplyAddIconRecord(CMapIconManager& manager, const GameMessageIcon& icon);
 bool FindMapIconRecord(CMapIconManager& manager, int32_t iconId, GameMessageIcon& out);
 // Deletes the icon (clearing the selection when it was selected); false when it was gone.
 bool DeleteMapIconRecord(CMapIconManager& manager, int32_t iconId);
+// The identifier of the icon whose owner object identifier is `owner`; -1 when none.
+int32_t FindMapIconIdByOwner(CMapIconManager& manager, int32_t owner);
 
 // Kinds of icon types.
 inline bool IsCandidateIconType(int32_t type) { return type >= 0 && type <= 3; }

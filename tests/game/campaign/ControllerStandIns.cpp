@@ -5,6 +5,7 @@
 
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
+#include "game/map/CMapDisplay.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/StateDetailsPopup.h"
 #include "game/shell/CInterviewProcess.h"
@@ -66,6 +67,10 @@ CMainWnd* FindMainWnd()
     static CMainWnd window;
     return g_main.exists ? &window : nullptr;
 }
+
+// No map display exists in these tests.
+void CMapDisplay::SelectState(int32_t, bool) {}
+CMapDisplay* FindMapDisplay() { return nullptr; }
 
 void QueueStateDetailsPopup(int32_t state, classPlayer* viewer) { g_main.stateDetails.push_back({state, viewer}); }
 

@@ -10,22 +10,29 @@
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/MersenneTwister.h"
+#include "game/campaign/CampaignFlowServices.h"
+#include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/GameSetupData.h"
+#include "game/campaign/PopupPayloads.h"
 #include "game/campaign/SaveGameHooks.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CForum.h"
 #include "game/content/CScenario.h"
+#include "game/content/CStateMap.h"
+#include "game/screens/CMessageBox.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/GameFlowServices.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/ControllerStandIns.h"
+#include "tests/game/shell/WindowStandIns.h"
 
 namespace {
 
 using controllerstandins::ScheduledActivist;
 namespace cs = controllerstandins;
+namespace ws = windowstandins;
 
 class RecordingEngine : public CMultiplayerEngine {
 public:
@@ -37,8 +44,51 @@ public:
         return TRUE;
     }
     void Shutdown() override { ++shutdowns; }
+    void Pump() override { ++pumps; }
+    BOOL SendEngineMessage(uint8_t message, int32_t value) override
+    {
+        engineMessages.emplace_back(message, value);
+        return TRUE;
+    }
+    void DisconnectAll(BOOL) override { ++disconnects; }
+    void RequestLeaveGame(BOOL, BOOL) override { ++leaves; }
     std::vector<std::vector<uint8_t>> sent;
-    int shutdowns = 0;
+    std::vector<std::pair<uint8_t, int32_t>> engineMessages;
+    int shutdowns = 0, pumps = 0, disconnects = 0, leaves = 0;
+};
+
+// The popup requests the controller queued, with their option words and payloads.
+class RecordingPresenter : public ICampaignPresenter {
+public:
+    struct Request {
+        int32_t kind;
+        int32_t option;
+        CMessageData* payload;
+    };
+    ~RecordingPresenter() override { Clear(); }
+    void AddTickerMessage(const std::string&) override {}
+    void AddNewsItem(CNewsItem*) override {}
+    void QueuePopup(int32_t kind, CMessageData* payload) override { requests.push_back({kind, -1, payload}); }
+    void QueuePopupWithOption(int32_t kind, int32_t option, CMessageData* payload) override
+    {
+        requests.push_back({kind, option, payload});
+    }
+    bool StartCameraMove(const float target[3], float duration) override
+    {
+        if (!hasMap) return false;
+        moves.push_back({target[0], target[1], target[2], duration});
+        return true;
+    }
+    void ClearCampaignPresentation() override { ++campaignClears; }
+    void Clear()
+    {
+        for (Request& r : requests) delete r.payload;
+        requests.clear();
+    }
+    std::vector<Request> requests;
+    std::vector<std::vector<float>> moves;
+    int campaignClears = 0;
+    bool hasMap = true;
 };
 
 class RecordingFlow : public IGameFlowServices {
@@ -53,6 +103,7 @@ protected:
     void Build(int32_t states, int32_t forums, uint32_t lengthOption)
     {
         cs::Reset();
+        ws::Reset();
         InitializeWorld();
         world = GetWorld();
         world->ResetCampaign();
@@ -78,6 +129,7 @@ protected:
         manager.RemoveAll(false);
         SetHandOverProcessManager(nullptr);
         SetGameFlowServices(nullptr);
+        SetCampaignPresenter(nullptr);
         game.Shutdown();
         world->ResetCampaign();
         world->SetScenario(nullptr);
@@ -371,6 +423,259 @@ TEST_F(Controller, LeavingTheLobbyShutsTheEngineDown)
         EXPECT_EQ(game.IsHost(), !c.shutdown);
         EXPECT_EQ(game.GetLobbyFlag(), c.on);
     }
+}
+
+
+TEST_F(Controller, AnOnlineGuestHidesTheGameWindowsAndOpensTheGameRoom)
+{
+    Build(4, 0, 1);
+    RecordingEngine engine;
+    RecordingPresenter presenter;
+    SetCampaignPresenter(&presenter);
+    ws::g_windows.candidateSetupExists = true;
+    ws::g_windows.room.exists = true;
+    game.Init(nullptr, &engine);
+    int returnWindow = 0;
+    game.SetReturnWindow(&returnWindow);
+    game.OnNetworkConnected();
+    EXPECT_EQ(ws::g_windows.hideAllCalls, 1);
+    EXPECT_EQ(ws::g_windows.candidateChecks, 1);
+    ASSERT_EQ(presenter.requests.size(), 1u);
+    EXPECT_EQ(presenter.requests[0].kind, 6);
+    EXPECT_EQ(presenter.requests[0].option, 2);   // the room opens for a guest
+}
+
+// ---- Popup openers, the engine's pump and kicking a player ----
+
+TEST_F(Controller, PopupOpenersQueueTheirKinds)
+{
+    Build(4, 0, 1);
+    RecordingPresenter presenter;
+    SetCampaignPresenter(&presenter);
+    game.SetNetworkMode(3);
+    auto* scenario = new CScenario();
+    scenario->scenarioName = "Campaign 2012";
+    world->SetScenario(scenario);   // the world holds the only reference
+
+    struct Case {
+        const char* name;
+        bool (*open)(classGame&);
+        bool windowsExist;
+        bool result;
+        int32_t kind;          // -1: nothing queued
+        int32_t option;
+        int32_t setupMode;     // candidate set-up payload mode, -1: another or no payload
+    };
+    const Case cases[] = {
+        {"world setup", [](classGame& g) { return g.OpenWorldSetup(); }, false, true, 1, -1, -1},
+        {"candidate setup", [](classGame& g) { return g.OpenCandidateSetup(); }, false, true, 2, -1, -1},
+        {"ladder", [](classGame& g) { return g.OpenPopup3(); }, false, true, 3, -1, -1},
+        {"lobby without its window", [](classGame& g) { return g.ReturnToLobby(); }, false, false, -1, -1, -1},
+        {"lobby", [](classGame& g) { return g.ReturnToLobby(); }, true, true, 4, -1, -1},
+        {"game room without its window", [](classGame& g) { return g.OpenGameSetup(); }, false, false, -1, -1, -1},
+        {"game room", [](classGame& g) { return g.OpenGameSetup(); }, true, true, 6, 3, -1},
+        {"opponent choice", [](classGame& g) { return g.OpenCandidateSetupWithData(); }, false, true, 11, -1, 1},
+        {"print shop set-up", [](classGame& g) { return g.OpenCandidateSetupForScenario(true); }, false, true, 11, -1, 5},
+        {"scenario set-up", [](classGame& g) { return g.OpenCandidateSetupForScenario(false); }, false, true, 11, -1, 0},
+        {"print shop", [](classGame& g) { return g.OpenPopup15(); }, false, true, 15, -1, -1},
+        {"loading", [](classGame& g) { return g.ShowLoadingScreen(nullptr, nullptr); }, false, true, 39, -1, -1},
+    };
+    for (const Case& c : cases) {
+        presenter.Clear();
+        cs::g_lobby.exists = c.windowsExist;
+        ws::g_windows.room.exists = c.windowsExist;
+        EXPECT_EQ(c.open(game), c.result) << c.name;
+        if (c.kind < 0) {
+            EXPECT_TRUE(presenter.requests.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(presenter.requests.size(), 1u) << c.name;
+        const RecordingPresenter::Request& r = presenter.requests[0];
+        EXPECT_EQ(r.kind, c.kind) << c.name;
+        EXPECT_EQ(r.option, c.option) << c.name;
+        auto* setup = dynamic_cast<CCandidateSetupMessageData*>(r.payload);
+        EXPECT_EQ(setup ? setup->mode : -1, c.setupMode) << c.name;
+        if (c.kind == 39) {
+            EXPECT_NE(dynamic_cast<CLoadingWndMsg*>(r.payload), nullptr);
+        }
+    }
+    // The scenario was there: neither opener replaced it.
+    EXPECT_EQ(world->GetScenario(), scenario);
+
+    // While the ladder panel exists the candidate set-up prepares it for a new run first.
+    presenter.Clear();
+    ws::g_windows.ladderExists = true;
+    EXPECT_TRUE(game.OpenCandidateSetup());
+    EXPECT_EQ(ws::g_windows.ladderRefreshes, 1);
+    ASSERT_EQ(presenter.requests.size(), 1u);
+    EXPECT_EQ(presenter.requests[0].kind, 2);
+    EXPECT_EQ(world->GetScenario(), scenario);
+
+    // Without a presenter the payloads are freed (the sanitizers see a leak otherwise).
+    SetCampaignPresenter(nullptr);
+    EXPECT_TRUE(game.OpenCandidateSetupWithData());
+}
+
+TEST_F(Controller, OnlyTheHostKicksAndOnlyAPlayerSide)
+{
+    Build(4, 0, 1);
+    RecordingEngine engine;
+    game.Init(nullptr, &engine);
+    struct Case { int mp, host; int32_t side; bool sent; };
+    const Case cases[] = {
+        {1, 1, 0, true}, {1, 1, 1, true}, {1, 1, 2, false}, {1, 1, -1, false},
+        {1, 0, 1, false},   // a guest cannot kick
+        {0, 0, 1, false},   // no network game
+    };
+    for (const Case& c : cases) {
+        engine.engineMessages.clear();
+        game.SetMultiplayer(c.mp, c.host);
+        EXPECT_EQ(game.KickPlayer(c.side), c.sent) << c.mp << c.host << c.side;
+        if (c.sent) {
+            ASSERT_EQ(engine.engineMessages.size(), 1u);
+            EXPECT_EQ(engine.engineMessages[0], std::make_pair(uint8_t{117}, c.side));
+        } else {
+            EXPECT_TRUE(engine.engineMessages.empty());
+        }
+    }
+    game.PumpNetwork();
+    EXPECT_EQ(engine.pumps, 1);
+    classGame noEngine;
+    noEngine.PumpNetwork();   // nothing to pump
+    EXPECT_FALSE(noEngine.KickPlayer(0));
+}
+
+// ---- A player leaving a network game ----
+
+TEST_F(Controller, PlayerQuitTable)
+{
+    Build(4, 0, 1);
+    world->CreatePlayer(0, 0);
+    world->CreatePlayer(1, 0);
+    world->SetLastWeek(21);
+    RecordingEngine engine;
+    RecordingPresenter presenter;
+    SetCampaignPresenter(&presenter);
+    enum Where { Lobby, Room, Campaign };
+    struct Case {
+        const char* name;
+        Where where;
+        int32_t mode;           // network mode
+        bool online;            // made through the online service
+        uint32_t local;
+        int32_t left;
+        bool running;
+        uint32_t week;
+        // Expected.
+        const char* text;       // the box's text key, null: no box
+        bool yesNo;
+        int hides, clears, disconnects, leaves;
+        std::vector<int32_t> popups;
+        std::vector<int32_t> resets;
+    };
+    const Case cases[] = {
+        {"in the lobby", Lobby, 3, false, 0, 1, false, 1, nullptr, false, 0, 0, 0, 0, {}, {}},
+        {"room: we left", Room, 3, true, 0, 0, false, 1, nullptr, false, 1, 0, 1, 1, {4}, {0}},
+        {"room: the guest left the host", Room, 3, false, 0, 1, false, 1, nullptr, false, 0, 1, 0, 0, {}, {}},
+        {"room: the host left the guest", Room, 2, false, 1, 0, false, 1, nullptr, false, 1, 0, 0, 1, {4}, {0, 0}},
+        {"campaign: we left", Campaign, 3, false, 0, 0, true, 5, nullptr, false, 0, 0, 0, 0, {}, {}},
+        {"campaign: the guest left", Campaign, 3, false, 0, 1, true, 5, "GuestQuitContinue", true, 0, 0, 0, 0, {}, {}},
+        {"campaign: the host left in the last week", Campaign, 2, false, 1, 0, true, 21, "HostQuitContinue", true, 0, 0, 0, 0, {}, {}},
+        {"campaign: after the last week", Campaign, 2, false, 1, 0, true, 22, "HostQuit", false, 0, 0, 0, 0, {}, {}},
+        {"no campaign running", Campaign, 3, false, 0, 1, false, 5, "GuestQuit", false, 0, 0, 0, 0, {}, {}},
+    };
+    int returnWindow = 0;
+    for (const Case& c : cases) {
+        ws::Reset();
+        cs::g_lobby = cs::Lobby();
+        presenter.Clear();
+        engine.disconnects = engine.leaves = 0;
+        classGame g;
+        g.Init(nullptr, &engine);
+        g.SetMultiplayer(1, c.local == 0);
+        g.SetNetworkMode(c.mode);
+        g.SetReturnWindow(c.online ? &returnWindow : nullptr);
+        g.SetPlayersConnected(2);
+        world->SetActivePlayer(c.local);
+        world->SetCurrentWeek(c.week);
+        cs::g_lobby.exists = true;
+        cs::g_lobby.shown = c.where == Lobby;
+        ws::g_windows.room.exists = c.where != Lobby;
+        ws::g_windows.room.shown = c.where == Room;
+        if (c.running) g.SetCampaignRunning(1);
+
+        const classGame::PlayerQuitNotice n = g.OnPlayerQuit(c.left);
+        EXPECT_EQ(g.GetPlayersConnected(), 1) << c.name;
+        EXPECT_EQ(n.show, c.text != nullptr) << c.name;
+        if (c.text) {
+            EXPECT_STREQ(n.text, c.text) << c.name;
+            ASSERT_EQ(ws::g_windows.boxes.size(), 1u) << c.name;
+            // Without string tables the box shows the keys.
+            EXPECT_EQ(ws::g_windows.boxes[0].text, c.text) << c.name;
+            EXPECT_EQ(ws::g_windows.boxes[0].caption, "PlayerQuit") << c.name;
+            EXPECT_EQ(ws::g_windows.boxes[0].buttons, c.yesNo ? CMessageBox::kYesNo : CMessageBox::kOk) << c.name;
+            EXPECT_EQ(ws::g_windows.boxes[0].command, c.yesNo ? 1535u : 0u) << c.name;
+        } else {
+            EXPECT_TRUE(ws::g_windows.boxes.empty()) << c.name;
+        }
+        EXPECT_EQ(n.offersContinue, c.yesNo) << c.name;
+        EXPECT_EQ(ws::g_windows.room.hides, c.hides) << c.name;
+        EXPECT_EQ(ws::g_windows.room.clears, c.clears) << c.name;
+        EXPECT_EQ(engine.disconnects, c.disconnects) << c.name;
+        EXPECT_EQ(engine.leaves, c.leaves) << c.name;
+        std::vector<int32_t> kinds;
+        for (const auto& r : presenter.requests) kinds.push_back(r.kind);
+        EXPECT_EQ(kinds, c.popups) << c.name;
+        if (c.where == Campaign) {
+            // The room (hidden) still hears which side left.
+            EXPECT_EQ(ws::g_windows.room.resets, std::vector<int32_t>{c.left}) << c.name;
+        } else {
+            EXPECT_EQ(ws::g_windows.room.resets, c.resets) << c.name;
+        }
+        g.SetCampaignRunning(0);
+        g.Shutdown();
+    }
+    world->SetCurrentWeek(1);
+}
+
+// ---- The controller's answers to the game-flow processes, and the opening camera move ----
+
+TEST_F(Controller, FlowServicesRunTheControllersSchedules)
+{
+    Build(5, 2, 0);
+    CreateGame();
+    CampaignFlowServices services;
+    ReseedGameGenerators(7);
+    services.PlanRandomEvents();
+    EXPECT_EQ(cs::g_activists.size(), 6u);   // the seed-7 schedule of a 21-week campaign
+    services.ScheduleInterviews();
+    EXPECT_FALSE(cs::g_interviews.empty());
+    EXPECT_EQ(cs::g_interviews.size() % 2, 0u);   // both sides per interview week
+    services.SetWorldActionMode(12);
+    EXPECT_EQ(world->GetActionMode(), 12);
+    DestroyGame();
+}
+
+TEST_F(Controller, TheOpeningCameraMoveFliesOnceAMapExistsAndAgainInTheNextCampaign)
+{
+    Build(4, 0, 1);
+    RecordingPresenter presenter;
+    presenter.hasMap = false;
+    SetCampaignPresenter(&presenter);
+    world->StartOpeningCameraMove();
+    EXPECT_FALSE(world->IsOpeningCameraMoveDone());   // no map yet: it waits
+    presenter.hasMap = true;
+    world->StartOpeningCameraMove();
+    world->StartOpeningCameraMove();
+    ASSERT_EQ(presenter.moves.size(), 1u);
+    const CStateMap* map = world->GetStateMap();
+    EXPECT_EQ(presenter.moves[0], (std::vector<float>{map->GetViewCentreX(), map->GetViewCentreY(), 170.34f, 50.0f}));
+    EXPECT_TRUE(world->IsOpeningCameraMoveDone());
+
+    // Leaving the campaign empties the news and the map's icons, and the next campaign flies again.
+    world->EndCurrentGame();
+    EXPECT_EQ(presenter.campaignClears, 1);
+    EXPECT_FALSE(world->IsOpeningCameraMoveDone());
 }
 
 }  // namespace

@@ -274,41 +274,4 @@ TEST_F(GameCampaign, QuittingEndsTheCampaignAndTheNetworkGame)
     EXPECT_EQ(g.GetLobbyFlag(), 0);
 }
 
-TEST_F(GameCampaign, PlayerQuitNoticeOffersTheComputerOnlyWhileItCanTakeOver)
-{
-    classWorld* w = GetWorld();
-    w->CreatePlayer(0, 0);
-    w->CreatePlayer(1, 0);
-    w->SetLastWeek(21);
-    struct Case { uint32_t local; int32_t left; bool running; uint32_t week; bool show; const char* text; bool offer; };
-    const Case cases[] = {
-        {0, 0, true, 5, false, nullptr, false},                 // the local side left: no box
-        {0, 1, true, 5, true, "GuestQuitContinue", true},
-        {1, 0, true, 21, true, "HostQuitContinue", true},        // the last week still counts
-        {1, 0, true, 22, true, "HostQuit", false},               // after the last week
-        {0, 1, false, 5, true, "GuestQuit", false},              // no campaign running
-    };
-    for (const Case& c : cases) {
-        classGame g;
-        g.SetMultiplayer(1, c.local == 0);
-        g.SetPlayersConnected(2);
-        w->SetActivePlayer(c.local);
-        w->SetCurrentWeek(c.week);
-        if (c.running) g.SetCampaignRunning(1);
-        const classGame::PlayerQuitNotice n = g.OnPlayerQuit(c.left);
-        EXPECT_EQ(g.GetPlayersConnected(), 1);
-        EXPECT_EQ(n.show, c.show) << c.left << " " << c.week;
-        if (c.text) {
-            EXPECT_STREQ(n.text, c.text) << c.left << " " << c.week;
-        }
-        EXPECT_STREQ(n.title, "PlayerQuit");
-        EXPECT_EQ(n.offersContinue, c.offer);
-        EXPECT_EQ(n.command, c.offer ? 1535u : 0u);
-        g.SetCampaignRunning(0);
-    }
-    w->SetActivePlayer(0);
-    w->SetCurrentWeek(1);
-    w->SetLastWeek(0);
-}
-
 }  // namespace

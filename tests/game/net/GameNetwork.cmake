@@ -5,5 +5,6 @@ bx_add_test(NAME test_game_net
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/shell/OnlineStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/shell/WindowStandIns.cpp
   LIBS -Wl,--start-group game_shell game_model -Wl,--end-group
   LABELS net)

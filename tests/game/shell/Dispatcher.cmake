@@ -5,6 +5,7 @@ bx_add_test(NAME test_game_dispatcher
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/shell/OnlineStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/shell/WindowStandIns.cpp
   LIBS -Wl,--start-group game_shell game_model -Wl,--end-group
   LABELS unit threads)
 
@@ -13,5 +14,6 @@ bx_add_fuzz(NAME fuzz_gamemsg_receipt
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/shell/OnlineStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/shell/WindowStandIns.cpp
   LIBS -Wl,--start-group game_shell game_model -Wl,--end-group
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/gamemsg_receipt)

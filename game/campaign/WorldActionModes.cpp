@@ -1,0 +1,192 @@
+// The campaign world's action modes: which action windows close and which popup opens when the
+// player moves between the map, the action dialogs and the panels.
+#include <memory>
+
+#include "engine/ui/CMessageData.h"
+#include "game/campaign/CampaignPresenter.h"
+#include "game/campaign/PopupPayloads.h"
+#include "game/campaign/classCandidate.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classState.h"
+#include "game/campaign/classWorld.h"
+#include "game/map/CMapIconManager.h"
+#include "game/screens/CAssetInfoWnd.h"
+#include "game/screens/CBXMessageData.h"
+#include "game/screens/CBuildHeadquartersWnd.h"
+#include "game/screens/CCampaignWnd.h"
+#include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CCreateAdWnd.h"
+#include "game/screens/CElectionResultsWnd.h"
+#include "game/screens/CEndGameSummaryWnd.h"
+#include "game/screens/CExitPollWnd.h"
+#include "game/screens/CFundRaisingWnd.h"
+#include "game/screens/CHeadquartersMessageData.h"
+#include "game/screens/CHeadquartersWnd.h"
+#include "game/screens/CInterviewWnd.h"
+#include "game/screens/CMainMenu.h"
+#include "game/screens/CNewsWnd.h"
+#include "game/screens/CPoliticalCapitalMessageData.h"
+#include "game/screens/CPoliticalCapitalWnd.h"
+#include "game/screens/InterestGroupWnd.h"
+#include "game/shell/GameMessages.h"
+#include "game/shell/MapIconTarget.h"
+
+namespace {
+
+constexpr int32_t kInterviewMode = 1;
+constexpr int32_t kTitleMode = 14;
+constexpr int32_t kMainScreenPopup = 19;
+constexpr int32_t kBuildHeadquartersPopup = 29;
+constexpr int32_t kHeadquartersPopup = 30;
+// The candidate set-up's running-mate roles: the own block's, and the second block's (a guest
+// plays the second side).
+constexpr int32_t kOwnRunningMateSetup = 2;
+constexpr int32_t kSecondRunningMateSetup = 3;
+
+template <class Window, Window* (*Find)(), void (Window::*Close)()>
+void CloseIfPresent()
+{
+    if (Window* window = Find()) (window->*Close)();
+}
+
+// An action window and the modes it belongs to.
+struct ActionWindow {
+    int32_t firstMode;
+    int32_t lastMode;
+    void (*close)();
+};
+
+// The speech, fund-raising and both structure dialogs close through their own hooks (they
+// release their stage scene or hand the map its selection back); the others hide.
+const ActionWindow kActionWindows[] = {
+    {1, 1, &CloseIfPresent<CInterviewWnd, &FindInterviewWnd, &CInterviewWnd::Hide>},
+    {2, 2, &CloseIfPresent<CCreateAdWnd, &FindCreateAdWnd, &CCreateAdWnd::Hide>},
+    {3, 3, &CloseIfPresent<CCampaignWnd, &FindCampaignWnd, &CCampaignWnd::Close>},
+    {4, 4, &CloseIfPresent<CFundRaisingWnd, &FindFundRaisingWnd, &CFundRaisingWnd::Close>},
+    {7, 7, &CloseIfPresent<CHeadquartersWnd, &FindHeadquartersWnd, &CHeadquartersWnd::Close>},
+    {8, 8, &CloseIfPresent<CBuildHeadquartersWnd, &FindBuildHeadquartersWnd, &CBuildHeadquartersWnd::Close>},
+    {10, 11, &CloseIfPresent<CPoliticalCapitalWnd, &FindPoliticalCapitalWnd, &CPoliticalCapitalWnd::Hide>},
+    {12, 12, &CloseIfPresent<CSpecialInterestWnd, &FindSpecialInterestWnd, &CSpecialInterestWnd::Hide>},
+    {13, 13, &CloseIfPresent<CExitPollWnd, &FindExitPollWnd, &CExitPollWnd::Hide>},
+    {14, 14, &CloseIfPresent<CMainMenu, &FindMainMenu, &CMainMenu::Hide>},
+    {19, 19, &CloseIfPresent<CEndGameSummaryWnd, &FindEndGameSummaryWnd, &CEndGameSummaryWnd::Hide>},
+    {18, 18, &CloseIfPresent<CElectionResultsWnd, &FindElectionResultsWnd, &CElectionResultsWnd::Hide>},
+    {15, 15, &CloseIfPresent<CNewsWnd, &FindNewsWnd, &CNewsWnd::Hide>},
+    {16, 16, &CloseIfPresent<CAssetInfoWnd, &FindAssetInfoWnd, &CAssetInfoWnd::Hide>},
+    {17, 17, &CloseIfPresent<CCandidateSetupWnd, &FindCandidateSetupWnd, &CCandidateSetupWnd::Hide>},
+};
+
+struct ModePopup {
+    int32_t kind = -1;   // -1: the mode has no popup of its own
+    std::unique_ptr<CMessageData> payload;
+};
+
+CBXMessageData* PlayerMessage(int32_t player, int32_t state = -1)
+{
+    auto* data = new CBXMessageData();
+    data->SetObject(player);
+    data->SetId(state);
+    return data;
+}
+
+int32_t ActiveCandidateState(const classWorld& world)
+{
+    const classCandidate* candidate = world.GetActiveCandidate();
+    return candidate ? candidate->GetCurrentState() : -1;
+}
+
+// The state of the map's selected icon when it is a structure of the side, else -1.
+int32_t SelectedOwnStructureState(int32_t side)
+{
+    CMapIconManager* icons = GetMapIconManager();
+    if (!icons) return -1;
+    const int32_t selected = icons->GetSelectedIcon();
+    GameMessageIcon icon;
+    if (selected == -1 || !FindMapIconRecord(*icons, selected, icon)) return -1;
+    if (!IsStructureIconType(icon.iconType) || classGame::GetIconOwnerSide(icon) != side) return -1;
+    return icon.stateIndex;
+}
+
+ModePopup HeadquartersPopup(const classWorld& world)
+{
+    const int32_t side = static_cast<int32_t>(world.GetActivePlayer());
+    const classState* here = world.GetClassState(ActiveCandidateState(world));
+    const bool hasStructure = here && here->GetStructureType(side) != 0;
+    auto* data = new CHeadquartersMessageData();
+    data->playerIndex = side;
+    data->stateIndex = SelectedOwnStructureState(side);
+    ModePopup popup;
+    popup.kind = hasStructure ? kHeadquartersPopup : kBuildHeadquartersPopup;
+    popup.payload.reset(data);
+    return popup;
+}
+
+ModePopup PopupOfMode(const classWorld& world, int32_t mode)
+{
+    const int32_t side = static_cast<int32_t>(world.GetActivePlayer());
+    ModePopup popup;
+    switch (mode) {
+    case 2: case 3: case 4:
+        popup.kind = 23 + mode;   // ad 25, speech 26, fund-raiser 27
+        popup.payload.reset(PlayerMessage(side));
+        break;
+    case 5:
+        popup.kind = 28;
+        popup.payload.reset(PlayerMessage(side, ActiveCandidateState(world)));
+        break;
+    case 7:
+        return HeadquartersPopup(world);
+    case 10: case 11:
+        popup.kind = 31;
+        popup.payload = std::make_unique<CPoliticalCapitalMessageData>(
+            mode == 10 ? CPoliticalCapitalMessageData::kEndorseView : CPoliticalCapitalMessageData::kHireView);
+        break;
+    case 12: popup.kind = 32; break;
+    case 13: popup.kind = 33; break;
+    case 14: popup.kind = 0; break;
+    case 15: popup.kind = 35; break;
+    case 16:
+        popup.kind = 36;
+        popup.payload.reset(PlayerMessage(side));
+        break;
+    case 17: {
+        const classGame* game = GetGame();
+        const bool guest = game && game->IsMultiplayer() && !game->IsHost();
+        popup.kind = 11;
+        popup.payload = std::make_unique<CCandidateSetupMessageData>(
+            guest ? kSecondRunningMateSetup : kOwnRunningMateSetup, nullptr);
+        break;
+    }
+    case 18:
+        popup.kind = 37;
+        popup.payload = std::make_unique<CElectionResultsMessageData>(1);
+        break;
+    case 19: popup.kind = 34; break;
+    default: break;   // 1 and every mode without a window of its own
+    }
+    return popup;
+}
+
+}  // namespace
+
+// Main thread only, and without the world's lock: the computer opponent's thread never reads
+// the action mode, and callers that hold the write lock (a new campaign's set-up) may switch it.
+void classWorld::SetActionMode(int32_t mode)
+{
+    m_actionMode = mode;
+    for (const ActionWindow& window : kActionWindows) {
+        if (mode < window.firstMode || mode > window.lastMode) window.close();
+    }
+
+    ModePopup popup = PopupOfMode(*this, mode);
+    ICampaignPresenter* presenter = GetCampaignPresenter();
+    if (!presenter) return;   // nothing to show yet; the payload goes with `popup`
+    if (popup.kind < 0) {
+        presenter->CloseRootPopup();
+        if (mode != kInterviewMode) presenter->QueuePopup(kMainScreenPopup, nullptr);
+        return;
+    }
+    if (mode == kTitleMode) presenter->ResetPendingPopups();
+    presenter->QueuePopupAfterCurrent(popup.kind, popup.payload.release());
+}

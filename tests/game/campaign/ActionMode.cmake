@@ -1,0 +1,8 @@
+# The campaign world's action modes, with stand-ins for the action windows, the screens' popup
+# payloads and the map's icon manager.
+bx_add_test(NAME test_action_modes
+  SOURCES ActionModeTest.cpp ActionModeStandIns.cpp ActionModeWindowStandIns.cpp GameStandIns.cpp
+          WorldStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS game_model game_shell
+  LABELS unit)

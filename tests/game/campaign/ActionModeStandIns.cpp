@@ -1,0 +1,42 @@
+// Stand-ins of the action-mode test program alone: the candidate set-up screen's accessor, the
+// icon manager with the icons of the test, and the online bridge calls the controller reaches.
+#include "tests/game/campaign/ActionModeStandIns.h"
+
+#include "game/map/CMapIconManager.h"
+#include "game/online/CTidewellReactor.h"
+#include "game/screens/CCandidateSetupWnd.h"
+#include "game/shell/MapIconTarget.h"
+
+using namespace actionmodestandins;
+
+CCandidateSetupWnd* FindCandidateSetupWnd()
+{
+    static CCandidateSetupWnd window;
+    return g_windowsExist ? &window : nullptr;
+}
+void CCandidateSetupWnd::CheckForValidCandidates() {}
+
+// The icon manager holds the icons of g_icons.
+CMapIconManager* GetMapIconManager()
+{
+    static CMapIconManager manager;
+    return g_iconManagerExists ? &manager : nullptr;
+}
+bool ApplyAddIconRecord(CMapIconManager&, const GameMessageIcon& icon)
+{
+    g_icons[icon.iconId] = icon;
+    return true;
+}
+bool FindMapIconRecord(CMapIconManager&, int32_t iconId, GameMessageIcon& out)
+{
+    const auto it = g_icons.find(iconId);
+    if (it == g_icons.end()) return false;
+    out = it->second;
+    return true;
+}
+bool DeleteMapIconRecord(CMapIconManager&, int32_t iconId) { return g_icons.erase(iconId) != 0; }
+
+// The campaign's bridge stand-in (WorldStandIns.cpp) reports no bridge; these complete it.
+void CTidewellReactor::ReportGameUnderway() {}
+void CTidewellReactor::ReportPlayerJoined() {}
+std::string CTidewellReactor::GetGameHostName() const { return {}; }

@@ -1,0 +1,83 @@
+// Stand-ins for what the campaign world's action modes reach of the screens and the map: the
+// action windows (each records its closing), the screens' popup payloads and the icon manager's
+// selection. A test program that links the action modes and has no stand-ins of its own for
+// these adds this file.
+#include "tests/game/campaign/ActionModeStandIns.h"
+
+#include "game/map/CMapIconManager.h"
+#include "game/screens/CAssetInfoWnd.h"
+#include "game/screens/CBXMessageData.h"
+#include "game/screens/CBuildHeadquartersWnd.h"
+#include "game/screens/CCampaignWnd.h"
+#include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CCreateAdWnd.h"
+#include "game/screens/CElectionResultsWnd.h"
+#include "game/screens/CEndGameSummaryWnd.h"
+#include "game/screens/CExitPollWnd.h"
+#include "game/screens/CFundRaisingWnd.h"
+#include "game/screens/CHeadquartersMessageData.h"
+#include "game/screens/CHeadquartersWnd.h"
+#include "game/screens/CInterviewWnd.h"
+#include "game/screens/CMainMenu.h"
+#include "game/screens/CNewsWnd.h"
+#include "game/screens/CPoliticalCapitalMessageData.h"
+#include "game/screens/CPoliticalCapitalWnd.h"
+#include "game/screens/InterestGroupWnd.h"
+
+namespace actionmodestandins {
+bool g_windowsExist = true;
+std::vector<std::string> g_closed;
+bool g_iconManagerExists = false;
+int32_t g_selectedIcon = -1;
+std::map<int32_t, GameMessageIcon> g_icons;
+
+void Reset()
+{
+    g_windowsExist = true;
+    g_closed.clear();
+    g_iconManagerExists = false;
+    g_selectedIcon = -1;
+    g_icons.clear();
+}
+}  // namespace actionmodestandins
+
+using namespace actionmodestandins;
+
+#define ACTION_WINDOW_STAND_IN(Class, Find, Close) \
+    void Class::Close() { g_closed.push_back(#Class); } \
+    Class* Find() \
+    { \
+        static Class window; \
+        return g_windowsExist ? &window : nullptr; \
+    }
+
+ACTION_WINDOW_STAND_IN(CInterviewWnd, FindInterviewWnd, Hide)
+ACTION_WINDOW_STAND_IN(CCreateAdWnd, FindCreateAdWnd, Hide)
+ACTION_WINDOW_STAND_IN(CCampaignWnd, FindCampaignWnd, Close)
+ACTION_WINDOW_STAND_IN(CFundRaisingWnd, FindFundRaisingWnd, Close)
+ACTION_WINDOW_STAND_IN(CHeadquartersWnd, FindHeadquartersWnd, Close)
+ACTION_WINDOW_STAND_IN(CBuildHeadquartersWnd, FindBuildHeadquartersWnd, Close)
+ACTION_WINDOW_STAND_IN(CPoliticalCapitalWnd, FindPoliticalCapitalWnd, Hide)
+ACTION_WINDOW_STAND_IN(CSpecialInterestWnd, FindSpecialInterestWnd, Hide)
+ACTION_WINDOW_STAND_IN(CExitPollWnd, FindExitPollWnd, Hide)
+ACTION_WINDOW_STAND_IN(CMainMenu, FindMainMenu, Hide)
+ACTION_WINDOW_STAND_IN(CEndGameSummaryWnd, FindEndGameSummaryWnd, Hide)
+ACTION_WINDOW_STAND_IN(CElectionResultsWnd, FindElectionResultsWnd, Hide)
+ACTION_WINDOW_STAND_IN(CNewsWnd, FindNewsWnd, Hide)
+ACTION_WINDOW_STAND_IN(CAssetInfoWnd, FindAssetInfoWnd, Hide)
+// The candidate set-up screen's accessor belongs to the program's own stand-ins (the game
+// controller opens the screen too); only its closing is here.
+void CCandidateSetupWnd::Hide() { g_closed.push_back("CCandidateSetupWnd"); }
+
+// Payloads as their screens define them.
+CBXMessageData::CBXMessageData() : playerIndex(-1), stateIndex(-1) {}
+CBXMessageData::~CBXMessageData() = default;
+void CBXMessageData::SetObject(int32_t player) { playerIndex = player; }
+void CBXMessageData::SetId(int32_t state) { stateIndex = state; }
+CHeadquartersMessageData::CHeadquartersMessageData() : playerIndex(-1), stateIndex(-1) {}
+CHeadquartersMessageData::~CHeadquartersMessageData() = default;
+CPoliticalCapitalMessageData::CPoliticalCapitalMessageData(int32_t view) : view(view) {}
+CPoliticalCapitalMessageData::~CPoliticalCapitalMessageData() = default;
+
+// The selection of the icon manager.
+int32_t CMapIconManager::GetSelectedIcon() const { return g_selectedIcon; }

@@ -1,0 +1,52 @@
+// Stand-ins for the front end's and the online play's windows that the game controller calls;
+// each records what it was asked (WindowStandIns.h).
+#include "tests/game/shell/WindowStandIns.h"
+
+#include "game/online/CGameSetupWnd.h"
+#include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CLadderSetupWnd.h"
+#include "game/screens/CMessageBox.h"
+#include "game/shell/CBXShell.h"
+
+namespace windowstandins {
+Windows g_windows;
+void Reset() { g_windows = Windows(); }
+}  // namespace windowstandins
+
+using windowstandins::g_windows;
+
+bool CGameSetupWnd::IsShown() const { return g_windows.room.shown; }
+void CGameSetupWnd::Hide()
+{
+    ++g_windows.room.hides;
+    g_windows.room.shown = false;
+}
+void CGameSetupWnd::ClearGameRoom() { ++g_windows.room.clears; }
+void CGameSetupWnd::ResetOnPlayerQuit(int32_t side) { g_windows.room.resets.push_back(side); }
+CGameSetupWnd* FindGameSetupWnd()
+{
+    static CGameSetupWnd room;
+    return g_windows.room.exists ? &room : nullptr;
+}
+
+void CCandidateSetupWnd::CheckForValidCandidates() { ++g_windows.candidateChecks; }
+CCandidateSetupWnd* FindCandidateSetupWnd()
+{
+    static CCandidateSetupWnd window;
+    return g_windows.candidateSetupExists ? &window : nullptr;
+}
+
+void CLadderSetupWnd::RefreshLadder() { ++g_windows.ladderRefreshes; }
+CLadderSetupWnd* FindLadderSetupWnd()
+{
+    static CLadderSetupWnd panel;
+    return g_windows.ladderExists ? &panel : nullptr;
+}
+
+void CMessageBox::QueueMessage(HWND, const char* text, const char* caption, uint32_t buttons, uint32_t command,
+                               uint32_t, uint32_t)
+{
+    g_windows.boxes.push_back({text ? text : "", caption ? caption : "", buttons, command});
+}
+
+void HideAllGameWindows() { ++g_windows.hideAllCalls; }
