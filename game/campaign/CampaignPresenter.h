@@ -9,6 +9,7 @@
 
 class CMessageData;
 class CNewsItem;
+class ParticleEffectSettings;
 
 // One state of election night, in flight order.
 struct ElectionNightStep {
@@ -50,6 +51,8 @@ public:
     virtual bool StartCameraMove(const float /*target*/[3], float /*duration*/) { return false; }
     // World: the campaign was cleared; the news window empties and the map removes its icons.
     virtual void ClearCampaignPresentation() {}
+    // World: a particle effect starts at the position; false when there is no particle system.
+    virtual bool StartParticleEffect(const ParticleEffectSettings& /*effect*/, const float /*position*/[3]) { return false; }
     // Action modes. The popup manager closes its current popup and then queues the request
     // (which owns the payload); presenters without popups of their own queue it plainly.
     virtual void QueuePopupAfterCurrent(int32_t kind, CMessageData* payload) { QueuePopup(kind, payload); }

@@ -323,6 +323,10 @@ public:
     // The street activists and the interview invitations of a new campaign.
     void ScheduleRandomActivists();
     void ScheduleInterviews();
+    // Waiting for the game to start: the game-flow processes of an earlier start are killed,
+    // ambient music is picked (the current music stops), the start-wait process is handed to the
+    // process manager and the guitar chime plays.
+    void StartGameWait();
     // One update of the multiplayer engine (the shell's tick).
     void PumpNetwork();
     // The host of a network game tells the peers that the side (0 or 1) was kicked; false when

@@ -237,6 +237,9 @@ public:
     bool RemoveAsset(int32_t iconId);
     const std::vector<CAsset>& GetAssets() const { return m_assets; }
     void ClearAssets();
+    // A structure's icon goes: a cloud of dust where it stood (when the map shows it), its deletion
+    // asked of the controller and its row removed; an icon that is not a structure stays.
+    void DemolishStructureIcon(int32_t iconId);
 
     // World support: party names, the scenario's state map, the issue data a host sends, the
     // music that follows the standing.

@@ -15,6 +15,7 @@
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CInterviewProcess.h"
 #include "game/shell/CPoliticalActivistProcess.h"
+#include "game/shell/CStartGameWaitProcess.h"
 #include "platform/win32/Random.h"
 
 namespace {
@@ -100,4 +101,18 @@ void classGame::ScheduleInterviews()
             HandToProcessManager(process);
         }
     }
+}
+
+void classGame::StartGameWait()
+{
+    CProcessManager* manager = GetHandOverProcessManager();
+    if (manager) {
+        ProcessList flow;
+        // Every game-flow process (type 10) of an earlier start: waits, starts and schedules.
+        manager->FindProcessesOfType(CStartGameWaitProcess::kProcessType, flow, false, 0);
+        for (const SmartPtr<CProcess>& process : flow) process->Kill();
+    }
+    PickAmbientMusic(true);
+    HandToProcessManager(new CStartGameWaitProcess());
+    PlayGuitarChime();
 }

@@ -7,6 +7,8 @@
 
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/CAsset.h"
+#include "game/campaign/CampaignPresenter.h"
+#include "game/campaign/ParticleEffectSettings.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/classAd.h"
 #include "game/campaign/classCandidate.h"
@@ -218,6 +220,62 @@ TEST_F(Assets, DeletingAnAdTakesItsIconAndRowAlong)
     Pump();
     EXPECT_EQ(manager.icons.count(30), 0u);
     EXPECT_EQ(manager.icons.count(31), 1u);
+}
+
+// The particle effects the world starts, with where they start.
+class DustPresenter : public ICampaignPresenter {
+public:
+    void AddTickerMessage(const std::string&) override {}
+    void AddNewsItem(CNewsItem*) override {}
+    void QueuePopup(int32_t, CMessageData* payload) override { delete payload; }
+    bool StartParticleEffect(const ParticleEffectSettings& effect, const float position[3]) override
+    {
+        names.push_back(effect.GetName());
+        emitters.push_back(effect.GetEmitters().front());
+        positions.push_back({position[0], position[1], position[2]});
+        return true;
+    }
+    std::vector<std::string> names;
+    std::vector<ParticleEmitterSettings> emitters;
+    std::vector<std::vector<float>> positions;
+};
+
+TEST_F(Assets, DemolishingAStructureRaisesDustAndTakesItsIconAndRow)
+{
+    DustPresenter presenter;
+    SetCampaignPresenter(&presenter);
+    GameMessageIcon hq = Icon(40, kRepHQ, 1);
+    hq.position[0] = 12.0f;
+    hq.position[1] = -4.5f;
+    hq.position[2] = 1.0f;
+    AddIcons({hq, Icon(41, kRepAd, 1), Icon(42, kDemHQ, 2)});
+
+    world->DemolishStructureIcon(41);   // an ad is not a structure: nothing happens
+    world->DemolishStructureIcon(40);
+    Pump();
+    EXPECT_EQ(RowIcons(), (std::vector<int32_t>{41, 42}));
+    EXPECT_EQ(manager.icons.count(40), 0u);
+    EXPECT_EQ(manager.icons.count(41), 1u);
+    ASSERT_EQ(presenter.names, std::vector<std::string>{"DestructionDustEffect"});
+    EXPECT_EQ(presenter.positions[0], (std::vector<float>{12.0f, -4.5f, -2.0f}));   // at the foot
+    const ParticleEmitterSettings& dust = presenter.emitters[0];
+    EXPECT_EQ(dust.kindName, "ParticleEmitter_BillboardQuad");
+    EXPECT_EQ(dust.textureName, "Gfx/Particles/AlphaMap01.png");
+    EXPECT_EQ(dust.settings[0], 1u);
+    EXPECT_EQ(dust.settings[23], 10u);   // counts, not floats
+    EXPECT_EQ(dust.settings[24], 1u);
+    EXPECT_FLOAT_EQ(dust.GetFloat(15), 0.75f);
+    EXPECT_FLOAT_EQ(dust.GetFloat(27), 5.0f);
+    ASSERT_EQ(dust.colorKeys.size(), 1u);
+    EXPECT_FLOAT_EQ(dust.colorKeys[0].rgba[0], 0.65f);
+
+    // Without the map's record of the icon only the deletion and the row go.
+    manager.icons.erase(42);
+    world->DemolishStructureIcon(42);
+    Pump();
+    EXPECT_EQ(RowIcons(), std::vector<int32_t>{41});
+    EXPECT_EQ(presenter.names.size(), 1u);
+    SetCampaignPresenter(nullptr);
 }
 
 // ---- Owner side and texts ----

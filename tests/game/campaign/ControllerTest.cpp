@@ -23,6 +23,8 @@
 #include "game/content/CStateMap.h"
 #include "game/screens/CMessageBox.h"
 #include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CInterviewProcess.h"
+#include "game/shell/CStartGameWaitProcess.h"
 #include "game/shell/GameFlowServices.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/ControllerStandIns.h"
@@ -654,6 +656,30 @@ TEST_F(Controller, FlowServicesRunTheControllersSchedules)
     services.SetWorldActionMode(12);
     EXPECT_EQ(world->GetActionMode(), 12);
     DestroyGame();
+}
+
+TEST_F(Controller, WaitingForTheStartReplacesTheFlowProcesses)
+{
+    Build(4, 0, 1);
+    // An interview scheduled by an earlier start and an earlier wait: both are game-flow processes.
+    auto* interview = new CInterviewProcess();
+    interview->Set(3, 0, 0, "", "F");
+    SmartPtr<CProcess> earlier(interview);
+    manager.Attach(earlier);
+    game.StartGameWait();
+    game.StartGameWait();
+    EXPECT_TRUE(earlier->IsDead());
+    ProcessList flow;
+    manager.FindProcessesOfType(10, flow, false, 0);
+    size_t waiting = 0;
+    for (const SmartPtr<CProcess>& p : flow) {
+        if (!p->IsDead()) {
+            ++waiting;
+            EXPECT_NE(dynamic_cast<CStartGameWaitProcess*>(p.Get()), nullptr);
+        }
+    }
+    EXPECT_EQ(waiting, 1u);   // the second wait killed the first
+    EXPECT_EQ(std::string(game.GetCurrentMusic()).rfind("Ambient", 0), 0u);
 }
 
 TEST_F(Controller, TheOpeningCameraMoveFliesOnceAMapExistsAndAgainInTheNextCampaign)
