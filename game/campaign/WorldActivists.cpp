@@ -12,6 +12,13 @@
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
 
+namespace {
+
+// A hired activist's own icon, or the question-mark marker of one that has no owner yet.
+bool IsActivistOrMarkerIconType(int32_t type) { return IsActivistIconType(type) || IsQuestionMarkIconType(type); }
+
+}  // namespace
+
 CPoliticalActivist* classWorld::HireActivist(int32_t state, int32_t kind, int32_t identifier)
 {
     if (!m_stateMap || state < 0 || state >= GetStateCount()) return nullptr;
@@ -44,11 +51,9 @@ void classWorld::DeleteActivist(int32_t identifier)
     delete activist;
     // Every machine asks; the deciding machine's confirmation deletes the icon once, and a
     // request for an icon that is already gone changes nothing.
-    if (CMapIconManager* manager = GetMapIconManager()) {
-        const int32_t icon = FindMapIconIdByOwner(*manager, identifier);
-        if (icon != -1) {
-            if (classGame* game = GetGame()) game->RequestDeleteIcon(icon);
-        }
+    const int32_t icon = FindOwnedMapIcon(identifier, &IsActivistOrMarkerIconType);
+    if (icon != -1) {
+        if (classGame* game = GetGame()) game->RequestDeleteIcon(icon);
     }
 }
 

@@ -13,7 +13,6 @@
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
 #include "game/content/CState.h"
-#include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
 #include "game/shell/SteamPlatform.h"
 
@@ -46,27 +45,12 @@ classAd* classWorld::FindAd(int32_t identifier) const
     return nullptr;
 }
 
-namespace {
-
-// The ad's map icon carries the ad's identifier as its owner; -1 when there is none (or no map
-// yet). Owner identifiers of other kinds of objects can equal an ad's, so only an ad icon counts.
-int32_t FindAdIcon(int32_t adId)
-{
-    CMapIconManager* manager = GetMapIconManager();
-    if (!manager) return -1;
-    const int32_t iconId = FindMapIconIdByOwner(*manager, adId);
-    GameMessageIcon icon;
-    if (iconId == -1 || !FindMapIconRecord(*manager, iconId, icon) || !IsAdIconType(icon.iconType)) return -1;
-    return iconId;
-}
-
-}  // namespace
-
 bool classWorld::DeleteAd(int32_t identifier)
 {
     classAd* ad = FindAd(identifier);
     if (!ad) return false;
-    const int32_t iconId = FindAdIcon(identifier);
+    // The ad's map icon carries the ad's identifier as its owner.
+    const int32_t iconId = FindOwnedMapIcon(identifier, &IsAdIconType);
     if (iconId != -1) {
         if (classGame* game = GetGame()) game->RequestDeleteIcon(iconId);
     }

@@ -35,9 +35,9 @@ bool classWorld::HasUnclaimedEndorsement() const
     return false;
 }
 
-CForum* classWorld::FindForumDef(const std::string& name) const
+CForum* classWorld::FindForumDef(const char* name) const
 {
-    return m_scenario ? m_scenario->FindForum(name.c_str()) : nullptr;
+    return (m_scenario && name) ? m_scenario->FindForum(name) : nullptr;
 }
 
 CQuestion* classWorld::FindForumEntryValue(const char* key) const

@@ -279,7 +279,7 @@ public:
     // True when one of the scenario's endorsements has no holder yet (holder -1).
     bool HasUnclaimedEndorsement() const;
     // The scenario's forum (television show) of that name, letter case ignored; null when none.
-    CForum* FindForumDef(const std::string& name) const;
+    CForum* FindForumDef(const char* name) const;
     // The scenario's two tables built from its forums' question files, keyed by the upper case
     // of forum and tag: the question under a key, the response under a key (null when absent),
     // and the keys of the main questions of an issue and a forum (either empty: any), in key

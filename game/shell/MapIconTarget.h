@@ -19,6 +19,10 @@ bool FindMapIconRecord(CMapIconManager& manager, int32_t iconId, GameMessageIcon
 bool DeleteMapIconRecord(CMapIconManager& manager, int32_t iconId);
 // The identifier of the icon whose owner object identifier is `owner`; -1 when none.
 int32_t FindMapIconIdByOwner(CMapIconManager& manager, int32_t owner);
+// The icon of the campaign object `owner` when the map has one and it is of the object's kind
+// (ads, activists and other objects number themselves apart, so an identifier alone can name
+// another kind's icon); -1 otherwise, and before the map exists.
+int32_t FindOwnedMapIcon(int32_t owner, bool (*ofKind)(int32_t iconType));
 
 // Kinds of icon types.
 inline bool IsCandidateIconType(int32_t type) { return type >= 0 && type <= 3; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/foundation/StringTableManager.h"
+#include "engine/ui/CMessageData.h"
 #include "game/campaign/CAsset.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/ParticleEffectSettings.h"
@@ -220,6 +221,32 @@ TEST_F(Assets, DeletingAnAdTakesItsIconAndRowAlong)
     Pump();
     EXPECT_EQ(manager.icons.count(30), 0u);
     EXPECT_EQ(manager.icons.count(31), 1u);
+}
+
+TEST_F(Assets, DeletingAnActivistTakesOnlyItsOwnIcon)
+{
+    // Activist 7 and ad 7 share a number; the street activist 8 still stands as a marker.
+    AdRecord record;
+    record.type = 0;
+    record.issue = "TAXES";
+    {
+        WorldWriteLock lock;
+        world->AddAd(record, 7);
+        ASSERT_NE(world->HireActivist(1, CPoliticalActivist::kConsultant, 7), nullptr);
+        ASSERT_NE(world->HireActivist(2, CPoliticalActivist::kConsultant, 8), nullptr);
+    }
+    AddIcons({Icon(50, kRepAd, 1, 7), Icon(51, kQuestionMark, 2, 8)});
+    {
+        WorldWriteLock lock;
+        world->DeleteActivist(7);   // no icon of its own: the ad's icon stays
+        world->DeleteActivist(8);
+    }
+    Pump();
+    EXPECT_EQ(manager.icons.count(50), 1u);
+    EXPECT_EQ(manager.icons.count(51), 0u);
+    EXPECT_EQ(RowIcons(), std::vector<int32_t>{50});   // the marker's row went with its icon
+    EXPECT_EQ(world->FindActivist(7), nullptr);
+    EXPECT_EQ(world->FindActivist(8), nullptr);
 }
 
 // The particle effects the world starts, with where they start.

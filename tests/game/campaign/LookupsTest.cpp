@@ -167,6 +167,7 @@ TEST_F(LookupsWorld, ForumsAndTheirQuestionTables)
     ASSERT_NE(world->FindForumDef("morningshow"), nullptr);    // letter case ignored
     EXPECT_EQ(world->FindForumDef("morningshow")->GetTag(), "MorningShow");
     EXPECT_EQ(world->FindForumDef("Radio"), nullptr);
+    EXPECT_EQ(world->FindForumDef(nullptr), nullptr);
 
     CQuestion* q = world->FindForumEntryValue("MorningShowQ1");
     ASSERT_NE(q, nullptr);

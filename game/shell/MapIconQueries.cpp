@@ -1,0 +1,13 @@
+// Look-ups over the map-icon manager that the campaign's objects share.
+#include "game/shell/GameMessages.h"
+#include "game/shell/MapIconTarget.h"
+
+int32_t FindOwnedMapIcon(int32_t owner, bool (*ofKind)(int32_t iconType))
+{
+    CMapIconManager* manager = GetMapIconManager();
+    if (!manager || !ofKind) return -1;
+    const int32_t iconId = FindMapIconIdByOwner(*manager, owner);
+    GameMessageIcon icon;
+    if (iconId == -1 || !FindMapIconRecord(*manager, iconId, icon) || !ofKind(icon.iconType)) return -1;
+    return iconId;
+}
