@@ -31,6 +31,7 @@
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/game/shell/TestMainWindow.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -74,12 +75,7 @@ protected:
         world->ResetCampaign();
         CCandidateFileList::Create();
         SetCampaignPresenter(&presenter);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = AIMainWindowProc;
-        wc.lpszClassName = "BxAIMainWindow";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "BxAIMainWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+        window = bxtest::CreateTestMainWindow("BxAIMainWindow", AIMainWindowProc);
         ASSERT_NE(window, nullptr);
         game->Init(window, nullptr);
         SetHandOverProcessManager(&manager);

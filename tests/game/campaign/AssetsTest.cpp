@@ -24,6 +24,7 @@
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
 #include "tests/support/TestPaths.h"
+#include "tests/game/shell/TestMainWindow.h"
 
 namespace {
 
@@ -82,12 +83,7 @@ protected:
         }
         CreateGame();
         game = GetGame();
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = MainWindowProc;
-        wc.lpszClassName = "BxAssetsMainWindow";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "BxAssetsMainWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+        window = bxtest::CreateTestMainWindow("BxAssetsMainWindow", MainWindowProc);
         ASSERT_NE(window, nullptr);
         game->Init(window, nullptr);
         game->UnblockRequests();

@@ -33,6 +33,7 @@
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/game/shell/TestMainWindow.h"
 
 namespace {
 
@@ -77,12 +78,7 @@ protected:
         world->ResetCampaign();
         CCandidateFileList::Create();
         SetCampaignPresenter(&presenter);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = FlowMainWindowProc;
-        wc.lpszClassName = "BxFlowMainWindow";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "BxFlowMainWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+        window = bxtest::CreateTestMainWindow("BxFlowMainWindow", FlowMainWindowProc);
         ASSERT_NE(window, nullptr);
         game->Init(window, nullptr);
         g_electionRecords = 0;

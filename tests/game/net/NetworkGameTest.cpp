@@ -30,6 +30,7 @@
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
 #include "tests/game/net/SocketEngine.h"
+#include "tests/game/shell/TestMainWindow.h"
 
 extern char** environ;
 
@@ -88,12 +89,7 @@ public:
         }
         CreateGame();
         game = GetGame();
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = MainWindowProc;
-        wc.lpszClassName = "BxNetworkMainWindow";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "BxNetworkMainWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+        window = bxtest::CreateTestMainWindow("BxNetworkMainWindow", MainWindowProc);
         // The controller asks the factory for its engine: here the socket double.
         engine = new SocketEngine(socket, !host);
         g_madeEngine = engine;

@@ -24,6 +24,7 @@
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
 #include "tests/game/shell/DispatcherStandIns.h"
+#include "tests/game/shell/TestMainWindow.h"
 
 namespace dispatchtest {
 
@@ -84,12 +85,7 @@ protected:
         CreateGame();
         game = GetGame();
 
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = MainWindowProc;
-        wc.lpszClassName = "BxDispatcherMainWindow";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "BxDispatcherMainWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+        window = bxtest::CreateTestMainWindow("BxDispatcherMainWindow", MainWindowProc);
         ASSERT_NE(window, nullptr);
         game->Init(window, &engine);
         game->UnblockRequests();

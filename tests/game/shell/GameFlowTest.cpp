@@ -28,6 +28,7 @@
 #include "platform/win32/Synch.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/campaign/FlowSyntheticMap.h"
+#include "tests/game/shell/TestMainWindow.h"
 
 namespace {
 
@@ -98,12 +99,7 @@ protected:
         world->ResetCampaign();
         SetGameFlowServices(&services);
         SetCampaignPresenter(&presenter);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = FlowWindowProc;
-        wc.lpszClassName = "BxGameFlowWindow";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "BxGameFlowWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+        window = bxtest::CreateTestMainWindow("BxGameFlowWindow", FlowWindowProc);
         game->Init(window, nullptr);
         g_posted.clear();
     }

@@ -11,6 +11,7 @@
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
 #include "platform/win32/Windows.h"
+#include "tests/game/shell/TestMainWindow.h"
 
 // Stand-in engine: records what it is asked to send.
 namespace {
@@ -79,12 +80,7 @@ class SendersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = MainWindowProc;
-        wc.lpszClassName = "BxTestMainWindow";
-        RegisterClassExA(&wc);
-        route.window = CreateWindowExA(0, "BxTestMainWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+        route.window = bxtest::CreateTestMainWindow("BxTestMainWindow", MainWindowProc);
         ASSERT_NE(route.window, nullptr);
         route.engine = &engine;
         SetGameMessageRoute(&route);
