@@ -1,9 +1,8 @@
 // Stand-ins of the computer opponent's test programs, which link the real opponent: the
-// candidate creator's configurations, the string tables and the map's icon manager (none).
+// candidate creator's configurations and the string tables (the map has no icon manager here).
 #include "engine/foundation/StringTableManager.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/shell/GameStrings.h"
-#include "game/shell/MapIconTarget.h"
 
 void CCandidateConfig::Randomize() {}
 int32_t CCandidateConfig::GetGender() const { return 0; }
@@ -16,7 +15,3 @@ CCandidateConfig* CreateCandidateConfig(const char*)
 StringTableManager* g_aiStringTables = nullptr;
 StringTableManager* GetStringTables() { return g_aiStringTables; }
 
-CMapIconManager* GetMapIconManager() { return nullptr; }
-bool ApplyAddIconRecord(CMapIconManager&, const GameMessageIcon&) { return false; }
-bool FindMapIconRecord(CMapIconManager&, int32_t, GameMessageIcon&) { return false; }
-bool DeleteMapIconRecord(CMapIconManager&, int32_t) { return false; }

@@ -10,7 +10,6 @@
 #include "game/screens/StateDetailsPopup.h"
 #include "game/shell/CInterviewProcess.h"
 #include "game/shell/CPoliticalActivistProcess.h"
-#include "game/shell/MapIconTarget.h"
 
 namespace controllerstandins {
 std::vector<ScheduledActivist> g_activists;
@@ -89,11 +88,6 @@ void CTidewellReactor::ReportGameUnderway() {}
 void CTidewellReactor::ReportPlayerJoined() {}
 std::string CTidewellReactor::GetGameHostName() const { return {}; }
 
-// No map icons exist in these tests.
-CMapIconManager* GetMapIconManager() { return nullptr; }
-bool ApplyAddIconRecord(CMapIconManager&, const GameMessageIcon&) { return false; }
-bool FindMapIconRecord(CMapIconManager&, int32_t, GameMessageIcon&) { return false; }
-bool DeleteMapIconRecord(CMapIconManager&, int32_t) { return false; }
 
 void controllerstandins::Reset()
 {

@@ -27,9 +27,3 @@ CCandidateConfig* CreateCandidateConfig(const char*)
 StringTableManager* g_flowStringTables = nullptr;
 StringTableManager* GetStringTables() { return g_flowStringTables; }
 
-// The map's icon manager does not exist in these programs: icon records wait, unapplied.
-#include "game/shell/MapIconTarget.h"
-CMapIconManager* GetMapIconManager() { return nullptr; }
-bool ApplyAddIconRecord(CMapIconManager&, const GameMessageIcon&) { return false; }
-bool FindMapIconRecord(CMapIconManager&, int32_t, GameMessageIcon&) { return false; }
-bool DeleteMapIconRecord(CMapIconManager&, int32_t) { return false; }
