@@ -3,8 +3,6 @@
 // them under its match folder.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,7 +22,6 @@
 #include "tests/game/net/SocketEngine.h"
 #include "tests/support/TempDir.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -122,16 +119,9 @@ TEST(TransferNet, GuestSendsItsCandidateToTheHost)
     uint16_t port = 0;
     const int listener = ListenOnLoopback(port);
     ASSERT_GE(listener, 0);
-    const std::string variable = std::string(kPortVariable) + "=" + std::to_string(port);
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.push_back(const_cast<char*>(variable.c_str()));
-    env.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    std::string filter = "--gtest_filter=TransferNet.GuestProcess";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, env.data()), 0);
+    // The guest: this test program again, running only its guest test.
+    const int child = SpawnSelfAsPeer("TransferNet.GuestProcess", kPortVariable, port);
+    ASSERT_GT(child, 0);
 
     const int socket = AcceptOne(listener, kBoundMs);
     close(listener);
@@ -160,7 +150,6 @@ TEST(TransferNet, GuestSendsItsCandidateToTheHost)
         EXPECT_TRUE(engine.SendControl("bye"));
         CCandidateFileList::Destroy();
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the guest process failed";
+    std::string why;
+    EXPECT_TRUE(PeerEndedCleanly(child, kBoundMs, why)) << why;
 }

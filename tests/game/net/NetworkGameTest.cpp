@@ -3,8 +3,6 @@
 // confirmed back, a request for the host's side refused, and both worlds compared field by field.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,7 +30,6 @@
 #include "tests/game/net/SocketEngine.h"
 #include "tests/game/shell/TestMainWindow.h"
 
-extern char** environ;
 
 namespace {
 
@@ -225,16 +222,8 @@ TEST(NetworkGame, HostAndGuestWorldsAgree)
     ASSERT_GE(listener, 0);
 
     // The guest: this test program again, running only its guest test.
-    const std::string variable = std::string(kGuestPortVariable) + "=" + std::to_string(port);
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.push_back(const_cast<char*>(variable.c_str()));
-    env.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    std::string filter = "--gtest_filter=NetworkGame.GuestProcess";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, env.data()), 0);
+    const int child = SpawnSelfAsPeer("NetworkGame.GuestProcess", kGuestPortVariable, port);
+    ASSERT_GT(child, 0);
 
     const int socket = AcceptOne(listener, kBoundMs);
     close(listener);
@@ -295,19 +284,8 @@ TEST(NetworkGame, HostAndGuestWorldsAgree)
         g_machine = nullptr;
     }
 
-    int status = 0;
-    pid_t done = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
-    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (done == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the guest process did not finish";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the guest process reported failures";
+    std::string why;
+    EXPECT_TRUE(PeerEndedCleanly(child, kBoundMs, why)) << why;
 }
 
 }  // namespace

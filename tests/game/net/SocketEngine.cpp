@@ -1,16 +1,25 @@
-// The socket test double of the multiplayer engine.
+// The socket test double of the multiplayer engine, and the loopback and peer-process helpers of
+// the two-process tests.
 #include "tests/game/net/SocketEngine.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -180,4 +189,40 @@ int ConnectToLoopback(uint16_t port)
         return -1;
     }
     return s;
+}
+
+int SpawnSelfAsPeer(const char* gtestFilter, const char* portVariable, uint16_t port)
+{
+    const std::string variable = std::string(portVariable) + "=" + std::to_string(port);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back(const_cast<char*>(variable.c_str()));
+    env.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = std::string("--gtest_filter=") + gtestFilter;
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, env.data()) != 0) return -1;
+    return child;
+}
+
+bool PeerEndedCleanly(int child, int boundMs, std::string& why)
+{
+    int status = 0;
+    pid_t done = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        why = "the peer process did not finish";
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        why = "the peer process reported failures";
+        return false;
+    }
+    return true;
 }

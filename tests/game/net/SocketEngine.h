@@ -50,3 +50,9 @@ private:
 int ListenOnLoopback(uint16_t& port);
 int AcceptOne(int listener, int boundMs);
 int ConnectToLoopback(uint16_t port);
+
+// The peer of a two-process test: this test program again, running only the test the filter
+// names, with `portVariable` set to the port in its environment; -1 when it could not start.
+int SpawnSelfAsPeer(const char* gtestFilter, const char* portVariable, uint16_t port);
+// Waits up to boundMs for the peer to end (killing it then); true with its exit status 0.
+bool PeerEndedCleanly(int child, int boundMs, std::string& why);
