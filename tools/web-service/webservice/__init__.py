@@ -1,0 +1,1 @@
+"""HTTPS test service that speaks the platform web service's formats on loopback."""
