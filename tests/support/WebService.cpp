@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <poll.h>
 #include <random>
 #include <sys/prctl.h>
@@ -135,8 +137,19 @@ WebService::~WebService()
 
 bool WebService::makeCertificates()
 {
+    // One throwaway CA per test program: made in its own temporary folder on first use, and
+    // removed with it when the program ends.
+    static std::mutex lock;
+    static std::unique_ptr<TempDir> shared;
+    std::lock_guard<std::mutex> hold(lock);
+    if (shared) {
+        m_certificates = shared->path();
+        m_ca = m_certificates / "ca.pem";
+        return true;
+    }
+    auto folder = std::make_unique<TempDir>();
     int out = -1;
-    pid_t pid = spawn({BX_PYTHON3, BX_WEB_SERVICE_SCRIPT, "certs", m_dir.str()}, out);
+    pid_t pid = spawn({BX_PYTHON3, BX_WEB_SERVICE_SCRIPT, "certs", folder->str()}, out);
     if (pid < 0) {
         m_why = "cannot start " BX_PYTHON3;
         return false;
@@ -153,7 +166,9 @@ bool WebService::makeCertificates()
         m_why = "making the test certificates failed";
         return false;
     }
-    m_ca = m_dir / "ca.pem";
+    shared = std::move(folder);
+    m_certificates = shared->path();
+    m_ca = m_certificates / "ca.pem";
     return true;
 }
 
@@ -161,8 +176,8 @@ bool WebService::start(Certificate certificate)
 {
     std::string name = certificate == Certificate::Loopback ? "server" : "other";
     int out = -1;
-    m_pid = spawn({BX_PYTHON3, BX_WEB_SERVICE_SCRIPT, "serve", "--cert", (m_dir / (name + ".pem")).string(),
-                   "--key", (m_dir / (name + ".key")).string(), "--control-key", m_controlKey},
+    m_pid = spawn({BX_PYTHON3, BX_WEB_SERVICE_SCRIPT, "serve", "--cert", (m_certificates / (name + ".pem")).string(),
+                   "--key", (m_certificates / (name + ".key")).string(), "--control-key", m_controlKey},
                   out);
     if (m_pid < 0) {
         m_why = "cannot start the web service";

@@ -1,5 +1,5 @@
-// The HTTPS test service for client tests: makes a throwaway CA and certificates in the test's
-// own folder, starts tools/web-service on a port the system chooses, steers it through its
+// The HTTPS test service for client tests: makes a throwaway CA and certificates in the test
+// program's own temporary folder, starts tools/web-service on a port the system chooses, steers it through its
 // control path, and stops it. A test that leaves request-shape violations or service errors
 // behind fails when the object goes.
 #pragma once
@@ -64,7 +64,8 @@ private:
 
     HttpsRequest controlRequest(const std::string& path) const;
 
-    TempDir m_dir;
+    TempDir m_dir;                           // the service's own folder
+    std::filesystem::path m_certificates;    // CA and certificates, shared by the test program
     Certificate m_certificate;
     std::filesystem::path m_ca;
     std::string m_controlKey;

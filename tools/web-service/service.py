@@ -10,12 +10,11 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from webservice.certs import make_test_certificates  # noqa: E402
-from webservice.server import Config, Service  # noqa: E402
 from webservice.legacycipher import DEFAULT_IV, DEFAULT_KEY  # noqa: E402
 
 
 def serve(args):
+    from webservice.server import Config, Service
     control_key = args.control_key or os.environ.get("BX_WEB_SERVICE_CONTROL_KEY", "")
     service = Service(Config(host=args.host, port=args.port, cert=args.cert, key=args.key,
                              control_key=control_key, max_request_bytes=args.max_request_bytes,
@@ -52,6 +51,7 @@ def main():
     c.add_argument("folder")
     args = parser.parse_args()
     if args.command == "certs":
+        from webservice.certs import make_test_certificates
         make_test_certificates(args.folder)
         return 0
     return serve(args)

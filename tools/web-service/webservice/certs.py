@@ -1,10 +1,11 @@
 """Throwaway test certificates through the openssl command: a CA (EC key, CA:TRUE), a server
-certificate for 127.0.0.1 and localhost, and one for another name, all signed by the CA."""
+certificate for 127.0.0.1 and localhost, and one for another name, both signed by the CA."""
 import os
 import subprocess
 
 FILES = ("ca.pem", "server.pem", "server.key", "other.pem", "other.key")
 OTHER_NAME = "other-name.invalid"
+_NEW_EC_KEY = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-sha256", "-days", "3"]
 
 
 def _run(args, cwd):
@@ -14,25 +15,21 @@ def _run(args, cwd):
 
 
 def _leaf(folder, name, subject, alt_names):
-    _run(["genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", name + ".key"], folder)
-    _run(["req", "-new", "-key", name + ".key", "-subj", subject, "-out", name + ".csr"], folder)
-    with open(os.path.join(folder, name + ".ext"), "w") as f:
-        f.write("basicConstraints=critical,CA:FALSE\n"
-                "keyUsage=critical,digitalSignature\n"
-                "extendedKeyUsage=serverAuth\n"
-                "subjectAltName=%s\n" % alt_names)
-    _run(["x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-          "-days", "3", "-sha256", "-extfile", name + ".ext", "-out", name + ".pem"], folder)
-    for leftover in (name + ".csr", name + ".ext"):
-        os.remove(os.path.join(folder, leftover))
+    _run(["req", "-x509", "-CA", "ca.pem", "-CAkey", "ca.key"] + _NEW_EC_KEY +
+         ["-keyout", name + ".key", "-subj", subject,
+          "-addext", "basicConstraints=critical,CA:FALSE",
+          "-addext", "keyUsage=critical,digitalSignature",
+          "-addext", "extendedKeyUsage=serverAuth",
+          "-addext", "subjectAltName=" + alt_names,
+          "-out", name + ".pem"], folder)
 
 
 def make_test_certificates(folder):
-    """Writes ca.pem, server.pem/.key and other.pem/.key into the folder; returns their paths."""
+    """Writes ca.pem (and ca.key), server.pem/.key and other.pem/.key into the folder; returns
+    their paths."""
     os.makedirs(folder, exist_ok=True)
-    _run(["genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", "ca.key"], folder)
-    _run(["req", "-x509", "-new", "-key", "ca.key", "-sha256", "-days", "3",
-          "-subj", "/CN=Ballotrix throwaway test CA",
+    _run(["req", "-x509"] + _NEW_EC_KEY +
+         ["-keyout", "ca.key", "-subj", "/CN=Ballotrix throwaway test CA",
           "-addext", "basicConstraints=critical,CA:TRUE",
           "-addext", "keyUsage=critical,keyCertSign,cRLSign",
           "-out", "ca.pem"], folder)

@@ -8,6 +8,7 @@ import json
 import os
 import re
 import socket
+import socketserver
 import ssl
 import threading
 import time
@@ -93,7 +94,7 @@ class Service:
         return "%s%s%d" % (self.origin("upload" in self.second_origin_for), UPLOAD_PREFIX, upload.upload_id)
 
     def serve_forever(self):
-        self.httpd.serve_forever(poll_interval=0.2)
+        self.httpd.serve_forever(poll_interval=0.05)
 
     def start_in_thread(self):
         thread = threading.Thread(target=self.serve_forever, daemon=True)
@@ -117,6 +118,11 @@ class _TlsServer(ThreadingHTTPServer):
     def __init__(self, address, handler, service):
         self.service = service
         super().__init__(address, handler)
+
+    def server_bind(self):
+        # Binds without the reverse name look-up of HTTPServer.server_bind, which can stall.
+        socketserver.TCPServer.server_bind(self)
+        self.server_name, self.server_port = self.server_address[:2]
 
     def finish_request(self, request, client_address):
         # The handshake runs on the connection's own thread, bounded by the time-out, so a
