@@ -3,6 +3,8 @@
 login cipher, and a running service on loopback (Login, session codes, bad input, control path)."""
 import base64
 import hashlib
+import random
+import time
 import http.client
 import json
 import os
@@ -16,6 +18,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from webservice import legacycipher, registry  # noqa: E402
 from webservice.certs import make_test_certificates  # noqa: E402
+from webservice.model import Model  # noqa: E402
+from webservice.reply import ServiceError  # noqa: E402
 from webservice.reply import Reply  # noqa: E402
 from webservice.server import Config, Service  # noqa: E402
 from webservice.shapes import Bool, Cdata, Float, Group, Int, Int64, Shape, Text, check_request, envelope  # noqa: E402
@@ -128,6 +132,70 @@ class ReaderRefusals(unittest.TestCase):
             with self.subTest(raw=raw[:30]):
                 with self.assertRaises(RequestError):
                     parse_request(raw)
+
+
+class MutatedRequests(unittest.TestCase):
+    """Random damage to valid requests: the reader and the checks either take a document or
+    refuse it with RequestError, and never fail otherwise. BX_FUZZ_SECONDS runs it longer."""
+
+    def test_mutations_never_break_the_reader(self):
+        registry.load_all()
+        seeds = [login_body(), probe_document("t"), login_body(Password="x", Demo="2")]
+        rng = random.Random(4711)
+        until = time.monotonic() + float(os.environ.get("BX_FUZZ_SECONDS", "2"))
+        runs = 0
+        while time.monotonic() < until:
+            data = bytearray(rng.choice(seeds))
+            for _ in range(rng.randint(1, 8)):
+                at = rng.randrange(len(data) + 1)
+                choice = rng.random()
+                if choice < 0.3 and data:
+                    del data[at:at + rng.randint(1, 16)]
+                elif choice < 0.6:
+                    data[at:at] = bytes(rng.randrange(256) for _ in range(rng.randint(1, 8)))
+                elif choice < 0.8:
+                    data[at:at] = rng.choice([b"<", b">", b"]]>", b"<![CDATA[", b"&amp;", b"&#0;", b"</a>",
+                                              b"<QPLLoginRequest>", b"\xff\xfe", b"<!DOCTYPE x>", b"&x;"])
+                elif data:
+                    piece = data[rng.randrange(len(data)):][:64]
+                    data[at:at] = piece
+            runs += 1
+            try:
+                document = parse_request(bytes(data))
+            except RequestError:
+                continue
+            op = registry.find_by_root(document.root.name)
+            if op is not None:
+                check_request(op.shape, document, bytes(data))
+        self.assertGreater(runs, 100)
+
+
+class ModelChecks(unittest.TestCase):
+    def test_the_checks_the_client_makes_only_for_show(self):
+        model = Model()
+        model.add_account("host", "pw", players=[{"PlayerID": 11}])
+        open_game = model.add_game(HostPlayerID=11, GameName="open")
+        private = model.add_game(HostPlayerID=11, GameName="closed", Private=True, Password="key")
+        cases = [
+            (lambda: model.game(999), 5002),
+            (lambda: model.require_host(open_game, 12), 5009),
+            (lambda: model.require_host(open_game, 11), None),
+            (lambda: model.require_access(private, 12), 5010),
+            (lambda: model.require_access(private, 12, "wrong"), 5010),
+            (lambda: model.require_access(private, 12, "key"), None),
+            (lambda: model.require_access(private, 11), None),
+            (lambda: model.require_access(open_game, 12), None),
+            (lambda: model.player_of(model.find_account("HOST"), 12), 5006),
+            (lambda: model.session(""), 5004),
+        ]
+        for index, (call, code) in enumerate(cases):
+            with self.subTest(case=index):
+                if code is None:
+                    call()
+                else:
+                    with self.assertRaises(ServiceError) as caught:
+                        call()
+                    self.assertEqual(caught.exception.code, code)
 
 
 class LoginCipher(unittest.TestCase):

@@ -148,6 +148,9 @@ class _TlsServer(ThreadingHTTPServer):
 
 class _Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body leave in separate writes; without this a kept-alive client waits for
+    # its delayed acknowledgement on every reply.
+    disable_nagle_algorithm = True
     def version_string(self):
         return "bx-test-service"
 
@@ -221,6 +224,14 @@ class _Handler(BaseHTTPRequestHandler):
             return self._download(path[len(FILES_PREFIX):])
         except BadInput as e:
             self._bad_input(str(e))
+        except Exception as e:  # noqa: BLE001 - a fault of the service must not end the connection unanswered
+            self.service.problems.error("%s %s: the service failed: %s: %s"
+                                        % (self.command, self.path, type(e).__name__, e))
+            self.close_connection = True
+            try:
+                self._send(500, self._html(500), "text/html", [("Connection", "close")])
+            except OSError:
+                pass
 
     def _begin_log(self, path):
         headers = []

@@ -126,6 +126,8 @@ def parse_request(body):
         raise RequestError("not well-formed XML: %s" % e) from None
     except RecursionError:
         raise RequestError("elements nested too deeply") from None
+    except (LookupError, ValueError, UnicodeError) as e:
+        raise RequestError("unreadable text: %s" % e) from None
     if state["root"] is None:
         raise RequestError("no root element")
     return Document(state["root"], state["version"], state["encoding"])
