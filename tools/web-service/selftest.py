@@ -4,6 +4,7 @@ login cipher, and a running service on loopback (Login, session codes, bad input
 import base64
 import hashlib
 import random
+import re
 import time
 import http.client
 import json
@@ -335,11 +336,16 @@ class RunningService(unittest.TestCase):
             (head + b"Content-Length: x\r\n\r\n", True, "is not a number"),
             (head + b"\r\n", True, "no Content-Length"),
             (head + b"Transfer-Encoding: chunked\r\n\r\nzz\r\n", True, "bad chunk size"),
+            (head + b"X-Long: " + b"y" * 70000 + b"\r\n\r\n", True, "refused before routing: 431"),
+            (b"FROB / HTTP/1.1\r\n\r\n", True, "refused before routing: 501"),
+            (b"GET / HTTP/1.1 extra\r\n\r\n", True, "refused before routing: 400"),
         ]
         for data, shut, reason in cases:
             with self.subTest(reason=reason):
                 answer = raw_exchange(data, shut)
-                self.assertTrue(answer.startswith(b"HTTP/1.1 400 "), answer[:80])
+                # A request line without a usable version is answered the HTTP/0.9 way: the page alone.
+                self.assertTrue(re.match(rb"HTTP/1\.[01] (400|431|501) ", answer) or b"Error code: 400" in answer,
+                                answer[:80])
                 errors = self.control("problems", {"take": True})["errors"]
                 self.assertEqual(len(errors), 1)
                 self.assertIn(reason, errors[0])

@@ -165,6 +165,13 @@ class _Handler(BaseHTTPRequestHandler):
     def log_message(self, *_):
         pass
 
+    def send_error(self, code, message=None, explain=None):
+        # Only the request-line and header reader of http.server calls this: a malformed
+        # request, an overlong line, too many headers.
+        self.service.problems.error("request refused before routing: %d %s" % (code, message or ""))
+        self.close_connection = True
+        super().send_error(code, message, explain)
+
     # Requests -------------------------------------------------------------------------------
 
     def handle_expect_100(self):
