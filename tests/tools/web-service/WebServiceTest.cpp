@@ -11,6 +11,9 @@
 #include <cryptopp/filters.h>
 #include <cryptopp/modes.h>
 #include <curl/curl.h>
+#include <pugixml.hpp>
+
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -163,6 +166,39 @@ TEST_F(WebServiceTest, CertificateVerificationFailsWithoutTheTestCa)
     reply = bxtest::httpsExchange(request);
     EXPECT_EQ(reply.curlCode, CURLE_PEER_FAILED_VERIFICATION) << reply.error;
     EXPECT_EQ(other.requestLog().size(), 0u);
+}
+
+// The library writes its requests with pugixml; a Login written that way (its default layout,
+// a real CDATA node, escaped text) meets the shape without a violation.
+TEST_F(WebServiceTest, LoginWrittenByPugixmlMeetsItsShape)
+{
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "utf-8";
+    pugi::xml_node root = document.append_child("QPLLoginRequest");
+    root.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
+    root.append_attribute("xmlns:xsdi") = "http://www.w3.org/2001/XMLSchema";
+    auto text = [&](const char* name, const char* value) { root.append_child(name).text() = value; };
+    text("TidewellReactorVersion", "1.10.33");
+    text("Demo", "true");
+    text("TitleID", "-5");
+    text("LoginID", "harriet");
+    root.append_child("Password").append_child(pugi::node_cdata).set_value("s3cret");
+    text("Client", "Ballot & <rix>");
+    text("SecurityMode", "0");
+    text("InstalledVersion", "1.0.0");
+    text("AutoCreateDefaultPlayer", "false");
+    text("DirectConnectListenerPort", "2350");
+    std::ostringstream out;
+    document.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
+
+    HttpsReply reply = service.post(out.str());
+    ASSERT_TRUE(reply.ok()) << reply.error;
+    EXPECT_EQ(field(reply.body, "ResponseCode"), "0") << reply.body;
+    Json::Value problems = service.takeProblems();
+    EXPECT_EQ(problems["violations"].size(), 0u) << problems.toStyledString();
+    EXPECT_EQ(problems["errors"].size(), 0u) << problems.toStyledString();
 }
 
 TEST_F(WebServiceTest, EncipheredLoginIsDeciphered)
