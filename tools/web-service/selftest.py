@@ -176,7 +176,7 @@ class ModelChecks(unittest.TestCase):
         model = Model()
         model.add_account("host", "pw", players=[{"PlayerID": 11}])
         open_game = model.add_game(HostPlayerID=11, GameName="open")
-        private = model.add_game(HostPlayerID=11, GameName="closed", Private=True, Password="key")
+        private = model.add_game(HostPlayerID=11, GameName="closed", Private=True, Password="key", PlayerIDs=[13])
         cases = [
             (lambda: model.game(999), 5002),
             (lambda: model.require_host(open_game, 12), 5009),
@@ -185,6 +185,7 @@ class ModelChecks(unittest.TestCase):
             (lambda: model.require_access(private, 12, "wrong"), 5010),
             (lambda: model.require_access(private, 12, "key"), None),
             (lambda: model.require_access(private, 11), None),
+            (lambda: model.require_access(private, 13), None),
             (lambda: model.require_access(open_game, 12), None),
             (lambda: model.player_of(model.find_account("HOST"), 12), 5006),
             (lambda: model.session(""), 5004),

@@ -234,7 +234,11 @@ class Model:
             game = Game(fields.pop("GameID", None) or self.next_id("game"),
                         int(fields.pop("HostPlayerID", 0)), fields.pop("GameName", ""),
                         bool(fields.pop("Private", False)), fields.pop("Password", ""),
-                        int(fields.pop("GameStateID", 0)), int(fields.pop("MaxPlayers", 2)), fields)
+                        int(fields.pop("GameStateID", 0)), int(fields.pop("MaxPlayers", 2)))
+            for player_id in fields.pop("PlayerIDs", []):
+                if int(player_id) not in game.player_ids:
+                    game.player_ids.append(int(player_id))
+            game.extra.update(fields)
             self.games[game.game_id] = game
             return game
 

@@ -211,7 +211,7 @@ class _Handler(BaseHTTPRequestHandler):
             elif path.startswith(FILES_PREFIX):
                 scope = "files"
             else:
-                body = self._read_body() if self.command in ("POST", "PUT") else b""
+                self._read_body()
                 self.service.problems.error("%s %s: no such path" % (self.command, self.path))
                 return self._send_status(404)
             if not self._authorized(scope):
@@ -236,7 +236,7 @@ class _Handler(BaseHTTPRequestHandler):
                                         % (self.command, self.path, type(e).__name__, e))
             self.close_connection = True
             try:
-                self._send(500, self._html(500), "text/html", [("Connection", "close")])
+                self._send(500, self._html(500), "text/html", [])
             except OSError:
                 pass
 
@@ -348,7 +348,7 @@ class _Handler(BaseHTTPRequestHandler):
             entry["error"] = reason
         self.close_connection = True
         try:
-            self._send(400, self._html(400), "text/html", [("Connection", "close")])
+            self._send(400, self._html(400), "text/html", [])
         except OSError:
             pass
 
@@ -473,6 +473,8 @@ class _Handler(BaseHTTPRequestHandler):
 
     def _send(self, status, body, content_type, headers, fault=None):
         kind = fault["kind"] if fault else None
+        if kind and self._entry is not None:
+            self._entry["fault"] = kind
         if kind == "delay_headers":
             time.sleep(float(fault.get("seconds", 2)))
         elif kind == "close_before_reply":
@@ -491,8 +493,6 @@ class _Handler(BaseHTTPRequestHandler):
             return self._send_huge(int(fault.get("size", 256 << 20)))
         if self._entry is not None:
             self._entry["status"] = status
-            if kind:
-                self._entry["fault"] = kind
         length = len(body) + (int(fault.get("extra", 1000)) if kind == "false_length" else 0)
         self.send_response(status)
         self.send_header("Content-Type", content_type)
@@ -522,7 +522,6 @@ class _Handler(BaseHTTPRequestHandler):
     def _send_huge(self, size):
         if self._entry is not None:
             self._entry["status"] = 200
-            self._entry["fault"] = "huge"
         self.send_response(200)
         self.send_header("Content-Type", "text/xml; charset=utf-8")
         self.send_header("Content-Length", str(size))
