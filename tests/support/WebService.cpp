@@ -200,6 +200,12 @@ void WebService::stop()
     if (m_pid <= 0)
         return;
     int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        ADD_FAILURE() << "the web service ended by itself before the test stopped it (status " << status << ")";
+        m_pid = -1;
+        m_port = 0;
+        return;
+    }
     kill(m_pid, SIGTERM);
     if (!waitBounded(m_pid, kStopBoundMs, status)) {
         kill(m_pid, SIGKILL);

@@ -23,7 +23,7 @@ from webservice.model import Model  # noqa: E402
 from webservice.reply import ServiceError  # noqa: E402
 from webservice.reply import Reply  # noqa: E402
 from webservice.server import Config, Service  # noqa: E402
-from webservice.shapes import Bool, Cdata, Float, Group, Int, Int64, Shape, Text, check_request, envelope  # noqa: E402
+from webservice.shapes import DEMO_ID_TOKEN, Cdata, Float, Group, Int, Int64, Shape, check_request, envelope  # noqa: E402
 from webservice.xmlreader import RequestError, parse_request  # noqa: E402
 
 HEAD = ('<?xml version="1.0" encoding="utf-8"?>\n<%s xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
@@ -52,7 +52,7 @@ def login_body(fields=LOGIN_FIELDS, **replace):
 
 
 # A shape that exercises every value kind and nesting, and a root with a trailing blank.
-PROBE = Shape("SelfTestProbe", 99, envelope("Demo", "ID", "Token") + [
+PROBE = Shape("SelfTestProbe", 99, envelope(*DEMO_ID_TOKEN) + [
     Int64("GameHashID"), Float("MinimumGameTime"),
     Group("Players", [Group("Player", [Int("PlayerID"), Cdata("PlayerData")], repeated=True)]),
 ], root_blank=True)

@@ -75,6 +75,15 @@ _SESSION = {
 }
 
 
+# The orders of session fields that the operations share, for envelope(*ORDER).
+DEMO_INSTALLED_ID_TOKEN = ("Demo", "InstalledVersion", "ID", "Token")
+DEMO_ID_VERSION_INSTALLED_TOKEN = ("Demo", "ID", "Version", "InstalledVersion", "Token")
+DEMO_ID_TOKEN_VERSION_INSTALLED = ("Demo", "ID", "Token", "Version", "InstalledVersion")
+DEMO_ID_TOKEN = ("Demo", "ID", "Token")
+ID_VERSION_INSTALLED_TOKEN = ("ID", "Version", "InstalledVersion", "Token")
+INSTALLED_DEMO_ID_TOKEN = ("InstalledVersion", "Demo", "ID", "Token")
+
+
 def envelope(*session_fields):
     """TidewellReactorVersion followed by the named session fields, in the given order."""
     return [Text("TidewellReactorVersion", const=REACTOR_VERSION)] + [_SESSION[n]() for n in session_fields]
