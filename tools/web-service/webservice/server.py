@@ -151,6 +151,7 @@ class _Handler(BaseHTTPRequestHandler):
     # Headers and body leave in separate writes; without this a kept-alive client waits for
     # its delayed acknowledgement on every reply.
     disable_nagle_algorithm = True
+
     def version_string(self):
         return "bx-test-service"
 
@@ -224,9 +225,13 @@ class _Handler(BaseHTTPRequestHandler):
                 return self._service_post(SERVICE_PATHS[path])
             if scope == "upload":
                 if self.command != "POST":
+                    self._read_body()
+                    self.service.problems.error("%s %s: uploads take only POST" % (self.command, self.path))
                     return self._send_status(405)
                 return self._upload(path[len(UPLOAD_PREFIX):])
             if self.command not in ("GET", "HEAD"):
+                self._read_body()
+                self.service.problems.error("%s %s: downloads take only GET and HEAD" % (self.command, self.path))
                 return self._send_status(405)
             return self._download(path[len(FILES_PREFIX):])
         except BadInput as e:
