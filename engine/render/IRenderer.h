@@ -215,8 +215,8 @@ public:
     virtual void SetMinimumStencilBits(uint32_t bits) = 0;
     virtual void SetUsesDepthBuffer(bool uses) = 0;
     virtual void SetUsesMixedVertexProcessing(bool uses) = 0;
-    virtual void SetRequiresWindowed(bool requires) = 0;
-    virtual void SetRequiresFullscreen(bool requires) = 0;
+    virtual void SetRequiresWindowed(bool required) = 0;
+    virtual void SetRequiresFullscreen(bool required) = 0;
     virtual HRESULT EvictManagedResources() = 0;
     virtual void SetByteFlag(bool fullCapsReport) = 0;
     virtual bool GetByteFlag() = 0;
