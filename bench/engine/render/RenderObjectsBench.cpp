@@ -122,8 +122,10 @@ EffectRig& Rig()
     return rig;
 }
 
+// draw: whether each iteration draws (the wrapper's own cost shows best without).
 void BM_EffectParamsNative(benchmark::State& state)
 {
+    const bool draw = state.range(0) != 0;
     EffectRig& rig = Rig();
     if (!rig.native) return state.SkipWithError("no device or effect");
     D3DXHANDLE terms[10];
@@ -140,16 +142,17 @@ void BM_EffectParamsNative(benchmark::State& state)
             rig.native->SetVector(terms[i], &value);
         }
         rig.native->CommitChanges();
-        rig.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(Vertex));
+        if (draw) rig.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(Vertex));
     }
     rig.native->EndPass();
     rig.native->End();
     rig.device->EndScene();
 }
-BENCHMARK(BM_EffectParamsNative);
+BENCHMARK(BM_EffectParamsNative)->Arg(1)->Arg(0);
 
 void BM_EffectParamsEngine(benchmark::State& state)
 {
+    const bool draw = state.range(0) != 0;
     EffectRig& rig = Rig();
     if (!rig.engine) return state.SkipWithError("no device or effect");
     IGFXEffectParameter* terms[10];
@@ -166,7 +169,7 @@ void BM_EffectParamsEngine(benchmark::State& state)
             term->SetVector(&value);
         }
         rig.engine->CommitChanges();
-        rig.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(Vertex));
+        if (draw) rig.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(Vertex));
     }
     pass->EndPass();
     technique->End();
@@ -174,7 +177,7 @@ void BM_EffectParamsEngine(benchmark::State& state)
     for (IGFXEffectParameter* term : terms) term->Release();
     technique->Release();
 }
-BENCHMARK(BM_EffectParamsEngine);
+BENCHMARK(BM_EffectParamsEngine)->Arg(1)->Arg(0);
 
 // A two-bone arm hierarchy (three named frames) driven by one key-framed set.
 struct AnimationRig {
