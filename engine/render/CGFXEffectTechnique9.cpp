@@ -26,7 +26,7 @@ CGFXEffectTechnique9::~CGFXEffectTechnique9()
 
 void CGFXEffectTechnique9::DetachEffect()
 {
-    SafeRelease(m_effect);
+    CGFXEffectComponent9::DetachEffect();
     for (IGFXEffectPass* pass : m_passes) DetachPass(pass);
 }
 
