@@ -9,3 +9,8 @@ bx_add_fuzz(NAME fuzz_raknet_bitstream
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzBitStream.cpp
   LIBS platform_raknet
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/bitstream)
+
+bx_add_test(NAME test_platform_raknet_peer
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerTest.cpp
+  LIBS platform_raknet
+  LABELS net)
