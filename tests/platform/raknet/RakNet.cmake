@@ -29,3 +29,16 @@ bx_add_fuzz(NAME fuzz_raknet_datagram
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzIncomingDatagram.cpp
   LIBS platform_raknet
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/datagram)
+
+# A module with its own hidden copy of the library, loaded by the two-copies test.
+add_library(raknet_test_module MODULE ${CMAKE_CURRENT_SOURCE_DIR}/RakNetModule.cpp)
+target_link_libraries(raknet_test_module PRIVATE platform_raknet)
+set_target_properties(raknet_test_module PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+target_link_options(raknet_test_module PRIVATE -Wl,--exclude-libs,ALL)
+
+bx_add_test(NAME test_platform_raknet_two_copies
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/TwoCopiesTest.cpp
+  LIBS platform_raknet ${CMAKE_DL_LIBS}
+  LABELS net)
+target_compile_definitions(test_platform_raknet_two_copies PRIVATE BX_RAKNET_MODULE="$<TARGET_FILE:raknet_test_module>")
+add_dependencies(test_platform_raknet_two_copies raknet_test_module)
