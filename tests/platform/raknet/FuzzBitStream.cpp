@@ -31,11 +31,11 @@ void Run(const uint8_t* script, size_t scriptLength, BitStream& in, std::vector<
         v.op = script[i] % 12;
         bool ok = false;
         switch (v.op) {
-        case 0: { bool b; ok = in.ReadBit(b); v.number = b; if (ok && out) out->WriteBit(b); break; }
-        case 1: { uint8_t x; ok = in.Read(x); v.number = x; if (ok && out) out->Write(x); break; }
-        case 2: { uint16_t x; ok = in.Read(x); v.number = x; if (ok && out) out->Write(x); break; }
-        case 3: { uint32_t x; ok = in.Read(x); v.number = x; if (ok && out) out->Write(x); break; }
-        case 4: { uint64_t x; ok = in.Read(x); v.number = x; if (ok && out) out->Write(x); break; }
+        case 0: { bool b = false; ok = in.ReadBit(b); v.number = b; if (ok && out) out->WriteBit(b); break; }
+        case 1: { uint8_t x = 0; ok = in.Read(x); v.number = x; if (ok && out) out->Write(x); break; }
+        case 2: { uint16_t x = 0; ok = in.Read(x); v.number = x; if (ok && out) out->Write(x); break; }
+        case 3: { uint32_t x = 0; ok = in.Read(x); v.number = x; if (ok && out) out->Write(x); break; }
+        case 4: { uint64_t x = 0; ok = in.Read(x); v.number = x; if (ok && out) out->Write(x); break; }
         case 5: ok = in.ReadString(v.text); if (ok && out) out->WriteString(v.text); break;
         case 6: ok = in.Read(v.address); if (ok && out) out->Write(v.address); break;
         case 7: ok = in.Read(v.guid); if (ok && out) out->Write(v.guid); break;

@@ -177,8 +177,8 @@ TEST(RakPeerSockets, AdoptAndBindAtIndicesAndKeepSocketsNotOwned)
 
 TEST(RakPeerOffline, PingsArePongedWithTheTimeAndTheResponse)
 {
+    ManualClock clientClock(123456789012ull);   // outlives the peers that read it
     RakPeer server, client;
-    ManualClock clientClock(123456789012ull);
     client.SetClock(&clientClock);
     const uint16_t serverPort = StartOnLoopback(server);
     ASSERT_NE(serverPort, 0);
@@ -314,13 +314,13 @@ TEST(RakPeerOffline, BadDatagramsAreDroppedWithoutAnswer)
 TEST(RakPeerOffline, PongsCountOnlyWithinTheAnswerWindowOfThePeersClock)
 {
     ManualClock clock(1000);
+    CapturingSocketLayer capture;               // outlives the peer that uses it
     RakPeer server, client;
     client.SetClock(&clock);
     const uint16_t serverPort = StartOnLoopback(server);
     ASSERT_NE(StartOnLoopback(client), 0);
 
     // Capture the pong on the way, deliver it late by hand.
-    CapturingSocketLayer capture;
     server.Shutdown(0);
     server.SetSocketLayer(&capture);
     SocketDescriptor d(serverPort, "127.0.0.1");
