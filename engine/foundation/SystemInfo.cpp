@@ -2,6 +2,7 @@
 #include "engine/foundation/SystemInfo.h"
 
 #include "engine/foundation/StringUtils.h"
+#include "platform/raknet/RakNetTypes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -90,6 +91,7 @@ bool SetForcedLocalAddress(const char* text)
     if (!text || !*text) {
         g_address[0] = 0;
         g_addressWide[0] = 0;
+        RakNet::SetForcedLocalhostAddress(nullptr);
         return true;
     }
     if (std::strcmp(text, g_address) == 0) return true;
@@ -101,5 +103,7 @@ bool SetForcedLocalAddress(const char* text)
         return false;
     std::memcpy(g_address, text, length + 1);
     std::memcpy(g_addressWide, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
+    // The network peer's address parser resolves "localhost" to it.
+    RakNet::SetForcedLocalhostAddress(g_address);
     return true;
 }

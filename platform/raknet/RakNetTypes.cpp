@@ -16,7 +16,7 @@ namespace RakNet {
 namespace {
 
 std::mutex g_localhostMutex;
-char g_localhost[64];   // this copy's forced "localhost" address, empty when none
+std::string g_localhost;   // this copy's forced "localhost" address, empty when none
 
 // Parses a decimal port of 1-5 digits up to 65535; false for anything else.
 bool ParsePort(const char* text, uint16_t& port)
@@ -77,11 +77,7 @@ bool ResolveHost(const char* host, uint32_t& address)
 void SetForcedLocalhostAddress(const char* dottedAddress)
 {
     std::lock_guard<std::mutex> guard(g_localhostMutex);
-    if (!dottedAddress || std::strlen(dottedAddress) >= sizeof g_localhost) {
-        g_localhost[0] = 0;
-        return;
-    }
-    std::strcpy(g_localhost, dottedAddress);
+    g_localhost = dottedAddress ? dottedAddress : "";
 }
 
 std::string GetForcedLocalhostAddress()

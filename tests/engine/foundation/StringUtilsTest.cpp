@@ -5,6 +5,7 @@
 #include "engine/foundation/StringUtils.h"
 #include "engine/foundation/SystemInfo.h"
 #include "engine/foundation/TimeUtils.h"
+#include "platform/raknet/RakNetTypes.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/Threads.h"
 #include "tests/support/TempDir.h"
@@ -293,6 +294,7 @@ TEST(SystemInfo, ForcedLocalAddressKeepsBothCopiesTogether)
     EXPECT_TRUE(SetForcedLocalAddress("192.168.1.20"));
     EXPECT_STREQ(GetForcedLocalAddress(), "192.168.1.20");
     EXPECT_EQ(std::u16string(GetForcedLocalAddressW()), u"192.168.1.20");
+    EXPECT_EQ(RakNet::SystemAddress("localhost", 1).ToString(false), "192.168.1.20");
     const std::string longText(254, '1');   // too long for the old 253-unit copy, still fits
     EXPECT_TRUE(SetForcedLocalAddress(longText.c_str()));
     EXPECT_EQ(std::u16string(GetForcedLocalAddressW()), std::u16string(254, u'1'));
@@ -302,6 +304,7 @@ TEST(SystemInfo, ForcedLocalAddressKeepsBothCopiesTogether)
     EXPECT_TRUE(SetForcedLocalAddress(""));
     EXPECT_EQ(GetForcedLocalAddress(), nullptr);
     EXPECT_EQ(GetForcedLocalAddressW(), nullptr);
+    EXPECT_EQ(RakNet::SystemAddress("localhost", 1).ToString(false), "127.0.0.1");
 }
 
 TEST(Redaction, SecretValuesNeverSurvive)

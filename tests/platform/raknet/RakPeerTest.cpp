@@ -430,3 +430,45 @@ TEST(RakPeerAddresses, LocalAddressesEndWithLoopback)
     EXPECT_EQ(peer.GetInternalID().ToString(false), peer.GetLocalIP(0));
     EXPECT_EQ(peer.GetInternalID().port, peer.GetBoundAddress(0).port);
 }
+
+TEST(RakPeerOffline, APlainUdpSenderSpeaksTheOfflineLayouts)
+{
+    // A sender that is no peer at all, with datagrams built byte by byte.
+    RakPeer peer;
+    peer.SetOfflinePingResponse("resp", 4);
+    const uint16_t port = StartOnLoopback(peer);
+    const int raw = BoundUdpSocket();
+    ASSERT_GE(raw, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string marker(reinterpret_cast<const char*>(OFFLINE_MESSAGE_MARKER), OFFLINE_MARKER_SIZE);
+    const std::string time("\x00\x00\x01\x02\x03\x04\x05\x06", 8);
+    const std::string guid("\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00\x03\x00\x00\x00\x04", 16);
+
+    const std::string ping = std::string(1, '\x01') + marker + time + guid;
+    ASSERT_EQ(sendto(raw, ping.data(), ping.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), ssize_t(ping.size()));
+    pollfd readable{raw, POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 3000), 1);
+    char buffer[256];
+    const ssize_t n = recv(raw, buffer, sizeof buffer, 0);
+    BitStream expected;
+    expected.Write(uint8_t(ID_UNCONNECTED_PONG_INTERNAL));
+    expected.Write(marker.data(), marker.size());
+    expected.Write(time.data(), time.size());
+    expected.Write(peer.GetMyGUID());
+    expected.Write("resp", 4);
+    EXPECT_EQ(std::string(buffer, size_t(n)),
+              std::string(reinterpret_cast<const char*>(expected.GetData()), expected.GetNumberOfBytesUsed()));
+
+    const std::string message = std::string(1, '\x05') + marker + guid + "\x8Cpayload";
+    ASSERT_GT(sendto(raw, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    Packet* p = WaitForPacket(peer);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(PacketBytes(p), "\x8Cpayload");
+    EXPECT_EQ(p->guid, RakNetGUID(1, 2, 3, 4));
+    EXPECT_EQ(p->systemAddress.port, PortOf(raw));
+    peer.DeallocatePacket(p);
+    close(raw);
+}
