@@ -1,7 +1,8 @@
-// The base of the peer's plugins: hooks the peer calls while a plugin is attached. Every hook but
-// OnAttach and OnDetach runs with the peer's plugin lock held, so the hooks of all plugins of one
-// peer never run at the same time; the network thread calls Update, OnReceive and
-// OnOfflineDatagram, the starting and stopping thread OnStartup and OnShutdown.
+// The base of the peer's plugins: hooks the peer calls while a plugin is attached. Every hook runs
+// with the peer's plugin lock held, so the hooks of all plugins of one peer never run at the same
+// time; the network thread calls Update, OnReceive and OnOfflineDatagram (and whoever hands a
+// datagram to ProcessIncomingDatagram), the caller of Startup, Shutdown, AttachPlugin and
+// DetachPlugin the others. A hook must not call the peer's Shutdown.
 #pragma once
 
 #include <cstddef>

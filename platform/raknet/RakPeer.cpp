@@ -103,18 +103,23 @@ StartupResult RakPeer::Startup(unsigned maxConnections, int threadSleepMs, const
         m_maximumConnections = maxConnections;
         m_pendingPings.clear();
     }
-    m_wakeDescriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_wakeDescriptor < 0) {
+    int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake < 0) {
         CloseSockets();
         return RAKNET_THREAD_FAILED;
     }
+    {
+        std::lock_guard<std::mutex> guard(m_wakeMutex);
+        m_wakeDescriptor = wake;
+    }
+    // Plugins may send from OnStartup; what comes back waits for the network thread.
+    m_stopThread.store(false);
+    m_active.store(true, std::memory_order_release);
     {
         std::lock_guard<std::recursive_mutex> plugins(m_pluginMutex);
         for (PluginInterface* plugin : PluginSnapshot())
             if (plugin->m_peer == this) plugin->OnStartup();
     }
-    m_stopThread.store(false);
-    m_active.store(true, std::memory_order_release);
     try {
         m_thread = std::thread(&RakPeer::NetworkThread, this, threadSleepMs);
     } catch (...) {
@@ -124,8 +129,11 @@ StartupResult RakPeer::Startup(unsigned maxConnections, int threadSleepMs, const
             for (PluginInterface* plugin : PluginSnapshot())
                 if (plugin->m_peer == this) plugin->OnShutdown();
         }
-        close(m_wakeDescriptor);
-        m_wakeDescriptor = -1;
+        {
+            std::lock_guard<std::mutex> guard(m_wakeMutex);
+            close(m_wakeDescriptor);
+            m_wakeDescriptor = -1;
+        }
         CloseSockets();
         return RAKNET_THREAD_FAILED;
     }
@@ -142,8 +150,11 @@ void RakPeer::Shutdown(unsigned /*blockDurationMs*/, unsigned char /*orderingCha
     m_stopThread.store(true);
     Wake();
     if (m_thread.joinable()) m_thread.join();
-    close(m_wakeDescriptor);
-    m_wakeDescriptor = -1;
+    {
+        std::lock_guard<std::mutex> guard(m_wakeMutex);
+        close(m_wakeDescriptor);
+        m_wakeDescriptor = -1;
+    }
     {
         std::lock_guard<std::recursive_mutex> plugins(m_pluginMutex);
         for (PluginInterface* plugin : PluginSnapshot())
@@ -172,10 +183,10 @@ void RakPeer::CloseSockets()
 
 void RakPeer::Wake()
 {
-    const int descriptor = m_wakeDescriptor;
-    if (descriptor < 0) return;
+    std::lock_guard<std::mutex> guard(m_wakeMutex);
+    if (m_wakeDescriptor < 0) return;
     const uint64_t one = 1;
-    ssize_t written = write(descriptor, &one, sizeof one);
+    ssize_t written = write(m_wakeDescriptor, &one, sizeof one);
     (void)written;  // a full counter already wakes the thread
 }
 
@@ -187,17 +198,21 @@ SocketLayer* RakPeer::LayerFor(unsigned index) const
     return m_layer ? m_layer : m_udpLayer.get();
 }
 
-void RakPeer::SetSocketLayer(SocketLayer* layer)
+bool RakPeer::SetSocketLayer(SocketLayer* layer)
 {
     std::unique_lock<std::shared_mutex> sockets(m_socketMutex);
+    if (IsActive()) return false;
     m_layer = layer;
+    return true;
 }
 
-void RakPeer::SetSocketLayer(unsigned index, SocketLayer* layer)
+bool RakPeer::SetSocketLayer(unsigned index, SocketLayer* layer)
 {
     std::unique_lock<std::shared_mutex> sockets(m_socketMutex);
+    if (index < m_sockets.size() && m_sockets[index].handle >= 0) return false;
     if (index >= m_indexLayers.size()) m_indexLayers.resize(index + 1, nullptr);
     m_indexLayers[index] = layer;
+    return true;
 }
 
 SocketLayer* RakPeer::GetSocketLayer(unsigned index) const
@@ -214,6 +229,8 @@ bool RakPeer::PlaceSocket(unsigned index, int handle, bool owned, SocketLayer* l
         std::unique_lock<std::shared_mutex> sockets(m_socketMutex);
         if (!IsActive() || LayerFor(index) != layer) return false;
         if (index < m_sockets.size() && m_sockets[index].handle >= 0) return false;
+        for (const SocketPlace& place : m_sockets)
+            if (place.handle == handle) return false;
         if (index >= m_sockets.size()) m_sockets.resize(index + 1);
         m_sockets[index].handle = handle;
         m_sockets[index].owned = owned;

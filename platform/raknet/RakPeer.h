@@ -51,12 +51,14 @@ public:
                                   unsigned descriptorCount);
     bool IsActive() const { return m_active.load(std::memory_order_acquire); }
     // Stops the network thread, closes every socket the peer owns, frees queued packets. A
-    // peer that is not active does nothing. blockDurationMs and orderingChannel are for the
-    // disconnection notices of connected systems.
+    // peer that is not active does nothing, nor does a call from the peer's own network thread
+    // (a plugin hook). blockDurationMs and orderingChannel are for the disconnection notices of
+    // connected systems.
     virtual void Shutdown(unsigned blockDurationMs, unsigned char orderingChannel = 0);
 
     // Sockets at indices (running peer only). An index beyond the current ones extends the list
-    // with empty places. Both fail (false) when the place holds a socket already.
+    // with empty places. Both fail (false) when the place holds a socket already, and adopting
+    // fails for a handle the peer holds at another index.
     // Adopts an open IPv4 datagram socket; the peer closes it at shut-down when 'owned'.
     bool AdoptSocket(unsigned index, int socketHandle, bool owned = true);
     // Opens a socket from 'descriptor' (kind BOUND_SOCKET) at the index.
@@ -73,10 +75,11 @@ public:
     ReceiveEvent& GetReceiveEvent() { return m_receiveEvent; }
 
     // Socket layers: one for every index without its own, or one for an index. Null restores
-    // the plain UDP layer. The layer must outlive the peer's use of it; set it before the
-    // socket at that index is opened.
-    void SetSocketLayer(SocketLayer* layer);
-    void SetSocketLayer(unsigned index, SocketLayer* layer);
+    // the plain UDP layer. The layer must outlive the peer's use of it. A socket keeps the layer
+    // that opened it: false, nothing changed, while the peer is running (for every index) or
+    // while the index holds a socket.
+    bool SetSocketLayer(SocketLayer* layer);
+    bool SetSocketLayer(unsigned index, SocketLayer* layer);
     SocketLayer* GetSocketLayer(unsigned index) const;
 
     // Identity and addresses.
@@ -171,6 +174,7 @@ private:
     std::mutex m_lifecycleMutex;                      // start-up and shut-down
     std::thread m_thread;
     std::atomic<bool> m_stopThread{false};
+    std::mutex m_wakeMutex;                           // the wake-up descriptor's life
     int m_wakeDescriptor = -1;                        // eventfd that ends the thread's poll
 
     mutable std::shared_mutex m_socketMutex;          // sockets and layers

@@ -138,6 +138,11 @@ TEST(RakPeerSockets, AdoptAndBindAtIndicesAndKeepSocketsNotOwned)
     EXPECT_EQ(peer.GetSocket(1), -1);
     EXPECT_EQ(peer.GetSocket(3), adopted);
     EXPECT_FALSE(peer.AdoptSocket(3, adopted));            // the place is taken
+    EXPECT_FALSE(peer.AdoptSocket(5, adopted));            // held at another index
+    CapturingSocketLayer lateLayer;
+    EXPECT_FALSE(peer.SetSocketLayer(&lateLayer));         // running: sockets keep their layers
+    EXPECT_FALSE(peer.SetSocketLayer(0, &lateLayer));
+    EXPECT_EQ(peer.GetSocketCount(), 4u);
     EXPECT_FALSE(peer.AdoptSocket(1, -1));
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
@@ -471,4 +476,21 @@ TEST(RakPeerOffline, APlainUdpSenderSpeaksTheOfflineLayouts)
     EXPECT_EQ(p->systemAddress.port, PortOf(raw));
     peer.DeallocatePacket(p);
     close(raw);
+}
+
+TEST(RakPeerStartup, DatagramsAreHandledOnArrivalAndAStopNeverWaitsForTheSleep)
+{
+    RakPeer server, client;
+    SocketDescriptor descriptor(0, "127.0.0.1");
+    ASSERT_EQ(server.Startup(2, 600000, &descriptor, 1), RAKNET_STARTED);   // passes ten minutes apart
+    ASSERT_NE(StartOnLoopback(client), 0);
+    usleep(20000);   // the server's thread is in its long wait
+    ASSERT_TRUE(client.Ping("127.0.0.1", server.GetBoundAddress(0).port, false));
+    Packet* pong = WaitForPacket(client);
+    ASSERT_NE(pong, nullptr);
+    client.DeallocatePacket(pong);
+    const Time before = GetTime();
+    server.Shutdown(0);
+    EXPECT_LT(GetTime() - before, 60000u) << "the stop waited for the thread's sleep";
+    EXPECT_FALSE(server.IsActive());
 }
