@@ -494,3 +494,42 @@ TEST(RakPeerStartup, DatagramsAreHandledOnArrivalAndAStopNeverWaitsForTheSleep)
     EXPECT_LT(GetTime() - before, 60000u) << "the stop waited for the thread's sleep";
     EXPECT_FALSE(server.IsActive());
 }
+
+TEST(RakPeerSockets, EachIndexUsesItsOwnLayer)
+{
+    CapturingSocketLayer captureAll, captureOne(true);
+    RakPeer peer, other;
+    const uint16_t otherPort = StartOnLoopback(other);
+    ASSERT_TRUE(peer.SetSocketLayer(1, &captureOne));
+    EXPECT_EQ(peer.GetSocketLayer(0), peer.GetSocketLayer(2));
+    EXPECT_EQ(peer.GetSocketLayer(1), &captureOne);
+    SocketDescriptor descriptors[2] = {SocketDescriptor(0, "127.0.0.1"), SocketDescriptor(0, "127.0.0.1")};
+    ASSERT_EQ(peer.Startup(2, 30, descriptors, 2), RAKNET_STARTED);
+
+    // Index 0 sends through the plain layer, index 1 through its own (which records and sends).
+    ASSERT_TRUE(peer.SendOutOfBand("127.0.0.1", otherPort, 140, "0", 1, 0));
+    ASSERT_TRUE(peer.SendOutOfBand("127.0.0.1", otherPort, 141, "1", 1, 1));
+    const auto sent = captureOne.TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].data.back(), '1');
+    std::vector<uint16_t> fromPorts;
+    for (int i = 0; i < 2; ++i) {
+        Packet* p = WaitForPacket(other);
+        ASSERT_NE(p, nullptr);
+        fromPorts.push_back(p->systemAddress.port);
+        other.DeallocatePacket(p);
+    }
+    std::sort(fromPorts.begin(), fromPorts.end());
+    std::vector<uint16_t> bound = {peer.GetBoundAddress(0).port, peer.GetBoundAddress(1).port};
+    std::sort(bound.begin(), bound.end());
+    EXPECT_EQ(fromPorts, bound);
+
+    // The peer-wide layer applies to indices without their own, once the peer is stopped.
+    peer.Shutdown(0);
+    ASSERT_TRUE(peer.SetSocketLayer(&captureAll));
+    ASSERT_EQ(peer.Startup(2, 30, descriptors, 2), RAKNET_STARTED);
+    ASSERT_TRUE(peer.SendOutOfBand("127.0.0.1", otherPort, 140, "0", 1, 0));
+    EXPECT_EQ(captureAll.TakeSent().size(), 1u);
+    EXPECT_TRUE(captureOne.TakeSent().empty());
+    peer.Shutdown(0);
+}
