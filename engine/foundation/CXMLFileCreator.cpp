@@ -1,6 +1,7 @@
 // The XML writer: a pugxml document built by callers, serialized through Boost Iostreams.
 #include "engine/foundation/CXMLFileCreator.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <boost/iostreams/device/back_inserter.hpp>
@@ -21,6 +22,13 @@ std::string FormatInt(int32_t value)
 }
 
 bool IsEmptyText(const BXCHAR* text) { return !text || !*text; }
+
+BXString FromAscii(const char* text)
+{
+    BXString out;
+    for (; *text; ++text) out.push_back(static_cast<BXCHAR>(*text));
+    return out;
+}
 
 } // namespace
 
@@ -43,6 +51,11 @@ CXMLFileCreator::CXMLFileCreator(const BXCHAR* rootName, const BXCHAR* encoding,
     m_root = m_docNode.append_element(XmlTextFrom(m_rootName).c_str());
     if (!m_namespace.empty()) m_root.append_attribute("xmlns", XmlTextFrom(m_namespace).c_str());
     m_current = m_root;
+}
+
+CXMLFileCreator::CXMLFileCreator(const BXCHAR* rootName, const BXCHAR* encoding, bool noDeclaration)
+    : CXMLFileCreator(rootName, IsEmptyText(encoding) ? BXTEXT("utf-8") : encoding, nullptr, false, noDeclaration)
+{
 }
 
 CXMLFileCreator::~CXMLFileCreator() = default;
@@ -71,6 +84,33 @@ pug::xml_node CXMLFileCreator::AddIntElement(pug::xml_node parent, const BXCHAR*
 {
     const BXString text = BxTextFromXml(FormatInt(value));
     return AddTextElement(parent, name, text.c_str());
+}
+
+pug::xml_node CXMLFileCreator::AddLongElement(pug::xml_node parent, const BXCHAR* name, int32_t value)
+{
+    return AddIntElement(parent, name, value);
+}
+
+pug::xml_node CXMLFileCreator::AddInt64Element(pug::xml_node parent, const BXCHAR* name, int64_t value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%" PRId64, value);
+    return AddTextElement(parent, name, FromAscii(buffer).c_str());
+}
+
+pug::xml_node CXMLFileCreator::AddFloatElement(pug::xml_node parent, const BXCHAR* name, float value)
+{
+    // "%0.4f" with a full stop whatever the process locale says: the service reads it.
+    char buffer[400] = {};   // room for the widest finite double in fixed notation
+    const auto done = std::to_chars(buffer, buffer + sizeof buffer - 1, static_cast<double>(value),
+                                    std::chars_format::fixed, 4);
+    *done.ptr = '\0';
+    return AddTextElement(parent, name, FromAscii(buffer).c_str());
+}
+
+pug::xml_node CXMLFileCreator::AddBoolElement(pug::xml_node parent, const BXCHAR* name, int value)
+{
+    return AddTextElement(parent, name, value != 0 ? BXTEXT("true") : BXTEXT("false"));
 }
 
 bool CXMLFileCreator::AddAttributeText(pug::xml_node node, const BXCHAR* childName, const BXCHAR* attributeName,

@@ -23,6 +23,9 @@ public:
     // made and every later operation finds nothing to work on.
     CXMLFileCreator(const BXCHAR* rootName, const BXCHAR* encoding = nullptr, const BXCHAR* xmlNamespace = nullptr,
                     bool standalone = false, bool noDeclaration = false);
+    // The client library's form: an empty or missing encoding becomes "utf-8"; never a
+    // standalone attribute or a namespace (request builders add their own attributes).
+    CXMLFileCreator(const BXCHAR* rootName, const BXCHAR* encoding, bool noDeclaration);
     ~CXMLFileCreator();
 
     // A new element, the last child of the parent (of the root element when the parent is
@@ -38,6 +41,12 @@ public:
     // is missing.
     bool AddAttributeText(pug::xml_node node, const BXCHAR* childName, const BXCHAR* attributeName,
                           const BXCHAR* text);
+    // Typed values as one text node: "%ld" (-1 and 4294967295 both give "-1"), "%I64d",
+    // "%0.4f" and "true"/"false" (any non-zero value is true). They answer the new element.
+    pug::xml_node AddLongElement(pug::xml_node parent, const BXCHAR* name, int32_t value);
+    pug::xml_node AddInt64Element(pug::xml_node parent, const BXCHAR* name, int64_t value);
+    pug::xml_node AddFloatElement(pug::xml_node parent, const BXCHAR* name, float value);
+    pug::xml_node AddBoolElement(pug::xml_node parent, const BXCHAR* name, int value);
     bool AddIntAttribute(pug::xml_node node, const BXCHAR* childName, const BXCHAR* attributeName, int32_t value);
     bool AddIntAttribute(pug::xml_node node, const BXCHAR* attributeName, int32_t value);
     bool AddAttribute(pug::xml_node node, const BXCHAR* attributeName, const BXCHAR* text);
@@ -48,6 +57,8 @@ public:
     // allowed (the file is left alone), or when the file does not open ("File %s failed to
     // open" to the time-stamped debugger output).
     HRESULT SaveToFile(const BXCHAR* path, bool overwrite);
+    // The library's form: always replaces an existing file.
+    HRESULT SaveToFile(const BXCHAR* path) { return SaveToFile(path, true); }
     // Appends the serialized document to the text; E_FAIL without a document or when the text
     // is still empty.
     HRESULT WriteToString(BXString& text);

@@ -28,6 +28,7 @@ struct LogState {
     std::ofstream consoleFile;
     std::streambuf* savedCout = nullptr;
     std::atomic<bool> redirected{false};
+    std::ostream* echoStream = nullptr;   // not owned; guarded by lock
 };
 
 // Never destroyed: pools and threads log from global destructors at exit.
@@ -61,9 +62,11 @@ void AppendToFile(const char* prefix, const std::string& body, const char* suffi
 
 void EchoToConsole(const std::string& text)
 {
-    if (!State().consoleEcho.load()) return;
-    std::cout << text << '\n';
-    std::cout.flush();
+    LogState& s = State();
+    if (!s.consoleEcho.load()) return;
+    std::ostream& out = s.echoStream ? *s.echoStream : std::cout;
+    out << text << '\n';
+    out.flush();
 }
 
 void Debugger(const std::string& text)
@@ -279,6 +282,13 @@ bool SetConsoleStreamFile(const char* path)
     s.savedCout = std::cout.rdbuf(s.consoleFile.rdbuf());
     s.redirected.store(true);
     return true;
+}
+
+void SetConsoleEchoStream(std::ostream* stream)
+{
+    LogState& s = State();
+    MutexSemGuard guard(s.lock);
+    s.echoStream = stream;
 }
 
 std::string FormatLogTimeStamp()

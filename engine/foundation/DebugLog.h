@@ -5,6 +5,8 @@
 #include "engine/foundation/BxChar.h"
 #include "platform/win32/WinTypes.h"
 
+#include <iosfwd>
+
 #if defined(__GNUC__)
 #define BX_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
 #else
@@ -68,6 +70,9 @@ bool IsConsoleDebugEcho();
 // Redirects the standard output (std::cout) into a file of the console's own (appending);
 // null or empty gives the standard output its own buffer back. False when the file won't open.
 bool SetConsoleStreamFile(const char* path);
+// Sends the console echo to this stream instead of the standard output (null: the standard
+// output again). The stream must stay alive until it is detached; each line is flushed.
+void SetConsoleEchoStream(std::ostream* stream);
 
 // The formatted time stamp "[%02ld-%02ld-%04ld %02ld:%02ld:%02ld %03ld] " of the local time now.
 std::string FormatLogTimeStamp();
