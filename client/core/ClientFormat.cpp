@@ -26,9 +26,17 @@ int FormatWStringV(std::u16string& out, const char16_t* format, va_list args)
     thread_local std::u16string scratch;
     const int n = FormatWideToWide(scratch, format, args);
     if (n < 0) return 0;
-    const int result = AssignUpToZero(out, scratch);
-    // A long result leaves no large block behind on the thread.
-    if (scratch.capacity() > kSmallResult) std::u16string().swap(scratch);
+    int result = 0;
+    if (scratch.size() >= kSmallResult && scratch.find(u'\0') == std::u16string::npos) {
+        // A long result moves into out instead of being copied.
+        result = static_cast<int>(scratch.size()) + 1;
+        out.swap(scratch);
+    } else {
+        result = AssignUpToZero(out, scratch);
+    }
+    // A long result leaves no large block behind on the thread (growth may overshoot a short
+    // one's size, hence the margin).
+    if (scratch.capacity() > 4 * kSmallResult) std::u16string().swap(scratch);
     return result;
 }
 
