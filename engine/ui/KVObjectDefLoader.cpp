@@ -6,6 +6,8 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/ui/CKVObjectDef.h"
 #include "engine/ui/CKVPackManager.h"
@@ -23,16 +25,48 @@ public:
     }
 };
 
+// The objects attached so far, by OBJID folded to capitals, so that a parent is found without
+// searching the whole tree: in a tree built by the parser every object with an OBJID can be
+// reached by FindById (objects without one are leaves), so an id held by one object names it.
+// Ids held by several objects are left to FindById, which decides which comes first.
+class ParentIndex {
+public:
+    void Add(CKVObjectDef* object)
+    {
+        if (const char* id = object->GetObjId()) m_objects[Fold(id)].push_back(object);
+    }
+    CKVObjectDef* Find(CKVObjectDef* root, const char* id) const
+    {
+        if (!root->GetObjId()) return nullptr;         // a root without OBJID hides everything
+        auto it = m_objects.find(Fold(id));
+        if (it == m_objects.end()) return nullptr;
+        return it->second.size() == 1 ? it->second.front() : root->FindById(id);
+    }
+
+private:
+    static std::string Fold(const char* id)
+    {
+        std::string folded(id);
+        for (char& c : folded)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return folded;
+    }
+    std::unordered_map<std::string, std::vector<CKVObjectDef*>> m_objects;
+};
+
 // Where the current object goes when its block ends.
-void CloseObject(std::unique_ptr<CKVObjectDef>& root, std::unique_ptr<CKVObjectDef> object)
+void CloseObject(std::unique_ptr<CKVObjectDef>& root, std::unique_ptr<CKVObjectDef> object, ParentIndex& index)
 {
     if (!root) {
         root = std::move(object);
+        index.Add(root.get());
         return;
     }
     const char* parentId = object->GetString("PARENTID", static_cast<const char*>(nullptr));
-    CKVObjectDef* parent = parentId ? root->FindById(parentId) : nullptr;
-    if (parent) parent->AddChild(object.release());
+    CKVObjectDef* parent = parentId ? index.Find(root.get(), parentId) : nullptr;
+    if (!parent) return;
+    index.Add(object.get());
+    parent->AddChild(object.release());
 }
 
 } // namespace
@@ -44,6 +78,7 @@ CKVObjectDef* ParseObjectDefs(std::istream& stream)
     std::unique_ptr<CKVObjectDef> object;
     std::unique_ptr<CKVEventDef> event;
     bool textMode = false;
+    ParentIndex index;
     std::string line;
     do {
         line.clear();
@@ -55,7 +90,7 @@ CKVObjectDef* ParseObjectDefs(std::istream& stream)
         if (line == "OBJECT") {
             object = std::make_unique<CKVObjectDef>();
         } else if (line == "!OBJECT") {
-            if (object) CloseObject(root, std::move(object));
+            if (object) CloseObject(root, std::move(object), index);
         } else if (line.compare(0, blank, "EVENT") == 0) {
             event = std::make_unique<CKVEventDef>();
             const std::string name = blank == std::string::npos ? line : line.substr(blank + 1);

@@ -101,6 +101,20 @@ TEST(ObjectDefFormatTest, Cases)
              EXPECT_EQ(root->FindById("HIDDEN")->GetNumChildren(), 1u);
              EXPECT_EQ(root->FindById(nullptr), nullptr);
          }},
+        {"a parent id held twice names the first in depth-first order, not the first read",
+         "OBJECT\nOBJID Root\n!OBJECT\nOBJECT\nOBJID P1\nPARENTID Root\n!OBJECT\nOBJECT\nOBJID P2\nPARENTID Root\n!OBJECT\n"
+         "OBJECT\nOBJID Dup\nPARENTID P2\n!OBJECT\nOBJECT\nOBJID DUP\nPARENTID p1\n!OBJECT\n"
+         "OBJECT\nOBJID Kid\nPARENTID dup\n!OBJECT\n",
+         [](CKVObjectDef* root) {
+             CKVObjectDef* p1 = root->FindById("P1");
+             ASSERT_EQ(p1->GetNumChildren(), 1u);
+             EXPECT_EQ(Str(p1->GetChild(0)->GetObjId()), "DUP");
+             EXPECT_EQ(p1->GetChild(0)->GetNumChildren(), 1u);
+             EXPECT_EQ(root->FindById("P2")->GetChild(0)->GetNumChildren(), 0u);
+         }},
+        {"a root without OBJID takes no children",
+         "OBJECT\nTAG Frame\n!OBJECT\nOBJECT\nOBJID A\nPARENTID A\n!OBJECT\n",
+         [](CKVObjectDef* root) { EXPECT_EQ(root->GetNumChildren(), 0u); }},
         {"an object without OBJID drops objects naming its child",
          "OBJECT\nOBJID Root\n!OBJECT\nOBJECT\nPARENTID Root\n!OBJECT\n",
          [](CKVObjectDef* root) { EXPECT_EQ(root->GetNumChildren(), 1u); }},
