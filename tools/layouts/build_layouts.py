@@ -17,7 +17,8 @@ import zipfile
 
 import cairo
 
-import recipes
+sys.dont_write_bytecode = True      # the check runs from the source tree: leave it clean
+import recipes  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.normpath(os.path.join(HERE, "..", ".."))
