@@ -112,20 +112,20 @@ HRESULT CKVPackFile::MoveToNextMember() { return Move(false); }
 const BYTE* CKVPackFile::ReadCurrentMember(DWORD* size)
 {
     Guard guard(m_lock.get());
-    return ReadCurrentLocked(size);
+    return ReadCurrentLocked(m_currentName, size);
 }
 
-const BYTE* CKVPackFile::ReadCurrentLocked(DWORD* size)
+const BYTE* CKVPackFile::ReadCurrentLocked(const char* key, DWORD* size)
 {
     DWORD ignored = 0;
     if (!size) size = &ignored;
     *size = 0;
-    auto hit = m_cache.find(m_currentName);
+    auto hit = m_cache.find(key);
     if (hit != m_cache.end()) {
         *size = static_cast<DWORD>(hit->second.info.uncompressed_size);
         return hit->second.data.get();
     }
-    if (!m_archive || m_currentName[0] == 0) return nullptr;
+    if (!m_archive || key[0] == 0) return nullptr;
     unzFile zip = Archive(m_archive);
 
     Entry entry;
@@ -133,7 +133,7 @@ const BYTE* CKVPackFile::ReadCurrentLocked(DWORD* size)
     const uLong stated = entry.info.uncompressed_size;
     if (stated == 0) return nullptr;
     if (stated > kMaxMemberSize || !PlausibleSize(entry.info)) {
-        DebugError("Pack %s: refused member %s of stated size %lu", m_path.c_str(), m_currentName,
+        DebugError("Pack %s: refused member %s of stated size %lu", m_path.c_str(), key,
                    static_cast<unsigned long>(stated));
         return nullptr;
     }
@@ -143,10 +143,10 @@ const BYTE* CKVPackFile::ReadCurrentLocked(DWORD* size)
     // The CRC is checked when the member is closed after a full read.
     const int closed = unzCloseCurrentFile(zip);
     if (read < 0 || static_cast<uLong>(read) != stated || closed != UNZ_OK) {
-        DebugError("Pack %s: member %s is damaged", m_path.c_str(), m_currentName);
+        DebugError("Pack %s: member %s is damaged", m_path.c_str(), key);
         return nullptr;
     }
-    auto placed = m_cache.emplace(m_currentName, std::move(entry)).first;
+    auto placed = m_cache.emplace(key, std::move(entry)).first;
     *size = static_cast<DWORD>(stated);
     return placed->second.data.get();
 }
@@ -158,25 +158,19 @@ const BYTE* CKVPackFile::GetMemberData(const char* name)
     auto hit = m_cache.find(name);
     if (hit != m_cache.end()) return hit->second.data.get();
     if (!m_archive) return nullptr;
-    const size_t length = std::strlen(name);
-    if (length >= kNameSize) return nullptr;
+    if (std::strlen(name) >= kNameSize) return nullptr;
     unzFile zip = Archive(m_archive);
 
     // A walk may be under way (the render thread's texture walk beside the main thread's
-    // layout loads): its position and name come back afterwards.
+    // layout loads): the archive goes back to the walk's member afterwards, and the current
+    // name, which a walker may be reading, is never touched.
     unz_file_pos walk{};
     const bool walking = m_currentName[0] != 0 && unzGetFilePos(zip, &walk) == UNZ_OK;
-    char walkName[kNameSize];
-    std::memcpy(walkName, m_currentName, sizeof walkName);
-
     const BYTE* data = nullptr;
     if (unzLocateFile(zip, name, 2) == UNZ_OK) {
-        std::memset(m_currentName, 0, sizeof m_currentName);
-        std::memcpy(m_currentName, name, length);
         DWORD size = 0;
-        data = ReadCurrentLocked(&size);
+        data = ReadCurrentLocked(name, &size);
     }
-    std::memcpy(m_currentName, walkName, sizeof walkName);
     if (walking && unzGoToFilePos(zip, &walk) != UNZ_OK)
         std::memset(m_currentName, 0, sizeof m_currentName);
     return data;

@@ -43,8 +43,8 @@ private:
     class Guard;
 
     HRESULT Move(bool first);
-    // Reads the member the archive stands on into the cache under the current name.
-    const BYTE* ReadCurrentLocked(DWORD* size);
+    // Reads the member the archive stands on into the cache under the key.
+    const BYTE* ReadCurrentLocked(const char* key, DWORD* size);
 
     std::string m_path;
     void* m_archive = nullptr;                         // minizip's unzFile

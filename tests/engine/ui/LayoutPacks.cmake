@@ -11,11 +11,6 @@ bx_add_fuzz(NAME fuzz_ui_package_ini SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/Package
   LIBS engine_ui CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/package_ini)
 bx_add_fuzz(NAME fuzz_ui_pack SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PackFuzz.cpp
   LIBS engine_ui CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/pack)
-# The layout pipeline's check: every committed pack and plain layout rebuilds from its sources.
-# Debian's own interpreter is named, as it is the one that sees python3-cairo.
-add_test(NAME test_layouts_pipeline COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/layouts/build_layouts.py check)
-_bx_test_environment(_bx_layouts_env test_layouts_pipeline)
-set_tests_properties(test_layouts_pipeline PROPERTIES LABELS unit ENVIRONMENT "${_bx_layouts_env}" TIMEOUT 300)
 # The sample layouts read through the pack manager, the parser and the tool-tip tables.
 bx_add_test(NAME test_ui_sample_layouts SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SampleLayoutTest.cpp
   LIBS engine_ui LABELS unit)

@@ -8,6 +8,7 @@
 #include "engine/ui/CKVPackFile.h"
 #include "engine/ui/CKVPackManager.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -106,7 +107,10 @@ TEST_F(PackTest, WalkGivesMembersInArchiveOrder)
     for (HRESULT hr = pack->MoveToFirstMember(); hr == S_OK; hr = pack->MoveToNextMember()) {
         names.push_back(pack->GetCurrentName());
         // Reading another member by name in the middle of the walk must not move the walk.
-        EXPECT_NE(pack->GetMemberData("ALPHA.PNG"), nullptr);
+        // Each spelling is a new cache key, so each read moves the archive.
+        const char* const spellings[] = {"ALPHA.PNG", "alpha.PNG", "Alpha.Png"};
+        EXPECT_NE(pack->GetMemberData(spellings[(names.size() - 1) % 3]), nullptr);
+        EXPECT_EQ(pack->GetCurrentName(), names.back());
         DWORD size = 0;
         const BYTE* data = pack->ReadCurrentMember(&size);
         contents += Bytes(data, size) + "|";
@@ -228,6 +232,17 @@ TEST_F(PackTest, TruncatedAndJunkArchivesDoNotOpen)
         EXPECT_FALSE(m_manager->OpenPack(bad.c_str())) << bad;
         EXPECT_EQ(m_manager->GetPack(bad.c_str(), true), nullptr) << bad;
     }
+}
+
+// An archive written by another ZIP implementation (Python's zipfile), members stored.
+TEST_F(PackTest, ReadsStoredMembersOfOtherWriters)
+{
+    const std::string path = bxtest::fixture("engine/ui/corpus/pack/stored.kvpack").string();
+    IKVPack* pack = m_manager->GetPack(path.c_str(), true);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(Bytes(pack->GetMemberData("package.ini"), pack->GetMemberSize("package.ini")), "OBJECT\n!OBJECT\n");
+    EXPECT_EQ(Bytes(pack->GetMemberData("DIR/B.TXT"), pack->GetMemberSize("DIR/B.TXT")), "hello world");
+    pack->Release();
 }
 
 TEST(PackManagerTest, CreateAndGlobalAccessor)
