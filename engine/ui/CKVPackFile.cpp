@@ -98,7 +98,7 @@ HRESULT CKVPackFile::Move(bool first)
             std::memcpy(m_currentName, name, info.size_filename);
             return S_OK;
         }
-        DebugError("Pack %s: skipped a member whose name is %lu bytes long",
+        DebugError("Pack %s: skipped a member with an unusable name of %lu bytes",
                    m_path.c_str(), static_cast<unsigned long>(info.size_filename));
         rc = unzGoToNextFile(zip);
     }

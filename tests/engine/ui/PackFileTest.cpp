@@ -162,14 +162,21 @@ TEST_F(PackTest, ClosedPackStillReadsForItsHolder)
 TEST_F(PackTest, LongMemberNamesAreSkippedByTheWalk)
 {
     const std::string longName(300, 'n');
-    const std::string path = Make("e.kvpack", {{"a.txt", "a"}, {longName, "long"}, {"b.txt", "b"}});
+    const std::string fits(259, 'f');                  // the longest name the current name holds
+    const std::string path = Make("e.kvpack", {{"a.txt", "a"}, {longName, "long"}, {std::string(260, 'g'), "g"},
+                                               {fits, "fits"}, {"b.txt", "b"}});
     IKVPack* pack = m_manager->GetPack(path.c_str(), true);
     ASSERT_NE(pack, nullptr);
     std::vector<std::string> names;
     for (HRESULT hr = pack->MoveToFirstMember(); hr == S_OK; hr = pack->MoveToNextMember())
         names.push_back(pack->GetCurrentName());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", fits, "b.txt"}));
     EXPECT_EQ(pack->GetMemberData(longName.c_str()), nullptr);
+    ASSERT_EQ(pack->MoveToFirstMember(), S_OK);
+    ASSERT_EQ(pack->MoveToNextMember(), S_OK);
+    DWORD size = 0;
+    const BYTE* data = pack->ReadCurrentMember(&size);
+    EXPECT_EQ(Bytes(data, size), "fits");
     pack->Release();
 }
 
