@@ -30,6 +30,17 @@ namespace {
 
 unzFile Archive(void* handle) { return static_cast<unzFile>(handle); }
 
+// Names longer than this are never found by name (nor by minizip's own search).
+constexpr size_t kLongestFoundName = 255;
+
+std::string FoldAscii(const char* name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+}
+
 // Deflate cannot expand beyond about 1032:1; a stored member is exactly its compressed size.
 bool PlausibleSize(const unz_file_info& info)
 {
@@ -158,7 +169,7 @@ const BYTE* CKVPackFile::GetMemberData(const char* name)
     auto hit = m_cache.find(name);
     if (hit != m_cache.end()) return hit->second.data.get();
     if (!m_archive) return nullptr;
-    if (std::strlen(name) >= kNameSize) return nullptr;
+    if (std::strlen(name) >= kLongestFoundName + 1) return nullptr;
     unzFile zip = Archive(m_archive);
 
     // A walk may be under way (the render thread's texture walk beside the main thread's
@@ -167,13 +178,34 @@ const BYTE* CKVPackFile::GetMemberData(const char* name)
     unz_file_pos walk{};
     const bool walking = m_currentName[0] != 0 && unzGetFilePos(zip, &walk) == UNZ_OK;
     const BYTE* data = nullptr;
-    if (unzLocateFile(zip, name, 2) == UNZ_OK) {
+    if (Locate(name)) {
         DWORD size = 0;
         data = ReadCurrentLocked(name, &size);
     }
     if (walking && unzGoToFilePos(zip, &walk) != UNZ_OK)
         std::memset(m_currentName, 0, sizeof m_currentName);
     return data;
+}
+
+bool CKVPackFile::Locate(const char* name)
+{
+    unzFile zip = Archive(m_archive);
+    if (!m_indexed) {
+        m_indexed = true;
+        for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+            unz_file_info info{};
+            char member[kLongestFoundName + 2] = {};
+            if (unzGetCurrentFileInfo(zip, &info, member, sizeof member - 1, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+            if (info.size_filename > kLongestFoundName || std::memchr(member, 0, info.size_filename)) continue;
+            unz_file_pos position{};
+            if (unzGetFilePos(zip, &position) != UNZ_OK) break;
+            m_index.emplace(FoldAscii(member), MemberPosition{position.pos_in_zip_directory, position.num_of_file});
+        }
+    }
+    auto it = m_index.find(FoldAscii(name));
+    if (it == m_index.end()) return false;
+    unz_file_pos position{it->second.directoryOffset, it->second.fileNumber};
+    return unzGoToFilePos(zip, &position) == UNZ_OK;
 }
 
 DWORD CKVPackFile::GetMemberSize(const char* name)

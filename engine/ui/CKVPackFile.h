@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ private:
     class Guard;
 
     HRESULT Move(bool first);
+    // Moves the archive to the first member (in archive order) whose name equals the given one
+    // without regard to ASCII letter case; false when there is none.
+    bool Locate(const char* name);
     // Reads the member the archive stands on into the cache under the key.
     const BYTE* ReadCurrentLocked(const char* key, DWORD* size);
 
@@ -50,6 +54,11 @@ private:
     void* m_archive = nullptr;                         // minizip's unzFile
     char m_currentName[kNameSize] = {};
     std::map<std::string, Entry> m_cache;              // key: the name as written, case kept
+    struct MemberPosition { unsigned long directoryOffset, fileNumber; };
+    // Every findable member by its name in capitals, made on the first lookup by name so that
+    // a pack of n members is searched once, not n times.
+    std::unordered_map<std::string, MemberPosition> m_index;
+    bool m_indexed = false;
     bool m_threadSafe;
     std::unique_ptr<CRITICAL_SECTION> m_lock;          // only when thread-safe
 };

@@ -68,7 +68,8 @@ TEST_F(PackTest, ManagerSharesOnePackPerName)
 
 TEST_F(PackTest, MembersFoundWithoutCaseAndCachedPerWrittenForm)
 {
-    const std::string path = Make("b.kvpack", {{"package.ini", "OBJECT\nOBJID Main\n!OBJECT\n"}, {"empty.png", ""}});
+    const std::string path = Make("b.kvpack", {{"package.ini", "OBJECT\nOBJID Main\n!OBJECT\n"}, {"empty.png", ""},
+                                               {"Twice.txt", "first"}, {"TWICE.TXT", "second"}});
     IKVPack* pack = m_manager->GetPack(path.c_str(), true);
     ASSERT_NE(pack, nullptr);
 
@@ -80,6 +81,10 @@ TEST_F(PackTest, MembersFoundWithoutCaseAndCachedPerWrittenForm)
     EXPECT_EQ(pack->GetMemberData("package.ini"), lower);
     EXPECT_EQ(pack->GetMemberSize("PACKAGE.INI"), 26u);
     EXPECT_EQ(Bytes(upper, 26), "OBJECT\nOBJID Main\n!OBJECT\n");
+
+    // Names that differ only in case: the first in archive order is found.
+    EXPECT_EQ(Bytes(pack->GetMemberData("twice.txt"), 5), "first");
+    EXPECT_EQ(Bytes(pack->GetMemberData("TWICE.TXT"), 5), "first");
 
     // Size 0, missing and null names: no data from any operation.
     EXPECT_EQ(pack->GetMemberData("empty.png"), nullptr);
@@ -172,6 +177,7 @@ TEST_F(PackTest, LongMemberNamesAreSkippedByTheWalk)
         names.push_back(pack->GetCurrentName());
     EXPECT_EQ(names, (std::vector<std::string>{"a.txt", fits, "b.txt"}));
     EXPECT_EQ(pack->GetMemberData(longName.c_str()), nullptr);
+    EXPECT_EQ(pack->GetMemberData(fits.c_str()), nullptr);        // more than 255: never found by name
     ASSERT_EQ(pack->MoveToFirstMember(), S_OK);
     ASSERT_EQ(pack->MoveToNextMember(), S_OK);
     DWORD size = 0;
