@@ -139,6 +139,7 @@ bool D3DXEffectImpl::compileAll(std::string& errors)
         }
     }
     bool ok = true;
+    std::set<std::string> reported;
     for (size_t t = 0; t < src_->techniques.size(); ++t) {
         EffectTechnique& tech = *src_->techniques[t];
         for (size_t pi = 0; pi < tech.passes.size(); ++pi) {
@@ -166,7 +167,11 @@ bool D3DXEffectImpl::compileAll(std::string& errors)
                 }
                 (stage == 0 ? rt.vsVersion : rt.psVersion) = version;
                 ShaderRuntime& sr = stage == 0 ? rt.vs : rt.ps;
-                if (!compileShader(req, sr.shader, errors)) {
+                std::string failure;
+                if (!compileShader(req, sr.shader, failure)) {
+                    // Passes that share a shader share its messages: each is reported once.
+                    if (reported.insert(failure).second)
+                        errors += failure;
                     ok = false;
                     continue;
                 }

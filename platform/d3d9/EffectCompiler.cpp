@@ -57,6 +57,66 @@ std::set<std::string> identifiersOf(const std::string& text)
     return ids;
 }
 
+// Names the code assigns to: a name (with any .member or [index] after it) followed by an
+// assignment, or next to ++/--. Locals that share a name count too; that only costs a copy.
+std::set<std::string> assignedNames(const std::string& text)
+{
+    std::set<std::string> names;
+    std::vector<EffectToken> toks;
+    std::string err;
+    if (!tokenizeEffect(text, toks, err))
+        return names;
+    static const char* const assignments[] = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "++", "--"};
+    for (size_t i = 0; i < toks.size(); ++i) {
+        if (toks[i].kind != EffectToken::Kind::Identifier || (i > 0 && toks[i - 1].is(".")))
+            continue;
+        bool written = i > 0 && (toks[i - 1].is("++") || toks[i - 1].is("--"));
+        size_t j = i + 1;
+        for (;;) {
+            if (toks[j].is(".") && toks[j + 1].kind == EffectToken::Kind::Identifier) {
+                j += 2;
+            } else if (toks[j].is("[")) {
+                int depth = 0;
+                for (; toks[j].kind != EffectToken::Kind::End; ++j) {
+                    depth += toks[j].is("[") ? 1 : toks[j].is("]") ? -1 : 0;
+                    if (depth == 0)
+                        break;
+                }
+                if (toks[j].kind == EffectToken::Kind::End)
+                    break;
+                ++j;
+            } else {
+                break;
+            }
+        }
+        for (const char* a : assignments)
+            written = written || toks[j].is(a);
+        if ((toks[j].is("<<") || toks[j].is(">>")) && toks[j + 1].is("="))
+            written = true;
+        if (written)
+            names.insert(toks[i].text);
+    }
+    return names;
+}
+
+bool isObjectType(const std::string& typeText)
+{
+    std::string l;
+    for (char c : typeText)
+        l += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return l.compare(0, 7, "sampler") == 0 || l.compare(0, 7, "texture") == 0;
+}
+
+// "#line N "file"": messages name the user's file and line, also inside included files.
+std::string lineMarker(int line, int file, const EffectSource& src, const std::string& fileName)
+{
+    const std::string& name = file >= 0 && static_cast<size_t>(file) < src.files.size() ? src.files[file] : fileName;
+    std::string marker = "#line " + std::to_string(line > 0 ? line : 1);
+    if (name.find_first_of("\"\\\n") == std::string::npos)
+        marker += " \"" + name + "\"";
+    return marker + "\n";
+}
+
 uint32_t registersOf(const EffectParameter& p)
 {
     if (!p.elementList.empty()) {
@@ -144,11 +204,14 @@ bool buildShaderHlsl(const CompileRequest& req, std::string& hlsl, std::string& 
     for (const auto& a : req.args)
         for (const auto& id : identifiersOf(a))
             queue.push_back(id);
+    std::vector<const CodeChunk*> deferredStatics;
     for (size_t c = 0; c < src.code.size(); ++c) {
         if (src.code[c].parameter < 0 && !functionChunks.count(static_cast<int>(c))) {
             keep.insert(static_cast<int>(c));
-            for (const auto& id : identifiersOf(src.code[c].text))
+            for (const auto& id : identifiersOf(src.code[c].text + " " + src.code[c].staticInitializer))
                 queue.push_back(id);
+            if (!src.code[c].staticName.empty())
+                deferredStatics.push_back(&src.code[c]);
         }
     }
     while (!queue.empty()) {
@@ -167,6 +230,14 @@ bool buildShaderHlsl(const CompileRequest& req, std::string& hlsl, std::string& 
         }
     }
 
+    // In Direct3D 9's compatibility mode a shader may write to a global: the write goes to a
+    // private copy, initialised from the parameter.
+    std::set<std::string> privateCopies;
+    if (req.flags & D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY)
+        for (int c : keep)
+            for (const auto& name : assignedNames(src.code[static_cast<size_t>(c)].text))
+                privateCopies.insert(name);
+
     std::string out;
     if (req.flags & D3DXSHADER_PACKMATRIX_ROWMAJOR)
         out += "#pragma pack_matrix(row_major)\n";
@@ -175,22 +246,27 @@ bool buildShaderHlsl(const CompileRequest& req, std::string& hlsl, std::string& 
         const CodeChunk& chunk = src.code[c];
         if (chunk.parameter < 0) {
             if (keep.count(static_cast<int>(c)))
-                out += "#line " + std::to_string(chunk.line) + "\n" + chunk.text;
+                out += lineMarker(chunk.line, chunk.file, src, req.fileName) + chunk.text;
             continue;
         }
         const EffectParameter& p = *src.parameters[static_cast<size_t>(chunk.parameter)];
         if (!used.count(p.name))
             continue;
         if (p.isSampler()) {
-            out += p.typeText + " " + p.name + p.arrayText + " : register(s" + std::to_string(p.samplerRegister) + ");\n";
+            out += lineMarker(p.line, p.file, src, req.fileName) + p.typeText + " " + p.name + p.arrayText + " : register(s" +
+                   std::to_string(p.samplerRegister) + ");\n";
             continue;
         }
         if (p.cls == D3DXPC_OBJECT)
             continue;  // textures and strings never reach a shader
+        out += lineMarker(p.line, p.file, src, req.fileName);
         std::string reg = " : register(c" + std::to_string(nextRegister) + ");\n";
         nextRegister += registersOf(p);
         std::string major = p.explicitRowMajor ? "row_major " : p.explicitColumnMajor ? "column_major " : "";
-        if (p.cls != D3DXPC_STRUCT && p.type != D3DXPT_FLOAT) {
+        if (privateCopies.count(p.name) && (p.type == D3DXPT_FLOAT || p.cls == D3DXPC_STRUCT || p.elements > 0)) {
+            out += major + p.typeText + " " + kBoolIntPrefix + p.name + p.arrayText + reg;
+            out += "static " + major + p.typeText + " " + p.name + p.arrayText + " = " + kBoolIntPrefix + p.name + ";\n";
+        } else if (p.cls != D3DXPC_STRUCT && p.type != D3DXPT_FLOAT) {
             // Direct3D 9 keeps bool and int values that shaders compute with in float registers.
             std::string ft = floatTypeFor(p);
             if (p.elements > 0) {
@@ -208,7 +284,7 @@ bool buildShaderHlsl(const CompileRequest& req, std::string& hlsl, std::string& 
     bool hasUniform = false;
     for (const auto& prm : entry->params)
         hasUniform = hasUniform || prm.isUniform;
-    if (hasUniform || !req.args.empty()) {
+    if (hasUniform || !req.args.empty() || !deferredStatics.empty()) {
         size_t uniforms = 0;
         for (const auto& prm : entry->params)
             uniforms += prm.isUniform ? 1 : 0;
@@ -224,7 +300,11 @@ bool buildShaderHlsl(const CompileRequest& req, std::string& hlsl, std::string& 
             if (!call.empty())
                 call += ", ";
             if (prm.isUniform) {
-                call += "(" + prm.typeText + ")(" + req.args[arg++] + ")";
+                // Samplers and textures pass as they are: HLSL has no cast to an object type.
+                if (isObjectType(prm.typeText))
+                    call += req.args[arg++];
+                else
+                    call += "(" + prm.typeText + ")(" + req.args[arg++] + ")";
             } else {
                 if (!params.empty())
                     params += ", ";
@@ -232,9 +312,13 @@ bool buildShaderHlsl(const CompileRequest& req, std::string& hlsl, std::string& 
                 call += prm.name;
             }
         }
-        out += entry->returnType + " " + kWrapperName + "(" + params + ")" +
-               (entry->returnSemantic.empty() ? std::string() : " : " + entry->returnSemantic) + "\n{\n    " +
-               (entry->returnType == "void" ? "" : "return ") + req.entry + "(" + call + ");\n}\n";
+        std::string inits;
+        for (const CodeChunk* c : deferredStatics)
+            inits += lineMarker(c->line, c->file, src, req.fileName) + "    " + c->staticName + " = " + c->staticInitializer + ";\n";
+        out += lineMarker(entry->line, entry->file, src, req.fileName) + entry->returnType + " " + kWrapperName + "(" + params + ")" +
+               (entry->returnSemantic.empty() ? std::string() : " : " + entry->returnSemantic) + "\n{\n" + inits +
+               lineMarker(entry->line, entry->file, src, req.fileName) + "    " + (entry->returnType == "void" ? "" : "return ") + req.entry + "(" +
+               call + ");\n}\n";
         entryName = kWrapperName;
     }
     hlsl = std::move(out);
@@ -354,13 +438,13 @@ bool compileUncached(const CompileRequest& req, const std::string& hlsl, const s
         auto messages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgReadHlsl | EShMsgHlslOffsets |
                                                  EShMsgHlslDX9Compatible);
         if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
-            errors += shader.getInfoLog();
+            errors += formatCompilerLog(shader.getInfoLog());
             return false;
         }
         glslang::TProgram program;
         program.addShader(&shader);
         if (!program.link(messages) || !program.mapIO()) {
-            errors += program.getInfoLog();
+            errors += req.fileName + ": " + formatCompilerLog(program.getInfoLog());
             return false;
         }
         glslang::SpvOptions options;
@@ -609,6 +693,46 @@ bool compileShader(const CompileRequest& req, CompiledShader& out, std::string& 
         return false;
     storeCachedShader(hash, out);
     return true;
+}
+
+std::string formatCompilerLog(const std::string& log)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t eol = log.find('\n', at);
+        if (eol == std::string::npos)
+            eol = log.size();
+        std::string line = log.substr(at, eol - at);
+        at = eol + 1;
+        std::string kind;
+        if (line.compare(0, 7, "ERROR: ") == 0) {
+            kind = "error";
+            line.erase(0, 7);
+        } else if (line.compare(0, 9, "WARNING: ") == 0) {
+            kind = "warning";
+            line.erase(0, 9);
+        }
+        if (line.empty() || line.find("compilation errors.  No code generated.") != std::string::npos ||
+            line.find("HLSL parsing failed.") != std::string::npos)
+            continue;
+        if (kind.empty()) {
+            out += line + "\n";
+            continue;
+        }
+        // "name:line: text": the line is the last number between colons before the text.
+        size_t colon = line.find(": ");
+        size_t numberEnd = colon;
+        size_t numberStart = colon == std::string::npos ? colon : line.rfind(':', colon - 1);
+        bool located = numberStart != std::string::npos && numberStart + 1 < numberEnd &&
+                       line.find_first_not_of("0123456789", numberStart + 1) == numberEnd;
+        if (located)
+            out += line.substr(0, numberStart) + "(" + line.substr(numberStart + 1, numberEnd - numberStart - 1) +
+                   "): " + kind + ": " + line.substr(colon + 2) + "\n";
+        else
+            out += kind + ": " + line + "\n";
+    }
+    return out;
 }
 
 std::mutex& glslangMutex()

@@ -65,6 +65,10 @@ bool compileShader(const CompileRequest& req, CompiledShader& out, std::string& 
 // Every compile made through glslang in this process (cache hits excluded); for tests.
 unsigned compilerInvocations();
 
+// Rewrites glslang's messages ("ERROR: file:12: text") the way Direct3D's compiler writes them
+// ("file(12): error: text"), dropping its summary lines.
+std::string formatCompilerLog(const std::string& log);
+
 // Serialises every use of glslang in the layer (the preprocessor too).
 std::mutex& glslangMutex();
 

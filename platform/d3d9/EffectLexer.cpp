@@ -16,10 +16,17 @@ const char* const kTwoCharPuncts[] = {"==", "!=", "<=", ">=", "&&", "||", "++", 
 
 } // namespace
 
-bool tokenizeEffect(std::string_view s, std::vector<EffectToken>& out, std::string& error)
+bool tokenizeEffect(std::string_view s, std::vector<EffectToken>& out, std::string& error,
+                    std::vector<std::string>* files)
 {
     size_t i = 0;
     int line = 1;
+    int file = -1;
+    // "(12)" for the effect file, "name(12)" inside an included one.
+    auto where = [files](int f, int l) {
+        std::string at = "(" + std::to_string(l) + ")";
+        return files && f >= 0 ? (*files)[static_cast<size_t>(f)] + at : at;
+    };
     bool lineStart = true;
     while (i < s.size()) {
         char c = s[i];
@@ -41,7 +48,7 @@ bool tokenizeEffect(std::string_view s, std::vector<EffectToken>& out, std::stri
         if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
             size_t close = s.find("*/", i + 2);
             if (close == std::string_view::npos) {
-                error = "(" + std::to_string(line) + "): error: unterminated comment";
+                error = where(file, line) + ": error: unterminated comment";
                 return false;
             }
             for (size_t k = i; k < close; ++k)
@@ -62,6 +69,19 @@ bool tokenizeEffect(std::string_view s, std::vector<EffectToken>& out, std::stri
                 long n = std::strtol(directive.c_str() + 4, nullptr, 10);
                 if (n > 0 && n < 100000000)
                     line = static_cast<int>(n) - 1;
+                size_t open = directive.find('"');
+                size_t close = open == std::string::npos ? open : directive.find('"', open + 1);
+                if (files && close != std::string::npos) {
+                    std::string name = directive.substr(open + 1, close - open - 1);
+                    file = -1;
+                    for (size_t k = 0; k < files->size() && file < 0; ++k)
+                        if ((*files)[k] == name)
+                            file = static_cast<int>(k);
+                    if (file < 0) {
+                        files->push_back(std::move(name));
+                        file = static_cast<int>(files->size()) - 1;
+                    }
+                }
             } else if (directive.compare(0, 6, "pragma") == 0) {
                 EffectToken t;
                 t.kind = EffectToken::Kind::Pragma;
@@ -69,6 +89,7 @@ bool tokenizeEffect(std::string_view s, std::vector<EffectToken>& out, std::stri
                 t.begin = i;
                 t.end = eol;
                 t.line = line;
+                t.file = file;
                 out.push_back(std::move(t));
             }
             i = eol;
@@ -78,6 +99,7 @@ bool tokenizeEffect(std::string_view s, std::vector<EffectToken>& out, std::stri
         EffectToken t;
         t.begin = i;
         t.line = line;
+        t.file = file;
         if (identStart(c)) {
             size_t j = i + 1;
             while (j < s.size() && identChar(s[j]))
@@ -117,7 +139,7 @@ bool tokenizeEffect(std::string_view s, std::vector<EffectToken>& out, std::stri
             std::string value;
             while (j < s.size() && s[j] != '"') {
                 if (s[j] == '\n') {
-                    error = "(" + std::to_string(line) + "): error: newline in string";
+                    error = where(file, line) + ": error: newline in string";
                     return false;
                 }
                 if (s[j] == '\\' && j + 1 < s.size()) {
@@ -129,14 +151,14 @@ bool tokenizeEffect(std::string_view s, std::vector<EffectToken>& out, std::stri
                 value += s[j++];
             }
             if (j >= s.size()) {
-                error = "(" + std::to_string(line) + "): error: unterminated string";
+                error = where(file, line) + ": error: unterminated string";
                 return false;
             }
             t.kind = EffectToken::Kind::String;
             t.text = std::move(value);
             i = j + 1;
-            // Adjacent strings join, as in C.
-            if (!out.empty() && out.back().kind == EffectToken::Kind::String && out.back().end == t.begin) {
+            // Adjacent strings join, as in C: across spaces, lines and macro expansions.
+            if (!out.empty() && out.back().kind == EffectToken::Kind::String) {
                 out.back().text += t.text;
                 out.back().end = i;
                 continue;
@@ -152,7 +174,7 @@ bool tokenizeEffect(std::string_view s, std::vector<EffectToken>& out, std::stri
             }
             i += t.text.size();
         } else {
-            error = "(" + std::to_string(line) + "): error: unexpected character";
+            error = where(file, line) + ": error: unexpected character";
             return false;
         }
         t.end = i;
@@ -162,6 +184,7 @@ bool tokenizeEffect(std::string_view s, std::vector<EffectToken>& out, std::stri
     end.kind = EffectToken::Kind::End;
     end.begin = end.end = s.size();
     end.line = line;
+    end.file = file;
     out.push_back(std::move(end));
     return true;
 }

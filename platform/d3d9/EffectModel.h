@@ -75,6 +75,7 @@ struct EffectParameter {
     int samplerRegister = -1;         // sampler parameters: the register their unit is
     std::vector<StateAssignment> samplerStates;  // sampler_state { ... }
     int line = 0;
+    int file = -1;
 
     bool isNumeric() const { return type == D3DXPT_BOOL || type == D3DXPT_INT || type == D3DXPT_FLOAT; }
     bool isTexture() const { return type >= D3DXPT_TEXTURE && type <= D3DXPT_TEXTURECUBE; }
@@ -112,6 +113,7 @@ struct EffectFunction {
     std::vector<Param> params;
     int chunk = -1;              // index of its text in EffectSource::code
     int line = 0;
+    int file = -1;
 };
 
 // One top-level piece of the HLSL text: verbatim code, or a parameter the compiler re-declares.
@@ -119,6 +121,11 @@ struct CodeChunk {
     std::string text;            // verbatim code (functions, structs, static globals, pragmas)
     int parameter = -1;          // index into EffectSource::parameters, or -1
     int line = 0;
+    int file = -1;               // index into EffectSource::files; -1: the effect file itself
+    // A static global whose initialiser calls a function of the file (or reads such a static):
+    // text declares it without the initialiser, which the shader runs first, in file order.
+    std::string staticName;
+    std::string staticInitializer;
 };
 
 // The whole parse of one effect file.
@@ -127,6 +134,7 @@ struct EffectSource {
     std::vector<std::unique_ptr<EffectTechnique>> techniques;
     std::vector<EffectFunction> functions;
     std::vector<CodeChunk> code;
+    std::vector<std::string> files;  // names of the files #line markers name (included files)
     bool defaultRowMajor = false;  // #pragma pack_matrix(row_major) before the first parameter
 
     const EffectFunction* findFunction(const std::string& name) const;

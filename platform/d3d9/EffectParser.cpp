@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace bxfx {
@@ -18,7 +19,8 @@ using Kind = EffectToken::Kind;
 
 struct ParseError : std::runtime_error {
     int line;
-    ParseError(int l, const std::string& what) : std::runtime_error(what), line(l) {}
+    int file;
+    ParseError(int l, const std::string& what, int f = -1) : std::runtime_error(what), line(l), file(f) {}
 };
 
 struct TypeInfo {
@@ -224,8 +226,17 @@ public:
 
     void run()
     {
-        while (!atEnd())
+        while (!atEnd()) {
+            int file = peek().file;
+            size_t chunks = out_.code.size(), params = out_.parameters.size(), functions = out_.functions.size();
             topLevel();
+            for (size_t i = chunks; i < out_.code.size(); ++i)
+                out_.code[i].file = file;
+            for (size_t i = params; i < out_.parameters.size(); ++i)
+                out_.parameters[i]->file = file;
+            for (size_t i = functions; i < out_.functions.size(); ++i)
+                out_.functions[i].file = file;
+        }
     }
 
 private:
@@ -244,7 +255,7 @@ private:
             ++pos_;
         return t;
     }
-    [[noreturn]] void fail(const std::string& what) const { throw ParseError(peek().line, what); }
+    [[noreturn]] void fail(const std::string& what) const { throw ParseError(peek().line, what, peek().file); }
     void expect(const char* p)
     {
         if (!at(p))
@@ -307,6 +318,15 @@ private:
             }
         }
         return toks_.size() - 1;
+    }
+
+    void addCode(std::string text, int line, int parameter = -1)
+    {
+        CodeChunk c;
+        c.text = std::move(text);
+        c.line = line;
+        c.parameter = parameter;
+        out_.code.push_back(std::move(c));
     }
 
     // --- types
@@ -476,7 +496,7 @@ private:
                 rowMajor_ = false;
             if (out_.parameters.empty())
                 out_.defaultRowMajor = rowMajor_;
-            out_.code.push_back({"#" + s + "\n", -1, t.line});
+            addCode("#" + s + "\n", t.line);
             ++pos_;
             return;
         }
@@ -496,7 +516,7 @@ private:
             size_t start = pos_;
             pos_ = findStop({";"});
             expect(";");
-            out_.code.push_back({textOf(start, pos_) + "\n", -1, t.line});
+            addCode(textOf(start, pos_) + "\n", t.line);
             return;
         }
         declaration();
@@ -542,7 +562,7 @@ private:
         if (peek().kind == Kind::Identifier)
             fail("variables declared with a struct definition are not supported");
         expect(";");
-        out_.code.push_back({textOf(start, pos_) + "\n", -1, line});
+        addCode(textOf(start, pos_) + "\n", line);
     }
 
     void declaration()
@@ -574,13 +594,14 @@ private:
         }
         if (ti.isVoid)
             fail("variable " + name + " declared void");
-        if (isStatic || ti.type == D3DXPT_VERTEXSHADER || ti.type == D3DXPT_PIXELSHADER) {
-            // Static globals belong to the shaders alone; shader variables are not supported as
-            // parameters and are kept out of the shader text.
+        if (isStatic) {
+            staticGlobal(start, line, name);
+            return;
+        }
+        if (ti.type == D3DXPT_VERTEXSHADER || ti.type == D3DXPT_PIXELSHADER) {
+            // Shader variables are not supported as parameters and are kept out of the shader text.
             pos_ = findStop({";"});
             expect(";");
-            if (isStatic)
-                out_.code.push_back({textOf(start, pos_) + "\n", -1, line});
             return;
         }
         for (;;) {
@@ -591,6 +612,43 @@ private:
             name = identifier("name");
         }
         expect(";");
+    }
+
+    // Static globals belong to the shaders alone. One whose initialiser calls a function of the
+    // file is declared bare and initialised when the shader starts, as the effect compiler
+    // evaluates it; later statics that read it follow, so the order of evaluation stays the file's.
+    void staticGlobal(size_t start, int line, const std::string& name)
+    {
+        size_t stop = findStop({";"});
+        size_t eq = findStop({"=", ";"});
+        CodeChunk chunk;
+        chunk.text = textOf(start, stop + 1) + "\n";
+        chunk.line = line;
+        if (eq + 1 < stop && findStop({",", ";"}) == stop && !toks_[eq + 1].is("{")) {
+            bool deferred = false;
+            for (size_t i = eq + 1; i < stop && !deferred; ++i) {
+                const EffectToken& t = toks_[i];
+                if (t.kind != Kind::Identifier)
+                    continue;
+                if (deferredStatics_.count(t.text))
+                    deferred = true;
+                else if (toks_[i + 1].is("(") && out_.findFunction(t.text))
+                    deferred = true;
+            }
+            if (deferred) {
+                std::string decl;
+                for (size_t i = start; i < eq; ++i)
+                    if (!toks_[i].is("const"))
+                        decl += toks_[i].text + " ";
+                chunk.text = decl + ";\n";
+                chunk.staticName = name;
+                chunk.staticInitializer = textOf(eq + 1, stop);
+                deferredStatics_.insert(name);
+            }
+        }
+        pos_ = stop;
+        expect(";");
+        out_.code.push_back(std::move(chunk));
     }
 
     void variable(const TypeInfo& ti, const std::string& name, bool rowMajor, bool colMajor, int line)
@@ -628,7 +686,7 @@ private:
             ++pos_;
             initializer(*p);
         }
-        out_.code.push_back({std::string(), static_cast<int>(out_.parameters.size()), line});
+        addCode(std::string(), line, static_cast<int>(out_.parameters.size()));
         out_.parameters.push_back(std::move(p));
     }
 
@@ -646,9 +704,7 @@ private:
             if (braces)
                 ++pos_;
             for (uint32_t slot = 0; slot < p.objectCount; ++slot) {
-                if (peek().kind != Kind::String)
-                    fail("string expected" + near());
-                p.root->strings[p.objectSlot + slot] = next().text;
+                p.root->strings[p.objectSlot + slot] = stringValue(0);
                 if (!at(","))
                     break;
                 ++pos_;
@@ -671,6 +727,22 @@ private:
             v.assign(total, v[0]);
         assignNumbers(p, v);
         pos_ = stop;
+    }
+
+    // A string literal, also in parentheses as macros leave it: string Space = (MY_SPACE);
+    std::string stringValue(int depth)
+    {
+        if (at("(")) {
+            if (depth > kMaxEffectNesting)
+                fail("string value nested too deeply");
+            ++pos_;
+            std::string s = stringValue(depth + 1);
+            expect(")");
+            return s;
+        }
+        if (peek().kind != Kind::String)
+            fail("string expected" + near());
+        return next().text;
     }
 
     void annotations(ParameterList& list)
@@ -745,7 +817,7 @@ private:
             skipBalanced("{", "}");
         }
         f.chunk = static_cast<int>(out_.code.size());
-        out_.code.push_back({textOf(start, pos_) + "\n", -1, line});
+        addCode(textOf(start, pos_) + "\n", line);
         out_.functions.push_back(std::move(f));
     }
 
@@ -866,6 +938,7 @@ private:
     size_t pos_ = 0;
     bool rowMajor_ = false;
     std::map<std::string, ParameterList> structs_;
+    std::set<std::string> deferredStatics_;
 };
 
 } // namespace
@@ -874,15 +947,16 @@ bool parseEffect(std::string_view text, const std::string& fileName, EffectSourc
 {
     std::vector<EffectToken> toks;
     std::string lexError;
-    if (!tokenizeEffect(text, toks, lexError)) {
-        errors += fileName + lexError + "\n";
+    if (!tokenizeEffect(text, toks, lexError, &out.files)) {
+        errors += (lexError.compare(0, 1, "(") == 0 ? fileName : std::string()) + lexError + "\n";
         return false;
     }
     Parser parser(text, toks, out);
     try {
         parser.run();
     } catch (const ParseError& e) {
-        errors += fileName + "(" + std::to_string(e.line) + "): error: " + e.what() + "\n";
+        const std::string& where = e.file >= 0 && static_cast<size_t>(e.file) < out.files.size() ? out.files[e.file] : fileName;
+        errors += where + "(" + std::to_string(e.line) + "): error: " + e.what() + "\n";
         return false;
     }
     // Samplers without an explicit register take the free ones in declaration order.

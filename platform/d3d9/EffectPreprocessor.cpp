@@ -209,7 +209,7 @@ bool preprocessEffect(const std::string& text, const std::string& fileName, cons
         ok = false;
     }
     if (!ok) {
-        errors += shader.getInfoLog();
+        errors += formatCompilerLog(shader.getInfoLog());
         return false;
     }
     out = std::move(result);
