@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <bitset>
 #include <tuple>
 #include <atomic>
 #include <cassert>
@@ -308,6 +309,7 @@ private:
 
     // Render, sampler and texture-stage states (indexed by their Direct3D values).
     std::array<DWORD, 256> renderStates_{};
+    std::bitset<256> loggedStates_;         // render states set to a value the layer does not apply, logged once
     std::array<std::array<DWORD, 14>, kMaxSamplers> samplerStates_{};
     std::array<std::array<DWORD, 33>, kMaxTextureStages> stageStates_{};
     std::array<IDirect3DBaseTexture9*, kMaxSamplers> textures_{};

@@ -404,9 +404,21 @@ void Device9::ApplyRaster()
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_POLYGON_OFFSET_LINE);
     }
-    glPointSize(std::max(1.f, AsFloat(rs[D3DRS_POINTSIZE])));
+    const float pointMin = std::max(1.f, AsFloat(rs[D3DRS_POINTSIZE_MIN]));
+    const float pointMax = std::max(pointMin, AsFloat(rs[D3DRS_POINTSIZE_MAX]));
+    glPointSize(std::clamp(AsFloat(rs[D3DRS_POINTSIZE]), pointMin, pointMax));
     if (rs[D3DRS_MULTISAMPLEANTIALIAS]) glEnable(GL_MULTISAMPLE);
     else glDisable(GL_MULTISAMPLE);
+    if (rs[D3DRS_MULTISAMPLEMASK] != 0xFFFFFFFFu) {
+        glEnable(GL_SAMPLE_MASK);
+        glSampleMaski(0, rs[D3DRS_MULTISAMPLEMASK]);
+    } else {
+        glDisable(GL_SAMPLE_MASK);
+    }
+    if (rs[D3DRS_DITHERENABLE]) glEnable(GL_DITHER);
+    else glDisable(GL_DITHER);
+    if (rs[D3DRS_ANTIALIASEDLINEENABLE]) glEnable(GL_LINE_SMOOTH);
+    else glDisable(GL_LINE_SMOOTH);
 
 }
 

@@ -2,6 +2,7 @@
 // viewport, lights, streams, declarations, shaders and constants.
 #include "platform/d3d9/Device9.h"
 #include "platform/d3d9/Direct3D9.h"
+#include "platform/d3d9/DeviceLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +27,45 @@ int SamplerSlot(DWORD sampler)
     if (sampler >= D3DVERTEXTEXTURESAMPLER0 && sampler <= D3DVERTEXTEXTURESAMPLER3)
         return static_cast<int>(kPixelSamplers + sampler - D3DVERTEXTEXTURESAMPLER0);
     return -1;
+}
+
+// Render states the device stores and returns but does not apply, with the value at which
+// that makes no difference (their defaults). Setting one to another value is logged once.
+struct NotAppliedState {
+    D3DRENDERSTATETYPE state;
+    const char* name;
+    DWORD harmless;
+};
+constexpr DWORD kOneF = 0x3F800000u;  // 1.0f
+constexpr NotAppliedState kNotApplied[] = {
+    {D3DRS_LASTPIXEL, "LASTPIXEL", TRUE},
+    {D3DRS_WRAP0, "WRAP0", 0}, {D3DRS_WRAP1, "WRAP1", 0}, {D3DRS_WRAP2, "WRAP2", 0}, {D3DRS_WRAP3, "WRAP3", 0},
+    {D3DRS_WRAP4, "WRAP4", 0}, {D3DRS_WRAP5, "WRAP5", 0}, {D3DRS_WRAP6, "WRAP6", 0}, {D3DRS_WRAP7, "WRAP7", 0},
+    {D3DRS_WRAP8, "WRAP8", 0}, {D3DRS_WRAP9, "WRAP9", 0}, {D3DRS_WRAP10, "WRAP10", 0}, {D3DRS_WRAP11, "WRAP11", 0},
+    {D3DRS_WRAP12, "WRAP12", 0}, {D3DRS_WRAP13, "WRAP13", 0}, {D3DRS_WRAP14, "WRAP14", 0}, {D3DRS_WRAP15, "WRAP15", 0},
+    {D3DRS_VERTEXBLEND, "VERTEXBLEND", 0},
+    {D3DRS_INDEXEDVERTEXBLENDENABLE, "INDEXEDVERTEXBLENDENABLE", 0},
+    {D3DRS_TWEENFACTOR, "TWEENFACTOR", 0},
+    {D3DRS_POINTSPRITEENABLE, "POINTSPRITEENABLE", 0},
+    {D3DRS_POINTSCALEENABLE, "POINTSCALEENABLE", 0},
+    {D3DRS_POINTSCALE_A, "POINTSCALE_A", kOneF}, {D3DRS_POINTSCALE_B, "POINTSCALE_B", 0},
+    {D3DRS_POINTSCALE_C, "POINTSCALE_C", 0},
+    {D3DRS_PATCHEDGESTYLE, "PATCHEDGESTYLE", 0},
+    {D3DRS_POSITIONDEGREE, "POSITIONDEGREE", D3DDEGREE_CUBIC},
+    {D3DRS_NORMALDEGREE, "NORMALDEGREE", D3DDEGREE_LINEAR},
+    {D3DRS_MINTESSELLATIONLEVEL, "MINTESSELLATIONLEVEL", kOneF},
+    {D3DRS_MAXTESSELLATIONLEVEL, "MAXTESSELLATIONLEVEL", kOneF},
+    {D3DRS_ADAPTIVETESS_X, "ADAPTIVETESS_X", 0}, {D3DRS_ADAPTIVETESS_Y, "ADAPTIVETESS_Y", 0},
+    {D3DRS_ADAPTIVETESS_Z, "ADAPTIVETESS_Z", 0}, {D3DRS_ADAPTIVETESS_W, "ADAPTIVETESS_W", kOneF},
+    {D3DRS_ENABLEADAPTIVETESSELLATION, "ENABLEADAPTIVETESSELLATION", 0},
+    {D3DRS_SRGBWRITEENABLE, "SRGBWRITEENABLE", 0},
+};
+
+const NotAppliedState* FindNotApplied(DWORD state)
+{
+    for (const auto& n : kNotApplied)
+        if (n.state == state) return &n;
+    return nullptr;
 }
 
 } // namespace
@@ -190,6 +230,11 @@ HRESULT Device9::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
     if (State >= renderStates_.size()) return D3DERR_INVALIDCALL;
     if (renderStates_[State] == Value) return D3D_OK;
     renderStates_[State] = Value;
+    if (const NotAppliedState* n = FindNotApplied(State); n && Value != n->harmless && !loggedStates_.test(State)) {
+        loggedStates_.set(State);
+        DeviceLog("render state D3DRS_%s (%u) set to 0x%08x: this layer stores it but does not apply it", n->name,
+                  static_cast<unsigned>(State), static_cast<unsigned>(Value));
+    }
     switch (State) {
     case D3DRS_ALPHABLENDENABLE: case D3DRS_SRCBLEND: case D3DRS_DESTBLEND: case D3DRS_BLENDOP:
     case D3DRS_SEPARATEALPHABLENDENABLE: case D3DRS_SRCBLENDALPHA: case D3DRS_DESTBLENDALPHA:
@@ -204,7 +249,8 @@ HRESULT Device9::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
         dirty_ |= kDirtyDepthStencil;
         break;
     case D3DRS_FILLMODE: case D3DRS_CULLMODE: case D3DRS_DEPTHBIAS: case D3DRS_SLOPESCALEDEPTHBIAS:
-    case D3DRS_POINTSIZE: case D3DRS_MULTISAMPLEANTIALIAS:
+    case D3DRS_POINTSIZE: case D3DRS_POINTSIZE_MIN: case D3DRS_POINTSIZE_MAX: case D3DRS_MULTISAMPLEANTIALIAS:
+    case D3DRS_MULTISAMPLEMASK: case D3DRS_DITHERENABLE: case D3DRS_ANTIALIASEDLINEENABLE:
         dirty_ |= kDirtyRaster;
         break;
     case D3DRS_CLIPPLANEENABLE:

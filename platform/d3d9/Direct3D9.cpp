@@ -1,5 +1,6 @@
 // The creation object: adapters and modes from SDL, formats and capabilities from GL.
 #include "platform/d3d9/Direct3D9.h"
+#include "platform/d3d9/DeviceLog.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -112,7 +113,8 @@ void FillCaps(const GlLimits& gl, UINT adapter, D3DDEVTYPE type, D3DCAPS9* c)
                             D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV |
                             (gl.mirrorClamp ? D3DPTADDRESSCAPS_MIRRORONCE : 0u);
     c->VolumeTextureAddressCaps = c->TextureAddressCaps;
-    c->LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP | D3DLINECAPS_FOG;
+    c->LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP | D3DLINECAPS_FOG |
+                  D3DLINECAPS_ANTIALIAS;
     c->MaxTextureWidth = c->MaxTextureHeight = static_cast<DWORD>(gl.maxTextureSize);
     c->MaxVolumeExtent = static_cast<DWORD>(gl.max3dTextureSize);
     c->MaxTextureRepeat = 8192;
@@ -403,6 +405,13 @@ HRESULT Direct3D9::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocus
     if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
         processing != D3DCREATE_MIXED_VERTEXPROCESSING)
         return D3DERR_INVALIDCALL;
+    if (BehaviorFlags & D3DCREATE_MULTITHREADED) {
+        // The GL context is current on one thread at a time: a device that any thread may call
+        // at any moment cannot be had here, and one that merely claimed it would corrupt state.
+        DeviceLog("CreateDevice: D3DCREATE_MULTITHREADED is not supported; create the device without it and call "
+                  "it from one thread at a time (hand it over between calls with ReleaseDeviceThread)");
+        return D3DERR_NOTAVAILABLE;
+    }
     auto* device = new Device9(this, Adapter, DeviceType, hFocusWindow, BehaviorFlags);
     HRESULT hr = device->Init(pPresentationParameters);
     if (FAILED(hr)) {

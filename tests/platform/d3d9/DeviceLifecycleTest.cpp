@@ -1,7 +1,10 @@
 // The device's life: loss and reset, references, presentation, use from another thread.
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/d3d9/DeviceHooks.h"
+#include "platform/d3d9/DeviceLog.h"
 #include "platform/d3d9/SdlWindow.h"
 #include "tests/platform/d3d9/DeviceFixture.h"
 
@@ -148,6 +151,53 @@ TEST_F(DeviceTest, CursorAndGammaKeepWhatIsSet)
     device_->GetGammaRamp(0, &read);
     EXPECT_EQ(read.red[0], 0xFFFF);
     EXPECT_EQ(read.blue[255], 0);
+}
+
+std::vector<std::string> g_deviceLog;
+
+// A render state the layer does not apply is logged the first time it is set to a value that
+// changes anything; states it applies, and the harmless defaults, are not.
+TEST_F(DeviceTest, RenderStatesNotAppliedAreLoggedOnce)
+{
+    g_deviceLog.clear();
+    SetDeviceLogCallback([](const char* line) { g_deviceLog.emplace_back(line); });
+    EXPECT_EQ(device_->SetRenderState(D3DRS_WRAP0, 0), D3D_OK);            // the default: nothing to say
+    EXPECT_EQ(device_->SetRenderState(D3DRS_WRAP0, D3DWRAP_U), D3D_OK);
+    EXPECT_EQ(device_->SetRenderState(D3DRS_WRAP0, D3DWRAP_U | D3DWRAP_V), D3D_OK);
+    EXPECT_EQ(device_->SetRenderState(D3DRS_DITHERENABLE, TRUE), D3D_OK);  // applied
+    EXPECT_EQ(device_->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE), D3D_OK);
+    DWORD value = 0;
+    EXPECT_EQ(device_->GetRenderState(D3DRS_WRAP0, &value), D3D_OK);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DWRAP_U | D3DWRAP_V));
+    SetDeviceLogCallback(nullptr);
+    ASSERT_EQ(g_deviceLog.size(), 2u);
+    EXPECT_NE(g_deviceLog[0].find("D3DRS_WRAP0"), std::string::npos) << g_deviceLog[0];
+    EXPECT_NE(g_deviceLog[1].find("D3DRS_POINTSPRITEENABLE"), std::string::npos) << g_deviceLog[1];
+    // Dithering and anti-aliased lines are applied and say so in the capability record.
+    D3DCAPS9 caps{};
+    ASSERT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
+    EXPECT_TRUE(caps.RasterCaps & D3DPRASTERCAPS_DITHER);
+    EXPECT_TRUE(caps.LineCaps & D3DLINECAPS_ANTIALIAS);
+}
+
+// A device any thread may call at any moment cannot be had on one GL context: creation with
+// the flag fails and says why, rather than accepting the flag and ignoring it.
+TEST_F(DeviceTest, MultithreadedCreationFailsWithAReason)
+{
+    g_deviceLog.clear();
+    SetDeviceLogCallback([](const char* line) { g_deviceLog.emplace_back(line); });
+    D3DPRESENT_PARAMETERS params{};
+    params.Windowed = TRUE;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.hDeviceWindow = window_;
+    IDirect3DDevice9* other = nullptr;
+    EXPECT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
+                                 D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &params, &other),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(other, nullptr);
+    SetDeviceLogCallback(nullptr);
+    ASSERT_EQ(g_deviceLog.size(), 1u);
+    EXPECT_NE(g_deviceLog[0].find("D3DCREATE_MULTITHREADED"), std::string::npos);
 }
 
 // The device may move between threads when no call is in progress: created on one thread,
