@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,8 @@ struct ResolvedState {
     DWORD index = 0;                  // stage, sampler or matrix index
     DWORD value = 0;                  // constant value
     EffectParameter* param = nullptr; // dynamic value (texture, sampler, matrix, or a number)
+    std::string expression;           // dynamic value computed from parameters whenever applied
+    std::vector<EffectParameter*> reads;  // the parameters the expression reads
 };
 
 struct ShaderRuntime {
@@ -45,6 +48,11 @@ struct PassRuntime {
     std::vector<ResolvedState> states;
     std::vector<uint32_t> usedParameters;       // top-level indices whose changes matter to the pass
     std::vector<uint64_t> seenVersion;          // per top-level parameter
+    // A pass whose shader is an element of a shader array chosen by a parameter
+    // ("VertexShader = (vsArray[CurNumBones]);") holds one runtime per element.
+    std::vector<std::unique_ptr<PassRuntime>> variants;
+    std::string variantIndex;                   // the index expression
+    int activeVariant = -1;
 };
 
 struct SamplerRuntime {
@@ -146,6 +154,13 @@ public:
 private:
     void registerHandles(EffectParameter& p);
     bool preparePass(size_t technique, size_t pass);
+    bool prepareRuntime(PassRuntime& rt, size_t technique, size_t pass);
+    bool compileStage(PassRuntime& rt, int stage, const StateValue& value, int line, std::string& errors,
+                      std::set<std::string>& reported);
+    int variantIndex(const PassRuntime& rt) const;
+    PassRuntime& selectRuntime(PassRuntime& base);
+    void applyPass(PassRuntime& rt);
+    DWORD stateValue(const ResolvedState& s) const;
     bool resolveState(const StateAssignment& a, ResolvedState& out, std::string& error);
     DWORD dynamicValue(const ResolvedState& s) const;
     void applyState(const ResolvedState& s);

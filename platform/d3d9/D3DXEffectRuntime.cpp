@@ -4,9 +4,11 @@
 #include "platform/d3d9/D3DXEffectImpl.h"
 
 #include "platform/d3d9/EffectLog.h"
+#include "platform/d3d9/EffectParser.h"
 #include "platform/d3d9/ShaderContract.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -44,16 +46,21 @@ float leafValue(const EffectParameter& root, const ConstantLeaf& leaf, uint32_t 
 
 void D3DXEffectImpl::releaseShaders()
 {
+    auto release = [](PassRuntime& p) {
+        if (p.vsObject)
+            p.vsObject->Release();
+        if (p.psObject)
+            p.psObject->Release();
+        p.vsObject = nullptr;
+        p.psObject = nullptr;
+        if (p.validity == 1)
+            p.validity = 0;
+    };
     for (auto& t : runtime_)
         for (auto& p : t) {
-            if (p.vsObject)
-                p.vsObject->Release();
-            if (p.psObject)
-                p.psObject->Release();
-            p.vsObject = nullptr;
-            p.psObject = nullptr;
-            if (p.validity == 1)
-                p.validity = 0;
+            release(p);
+            for (auto& v : p.variants)
+                release(*v);
         }
 }
 
@@ -69,8 +76,14 @@ bool D3DXEffectImpl::resolveState(const StateAssignment& a, ResolvedState& out, 
     switch (out.info.kind) {
     case StateKind::VertexShader:
     case StateKind::PixelShader:
-        if (v.kind != StateValue::Kind::Compile && v.kind != StateValue::Kind::Null) {
-            error = a.name + " = " + v.text + ": only 'compile' and NULL are supported";
+        if (v.kind == StateValue::Kind::Asm) {
+            error = a.name + " = asm { ... }: assembly shaders are not supported; write the shader in HLSL and use "
+                             "'compile'";
+            return false;
+        }
+        if (v.kind != StateValue::Kind::Compile && v.kind != StateValue::Kind::Null &&
+            v.kind != StateValue::Kind::ShaderRef) {
+            error = a.name + " = " + v.text + ": only 'compile', a shader variable and NULL are supported";
             return false;
         }
         return true;
@@ -106,11 +119,35 @@ bool D3DXEffectImpl::resolveState(const StateAssignment& a, ResolvedState& out, 
             return true;
         error = a.name + " = " + v.text + ": unknown value";
         return false;
-    default:
+    default: {
         if (enumValue(out.info, v.text, out.value))  // "Red | Green" and the like
             return true;
+        // An expression, perhaps of parameters and the state's value names: "AlphaLevel * 255",
+        // "(TwoSided ? None : CCW)". One that reads parameters is evaluated whenever applied.
+        const StateInfo info = out.info;
+        auto names = [info](const std::string& n, double& x) {
+            DWORD d = 0;
+            if (!enumValue(info, n, d))
+                return false;
+            x = d;
+            return true;
+        };
+        std::vector<double> numbers;
+        std::vector<std::string> reads;
+        if (evaluateExpression(v.text, *src_, numbers, &reads, names)) {
+            if (reads.empty()) {
+                out.value = numbersToDword(out.info, numbers.data(), numbers.size());
+                return true;
+            }
+            out.expression = v.text;
+            for (const auto& r : reads)
+                if (EffectParameter* p = src_->findParameter(r))
+                    out.reads.push_back(p);
+            return true;
+        }
         error = a.name + " = " + v.text + ": unsupported value";
         return false;
+    }
     }
 }
 
@@ -145,43 +182,70 @@ bool D3DXEffectImpl::compileAll(std::string& errors)
         for (size_t pi = 0; pi < tech.passes.size(); ++pi) {
             EffectPass& pass = *tech.passes[pi];
             PassRuntime& rt = runtime_[t][pi];
+            const ShaderVariable* dynamicArray = nullptr;
+            int dynamicStage = -1;
             for (int stage = 0; stage < 2; ++stage) {
                 const StateAssignment* a = shaderState(pass, stage == 0 ? StateKind::VertexShader : StateKind::PixelShader);
-                if (!a || a->value.kind != StateValue::Kind::Compile)
+                if (!a)
                     continue;
-                CompileRequest req;
-                req.source = src_.get();
-                req.stage = stage == 0 ? ShaderStage::Vertex : ShaderStage::Pixel;
-                req.profile = a->value.profile;
-                req.entry = a->value.entry;
-                req.args = a->value.args;
-                req.flags = flags_;
-                req.fileName = fileName_;
-                ShaderStage profileStage = ShaderStage::Vertex;
-                unsigned version = profileVersion(req.profile, &profileStage);
-                if (version == 0 || profileStage != req.stage || version == 0x100) {
-                    // Not compiled; the technique fails validation with this text.
-                    rt.error = fileName_ + "(" + std::to_string(a->line) + "): profile '" + req.profile +
-                               "' cannot be used for " + a->name;
-                    continue;
+                const StateValue* value = &a->value;
+                // Follow shader variables: "(ps)", "(psArray[2])"; an index that reads a
+                // parameter picks the element when the pass begins.
+                for (int hops = 0; value && value->kind == StateValue::Kind::ShaderRef && hops < 8; ++hops) {
+                    const ShaderVariable* var = src_->findShader(value->identifier);
+                    std::string why;
+                    std::vector<double> index;
+                    std::vector<std::string> reads;
+                    if (!var) {
+                        why = "no shader named " + value->identifier;
+                    } else if (value->index.empty() && var->isArray) {
+                        why = "array of shaders " + var->name + " used without an index";
+                    } else if (value->index.empty()) {
+                        value = var->elements.empty() ? nullptr : &var->elements[0];
+                        continue;
+                    } else if (!evaluateExpression(value->index, *src_, index, &reads)) {
+                        why = "index " + value->index + " of " + var->name + " is not a constant or parameter expression";
+                    } else if (!reads.empty()) {
+                        if (dynamicArray) {
+                            why = "only one shader of a pass may be chosen by a parameter";
+                        } else {
+                            dynamicArray = var;
+                            dynamicStage = stage;
+                            rt.variantIndex = value->index;
+                            value = nullptr;
+                            break;
+                        }
+                    } else if (index[0] < 0 || index[0] >= static_cast<double>(var->elements.size())) {
+                        why = "index " + value->index + " is outside the array of shaders " + var->name;
+                    } else {
+                        value = &var->elements[static_cast<size_t>(index[0])];
+                        continue;
+                    }
+                    rt.error = fileName_ + "(" + std::to_string(a->line) + "): " + a->name + " = " + a->value.text + ": " + why;
+                    value = nullptr;
+                    break;
                 }
-                (stage == 0 ? rt.vsVersion : rt.psVersion) = version;
-                ShaderRuntime& sr = stage == 0 ? rt.vs : rt.ps;
-                std::string failure;
-                if (!compileShader(req, sr.shader, failure)) {
-                    // Passes that share a shader share its messages: each is reported once.
-                    if (reported.insert(failure).second)
-                        errors += failure;
+                if (!value || value->kind != StateValue::Kind::Compile)
+                    continue;
+                if (!compileStage(rt, stage, *value, a->line, errors, reported))
                     ok = false;
-                    continue;
-                }
-                sr.present = true;
-                sr.registers.assign(static_cast<size_t>(sr.shader.registerCount) * 4, 0.0f);
-                sr.leavesByParameter.assign(src_->parameters.size(), {});
-                for (size_t l = 0; l < sr.shader.constants.size(); ++l) {
-                    uint32_t owner = sr.shader.constants[l].parameter;
-                    if (owner < sr.leavesByParameter.size())
-                        sr.leavesByParameter[owner].push_back(l);
+            }
+            if (dynamicArray) {
+                for (const StateValue& element : dynamicArray->elements) {
+                    auto variant = std::make_unique<PassRuntime>();
+                    ShaderRuntime& other = dynamicStage == 0 ? variant->ps : variant->vs;
+                    other = dynamicStage == 0 ? rt.ps : rt.vs;
+                    (dynamicStage == 0 ? variant->psVersion : variant->vsVersion) =
+                        dynamicStage == 0 ? rt.psVersion : rt.vsVersion;
+                    variant->error = rt.error;
+                    if (element.kind == StateValue::Kind::Compile &&
+                        !compileStage(*variant, dynamicStage, element, element.line, errors, reported))
+                        ok = false;
+                    else if (element.kind != StateValue::Kind::Compile && element.kind != StateValue::Kind::Null)
+                        variant->error = fileName_ + "(" + std::to_string(element.line) + "): element " +
+                                         element.text + " of " + dynamicArray->name + " is not a compiled shader";
+                    variant->compiled = true;
+                    rt.variants.push_back(std::move(variant));
                 }
             }
             rt.compiled = true;
@@ -190,9 +254,75 @@ bool D3DXEffectImpl::compileAll(std::string& errors)
     return ok;
 }
 
+bool D3DXEffectImpl::compileStage(PassRuntime& rt, int stage, const StateValue& value, int line, std::string& errors,
+                                  std::set<std::string>& reported)
+{
+    CompileRequest req;
+    req.source = src_.get();
+    req.stage = stage == 0 ? ShaderStage::Vertex : ShaderStage::Pixel;
+    req.profile = value.profile;
+    req.entry = value.entry;
+    req.args = value.args;
+    req.flags = flags_;
+    req.fileName = fileName_;
+    ShaderStage profileStage = ShaderStage::Vertex;
+    unsigned version = profileVersion(req.profile, &profileStage);
+    if (version == 0 || profileStage != req.stage || version == 0x100) {
+        // Not compiled; the technique fails validation with this text.
+        rt.error = fileName_ + "(" + std::to_string(line) + "): profile '" + req.profile + "' cannot be used for " +
+                   (stage == 0 ? "VertexShader" : "PixelShader");
+        return true;
+    }
+    (stage == 0 ? rt.vsVersion : rt.psVersion) = version;
+    ShaderRuntime& sr = stage == 0 ? rt.vs : rt.ps;
+    std::string failure;
+    if (!compileShader(req, sr.shader, failure)) {
+        // Passes that share a shader share its messages: each is reported once.
+        if (reported.insert(failure).second)
+            errors += failure;
+        return false;
+    }
+    sr.present = true;
+    sr.registers.assign(static_cast<size_t>(sr.shader.registerCount) * 4, 0.0f);
+    sr.leavesByParameter.assign(src_->parameters.size(), {});
+    for (size_t l = 0; l < sr.shader.constants.size(); ++l) {
+        uint32_t owner = sr.shader.constants[l].parameter;
+        if (owner < sr.leavesByParameter.size())
+            sr.leavesByParameter[owner].push_back(l);
+    }
+    return true;
+}
+
 bool D3DXEffectImpl::preparePass(size_t t, size_t pi)
 {
     PassRuntime& rt = runtime_[t][pi];
+    if (rt.variants.empty())
+        return prepareRuntime(rt, t, pi);
+    if (rt.validity != 0)
+        return rt.validity > 0;
+    bool valid = true;
+    for (auto& v : rt.variants)
+        valid = prepareRuntime(*v, t, pi) && valid;
+    if (!valid)
+        for (auto& v : rt.variants)
+            if (!v->error.empty() && rt.error.empty())
+                rt.error = v->error;
+    // The index's parameters matter to the pass too.
+    std::vector<double> ignored;
+    std::vector<std::string> reads;
+    evaluateExpression(rt.variantIndex, *src_, ignored, &reads);
+    for (auto& v : rt.variants)
+        for (const auto& r : reads)
+            for (size_t i = 0; i < src_->parameters.size(); ++i)
+                if (src_->parameters[i]->name == r &&
+                    std::find(v->usedParameters.begin(), v->usedParameters.end(), i) == v->usedParameters.end())
+                    v->usedParameters.push_back(static_cast<uint32_t>(i));
+    rt.validity = valid ? 1 : -1;
+    return valid;
+}
+
+bool D3DXEffectImpl::prepareRuntime(PassRuntime& rt, size_t t, size_t pi)
+{
     if (rt.validity != 0)
         return rt.validity > 0;
     EffectPass& pass = *src_->techniques[t]->passes[pi];
@@ -222,6 +352,8 @@ bool D3DXEffectImpl::preparePass(size_t t, size_t pi)
             continue;
         if (rs.param)
             used.insert(indexOf(rs.param));
+        for (const EffectParameter* r : rs.reads)
+            used.insert(indexOf(r));
         if (rs.info.kind == StateKind::SamplerBinding && rs.param) {
             uint32_t si = indexOf(rs.param);
             if (!samplers_[si].error.empty())
@@ -325,19 +457,43 @@ BOOL D3DXEffectImpl::IsParameterUsed(D3DXHANDLE hParameter, D3DXHANDLE hTechniqu
     if (!p || !t)
         return FALSE;
     size_t ti = static_cast<size_t>(techniqueIndex(t));
-    for (size_t pi = 0; pi < t->passes.size(); ++pi) {
-        const PassRuntime& rt = runtime_[ti][pi];
+    auto usedBy = [&](const PassRuntime& rt) {
         for (const ShaderRuntime* sr : {&rt.vs, &rt.ps}) {
             for (const auto& c : sr->shader.constants)
                 if (src_->parameters[c.parameter].get() == p->root)
-                    return TRUE;
+                    return true;
             for (uint32_t sp : sr->shader.samplerParameters)
                 if (src_->parameters[sp].get() == p->root || samplers_[sp].texture == p->root)
-                    return TRUE;
+                    return true;
         }
-        for (const auto& a : t->passes[pi]->states)
+        return false;
+    };
+    for (size_t pi = 0; pi < t->passes.size(); ++pi) {
+        const PassRuntime& rt = runtime_[ti][pi];
+        if (usedBy(rt))
+            return TRUE;
+        for (const auto& v : rt.variants)
+            if (usedBy(*v))
+                return TRUE;
+        std::vector<double> ignored;
+        std::vector<std::string> reads;
+        for (const auto& a : t->passes[pi]->states) {
             if (a.value.identifier == p->root->name)
                 return TRUE;
+            reads.clear();
+            if ((a.value.kind == StateValue::Kind::Expression || a.value.kind == StateValue::Kind::Unsupported) &&
+                evaluateExpression(a.value.text, *src_, ignored, &reads))
+                for (const auto& r : reads)
+                    if (r == p->root->name)
+                        return TRUE;
+        }
+        if (!rt.variantIndex.empty()) {
+            reads.clear();
+            evaluateExpression(rt.variantIndex, *src_, ignored, &reads);
+            for (const auto& r : reads)
+                if (r == p->root->name)
+                    return TRUE;
+        }
     }
     return FALSE;
 }
@@ -399,7 +555,14 @@ void D3DXEffectImpl::saveStates(size_t t)
             for (const auto& st : samplers_[param].states)
                 add(1, stage, st.info.number);
     };
-    for (auto& rt : runtime_[t]) {
+    std::vector<PassRuntime*> all;
+    for (auto& base : runtime_[t]) {
+        all.push_back(&base);
+        for (auto& v : base.variants)
+            all.push_back(v.get());
+    }
+    for (PassRuntime* each : all) {
+        PassRuntime& rt = *each;
         for (const auto& s : rt.states) {
             switch (s.info.kind) {
             case StateKind::Render:
@@ -486,8 +649,27 @@ HRESULT D3DXEffectImpl::Begin(UINT* pPasses, DWORD Flags)
     return S_OK;
 }
 
+DWORD D3DXEffectImpl::stateValue(const ResolvedState& s) const
+{
+    return (s.param || !s.expression.empty()) && s.info.form != ValueForm::Object ? dynamicValue(s) : s.value;
+}
+
 DWORD D3DXEffectImpl::dynamicValue(const ResolvedState& s) const
 {
+    if (!s.expression.empty()) {
+        const StateInfo info = s.info;
+        auto names = [info](const std::string& n, double& x) {
+            DWORD d = 0;
+            if (!enumValue(info, n, d))
+                return false;
+            x = d;
+            return true;
+        };
+        std::vector<double> numbers;
+        if (!evaluateExpression(s.expression, *src_, numbers, nullptr, names))
+            return s.value;
+        return numbersToDword(s.info, numbers.data(), numbers.size());
+    }
     const EffectParameter& p = *s.param;
     double v[4] = {0, 0, 0, 0};
     uint32_t n = std::min<uint32_t>(p.rows * p.columns, 4);
@@ -508,7 +690,7 @@ DWORD D3DXEffectImpl::dynamicValue(const ResolvedState& s) const
 
 void D3DXEffectImpl::applyState(const ResolvedState& s)
 {
-    DWORD value = s.param && s.info.form != ValueForm::Object ? dynamicValue(s) : s.value;
+    DWORD value = stateValue(s);
     switch (s.info.kind) {
     case StateKind::Render:
         device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s.info.number), value);
@@ -534,7 +716,7 @@ void D3DXEffectImpl::applyState(const ResolvedState& s)
                                : nullptr;
                 device_->SetTexture(s.index, tex);
                 for (const auto& st : sm.states)
-                    device_->SetSamplerState(s.index, static_cast<D3DSAMPLERSTATETYPE>(st.info.number), st.value);
+                    device_->SetSamplerState(s.index, static_cast<D3DSAMPLERSTATETYPE>(st.info.number), stateValue(st));
             }
         break;
     }
@@ -559,8 +741,12 @@ void D3DXEffectImpl::applySamplers(const ShaderRuntime& sr, bool vertex, const s
         const SamplerRuntime& sm = samplers_[sp];
         if (changed) {
             bool hit = false;
-            for (uint32_t c : *changed)
+            for (uint32_t c : *changed) {
                 hit = hit || c == sp || (sm.texture && src_->parameters[c].get() == sm.texture->root);
+                for (const auto& st : sm.states)
+                    for (const EffectParameter* r : st.reads)
+                        hit = hit || src_->parameters[c].get() == r->root;
+            }
             if (!hit)
                 continue;
         }
@@ -569,8 +755,7 @@ void D3DXEffectImpl::applySamplers(const ShaderRuntime& sr, bool vertex, const s
             sm.texture ? static_cast<IDirect3DBaseTexture9*>(sm.texture->root->objects[sm.texture->objectSlot]) : nullptr;
         device_->SetTexture(stage, tex);
         for (const auto& st : sm.states)
-            device_->SetSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(st.info.number),
-                                     st.param ? dynamicValue(st) : st.value);
+            device_->SetSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(st.info.number), stateValue(st));
     }
 }
 
@@ -624,7 +809,31 @@ HRESULT D3DXEffectImpl::BeginPass(UINT Pass)
         return kInvalidCall;
     if (!preparePass(t, Pass))
         return kInvalidCall;
-    PassRuntime& rt = runtime_[t][Pass];
+    applyPass(selectRuntime(runtime_[t][Pass]));
+    activePass_ = static_cast<int>(Pass);
+    return S_OK;
+}
+
+int D3DXEffectImpl::variantIndex(const PassRuntime& rt) const
+{
+    std::vector<double> index;
+    if (rt.variants.empty() || !evaluateExpression(rt.variantIndex, *src_, index) || !std::isfinite(index[0]))
+        return 0;
+    // Past either end, the nearest element.
+    double last = static_cast<double>(rt.variants.size() - 1);
+    return static_cast<int>(std::clamp(std::floor(index[0]), 0.0, last));
+}
+
+PassRuntime& D3DXEffectImpl::selectRuntime(PassRuntime& base)
+{
+    if (base.variants.empty())
+        return base;
+    base.activeVariant = variantIndex(base);
+    return *base.variants[static_cast<size_t>(base.activeVariant)];
+}
+
+void D3DXEffectImpl::applyPass(PassRuntime& rt)
+{
     for (const auto& s : rt.states)
         applyState(s);
     device_->SetVertexShader(rt.vsObject);
@@ -635,15 +844,18 @@ HRESULT D3DXEffectImpl::BeginPass(UINT Pass)
     uploadConstants(rt.ps, false, nullptr);
     for (uint32_t p : rt.usedParameters)
         rt.seenVersion[p] = src_->parameters[p]->version;
-    activePass_ = static_cast<int>(Pass);
-    return S_OK;
 }
 
 HRESULT D3DXEffectImpl::CommitChanges()
 {
     if (!begun_ || activePass_ < 0)
         return kInvalidCall;
-    PassRuntime& rt = runtime_[static_cast<size_t>(current_)][static_cast<size_t>(activePass_)];
+    PassRuntime& base = runtime_[static_cast<size_t>(current_)][static_cast<size_t>(activePass_)];
+    if (!base.variants.empty() && variantIndex(base) != base.activeVariant) {
+        applyPass(selectRuntime(base));  // another element of the shader array: the whole pass again
+        return S_OK;
+    }
+    PassRuntime& rt = base.variants.empty() ? base : *base.variants[static_cast<size_t>(base.activeVariant)];
     std::vector<uint32_t> changed;
     for (uint32_t p : rt.usedParameters) {
         uint64_t v = src_->parameters[p]->version;
@@ -659,13 +871,16 @@ HRESULT D3DXEffectImpl::CommitChanges()
     applySamplers(rt.vs, true, &changed);
     applySamplers(rt.ps, false, &changed);
     for (const auto& s : rt.states) {
-        if (!s.param)
+        if (!s.param && s.reads.empty())
             continue;
-        for (uint32_t c : changed)
-            if (src_->parameters[c].get() == s.param->root) {
-                applyState(s);
-                break;
-            }
+        bool hit = false;
+        for (uint32_t c : changed) {
+            hit = hit || (s.param && src_->parameters[c].get() == s.param->root);
+            for (const EffectParameter* r : s.reads)
+                hit = hit || src_->parameters[c].get() == r->root;
+        }
+        if (hit)
+            applyState(s);
     }
     return S_OK;
 }

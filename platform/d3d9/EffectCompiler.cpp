@@ -285,10 +285,16 @@ bool buildShaderHlsl(const CompileRequest& req, std::string& hlsl, std::string& 
     for (const auto& prm : entry->params)
         hasUniform = hasUniform || prm.isUniform;
     if (hasUniform || !req.args.empty() || !deferredStatics.empty()) {
+        // Uniform parameters the arguments leave out take their default values.
+        std::vector<std::string> args = req.args;
         size_t uniforms = 0;
-        for (const auto& prm : entry->params)
-            uniforms += prm.isUniform ? 1 : 0;
-        if (uniforms != req.args.size()) {
+        for (const auto& prm : entry->params) {
+            if (!prm.isUniform)
+                continue;
+            if (++uniforms > args.size() && !prm.defaultValue.empty() && args.size() == uniforms - 1)
+                args.push_back(prm.defaultValue);
+        }
+        if (uniforms != args.size()) {
             errors += req.fileName + "(" + std::to_string(entry->line) + "): error: " + req.entry + " takes " +
                       std::to_string(uniforms) + " uniform argument(s), " + std::to_string(req.args.size()) +
                       " given\n";
@@ -302,9 +308,9 @@ bool buildShaderHlsl(const CompileRequest& req, std::string& hlsl, std::string& 
             if (prm.isUniform) {
                 // Samplers and textures pass as they are: HLSL has no cast to an object type.
                 if (isObjectType(prm.typeText))
-                    call += req.args[arg++];
+                    call += args[arg++];
                 else
-                    call += "(" + prm.typeText + ")(" + req.args[arg++] + ")";
+                    call += "(" + prm.typeText + ")(" + args[arg++] + ")";
             } else {
                 if (!params.empty())
                     params += ", ";

@@ -28,6 +28,14 @@ const EffectFunction* EffectSource::findFunction(const std::string& name) const
     return found;
 }
 
+const ShaderVariable* EffectSource::findShader(const std::string& name) const
+{
+    for (const auto& v : shaders)
+        if (v.name == name)
+            return &v;
+    return nullptr;
+}
+
 EffectParameter* EffectSource::findParameter(const std::string& name) const
 {
     for (const auto& p : parameters)

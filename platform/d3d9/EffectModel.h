@@ -18,14 +18,27 @@ constexpr HRESULT kNotFound = MAKE_HRESULT(1, 0x876, 2150);     // D3DERR_NOTFOU
 
 // The right-hand side of a state assignment in a pass or a sampler_state block.
 struct StateValue {
-    enum class Kind { Number, Identifier, ParameterRef, Compile, Null, Unsupported };
+    // Expression: reads parameters, so it is evaluated whenever the state is applied.
+    enum class Kind { Number, Identifier, ParameterRef, Compile, Null, ShaderRef, Asm, Expression, Unsupported };
     Kind kind = Kind::Unsupported;
     std::vector<double> numbers;   // Number: the flattened components
     std::string identifier;        // Identifier / ParameterRef: the name as written
     std::string profile;           // Compile: "vs_3_0", "ps_2_0", ...
     std::string entry;             // Compile: the entry function
     std::vector<std::string> args; // Compile: argument texts for the entry's uniform parameters
+    std::string index;             // ShaderRef: the [index] expression as written, "" when none
     std::string text;              // the whole value as written, for messages
+    int line = 0;
+};
+
+// A shader variable, "PixelShader ps = compile ps_2_0 PS();" or an array of them: passes name
+// it ("PixelShader = (ps);", "VertexShader = (vsArray[CurNumBones]);").
+struct ShaderVariable {
+    std::string name;
+    bool pixel = false;
+    bool isArray = false;
+    std::vector<StateValue> elements;
+    int line = 0;
 };
 
 struct StateAssignment {
@@ -104,6 +117,7 @@ struct EffectFunction {
         std::string text;      // the whole declaration as written ("in float2 uv : TEXCOORD0")
         std::string name;
         std::string typeText;
+        std::string defaultValue;  // "= 1.0" after the declaration, as written; "" when none
         bool isUniform = false;
         bool isOut = false;
     };
@@ -135,10 +149,12 @@ struct EffectSource {
     std::vector<EffectFunction> functions;
     std::vector<CodeChunk> code;
     std::vector<std::string> files;  // names of the files #line markers name (included files)
+    std::vector<ShaderVariable> shaders;
     bool defaultRowMajor = false;  // #pragma pack_matrix(row_major) before the first parameter
 
     const EffectFunction* findFunction(const std::string& name) const;
     EffectParameter* findParameter(const std::string& name) const;
+    const ShaderVariable* findShader(const std::string& name) const;
 };
 
 // Case-insensitive ASCII comparison, as the effect syntax and the engine's lookups use.

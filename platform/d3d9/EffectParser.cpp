@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -63,12 +64,16 @@ bool isModifier(const std::string& t)
     return false;
 }
 
-// A small evaluator of constant initialisers: numbers, true/false, constructors, braces,
-// unary and binary + - * /, and names of parameters already read.
+// A small evaluator of constant initialisers and state expressions: numbers, true/false,
+// constructors, braces, ?:, || &&, comparisons, | & ^, + - * /, unary - + ! ~, and names of
+// numeric parameters (their current values; the names read are reported). Other names go to
+// the optional resolver (a state's value names such as "CCW").
 class Evaluator {
 public:
-    Evaluator(const std::vector<EffectToken>& t, size_t b, size_t e, const EffectSource& src)
-        : toks_(t), pos_(b), end_(e), src_(src) {}
+    using Resolver = std::function<bool(const std::string&, double&)>;
+    Evaluator(const std::vector<EffectToken>& t, size_t b, size_t e, const EffectSource& src,
+              std::vector<std::string>* reads = nullptr, Resolver resolver = nullptr)
+        : toks_(t), pos_(b), end_(e), src_(src), reads_(reads), resolver_(std::move(resolver)) {}
 
     bool run(std::vector<double>& out)
     {
@@ -81,11 +86,12 @@ public:
     }
 
 private:
+    using Values = std::vector<double>;
     const EffectToken& peek() const { return pos_ < end_ ? toks_[pos_] : toks_[end_]; }
     bool at(const char* p) const { return pos_ < end_ && toks_[pos_].is(p); }
     void fail() const { throw ParseError(peek().line, "bad constant"); }
 
-    void list(std::vector<double>& out, int depth)
+    void list(Values& out, int depth)
     {
         if (depth > kMaxEffectNesting)
             fail();
@@ -98,9 +104,11 @@ private:
                     fail();
                 ++pos_;
             } else {
-                std::vector<double> v = expr(depth + 1);
+                Values v = expr(depth + 1);
                 out.insert(out.end(), v.begin(), v.end());
             }
+            if (out.size() > (1u << 20))
+                fail();
             if (!at(","))
                 return;
             ++pos_;
@@ -109,57 +117,93 @@ private:
         }
     }
 
-    static std::vector<double> combine(const std::vector<double>& a, const std::vector<double>& b, char op)
+    static double apply(double x, double y, const std::string& op)
+    {
+        auto i = [](double d) { return std::isfinite(d) && std::fabs(d) < 9.2e18 ? static_cast<int64_t>(d) : 0; };
+        if (op == "+") return x + y;
+        if (op == "-") return x - y;
+        if (op == "*") return x * y;
+        if (op == "/") return y != 0 ? x / y : 0.0;
+        if (op == "%") return y != 0 ? std::fmod(x, y) : 0.0;
+        if (op == "<") return x < y;
+        if (op == ">") return x > y;
+        if (op == "<=") return x <= y;
+        if (op == ">=") return x >= y;
+        if (op == "==") return x == y;
+        if (op == "!=") return x != y;
+        if (op == "&&") return x != 0 && y != 0;
+        if (op == "||") return x != 0 || y != 0;
+        if (op == "|") return static_cast<double>(i(x) | i(y));
+        if (op == "&") return static_cast<double>(i(x) & i(y));
+        if (op == "^") return static_cast<double>(i(x) ^ i(y));
+        return 0.0;
+    }
+
+    static Values combine(const Values& a, const Values& b, const std::string& op)
     {
         size_t n = std::max(a.size(), b.size());
         if (a.size() != b.size() && a.size() != 1 && b.size() != 1)
             throw ParseError(0, "size mismatch");
-        std::vector<double> r(n);
-        for (size_t i = 0; i < n; ++i) {
-            double x = a[a.size() == 1 ? 0 : i], y = b[b.size() == 1 ? 0 : i];
-            r[i] = op == '+' ? x + y : op == '-' ? x - y : op == '*' ? x * y : (y != 0 ? x / y : 0.0);
-        }
+        Values r(n);
+        for (size_t k = 0; k < n; ++k)
+            r[k] = apply(a[a.size() == 1 ? 0 : k], b[b.size() == 1 ? 0 : k], op);
         return r;
     }
 
-    std::vector<double> expr(int depth)
+    // Binary operators by precedence, loosest first.
+    Values binary(int level, int depth)
     {
-        std::vector<double> v = term(depth);
-        while (at("+") || at("-")) {
-            char op = peek().text[0];
+        static const std::vector<std::vector<const char*>> levels = {
+            {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="}, {"+", "-"}, {"*", "/", "%"}};
+        if (depth > kMaxEffectNesting)
+            fail();
+        if (level == static_cast<int>(levels.size()))
+            return unary(depth + 1);
+        Values v = binary(level + 1, depth + 1);
+        for (;;) {
+            const char* found = nullptr;
+            for (const char* op : levels[static_cast<size_t>(level)])
+                if (at(op))
+                    found = op;
+            if (!found)
+                return v;
             ++pos_;
-            v = combine(v, term(depth), op);
+            v = combine(v, binary(level + 1, depth + 1), found);
         }
-        return v;
     }
 
-    std::vector<double> term(int depth)
-    {
-        std::vector<double> v = unary(depth);
-        while (at("*") || at("/")) {
-            char op = peek().text[0];
-            ++pos_;
-            v = combine(v, unary(depth), op);
-        }
-        return v;
-    }
-
-    std::vector<double> unary(int depth)
+    Values expr(int depth)
     {
         if (depth > kMaxEffectNesting)
             fail();
-        if (at("-") || at("+") || at("!")) {
+        Values c = binary(0, depth + 1);
+        if (!at("?"))
+            return c;
+        ++pos_;
+        Values a = expr(depth + 1);
+        if (!at(":"))
+            fail();
+        ++pos_;
+        Values b = expr(depth + 1);
+        return !c.empty() && c[0] != 0 ? a : b;
+    }
+
+    Values unary(int depth)
+    {
+        if (depth > kMaxEffectNesting)
+            fail();
+        if (at("-") || at("+") || at("!") || at("~")) {
             char op = peek().text[0];
             ++pos_;
-            std::vector<double> v = unary(depth + 1);
+            Values v = unary(depth + 1);
             for (double& x : v)
-                x = op == '-' ? -x : op == '!' ? (x == 0 ? 1.0 : 0.0) : x;
+                x = op == '-' ? -x : op == '!' ? (x == 0 ? 1.0 : 0.0) : op == '~' ? apply(x, -1.0, "^") : x;
             return v;
         }
         return primary(depth);
     }
 
-    std::vector<double> primary(int depth)
+    Values primary(int depth)
     {
         if (pos_ >= end_)
             fail();
@@ -173,7 +217,13 @@ private:
         }
         if (t.is("(")) {
             ++pos_;
-            std::vector<double> v = expr(depth + 1);
+            // A cast, "(int)x" or "(float3)v": the value passes unchanged.
+            if (pos_ + 1 < end_ && toks_[pos_].kind == Kind::Identifier && toks_[pos_ + 1].is(")") &&
+                !src_.findParameter(toks_[pos_].text) && isTypeName(toks_[pos_].text)) {
+                pos_ += 2;
+                return unary(depth + 1);
+            }
+            Values v = expr(depth + 1);
             if (!at(")"))
                 fail();
             ++pos_;
@@ -188,7 +238,7 @@ private:
             ++pos_;
             if (at("(")) {  // constructor: float4(...), float4x4(...)
                 ++pos_;
-                std::vector<double> v;
+                Values v;
                 if (!at(")"))
                     list(v, depth + 1);
                 if (!at(")"))
@@ -198,25 +248,41 @@ private:
             }
             const EffectParameter* p = src_.findParameter(t.text);
             if (p && p->root == p && p->isNumeric() && !p->data.empty()) {
-                std::vector<double> v;
-                for (size_t i = 0; i + 4 <= p->data.size(); i += 4) {
+                Values v;
+                for (size_t i = 0; i + 4 <= p->data.size() && v.size() < 16; i += 4) {
                     int32_t iv;
                     float f;
                     std::memcpy(&iv, &p->data[i], 4);
                     std::memcpy(&f, &p->data[i], 4);
                     v.push_back(p->type == D3DXPT_FLOAT ? f : iv);
                 }
+                if (reads_)
+                    reads_->push_back(t.text);
                 return v;
             }
+            double value = 0;
+            if (resolver_ && resolver_(t.text, value))
+                return {value};
         }
         fail();
         return {};
+    }
+
+    static bool isTypeName(const std::string& name)
+    {
+        static const char* const bases[] = {"bool", "int", "uint", "dword", "half", "float", "double"};
+        for (const char* b : bases)
+            if (name.compare(0, std::strlen(b), b) == 0)
+                return true;
+        return false;
     }
 
     const std::vector<EffectToken>& toks_;
     size_t pos_;
     size_t end_;
     const EffectSource& src_;
+    std::vector<std::string>* reads_;
+    Resolver resolver_;
 };
 
 class Parser {
@@ -508,6 +574,9 @@ private:
             technique();
             return;
         }
+        if (t.kind == Kind::Identifier && (t.text == "technique10" || t.text == "technique11" || t.text == "cbuffer" ||
+                                           t.text == "tbuffer" || t.text == "fxgroup"))
+            fail("'" + t.text + "' is Direct3D 10 effect syntax; Direct3D 9 effects take it only inside an #if");
         if (t.is("struct")) {
             structDefinition();
             return;
@@ -599,9 +668,7 @@ private:
             return;
         }
         if (ti.type == D3DXPT_VERTEXSHADER || ti.type == D3DXPT_PIXELSHADER) {
-            // Shader variables are not supported as parameters and are kept out of the shader text.
-            pos_ = findStop({";"});
-            expect(";");
+            shaderVariable(ti.type == D3DXPT_PIXELSHADER, name, line);
             return;
         }
         for (;;) {
@@ -612,6 +679,50 @@ private:
             name = identifier("name");
         }
         expect(";");
+    }
+
+    // "VertexShader vs = compile ...;", "PixelShader ps[2] = { compile ..., compile ... };". They
+    // stay out of the HLSL text and of the parameters; passes refer to them by name.
+    void shaderVariable(bool pixel, const std::string& name, int line)
+    {
+        if (out_.findShader(name))
+            fail("shader " + name + " redefined");
+        ShaderVariable v;
+        v.name = name;
+        v.pixel = pixel;
+        v.line = line;
+        std::string dims;
+        uint32_t count = arrayDims(dims);
+        v.isArray = count > 0;
+        if (count > 64)
+            fail("array of shaders " + name + " is too large");
+        if (at("=")) {
+            ++pos_;
+            bool braces = at("{");
+            if (braces)
+                ++pos_;
+            for (;;) {
+                StateValue value;
+                stateValue(value);
+                v.elements.push_back(std::move(value));
+                if (!braces || !at(","))
+                    break;
+                ++pos_;
+                if (at("}"))
+                    break;
+                if (v.elements.size() >= 64)
+                    fail("array of shaders " + name + " is too large");
+            }
+            if (braces)
+                expect("}");
+        }
+        if (v.isArray && v.elements.size() != count)
+            fail("array of shaders " + name + " declares " + std::to_string(count) + " elements and initialises " +
+                 std::to_string(v.elements.size()));
+        if (!v.isArray && v.elements.size() > 1)
+            fail("shader " + name + " is not an array");
+        expect(";");
+        out_.shaders.push_back(std::move(v));
     }
 
     // Static globals belong to the shaders alone. One whose initialiser calls a function of the
@@ -798,8 +909,14 @@ private:
                 fail("parameter type expected" + near());
             param.typeText = textOf(typeStart, pos_);
             param.name = identifier("parameter name");
+            size_t declEnd = findStop({"=", ",", ")"});
+            if (declEnd < stop) {
+                param.defaultValue = textOf(declEnd + 1, stop);
+                if (param.defaultValue.empty())
+                    fail("default value expected for " + param.name + near());
+            }
             pos_ = stop;
-            param.text = textOf(pstart, stop);
+            param.text = textOf(pstart, declEnd);
             f.params.push_back(std::move(param));
             if (at(","))
                 ++pos_;
@@ -884,6 +1001,11 @@ private:
     void stateValue(StateValue& v)
     {
         size_t start = pos_;
+        v.line = peek().line;
+        if (shaderReference(v)) {
+            v.text = textOf(start, pos_);
+            return;
+        }
         if (at("compile")) {
             ++pos_;
             v.kind = StateValue::Kind::Compile;
@@ -903,9 +1025,9 @@ private:
         } else if (at("asm")) {
             ++pos_;
             skipBalanced("{", "}");
-            v.kind = StateValue::Kind::Unsupported;
+            v.kind = StateValue::Kind::Asm;
         } else if (peek().kind == Kind::Identifier && (peek().text == "NULL" || peek().text == "null") &&
-                   peek(1).is(";")) {
+                   (peek(1).is(";") || peek(1).is(",") || peek(1).is("}"))) {
             ++pos_;
             v.kind = StateValue::Kind::Null;
         } else if (at("<") && peek(1).kind == Kind::Identifier && peek(2).is(">")) {
@@ -920,14 +1042,44 @@ private:
             v.kind = StateValue::Kind::Identifier;
             v.identifier = next().text;
         } else {
-            size_t stop = findStop({";"});
+            size_t stop = findStop({";", ",", "}"});
             if (stop == pos_)
                 fail("value expected" + near());
-            Evaluator ev(toks_, pos_, stop, out_);
-            v.kind = ev.run(v.numbers) ? StateValue::Kind::Number : StateValue::Kind::Unsupported;
+            std::vector<std::string> reads;
+            Evaluator ev(toks_, pos_, stop, out_, &reads);
+            v.kind = !ev.run(v.numbers) ? StateValue::Kind::Unsupported
+                     : reads.empty()    ? StateValue::Kind::Number
+                                        : StateValue::Kind::Expression;
             pos_ = stop;
         }
         v.text = textOf(start, pos_);
+    }
+
+    // A shader variable named as a value: "ps", "(ps)", "<ps>", "(vsArray[2])", "(vsArray[n])".
+    bool shaderReference(StateValue& v)
+    {
+        size_t save = pos_;
+        const char* close = at("(") ? ")" : at("<") ? ">" : nullptr;
+        if (close)
+            ++pos_;
+        if (peek().kind != Kind::Identifier || !out_.findShader(peek().text)) {
+            pos_ = save;
+            return false;
+        }
+        v.kind = StateValue::Kind::ShaderRef;
+        v.identifier = next().text;
+        if (at("[")) {
+            ++pos_;
+            size_t stop = findStop({"]"});
+            if (stop == pos_)
+                fail("index expected" + near());
+            v.index = textOf(pos_, stop);
+            pos_ = stop;
+            expect("]");
+        }
+        if (close)
+            expect(close);
+        return true;
     }
 
     static bool isNumericName(const std::string& s) { return equalsNoCase(s, "true") || equalsNoCase(s, "false"); }
@@ -942,6 +1094,19 @@ private:
 };
 
 } // namespace
+
+bool evaluateExpression(const std::string& text, const EffectSource& src, std::vector<double>& out,
+                        std::vector<std::string>* parametersRead,
+                        const std::function<bool(const std::string&, double&)>& resolveName)
+{
+    std::vector<EffectToken> toks;
+    std::string error;
+    if (text.size() > 4096 || !tokenizeEffect(text, toks, error) || toks.size() < 2)
+        return false;
+    out.clear();
+    Evaluator ev(toks, 0, toks.size() - 1, src, parametersRead, resolveName);
+    return ev.run(out) && !out.empty();
+}
 
 bool parseEffect(std::string_view text, const std::string& fileName, EffectSource& out, std::string& errors)
 {

@@ -22,7 +22,7 @@ std::string lower(std::string s)
 }
 
 enum Table { kBoolT, kZb, kFill, kShade, kBlend, kCull, kCmp, kFog, kStencilOp, kMcs, kBlendOp, kAddress, kFilter,
-             kWrite, kTop, kTa, kTableCount };
+             kWrite, kTop, kTa, kTtff, kTci, kTableCount };
 
 using Names = std::vector<std::pair<const char*, DWORD>>;
 
@@ -55,6 +55,9 @@ const Names& table(int t)
          {"bumpenvmap", 22}, {"bumpenvmapluminance", 23}, {"dotproduct3", 24}, {"multiplyadd", 25}, {"lerp", 26}},
         {{"diffuse", 0}, {"current", 1}, {"texture", 2}, {"tfactor", 3}, {"specular", 4}, {"temp", 5},
          {"constant", 6}, {"complement", 0x10}, {"alphareplicate", 0x20}},
+        {{"disable", 0}, {"count1", 1}, {"count2", 2}, {"count3", 3}, {"count4", 4}, {"projected", 256}},
+        {{"passthru", 0}, {"cameraspacenormal", 0x10000}, {"cameraspaceposition", 0x20000},
+         {"cameraspacereflectionvector", 0x30000}, {"spheremap", 0x40000}},
     };
     return tables[t];
 }
@@ -173,8 +176,8 @@ const std::map<std::string, StateInfo>& states()
         ts("alphaarg1", D3DTSS_ALPHAARG1, F::Dword, kTa);
         ts("alphaarg2", D3DTSS_ALPHAARG2, F::Dword, kTa);
         ts("resultarg", D3DTSS_RESULTARG, F::Dword, kTa);
-        ts("texcoordindex", D3DTSS_TEXCOORDINDEX, F::Dword);
-        ts("texturetransformflags", D3DTSS_TEXTURETRANSFORMFLAGS, F::Dword);
+        ts("texcoordindex", D3DTSS_TEXCOORDINDEX, F::Dword, kTci);
+        ts("texturetransformflags", D3DTSS_TEXTURETRANSFORMFLAGS, F::Dword, kTtff);
         ts("constant", D3DTSS_CONSTANT, F::Color);
 
         s["texture"] = {K::Texture, 0, F::Object, -1};

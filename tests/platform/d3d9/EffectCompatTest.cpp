@@ -332,3 +332,121 @@ TEST_F(EffectCompat, ErrorsNameTheUsersLineOnce)
     EXPECT_EQ(countOf(errors_, "helper.fxh(5): error: 'missingValue'"), 1u) << errors_;
     EXPECT_EQ(errors_.find("ERROR:"), std::string::npos) << errors_;
 }
+
+TEST_F(EffectCompat, WiderGrammarLoadsAndDraws)
+{
+    ASSERT_EQ(load("grammar.fx"), S_OK) << errors_;
+    // Annotations of every type keep their values.
+    D3DXHANDLE gain = effect_->GetParameterByName(nullptr, "Gain");
+    BOOL visible = FALSE;
+    INT steps = 0, flags = 0;
+    FLOAT step = 0, uiMax = 0;
+    EXPECT_EQ(effect_->GetBool(effect_->GetAnnotationByName(gain, "Visible"), &visible), S_OK);
+    EXPECT_EQ(effect_->GetInt(effect_->GetAnnotationByName(gain, "Steps"), &steps), S_OK);
+    EXPECT_EQ(effect_->GetFloat(effect_->GetAnnotationByName(gain, "Step"), &step), S_OK);
+    EXPECT_EQ(effect_->GetFloat(effect_->GetAnnotationByName(gain, "UIMax"), &uiMax), S_OK);
+    EXPECT_EQ(effect_->GetInt(effect_->GetAnnotationByName(gain, "Flags"), &flags), S_OK);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(steps, 10);
+    EXPECT_FLOAT_EQ(step, 0.5f);
+    EXPECT_FLOAT_EQ(uiMax, 10.0f);
+    EXPECT_EQ(flags, 0x10);
+    D3DXMATRIX basis;
+    EXPECT_EQ(effect_->GetMatrix(effect_->GetAnnotationByName(gain, "Basis"), &basis), S_OK);
+    EXPECT_FLOAT_EQ(basis._33, 1.0f);
+    INT grid[2] = {};
+    EXPECT_EQ(effect_->GetIntArray(effect_->GetAnnotationByName(gain, "Grid"), grid, 2), S_OK);
+    EXPECT_EQ(grid[1], 8);
+    FLOAT weights[3] = {};
+    EXPECT_EQ(effect_->GetFloatArray(effect_->GetAnnotationByName(gain, "Weights"), weights, 3), S_OK);
+    EXPECT_FLOAT_EQ(weights[1], 0.5f);
+    D3DXHANDLE names = effect_->GetAnnotationByName(gain, "Names");
+    EXPECT_EQ(stringOf(effect_->GetParameterElement(names, 1)), "high");
+    EXPECT_EQ(effect_->GetTechniqueByName("Modern"), nullptr);  // behind #ifdef D3D10
+
+    // Literal and expression compile arguments: 2 lights * 0.25 * (1, 0.5, 0) * white * red tint.
+    bindTexture("DiffuseMap", 0xFFFFFFFF);
+    EXPECT_TRUE(near(drawTechnique("Main"), 0x800000u));
+    // A fixed-function pass with indexed texture-stage and sampler states.
+    bindTexture("DiffuseMap", 0xFF00FF00);
+    EXPECT_EQ(drawTechnique("FixedFunction"), 0x00FF00u);
+}
+
+TEST_F(EffectCompat, ShaderVariablesAndArraysOfShaders)
+{
+    ASSERT_EQ(load("shader_arrays.fx"), S_OK) << errors_;
+    EXPECT_EQ(drawTechnique("Single"), 0x00FF00u);
+    EXPECT_EQ(drawTechnique("Scaled"), 0x0000FFu);
+    EXPECT_EQ(pixel(1, 1), 0x000000u);  // the half-size quad leaves the corner
+    EXPECT_EQ(drawTechnique("Picked"), 0xFF0000u);
+    ASSERT_EQ(effect_->SetInt("Choice", 1), S_OK);
+    EXPECT_EQ(drawTechnique("Picked"), 0x0000FFu);
+    ASSERT_EQ(effect_->SetInt("Choice", 7), S_OK);  // past the end: the last element
+    EXPECT_EQ(drawTechnique("Picked"), 0xFFFFFFu);
+    EXPECT_TRUE(effect_->IsParameterUsed("Choice", "Picked"));
+
+    // Changing the choice inside the pass takes effect at CommitChanges.
+    ASSERT_EQ(effect_->SetInt("Choice", 0), S_OK);
+    ASSERT_EQ(effect_->SetTechnique("Picked"), S_OK);
+    UINT passes = 0;
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device_->BeginScene();
+    ASSERT_EQ(effect_->Begin(&passes, 0), S_OK);
+    ASSERT_EQ(effect_->BeginPass(0), S_OK);
+    const Vertex left[4] = {{-1, 1, 0.5f, 1, 0, 0}, {0, 1, 0.5f, 1, 1, 0}, {-1, -1, 0.5f, 1, 0, 1}, {0, -1, 0.5f, 1, 1, 1}};
+    const Vertex right[4] = {{0, 1, 0.5f, 1, 0, 0}, {1, 1, 0.5f, 1, 1, 0}, {0, -1, 0.5f, 1, 0, 1}, {1, -1, 0.5f, 1, 1, 1}};
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, left, sizeof(Vertex));
+    ASSERT_EQ(effect_->SetInt("Choice", 1), S_OK);
+    ASSERT_EQ(effect_->CommitChanges(), S_OK);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, right, sizeof(Vertex));
+    effect_->EndPass();
+    effect_->End();
+    device_->EndScene();
+    EXPECT_EQ(pixel(8, 16), 0xFF0000u);
+    EXPECT_EQ(pixel(24, 16), 0x0000FFu);
+}
+
+TEST_F(EffectCompat, StateExpressionsFollowTheirParameters)
+{
+    ASSERT_EQ(load("shader_arrays.fx"), S_OK) << errors_;
+    ASSERT_EQ(effect_->SetTechnique("Single"), S_OK);
+    UINT passes = 0;
+    ASSERT_EQ(effect_->Begin(&passes, D3DXFX_DONOTSAVESTATE), S_OK);
+    ASSERT_EQ(effect_->BeginPass(0), S_OK);
+    DWORD ref = 0, cull = 0;
+    device_->GetRenderState(D3DRS_ALPHAREF, &ref);
+    device_->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(ref, 127u);
+    EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_NONE));
+    ASSERT_EQ(effect_->SetFloat("AlphaLevel", 1.0f), S_OK);
+    ASSERT_EQ(effect_->SetBool("TwoSided", FALSE), S_OK);
+    ASSERT_EQ(effect_->CommitChanges(), S_OK);
+    device_->GetRenderState(D3DRS_ALPHAREF, &ref);
+    device_->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(ref, 255u);
+    EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_CCW));
+    effect_->EndPass();
+    effect_->End();
+}
+
+std::vector<std::string> g_effectLog;
+
+TEST_F(EffectCompat, AssemblyShadersAndDirect3D10SyntaxSayWhatAndWhere)
+{
+    ASSERT_EQ(load("asm.fx"), S_OK) << errors_;
+    g_effectLog.clear();
+    D3DXEffectSetLogCallback([](const char* line) { g_effectLog.emplace_back(line); });
+    EXPECT_NE(effect_->ValidateTechnique("Assembly"), S_OK);
+    D3DXEffectSetLogCallback(nullptr);
+    ASSERT_EQ(g_effectLog.size(), 1u);
+    EXPECT_NE(g_effectLog[0].find("asm.fx(8)"), std::string::npos) << g_effectLog[0];
+    EXPECT_NE(g_effectLog[0].find("assembly shaders are not supported"), std::string::npos) << g_effectLog[0];
+    D3DXHANDLE valid = nullptr;
+    ASSERT_EQ(effect_->FindNextValidTechnique(nullptr, &valid), S_OK);
+    EXPECT_EQ(valid, effect_->GetTechniqueByName("Hlsl"));
+    EXPECT_EQ(drawTechnique("Hlsl"), 0x00FF00u);
+
+    EXPECT_NE(load("d3d10.fx"), S_OK);
+    EXPECT_NE(errors_.find("d3d10.fx(4): error: 'technique10' is Direct3D 10 effect syntax"), std::string::npos)
+        << errors_;
+}
