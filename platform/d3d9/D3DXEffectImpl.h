@@ -59,6 +59,7 @@ struct SamplerRuntime {
     std::vector<ResolvedState> states;          // sampler states; Texture is kept apart
     EffectParameter* texture = nullptr;
     std::string error;
+    std::vector<SamplerRuntime> elements;       // an array of samplers: one per element
 };
 
 class D3DXEffectImpl final : public ID3DXEffect {
@@ -161,6 +162,9 @@ private:
     PassRuntime& selectRuntime(PassRuntime& base);
     void applyPass(PassRuntime& rt);
     DWORD stateValue(const ResolvedState& s) const;
+    void fillSampler(SamplerRuntime& out, const EffectParameter& sampler);
+    // The sampler runtime behind a shader's sampler unit (an element, for arrays of samplers).
+    const SamplerRuntime& samplerFor(uint32_t parameter, unsigned unit) const;
     bool resolveState(const StateAssignment& a, ResolvedState& out, std::string& error);
     DWORD dynamicValue(const ResolvedState& s) const;
     void applyState(const ResolvedState& s);

@@ -151,6 +151,36 @@ bool D3DXEffectImpl::resolveState(const StateAssignment& a, ResolvedState& out, 
     }
 }
 
+void D3DXEffectImpl::fillSampler(SamplerRuntime& out, const EffectParameter& p)
+{
+    for (const auto& a : p.samplerStates) {
+        if (equalsNoCase(a.name, "texture")) {
+            EffectParameter* t = src_->findParameter(a.value.identifier);
+            if (a.value.kind != StateValue::Kind::Null && (!t || !t->isTexture() || t->elements > 0))
+                out.error = "sampler " + p.name + ": Texture = " + a.value.text + " is not a texture";
+            out.texture = t;
+            continue;
+        }
+        ResolvedState rs;
+        std::string err;
+        if (!resolveState(a, rs, err) || rs.info.kind != StateKind::Sampler) {
+            out.error = "sampler " + p.name + ": " + (err.empty() ? a.name + " is not a sampler state" : err);
+            continue;
+        }
+        out.states.push_back(rs);
+    }
+}
+
+const SamplerRuntime& D3DXEffectImpl::samplerFor(uint32_t parameter, unsigned unit) const
+{
+    const SamplerRuntime& sm = samplers_[parameter];
+    if (sm.elements.empty())
+        return sm;
+    int first = src_->parameters[parameter]->samplerRegister;
+    size_t element = unit >= static_cast<unsigned>(first) ? unit - static_cast<unsigned>(first) : 0;
+    return sm.elements[std::min(element, sm.elements.size() - 1)];
+}
+
 bool D3DXEffectImpl::compileAll(std::string& errors)
 {
     // Sampler blocks first: their states are shared by every pass that samples them.
@@ -158,22 +188,13 @@ bool D3DXEffectImpl::compileAll(std::string& errors)
         EffectParameter& p = *src_->parameters[i];
         if (!p.isSampler())
             continue;
-        for (const auto& a : p.samplerStates) {
-            if (equalsNoCase(a.name, "texture")) {
-                EffectParameter* t = src_->findParameter(a.value.identifier);
-                if (a.value.kind != StateValue::Kind::Null && (!t || !t->isTexture()))
-                    samplers_[i].error = "sampler " + p.name + ": Texture = " + a.value.text + " is not a texture";
-                samplers_[i].texture = t;
-                continue;
-            }
-            ResolvedState rs;
-            std::string err;
-            if (!resolveState(a, rs, err) || rs.info.kind != StateKind::Sampler) {
-                samplers_[i].error = "sampler " + p.name + ": " + (err.empty() ? a.name + " is not a sampler state" : err);
-                continue;
-            }
-            samplers_[i].states.push_back(rs);
+        if (p.elements == 0) {
+            fillSampler(samplers_[i], p);
+            continue;
         }
+        samplers_[i].elements.resize(p.elementList.size());
+        for (size_t e = 0; e < p.elementList.size(); ++e)
+            fillSampler(samplers_[i].elements[e], *p.elementList[e]);
     }
     bool ok = true;
     std::set<std::string> reported;
@@ -375,12 +396,14 @@ bool D3DXEffectImpl::prepareRuntime(PassRuntime& rt, size_t t, size_t pi)
             continue;
         for (const auto& c : sr.shader.constants)
             used.insert(c.parameter);
-        for (uint32_t sp : sr.shader.samplerParameters) {
+        for (size_t k = 0; k < sr.shader.samplerParameters.size(); ++k) {
+            uint32_t sp = sr.shader.samplerParameters[k];
+            const SamplerRuntime& sm = samplerFor(sp, sr.shader.samplers[k].second);
             used.insert(sp);
-            if (!samplers_[sp].error.empty())
-                return invalid(samplers_[sp].error);
-            if (samplers_[sp].texture)
-                used.insert(indexOf(samplers_[sp].texture));
+            if (!sm.error.empty())
+                return invalid(sm.error);
+            if (sm.texture)
+                used.insert(indexOf(sm.texture));
         }
         bx::d3d9::ShaderSource source;
         source.glsl = sr.shader.glsl;
@@ -462,9 +485,11 @@ BOOL D3DXEffectImpl::IsParameterUsed(D3DXHANDLE hParameter, D3DXHANDLE hTechniqu
             for (const auto& c : sr->shader.constants)
                 if (src_->parameters[c.parameter].get() == p->root)
                     return true;
-            for (uint32_t sp : sr->shader.samplerParameters)
-                if (src_->parameters[sp].get() == p->root || samplers_[sp].texture == p->root)
+            for (size_t k = 0; k < sr->shader.samplerParameters.size(); ++k) {
+                uint32_t sp = sr->shader.samplerParameters[k];
+                if (src_->parameters[sp].get() == p->root || samplerFor(sp, sr->shader.samplers[k].second).texture == p->root)
                     return true;
+            }
         }
         return false;
     };
@@ -549,10 +574,10 @@ void D3DXEffectImpl::saveStates(size_t t)
         }
         saved_.push_back(s);
     };
-    auto addSampler = [&](uint32_t param, DWORD stage) {
+    auto addSampler = [&](const SamplerRuntime& sm, DWORD stage) {
         add(3, stage, 0);
         if (samplers)
-            for (const auto& st : samplers_[param].states)
+            for (const auto& st : sm.states)
                 add(1, stage, st.info.number);
     };
     std::vector<PassRuntime*> all;
@@ -588,7 +613,7 @@ void D3DXEffectImpl::saveStates(size_t t)
         for (int stage = 0; stage < 2; ++stage) {
             const ShaderRuntime& sr = stage == 0 ? rt.vs : rt.ps;
             for (size_t i = 0; i < sr.shader.samplers.size(); ++i)
-                addSampler(sr.shader.samplerParameters[i],
+                addSampler(samplerFor(sr.shader.samplerParameters[i], sr.shader.samplers[i].second),
                            sr.shader.samplers[i].second + (stage == 0 ? kVertexSamplerBase : 0));
         }
         if (shaders) {
@@ -738,7 +763,7 @@ void D3DXEffectImpl::applySamplers(const ShaderRuntime& sr, bool vertex, const s
 {
     for (size_t i = 0; i < sr.shader.samplers.size(); ++i) {
         uint32_t sp = sr.shader.samplerParameters[i];
-        const SamplerRuntime& sm = samplers_[sp];
+        const SamplerRuntime& sm = samplerFor(sp, sr.shader.samplers[i].second);
         if (changed) {
             bool hit = false;
             for (uint32_t c : *changed) {

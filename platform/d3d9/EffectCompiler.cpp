@@ -530,8 +530,17 @@ bool compileUncached(const CompileRequest& req, const std::string& hlsl, const s
         spvc_compiler_unset_decoration(comp, list[i].id, SpvDecorationBinding);
         for (size_t pi = 0; pi < req.source->parameters.size(); ++pi) {
             const EffectParameter& p = *req.source->parameters[pi];
-            if (p.name == name && p.isSampler()) {
+            if (p.name != name || !p.isSampler())
+                continue;
+            if (p.elements == 0) {
                 out.samplers.emplace_back(name, static_cast<unsigned>(p.samplerRegister));
+                out.samplerParameters.push_back(static_cast<uint32_t>(pi));
+                continue;
+            }
+            // An array of samplers takes consecutive units, one uniform element each.
+            for (uint32_t e = 0; e < p.elements; ++e) {
+                out.samplers.emplace_back(name + "[" + std::to_string(e) + "]",
+                                          static_cast<unsigned>(p.samplerRegister) + e);
                 out.samplerParameters.push_back(static_cast<uint32_t>(pi));
             }
         }

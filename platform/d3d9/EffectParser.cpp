@@ -3,6 +3,7 @@
 
 #include "platform/d3d9/EffectLexer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -803,6 +804,21 @@ private:
 
     void initializer(EffectParameter& p)
     {
+        if (p.isSampler() && p.elements > 0 && at("{")) {
+            // sampler2D s[2] = { sampler_state { ... }, sampler_state { ... } };
+            ++pos_;
+            for (size_t e = 0; e < p.elementList.size() && !at("}"); ++e) {
+                expect("sampler_state");
+                expect("{");
+                stateList(p.elementList[e]->samplerStates);
+                expect("}");
+                if (!at(","))
+                    break;
+                ++pos_;
+            }
+            expect("}");
+            return;
+        }
         if (at("sampler_state")) {
             ++pos_;
             expect("{");
@@ -1124,29 +1140,44 @@ bool parseEffect(std::string_view text, const std::string& fileName, EffectSourc
         errors += where + "(" + std::to_string(e.line) + "): error: " + e.what() + "\n";
         return false;
     }
-    // Samplers without an explicit register take the free ones in declaration order.
+    // Samplers without an explicit register take the free ones in declaration order; an array
+    // takes as many consecutive registers as it has elements.
     bool taken[16] = {};
-    for (const auto& p : out.parameters)
-        if (p->isSampler() && p->samplerRegister >= 0) {
-            if (taken[p->samplerRegister]) {
-                errors += fileName + "(" + std::to_string(p->line) + "): error: sampler register s" +
-                          std::to_string(p->samplerRegister) + " used twice\n";
+    auto where = [&](const EffectParameter& p) {
+        const std::string& name = p.file >= 0 && static_cast<size_t>(p.file) < out.files.size() ? out.files[p.file] : fileName;
+        return name + "(" + std::to_string(p.line) + "): error: ";
+    };
+    for (const auto& p : out.parameters) {
+        if (!p->isSampler() || p->samplerRegister < 0)
+            continue;
+        int count = std::max<int>(1, static_cast<int>(std::min<uint32_t>(p->elements, 16)));
+        for (int r = p->samplerRegister; r < p->samplerRegister + count; ++r) {
+            if (r >= 16 || taken[r]) {
+                errors += where(*p) + "sampler register s" + std::to_string(r) + (r >= 16 ? " does not exist" : " used twice") + "\n";
                 return false;
             }
-            taken[p->samplerRegister] = true;
+            taken[r] = true;
         }
+    }
     for (const auto& p : out.parameters) {
         if (!p->isSampler() || p->samplerRegister >= 0)
             continue;
-        int free = 0;
-        while (free < 16 && taken[free])
-            ++free;
-        if (free == 16) {
-            errors += fileName + "(" + std::to_string(p->line) + "): error: more than 16 samplers\n";
+        int count = static_cast<int>(std::max<uint32_t>(1, p->elements));
+        int first = 0;
+        for (; first + count <= 16; ++first) {
+            bool free = true;
+            for (int r = first; r < first + count && free; ++r)
+                free = !taken[r];
+            if (free)
+                break;
+        }
+        if (first + count > 16) {
+            errors += where(*p) + "more than 16 samplers\n";
             return false;
         }
-        taken[free] = true;
-        p->samplerRegister = free;
+        for (int r = first; r < first + count; ++r)
+            taken[r] = true;
+        p->samplerRegister = first;
     }
     return true;
 }

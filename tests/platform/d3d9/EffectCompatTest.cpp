@@ -450,3 +450,24 @@ TEST_F(EffectCompat, AssemblyShadersAndDirect3D10SyntaxSayWhatAndWhere)
     EXPECT_NE(errors_.find("d3d10.fx(4): error: 'technique10' is Direct3D 10 effect syntax"), std::string::npos)
         << errors_;
 }
+
+TEST_F(EffectCompat, ArrayOfSamplersTakesConsecutiveUnits)
+{
+    ASSERT_EQ(load("sampler_array.fx"), S_OK) << errors_;
+    bindTexture("TexA", 0xFFFF0000);
+    bindTexture("TexB", 0xFF00FF00);
+    bindTexture("TexC", 0xFF000040);
+    EXPECT_TRUE(near(drawTechnique("Main"), 0x80FF40u));
+    ASSERT_EQ(effect_->SetTechnique("Main"), S_OK);
+    UINT passes = 0;
+    ASSERT_EQ(effect_->Begin(&passes, D3DXFX_DONOTSAVESTATE), S_OK);
+    ASSERT_EQ(effect_->BeginPass(0), S_OK);
+    // Fixed holds s1, so the array takes s2 and s3 with their own states.
+    DWORD u2 = 0, u3 = 0;
+    device_->GetSamplerState(2, D3DSAMP_ADDRESSU, &u2);
+    device_->GetSamplerState(3, D3DSAMP_ADDRESSU, &u3);
+    EXPECT_EQ(u2, static_cast<DWORD>(D3DTADDRESS_CLAMP));
+    EXPECT_EQ(u3, static_cast<DWORD>(D3DTADDRESS_MIRROR));
+    effect_->EndPass();
+    effect_->End();
+}
