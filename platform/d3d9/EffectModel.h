@@ -6,6 +6,7 @@
 #include "platform/d3d9/EffectTypes.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,7 @@ struct EffectSource {
     std::vector<CodeChunk> code;
     std::vector<std::string> files;  // names of the files #line markers name (included files)
     std::vector<ShaderVariable> shaders;
+    std::map<std::string, std::vector<double>> constants;  // "static const" numbers, usable in constant expressions
     bool defaultRowMajor = false;  // #pragma pack_matrix(row_major) before the first parameter
 
     const EffectFunction* findFunction(const std::string& name) const;

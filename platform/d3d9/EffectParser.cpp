@@ -261,6 +261,9 @@ private:
                     reads_->push_back(t.text);
                 return v;
             }
+            auto constant = src_.constants.find(t.text);
+            if (constant != src_.constants.end())
+                return constant->second;
             double value = 0;
             if (resolver_ && resolver_(t.text, value))
                 return {value};
@@ -747,6 +750,12 @@ private:
                 else if (toks_[i + 1].is("(") && out_.findFunction(t.text))
                     deferred = true;
             }
+            bool isConst = false;
+            for (size_t i = start; i < eq; ++i)
+                isConst = isConst || toks_[i].is("const");
+            std::vector<double> value;
+            if (!deferred && isConst && Evaluator(toks_, eq + 1, stop, out_).run(value) && value.size() <= 16)
+                out_.constants[name] = std::move(value);
             if (deferred) {
                 std::string decl;
                 for (size_t i = start; i < eq; ++i)

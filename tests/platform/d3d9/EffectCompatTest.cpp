@@ -471,3 +471,19 @@ TEST_F(EffectCompat, ArrayOfSamplersTakesConsecutiveUnits)
     effect_->EndPass();
     effect_->End();
 }
+
+TEST_F(EffectCompat, SkinningWithStaticConstSizeAndShaderArray)
+{
+    ASSERT_EQ(load("skinning.fx"), S_OK) << errors_;
+    D3DXPARAMETER_DESC desc{};
+    ASSERT_EQ(effect_->GetParameterDesc("mWorldMatrixArray", &desc), S_OK);
+    EXPECT_EQ(desc.Elements, 4u);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    const D3DXMATRIX bones[4] = {identity, identity, identity, identity};
+    ASSERT_EQ(effect_->SetMatrixArray("mWorldMatrixArray", bones, 4), S_OK);
+    ASSERT_EQ(effect_->SetMatrix("mViewProj", &identity), S_OK);
+    EXPECT_EQ(drawTechnique("t0"), 0xFF0000u);
+    ASSERT_EQ(effect_->SetInt("CurNumBones", 2), S_OK);
+    EXPECT_EQ(drawTechnique("t0"), 0x00FF00u);
+}
