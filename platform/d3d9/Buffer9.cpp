@@ -2,6 +2,7 @@
 #include "platform/d3d9/Buffer9.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/d3d9/Device9.h"
 #include "platform/d3d9/Image9.h"
@@ -45,9 +46,11 @@ HRESULT BufferStorage9::Lock(UINT offset, UINT size, void** data, DWORD flags)
     *data = memory_.data() + offset;
     if (flags & D3DLOCK_READONLY) return D3D_OK;
     if ((flags & D3DLOCK_DISCARD) && (usage_ & D3DUSAGE_DYNAMIC)) {
+        // The old contents are gone: GL gets fresh storage, and only what is written from now
+        // on (this range, and later NOOVERWRITE ranges) is uploaded into it.
         orphan_ = true;
-        dirtyBegin_ = 0;
-        dirtyEnd_ = total;
+        dirtyBegin_ = offset;
+        dirtyEnd_ = offset + size;
         return D3D_OK;
     }
     if (dirtyBegin_ == dirtyEnd_) {
@@ -72,8 +75,13 @@ GLuint BufferStorage9::Flush()
     if (name_ == 0) return 0;
     if (dirtyBegin_ != dirtyEnd_) {
         glBindBuffer(target_, name_);
-        if (orphan_) {
-            glBufferData(target_, Size(), memory_.data(), GL_DYNAMIC_DRAW);
+        void* mapped = nullptr;
+        if (orphan_)
+            mapped = glMapBufferRange(target_, dirtyBegin_, dirtyEnd_ - dirtyBegin_,
+                                      GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+        if (mapped) {
+            std::memcpy(mapped, memory_.data() + dirtyBegin_, dirtyEnd_ - dirtyBegin_);
+            glUnmapBuffer(target_);
         } else {
             glBufferSubData(target_, dirtyBegin_, dirtyEnd_ - dirtyBegin_, memory_.data() + dirtyBegin_);
         }

@@ -130,6 +130,44 @@ TEST_F(DeviceTest, BufferLocksAndDrawsOutOfRangeAreRefused)
     vb->Release();
 }
 
+// A DISCARD lock of a range gives the buffer fresh storage with that range in it; NOOVERWRITE
+// locks after it add their ranges; what the draws read is what was written since the discard.
+TEST_F(DeviceTest, DynamicBufferDiscardAndNoOverwriteRanges)
+{
+    IDirect3DVertexBuffer9* vb = nullptr;
+    const UINT quads = 16;
+    ASSERT_EQ(device_->CreateVertexBuffer(quads * 6 * sizeof(ScreenVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                          kScreenFvf, D3DPOOL_DEFAULT, &vb, nullptr),
+              D3D_OK);
+    auto writeQuad = [&](UINT slot, float left, float right, D3DCOLOR color, DWORD flags) {
+        void* data = nullptr;
+        ASSERT_EQ(vb->Lock(slot * 6 * sizeof(ScreenVertex), 6 * sizeof(ScreenVertex), &data, flags), D3D_OK);
+        const ScreenVertex v[6] = {{left, 0, .5f, 1, color},  {right, 0, .5f, 1, color},  {left, 32, .5f, 1, color},
+                                   {left, 32, .5f, 1, color}, {right, 0, .5f, 1, color}, {right, 32, .5f, 1, color}};
+        std::memcpy(data, v, sizeof v);
+        ASSERT_EQ(vb->Unlock(), D3D_OK);
+    };
+    device_->SetFVF(kScreenFvf);
+    device_->SetStreamSource(0, vb, 0, sizeof(ScreenVertex));
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.f, 0);
+    device_->BeginScene();
+    writeQuad(3, 0, 8, 0xFFFF0000, D3DLOCK_DISCARD);
+    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 3 * 6, 2), D3D_OK);
+    writeQuad(9, 8, 16, 0xFF00FF00, D3DLOCK_DISCARD);
+    writeQuad(10, 16, 24, 0xFF0000FF, D3DLOCK_NOOVERWRITE);
+    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 9 * 6, 4), D3D_OK);
+    writeQuad(11, 24, 32, 0xFFFFFF00, D3DLOCK_NOOVERWRITE);
+    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 11 * 6, 2), D3D_OK);
+    device_->EndScene();
+    device_->SetStreamSource(0, nullptr, 0, 0);
+    vb->Release();
+    EXPECT_EQ(Pixel(4, 16), 0xFF0000u);
+    EXPECT_EQ(Pixel(12, 16), 0x00FF00u);
+    EXPECT_EQ(Pixel(20, 16), 0x0000FFu);
+    EXPECT_EQ(Pixel(28, 16), 0xFFFF00u);
+}
+
 TEST_F(DeviceTest, DeclarationsAreCheckedAndReturned)
 {
     const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
