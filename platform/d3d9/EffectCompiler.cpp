@@ -12,6 +12,7 @@
 #include <glslang/build_info.h>
 #include <spirv_cross/spirv_cross_c.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <map>
@@ -242,6 +243,7 @@ bool buildShaderHlsl(const CompileRequest& req, std::string& hlsl, std::string& 
     if (req.flags & D3DXSHADER_PACKMATRIX_ROWMAJOR)
         out += "#pragma pack_matrix(row_major)\n";
     uint32_t nextRegister = 0;
+    std::vector<std::string> copies;  // statements that fill private copies of arrays
     for (size_t c = 0; c < src.code.size(); ++c) {
         const CodeChunk& chunk = src.code[c];
         if (chunk.parameter < 0) {
@@ -265,7 +267,16 @@ bool buildShaderHlsl(const CompileRequest& req, std::string& hlsl, std::string& 
         std::string major = p.explicitRowMajor ? "row_major " : p.explicitColumnMajor ? "column_major " : "";
         if (privateCopies.count(p.name) && (p.type == D3DXPT_FLOAT || p.cls == D3DXPC_STRUCT || p.elements > 0)) {
             out += major + p.typeText + " " + kBoolIntPrefix + p.name + p.arrayText + reg;
-            out += "static " + major + p.typeText + " " + p.name + p.arrayText + " = " + kBoolIntPrefix + p.name + ";\n";
+            if (p.elements > 0 && std::count(p.arrayText.begin(), p.arrayText.end(), '[') == 1) {
+                // Arrays are copied element by element when the shader starts: a whole-array
+                // load of the register file cannot be flattened.
+                out += "static " + major + p.typeText + " " + p.name + p.arrayText + ";\n";
+                copies.push_back("    for (int bx_i = 0; bx_i < " + std::to_string(p.elements) + "; ++bx_i) " + p.name +
+                                 "[bx_i] = " + kBoolIntPrefix + p.name + "[bx_i];\n");
+            } else {
+                out += "static " + major + p.typeText + " " + p.name + p.arrayText + " = " + kBoolIntPrefix + p.name +
+                       ";\n";
+            }
         } else if (p.cls != D3DXPC_STRUCT && p.type != D3DXPT_FLOAT) {
             // Direct3D 9 keeps bool and int values that shaders compute with in float registers.
             std::string ft = floatTypeFor(p);
@@ -284,7 +295,7 @@ bool buildShaderHlsl(const CompileRequest& req, std::string& hlsl, std::string& 
     bool hasUniform = false;
     for (const auto& prm : entry->params)
         hasUniform = hasUniform || prm.isUniform;
-    if (hasUniform || !req.args.empty() || !deferredStatics.empty()) {
+    if (hasUniform || !req.args.empty() || !deferredStatics.empty() || !copies.empty()) {
         // Uniform parameters the arguments leave out take their default values.
         std::vector<std::string> args = req.args;
         size_t uniforms = 0;
@@ -319,6 +330,8 @@ bool buildShaderHlsl(const CompileRequest& req, std::string& hlsl, std::string& 
             }
         }
         std::string inits;
+        for (const auto& copy : copies)
+            inits += copy;
         for (const CodeChunk* c : deferredStatics)
             inits += lineMarker(c->line, c->file, src, req.fileName) + "    " + c->staticName + " = " + c->staticInitializer + ";\n";
         out += lineMarker(entry->line, entry->file, src, req.fileName) + entry->returnType + " " + kWrapperName + "(" + params + ")" +

@@ -166,3 +166,38 @@ TEST(EffectCompiler, MatrixArraysTakeWholeRegistersPerElement)
     EXPECT_EQ(out.constants[4].dstOffset, 192u);
     EXPECT_EQ(out.registerCount, 13u);
 }
+
+TEST(EffectCompiler, CompilerMessagesReadAsTheEffectCompilersDo)
+{
+    const std::string log = "ERROR: /fx/a.fx:12: 'x' : unknown variable \n"
+                            "WARNING: /fx/inc/b.fxh:3: 'y' : truncation\n"
+                            "/fx/a.fx(12): error at column 4, HLSL parsing failed.\n"
+                            "ERROR: 2 compilation errors.  No code generated.\n"
+                            "ERROR: Linking fragment stage: Missing entry point\n";
+    EXPECT_EQ(formatCompilerLog(log), "/fx/a.fx(12): error: 'x' : unknown variable \n"
+                                      "/fx/inc/b.fxh(3): warning: 'y' : truncation\n"
+                                      "error: Linking fragment stage: Missing entry point\n");
+}
+
+TEST(EffectCompiler, BackwardsCompatibilityCopiesOnlyWrittenGlobals)
+{
+    bxtest::TempDir cache;
+    setShaderCacheFolder(cache.str());
+    EffectSource src = parseText(R"(
+        float4 Tint; float4 Other; float Arr[2];
+        float4 PS() : COLOR { Tint.rgb *= 2; Arr[1] = 1; return Tint + Other + Arr[1]; }
+    )");
+    CompileRequest req{&src, ShaderStage::Pixel, "ps_2_0", "PS", {}, D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY, "t.fx"};
+    std::string hlsl, entry, errors;
+    ASSERT_TRUE(buildShaderHlsl(req, hlsl, entry, errors)) << errors;
+    EXPECT_TRUE(has(hlsl, "static float4 Tint = __bxp_Tint;")) << hlsl;
+    EXPECT_TRUE(has(hlsl, "static float Arr[2];")) << hlsl;
+    EXPECT_TRUE(has(hlsl, "Arr[bx_i] = __bxp_Arr[bx_i];")) << hlsl;
+    EXPECT_FALSE(has(hlsl, "__bxp_Other")) << hlsl;
+    CompiledShader out;
+    ASSERT_TRUE(compileShader(req, out, errors)) << errors;
+    EXPECT_EQ(out.constants.size(), 4u);  // Tint, Other, and the two elements of Arr
+    req.flags = 0;
+    EXPECT_FALSE(compileShader(req, out, errors));
+    EXPECT_TRUE(has(errors, "t.fx(3): error:")) << errors;
+}

@@ -177,3 +177,47 @@ TEST(EffectParser, NestingIsBounded)
     EXPECT_FALSE(parseEffect("struct S { float a[60000]; }; S s[60000];", "big.fx", src, errors));
     EXPECT_NE(errors.find("too large"), std::string::npos) << errors;
 }
+
+TEST(EffectParser, ExpressionsOfConstantsParametersAndNames)
+{
+    EffectSource src;
+    std::string errors;
+    ASSERT_TRUE(parseEffect("static const int N = 3; float Level = 0.5; bool On = true; float2 V = {1, 2};",
+                            "t.fx", src, errors))
+        << errors;
+    auto names = [](const std::string& n, double& v) {
+        if (n != "CCW")
+            return false;
+        v = 3;
+        return true;
+    };
+    struct Row {
+        const char* text;
+        std::vector<double> expected;
+        std::vector<std::string> reads;
+    };
+    const Row rows[] = {
+        {"0x80 + 1", {129}, {}},
+        {"N * 2 - 1", {5}, {}},
+        {"Level * 255", {127.5}, {"Level"}},
+        {"On ? 1 : CCW", {1}, {"On"}},
+        {"!On ? 1 : CCW", {3}, {"On"}},
+        {"(int)(Level * 4) | 8", {10}, {"Level"}},
+        {"N >= 3 && N < 4", {1}, {}},
+        {"V * 2", {2, 4}, {"V"}},
+        {"float3(1, 2, 3) + 1", {2, 3, 4}, {}},
+        {"~0 & 0xF", {15}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        std::vector<double> out;
+        std::vector<std::string> reads;
+        ASSERT_TRUE(evaluateExpression(r.text, src, out, &reads, names));
+        EXPECT_EQ(out, r.expected);
+        EXPECT_EQ(reads, r.reads);
+    }
+    std::vector<double> out;
+    EXPECT_FALSE(evaluateExpression("Unknown + 1", src, out));
+    EXPECT_FALSE(evaluateExpression("1 +", src, out));
+    EXPECT_FALSE(evaluateExpression(std::string(5000, '('), src, out));
+}
