@@ -328,9 +328,10 @@ HRESULT Device9::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
     if (textures_[slot] == pTexture) return D3D_OK;
     TextureStorage9* storage = TextureStorageOf(pTexture);
     if (pTexture && (!storage || storage->MemoryOnly())) return D3DERR_INVALIDCALL;
+    // Read the old texture's target first: releasing it may delete it (and its storage).
+    const GLenum previousTarget = textureStorage_[slot] ? textureStorage_[slot]->Target() : 0;
     if (pTexture) pTexture->AddRef();
     if (textures_[slot]) textures_[slot]->Release();
-    const GLenum previousTarget = textureStorage_[slot] ? textureStorage_[slot]->Target() : 0;
     textures_[slot] = pTexture;
     textureStorage_[slot] = storage;
     dirty_ |= kDirtyTextures;

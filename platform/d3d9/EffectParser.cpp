@@ -143,7 +143,7 @@ private:
     static Values combine(const Values& a, const Values& b, const std::string& op)
     {
         size_t n = std::max(a.size(), b.size());
-        if (a.size() != b.size() && a.size() != 1 && b.size() != 1)
+        if (a.empty() || b.empty() || (a.size() != b.size() && a.size() != 1 && b.size() != 1))
             throw ParseError(0, "size mismatch");
         Values r(n);
         for (size_t k = 0; k < n; ++k)

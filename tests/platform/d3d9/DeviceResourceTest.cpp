@@ -168,6 +168,19 @@ TEST_F(DeviceTest, DynamicBufferDiscardAndNoOverwriteRanges)
     EXPECT_EQ(Pixel(28, 16), 0xFFFF00u);
 }
 
+// The device may hold the last reference to a texture; unbinding it then frees it safely.
+TEST_F(DeviceTest, UnbindingTheLastReferenceOfATextureFreesIt)
+{
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+    ASSERT_EQ(device_->SetTexture(0, tex), D3D_OK);
+    EXPECT_EQ(tex->Release(), 1u);  // the device's reference
+    EXPECT_EQ(device_->SetTexture(0, nullptr), D3D_OK);
+    IDirect3DBaseTexture9* bound = reinterpret_cast<IDirect3DBaseTexture9*>(1);
+    EXPECT_EQ(device_->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(bound, nullptr);
+}
+
 TEST_F(DeviceTest, DeclarationsAreCheckedAndReturned)
 {
     const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},

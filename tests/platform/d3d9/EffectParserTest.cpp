@@ -221,3 +221,13 @@ TEST(EffectParser, ExpressionsOfConstantsParametersAndNames)
     EXPECT_FALSE(evaluateExpression("1 +", src, out));
     EXPECT_FALSE(evaluateExpression(std::string(5000, '('), src, out));
 }
+
+TEST(EffectParser, EmptyConstructorsInArithmeticAreErrors)
+{
+    EffectSource src;
+    std::string errors;
+    EXPECT_FALSE(parseEffect("float4 a = float4() + 1;", "t.fx", src, errors));
+    EXPECT_NE(errors.find("t.fx(1): error:"), std::string::npos) << errors;
+    std::vector<double> out;
+    EXPECT_FALSE(evaluateExpression("1 * float2()", src, out));
+}
