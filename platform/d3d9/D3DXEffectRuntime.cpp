@@ -242,7 +242,7 @@ bool D3DXEffectImpl::compileAll(std::string& errors)
                         value = &var->elements[static_cast<size_t>(index[0])];
                         continue;
                     }
-                    rt.error = fileName_ + "(" + std::to_string(a->line) + "): " + a->name + " = " + a->value.text + ": " + why;
+                    rt.error = src_->where(fileName_, a->file, a->line) + ": " + a->name + " = " + a->value.text + ": " + why;
                     value = nullptr;
                     break;
                 }
@@ -263,7 +263,7 @@ bool D3DXEffectImpl::compileAll(std::string& errors)
                         !compileStage(*variant, dynamicStage, element, element.line, errors, reported))
                         ok = false;
                     else if (element.kind != StateValue::Kind::Compile && element.kind != StateValue::Kind::Null)
-                        variant->error = fileName_ + "(" + std::to_string(element.line) + "): element " +
+                        variant->error = src_->where(fileName_, element.file, element.line) + ": element " +
                                          element.text + " of " + dynamicArray->name + " is not a compiled shader";
                     variant->compiled = true;
                     rt.variants.push_back(std::move(variant));
@@ -290,7 +290,7 @@ bool D3DXEffectImpl::compileStage(PassRuntime& rt, int stage, const StateValue& 
     unsigned version = profileVersion(req.profile, &profileStage);
     if (version == 0 || profileStage != req.stage || version == 0x100) {
         // Not compiled; the technique fails validation with this text.
-        rt.error = fileName_ + "(" + std::to_string(line) + "): profile '" + req.profile + "' cannot be used for " +
+        rt.error = src_->where(fileName_, value.file, line) + ": profile '" + req.profile + "' cannot be used for " +
                    (stage == 0 ? "VertexShader" : "PixelShader");
         return true;
     }
@@ -368,7 +368,7 @@ bool D3DXEffectImpl::prepareRuntime(PassRuntime& rt, size_t t, size_t pi)
         ResolvedState rs;
         std::string err;
         if (!resolveState(a, rs, err))
-            return invalid(fileName_ + "(" + std::to_string(a.line) + "): " + err);
+            return invalid(src_->where(fileName_, a.file, a.line) + ": " + err);
         if (rs.info.kind == StateKind::VertexShader || rs.info.kind == StateKind::PixelShader)
             continue;
         if (rs.param)

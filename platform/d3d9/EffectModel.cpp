@@ -28,6 +28,12 @@ const EffectFunction* EffectSource::findFunction(const std::string& name) const
     return found;
 }
 
+std::string EffectSource::where(const std::string& effectFile, int file, int line) const
+{
+    const std::string& name = file >= 0 && static_cast<size_t>(file) < files.size() ? files[file] : effectFile;
+    return name + "(" + std::to_string(line) + ")";
+}
+
 const ShaderVariable* EffectSource::findShader(const std::string& name) const
 {
     for (const auto& v : shaders)

@@ -30,6 +30,7 @@ struct StateValue {
     std::string index;             // ShaderRef: the [index] expression as written, "" when none
     std::string text;              // the whole value as written, for messages
     int line = 0;
+    int file = -1;                 // index into EffectSource::files; -1: the effect file itself
 };
 
 // A shader variable, "PixelShader ps = compile ps_2_0 PS();" or an array of them: passes name
@@ -47,6 +48,7 @@ struct StateAssignment {
     int index = 0;         // the [n] after the name, 0 when absent
     StateValue value;
     int line = 0;
+    int file = -1;
 };
 
 struct EffectParameter;
@@ -157,6 +159,8 @@ struct EffectSource {
     const EffectFunction* findFunction(const std::string& name) const;
     EffectParameter* findParameter(const std::string& name) const;
     const ShaderVariable* findShader(const std::string& name) const;
+    // "name(line)" for messages: the effect file's name for file -1, else the included file's.
+    std::string where(const std::string& effectFile, int file, int line) const;
 };
 
 // Case-insensitive ASCII comparison, as the effect syntax and the engine's lookups use.

@@ -1004,6 +1004,7 @@ private:
                 fail("'}' expected to close a state block");
             StateAssignment a;
             a.line = peek().line;
+            a.file = peek().file;
             a.name = identifier("state name");
             if (at("[")) {
                 ++pos_;
@@ -1027,6 +1028,7 @@ private:
     {
         size_t start = pos_;
         v.line = peek().line;
+        v.file = peek().file;
         if (shaderReference(v)) {
             v.text = textOf(start, pos_);
             return;

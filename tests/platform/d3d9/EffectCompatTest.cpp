@@ -441,6 +441,13 @@ TEST_F(EffectCompat, AssemblyShadersAndDirect3D10SyntaxSayWhatAndWhere)
     ASSERT_EQ(g_effectLog.size(), 1u);
     EXPECT_NE(g_effectLog[0].find("asm.fx(8)"), std::string::npos) << g_effectLog[0];
     EXPECT_NE(g_effectLog[0].find("assembly shaders are not supported"), std::string::npos) << g_effectLog[0];
+    // A state of a technique in an included file is named by that file and line.
+    g_effectLog.clear();
+    D3DXEffectSetLogCallback([](const char* line) { g_effectLog.emplace_back(line); });
+    EXPECT_NE(effect_->ValidateTechnique("Included"), S_OK);
+    D3DXEffectSetLogCallback(nullptr);
+    ASSERT_EQ(g_effectLog.size(), 1u);
+    EXPECT_NE(g_effectLog[0].find("technique.fxh(7): unknown state 'LightEnable'"), std::string::npos) << g_effectLog[0];
     D3DXHANDLE valid = nullptr;
     ASSERT_EQ(effect_->FindNextValidTechnique(nullptr, &valid), S_OK);
     EXPECT_EQ(valid, effect_->GetTechniqueByName("Hlsl"));

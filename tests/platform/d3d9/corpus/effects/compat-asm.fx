@@ -12,3 +12,5 @@ technique Assembly
 }
 
 technique Hlsl { pass P0 { PixelShader = compile ps_2_0 PS(); } }
+
+#include "inc/technique.fxh"
