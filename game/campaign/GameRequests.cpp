@@ -122,7 +122,6 @@ bool classGame::ValidateAd(const NewAdPayload& record) const
 {
     classPlayer* player = SidePlayer(record.ownerSide);
     if (!player) return false;
-    if (record.adType < 0 || record.adType > 2) return false;
     classCandidate* candidate = player->GetCandidate();
     const int32_t cost = AdCost(record.adType, candidate ? candidate->GetCurrentState() : -1, record.ownerSide);
     if (player->HasStaminaFor(3, -1) && player->HasFunds(cost)) return true;

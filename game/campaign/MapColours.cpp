@@ -182,8 +182,10 @@ void classWorld::UpdateMapColors(int32_t lastState)
         }
         case 7: {
             const int32_t winner = GetStateOutcome(i);
-            // A state without a recorded winner stays grey.
-            if (winner == 0 || winner == 1) GetPartyColor(winner, colour);
+            // The outcome is a side; its colour is that side's party's. A state without a
+            // recorded winner stays grey.
+            const classPlayer* player = (winner == 0 || winner == 1) ? GetPlayer(winner) : nullptr;
+            if (player) GetPartyColor(player->GetParty(), colour);
             break;
         }
         case 8:

@@ -4,6 +4,14 @@
 
 #include <cstdint>
 
+// Which order a triple is in, by where it comes from. By party (0 Left, 1 Right; the Left slot is
+// the side whose candidate is of the Left party): a state's poll (classState::ComputePoll), the
+// national poll and the poll history, issue importances, positions and stances, issue impact,
+// strength comparison, the outcome tallies, the national electoral totals and the election
+// news. By side (0 player 0, 1 player 1): the vote table (classWorld::GetStateSupport), state
+// outcomes and winners, the projected tallies (classWorld::TallyElectionResults with the
+// projection flag). The two orders of a pair of sides are exchanged only by
+// classWorld::SwapSideAndPartyOrder.
 struct PartyTriple {
     float v[3] = {0.0f, 0.0f, 0.0f};
 

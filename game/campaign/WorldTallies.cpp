@@ -38,17 +38,19 @@ void classWorld::TallyElectionResults(PartyTriple& electoral, PartyTriple& popul
             PartyTriple poll;
             state->ComputePoll(poll, true);
             poll.DistributeUndecided();
-            const int32_t w = poll[0] >= poll[1] ? 0 : 1;
+            // The poll is by party; the projection decides and adds by side.
+            PartyTriple share = SwapSideAndPartyOrder(poll);
+            const int32_t w = share[0] >= share[1] ? 0 : 1;
             const int32_t l = 1 - w;
-            const float total = poll[w] + poll[l];
-            const float h = total != 0.0f ? poll[w] / total : 0.5f;
-            poll[w] += poll[2] * h;
-            poll[l] += poll[2] * (1.0f - h);
+            const float total = share[w] + share[l];
+            const float h = total != 0.0f ? share[w] / total : 0.5f;
+            share[w] += share[2] * h;
+            share[l] += share[2] * (1.0f - h);
             electoral[w] += static_cast<float>(state->GetElecVotes());
             classPlayer* first = GetPlayer(0);
             const int32_t e = first ? first->GetParty() : 0;
-            popular[w] += static_cast<float>(state->GetPartyVoters(w != e ? 1 : 0)) * poll[w] * 0.01f;
-            popular[l] += static_cast<float>(state->GetPartyVoters(e != 1 - w ? 1 : 0)) * poll[l] * 0.01f;
+            popular[w] += static_cast<float>(state->GetPartyVoters(w != e ? 1 : 0)) * share[w] * 0.01f;
+            popular[l] += static_cast<float>(state->GetPartyVoters(e != 1 - w ? 1 : 0)) * share[l] * 0.01f;
             continue;
         }
         const int32_t s = GetStateOutcome(i);
@@ -66,6 +68,11 @@ int32_t classWorld::ComputeFinalScore(int32_t side, bool projection, bool store)
 {
     PartyTriple electoral, popular;
     TallyElectionResults(electoral, popular, projection);
+    if (projection) {
+        // Projected tallies are by side; the score reads them by party.
+        electoral = SwapSideAndPartyOrder(electoral);
+        popular = SwapSideAndPartyOrder(popular);
+    }
     classPlayer* player = (side == 0 || side == 1) ? GetPlayer(side) : nullptr;
     const int32_t party = player ? player->GetParty() : -1;
     if (party < 0 || party > 2) return 0;

@@ -197,9 +197,10 @@ void classAd::ApplyEffect()
     const int32_t upkeep = GetUpkeep();
     if (owner->GetFunds() < upkeep) {
         m_weeksRunning = 1;
-        if (killUnpaid) {
-            if (classGame* game = GetGame()) game->RequestDeleteAd(m_id);
-        }
+        // Every machine runs the week pass; the deciding one (single player or the host) asks
+        // for the withdrawal, whose confirmed form removes the ad everywhere.
+        classGame* game = GetGame();
+        if (killUnpaid && game && (!game->IsMultiplayer() || game->IsHost())) game->RequestDeleteAd(m_id);
         return;
     }
     owner->AdjustFunds(-upkeep);

@@ -222,6 +222,25 @@ bool classState::GetStateStance(const char* issue, PartyTriple& out) const
     return true;
 }
 
+namespace {
+
+// The support of the Left and the Right side (party order), the lean moving voters from the
+// Right side to the Left when positive.
+PartyTriple PartySupport(classWorld& w, int32_t stateIndex, float lean, bool applyLean)
+{
+    const PartyTriple bySide(static_cast<float>(w.GetStateSupport(stateIndex, 0)),
+                             static_cast<float>(w.GetStateSupport(stateIndex, 1)), 0.0f);
+    PartyTriple support = w.SwapSideAndPartyOrder(bySide);
+    if (applyLean) {
+        const float l = lean * 0.01f;
+        support[0] = support[0] + support[0] * l;
+        support[1] = support[1] - support[1] * l;
+    }
+    return support;
+}
+
+}  // namespace
+
 void classState::ComputePoll(PartyTriple& out, bool applyLean) const
 {
     classWorld* w = GetWorld();
@@ -232,17 +251,9 @@ void classState::ComputePoll(PartyTriple& out, bool applyLean) const
         out = PartyTriple(0.0f, 0.0f, 100.0f);
         return;
     }
-    classPlayer* p0 = w->GetPlayer(0);
-    const int32_t e = (p0 && p0->GetParty() != 0) ? 1 : 0;
-    float a = static_cast<float>(w->GetStateSupport(m_stateIndex, e));
-    float b = static_cast<float>(w->GetStateSupport(m_stateIndex, 1 - e));
-    if (applyLean) {
-        const float l = m_lean * 0.01f;
-        a = a + a * l;
-        b = b - b * l;
-    }
-    float A = 100.0f * a / static_cast<float>(pop);
-    float B = 100.0f * b / static_cast<float>(pop);
+    const PartyTriple support = PartySupport(*w, m_stateIndex, m_lean, applyLean);
+    float A = 100.0f * support[0] / static_cast<float>(pop);
+    float B = 100.0f * support[1] / static_cast<float>(pop);
     float U = 100.0f - A - B;
     if (U < 0.0f) {
         A += U / 2.0f;
@@ -263,13 +274,9 @@ float classState::GetMargin() const
 {
     classWorld* w = GetWorld();
     if (!w) return 0.0f;
-    float a = static_cast<float>(w->GetStateSupport(m_stateIndex, 0));
-    float b = static_cast<float>(w->GetStateSupport(m_stateIndex, 1));
-    const float l = m_lean * 0.01f;
-    a = a + a * l;
-    b = b - b * l;
-    const float d = std::fabs(a) + std::fabs(b);
-    return d == 0.0f ? 0.0f : (a - b) / d;
+    const PartyTriple support = PartySupport(*w, m_stateIndex, m_lean, true);
+    const float d = std::fabs(support[0]) + std::fabs(support[1]);
+    return d == 0.0f ? 0.0f : (support[0] - support[1]) / d;
 }
 
 int32_t classState::DecideWinner() const

@@ -94,7 +94,8 @@ public:
     // (0, 0, 100).
     void ComputePoll(PartyTriple& out, bool applyLean) const;
     float GetPollShare(int32_t index) const;
-    // (A - B) / (|A| + |B|) of the two sides' support after the lean; 0 when both are 0.
+    // (A - B) / (|A| + |B|) of the Left side's support A and the Right side's B after the lean
+    // (the lean of ComputePoll): positive when the Left party leads; 0 when both are 0.
     float GetMargin() const;
     // The side with more support; a tie is drawn with rand() % 2.
     int32_t DecideWinner() const;

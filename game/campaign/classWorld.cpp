@@ -445,6 +445,18 @@ int32_t RatingBucket(float rating)
 
 void classWorld::ResetPollHistory() { m_pollHistory.assign(kPollWeeks, PartyTriple(0.0f, 0.0f, 100.0f)); }
 
+int32_t classWorld::GetLeftPartySide() const
+{
+    const classPlayer* first = GetPlayer(0);
+    return (first && first->GetParty() != 0) ? 1 : 0;
+}
+
+PartyTriple classWorld::SwapSideAndPartyOrder(const PartyTriple& triple) const
+{
+    if (GetLeftPartySide() == 0) return triple;
+    return PartyTriple(triple[1], triple[0], triple[2]);
+}
+
 PartyTriple classWorld::GetPollHistory(int32_t week) const
 {
     if (week == -1) week = static_cast<int32_t>(m_currentWeek);
@@ -482,13 +494,7 @@ static bool ActiveShare(classWorld* w, float& share)
     if (!active) return false;
     PartyTriple poll = w->GetPollHistory(-1);
     poll.FoldUndecided();
-    const int32_t party = active->GetParty();
-    // The poll is in party order of the two sides: slot 0 is the Left side.
-    classPlayer* p0 = w->GetPlayer(0);
-    const int32_t leftSide = (p0 && p0->GetParty() != 0) ? 1 : 0;
-    const int32_t slot = (active->GetSide() == leftSide) ? 0 : 1;
-    (void)party;
-    share = std::trunc(poll[slot]);
+    share = std::trunc(w->SwapSideAndPartyOrder(poll)[active->GetSide() == 1 ? 1 : 0]);
     return true;
 }
 

@@ -176,6 +176,12 @@ public:
     uint32_t GetDifficulty() const { return GetSetupValue(16); }
 
     // Polls.
+    // The side whose candidate stands for the Left party: 1 when player 0's party is not Left.
+    int32_t GetLeftPartySide() const;
+    // Exchanges a triple between side order and party order (PartyTriple.h): the two first
+    // values swap when the Left party is side 1; the third stays. Its own inverse.
+    PartyTriple SwapSideAndPartyOrder(const PartyTriple& triple) const;
+    // By party (Left share, Right share, undecided).
     PartyTriple GetPollHistory(int32_t week) const;    // -1: the current week
     void SetPollHistory(int32_t week, const PartyTriple& poll);
     void ResetPollHistory();
@@ -340,6 +346,7 @@ public:
     float GetStructureBaseAwareness(int32_t type) const;
     int32_t SetupMapObjectTypes();
     const MapObjectType* GetMapObjectType(int32_t type) const;
+    // Adds into the two triples: by side with the projection flag, by party without it.
     void TallyElectionResults(PartyTriple& electoral, PartyTriple& popular, bool projection);
     int32_t ComputeFinalScore(int32_t side, bool projection, bool store);
     void ComputeIssueSummary(std::vector<IssueSummary>& out);

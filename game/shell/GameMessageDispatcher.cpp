@@ -448,9 +448,10 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         const auto& answer = std::get<InterviewResponsePayload>(msg.payload);
         classPlayer* player = SidePlayer(answer.side);
         if (!world || !player) break;
-        classCandidate* c = player->GetCandidate();
+        // A televised answer counts nationally: the record's state is -1 from the interview
+        // screen; only a record naming a state applies there.
         WorldWriteLock lock;
-        ApplyInterviewResponse(*world, answer, c ? c->GetCurrentState() : -1);
+        ApplyInterviewResponse(*world, answer, answer.value);
         break;
     }
     case GAMEMSG_INTERVIEW_SETUP: {

@@ -203,7 +203,7 @@ struct IconMovePayload {
 struct NewAdPayload {
     int32_t subjectSide = 0;              // 8
     int32_t ownerSide = 0;                // 12 (who pays)
-    int32_t adType = 0;                   // 16 (0..2)
+    int32_t adType = 0;                   // 16 (0..2 priced; any other type is free)
     std::string issue;                    // 20 [100]
     int32_t positive = 0;                 // 120
     int32_t state = -1;                   // 124
@@ -250,7 +250,7 @@ struct InterviewDataPayload {
 // 29, 30, 56, 57 (68 bytes).
 struct InterviewResponsePayload {
     int32_t side = 0;                     // 8
-    int32_t value = 0;                    // 12 (question index, -1 from the interview screen)
+    int32_t value = 0;                    // 12 (the answer's state; -1, national, from the interview screen)
     std::string response;                 // 16 [50]
     bool operator==(const InterviewResponsePayload&) const = default;
 };

@@ -4,7 +4,8 @@
 bx_add_test(NAME test_actions
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ActionsFixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionsAdsTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/ActionsCampaignTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionsActivistsTest.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/ActionsMapTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionsStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ActionsMapTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionsSeatingTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ActionsStandIns.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
   LIBS -Wl,--start-group game_shell game_model -Wl,--end-group

@@ -72,15 +72,16 @@ void ActionsWorld::SetUp()
     scenario->Release();                  // the world keeps its own reference
     world->SetStateMap(map);
     for (int side = 0; side < 2; ++side) {
+        const int party = rightFirst ? 1 - side : side;
         classCandidateFromFile& def = defs.emplace_back();
-        def.SetKey(side == 0 ? "Lefty" : "Righty");
-        def.SetPoliticalParty(side);
+        def.SetKey(party == 0 ? "Lefty" : "Righty");
+        def.SetPoliticalParty(party);
         def.SetHomeState(0, "TestMap");
         def.SetStamina(20);
         def.SetFundRaisingAbility(5);
         classPlayer* p = world->CreatePlayer(side, &def, nullptr, nullptr, nullptr, 0);
         ASSERT_NE(p, nullptr);
-        p->SetParty(side);
+        p->SetParty(party);
         p->SetFunds(1000);
         p->GetCandidate()->SetCurrentState(0);
     }

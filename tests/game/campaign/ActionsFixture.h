@@ -35,6 +35,8 @@ protected:
     // Sets a national (-1) or state value of a named modifier to exactly v.
     void SetModifier(int side, const char* name, int index, float v);
 
+    // Set before SetUp: player 0 plays the Right party and player 1 the Left (same world otherwise).
+    bool rightFirst = false;
     classWorld* world = nullptr;
     TestStateMap* map = nullptr;
     TestIssue* jobs = nullptr;

@@ -1,7 +1,7 @@
 # The game-message dispatcher, request builders and validators, network receipt and deferred lists.
 bx_add_test(NAME test_game_dispatcher
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DispatcherTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RequestsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SetupExchangeTest.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/DispatcherStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/DispatcherSeatingTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/DispatcherStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/shell/OnlineStandIns.cpp

@@ -78,7 +78,7 @@ protected:
         for (int side = 0; side < 2; ++side) {
             candidate[side].SetMoney(1000);
             candidate[side].SetStamina(6);            // 10 in play
-            candidate[side].SetPoliticalParty(side);
+            candidate[side].SetPoliticalParty(rightFirst ? 1 - side : side);
             candidate[side].SetHomeState(side, "TestMap");
             ASSERT_NE(world->CreatePlayer(side, &candidate[side], nullptr, nullptr, nullptr, 0), nullptr);
         }
@@ -90,12 +90,14 @@ protected:
         game->Init(window, &engine);
         game->UnblockRequests();
         g_weeksProcessed = 0;
+        g_realWeekPass = false;
         g_iconManager = nullptr;
         g_engineSent.clear();
     }
     void TearDown() override
     {
         Pump();
+        g_realWeekPass = false;
         game->Shutdown();
         DestroyGame();
         DestroyWindow(window);
@@ -125,6 +127,8 @@ protected:
     }
     classPlayer* Player(int side) { return world->GetPlayer(side); }
 
+    // Set before SetUp: player 0 plays the Right party and player 1 the Left (same world otherwise).
+    bool rightFirst = false;
     classWorld* world = nullptr;
     classGame* game = nullptr;
     TestStateMap* map = nullptr;

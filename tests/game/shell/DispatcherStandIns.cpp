@@ -3,17 +3,23 @@
 
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "game/campaign/CampaignOperations.h"
+#include "game/campaign/classWorld.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
 
 namespace dispatchstandins {
 int g_weeksProcessed = 0;
+bool g_realWeekPass = false;
 CMapIconManager* g_iconManager = nullptr;
 bool g_engineConnected = true;
 std::vector<std::vector<uint8_t>> g_engineSent;
 }  // namespace dispatchstandins
 
-void ProcessWeek(classWorld&) { ++dispatchstandins::g_weeksProcessed; }
+void ProcessWeek(classWorld& world)
+{
+    ++dispatchstandins::g_weeksProcessed;
+    if (dispatchstandins::g_realWeekPass) world.ProcessWeek();
+}
 
 CMapIconManager* GetMapIconManager() { return dispatchstandins::g_iconManager; }
 bool ApplyAddIconRecord(CMapIconManager& manager, const GameMessageIcon& icon)

@@ -28,6 +28,7 @@ public:
 
 namespace dispatchstandins {
 extern int g_weeksProcessed;
+extern bool g_realWeekPass;   // when set, a week change also runs the world's own week pass
 extern CMapIconManager* g_iconManager;
 extern bool g_engineConnected;
 extern std::vector<std::vector<uint8_t>> g_engineSent;
