@@ -18,16 +18,19 @@
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/CampaignOperations.h"
 #include "game/campaign/GameSetupData.h"
+#include "game/campaign/classAd.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
+#include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
 #include "tests/game/net/SocketEngine.h"
+#include "tests/game/shell/DispatcherStandIns.h"
 #include "tests/game/shell/TestMainWindow.h"
 
 
@@ -61,7 +64,8 @@ void PumpWindow()
 // One side of the game: the same map and candidates on both machines, the engine double.
 class Machine {
 public:
-    Machine(int socket, bool host) : m_host(host)
+    // rightFirst: player 0 plays the Right party, player 1 the Left.
+    Machine(int socket, bool host, bool rightFirst = false) : m_host(host)
     {
         InitializeWorld();
         world = GetWorld();
@@ -80,7 +84,7 @@ public:
             candidate[side].SetMoney(1000);
             candidate[side].SetStamina(6);
             candidate[side].SetFundRaisingAbility(5);
-            candidate[side].SetPoliticalParty(side);
+            candidate[side].SetPoliticalParty(rightFirst ? 1 - side : side);
             candidate[side].SetHomeState(side, "TestMap");
             world->CreatePlayer(side, &candidate[side], nullptr, nullptr, nullptr, 0);
         }
@@ -136,6 +140,9 @@ public:
             out << "setup" << side << ".value=" << b.setupValue << "\n";
             out << "path" << side << "=" << b.candidateFile << "\n";
         }
+        out << "ads=" << world->GetAdCount() << "\n";
+        for (classAd* ad = world->GetFirstAd(); ad; ad = ad->GetNextAd())
+            out << "ad" << ad->GetId() << ".owner=" << ad->GetOwnerSide() << "\n";
         out << "speed=" << world->GetSetupValue(12) << "\n";
         out << "length=" << world->GetSetupValue(8) << "\n";
         return out.str();
@@ -284,6 +291,104 @@ TEST(NetworkGame, HostAndGuestWorldsAgree)
         g_machine = nullptr;
     }
 
+    std::string why;
+    EXPECT_TRUE(PeerEndedCleanly(child, kBoundMs, why)) << why;
+}
+
+// Both machines with player 0 (the host) on the Right, "KillAds" on and the real week pass: each
+// side places a television ad (cost 450, upkeep 30); the host's side keeps 20, too little for the
+// first week's upkeep.
+void PrepareUnpaidAds(Machine& m)
+{
+    dispatchstandins::g_realWeekPass = true;
+    SetUnpaidAdsKilledForTesting(1);
+    m.world->GetPlayer(0)->SetFunds(470);
+    m.world->GetPlayer(1)->SetFunds(1000);
+}
+
+NewAdPayload TelevisionAd(int side) { return NewAdPayload{side, side, 2, "TAXES", 1, -1, 0, -1}; }
+
+TEST(NetworkGame, UnpaidAdsGuestProcess)
+{
+    const char* portText = std::getenv(kGuestPortVariable);
+    if (!portText) GTEST_SKIP() << "runs as the guest process of NetworkGame.UnpaidAdsLeaveBothWorlds";
+    const int socket = ConnectToLoopback(static_cast<uint16_t>(std::atoi(portText)));
+    ASSERT_GE(socket, 0);
+    Machine guest(socket, false, true);
+    g_machine = &guest;
+    PrepareUnpaidAds(guest);
+
+    std::string control;
+    ASSERT_TRUE(guest.engine->WaitControl(control, kBoundMs, &StepMachine));
+    ASSERT_EQ(control, "ready");
+    guest.engine->DeliverLocal(Packet(kPacketPlayerReady));
+    ASSERT_TRUE(guest.game->RequestNewAd(TelevisionAd(1), nullptr));
+    ASSERT_TRUE(guest.engine->SendControl("ad-sent"));
+
+    ASSERT_TRUE(guest.engine->WaitControl(control, kBoundMs, &StepMachine));
+    ASSERT_EQ(control, "dump");
+    guest.Step();
+    ASSERT_TRUE(guest.engine->SendControl(guest.Dump()));
+    ASSERT_TRUE(guest.engine->WaitControl(control, kBoundMs, &StepMachine));
+    EXPECT_EQ(control, "bye");
+    g_machine = nullptr;
+}
+
+TEST(NetworkGame, UnpaidAdsLeaveBothWorlds)
+{
+    uint16_t port = 0;
+    const int listener = ListenOnLoopback(port);
+    ASSERT_GE(listener, 0);
+    const int child = SpawnSelfAsPeer("NetworkGame.UnpaidAdsGuestProcess", kGuestPortVariable, port);
+    ASSERT_GT(child, 0);
+    const int socket = AcceptOne(listener, kBoundMs);
+    close(listener);
+    ASSERT_GE(socket, 0);
+    {
+        Machine host(socket, true, true);
+        g_machine = &host;
+        PrepareUnpaidAds(host);
+        host.engine->DeliverLocal(Packet(kPacketJoinedGameRequestData));
+        host.Step();
+        host.engine->DeliverLocal(Packet(kPacketPlayerReady));
+        ASSERT_TRUE(host.engine->SendControl("ready"));
+
+        std::string control;
+        ASSERT_TRUE(host.engine->WaitControl(control, kBoundMs, &StepMachine));
+        ASSERT_EQ(control, "ad-sent");
+        for (int i = 0; i < 3; ++i) host.Step();
+        ASSERT_TRUE(host.game->RequestNewAd(TelevisionAd(0), nullptr));
+        for (int i = 0; i < 3; ++i) host.Step();
+        ASSERT_EQ(host.world->GetAdCount(), 2u);
+        ASSERT_EQ(host.world->GetPlayer(0)->GetFunds(), 20);
+
+        // The clock moves both worlds into week 2; the week pass finds the host's ad unpaid.
+        GameMessage turn;
+        MakeGameMessage(GAMEMSG_TURN, turn);
+        turn.payload = TurnPayload{2, 40, 0.0f};
+        const std::vector<uint8_t> bytes = WriteGameMessage(turn);
+        ASSERT_TRUE(SendHostGameMessage20(bytes.data(), static_cast<uint32_t>(bytes.size())));
+        for (int i = 0; i < 5; ++i) host.Step();
+
+        ASSERT_TRUE(host.engine->SendControl("dump"));
+        ASSERT_TRUE(host.engine->WaitControl(control, kBoundMs, &StepMachine));
+        const auto hostFields = Parse(host.Dump());
+        const auto guestFields = Parse(control);
+        ASSERT_EQ(hostFields.size(), guestFields.size());
+        for (const auto& [key, value] : hostFields) {
+            if (key == "path0") continue;
+            EXPECT_EQ(guestFields.at(key), value) << key;
+        }
+        // Gone on both machines; the guest's paid ad stays on both.
+        EXPECT_EQ(hostFields.at("week"), "2");
+        EXPECT_EQ(hostFields.at("ads"), "1");
+        EXPECT_EQ(guestFields.at("ads"), "1");
+        EXPECT_EQ(guestFields.at("ad0.owner"), "1");
+        EXPECT_EQ(guestFields.at("p0.funds"), "20");
+        EXPECT_EQ(guestFields.at("p1.funds"), "520");
+        ASSERT_TRUE(host.engine->SendControl("bye"));
+        g_machine = nullptr;
+    }
     std::string why;
     EXPECT_TRUE(PeerEndedCleanly(child, kBoundMs, why)) << why;
 }

@@ -110,6 +110,30 @@ TEST_F(SavedWorld, AdListIsTwoBytesAndOneHundredTwentySixPerAd)
     EXPECT_EQ(GetGame()->GetNextAdId(), 10);
 }
 
+TEST_F(SavedWorld, AdsOfAnyTypeKeepTheirTypeUnchanged)
+{
+    // The record's type is a signed 32-bit field: the types the rules price (0..2) and any other.
+    const int32_t types[] = {0, 2, 3, 100, -1, INT32_MAX, INT32_MIN};
+    int32_t id = 20;
+    for (int32_t type : types) {
+        AdRecord r;
+        r.issue = "ECONOMY";
+        r.type = type;
+        world->AddAd(r, id++);
+    }
+    const std::string saved = savetest::SaveToBytes();
+    savetest::ClearCampaign();
+    savetest::BuildCampaign();
+    ASSERT_TRUE(world->LoadSaveGameBytes(Data(saved), saved.size()));
+    id = 20;
+    for (int32_t type : types) {
+        const classAd* ad = world->FindAd(id++);
+        ASSERT_NE(ad, nullptr) << type;
+        EXPECT_EQ(ad->GetType(), type);
+    }
+    EXPECT_TRUE(SameBytes(savetest::SaveToBytes(), saved));
+}
+
 TEST_F(SavedWorld, EveryTruncationFailsAndKeepsTheRunningGame)
 {
     savetest::CampaignShape other;
