@@ -100,7 +100,8 @@ bool classWorld::CollectFundRaiser(FundRaisePayload& record)
     PartyTriple poll;
     state->ComputePoll(poll, true);
     poll.DistributeUndecided();
-    const float p = poll[side] / 100.0f;
+    // The poll is by party: the side's own party's share.
+    const float p = SwapSideAndPartyOrder(poll)[side == 1 ? 1 : 0] / 100.0f;
     const float w = static_cast<float>(state->GetWealth()) * 0.2f;
     const float g = (static_cast<float>(candidate->GetFundRaisingAbility()) / 10.0f) * w * 0.5f;
     const float a = state->GetPlayerStateValue(side);

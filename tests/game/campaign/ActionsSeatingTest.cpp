@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/campaign/CampaignActions.h"
+#include "game/campaign/CampaignOperations.h"
 #include "game/campaign/Election.h"
 #include "game/campaign/MapColours.h"
 #include "game/campaign/classAd.h"
@@ -185,6 +186,17 @@ TEST_P(Seating, NationalStandingsAreByParty)
     // Electoral totals of the news, projected from support: Left A and B, Right C.
     EXPECT_EQ(ComputeNationalElectoralTotals(*world, true), PartyTriple(8, 7, 0));
     EXPECT_TRUE(GetGame()->IsRaceClose());
+}
+
+TEST_P(Seating, AFundRaiserReadsItsOwnPartysShare)
+{
+    // In C (wealth 80000): W = 16000, G = 5 / 10 x 16000 x 0.5 = 4000; the distributed poll is
+    // Left 28, Right 65. Left side (awareness 5): 16000 + 4000 + 4000 x 0.28 - 4000 x 0.2 =
+    // 20320 -> 20. Right side (awareness 100): 16000 + 4000 + 4000 x 0.65 + 4000 x 0.75 = 25600
+    // -> 25.
+    for (int side = 0; side < 2; ++side) P(side)->GetCandidate()->SetCurrentState(2);
+    EXPECT_EQ(CollectFundRaiser(*world, leftSide), 20);
+    EXPECT_EQ(CollectFundRaiser(*world, rightSide), 25);
 }
 
 TEST_P(Seating, AdsOfOtherTypesCostNothingAndActLikeAFreeNewspaper)
