@@ -41,7 +41,10 @@ void ExpectColour(const MapColor& got, const MapColour& want, const char* what)
 // side: 166 + 266 + 50 = 482. Support = trunc((awareness + 50) / 150 x that).
 //   A: awareness 20 / 20, lean +1: Left 240, Right 224.
 //   B: Left 100, Right 5, lean 0:  Left 516, Right 176.
-//   C: Left 5, Right 100, lean 0:  Left 189, Right 482.
+//   C: Left 5, Right 100, lean -1: Left 189, Right 482.
+// C is a state as a campaign starts it (awareness 5) leaning one point Right: the Left side's
+// support with the lean is 189 x 0.99 = 187.11; putting the lean on side 0 instead gives the
+// Left side 189 x 1.01 = 190.89 when player 0 plays the Right, four votes off.
 struct StateCase {
     float leftAwareness, rightAwareness, lean;
     int32_t leftSupport, rightSupport;
@@ -52,7 +55,7 @@ const StateCase kStates[3] = {
     // 240 x 1.01 = 242.4, 224 x 0.99 = 221.76: 20.64 / 464.16.
     {20, 20, 1, 240, 224, 24.24f, 22.176f, 53.584f, 0.0444675f},
     {100, 5, 0, 516, 176, 51.6f, 17.6f, 30.8f, 0.4913295f},      // 340 / 692
-    {5, 100, 0, 189, 482, 18.9f, 48.2f, 32.9f, -0.4366617f},     // -293 / 671
+    {5, 100, -1, 189, 482, 18.711f, 48.682f, 32.607f, -0.4447197f},   // -299.71 / 673.93
 };
 
 class Seating : public ActionsWorld, public ::testing::WithParamInterface<bool> {
@@ -107,12 +110,12 @@ TEST_P(Seating, SupportPollAndMarginFollowTheParties)
 
 TEST_P(Seating, MapColoursReadThePartiesNotTheSeats)
 {
-    // Margin: A leads Left by 0.0445 (blend 0.0245), B Left by 0.4913, C Right by 0.4367.
+    // Margin: A leads Left by 0.0445 (blend 0.0245), B Left by 0.4913, C Right by 0.4447.
     world->SetMapModeValue(5);
     world->UpdateMapColors(-1);
     ExpectColour(S(0)->GetMeshColor(), Blend(kLeft, 0.0244675f), "margin A");
     ExpectColour(S(1)->GetMeshColor(), Blend(kLeft, 0.4713295f), "margin B");
-    ExpectColour(S(2)->GetMeshColor(), Blend(kRight, 0.4166617f), "margin C");
+    ExpectColour(S(2)->GetMeshColor(), Blend(kRight, 0.4247197f), "margin C");
 
     // Polls distributed: A 46 / 42 / 12 (margin below 0.1: grey), B 68 / 26 / 6 and C 28 / 65 / 7
     // with a side above 50 awareness: the full colour of the leading party.
@@ -169,12 +172,12 @@ TEST_P(Seating, ProjectedTalliesAreBySideAndTheScoreReadsThemByParty)
 
 TEST_P(Seating, NationalStandingsAreByParty)
 {
-    // National poll, weighted by 3, 5 and 7 electoral votes: Left 463.02 / 15 = 30.868, Right
-    // 491.928 / 15 = 32.795, undecided 36.337. Folded: Left 48.49, Right 51.51.
+    // National poll, weighted by 3, 5 and 7 electoral votes: Left 461.697 / 15 = 30.780, Right
+    // 495.302 / 15 = 33.020, undecided 36.200. Folded: Left 48.24, Right 51.76.
     const PartyTriple national = world->ComputeNationalPoll();
-    EXPECT_NEAR(national[0], 30.868f, 1e-3);
-    EXPECT_NEAR(national[1], 32.7952f, 1e-3);
-    EXPECT_NEAR(national[2], 36.3368f, 1e-3);
+    EXPECT_NEAR(national[0], 30.7798f, 1e-3);
+    EXPECT_NEAR(national[1], 33.0201f, 1e-3);
+    EXPECT_NEAR(national[2], 36.2001f, 1e-3);
     world->SetPollHistory(static_cast<int32_t>(world->GetCurrentWeek()), national);
     // The active player is player 0: the Left party's 48 or the Right party's 51.
     const int32_t own = rightFirst ? 51 : 48;
