@@ -189,6 +189,9 @@ TEST_P(Seating, NationalStandingsAreByParty)
     // Electoral totals of the news, projected from support: Left A and B, Right C.
     EXPECT_EQ(ComputeNationalElectoralTotals(*world, true), PartyTriple(8, 7, 0));
     EXPECT_TRUE(GetGame()->IsRaceClose());
+    // The first quarter's "Election Update!" (week 10 of 41) records the Left side as leader.
+    GetGame()->PostElectionUpdateNewsForWeek(10);
+    EXPECT_EQ(GetGame()->GetLeaderAtCheckpoint(0), leftSide);
 }
 
 TEST_P(Seating, AFundRaiserReadsItsOwnPartysShare)
