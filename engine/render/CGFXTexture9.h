@@ -11,6 +11,8 @@ public:
 
     // Fill once: takes over the caller's reference; the kind comes from the native resource type.
     void SetTexture(IDirect3DBaseTexture9* texture);
+    // Overrides the kind (2 marks a 2-D texture one texel high).
+    void SetTextureKind(int32_t kind) { m_kind = kind; }
 
     int32_t GetTextureKind() override { return m_kind; }
     uint32_t GetLevelCount() override { return m_texture ? m_texture->GetLevelCount() : 0; }

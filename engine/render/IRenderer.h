@@ -8,6 +8,7 @@
 
 #include "engine/render/GFXTypes.h"
 #include "engine/render/ICoreUnknown.h"
+#include "engine/render/IGFXMeshContainer.h"
 #include "platform/d3d9/D3DXMath.h"
 
 class IRendererSettings;
@@ -125,8 +126,8 @@ public:
                                 uint32_t primitiveCount) = 0;
     virtual HRESULT DrawSubset(IGFXMesh* mesh, uint32_t subset) = 0;
 
-    // Meshes and animation.
-    virtual HRESULT LoadMeshFromX(const char* path, uint32_t options, IGFXMeshBuffer** adjacency, void* reserved,
+    // Meshes and animation. LoadMeshFromX fills materials (when given) with the model's materials.
+    virtual HRESULT LoadMeshFromX(const char* path, uint32_t options, IGFXMeshBuffer** adjacency, CXFileMaterialList* materials,
                                   IGFXMesh** out) = 0;
     virtual HRESULT LoadMeshHierarchyFromX(const char* path, uint32_t options, IGFXAllocateHierarchy* allocator,
                                            IGFXTransformFrame** root, IGFXAnimationController** controller) = 0;

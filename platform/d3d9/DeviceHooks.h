@@ -14,4 +14,10 @@ void SimulateDeviceLoss(IDirect3DDevice9* device);
 // device next (a thread that ends does this by itself).
 void ReleaseDeviceThread(IDirect3DDevice9* device);
 
+// CreateDevice fails with D3DERR_NOTAVAILABLE for a multisample type above maxType, as a driver
+// that cannot make such a back buffer does (a negative maxType fails every creation);
+// kNoDeviceCreationSampleLimit, the default, lifts the limit.
+inline constexpr int kNoDeviceCreationSampleLimit = 0x7FFFFFFF;
+void SetDeviceCreationSampleLimit(int maxType);
+
 } // namespace bx::d3d9

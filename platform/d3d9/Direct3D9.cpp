@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/d3d9/Device9.h"
+#include "platform/d3d9/DeviceHooks.h"
 #include "platform/d3d9/FormatTable.h"
 
 IDirect3D9* Direct3DCreate9(UINT SDKVersion)
@@ -22,6 +23,12 @@ IDirect3D9* Direct3DCreate9(UINT SDKVersion)
 }
 
 namespace bx::d3d9 {
+
+namespace {
+std::atomic<int> g_creationSampleLimit{kNoDeviceCreationSampleLimit};
+}
+
+void SetDeviceCreationSampleLimit(int maxType) { g_creationSampleLimit = maxType; }
 
 const GlLimits& ProbeGl()
 {
@@ -400,6 +407,9 @@ HRESULT Direct3D9::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocus
     *ppReturnedDeviceInterface = nullptr;
     if (Adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
     if (DeviceType != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+    const int sampleLimit = g_creationSampleLimit;
+    if (static_cast<int>(pPresentationParameters->MultiSampleType) > sampleLimit)
+        return D3DERR_NOTAVAILABLE;
     const DWORD processing = BehaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
                                               D3DCREATE_MIXED_VERTEXPROCESSING);
     if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&

@@ -114,7 +114,7 @@ public:
     HRESULT Draw(uint32_t /*vertexCount*/, uint32_t /*startVertex*/) override { return E_NOTIMPL; }
     HRESULT DrawIndexed(int32_t /*baseVertex*/, uint32_t /*startIndex*/, uint32_t /*vertexCount*/, uint32_t /*primitiveCount*/) override { return E_NOTIMPL; }
     HRESULT DrawSubset(IGFXMesh* /*mesh*/, uint32_t /*subset*/) override { return E_NOTIMPL; }
-    HRESULT LoadMeshFromX(const char* /*path*/, uint32_t /*options*/, IGFXMeshBuffer** /*adjacency*/, void* /*reserved*/, IGFXMesh** /*out*/) override { return E_NOTIMPL; }
+    HRESULT LoadMeshFromX(const char* /*path*/, uint32_t /*options*/, IGFXMeshBuffer** /*adjacency*/, CXFileMaterialList* /*materials*/, IGFXMesh** /*out*/) override { return E_NOTIMPL; }
     HRESULT LoadMeshHierarchyFromX(const char* /*path*/, uint32_t /*options*/, IGFXAllocateHierarchy* /*allocator*/, IGFXTransformFrame** /*root*/, IGFXAnimationController** /*controller*/) override { return E_NOTIMPL; }
     HRESULT CreateMesh(uint32_t /*faces*/, uint32_t /*vertices*/, uint32_t /*options*/, const GFXInputElement* /*elements*/, IGFXMesh** /*out*/) override { return E_NOTIMPL; }
     HRESULT CloneMesh(uint32_t /*options*/, const GFXInputElement* /*elements*/, int32_t /*count*/, IGFXMesh* /*source*/, IGFXMesh** /*out*/) override { return E_NOTIMPL; }
