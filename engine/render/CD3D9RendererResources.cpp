@@ -661,7 +661,8 @@ HRESULT CD3D9Renderer::FillTexture(IGFXTexture* texture, IGFXMeshBuffer* texture
     ID3DXTextureShader* shader = nullptr;
     HRESULT hr = D3DXCreateTextureShader(static_cast<const DWORD*>(textureShader->GetBufferPointer()), &shader);
     if (SUCCEEDED(hr)) {
-        switch (texture->GetTextureKind()) {
+        hr = shader->SetDefaults();
+        switch (FAILED(hr) ? 0 : texture->GetTextureKind()) {
         case 2:
         case 3: {
             IDirect3DTexture9* t = view->GetNativeTexture();
