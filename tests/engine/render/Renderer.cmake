@@ -2,5 +2,5 @@
 # operations, resource creation, meshes and animation (with stand-ins for the model reader and
 # the scene services the hierarchy allocator uses).
 bx_add_test(NAME test_render_renderer
-  SOURCES RendererSettingsTest.cpp RendererDeviceTest.cpp RendererResourcesTest.cpp XFileStandIn.cpp SceneStandIns.cpp
+  SOURCES RendererSettingsTest.cpp RendererDeviceTest.cpp RendererResourcesTest.cpp RendererMeshesTest.cpp XFileStandIn.cpp SceneStandIns.cpp
   LIBS engine_render LABELS unit gl)
