@@ -65,6 +65,18 @@ const GlLimits& ProbeGl()
             limits.mirrorClamp = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge");
             limits.anisotropic = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
             if (limits.anisotropic) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &limits.maxAnisotropy);
+            // Drivers that report their memory do so through one of two extensions (in KB).
+            if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
+                GLint kb = 0;
+                glGetIntegerv(0x9047, &kb);   // dedicated video memory
+                limits.videoMemoryMB = kb / 1024;
+            } else if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
+                GLint free[4] = {0, 0, 0, 0};
+                glGetIntegerv(0x87FC, free);   // texture memory still free
+                limits.videoMemoryMB = free[0] / 1024;
+            }
+            while (glGetError() != GL_NO_ERROR) {
+            }
             limits.valid = true;
             SDL_GL_MakeCurrent(previousWindow, previous);
             SDL_GL_DeleteContext(context);

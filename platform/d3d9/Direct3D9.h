@@ -16,6 +16,7 @@ struct GlLimits {
     int maxVertexAttribs = 0;
     float maxAnisotropy = 1.f, maxPointSize = 1.f;
     bool s3tc = false, mirrorClamp = false, anisotropic = false;
+    int videoMemoryMB = 0;   // dedicated memory when the driver reports it, else 0
 };
 const GlLimits& ProbeGl();
 
