@@ -127,8 +127,8 @@ public:
     virtual HRESULT DrawSubset(IGFXMesh* mesh, uint32_t subset) = 0;
 
     // Meshes and animation. LoadMeshFromX fills materials (when given) with the model's materials.
-    virtual HRESULT LoadMeshFromX(const char* path, uint32_t options, IGFXMeshBuffer** adjacency, CXFileMaterialList* materials,
-                                  IGFXMesh** out) = 0;
+    virtual HRESULT LoadMeshFromX(const char* path, uint32_t options, IGFXMeshBuffer** adjacency,
+                                  CXFileMaterialList* materials, IGFXMesh** out) = 0;
     virtual HRESULT LoadMeshHierarchyFromX(const char* path, uint32_t options, IGFXAllocateHierarchy* allocator,
                                            IGFXTransformFrame** root, IGFXAnimationController** controller) = 0;
     virtual HRESULT CreateMesh(uint32_t faces, uint32_t vertices, uint32_t options, const GFXInputElement* elements,

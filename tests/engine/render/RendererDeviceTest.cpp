@@ -104,6 +104,8 @@ TEST_F(RendererTest, DrawThroughLayoutAndBuffer)
     ASSERT_EQ(renderer_->EndScene(), S_OK);
     IDirect3DDevice9* device = NativeDevice();
     EXPECT_EQ(TopLeftPixel(device) & 0x00FFFFFFu, 0x0000FF00u);
+    // A bound declaration keeps the device alive in the layer: the renderer cannot unbind one.
+    device->SetVertexDeclaration(nullptr);
     device->Release();
     EXPECT_EQ(renderer_->SetInputLayout(nullptr), E_FAIL);
     EXPECT_EQ(renderer_->SetVertexBuffer(0, nullptr, 0, 0), S_OK);   // unbinds

@@ -27,7 +27,9 @@ protected:
     void TearDown() override
     {
         bx::d3d9::SetDeviceCreationSampleLimit(bx::d3d9::kNoDeviceCreationSampleLimit);
-        if (renderer_) EXPECT_EQ(renderer_->Release(), 0);
+        if (renderer_) {
+            EXPECT_EQ(renderer_->Release(), 0);
+        }
         bx::d3d9::DestroySdlWindow(window_);
     }
 

@@ -120,7 +120,9 @@ TEST_F(RendererResourcesTest, EffectLoadsAndNamesTheTechniqueThatDoesNotValidate
     IGFXEffect* effect = nullptr;
     ASSERT_EQ(renderer_->CreateEffectFromFile(&effect, path.c_str(), nullptr, 0), S_OK);
     ASSERT_NE(effect, nullptr);
-    EXPECT_NE(effect->GetTechniqueByName("Solid"), nullptr);
+    IGFXEffectTechnique* solid = effect->GetTechniqueByName("Solid");
+    ASSERT_NE(solid, nullptr);
+    solid->Release();
     const std::string text = log.Read();
     EXPECT_EQ(CountOf(text, "ERROR: Unable to validate technique #2 (Broken) from effect file " + path + "\n"), 1u);
     EXPECT_EQ(CountOf(text, "Unable to validate technique"), 1u);

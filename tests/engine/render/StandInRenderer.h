@@ -1,5 +1,5 @@
 // A renderer stand-in for the frame-hierarchy tests: it makes empty frames and mesh containers
-// (counting them) and refuses everything else; the renderer issue replaces it with the real one.
+// (counting them, or failing on demand) and refuses everything else.
 #pragma once
 
 #include "engine/foundation/CCoreRefCount.h"
