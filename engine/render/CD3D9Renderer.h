@@ -179,10 +179,12 @@ private:
     HRESULT Intersect(IGFXMesh* mesh, int64_t subset, const D3DXVECTOR3* rayPosition,
                       const D3DXVECTOR3* rayDirection, BOOL* hit, uint32_t* faceIndex, float* u, float* v,
                       float* distance, IGFXMeshBuffer** allHits, uint32_t* hitCount);
-    // Shared by the three texture loads; source names the operation in its messages.
-    HRESULT LoadTexture(IGFXTexture** out, const char* source, const char* fileName, HMODULE module,
-                        const void* data, uint32_t size, uint32_t mipLevels, int32_t pool, GFXImageInfo* info,
-                        int32_t resourceKind, bool retryOneLevel);
+    // Shared by the three texture loads: from a file (with the mip-level rule and its retry),
+    // a module resource, or a file image in memory; operation names the call in its messages.
+    enum class TextureSource { File, Resource, Memory };
+    HRESULT LoadTexture(IGFXTexture** out, TextureSource from, const char* operation, const char* name,
+                        HMODULE module, const void* data, uint32_t size, uint32_t mipLevels, int32_t pool,
+                        GFXImageInfo* info, int32_t resourceKind);
 
     HWND m_window = nullptr;
     int32_t m_topology = 4;   // engine primitive topology of Draw and DrawIndexed

@@ -327,10 +327,11 @@ HRESULT CD3D9Renderer::CreateCubeTexture(IGFXTexture** out, uint32_t edge, uint3
     return hr;
 }
 
-HRESULT CD3D9Renderer::LoadTexture(IGFXTexture** out, const char* source, const char* fileName, HMODULE module,
-                                   const void* data, uint32_t size, uint32_t mipLevels, int32_t pool,
-                                   GFXImageInfo* info, int32_t resourceKind, bool retryOneLevel)
+HRESULT CD3D9Renderer::LoadTexture(IGFXTexture** out, TextureSource from, const char* source, const char* fileName,
+                                   HMODULE module, const void* data, uint32_t size, uint32_t mipLevels, int32_t pool,
+                                   GFXImageInfo* info, int32_t resourceKind)
 {
+    const bool retryOneLevel = from == TextureSource::File;
     IDirect3DDevice9* device = Device();
     if (!device) {
         EchoDebugMessage("ERROR: (CD3D9Renderer) Unable to query the Direct3D9 device %s.", source);
@@ -339,59 +340,60 @@ HRESULT CD3D9Renderer::LoadTexture(IGFXTexture** out, const char* source, const 
     if (retryOneLevel && (mipLevels == 0 || mipLevels == kFullChain))
         mipLevels = (GetDeviceCaps().caps2 & kEngineAutoGenMipMap) ? kFullChain : 1;
     const PoolUsage p = TexturePool(pool);
-    const bool fromFile = fileName && !module;
 
     D3DXIMAGE_INFO loaded{};
     IDirect3DBaseTexture9* native = nullptr;
     auto load = [&](UINT levels) -> HRESULT {
-        const D3DFORMAT format = D3DFMT_UNKNOWN;
-        const DWORD filter = D3DX_DEFAULT;
+        constexpr D3DFORMAT kFileFormat = D3DFMT_UNKNOWN;
+        constexpr DWORD kFilter = D3DX_DEFAULT;
+        constexpr UINT kSize = D3DX_DEFAULT_NONPOW2;
         switch (resourceKind) {
         case 2:
         case 3: {
             IDirect3DTexture9* t = nullptr;
-            HRESULT hr = data ? D3DXCreateTextureFromFileInMemoryEx(device, data, size, D3DX_DEFAULT_NONPOW2,
-                                                                    D3DX_DEFAULT_NONPOW2, levels, p.usage, format,
-                                                                    p.pool, filter, filter, 0, &loaded, nullptr, &t)
-                     : fromFile ? D3DXCreateTextureFromFileExA(device, fileName, D3DX_DEFAULT_NONPOW2,
-                                                               D3DX_DEFAULT_NONPOW2, levels, p.usage, format, p.pool,
-                                                               filter, filter, 0, &loaded, nullptr, &t)
-                                : D3DXCreateTextureFromResourceExA(device, module, fileName, D3DX_DEFAULT_NONPOW2,
-                                                                   D3DX_DEFAULT_NONPOW2, levels, p.usage, format,
-                                                                   p.pool, filter, filter, 0, &loaded, nullptr, &t);
+            HRESULT hr;
+            if (from == TextureSource::Memory)
+                hr = D3DXCreateTextureFromFileInMemoryEx(device, data, size, kSize, kSize, levels, p.usage, kFileFormat,
+                                                         p.pool, kFilter, kFilter, 0, &loaded, nullptr, &t);
+            else if (from == TextureSource::File)
+                hr = D3DXCreateTextureFromFileExA(device, fileName, kSize, kSize, levels, p.usage, kFileFormat, p.pool,
+                                                  kFilter, kFilter, 0, &loaded, nullptr, &t);
+            else
+                hr = D3DXCreateTextureFromResourceExA(device, module, fileName, kSize, kSize, levels, p.usage,
+                                                      kFileFormat, p.pool, kFilter, kFilter, 0, &loaded, nullptr, &t);
             native = t;
             return hr;
         }
         case 4: {
             IDirect3DVolumeTexture9* t = nullptr;
-            HRESULT hr =
-                data ? D3DXCreateVolumeTextureFromFileInMemoryEx(device, data, size, D3DX_DEFAULT_NONPOW2,
-                                                                 D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, levels,
-                                                                 p.usage, format, p.pool, filter, filter, 0, &loaded,
-                                                                 nullptr, &t)
-                : fromFile
-                    ? D3DXCreateVolumeTextureFromFileExA(device, fileName, D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2,
-                                                         D3DX_DEFAULT_NONPOW2, levels, p.usage, format, p.pool, filter,
-                                                         filter, 0, &loaded, nullptr, &t)
-                    : D3DXCreateVolumeTextureFromResourceExA(device, module, fileName, D3DX_DEFAULT_NONPOW2,
-                                                             D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, levels,
-                                                             p.usage, format, p.pool, filter, filter, 0, &loaded,
-                                                             nullptr, &t);
+            HRESULT hr;
+            if (from == TextureSource::Memory)
+                hr = D3DXCreateVolumeTextureFromFileInMemoryEx(device, data, size, kSize, kSize, kSize, levels, p.usage,
+                                                               kFileFormat, p.pool, kFilter, kFilter, 0, &loaded,
+                                                               nullptr, &t);
+            else if (from == TextureSource::File)
+                hr = D3DXCreateVolumeTextureFromFileExA(device, fileName, kSize, kSize, kSize, levels, p.usage,
+                                                        kFileFormat, p.pool, kFilter, kFilter, 0, &loaded, nullptr, &t);
+            else
+                hr = D3DXCreateVolumeTextureFromResourceExA(device, module, fileName, kSize, kSize, kSize, levels,
+                                                            p.usage, kFileFormat, p.pool, kFilter, kFilter, 0, &loaded,
+                                                            nullptr, &t);
             native = t;
             return hr;
         }
         case 5: {
             IDirect3DCubeTexture9* t = nullptr;
-            HRESULT hr = data ? D3DXCreateCubeTextureFromFileInMemoryEx(device, data, size, D3DX_DEFAULT_NONPOW2,
-                                                                        levels, p.usage, format, p.pool, filter,
-                                                                        filter, 0, &loaded, nullptr, &t)
-                         : fromFile ? D3DXCreateCubeTextureFromFileExA(device, fileName, D3DX_DEFAULT_NONPOW2, levels,
-                                                                       p.usage, format, p.pool, filter, filter, 0,
-                                                                       &loaded, nullptr, &t)
-                                    : D3DXCreateCubeTextureFromResourceExA(device, module, fileName,
-                                                                           D3DX_DEFAULT_NONPOW2, levels, p.usage,
-                                                                           format, p.pool, filter, filter, 0, &loaded,
-                                                                           nullptr, &t);
+            HRESULT hr;
+            if (from == TextureSource::Memory)
+                hr = D3DXCreateCubeTextureFromFileInMemoryEx(device, data, size, kSize, levels, p.usage, kFileFormat,
+                                                             p.pool, kFilter, kFilter, 0, &loaded, nullptr, &t);
+            else if (from == TextureSource::File)
+                hr = D3DXCreateCubeTextureFromFileExA(device, fileName, kSize, levels, p.usage, kFileFormat, p.pool,
+                                                      kFilter, kFilter, 0, &loaded, nullptr, &t);
+            else
+                hr = D3DXCreateCubeTextureFromResourceExA(device, module, fileName, kSize, levels, p.usage,
+                                                          kFileFormat, p.pool, kFilter, kFilter, 0, &loaded, nullptr,
+                                                          &t);
             native = t;
             return hr;
         }
@@ -439,8 +441,8 @@ HRESULT CD3D9Renderer::CreateTextureFromFile(IGFXTexture** out, const char* file
                                              GFXImageInfo* info, int32_t resourceKind)
 {
     if (!out) return E_INVALIDARG;
-    return LoadTexture(out, "::CreateTextureFromFile", fileName, nullptr, nullptr, 0, mipLevels, pool, info,
-                       resourceKind, true);
+    return LoadTexture(out, TextureSource::File, "::CreateTextureFromFile", fileName, nullptr, nullptr, 0, mipLevels,
+                       pool, info, resourceKind);
 }
 
 HRESULT CD3D9Renderer::CreateTextureFromResource(IGFXTexture** out, HMODULE module, const char* resource,
@@ -448,11 +450,9 @@ HRESULT CD3D9Renderer::CreateTextureFromResource(IGFXTexture** out, HMODULE modu
                                                  int32_t resourceKind)
 {
     if (!out) return E_INVALIDARG;
-    // A null module still names a resource: the layer reads it from the installation folder.
-    static char kThisModule;
-    return LoadTexture(out, "::CreateTextureFromResource", resource,
-                       module ? module : reinterpret_cast<HMODULE>(&kThisModule), nullptr, 0, mipLevels, pool, info,
-                       resourceKind, false);
+    // The layer reads a resource name as a file of the installation folder.
+    return LoadTexture(out, TextureSource::Resource, "::CreateTextureFromResource", resource, module, nullptr, 0,
+                       mipLevels, pool, info, resourceKind);
 }
 
 HRESULT CD3D9Renderer::CreateTextureFromFileInMemory(IGFXTexture** out, const void* data, uint32_t size,
@@ -461,8 +461,8 @@ HRESULT CD3D9Renderer::CreateTextureFromFileInMemory(IGFXTexture** out, const vo
 {
     if (!out) return E_FAIL;
     if (!data) return E_INVALIDARG;
-    return LoadTexture(out, "::CreateTextureFromFileInMemory", nullptr, nullptr, data, size, mipLevels, pool, info,
-                       resourceKind, false);
+    return LoadTexture(out, TextureSource::Memory, "::CreateTextureFromFileInMemory", nullptr, nullptr, data, size,
+                       mipLevels, pool, info, resourceKind);
 }
 
 HRESULT CD3D9Renderer::CreateRenderTarget(IGFXSurface** out, uint32_t width, uint32_t height, int32_t format,
