@@ -273,3 +273,37 @@ DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD, LPSTR 
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return static_cast<DWORD>(text.size());
 }
+
+DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size, va_list*)
+{
+    if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || (flags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    char* narrow = nullptr;
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
+                       messageId, languageId, reinterpret_cast<LPSTR>(&narrow), 0, nullptr) == 0)
+        return 0;
+    std::u16string text;
+    for (const char* p = narrow; *p; ++p)
+        text += static_cast<char16_t>(static_cast<unsigned char>(*p));   // the system texts are ASCII
+    LocalFree(narrow);
+    if (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
+        if (!buffer) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        size_t units = std::max<size_t>(text.size() + 1, size);
+        auto* block = static_cast<char16_t*>(LocalAlloc(LMEM_ZEROINIT, units * sizeof(char16_t)));
+        if (!block) return 0;
+        std::memcpy(block, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+        *reinterpret_cast<char16_t**>(buffer) = block;
+        return static_cast<DWORD>(text.size());
+    }
+    if (!buffer || text.size() + 1 > size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    return static_cast<DWORD>(text.size());
+}

@@ -78,3 +78,7 @@ void SetMessageBoxHandler(MessageBoxHandler handler);
 // (ERROR_NOT_FOUND for a number without a text, ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_PARAMETER).
 DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
                      va_list* arguments);
+// UTF-16 form, for FROM_SYSTEM texts only (with ALLOCATE_BUFFER, IGNORE_INSERTS, MAX_WIDTH_MASK);
+// other sources give 0 with ERROR_INVALID_PARAMETER. size and the result count characters.
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
+                     va_list* arguments);

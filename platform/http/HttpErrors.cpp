@@ -1,0 +1,70 @@
+// The one table from libcurl's results to the WinHTTP error numbers of the same meaning.
+#include "platform/http/WinHttpHandles.h"
+
+#include "platform/win32/Errors.h"
+
+namespace bxhttp {
+
+DWORD WinHttpErrorFromCurl(CURLcode code, bool followedRedirect)
+{
+    switch (code) {
+    case CURLE_OK:
+        return 0;
+    case CURLE_OPERATION_TIMEDOUT:
+        return ERROR_WINHTTP_TIMEOUT;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return ERROR_WINHTTP_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+        return ERROR_WINHTTP_CANNOT_CONNECT;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return ERROR_WINHTTP_CONNECTION_ERROR;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+        return ERROR_WINHTTP_SECURE_FAILURE;
+    case CURLE_SSL_CLIENTCERT:
+        return ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_RANGE_ERROR:
+        return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_FILESIZE_EXCEEDED:
+        return ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return ERROR_WINHTTP_REDIRECT_FAILED;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return followedRedirect ? ERROR_WINHTTP_REDIRECT_FAILED : ERROR_WINHTTP_UNRECOGNIZED_SCHEME;
+    case CURLE_URL_MALFORMAT:
+        return followedRedirect ? ERROR_WINHTTP_REDIRECT_FAILED : ERROR_WINHTTP_INVALID_URL;
+    case CURLE_OUT_OF_MEMORY:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return ERROR_WINHTTP_OPERATION_CANCELLED;
+    case CURLE_LOGIN_DENIED:
+    case CURLE_AUTH_ERROR:
+        return ERROR_WINHTTP_LOGIN_FAILURE;
+    case CURLE_SEND_FAIL_REWIND:
+        return ERROR_WINHTTP_RESEND_REQUEST;
+    default:
+        return ERROR_WINHTTP_INTERNAL_ERROR;
+    }
+}
+
+} // namespace bxhttp
