@@ -235,6 +235,9 @@ DWORD EndError(Request& r)
     bool redirecting = redirects > 0;
     if (!redirecting && r.statusSeen && r.status >= 300 && r.status < 400)
         redirecting = true;
+    // libcurl reports a broken chunked coding as a receive error; it is an unparsable response.
+    if (r.result == CURLE_RECV_ERROR && std::strstr(r.errorBuffer, "chunk"))
+        return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
     return WinHttpErrorFromCurl(r.result, redirecting);
 }
 
@@ -269,12 +272,13 @@ DWORD Pump(Request& r, int idleLimitMs, Ready ready)
                 }
             }
         }
+        // What already arrived is given before a failure that followed it.
+        if (ready())
+            return 0;
         if (r.done && r.result != CURLE_OK) {
             Detach(r);
             return EndError(r);
         }
-        if (ready())
-            return 0;
         if (r.done) {
             Detach(r);
             return 0;
@@ -290,6 +294,16 @@ DWORD Pump(Request& r, int idleLimitMs, Ready ready)
         std::lock_guard<std::mutex> hold(session.multiLock);
         curl_multi_poll(session.multi, nullptr, 0, kPollMs, nullptr);
     }
+}
+
+// Waits for body bytes; 0 with none buffered means the body ended whole.
+DWORD WaitForData(Request& r)
+{
+    if (r.Buffered() > 0)
+        return 0;
+    if (!r.done)
+        return Pump(r, r.timeouts.receive, [&] { return r.Buffered() > 0; });
+    return r.result == CURLE_OK ? 0 : EndError(r);
 }
 
 // Builds the header list: the caller's lines exactly, and removals of libcurl's own Content-Type,
@@ -1081,11 +1095,8 @@ BOOL WinHttpQueryDataAvailable(HINTERNET handle, LPDWORD available)
         return FALSE;
     if (!r->received)
         return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
-    if (r->Buffered() == 0 && !r->done) {
-        DWORD error = Pump(*r, r->timeouts.receive, [&] { return r->Buffered() > 0; });
-        if (error)
-            return Fail(error);
-    }
+    if (DWORD error = WaitForData(*r))
+        return Fail(error);
     if (available)
         *available = static_cast<DWORD>(std::min<size_t>(r->Buffered(), 0xFFFFFFFFu));
     return TRUE;
@@ -1101,11 +1112,9 @@ BOOL WinHttpReadData(HINTERNET handle, LPVOID buffer, DWORD toRead, LPDWORD read
     *read = 0;
     if (!r->received)
         return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
-    if (r->Buffered() == 0 && !r->done && toRead) {
-        DWORD error = Pump(*r, r->timeouts.receive, [&] { return r->Buffered() > 0; });
-        if (error)
+    if (toRead)
+        if (DWORD error = WaitForData(*r))
             return Fail(error);
-    }
     const size_t n = std::min<size_t>(r->Buffered(), toRead);
     std::memcpy(buffer, r->buffer.data() + r->bufferStart, n);
     r->bufferStart += n;

@@ -470,10 +470,17 @@ class _Handler(BaseHTTPRequestHandler):
         text = self.responses.get(status, ("Error",))[0]
         return (_HTML % (status, text, status, text)).encode()
 
+    def _challenges(self):
+        """The WWW-Authenticate lines of a 401: the schemes the auth control offers, in order."""
+        auth = self.service.auth
+        offer = auth.get("offer", ["Basic"]) if auth else ["Basic"]
+        return [("WWW-Authenticate", 'Basic realm="bx-test-service"' if scheme == "Basic" else scheme)
+                for scheme in offer]
+
     def _send_status(self, status):
         headers = []
         if status == 401:
-            headers.append(("WWW-Authenticate", 'Basic realm="bx-test-service"'))
+            headers.extend(self._challenges())
         self._send(status, self._html(status), "text/html", headers)
 
     def _send(self, status, body, content_type, headers, fault=None):
@@ -487,7 +494,7 @@ class _Handler(BaseHTTPRequestHandler):
         elif kind == "status":
             status = int(fault.get("status", 500))
             body, content_type = self._html(status), "text/html"
-            headers = [("WWW-Authenticate", 'Basic realm="bx-test-service"')] if status == 401 else []
+            headers = self._challenges() if status == 401 else []
         elif kind == "empty_200":
             status, body = 200, b""
         elif kind == "non_xml":
@@ -496,6 +503,17 @@ class _Handler(BaseHTTPRequestHandler):
             status, body, content_type = 200, os.urandom(int(fault.get("size", 4096))), "application/octet-stream"
         elif kind == "huge":
             return self._send_huge(int(fault.get("size", 256 << 20)))
+        elif kind in ("no_length", "endless"):
+            return self._send_unframed(status, body, content_type, kind == "endless")
+        elif kind == "header_flood":
+            count = int(fault.get("count", 1000))
+            headers = headers + [("X-Flood-%d" % i, "f" * int(fault.get("width", 40))) for i in range(count)]
+        elif kind == "redirect":
+            status = int(fault.get("status", 302))
+            headers = [("Location", fault["location"])]
+            body, content_type = self._html(status), "text/html"
+        elif kind == "chunked":
+            return self._send_chunked(status, body, content_type, fault)
         if self._entry is not None:
             self._entry["status"] = status
         length = len(body) + (int(fault.get("extra", 1000)) if kind == "false_length" else 0)
@@ -541,6 +559,46 @@ class _Handler(BaseHTTPRequestHandler):
         except OSError:
             pass
         self.close_connection = True
+
+    def _send_unframed(self, status, body, content_type, endless):
+        """A reply without Content-Length whose end is the connection's end (never, when endless)."""
+        if self._entry is not None:
+            self._entry["status"] = status
+        self.close_connection = True
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Connection", "close")
+        self.end_headers()
+        try:
+            self.wfile.write(body)
+            block = b"<Filler>" + b"x" * 65520 + b"</Filler>"
+            while endless:
+                self.wfile.write(block)
+        except OSError:
+            pass
+        self._cut()
+
+    def _send_chunked(self, status, body, content_type, fault):
+        """The body in chunked transfer coding; "bad_size" sends a chunk size that is no number."""
+        if self._entry is not None:
+            self._entry["status"] = status
+        self.close_connection = True
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        try:
+            if fault.get("bad_size"):
+                self.wfile.write(b"zz\r\n" + body + b"\r\n0\r\n\r\n")
+            else:
+                for i in range(0, len(body), 1000):
+                    piece = body[i:i + 1000]
+                    self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+                self.wfile.write(b"0\r\n\r\n")
+        except OSError:
+            pass
+        self._cut()
 
     def _cut(self):
         self.close_connection = True
@@ -613,7 +671,8 @@ def _c_auth(service, spec):
         service.auth = None
     else:
         service.auth = {"user": spec["user"], "password": spec.get("password", ""),
-                        "scopes": set(spec.get("scopes", ["service", "upload", "files"]))}
+                        "scopes": set(spec.get("scopes", ["service", "upload", "files"])),
+                        "offer": list(spec.get("offer", ["Basic"]))}
     return {"ok": True}
 
 
