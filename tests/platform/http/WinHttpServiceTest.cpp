@@ -215,8 +215,8 @@ TEST_F(WinHttpService, HostileRepliesFailWithTheirCodes)
 {
     const std::u16string path = File(std::string(200000, 'z'));
     Json::Value flood, wide, badChunk, toHttp, loop;
-    flood["count"] = 400;
-    wide["count"] = 40;
+    flood["lines"] = 400;
+    wide["lines"] = 40;
     wide["width"] = 4000;
     badChunk["bad_size"] = true;
     toHttp["location"] = "http://127.0.0.1:" + std::to_string(service.port()) + "/files/1";

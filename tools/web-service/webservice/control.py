@@ -18,7 +18,7 @@ FAULTS = {
     "huge": "answer 200 with a body of `size` bytes (default 256 MiB)",
     "no_length": "answer without Content-Length; the body ends when the connection closes",
     "endless": "answer without Content-Length and send filler until the client goes",
-    "header_flood": "add `count` header lines (1000), each `width` characters wide (40)",
+    "header_flood": "add `lines` header lines (1000), each `width` characters wide (40)",
     "redirect": "answer `status` (302) with Location `location`",
     "chunked": "send the body in chunked coding; `bad_size` makes the first chunk size no number",
 }

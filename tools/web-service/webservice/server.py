@@ -506,7 +506,7 @@ class _Handler(BaseHTTPRequestHandler):
         elif kind in ("no_length", "endless"):
             return self._send_unframed(status, body, content_type, kind == "endless")
         elif kind == "header_flood":
-            count = int(fault.get("count", 1000))
+            count = int(fault.get("lines", 1000))
             headers = headers + [("X-Flood-%d" % i, "f" * int(fault.get("width", 40))) for i in range(count)]
         elif kind == "redirect":
             status = int(fault.get("status", 302))
