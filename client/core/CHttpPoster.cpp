@@ -308,19 +308,11 @@ uint32_t CHttpPoster::ReadBody(HINTERNET request, Body& reply)
         raw.resize(size / sizeof(char16_t) + 1);
         if (WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr, raw.data(), &size, nullptr)) {
             raw.resize(size / sizeof(char16_t));
-            size_t at = raw.find(u"Content-Length: ");
-            if (at != std::u16string::npos) {
-                uint64_t n = 0;
-                size_t i = at + 16;
-                bool digits = false;
-                while (i < raw.size() && raw[i] >= u'0' && raw[i] <= u'9' && n <= 0xFFFFFFFFull) {
-                    n = n * 10 + (raw[i++] - u'0');
-                    digits = true;
-                }
-                if (digits && n > limit)
+            uint32_t announced = 0;
+            if (ExpectedLength(raw, &announced)) {
+                if (announced > limit)
                     return ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW;
-                if (digits)
-                    expected = static_cast<uint32_t>(n);
+                expected = announced;
             }
         }
     }
@@ -445,6 +437,23 @@ uint32_t CHttpPoster::DownloadToMemory(void** body, uint32_t* length, std::u16st
     if (status.empty())
         GetWinHttpErrorText(result, status);
     return result;
+}
+
+bool CHttpPoster::ExpectedLength(const std::u16string& rawHeaders, uint32_t* length)
+{
+    const size_t at = rawHeaders.find(u"Content-Length: ");
+    if (at == std::u16string::npos)
+        return false;
+    uint64_t n = 0;
+    size_t i = at + 16;
+    bool digits = false;
+    while (i < rawHeaders.size() && rawHeaders[i] >= u'0' && rawHeaders[i] <= u'9') {
+        n = std::min<uint64_t>(n * 10 + (rawHeaders[i++] - u'0'), 0xFFFFFFFFull);
+        digits = true;
+    }
+    if (digits && length)
+        *length = static_cast<uint32_t>(n);
+    return digits;
 }
 
 void CHttpPoster::SetCaFile(const std::string& path)

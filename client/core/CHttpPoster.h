@@ -54,6 +54,9 @@ public:
     static uint32_t GetMaxReplyBytes();
     // Frees a block DownloadToMemory handed out (null is ignored).
     static void FreeDownloadedBlock(void* block);
+    // The decimal number after "Content-Length: " in raw reply headers, when there is one
+    // (values past 32 bits saturate at 0xFFFFFFFF).
+    static bool ExpectedLength(const std::u16string& rawHeaders, uint32_t* length);
     // The proxy the process remembered ("" when none) and whether proxies are still tried.
     static std::u16string RememberedProxy();
     static bool ProxyStillTried();

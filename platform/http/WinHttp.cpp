@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/http/AuthChallenge.h"
 #include "platform/http/HttpText.h"
 #include "platform/http/WinHttpHandles.h"
 #include "platform/win32/Debug.h"
@@ -29,12 +30,6 @@ std::unordered_map<void*, std::shared_ptr<HandleObject>> g_handles;
 
 std::mutex g_settingsLock;
 std::string g_caFile;
-
-void GlobalCurlInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string Lower(std::string s)
 {
@@ -465,17 +460,6 @@ bool HeaderValue(const Request& r, const std::string& name, DWORD index, std::st
     return false;
 }
 
-DWORD SchemeFlag(const std::string& token)
-{
-    std::string t = Lower(token);
-    if (t == "basic") return WINHTTP_AUTH_SCHEME_BASIC;
-    if (t == "ntlm") return WINHTTP_AUTH_SCHEME_NTLM;
-    if (t == "passport1.4") return WINHTTP_AUTH_SCHEME_PASSPORT;
-    if (t == "digest") return WINHTTP_AUTH_SCHEME_DIGEST;
-    if (t == "negotiate") return WINHTTP_AUTH_SCHEME_NEGOTIATE;
-    return 0;
-}
-
 void LogOnce(std::once_flag& once, const char* text)
 {
     std::call_once(once, [text] { OutputDebugStringA(text); });
@@ -503,6 +487,12 @@ Request::~Request()
         curl_slist_free_all(headerList);
     if (easy)
         curl_easy_cleanup(easy);
+}
+
+void GlobalCurlInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 HINTERNET RegisterHandle(std::shared_ptr<HandleObject> object)
@@ -1066,20 +1056,12 @@ BOOL WinHttpQueryAuthSchemes(HINTERNET handle, LPDWORD supportedSchemes, LPDWORD
     const bool proxy = r->status == 407;
     if (r->status != 401 && !proxy)
         return Fail(ERROR_WINHTTP_HEADER_NOT_FOUND);
-    DWORD supported = 0, first = 0;
+    std::vector<std::string> values;
     std::string value;
-    for (DWORD i = 0; HeaderValue(*r, proxy ? "Proxy-Authenticate" : "WWW-Authenticate", i, value); ++i) {
-        // Challenges are separated by commas; a scheme name opens each (parameters follow after a space).
-        for (const std::string& piece : Split(value, ",")) {
-            std::string token = piece.substr(0, piece.find_first_of(" \t="));
-            if (piece.find('=') != std::string::npos && piece.find('=') < piece.find_first_of(" \t"))
-                continue;   // a parameter of the previous challenge
-            DWORD flag = SchemeFlag(token);
-            if (flag && !first)
-                first = flag;
-            supported |= flag;
-        }
-    }
+    for (DWORD i = 0; HeaderValue(*r, proxy ? "Proxy-Authenticate" : "WWW-Authenticate", i, value); ++i)
+        values.push_back(value);
+    DWORD first = 0;
+    const DWORD supported = ParseAuthSchemes(values, &first);
     if (!supported)
         return Fail(ERROR_WINHTTP_HEADER_NOT_FOUND);
     *supportedSchemes = supported;

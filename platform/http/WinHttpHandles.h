@@ -99,6 +99,9 @@ struct Request : HandleObject {
     size_t Buffered() const { return buffer.size() - bufferStart; }
 };
 
+// libcurl's process-wide set-up, once.
+void GlobalCurlInit();
+
 // Registers an object and answers its handle.
 HINTERNET RegisterHandle(std::shared_ptr<HandleObject> object);
 // The object of a live handle of that kind; null with ERROR_INVALID_HANDLE or

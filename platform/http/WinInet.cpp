@@ -29,7 +29,7 @@ BOOL Check(const std::u16string& url)
         name = "[" + name + "]";
     // A TCP connection only: the "http" scheme keeps libcurl from starting TLS.
     std::string target = "http://" + name + ":" + std::to_string(parts.nPort) + "/";
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    bxhttp::GlobalCurlInit();
     CURL* easy = curl_easy_init();
     if (!easy) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
