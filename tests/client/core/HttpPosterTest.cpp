@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -397,4 +399,81 @@ TEST(HttpTexts, BuiltInTextsOfCodesAndStatuses)
     GetWinHttpErrorText(8, text);
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(text.find(u"\r\n"), std::u16string::npos);
+}
+
+namespace {
+
+// A plain-HTTP listener that answers every request with 401 (offering Basic) and keeps what it got.
+class PlainChallenger {
+public:
+    PlainChallenger()
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(m_listen, 4);
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &n);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] {
+            for (;;) {
+                int client = accept(m_listen, nullptr, nullptr);
+                if (client < 0)
+                    return;
+                std::string head;
+                char buffer[4096];
+                while (head.find("\r\n\r\n") == std::string::npos) {
+                    ssize_t got = recv(client, buffer, sizeof buffer, 0);
+                    if (got <= 0)
+                        break;
+                    head.append(buffer, static_cast<size_t>(got));
+                }
+                {
+                    std::lock_guard<std::mutex> hold(m_lock);
+                    m_heads.push_back(head);
+                }
+                const char* reply = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n"
+                                    "Content-Length: 0\r\nConnection: close\r\n\r\n";
+                send(client, reply, std::strlen(reply), MSG_NOSIGNAL);
+                close(client);
+            }
+        });
+    }
+    ~PlainChallenger()
+    {
+        shutdown(m_listen, SHUT_RDWR);
+        close(m_listen);
+        m_thread.join();
+    }
+    int port() const { return m_port; }
+    std::vector<std::string> heads()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_heads;
+    }
+
+private:
+    int m_listen = -1;
+    int m_port = 0;
+    std::mutex m_lock;
+    std::vector<std::string> m_heads;
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(HttpPosterPlain, CredentialsNeverGoOutOverPlainHttp)
+{
+    httptest::WithoutProxies();
+    PlainChallenger server;
+    CHttpPoster poster(u"agent", u"http://127.0.0.1:" + Wide(std::to_string(server.port())) + u"/service", u"app",
+                       u"secret");
+    std::u16string reply;
+    EXPECT_EQ(poster.PostText(u"<x/>", reply), 12015u);
+    EXPECT_EQ(reply, u"The login attempt failed.");
+    std::vector<std::string> heads = server.heads();
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads[0].find("Authorization"), std::string::npos) << heads[0];
 }
