@@ -229,6 +229,7 @@ TEST_F(WinHttpService, HostileRepliesFailWithTheirCodes)
     } cases[] = {
         {"header_flood", flood, ERROR_WINHTTP_HEADER_COUNT_EXCEEDED},
         {"header_flood", wide, ERROR_WINHTTP_HEADER_SIZE_OVERFLOW},
+        {"close_before_reply", Json::objectValue, ERROR_WINHTTP_CONNECTION_ERROR},
         {"close_mid_reply", Json::objectValue, ERROR_WINHTTP_CONNECTION_ERROR},
         {"false_length", Json::objectValue, ERROR_WINHTTP_CONNECTION_ERROR},
         {"chunked", badChunk, ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
