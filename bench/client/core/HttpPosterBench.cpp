@@ -22,20 +22,6 @@ struct Fixture {
     std::string fileUrl;             // 16 MiB
 };
 
-std::string Base64(const std::string& data)
-{
-    static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < data.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(data[i]) << 16) | (static_cast<unsigned char>(data[i + 1]) << 8)
-                     | static_cast<unsigned char>(data[i + 2]);
-        for (int k = 18; k >= 0; k -= 6)
-            out += table[(v >> k) & 63];
-    }
-    return out;   // the benchmark's data is a multiple of 3 bytes
-}
-
 Fixture& Shared()
 {
     static std::once_flag once;
@@ -56,14 +42,15 @@ Fixture& Shared()
             "\t<Client>Ballotrix</Client>\n\t<SecurityMode>0</SecurityMode>\n\t<Version>1.0.0</Version>\n"
             "\t<InstalledVersion>1.0.0</InstalledVersion>\n\t<AutoCreateDefaultPlayer>false</AutoCreateDefaultPlayer>\n"
             "\t<DirectConnectListenerPort>0</DirectConnectListenerPort>\n</QPLLoginRequest>\n";
-        std::string data(16u << 20, '\0');
-        for (size_t i = 0; i < data.size(); ++i)
-            data[i] = static_cast<char>('a' + i % 23);
-        data.resize(data.size() - data.size() % 3);
+        // The 16 MiB body is the service's "huge" reply (filler with its Content-Length) to a small file's URL.
         Json::Value file;
         file["name"] = "big.bin";
-        file["data_base64"] = Base64(data);
+        file["data_base64"] = "AAAA";
         fixture.fileUrl = fixture.service->control("file", file)["url"].asString();
+        Json::Value huge;
+        huge["size"] = 16 << 20;
+        huge["count"] = 1000;
+        fixture.service->fault("files", "huge", huge);
         CHttpPoster::SetCaFile(fixture.service->caFile().string());
     });
     return fixture;
