@@ -3,7 +3,6 @@
 #include "engine/scene/CXFileData.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CGFXObject9.h"
@@ -99,7 +98,15 @@ HRESULT CXFileData::Open(const char* path)
     }
     // The whole text is read at once; a carriage return before a line feed is dropped, as a
     // text-mode read on the format's home platform does.
-    std::string raw((std::istreambuf_iterator<char>(*this)), std::istreambuf_iterator<char>());
+    std::string raw;
+    seekg(0, std::ios::end);
+    const std::streamoff size = tellg();
+    seekg(0, std::ios::beg);
+    if (size > 0) {
+        raw.resize(static_cast<size_t>(size));
+        read(raw.data(), size);
+        raw.resize(static_cast<size_t>(gcount()));
+    }
     if (bad()) {
         EchoDebugMessage("ERROR: (%s) Could not open file.", m_fileName.c_str());
         close();

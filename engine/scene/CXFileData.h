@@ -117,6 +117,26 @@ struct XFileSkeletonNode {
     std::vector<std::unique_ptr<XFileSkeletonNode>> children;
 };
 
+// How the reader treats files outside the common form:
+// - A field longer than 254 characters keeps its first 254 with a warning; the rest is passed
+//   over through its delimiter. A name left empty counts as unnamed.
+// - The end of the file inside a template ends the load with a logged parse error and E_FAIL;
+//   a hierarchy load then hands out nothing.
+// - Every count is checked against what the rest of the file can hold (at least two characters
+//   an item) before anything is allocated; a count that does not fit abandons its template.
+// - A face naming a vertex the mesh lacks (or fewer than three) is dropped with a warning, and so
+//   is a skin influence on such a vertex; a material index past the materials takes ID 0.
+// - Lines with fewer numbers than needed leave the missing values 0; normals and texture
+//   coordinates beyond the vertex count are read and not kept.
+// - A mesh without a material list draws with attribute 0 (and, once concatenated, a plain white
+//   "DEFAULT" material); a mesh without faces or vertices stays in the model without a graphics
+//   mesh; a SkinWeights template without weights is a bone that moves no vertex.
+// - A material list shorter than the faces repeats its last index for the remaining faces.
+// - More than 65,535 vertices make a mesh with 32-bit indices.
+// - Animation sets are registered once, after the whole file is read, with a controller made
+//   for all of them; every registration is checked. Key kinds other than 0, 1, 2 and 4 are passed
+//   over whole.
+// - A comment that ends the line of a template's opening brace is passed over.
 class CXFileData : public std::ifstream {
 public:
     CXFileData();

@@ -495,8 +495,8 @@ void CXFileData::RemapMaterialIDs(XFileMesh& mesh)
         if (entry >= materials) {
             // An index past the materials would become an attribute beyond every material slot.
             EchoDebugMessage("WARNING: (CXFileData) The material index %ld exceeds the number of materials (%ld) "
-                             "loaded for the mesh.",
-                             static_cast<long>(entry), static_cast<long>(materials));
+                             "loaded for the mesh. Defaulting to material ID 0. Model File %s",
+                             static_cast<long>(entry), static_cast<long>(materials), m_fileName.c_str());
             entry = 0;
             continue;
         }
