@@ -34,6 +34,14 @@ struct Harness {
         allocator->SetWorkingPalette(palette);
         palette->Release();
     }
+    ~Harness()
+    {
+        SafeRelease(allocator);
+        SafeRelease(renderer);
+        std::remove(path.c_str());
+    }
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
 };
 
 } // namespace
