@@ -387,6 +387,37 @@ TEST_F(XFileHierarchyTest, HostileFilesLoadAsFarAsTheyCan)
     EXPECT_GT(bxtest::CountOf(log.Read(), "the file ends inside a template."), 10u);
 }
 
+TEST_F(XFileHierarchyTest, MeshesWithoutFacesAndBonesWithoutWeights)
+{
+    ASSERT_EQ(LoadText("Frame Holder {\n"
+                       " Mesh Empty {\n  3;\n  0;0;0;,\n  1;0;0;,\n  0;1;0;;\n  0;\n }\n"
+                       "}\n"
+                       "Frame Skinned {\n"
+                       " Mesh Pair {\n  3;\n  0;0;0;,\n  1;0;0;,\n  0;1;0;;\n  1;\n  3;0,1,2;;\n"
+                       "  XSkinMeshHeader { 1; 1; 2; }\n"
+                       "  SkinWeights {\n   \"Skinned\";\n   3;\n   0,\n   1,\n   2;\n   1,\n   1,\n   1;\n"
+                       "   1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n  }\n"
+                       "  SkinWeights {\n   \"Holder\";\n   0;\n   1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n  }\n"
+                       " }\n"
+                       "}\n"),
+              S_OK);
+    // The faceless mesh stays in the model without a graphics mesh.
+    ASSERT_EQ(reader.GetModel()->meshes.size(), 2u);
+    EXPECT_EQ(reader.GetModel()->meshes[0]->name, "Empty");
+    EXPECT_EQ(bxtest::CountOf(log.Read(), "Mesh 'Empty' has no vertices or no faces"), 1u);
+    Held<IGFXMeshContainer> empty(ContainerOf("Holder"));
+    EXPECT_FALSE(empty);
+    // A bone without weights is a bone that moves nothing.
+    Held<IGFXMeshContainer> pair(ContainerOf("Skinned"));
+    ASSERT_TRUE(pair);
+    Held<IGFXSkinInfo> skin(pair->GetSkinInfo());
+    ASSERT_TRUE(skin);
+    ASSERT_EQ(skin->GetNumBones(), 2u);
+    EXPECT_EQ(skin->GetNumBoneInfluences(0), 3u);
+    EXPECT_EQ(skin->GetNumBoneInfluences(1), 0u);
+    EXPECT_STREQ(skin->GetBoneName(1), "Holder");
+}
+
 TEST_F(XFileHierarchyTest, RequiresAllocatorAndRenderer)
 {
     CXFileData one;
