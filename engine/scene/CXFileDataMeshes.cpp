@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <new>
 
 #include "engine/foundation/DebugLog.h"
@@ -21,11 +19,6 @@
 #include "engine/scene/ModelVertex.h"
 
 namespace {
-
-// The material-name registry of the process.
-std::mutex g_materialLock;
-std::map<std::string, uint32_t> g_materialIds;
-uint32_t g_maxMaterialId = 0;
 
 constexpr uint32_t kMesh32BitIndices = 0x1;
 constexpr uint32_t kMeshDiscardBits = (1u << 19) | (1u << 20);
@@ -82,43 +75,6 @@ std::unique_ptr<T[]> Allocate(uint64_t count)
 }
 
 } // namespace
-
-// Material registry --------------------------------------------------------------------------
-
-void RegisterMaterialName(const char* name, uint32_t id)
-{
-    if (!name) return;
-    std::lock_guard<std::mutex> lock(g_materialLock);
-    g_materialIds[name] = id;
-    if (id >= g_maxMaterialId) g_maxMaterialId = id;
-}
-
-void ClearRegisteredMaterials()
-{
-    std::lock_guard<std::mutex> lock(g_materialLock);
-    g_materialIds.clear();
-}
-
-int32_t GetMaxRegisteredMaterialID()
-{
-    std::lock_guard<std::mutex> lock(g_materialLock);
-    return static_cast<int32_t>(std::min<uint32_t>(g_maxMaterialId, INT32_MAX));
-}
-
-int32_t FindRegisteredMaterialIDByName(const char* name)
-{
-    {
-        std::lock_guard<std::mutex> lock(g_materialLock);
-        if (name) {
-            const auto found = g_materialIds.find(name);
-            if (found != g_materialIds.end()) return static_cast<int32_t>(std::min<uint32_t>(found->second, INT32_MAX));
-        }
-    }
-    EchoDebugMessage("WARNING: (CXFileData) FindRegisteredMaterialIDByName could not find registered material with "
-                     "name '%s'",
-                     name ? name : "");
-    return -1;
-}
 
 // Reading -------------------------------------------------------------------------------------
 

@@ -1,6 +1,5 @@
-// Meshes and animation through the renderer: model-file loads with the stand-in reader (the
-// concatenated two-part model, a single mesh, a model too large for 16-bit indices, bad
-// models), mesh creation and cloning, animation objects, skin information, hierarchy objects,
+// Meshes and animation through the renderer: model-file loads through the scene's reader (the
+// concatenated two-part model, the unit cube, a model too large for 16-bit indices, bad models), mesh creation and cloning, animation objects, skin information, hierarchy objects,
 // ray intersection with and without the hit buffer, and text meshes.
 #include <cstring>
 #include <vector>
@@ -15,13 +14,14 @@
 #include "engine/render/IGFXTransformFrame.h"
 #include "platform/d3d9/D3DXGdi.h"
 #include "tests/engine/render/RendererFixture.h"
-#include "tests/engine/render/XFileStandIn.h"
+#include "tests/engine/render/SceneStandIns.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
 using bxtest::CountOf;
 using bxtest::LogCapture;
-using bxtest::MakeStandInMesh;
 using bxtest::RendererTest;
 
 class RendererMeshesTest : public RendererTest {
@@ -31,47 +31,40 @@ protected:
         RendererTest::SetUp();
         MakeDevice();
     }
-    void TearDown() override
-    {
-        bxtest::SetStandInModel(nullptr);
-        bxtest::SetStandInConcatenationRefused(false);
-        RendererTest::TearDown();
-    }
 };
 
 const GFXInputElement kPositionOnly[] = {{GFXDU_POSITION, 0, GFXEF_FLOAT3, 0, 0, 0, 0, 0}, GFX_INPUT_ELEMENT_END};
 
+std::string Model(const char* name) { return bxtest::fixture("engine/scene/fixtures/models").append(name).string(); }
+
 TEST_F(RendererMeshesTest, TwoPartModelBecomesOneMeshWithAdjacency)
 {
-    bxtest::SetStandInModel([](XFileModel& model) {
-        model.meshes.push_back(MakeStandInMesh("SKIN", 4, 3));
-        model.meshes.push_back(MakeStandInMesh("SHIRT", 6, 5));
-    });
+    // A head of 4 vertices and 2 faces, a torso of 6 vertices and 3 faces.
     IGFXMesh* mesh = nullptr;
     IGFXMeshBuffer* adjacency = nullptr;
     CXFileMaterialList materials;
-    ASSERT_EQ(renderer_->LoadMeshFromX("model.x", 0x40000, &adjacency, &materials, &mesh), S_OK);
+    ASSERT_EQ(renderer_->LoadMeshFromX(Model("two_meshes.x").c_str(), 0x40000, &adjacency, &materials, &mesh), S_OK);
     EXPECT_EQ(mesh->GetNumVertices(), 10u);
-    EXPECT_EQ(mesh->GetNumFaces(), 8u);
+    EXPECT_EQ(mesh->GetNumFaces(), 5u);
     EXPECT_EQ(mesh->GetNumBytesPerVertex(), 32u);
     ASSERT_NE(adjacency, nullptr);
-    EXPECT_EQ(adjacency->GetBufferSize(), 24u * sizeof(DWORD));
+    EXPECT_EQ(adjacency->GetBufferSize(), 15u * sizeof(DWORD));
     ASSERT_EQ(materials.size(), 2u);
     EXPECT_EQ(materials[1].name, "SHIRT");
-    EXPECT_STREQ(materials[1].textureFileName, "SHIRT.png");
-    EXPECT_EQ(materials[0].material.Diffuse.r, 0.5f);
-    EXPECT_EQ(materials[0].material.Power, 8.0f);
+    EXPECT_STREQ(materials[1].textureFileName, "shirt.png");
+    EXPECT_FLOAT_EQ(materials[1].material.Diffuse.b, 0.9f);
+    EXPECT_EQ(materials[1].material.Power, 4.0f);
 
     void* data = nullptr;
     ASSERT_EQ(mesh->LockVertexBuffer(GFXMAP_READ, &data), S_OK);
     const auto* vertices = static_cast<const float*>(data);
-    EXPECT_EQ(vertices[5 * 8 + 0], 1.0f);   // the second part's vertex 1
-    EXPECT_EQ(vertices[5 * 8 + 5], 1.0f);   // its normal's z
+    EXPECT_EQ(vertices[5 * 8 + 0], 2.0f);   // the second part's vertex 1
+    EXPECT_EQ(vertices[1 * 8 + 5], 1.0f);   // the first part's normal z
     mesh->UnlockVertexBuffer();
     ASSERT_EQ(mesh->LockIndexBuffer(GFXMAP_READ, &data), S_OK);
     const auto* indices = static_cast<const uint16_t*>(data);
-    EXPECT_EQ(indices[3 * 3 + 0], 4);   // the second part's first face, raised by 4
-    EXPECT_EQ(indices[3 * 3 + 2], 6);
+    EXPECT_EQ(indices[2 * 3 + 0], 4);   // the second part's first face, raised by 4
+    EXPECT_EQ(indices[2 * 3 + 2], 6);
     mesh->UnlockIndexBuffer();
     adjacency->Release();
     EXPECT_EQ(mesh->Release(), 0);
@@ -79,24 +72,30 @@ TEST_F(RendererMeshesTest, TwoPartModelBecomesOneMeshWithAdjacency)
 
 TEST_F(RendererMeshesTest, SingleMeshAndLargeModels)
 {
-    bxtest::SetStandInModel([](XFileModel& model) { model.meshes.push_back(MakeStandInMesh("DEFAULT", 4, 2)); });
+    // The unit cube: one mesh of 8 vertices and 12 faces with its "DEFAULT" material.
     IGFXMesh* mesh = nullptr;
-    ASSERT_EQ(renderer_->LoadMeshFromX("one.x", 0, nullptr, nullptr, &mesh), S_OK);
-    EXPECT_EQ(mesh->GetNumFaces(), 2u);
+    CXFileMaterialList materials;
+    ASSERT_EQ(renderer_->LoadMeshFromX(Model("cube.x").c_str(), 0, nullptr, &materials, &mesh), S_OK);
+    EXPECT_EQ(mesh->GetNumVertices(), 8u);
+    EXPECT_EQ(mesh->GetNumFaces(), 12u);
     EXPECT_EQ(mesh->GetOptions() & 1u, 0u);
+    ASSERT_EQ(materials.size(), 1u);
+    EXPECT_EQ(materials[0].name, "DEFAULT");
     mesh->Release();
 
     // More vertices than 16-bit indices reach: the mesh gets 32-bit indices.
-    bxtest::SetStandInModel([](XFileModel& model) {
-        auto big = MakeStandInMesh("DEFAULT", 70000, 2);
-        big->faces[3] = 69999;
-        model.meshes.push_back(std::move(big));
-    });
-    ASSERT_EQ(renderer_->LoadMeshFromX("big.x", 0x80000, nullptr, nullptr, &mesh), S_OK);
+    constexpr uint32_t kVertices = 70000;
+    std::string text = "xof 0303txt 0032\nMesh Big {\n " + std::to_string(kVertices) + ";\n";
+    for (uint32_t i = 0; i < kVertices; ++i)
+        text += " " + std::to_string(i % 2) + ";" + std::to_string(i / 2) + ";0;" + (i + 1 < kVertices ? ",\n" : ";\n");
+    text += " 2;\n 3;0,1,2;,\n 3;1,69999,2;;\n}\n";
+    bxtest::TempDir dir;
+    const std::string big = dir.write("big.x", text).string();
+    ASSERT_EQ(renderer_->LoadMeshFromX(big.c_str(), 0x80000, nullptr, nullptr, &mesh), S_OK);
     EXPECT_EQ(mesh->GetOptions() & 1u, 1u);
     void* data = nullptr;
     ASSERT_EQ(mesh->LockIndexBuffer(GFXMAP_READ, &data), S_OK);
-    EXPECT_EQ(static_cast<const uint32_t*>(data)[3], 69999u);
+    EXPECT_EQ(static_cast<const uint32_t*>(data)[4], 69999u);
     mesh->UnlockIndexBuffer();
     mesh->Release();
 }
@@ -104,35 +103,28 @@ TEST_F(RendererMeshesTest, SingleMeshAndLargeModels)
 TEST_F(RendererMeshesTest, BadModelsFailWithTheirLines)
 {
     LogCapture log;
+    bxtest::TempDir dir;
     IGFXMesh* mesh = nullptr;
     EXPECT_EQ(renderer_->LoadMeshFromX(nullptr, 0, nullptr, nullptr, &mesh), E_INVALIDARG);
     // Unreadable.
-    EXPECT_EQ(renderer_->LoadMeshFromX("missing.x", 0, nullptr, nullptr, &mesh), E_FAIL);
+    const std::string missing = (dir / "missing.x").string();
+    EXPECT_EQ(renderer_->LoadMeshFromX(missing.c_str(), 0, nullptr, nullptr, &mesh), E_FAIL);
     // No mesh at all.
-    bxtest::SetStandInModel([](XFileModel&) {});
-    EXPECT_EQ(renderer_->LoadMeshFromX("empty.x", 0, nullptr, nullptr, &mesh), E_FAIL);
-    // Parts that stay apart.
-    bxtest::SetStandInModel([](XFileModel& model) {
-        model.meshes.push_back(MakeStandInMesh("A", 3, 1));
-        model.meshes.push_back(MakeStandInMesh("B", 3, 1));
-    });
-    bxtest::SetStandInConcatenationRefused(true);
-    EXPECT_EQ(renderer_->LoadMeshFromX("apart.x", 0, nullptr, nullptr, &mesh), E_FAIL);
-    // A face naming a vertex the mesh does not have.
-    bxtest::SetStandInConcatenationRefused(false);
-    bxtest::SetStandInModel([](XFileModel& model) {
-        auto bad = MakeStandInMesh("A", 3, 1);
-        bad->faces[1] = 3;
-        model.meshes.push_back(std::move(bad));
-    });
-    EXPECT_EQ(renderer_->LoadMeshFromX("beyond.x", 0, nullptr, nullptr, &mesh), E_FAIL);
+    const std::string empty = dir.write("empty.x", "xof 0303txt 0032\nFrame Alone {\n}\n").string();
+    EXPECT_EQ(renderer_->LoadMeshFromX(empty.c_str(), 0, nullptr, nullptr, &mesh), E_FAIL);
+    // A mesh whose only face names a vertex it does not have: the reader drops the face.
+    const std::string beyond =
+        dir.write("beyond.x", "xof 0303txt 0032\nMesh A {\n 3;\n 0;0;0;,\n 1;0;0;,\n 0;1;0;;\n 1;\n 3;0,3,2;;\n}\n")
+            .string();
+    EXPECT_EQ(renderer_->LoadMeshFromX(beyond.c_str(), 0, nullptr, nullptr, &mesh), E_FAIL);
     EXPECT_EQ(mesh, nullptr);
     const std::string text = log.Read();
-    EXPECT_EQ(CountOf(text, "ERROR: (missing.x) Could not open file."), 1u);
-    EXPECT_EQ(CountOf(text, "ERROR: Unable to load X file - missing.x."), 1u);
-    EXPECT_EQ(CountOf(text, "ERROR: Unable to retrieve primary mesh or skeleton after importing an X file - empty.x."), 1u);
-    EXPECT_EQ(CountOf(text, "ERROR: X file contains more than one mash after concatenation."), 1u);
-    EXPECT_EQ(CountOf(text, "beyond.x names a vertex beyond its 3 vertices."), 1u);
+    EXPECT_EQ(CountOf(text, "ERROR: (" + missing + ") Could not open file."), 1u);
+    EXPECT_EQ(CountOf(text, "ERROR: Unable to load X file - " + missing + "."), 1u);
+    EXPECT_EQ(CountOf(text, "ERROR: Unable to retrieve primary mesh or skeleton after importing an X file - " + empty +
+                                "."),
+              1u);
+    EXPECT_EQ(CountOf(text, "names no vertex of the mesh's 3 and is dropped"), 1u);
 }
 
 TEST_F(RendererMeshesTest, HierarchyLoadGoesThroughTheAllocator)
@@ -140,23 +132,33 @@ TEST_F(RendererMeshesTest, HierarchyLoadGoesThroughTheAllocator)
     IGFXAllocateHierarchy* allocator = nullptr;
     ASSERT_EQ(renderer_->CreateAllocateHierarchy(&allocator), S_OK);
     EXPECT_EQ(renderer_->GetRefCount(), 2);   // the allocator holds the renderer
-    bxtest::SetStandInModel([](XFileModel&) {});
+    bxtest::StandInPalette* palette = new bxtest::StandInPalette();
+    palette->AddRef();
+    allocator->SetWorkingPalette(palette);
     IGFXTransformFrame* root = nullptr;
     IGFXAnimationController* controller = nullptr;
-    ASSERT_EQ(renderer_->LoadMeshHierarchyFromX("model.x", 0x40000, allocator, &root, &controller), S_OK);
+    const std::string figure = Model("figure.x");
+    ASSERT_EQ(renderer_->LoadMeshHierarchyFromX(figure.c_str(), 0x40000, allocator, &root, &controller), S_OK);
     ASSERT_NE(root, nullptr);
     IGFXTransformFrame* child = root->GetFirstChild(false);
     ASSERT_NE(child, nullptr);
-    EXPECT_STREQ(child->GetName(), "NewRootChild");
+    EXPECT_STREQ(child->GetName(), "Figure");
+    IGFXMeshContainer* container = child->GetMeshContainer();
+    ASSERT_NE(container, nullptr);
+    EXPECT_STREQ(container->GetName(), "FigureMesh");
+    container->Release();
     ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetNumAnimationSets(), 2u);
     controller->Release();
     allocator->DestroyFrame(root);
 
     LogCapture log;
-    EXPECT_EQ(renderer_->LoadMeshHierarchyFromX("model.x", 0, nullptr, &root, nullptr), E_FAIL);
-    EXPECT_EQ(CountOf(log.Read(), "ERROR: (CD3D9Renderer) Unable to load X file mesh hierarchy - model.x."), 1u);
-    EXPECT_EQ(renderer_->LoadMeshHierarchyFromX("model.x", 0, allocator, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(renderer_->LoadMeshHierarchyFromX(figure.c_str(), 0, nullptr, &root, nullptr), E_FAIL);
+    EXPECT_EQ(CountOf(log.Read(), "ERROR: (CD3D9Renderer) Unable to load X file mesh hierarchy - " + figure + "."), 1u);
+    EXPECT_EQ(renderer_->LoadMeshHierarchyFromX(figure.c_str(), 0, allocator, nullptr, nullptr), E_INVALIDARG);
     EXPECT_EQ(renderer_->LoadMeshHierarchyFromX(nullptr, 0, allocator, &root, nullptr), E_INVALIDARG);
+    allocator->SetWorkingPalette(nullptr);
+    EXPECT_EQ(palette->Release(), 0);
     EXPECT_EQ(allocator->Release(), 0);
     EXPECT_EQ(renderer_->GetRefCount(), 1);
 }
