@@ -1,0 +1,129 @@
+// Reading helpers shared by the library's player and game records.
+#include "client/core/RecordXml.h"
+
+#include <cstring>
+
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/StringUtils.h"
+#include "engine/foundation/XmlText.h"
+
+namespace records {
+
+int32_t ParseLong(const std::u16string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    int64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        magnitude = magnitude * 10 + (text[i] - u'0');
+        if (magnitude > 2147483648LL) magnitude = 2147483648LL;   // saturates, keeps reading
+    }
+    if (negative) return static_cast<int32_t>(-magnitude);
+    return magnitude > 2147483647LL ? INT32_MAX : static_cast<int32_t>(magnitude);
+}
+
+int32_t ParseTruth(const std::u16string& text)
+{
+    return !text.empty() && (text[0] == u'T' || text[0] == u't' || text[0] == u'1') ? 1 : 0;
+}
+
+std::u16string ElementText(pug::xml_node element)
+{
+    std::string text;
+    for (pug::xml_node piece = element.first_child(); piece.has_value(); piece = piece.next_sibling())
+        text += piece.value();
+    return BxTextFromXml(text);
+}
+
+namespace {
+
+bool NameIn(const char* name, const std::vector<const char*>& names)
+{
+    for (const char* n : names)
+        if (std::strcmp(n, name) == 0) return true;
+    return false;
+}
+
+// Pre-order walk below root; visit answers whether to enter the node's children.
+template <typename Visit>
+void WalkBelow(pug::xml_node root, Visit&& visit)
+{
+    pug::xml_node cur = root.first_child();
+    while (cur) {
+        const int step = visit(cur);   // 0 skip children, 1 enter, -1 stop
+        if (step < 0) return;
+        if (step > 0 && cur.first_child()) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (cur && cur != root && !cur.next_sibling()) cur = cur.parent();
+        if (!cur || cur == root) return;
+        cur = cur.next_sibling();
+    }
+}
+
+} // namespace
+
+void BuildBucket(pug::xml_node node, CPropertyBucket& bucket, const std::vector<const char*>& skip)
+{
+    bucket.Clear();
+    bool cut = false;
+    WalkBelow(node, [&](pug::xml_node n) -> int {
+        if (!n.is_element()) return 0;
+        if (NameIn(n.name(), skip)) return 0;
+        if (n.first_child().has_value()) {
+            const std::u16string name = BxTextFromXml(n.name());
+            if (!bucket.HasProperty(name.c_str())) {
+                if (bucket.GetCount() >= kMaxBucketEntries) {
+                    cut = true;
+                    return -1;
+                }
+                bucket.AddString(name.c_str(), ElementText(n).c_str());
+            }
+        }
+        return 1;
+    });
+    if (cut) TimeStampedDebugMessage("Record XML: more than %zu distinct elements, the rest ignored", kMaxBucketEntries);
+}
+
+std::vector<pug::xml_node> FindElements(pug::xml_node node, const char* name, size_t limit, bool* cut)
+{
+    std::vector<pug::xml_node> found;
+    if (cut) *cut = false;
+    WalkBelow(node, [&](pug::xml_node n) -> int {
+        if (!n.is_element()) return 0;
+        if (!n.has_name(name)) return 1;
+        if (found.size() >= limit) {
+            if (cut) *cut = true;
+            return -1;
+        }
+        found.push_back(n);
+        return 0;
+    });
+    return found;
+}
+
+bool ParseDocument(const std::u16string& text, pug::xml_parser& parser, const char16_t* caller)
+{
+    if (text.size() > kMaxDocumentChars) {
+        TimeStampedDebugMessage(u"%s: XML text of %zu characters is too large, ignored", caller, text.size());
+        return false;
+    }
+    const pug::xml_parse_result result = parser.parse(ToUtf8(text.c_str()));
+    if (!result) {
+        TimeStampedDebugMessage(u"%s: XML text not read (%S at byte %zu)", caller, result.description(), result.offset);
+        return false;
+    }
+    return true;
+}
+
+void ForEachFirstEntry(const CPropertyBucket& bucket,
+                       const std::function<void(const std::u16string&, const std::u16string&)>& visit)
+{
+    const CPropertyBucket::Entries& entries = bucket.GetEntries();
+    for (auto it = entries.begin(); it != entries.end(); it = entries.upper_bound(it->first)) visit(it->first, it->second);
+}
+
+} // namespace records
