@@ -66,24 +66,31 @@ void WalkBelow(pug::xml_node root, Visit&& visit)
 
 } // namespace
 
-void BuildBucket(pug::xml_node node, CPropertyBucket& bucket, const std::vector<const char*>& skip)
+void BuildBucket(pug::xml_node node, CPropertyBucket& bucket, const std::vector<const char*>& skip, bool attributes)
 {
     bucket.Clear();
     bool cut = false;
-    WalkBelow(node, [&](pug::xml_node n) -> int {
+    auto add = [&](const char* key, const std::u16string& text) {
+        const std::u16string name = BxTextFromXml(key);
+        if (name.empty() || bucket.HasProperty(name.c_str())) return true;
+        if (bucket.GetCount() >= kMaxBucketEntries) {
+            cut = true;
+            return false;
+        }
+        bucket.AddString(name.c_str(), text.c_str());
+        return true;
+    };
+    auto addAttributes = [&](pug::xml_node element) {
+        if (!attributes) return true;
+        for (pug::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
+            if (a.has_name() && !add(a.name(), BxTextFromXml(a.value()))) return false;
+        return true;
+    };
+    if (addAttributes(node)) WalkBelow(node, [&](pug::xml_node n) -> int {
         if (!n.is_element()) return 0;
         if (NameIn(n.name(), skip)) return 0;
-        if (n.first_child().has_value()) {
-            const std::u16string name = BxTextFromXml(n.name());
-            if (!bucket.HasProperty(name.c_str())) {
-                if (bucket.GetCount() >= kMaxBucketEntries) {
-                    cut = true;
-                    return -1;
-                }
-                bucket.AddString(name.c_str(), ElementText(n).c_str());
-            }
-        }
-        return 1;
+        if (n.first_child().has_value() && !add(n.name(), ElementText(n))) return -1;
+        return addAttributes(n) ? 1 : -1;
     });
     if (cut) TimeStampedDebugMessage("Record XML: more than %zu distinct elements, the rest ignored", kMaxBucketEntries);
 }
