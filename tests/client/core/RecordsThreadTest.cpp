@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/core/CQPL_PlayerData.h"
+#include "client/core/CQPL_GameData.h"
 #include "engine/foundation/CPropertyBucket.h"
 
 namespace {
@@ -18,6 +18,7 @@ TEST(RecordTables, FourThreadsBuildAndReadThemAtOnce)
         threads.emplace_back([t, &failures] {
             for (int i = 0; i < 200; ++i) {
                 if (CQPL_PlayerData::LookupPropertyId(u"teamid") != PlayerProp_TeamID) ++failures[t];
+                if (CQPL_GameData::GetPropertyIndex(u"mapid") != 13) ++failures[t];
                 CQPL_PlayerData p(t + 1);
                 CPropertyBucket bucket;
                 bucket.AddString(u"IP", u"203.0.113.1");
@@ -27,6 +28,9 @@ TEST(RecordTables, FourThreadsBuildAndReadThemAtOnce)
                 p.SetXmlSnapshot(u"<Player><PlayerName>x</PlayerName></Player>");
                 if (p.FindConnection(99).PlayerID != 0) ++failures[t];   // the per-thread empty entry
                 p.FindConnection(99).PlayerID = 99;
+                CQPL_GameData game;
+                if (game.GetPlayerDataByName(u"x").PlayerID != 0) ++failures[t];   // the per-thread empty player
+                game.GetPlayerDataByName(u"x").PlayerID = 99;
             }
         });
     }

@@ -1,0 +1,96 @@
+// The game and player records: a game of 8 players through its XML and back, beside a bare
+// parse of the same text; a copy of that game; one typed property update.
+#include <benchmark/benchmark.h>
+
+#include <pugixml.hpp>
+#include <string>
+
+#include "client/core/CQPL_GameData.h"
+#include "engine/foundation/StringUtils.h"
+
+namespace {
+
+CQPL_GameData EightPlayerGame()
+{
+    CQPL_GameData game;
+    game.GameName = u"Bench & Co";
+    game.GameGUID = u"{00000000-1111-2222-3333-444444444444}";
+    game.GameToken = u"token";
+    game.GameID = 4711;
+    game.SetEscapedTextProperty(u"<GameSpecificData><Map>us</Map><Turns>40</Turns></GameSpecificData>");
+    game.Address = u"203.0.113.10";
+    game.Port = 6300;
+    for (int id = 1; id <= 8; ++id) {
+        CQPL_PlayerData p(id);
+        p.PlayerName = u"Player " + ToUtf16(std::to_string(id).c_str());
+        p.IP = u"198.51.100." + ToUtf16(std::to_string(id).c_str());
+        p.LocalIP = u"192.168.0." + ToUtf16(std::to_string(id).c_str());
+        p.PlayerData = u"<Setup party=\"L\"/>";
+        p.SetSpecialtyItemIDList({id, id + 10, id + 20});
+        for (int other = 1; other <= 5; ++other) {
+            PlayerConnectionData c;
+            c.PlayerID = 100 + other;
+            c.SetConnectionStatus(2);
+            c.SetAddress(u"198.51.100.200", 6112);
+            c.SetSystemGUID(u"1234567890");
+            p.AddOrUpdateConnection(c);
+        }
+        game.AddPlayer(p);
+    }
+    return game;
+}
+
+void BM_GameWriteXML(benchmark::State& state)
+{
+    const CQPL_GameData game = EightPlayerGame();
+    std::u16string xml;
+    for (auto _ : state) {
+        game.WriteXML(xml);
+        benchmark::DoNotOptimize(xml.data());
+    }
+}
+BENCHMARK(BM_GameWriteXML);
+
+void BM_GameUpdateFromXML(benchmark::State& state)
+{
+    std::u16string xml;
+    EightPlayerGame().WriteXML(xml);
+    for (auto _ : state) {
+        CQPL_GameData game;
+        benchmark::DoNotOptimize(game.UpdateFromXML(xml));
+    }
+}
+BENCHMARK(BM_GameUpdateFromXML);
+
+void BM_BarePugixmlParseOfTheSameText(benchmark::State& state)
+{
+    std::u16string xml;
+    EightPlayerGame().WriteXML(xml);
+    const std::string text = ToUtf8(xml.c_str());
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(doc.load_buffer(text.data(), text.size()));
+    }
+}
+BENCHMARK(BM_BarePugixmlParseOfTheSameText);
+
+void BM_GameCopyFrom(benchmark::State& state)
+{
+    const CQPL_GameData game = EightPlayerGame();
+    for (auto _ : state) {
+        CQPL_GameData copy;
+        copy.CopyFrom(game);
+        benchmark::DoNotOptimize(copy.GetPlayerCount());
+    }
+}
+BENCHMARK(BM_GameCopyFrom);
+
+void BM_PlayerUpdatePropertyTyped(benchmark::State& state)
+{
+    CQPL_PlayerData player(1);
+    const std::u16string name = u"currentwinningstreak", value = u"12";
+    for (auto _ : state) benchmark::DoNotOptimize(player.UpdatePropertyTyped(name, value));
+}
+BENCHMARK(BM_PlayerUpdatePropertyTyped);
+
+} // namespace
