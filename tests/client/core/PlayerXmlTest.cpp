@@ -83,7 +83,7 @@ TEST(PlayerXml, TextsComeBackUnchanged)
     // A game document holding an entity, a text holding the CDATA end, markup: stored as given.
     const std::u16string texts[] = {
         u"<GameSpecificData><Name>A &amp; B</Name></GameSpecificData>", u"x]]>y", u"]]>]]>", u"a<b>&c",
-        u"&lt;plain&gt;", u"\u00e9\u4e2d\U0001F600",
+        u"&lt;plain&gt;", u"\u00e9\u4e2d\U0001F600", u"a\x01" u"b\tc",   // control characters inside (the reader trims the ends)
     };
     for (const std::u16string& text : texts) {
         CQPL_PlayerData p(5);
