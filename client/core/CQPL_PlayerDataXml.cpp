@@ -25,11 +25,7 @@ bool IsPeerField(PlayerPropertyId id)
 }
 
 // A list element counts only when it has a child.
-pug::xml_node FindList(pug::xml_node player, const char* name)
-{
-    pug::xml_node list = player.first_element_by_name(name);
-    return list.has_child_nodes() ? list : pug::xml_node();
-}
+pug::xml_node CountingList(pug::xml_node list) { return list.has_child_nodes() ? list : pug::xml_node(); }
 
 std::u16string Text(const CPropertyBucket& bucket, const char16_t* key)
 {
@@ -152,8 +148,10 @@ void CQPL_PlayerData::LoadFromXML(pug::xml_node node, const CPropertyBucket& buc
 {
     LoadFromBucket(bucket, defaultTitleID, defaultGameID, defaultTournamentID, keepPeerFields);
     bool cut = false;
+    const std::vector<pug::xml_node> lists =
+        records::FindFirstElements(node, {"SpecialtyItems", "FamiliarityPlayerList", "Notes"});
 
-    if (const pug::xml_node list = FindList(node, "SpecialtyItems")) {
+    if (const pug::xml_node list = CountingList(lists[0])) {
         std::vector<int32_t> ids;
         for (pug::xml_node item : records::FindElements(list, "SpecialtyItemID", records::kMaxListEntries, &cut))
             ids.push_back(records::ParseLong(records::ElementText(item)));
@@ -162,7 +160,7 @@ void CQPL_PlayerData::LoadFromXML(pug::xml_node node, const CPropertyBucket& buc
     }
 
     CPropertyBucket entry;
-    if (const pug::xml_node list = FindList(node, "FamiliarityPlayerList")) {
+    if (const pug::xml_node list = CountingList(lists[1])) {
         for (pug::xml_node player : records::FindElements(list, "Player", records::kMaxListEntries, &cut)) {
             records::BuildBucket(player, entry);
             AddOrUpdateFamiliarity(Number(entry, u"PlayerID"), Text(entry, u"PlayerName").c_str(),
@@ -171,7 +169,7 @@ void CQPL_PlayerData::LoadFromXML(pug::xml_node node, const CPropertyBucket& buc
         if (cut) TimeStampedDebugMessage("Player XML: more than %zu familiarity entries, the rest ignored", records::kMaxListEntries);
     }
 
-    if (const pug::xml_node list = FindList(node, "Notes")) {
+    if (const pug::xml_node list = CountingList(lists[2])) {
         for (pug::xml_node note : records::FindElements(list, "Note", records::kMaxListEntries, &cut)) {
             records::BuildBucket(note, entry);
             AddOrUpdateNote(Number(entry, u"PlayerNoteID"), Number(entry, u"PlayerID"), Text(entry, u"Text").c_str(),

@@ -112,6 +112,23 @@ std::vector<pug::xml_node> FindElements(pug::xml_node node, const char* name, si
     return found;
 }
 
+std::vector<pug::xml_node> FindFirstElements(pug::xml_node node, const std::vector<const char*>& names)
+{
+    std::vector<pug::xml_node> found(names.size());
+    size_t missing = names.size();
+    if (missing == 0) return found;
+    WalkBelow(node, [&](pug::xml_node n) -> int {
+        if (!n.is_element()) return 0;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!found[i] && n.has_name(names[i])) {
+                found[i] = n;
+                if (--missing == 0) return -1;
+            }
+        return 1;
+    });
+    return found;
+}
+
 bool ParseDocument(const std::u16string& text, pug::xml_parser& parser, const char16_t* caller)
 {
     if (text.size() > kMaxDocumentChars) {

@@ -43,6 +43,10 @@ void BuildBucket(pug::xml_node node, CPropertyBucket& bucket, const std::vector<
 // limit; the walk stops there and *cut reports whether more were left.
 std::vector<pug::xml_node> FindElements(pug::xml_node node, const char* name, size_t limit, bool* cut = nullptr);
 
+// The first element of each name below the node (document order, any depth), found in one
+// walk; an empty handle for a name not found.
+std::vector<pug::xml_node> FindFirstElements(pug::xml_node node, const std::vector<const char*>& names);
+
 // Parses a UTF-16 document into the parser; false (with a log line naming the caller) when
 // it is larger than kMaxDocumentChars or not well-formed.
 bool ParseDocument(const std::u16string& text, pug::xml_parser& parser, const char16_t* caller);

@@ -59,6 +59,7 @@ void BM_GameUpdateFromXML(benchmark::State& state)
         CQPL_GameData game;
         benchmark::DoNotOptimize(game.UpdateFromXML(xml));
     }
+    state.counters["doc_chars"] = static_cast<double>(xml.size());
 }
 BENCHMARK(BM_GameUpdateFromXML);
 
