@@ -80,18 +80,19 @@ void BuildBucket(pug::xml_node node, CPropertyBucket& bucket, const std::vector<
         bucket.AddString(name.c_str(), text.c_str());
         return true;
     };
-    auto addAttributes = [&](pug::xml_node element) {
-        if (!attributes) return true;
-        for (pug::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
-            if (a.has_name() && !add(a.name(), BxTextFromXml(a.value()))) return false;
-        return true;
-    };
-    if (addAttributes(node)) WalkBelow(node, [&](pug::xml_node n) -> int {
+    // Attributes come after every element text: an element of the same name wins.
+    std::vector<pug::xml_node> withAttributes;
+    if (attributes && node.has_attributes()) withAttributes.push_back(node);
+    WalkBelow(node, [&](pug::xml_node n) -> int {
         if (!n.is_element()) return 0;
         if (NameIn(n.name(), skip)) return 0;
         if (n.first_child().has_value() && !add(n.name(), ElementText(n))) return -1;
-        return addAttributes(n) ? 1 : -1;
+        if (attributes && n.has_attributes()) withAttributes.push_back(n);
+        return 1;
     });
+    for (size_t i = 0; !cut && i < withAttributes.size(); ++i)
+        for (pug::xml_attribute a = withAttributes[i].first_attribute(); a && !cut; a = a.next_attribute())
+            if (a.has_name()) add(a.name(), BxTextFromXml(a.value()));
     if (cut) TimeStampedDebugMessage("Record XML: more than %zu distinct elements, the rest ignored", kMaxBucketEntries);
 }
 

@@ -33,8 +33,8 @@ int32_t ParseTruth(const std::u16string& text);
 std::u16string ElementText(pug::xml_node element);
 
 // Fills the bucket with (name, text) of every element below the node that has a text, first
-// occurrence in document order only; with attributes, the attributes of the node and of those
-// elements too (a name already held is not added again). Subtrees of elements whose name is in
+// occurrence in document order only; with attributes, then the attributes of the node and of
+// those elements, for names no element gave. Subtrees of elements whose name is in
 // skip are not entered. Walks without recursion.
 void BuildBucket(pug::xml_node node, CPropertyBucket& bucket, const std::vector<const char*>& skip = {},
                  bool attributes = false);

@@ -10,6 +10,8 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 #include "platform/pugxml/XmlParser.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -329,6 +331,31 @@ TEST(GamePlayerList, MergesAndRemovals)
     EXPECT_EQ(g.GetPlayerDataByIndex(2).PlayerID, 15);
     EXPECT_EQ(g.CountAIPlayers(0), 1u);
     EXPECT_EQ(g.CountAIPlayers(1), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameRecord, ReadsADocumentWrittenByPythonsElementTree)
+{
+    const std::string text = bxtest::readFile(bxtest::fixture("client/core/fixtures/records/game-etree.xml"));
+    CQPL_GameData g;
+    EXPECT_TRUE(g.UpdateFromXML(ToUtf16(text.c_str())));
+    EXPECT_EQ(g.GameName, u"Ann's <race> & more");
+    EXPECT_EQ(g.GameID, 4711);   // the element's text wins over the attribute
+    EXPECT_EQ(g.Version, u"2.0");
+    EXPECT_EQ(g.ReadyToJoin, 1);
+    EXPECT_EQ(g.TitleTypeID, 3);
+    EXPECT_EQ(g.TitleMapID, 8);
+    EXPECT_EQ(g.GameData, u"<GameSpecificData><Name>A &amp; B</Name></GameSpecificData>");
+    EXPECT_FLOAT_EQ(g.MinimumGameTime, 12.5f);
+    EXPECT_EQ(g.Address, u"203.0.113.77");
+    EXPECT_EQ(g.Port, 6400);
+    ASSERT_EQ(g.GetPlayerCount(), 2u);
+    EXPECT_EQ(g.GetPlayerDataByIndex(1).PlayerName, u"Bob");
+    EXPECT_EQ(g.GetPlayerDataByIndex(1).GameID, 4711);
+    EXPECT_EQ(g.GetPlayerDataByIndex(1).GetFamiliarityCount(), 1u);
 }
 
 } // namespace
