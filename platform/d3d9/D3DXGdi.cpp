@@ -4,6 +4,7 @@
 
 #include "platform/d3d9/D3DXFontFace.h"
 
+#include "platform/win32/GdiContexts.h"
 #include "platform/win32/PathResolver.h"
 
 #include <fontconfig/fontconfig.h>
@@ -99,6 +100,7 @@ HDC CreateCompatibleDC(HDC)
 
 BOOL DeleteDC(HDC hdc)
 {
+    if (const bx::gdi::ContextKind* kind = bx::gdi::FindContextKind(hdc)) return kind->deleteDC(hdc);
     std::lock_guard<std::mutex> lock(gdiMutex());
     DeviceContext* dc = contextOf(hdc);
     if (!dc || dc->screen) return FALSE;
@@ -165,8 +167,9 @@ BOOL DeleteObject(HGDIOBJ object)
     return TRUE;
 }
 
-int GetDeviceCaps(HDC, int index)
+int GetDeviceCaps(HDC hdc, int index)
 {
+    if (const bx::gdi::ContextKind* kind = bx::gdi::FindContextKind(hdc)) return kind->getDeviceCaps(hdc, index);
     switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY: return 96;
