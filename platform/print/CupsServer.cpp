@@ -7,6 +7,7 @@
 
 #include <cups/cups.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@
 
 namespace bx::print {
 namespace {
+
+std::atomic<int> g_timeoutMs{10000};
 
 int onTimeout(http_t*, void*)
 {
@@ -45,8 +48,8 @@ Http connectServer()
     }
     int cancel = 0;
     http_t* http = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                ServerTimeoutSeconds * 1000, &cancel);
-    if (http) httpSetTimeout(http, ServerTimeoutSeconds, onTimeout, nullptr);
+                                ServerTimeout(), &cancel);
+    if (http) httpSetTimeout(http, ServerTimeout() / 1000.0, onTimeout, nullptr);
     return Http(http);
 }
 
@@ -101,6 +104,16 @@ void debugLine(const std::string& text)
 }
 
 } // namespace
+
+void SetServerTimeout(int milliseconds)
+{
+    g_timeoutMs = milliseconds < 1 ? 1 : milliseconds;
+}
+
+int ServerTimeout()
+{
+    return g_timeoutMs;
+}
 
 std::vector<PrinterRecord> ListPrinters()
 {

@@ -27,8 +27,9 @@ struct PaperInfo {
     int dpiY = 0;
 };
 
-// Seconds one exchange with the server may take before it counts as failed.
-constexpr int ServerTimeoutSeconds = 10;
+// How long one exchange with the server may take before it counts as failed (10 s unless set).
+void SetServerTimeout(int milliseconds);
+int ServerTimeout();
 
 // The destinations in the server's order (instances skipped); empty when the server is unreachable.
 std::vector<PrinterRecord> ListPrinters();

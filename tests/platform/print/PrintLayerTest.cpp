@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,27 @@ Image renderPage(const std::string& pdf, int page, const bxtest::TempDir& dir)
                                          << int(p[2]) << " expected " << r << "," << g << "," << b;
 }
 
+// Points TMPDIR at a folder of the test while it lives, so the layer's temporary documents show.
+class ScopedTmpDir {
+public:
+    ScopedTmpDir()
+    {
+        if (const char* old = std::getenv("TMPDIR")) saved_ = old, had_ = true;
+        ::setenv("TMPDIR", dir_.str().c_str(), 1);
+    }
+    ~ScopedTmpDir()
+    {
+        if (had_) ::setenv("TMPDIR", saved_.c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+    bool empty() const { return fs::is_empty(dir_.path()); }
+
+private:
+    bxtest::TempDir dir_;
+    std::string saved_;
+    bool had_ = false;
+};
+
 std::string pdfinfo(const std::string& pdf)
 {
     return run("pdfinfo '" + pdf + "'");
@@ -207,10 +231,7 @@ TEST(PrintLayer, TwoPageDocumentReachesTheQueueAsPdf)
     PrivateCups cups;
     ASSERT_TRUE(cups.running());
     ASSERT_TRUE(cups.addQueue("Doc"));
-    bxtest::TempDir spoolTemp;
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string savedTmp = oldTmp ? oldTmp : "";
-    ::setenv("TMPDIR", spoolTemp.str().c_str(), 1);
+    auto spoolTemp = std::make_unique<ScopedTmpDir>();
     HDC dc = CreateDCA("WINSPOOL", "Doc", nullptr, nullptr);
     ASSERT_NE(dc, nullptr);
     const int dpi = GetDeviceCaps(dc, LOGPIXELSX), offX = GetDeviceCaps(dc, PHYSICALOFFSETX),
@@ -229,10 +250,10 @@ TEST(PrintLayer, TwoPageDocumentReachesTheQueueAsPdf)
         EXPECT_EQ(StretchDIBits(dc, r.x, r.y, r.w, r.h, 0, 0, w, h, dib.bits.data(), &dib.info, DIB_RGB_COLORS, SRCCOPY), h);
         ASSERT_GT(EndPage(dc), 0);
     }
-    EXPECT_FALSE(fs::is_empty(spoolTemp.path())); // the document is being written in a private folder
+    EXPECT_FALSE(spoolTemp->empty()); // the document is being written in a private folder
     ASSERT_GT(EndDoc(dc), 0);
-    EXPECT_TRUE(fs::is_empty(spoolTemp.path())); // and removed once submitted
-    if (oldTmp) ::setenv("TMPDIR", savedTmp.c_str(), 1); else ::unsetenv("TMPDIR");
+    EXPECT_TRUE(spoolTemp->empty()); // and removed once submitted
+    spoolTemp.reset();
     EXPECT_TRUE(DeleteDC(dc));
 
     ASSERT_TRUE(cups.waitForOutput("Doc"));
@@ -266,4 +287,139 @@ TEST(PrintLayer, TwoPageDocumentReachesTheQueueAsPdf)
         pt(r.x, r.y, 0.5, 1.0, x, y);
         if (y + 3 < img.height) EXPECT_TRUE(colourNear(img, x, y + 3, 255, 255, 255));
     }
+}
+
+TEST(PrintLayer, CallsOutOfOrderAndBadBitmapsAreRefused)
+{
+    PrivateCups cups;
+    ASSERT_TRUE(cups.running());
+    ASSERT_TRUE(cups.addQueue("Order"));
+    ScopedTmpDir temp;
+    HDC dc = CreateDCA("WINSPOOL", "Order", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(CreateDCA("PSCRIPT", "Order", nullptr, nullptr), nullptr);
+    Dib dib = quadrants(4, 4);
+    auto stretch = [&](HDC target, const BITMAPINFO& info, const void* bits) {
+        return StretchDIBits(target, 0, 0, 100, 100, 0, 0, 4, 4, bits, &info, DIB_RGB_COLORS, SRCCOPY);
+    };
+    EXPECT_EQ(StartPage(dc), SP_ERROR);
+    EXPECT_EQ(EndPage(dc), SP_ERROR);
+    EXPECT_EQ(EndDoc(dc), SP_ERROR);
+    EXPECT_EQ(stretch(dc, dib.info, dib.bits.data()), static_cast<int>(GDI_ERROR));
+
+    DOCINFOA doc{sizeof(DOCINFOA), "Order", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    EXPECT_EQ(StartDocA(dc, &doc), SP_ERROR);
+    EXPECT_EQ(stretch(dc, dib.info, dib.bits.data()), static_cast<int>(GDI_ERROR)); // no page yet
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_EQ(StartPage(dc), SP_ERROR);
+    EXPECT_EQ(stretch(dc, dib.info, dib.bits.data()), 4);
+    EXPECT_EQ(stretch(dc, dib.info, nullptr), static_cast<int>(GDI_ERROR));
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 10, 10, 0, 0, 4, 4, dib.bits.data(), &dib.info, DIB_RGB_COLORS, 0x00EE0086),
+              static_cast<int>(GDI_ERROR)); // only SRCCOPY
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 10, 10, 0, 0, 0, 4, dib.bits.data(), &dib.info, DIB_RGB_COLORS, SRCCOPY),
+              static_cast<int>(GDI_ERROR));
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 10, 10, 10, 10, 4, 4, dib.bits.data(), &dib.info, DIB_RGB_COLORS, SRCCOPY), 0)
+        << "a source rectangle outside the bitmap draws nothing";
+    struct Bad {
+        const char* what;
+        void (*spoil)(BITMAPINFOHEADER&);
+    } bad[] = {
+        {"32 bits", [](BITMAPINFOHEADER& h) { h.biBitCount = 32; }},
+        {"compressed", [](BITMAPINFOHEADER& h) { h.biCompression = 1; }},
+        {"short header", [](BITMAPINFOHEADER& h) { h.biSize = 12; }},
+        {"no width", [](BITMAPINFOHEADER& h) { h.biWidth = 0; }},
+        {"negative width", [](BITMAPINFOHEADER& h) { h.biWidth = -4; }},
+        {"huge", [](BITMAPINFOHEADER& h) { h.biWidth = 0x7FFFFFFF, h.biHeight = 0x7FFFFFFF; }},
+        {"most negative height", [](BITMAPINFOHEADER& h) { h.biHeight = INT32_MIN; }},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        BITMAPINFO info = dib.info;
+        b.spoil(info.bmiHeader);
+        EXPECT_EQ(stretch(dc, info, dib.bits.data()), static_cast<int>(GDI_ERROR));
+    }
+    EXPECT_FALSE(temp.empty());
+    // Deleting the context with a document open drops the document and its file.
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(temp.empty());
+    EXPECT_EQ(StartPage(dc), SP_ERROR);
+}
+
+TEST(PrintLayer, ServerThatStopsAnsweringFailsTheDocumentInBoundedTime)
+{
+    PrivateCups cups;
+    ASSERT_TRUE(cups.running());
+    ASSERT_TRUE(cups.addQueue("Frozen"));
+    ScopedTmpDir temp;
+    HDC dc = CreateDCA("WINSPOOL", "Frozen", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const Dib dib = quadrants(8, 8);
+    DOCINFOA doc{sizeof(DOCINFOA), "Frozen", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_EQ(StretchDIBits(dc, 0, 0, 80, 80, 0, 0, 8, 8, dib.bits.data(), &dib.info, DIB_RGB_COLORS, SRCCOPY), 8);
+    ASSERT_GT(EndPage(dc), 0);
+
+    const int saved = bx::print::ServerTimeout();
+    bx::print::SetServerTimeout(500);
+    cups.freeze();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(EndDoc(dc), SP_ERROR);
+    const auto took = std::chrono::steady_clock::now() - start;
+    cups.thaw();
+    bx::print::SetServerTimeout(saved);
+    EXPECT_LT(took, std::chrono::seconds(8)); // bounded, not hanging on the server
+    EXPECT_TRUE(temp.empty());
+    EXPECT_TRUE(DeleteDC(dc));
+
+    // A server that went away: the queue cannot be opened any more.
+    cups.stop();
+    EXPECT_EQ(CreateDCA("WINSPOOL", "Frozen", nullptr, nullptr), nullptr);
+    EXPECT_TRUE(enumerate().empty());
+}
+
+TEST(PrintLayerInput, PaperFromTheServerIsCheckedAndBounded)
+{
+    using bx::print::PaperInfo;
+    struct Case {
+        const char* what;
+        PaperInfo in;
+        bool ok;
+        int dpiX, dpiY, left;
+    } cases[] = {
+        {"letter", {21590, 27940, 635, 635, 1270, 1270, 600, 600}, true, 300, 300, 635},
+        {"no resolution", {21590, 27940, 0, 0, 0, 0, 0, 0}, true, 300, 300, 0},
+        {"low resolution", {21590, 27940, 0, 0, 0, 0, 10, 150}, true, 72, 150, 0},
+        {"negative resolution and margin", {21590, 27940, -5, 0, 0, 0, -300, INT32_MAX}, true, 300, 300, 0},
+        {"missing media", {0, 0, 0, 0, 0, 0, 300, 300}, false, 0, 0, 0},
+        {"negative size", {-21590, 27940, 0, 0, 0, 0, 300, 300}, false, 0, 0, 0},
+        {"absurd size", {INT32_MAX, INT32_MAX, 0, 0, 0, 0, 300, 300}, false, 0, 0, 0},
+        {"margins wider than the sheet", {21590, 27940, 20000, 1590, 0, 0, 300, 300}, false, 0, 0, 0},
+        {"margins overflowing", {21590, 27940, INT32_MAX, INT32_MAX, 0, 0, 300, 300}, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaperInfo paper = c.in;
+        ASSERT_EQ(bx::print::CheckPaper(paper), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(paper.dpiX, c.dpiX);
+        EXPECT_EQ(paper.dpiY, c.dpiY);
+        EXPECT_EQ(paper.leftHmm, c.left);
+    }
+}
+
+TEST(PrintLayerInput, JobTitlesAreBoundedUtf8WithoutControls)
+{
+    EXPECT_EQ(bx::print::JobTitle("Campaign poster"), "Campaign poster");
+    EXPECT_EQ(bx::print::JobTitle(""), "Untitled");
+    EXPECT_EQ(bx::print::JobTitle("a\nb\tc\x7f"), "a?b?c?");
+    EXPECT_EQ(bx::print::JobTitle("Caf\xe9"), "Caf\xc3\xa9");            // Latin-1 byte
+    EXPECT_EQ(bx::print::JobTitle("Caf\xc3\xa9"), "Caf\xc3\xa9");        // already UTF-8
+    EXPECT_EQ(bx::print::JobTitle("\xe2\x82"), "\xc3\xa2\xc2\x82");   // a cut sequence
+    const std::string longName(100000, 'x');
+    EXPECT_EQ(bx::print::JobTitle(longName).size(), 255u);
+    const std::string title = bx::print::JobTitle(std::string(300, '\xe9'));
+    EXPECT_LE(title.size(), 255u);
+    EXPECT_EQ(title.size() % 2, 0u); // no sequence cut at the bound
 }

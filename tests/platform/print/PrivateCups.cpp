@@ -113,9 +113,20 @@ PrivateCups::~PrivateCups()
 void PrivateCups::stop()
 {
     if (pid_ <= 0) return;
+    ::kill(pid_, SIGCONT);
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+void PrivateCups::freeze()
+{
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void PrivateCups::thaw()
+{
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 bool PrivateCups::addQueue(const std::string& name, const std::string& options)

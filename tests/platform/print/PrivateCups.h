@@ -26,6 +26,9 @@ public:
     bool waitForOutput(const std::string& name) const;
     // Stops the daemon early (a server that goes away).
     void stop();
+    // Freezes / thaws the daemon (a server that stops answering).
+    void freeze();
+    void thaw();
 
 private:
     TempDir dir_;
