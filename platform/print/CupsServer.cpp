@@ -148,8 +148,9 @@ bool CheckPaper(PaperInfo& p)
     if (p.widthHmm < minSide || p.widthHmm > maxSide || p.lengthHmm < minSide || p.lengthHmm > maxSide) return false;
     for (int* margin : {&p.leftHmm, &p.rightHmm, &p.topHmm, &p.bottomHmm})
         if (*margin < 0) *margin = 0;
-    if (static_cast<long long>(p.leftHmm) + p.rightHmm >= p.widthHmm) return false;
-    if (static_cast<long long>(p.topHmm) + p.bottomHmm >= p.lengthHmm) return false;
+    // At least 1 cm of the sheet must be printable each way.
+    if (static_cast<long long>(p.leftHmm) + p.rightHmm > p.widthHmm - minSide) return false;
+    if (static_cast<long long>(p.topHmm) + p.bottomHmm > p.lengthHmm - minSide) return false;
     for (int* dpi : {&p.dpiX, &p.dpiY}) {
         if (*dpi < 1 || *dpi > PrintMaxDpi) *dpi = PrintMaxDpi;
         if (*dpi < 72) *dpi = 72;

@@ -396,6 +396,7 @@ TEST(PrintLayerInput, PaperFromTheServerIsCheckedAndBounded)
         {"negative size", {-21590, 27940, 0, 0, 0, 0, 300, 300}, false, 0, 0, 0},
         {"absurd size", {INT32_MAX, INT32_MAX, 0, 0, 0, 0, 300, 300}, false, 0, 0, 0},
         {"margins wider than the sheet", {21590, 27940, 20000, 1590, 0, 0, 300, 300}, false, 0, 0, 0},
+        {"less than 1 cm printable", {20990, 29704, 0, 0, 17920, 11776, 256, 256}, false, 0, 0, 0},
         {"margins overflowing", {21590, 27940, INT32_MAX, INT32_MAX, 0, 0, 300, 300}, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
