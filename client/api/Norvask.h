@@ -1,0 +1,870 @@
+/* Norvask client library: the public C interface (exported structures and functions). */
+#ifndef NORVASK_H
+#define NORVASK_H
+
+/*
+ * Conventions every export follows:
+ *  - Names: functions begin with QPL; structures are _QPL_<name><variant>. Variant A holds
+ *    UTF-8 texts, W UTF-16 texts (char16_t), ExA/ExW are the extended forms, which begin with
+ *    their size in bytes. Set Size to sizeof the structure you pass; the library reads or writes
+ *    a field added after the first version only when Size reaches the end of that field.
+ *  - Texts the library returns are blocks of their own; give each back with the release
+ *    function named beside the export (QPLFreeStringA/W for a bare text). Structures, arrays
+ *    and texts the library returns are released through the QPLFree... functions below, never
+ *    with free().
+ *  - Exports return 1 for success and 0 for failure unless they say otherwise.
+ *  - Every release function checks that what it would free is a live block of the library; a
+ *    pointer it never handed out, or one already released, is refused (0, one log line) and
+ *    left alone. An address the library has since handed out again cannot be told apart.
+ *
+ * Sizes stated beside each extended structure are sizeof on this (64-bit) platform.
+ */
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#ifdef __cplusplus
+#define QPL_EXTERN_C extern "C"
+#else
+#define QPL_EXTERN_C
+#endif
+
+#if defined(__GNUC__)
+#define QPL_API QPL_EXTERN_C __attribute__((visibility("default")))
+#else
+#define QPL_API QPL_EXTERN_C
+#endif
+
+/* Every pointer field of an exported structure is declared through QPL_PTR (the whole
+   pointer type). A layout check redefines it to a 4-byte integer to compare the structures
+   with the library's historical 32-bit sizes. */
+#ifndef QPL_PTR
+#define QPL_PTR(type) type
+#endif
+
+/* Download progress: bytes received so far, bytes expected, 0.0, 0. Return 0 to stop. */
+typedef int32_t (*QPL_ProgressCallback)(uint32_t received, uint32_t expected, double fraction,
+                                        int32_t reserved);
+
+/* ---------------------------------------------------------------- crash reports */
+
+/* Filled by the caller. The texts of ExceptionType .. CreateDate are inline arrays
+   (UserEmail is 400 bytes in both forms). */
+#define QPL_EXCEPTIONDATA_FIELDS(CH, EMAIL_CHARS)                                                 \
+    uint32_t Size;                                                                                \
+    uint32_t BuildNumber;                                                                         \
+    QPL_PTR(const CH*) ExceptionMessage;                                                          \
+    CH ExceptionType[256];                                                                        \
+    QPL_PTR(const CH*) Misc;                                                                      \
+    QPL_PTR(const CH*) ModuleName;                                                                \
+    CH OS[256];                                                                                   \
+    QPL_PTR(const CH*) SubExceptionMessage;                                                       \
+    CH SubExceptionType[256];                                                                     \
+    CH UserEmail[EMAIL_CHARS];                                                                    \
+    QPL_PTR(const CH*) UserMessage;                                                               \
+    CH Version[20];                                                                               \
+    CH FileName[260];                                                                             \
+    QPL_PTR(const void*) ReportData;                                                              \
+    uint32_t ReportDataSize;                                                                      \
+    CH CreateDate[100];
+
+typedef struct _QPL_ExceptionDataExA { QPL_EXCEPTIONDATA_FIELDS(char, 400) } _QPL_ExceptionDataExA;        /* 1608 */
+typedef struct _QPL_ExceptionDataExW { QPL_EXCEPTIONDATA_FIELDS(char16_t, 200) } _QPL_ExceptionDataExW;    /* 2760 */
+
+/* ---------------------------------------------------------------- application data */
+
+/* Texts are the caller's; null or "" means not given. */
+#define QPL_APPDATA_FIELDS(CH)                                                                    \
+    QPL_PTR(const CH*) ApplicationName;                                                           \
+    QPL_PTR(const CH*) ServiceURL;                                                                \
+    QPL_PTR(const CH*) ClientName;                                                                \
+    QPL_PTR(const CH*) Version;                                                                   \
+    QPL_PTR(const CH*) ApplicationFolder;                                                         \
+    QPL_PTR(const CH*) DataFolder;                                                                \
+    QPL_PTR(const CH*) Company;                                                                   \
+    uint32_t TitleID;                                                                             \
+    uint32_t AlternateID1;                                                                        \
+    uint32_t AlternateID2;                                                                        \
+    uint32_t AutoCreateDefaultPlayer;                                                             \
+    uint32_t UseNATFacilitator;                                                                   \
+    uint32_t CheckGameVersions;                                                                   \
+    uint32_t TestServer;                                                                          \
+    uint32_t CrashReporter;                                                                       \
+    QPL_PTR(const CH*) NATServer;                                                                 \
+    uint32_t NATServerPort;                                                                       \
+    uint32_t MinFacilitatorConnections;                                                           \
+    uint32_t GameServerMode;                                                                      \
+    uint32_t AllowAIPlayers;                                                                      \
+    uint32_t OutputDebugXML;                                                                      \
+    uint32_t Demo;                                                                                \
+    uint32_t AutoLogin;                                                                           \
+    uint32_t Reserved;
+
+typedef struct _QPL_AppDataA { QPL_APPDATA_FIELDS(char) } _QPL_AppDataA;
+typedef struct _QPL_AppDataW { QPL_APPDATA_FIELDS(char16_t) } _QPL_AppDataW;
+
+#define QPL_APPDATAEX_FIELDS(CH)                                                                  \
+    uint32_t Size;                                                                                \
+    QPL_PTR(const CH*) ApplicationName;                                                           \
+    QPL_PTR(const CH*) ServiceURL;                                                                \
+    QPL_PTR(const CH*) ClientName;                                                                \
+    QPL_PTR(const CH*) Version;                                                                   \
+    QPL_PTR(const CH*) ApplicationFolder;                                                         \
+    QPL_PTR(const CH*) DataFolder;                                                                \
+    QPL_PTR(const CH*) Company;                                                                   \
+    uint32_t TitleID;                                                                             \
+    uint32_t Reserved1;                                                                           \
+    uint32_t AlternateID1;                                                                        \
+    uint32_t AlternateID2;                                                                        \
+    uint32_t OutputDebugXML;                                                                      \
+    uint32_t Demo;                                                                                \
+    uint32_t AutoLogin;                                                                           \
+    uint32_t TestServer;                                                                          \
+    uint32_t CrashReporter;                                                                       \
+    uint32_t UseNATFacilitator;                                                                   \
+    QPL_PTR(const CH*) NATServer;                                                                 \
+    uint32_t NATServerPort;                                                                       \
+    uint32_t MinFacilitatorConnections;                                                           \
+    uint32_t GameServerMode;                                                                      \
+    uint32_t AutoCreateDefaultPlayer;                                                             \
+    uint32_t CheckGameVersions;                                                                   \
+    uint32_t AllowAIPlayers;                                                                      \
+    uint32_t GetApplicationInfoAtStart;                                                           \
+    uint32_t BuildNumber;                                                                         \
+    uint32_t Reserved2;
+
+typedef struct _QPL_AppDataExA { QPL_APPDATAEX_FIELDS(char) } _QPL_AppDataExA;        /* 152 */
+typedef struct _QPL_AppDataExW { QPL_APPDATAEX_FIELDS(char16_t) } _QPL_AppDataExW;    /* 152 */
+
+#define QPL_BASICAPPDATAEX_FIELDS(CH)                                                             \
+    uint32_t Size;                                                                                \
+    QPL_PTR(const CH*) ApplicationName;                                                           \
+    QPL_PTR(const CH*) ClientName;                                                                \
+    QPL_PTR(const CH*) Version;                                                                   \
+    QPL_PTR(const CH*) ApplicationFolder;                                                         \
+    QPL_PTR(const CH*) DataFolder;                                                                \
+    QPL_PTR(const CH*) Company;                                                                   \
+    uint32_t TitleID;                                                                             \
+    uint32_t AlternateID1;                                                                        \
+    uint32_t AlternateID2;                                                                        \
+    uint32_t CrashReporter;                                                                       \
+    uint32_t OutputDebugXML;                                                                      \
+    uint32_t Demo;                                                                                \
+    uint32_t AutoLogin;                                                                           \
+    uint32_t Reserved;                                                                            \
+    uint32_t TestServer;                                                                          \
+    uint32_t GetApplicationInfoAtStart;                                                           \
+    uint32_t BuildNumber;
+
+typedef struct _QPL_BasicAppDataExA { QPL_BASICAPPDATAEX_FIELDS(char) } _QPL_BasicAppDataExA;       /* 104 */
+typedef struct _QPL_BasicAppDataExW { QPL_BASICAPPDATAEX_FIELDS(char16_t) } _QPL_BasicAppDataExW;   /* 104 */
+
+#define QPL_GAMECONNECTIONSETTINGSEX_FIELDS(CH)                                                   \
+    uint32_t Size;                                                                                \
+    uint32_t UseNATFacilitator;                                                                   \
+    QPL_PTR(const CH*) NATServer;                                                                 \
+    uint32_t NATServerPort;                                                                       \
+    uint32_t MinFacilitatorConnections;                                                           \
+    uint32_t GameServerMode;
+
+typedef struct _QPL_GameConnectionSettingsExA { QPL_GAMECONNECTIONSETTINGSEX_FIELDS(char) } _QPL_GameConnectionSettingsExA;       /* 32 */
+typedef struct _QPL_GameConnectionSettingsExW { QPL_GAMECONNECTIONSETTINGSEX_FIELDS(char16_t) } _QPL_GameConnectionSettingsExW;   /* 32 */
+
+#define QPL_GAMEOPTIONSEX_FIELDS                                                                  \
+    uint32_t Size;                                                                                \
+    uint32_t AutoCreateDefaultPlayer;                                                             \
+    uint32_t CheckGameVersions;                                                                   \
+    uint32_t AllowAIPlayers;
+
+typedef struct _QPL_GameOptionsExA { QPL_GAMEOPTIONSEX_FIELDS } _QPL_GameOptionsExA;   /* 16 */
+typedef struct _QPL_GameOptionsExW { QPL_GAMEOPTIONSEX_FIELDS } _QPL_GameOptionsExW;   /* 16 */
+
+/* ---------------------------------------------------------------- application versions */
+
+/* Letters and Suffix are not necessarily terminated. Text is a library block. */
+#define QPL_APPVERSION_FIELDS(CH)                                                                 \
+    QPL_PTR(CH*) Text;                                                                            \
+    uint32_t Major;                                                                               \
+    uint32_t Minor;                                                                               \
+    CH Letters[2];                                                                                \
+    CH Suffix[4];                                                                                 \
+    uint32_t Revision;                                                                            \
+    uint32_t ServerFlag;                                                                          \
+    uint32_t ProductionFlag;
+
+typedef struct _QPL_AppVersionA { QPL_APPVERSION_FIELDS(char) } _QPL_AppVersionA;
+typedef struct _QPL_AppVersionW { QPL_APPVERSION_FIELDS(char16_t) } _QPL_AppVersionW;
+typedef struct _QPL_AppVersionExA { uint32_t Size; QPL_APPVERSION_FIELDS(char) } _QPL_AppVersionExA;        /* 48 */
+typedef struct _QPL_AppVersionExW { uint32_t Size; QPL_APPVERSION_FIELDS(char16_t) } _QPL_AppVersionExW;    /* 48 */
+
+/* ---------------------------------------------------------------- last responses */
+
+#define QPL_RESPONSEDATA_FIELDS(CH)                                                               \
+    QPL_PTR(CH*) Reserved1;                                                                       \
+    QPL_PTR(CH*) Message;                                                                         \
+    QPL_PTR(CH*) OperationName;                                                                   \
+    uint32_t Reserved2;                                                                           \
+    int32_t ClientError;                                                                          \
+    uint32_t OperationID;                                                                         \
+    QPL_PTR(CH*) Reply;
+
+typedef struct _QPL_Response_DataA { QPL_RESPONSEDATA_FIELDS(char) } _QPL_Response_DataA;
+typedef struct _QPL_Response_DataW { QPL_RESPONSEDATA_FIELDS(char16_t) } _QPL_Response_DataW;
+typedef struct _QPL_Response_DataExA {
+    uint32_t Size;
+    QPL_RESPONSEDATA_FIELDS(char)
+    int32_t ResponseCode;
+    QPL_PTR(char*) WebServer;
+} _QPL_Response_DataExA;       /* 72 */
+typedef struct _QPL_Response_DataExW {
+    uint32_t Size;
+    QPL_RESPONSEDATA_FIELDS(char16_t)
+    int32_t ResponseCode;
+    QPL_PTR(char16_t*) WebServer;
+} _QPL_Response_DataExW;       /* 72 */
+
+/* ---------------------------------------------------------------- games */
+
+#define QPL_GAMEDATA_FIELDS(CH)                                                                   \
+    QPL_PTR(CH*) GameName;                                                                        \
+    QPL_PTR(CH*) HostPlayerName;                                                                  \
+    QPL_PTR(CH*) HostIP;                                                                          \
+    QPL_PTR(CH*) Password;                                                                        \
+    QPL_PTR(CH*) MapName;                                                                         \
+    QPL_PTR(CH*) GameData;                                                                        \
+    QPL_PTR(CH*) GameGUID;                                                                        \
+    QPL_PTR(CH*) GameToken;                                                                       \
+    QPL_PTR(CH*) StartTime;                                                                       \
+    QPL_PTR(CH*) LastNotificationTime;                                                            \
+    QPL_PTR(CH*) Version;                                                                         \
+    uint32_t HostPlayerID;                                                                        \
+    uint32_t HostPort;                                                                            \
+    uint32_t MinPlayers;                                                                          \
+    uint32_t MaxPlayers;                                                                          \
+    uint32_t TitleTypeID;                                                                         \
+    uint32_t TitleMapID;                                                                          \
+    uint32_t CurrentPlayers;                                                                      \
+    uint32_t GameID;                                                                              \
+    uint32_t UpdateFrequency;                                                                     \
+    uint32_t Ranked;                                                                              \
+    uint32_t IsPrivateGame;                                                                       \
+    uint32_t InProgress;                                                                          \
+    float MinimumGameTime;                                                                        \
+    uint32_t HostTeamID;                                                                          \
+    uint32_t HostEntityID;                                                                        \
+    uint32_t WinningTeamID;
+
+typedef struct _QPL_GameDataA { QPL_GAMEDATA_FIELDS(char) } _QPL_GameDataA;
+typedef struct _QPL_GameDataW { QPL_GAMEDATA_FIELDS(char16_t) } _QPL_GameDataW;
+#define QPL_GAMEDATAEX_FIELDS(CH)                                                                 \
+    uint32_t Size;                                                                                \
+    QPL_GAMEDATA_FIELDS(CH)                                                                       \
+    QPL_PTR(CH*) ServerAddress;                                                                   \
+    uint32_t ServerPort;                                                                          \
+    uint32_t ReadyToJoin;                                                                         \
+    uint32_t GameStateID;
+typedef struct _QPL_GameDataExA { QPL_GAMEDATAEX_FIELDS(char) } _QPL_GameDataExA;       /* 184 */
+typedef struct _QPL_GameDataExW { QPL_GAMEDATAEX_FIELDS(char16_t) } _QPL_GameDataExW;   /* 184 */
+
+#define QPL_SERVERDATAEX_FIELDS(CH) uint32_t Size; QPL_PTR(CH*) Address; uint32_t Port;
+typedef struct _QPL_Server_DataExA { QPL_SERVERDATAEX_FIELDS(char) } _QPL_Server_DataExA;       /* 24 */
+typedef struct _QPL_Server_DataExW { QPL_SERVERDATAEX_FIELDS(char16_t) } _QPL_Server_DataExW;   /* 24 */
+
+#define QPL_JOINGAMEPARAMSEX_FIELDS(CH)                                                           \
+    uint32_t Size;                                                                                \
+    uint32_t GameID;                                                                              \
+    QPL_PTR(const CH*) Password;                                                                  \
+    uint32_t EntityID;                                                                            \
+    uint32_t TeamID;                                                                              \
+    uint32_t ChampionID;
+typedef struct _QPL_JoinGameParamsExA { QPL_JOINGAMEPARAMSEX_FIELDS(char) } _QPL_JoinGameParamsExA;       /* 32 */
+typedef struct _QPL_JoinGameParamsExW { QPL_JOINGAMEPARAMSEX_FIELDS(char16_t) } _QPL_JoinGameParamsExW;   /* 32 */
+
+#define QPL_QUICKSTARTOPTIONSEX_FIELDS                                                            \
+    uint32_t Size;                                                                                \
+    uint32_t EntityID;                                                                            \
+    uint32_t TeamID;                                                                              \
+    uint32_t MatchTypeID;                                                                         \
+    uint32_t ChampionID;
+typedef struct _QPL_QuickStartOptionsExA { QPL_QUICKSTARTOPTIONSEX_FIELDS } _QPL_QuickStartOptionsExA;   /* 20 */
+typedef struct _QPL_QuickStartOptionsExW { QPL_QUICKSTARTOPTIONSEX_FIELDS } _QPL_QuickStartOptionsExW;   /* 20 */
+
+#define QPL_PLAYERUPDATEDATA_FIELDS(CH)                                                           \
+    QPL_PTR(CH*) PlayerName;                                                                      \
+    uint32_t IsConnected;                                                                         \
+    QPL_PTR(CH*) PlayerData;                                                                      \
+    uint32_t AIPlayer;                                                                            \
+    uint32_t TeamID;                                                                              \
+    uint32_t EntityID;
+typedef struct _QPL_Player_UpdateDataA { QPL_PLAYERUPDATEDATA_FIELDS(char) } _QPL_Player_UpdateDataA;
+typedef struct _QPL_Player_UpdateDataW { QPL_PLAYERUPDATEDATA_FIELDS(char16_t) } _QPL_Player_UpdateDataW;
+#define QPL_PLAYERUPDATEDATAEX_FIELDS(CH)                                                         \
+    uint32_t Size;                                                                                \
+    QPL_PLAYERUPDATEDATA_FIELDS(CH)                                                               \
+    uint32_t AllyID;                                                                              \
+    uint32_t ChampionID;
+typedef struct _QPL_Player_UpdateDataExA { QPL_PLAYERUPDATEDATAEX_FIELDS(char) } _QPL_Player_UpdateDataExA;       /* 56 */
+typedef struct _QPL_Player_UpdateDataExW { QPL_PLAYERUPDATEDATAEX_FIELDS(char16_t) } _QPL_Player_UpdateDataExW;   /* 56 */
+
+#define QPL_PLAYERENDGAMEDATA_FIELDS(CH)                                                          \
+    QPL_PTR(CH*) PlayerName;                                                                      \
+    QPL_PTR(CH*) VictoryConditionName;                                                            \
+    uint32_t VictoryCondition;                                                                    \
+    uint32_t Score;                                                                               \
+    uint32_t TeamScore;                                                                           \
+    uint32_t FavorPointsEarnedInGame;                                                             \
+    uint32_t EntityGoalPointsEarnedInGame;                                                        \
+    uint32_t AIPlayer;                                                                            \
+    QPL_PTR(CH*) PlayerData;
+typedef struct _QPL_Player_EndGameDataA { QPL_PLAYERENDGAMEDATA_FIELDS(char) } _QPL_Player_EndGameDataA;
+typedef struct _QPL_Player_EndGameDataW { QPL_PLAYERENDGAMEDATA_FIELDS(char16_t) } _QPL_Player_EndGameDataW;
+#define QPL_PLAYERENDGAMEDATAEX_FIELDS(CH)                                                        \
+    uint32_t Size;                                                                                \
+    QPL_PLAYERENDGAMEDATA_FIELDS(CH)                                                              \
+    uint32_t AllyID;                                                                              \
+    uint32_t VictoryStatusID;                                                                     \
+    uint32_t ChampionID;
+typedef struct _QPL_Player_EndGameDataExA { QPL_PLAYERENDGAMEDATAEX_FIELDS(char) } _QPL_Player_EndGameDataExA;       /* 72 */
+typedef struct _QPL_Player_EndGameDataExW { QPL_PLAYERENDGAMEDATAEX_FIELDS(char16_t) } _QPL_Player_EndGameDataExW;   /* 72 */
+
+/* ---------------------------------------------------------------- players */
+
+#define QPL_PLAYERDATA_FIELDS(CH)                                                                 \
+    QPL_PTR(CH*) PlayerName;                                                                      \
+    QPL_PTR(CH*) IP;                                                                              \
+    QPL_PTR(CH*) VictoryConditionName;                                                            \
+    uint32_t TitleID;                                                                             \
+    uint32_t PlayerID;                                                                            \
+    uint32_t GameID;                                                                              \
+    uint32_t TeamID;                                                                              \
+    uint32_t ClanID;                                                                              \
+    uint32_t VictoryCondition;                                                                    \
+    uint32_t Score;                                                                               \
+    uint32_t Default;                                                                             \
+    uint32_t IsConnected;                                                                         \
+    QPL_PTR(CH*) PlayerData;                                                                      \
+    uint32_t Port;                                                                                \
+    uint32_t TournamentPlayerID;                                                                  \
+    uint32_t TournamentID;                                                                        \
+    uint32_t EntityID;                                                                            \
+    uint32_t EarnedFavorPoints;                                                                   \
+    uint32_t SpentFavorPoints;                                                                    \
+    uint32_t CurrentFavorPoints;                                                                  \
+    uint32_t CompletedGames;                                                                      \
+    uint32_t GamesWon;                                                                            \
+    uint32_t GamesLost;                                                                           \
+    uint32_t Rank;                                                                                \
+    uint32_t MMGroup;                                                                             \
+    QPL_PTR(uint32_t*) SpecialtyItemIDs;                                                          \
+    uint32_t NumSpecialtyItems;                                                                   \
+    uint32_t TeamScore;                                                                           \
+    uint32_t FavorPointsEarnedInGame;                                                             \
+    uint32_t EntityGoalPointsEarnedInGame;                                                        \
+    uint32_t MMStatus;                                                                            \
+    uint32_t AIPlayer;                                                                            \
+    QPL_PTR(CH*) GameVersion;                                                                     \
+    uint32_t CurrentWinningStreak;                                                                \
+    uint32_t CurrentLosingStreak;                                                                 \
+    uint32_t CurrentDropoutStreak;                                                                \
+    uint32_t LargestWinningStreak;                                                                \
+    uint32_t LargestLosingStreak;                                                                 \
+    uint32_t LargestDropoutStreak;                                                                \
+    uint32_t TotalWins;                                                                           \
+    uint32_t TotalLosses;                                                                         \
+    uint32_t TotalDropouts;                                                                       \
+    uint32_t TotalPlaytime;                                                                       \
+    uint32_t Reserved;
+
+typedef struct _QPL_PlayerDataA { QPL_PLAYERDATA_FIELDS(char) } _QPL_PlayerDataA;
+typedef struct _QPL_PlayerDataW { QPL_PLAYERDATA_FIELDS(char16_t) } _QPL_PlayerDataW;
+#define QPL_PLAYERDATAEX_FIELDS(CH)                                                               \
+    uint32_t Size;                                                                                \
+    QPL_PLAYERDATA_FIELDS(CH)                                                                     \
+    uint32_t AllyID;                                                                              \
+    uint32_t VictoryStatusID;                                                                     \
+    uint32_t ChampionID;                                                                          \
+    uint32_t MMGroupRank;
+typedef struct _QPL_PlayerDataExA { QPL_PLAYERDATAEX_FIELDS(char) } _QPL_PlayerDataExA;       /* 232 */
+typedef struct _QPL_PlayerDataExW { QPL_PLAYERDATAEX_FIELDS(char16_t) } _QPL_PlayerDataExW;   /* 232 */
+
+#define QPL_PLAYERCONNECTIONDATA_FIELDS(CH)                                                       \
+    uint32_t PlayerID;                                                                            \
+    QPL_PTR(CH*) IP;                                                                              \
+    uint32_t Port;                                                                                \
+    uint32_t IsConnected;                                                                         \
+    uint32_t IsPending;                                                                           \
+    uint32_t NATFailed;
+typedef struct _QPL_PlayerConnectionDataA { QPL_PLAYERCONNECTIONDATA_FIELDS(char) } _QPL_PlayerConnectionDataA;
+typedef struct _QPL_PlayerConnectionDataW { QPL_PLAYERCONNECTIONDATA_FIELDS(char16_t) } _QPL_PlayerConnectionDataW;
+typedef struct _QPL_PlayerConnectionDataExA { uint32_t Size; QPL_PLAYERCONNECTIONDATA_FIELDS(char) } _QPL_PlayerConnectionDataExA;       /* 32 */
+typedef struct _QPL_PlayerConnectionDataExW { uint32_t Size; QPL_PLAYERCONNECTIONDATA_FIELDS(char16_t) } _QPL_PlayerConnectionDataExW;   /* 32 */
+
+/* Accepted for release only: the game part, then PlayerCount plain player structures. */
+typedef struct _QPL_Updated_GameDataA {
+    QPL_GAMEDATA_FIELDS(char)
+    uint32_t PlayerCount;
+    QPL_PTR(_QPL_PlayerDataA*) Players;
+} _QPL_Updated_GameDataA;
+typedef struct _QPL_Updated_GameDataW {
+    QPL_GAMEDATA_FIELDS(char16_t)
+    uint32_t PlayerCount;
+    QPL_PTR(_QPL_PlayerDataW*) Players;
+} _QPL_Updated_GameDataW;
+
+/* Accepted for release only: the player part, then ConnectionCount plain connection entries. */
+typedef struct _QPL_Updated_PlayerDataA {
+    QPL_PLAYERDATA_FIELDS(char)
+    uint32_t ConnectionCount;
+    QPL_PTR(_QPL_PlayerConnectionDataA*) Connections;
+} _QPL_Updated_PlayerDataA;
+typedef struct _QPL_Updated_PlayerDataW {
+    QPL_PLAYERDATA_FIELDS(char16_t)
+    uint32_t ConnectionCount;
+    QPL_PTR(_QPL_PlayerConnectionDataW*) Connections;
+} _QPL_Updated_PlayerDataW;
+
+/* ---------------------------------------------------------------- achievements */
+
+#define QPL_ACHIEVEMENT_FIELDS(CH)                                                                \
+    uint32_t AchievementID;                                                                       \
+    uint32_t AchievementType;                                                                     \
+    uint32_t ValueNumber;                                                                         \
+    uint32_t Quantity;                                                                            \
+    uint32_t ReservedNumber;                                                                      \
+    uint32_t IsProgressive;                                                                       \
+    QPL_PTR(CH*) Value;                                                                           \
+    uint32_t TournamentID;                                                                        \
+    uint32_t EntityID;                                                                            \
+    QPL_PTR(CH*) AchievementData;                                                                 \
+    QPL_PTR(CH*) AchievementName;                                                                 \
+    QPL_PTR(CH*) AchievementDescription;                                                          \
+    QPL_PTR(CH*) AchievementImageURL;                                                             \
+    QPL_PTR(CH*) AchievementImageGreyURL;                                                         \
+    uint32_t PointsEarned;                                                                        \
+    uint32_t GoalPoints;                                                                          \
+    uint32_t FavorPointsEarned;                                                                   \
+    uint32_t AchievementEarned;
+typedef struct _QPL_AchievementA { QPL_ACHIEVEMENT_FIELDS(char) } _QPL_AchievementA;
+typedef struct _QPL_AchievementW { QPL_ACHIEVEMENT_FIELDS(char16_t) } _QPL_AchievementW;
+typedef struct _QPL_AchievementExA { uint32_t Size; QPL_ACHIEVEMENT_FIELDS(char) } _QPL_AchievementExA;       /* 104 */
+typedef struct _QPL_AchievementExW { uint32_t Size; QPL_ACHIEVEMENT_FIELDS(char16_t) } _QPL_AchievementExW;   /* 104 */
+
+/* ---------------------------------------------------------------- tournaments */
+
+#define QPL_TOURNAMENTDATA_FIELDS(CH)                                                             \
+    QPL_PTR(CH*) TournamentName;                                                                  \
+    QPL_PTR(CH*) StartDate;                                                                       \
+    QPL_PTR(CH*) EndDate;                                                                         \
+    QPL_PTR(CH*) TournamentData;                                                                  \
+    QPL_PTR(CH*) NextTournamentDate;                                                              \
+    uint32_t TournamentID;                                                                        \
+    uint32_t TitleID;                                                                             \
+    uint32_t CurrentGames;                                                                        \
+    uint32_t PlayersOnline;                                                                       \
+    uint32_t PlayersWaiting;                                                                      \
+    uint32_t GetMatchUpdateFrequency;                                                             \
+    uint32_t TournamentStatus;                                                                    \
+    uint32_t TotalGames;                                                                          \
+    uint32_t MaxWaitTime;                                                                         \
+    uint32_t TitleTypeID;                                                                         \
+    QPL_PTR(CH*) ServerAddress;                                                                   \
+    uint32_t ServerPort;
+typedef struct _QPL_TournamentDataA { QPL_TOURNAMENTDATA_FIELDS(char) } _QPL_TournamentDataA;
+typedef struct _QPL_TournamentDataW { QPL_TOURNAMENTDATA_FIELDS(char16_t) } _QPL_TournamentDataW;
+typedef struct _QPL_TournamentDataExA { uint32_t Size; QPL_TOURNAMENTDATA_FIELDS(char) } _QPL_TournamentDataExA;       /* 104 */
+typedef struct _QPL_TournamentDataExW { uint32_t Size; QPL_TOURNAMENTDATA_FIELDS(char16_t) } _QPL_TournamentDataExW;   /* 104 */
+
+#define QPL_TEAMDATA_FIELDS(CH)                                                                   \
+    QPL_PTR(CH*) TeamName;                                                                        \
+    uint32_t TeamID;                                                                              \
+    uint32_t ContributingPlayers;                                                                 \
+    uint32_t Wins;                                                                                \
+    uint32_t Losses;                                                                              \
+    uint32_t ReservedNumber;                                                                      \
+    uint32_t EarnedPoints;                                                                        \
+    uint32_t TournamentID;                                                                        \
+    uint32_t TournamentTeamID;                                                                    \
+    uint32_t GoalPoints;
+typedef struct _QPL_TeamDataA { QPL_TEAMDATA_FIELDS(char) } _QPL_TeamDataA;
+typedef struct _QPL_TeamDataW { QPL_TEAMDATA_FIELDS(char16_t) } _QPL_TeamDataW;
+typedef struct _QPL_TeamDataExA { uint32_t Size; QPL_TEAMDATA_FIELDS(char) } _QPL_TeamDataExA;       /* 56 */
+typedef struct _QPL_TeamDataExW { uint32_t Size; QPL_TEAMDATA_FIELDS(char16_t) } _QPL_TeamDataExW;   /* 56 */
+
+#define QPL_ENTITYDATA_FIELDS(CH)                                                                 \
+    QPL_PTR(CH*) EntityName;                                                                      \
+    uint32_t EntityID;                                                                            \
+    uint32_t TeamID;                                                                              \
+    uint32_t TotalPlayers;
+typedef struct _QPL_Entity_DataA { QPL_ENTITYDATA_FIELDS(char) } _QPL_Entity_DataA;
+typedef struct _QPL_Entity_DataW { QPL_ENTITYDATA_FIELDS(char16_t) } _QPL_Entity_DataW;
+typedef struct _QPL_Entity_DataExA { uint32_t Size; QPL_ENTITYDATA_FIELDS(char) } _QPL_Entity_DataExA;       /* 32 */
+typedef struct _QPL_Entity_DataExW { uint32_t Size; QPL_ENTITYDATA_FIELDS(char16_t) } _QPL_Entity_DataExW;   /* 32 */
+
+/* ---------------------------------------------------------------- saved games and files */
+
+#define QPL_FILEDATAEX_FIELDS(CH)                                                                 \
+    uint32_t Size;                                                                                \
+    QPL_PTR(CH*) FileName;                                                                        \
+    QPL_PTR(CH*) Desc;                                                                            \
+    uint32_t FileID;                                                                              \
+    uint32_t FileTypeID;                                                                          \
+    uint32_t DataSize;                                                                            \
+    QPL_PTR(void*) Data;                                                                          \
+    QPL_PTR(CH*) MD5;                                                                             \
+    QPL_PTR(CH*) CreateDate;                                                                      \
+    uint32_t OverwriteExisting;                                                                   \
+    uint32_t AllowPublicAccess;                                                                   \
+    QPL_PTR(CH*) DownloadURL;
+typedef struct _QPL_FileDataExA { QPL_FILEDATAEX_FIELDS(char) } _QPL_FileDataExA;       /* 80 */
+typedef struct _QPL_FileDataExW { QPL_FILEDATAEX_FIELDS(char16_t) } _QPL_FileDataExW;   /* 80 */
+
+#define QPL_SAVEGAMEOPTIONSEX_FIELDS(CH)                                                          \
+    uint32_t Size;                                                                                \
+    QPL_PTR(const CH*) Name;                                                                      \
+    QPL_PTR(const CH*) Description;                                                               \
+    uint32_t Quiet;
+typedef struct _QPL_SaveGameOptionsExA { QPL_SAVEGAMEOPTIONSEX_FIELDS(char) } _QPL_SaveGameOptionsExA;       /* 32 */
+typedef struct _QPL_SaveGameOptionsExW { QPL_SAVEGAMEOPTIONSEX_FIELDS(char16_t) } _QPL_SaveGameOptionsExW;   /* 32 */
+
+#define QPL_LIBRARYLISTREQUESTPARAMSEX_FIELDS                                                     \
+    uint32_t Size;                                                                                \
+    uint32_t Reserved;                                                                            \
+    uint32_t OrderBy;                                                                             \
+    uint32_t SortDirection;                                                                       \
+    uint32_t Page;                                                                                \
+    uint32_t PageSize;                                                                            \
+    uint32_t Reserved2;
+typedef struct _QPL_LibraryListRequestParamsExA { QPL_LIBRARYLISTREQUESTPARAMSEX_FIELDS } _QPL_LibraryListRequestParamsExA;   /* 28 */
+typedef struct _QPL_LibraryListRequestParamsExW { QPL_LIBRARYLISTREQUESTPARAMSEX_FIELDS } _QPL_LibraryListRequestParamsExW;   /* 28 */
+
+#define QPL_SAVEDGAMEDATAEX_FIELDS(CH, V)                                                         \
+    uint32_t Size;                                                                                \
+    uint32_t AccountID;                                                                           \
+    uint32_t CategoryID;                                                                          \
+    uint32_t Downloads;                                                                           \
+    uint32_t LibraryObjectID;                                                                     \
+    uint32_t PlayerID;                                                                            \
+    uint32_t Revision;                                                                            \
+    uint32_t StateID;                                                                             \
+    QPL_PTR(CH*) Description;                                                                     \
+    QPL_PTR(CH*) Name;                                                                            \
+    QPL_PTR(CH*) CreateDate;                                                                      \
+    QPL_PTR(CH*) UpdateDate;                                                                      \
+    QPL_PTR(_QPL_GameDataEx##V*) GameData;                                                        \
+    uint32_t PlayerCount;                                                                         \
+    QPL_PTR(_QPL_PlayerDataEx##V*) Players;                                                       \
+    uint32_t FileCount;                                                                           \
+    QPL_PTR(_QPL_FileDataEx##V*) Files;
+typedef struct _QPL_SavedGameDataExA { QPL_SAVEDGAMEDATAEX_FIELDS(char, A) } _QPL_SavedGameDataExA;       /* 104 */
+typedef struct _QPL_SavedGameDataExW { QPL_SAVEDGAMEDATAEX_FIELDS(char16_t, W) } _QPL_SavedGameDataExW;   /* 104 */
+
+#define QPL_FILEREQUEST_FIELDS(CH)                                                                \
+    QPL_PTR(const CH*) URL;                                                                       \
+    QPL_PTR(const CH*) Folder;                                                                    \
+    QPL_PTR(const CH*) FileName;                                                                  \
+    uint32_t Reserved;                                                                            \
+    uint32_t Reserved2;                                                                           \
+    QPL_PTR(QPL_ProgressCallback) ProgressCallback;
+typedef struct _QPL_FileRequestA { QPL_FILEREQUEST_FIELDS(char) } _QPL_FileRequestA;
+typedef struct _QPL_FileRequestW { QPL_FILEREQUEST_FIELDS(char16_t) } _QPL_FileRequestW;
+typedef struct _QPL_FileRequestExA { uint32_t Size; QPL_FILEREQUEST_FIELDS(char) } _QPL_FileRequestExA;       /* 48 */
+typedef struct _QPL_FileRequestExW { uint32_t Size; QPL_FILEREQUEST_FIELDS(char16_t) } _QPL_FileRequestExW;   /* 48 */
+
+/* ---------------------------------------------------------------- titles, accounts, content */
+
+#define QPL_TITLETYPEDATA_FIELDS(CH)                                                              \
+    QPL_PTR(CH*) TitleTypeName;                                                                   \
+    int32_t TitleTypeID;                                                                          \
+    int32_t TitleID;
+typedef struct _QPL_TitleTypeDataA { QPL_TITLETYPEDATA_FIELDS(char) } _QPL_TitleTypeDataA;
+typedef struct _QPL_TitleTypeDataW { QPL_TITLETYPEDATA_FIELDS(char16_t) } _QPL_TitleTypeDataW;
+typedef struct _QPL_TitleTypeDataExA { uint32_t Size; QPL_TITLETYPEDATA_FIELDS(char) } _QPL_TitleTypeDataExA;       /* 24 */
+typedef struct _QPL_TitleTypeDataExW { uint32_t Size; QPL_TITLETYPEDATA_FIELDS(char16_t) } _QPL_TitleTypeDataExW;   /* 24 */
+
+#define QPL_LAUNCHCOMMAND_FIELDS(CH) QPL_PTR(CH*) Command; int32_t CommandType;
+typedef struct _QPL_LaunchCommandA { QPL_LAUNCHCOMMAND_FIELDS(char) } _QPL_LaunchCommandA;
+typedef struct _QPL_LaunchCommandW { QPL_LAUNCHCOMMAND_FIELDS(char16_t) } _QPL_LaunchCommandW;
+typedef struct _QPL_LaunchCommandExA { uint32_t Size; QPL_LAUNCHCOMMAND_FIELDS(char) } _QPL_LaunchCommandExA;       /* 24 */
+typedef struct _QPL_LaunchCommandExW { uint32_t Size; QPL_LAUNCHCOMMAND_FIELDS(char16_t) } _QPL_LaunchCommandExW;   /* 24 */
+
+/* V is the variant of the nested arrays (A, W, ExA, ExW). GameHashID lies on an 8-byte
+   boundary. */
+#define QPL_TITLEDATA_FIELDS(CH, V)                                                               \
+    QPL_PTR(CH*) TitleName;                                                                       \
+    int32_t TitleID;                                                                              \
+    int32_t Experience;                                                                           \
+    int32_t QuickStartType;                                                                       \
+    uint32_t TitleTypeCount;                                                                      \
+    QPL_PTR(_QPL_TitleTypeData##V*) TitleTypes;                                                   \
+    uint32_t LaunchCommandCount;                                                                  \
+    QPL_PTR(_QPL_LaunchCommand##V*) LaunchCommands;                                               \
+    int64_t GameHashID;
+typedef struct _QPL_TitleDataA { QPL_TITLEDATA_FIELDS(char, A) } _QPL_TitleDataA;
+typedef struct _QPL_TitleDataW { QPL_TITLEDATA_FIELDS(char16_t, W) } _QPL_TitleDataW;
+typedef struct _QPL_TitleDataExA { uint32_t Size; QPL_TITLEDATA_FIELDS(char, ExA) } _QPL_TitleDataExA;       /* 64 */
+typedef struct _QPL_TitleDataExW { uint32_t Size; QPL_TITLEDATA_FIELDS(char16_t, ExW) } _QPL_TitleDataExW;   /* 64 */
+
+#define QPL_ACCOUNTDATA_FIELDS(CH, V)                                                             \
+    QPL_PTR(CH*) AccountName;                                                                     \
+    QPL_PTR(CH*) Email;                                                                           \
+    QPL_PTR(CH*) ReservedText1;                                                                   \
+    QPL_PTR(CH*) AvatarImageURL;                                                                  \
+    QPL_PTR(CH*) Location;                                                                        \
+    int32_t AccountID;                                                                            \
+    _QPL_TitleData##V CurrentTitle;                                                               \
+    uint32_t MyTitleCount;                                                                        \
+    QPL_PTR(_QPL_TitleData##V*) MyTitles;
+typedef struct _QPL_AccountDataA { QPL_ACCOUNTDATA_FIELDS(char, A) } _QPL_AccountDataA;
+typedef struct _QPL_AccountDataW { QPL_ACCOUNTDATA_FIELDS(char16_t, W) } _QPL_AccountDataW;
+typedef struct _QPL_AccountDataExA {
+    uint32_t Size;
+    QPL_ACCOUNTDATA_FIELDS(char, ExA)
+    QPL_PTR(char*) ReservedText2;
+    QPL_PTR(char*) ReservedText3;
+} _QPL_AccountDataExA;       /* 152 */
+typedef struct _QPL_AccountDataExW {
+    uint32_t Size;
+    QPL_ACCOUNTDATA_FIELDS(char16_t, ExW)
+    QPL_PTR(char16_t*) ReservedText2;
+    QPL_PTR(char16_t*) ReservedText3;
+} _QPL_AccountDataExW;       /* 152 */
+
+#define QPL_ADDITIONALCONTENT_FIELDS(CH)                                                          \
+    QPL_PTR(CH*) Name;                                                                            \
+    QPL_PTR(CH*) Description;                                                                     \
+    int32_t ContentID;                                                                            \
+    int32_t ContentTypeID;                                                                        \
+    uint32_t Authorized;                                                                          \
+    int32_t AvailabilityType;                                                                     \
+    QPL_PTR(CH*) ReservedText1;
+typedef struct _QPL_AdditionalContentA { QPL_ADDITIONALCONTENT_FIELDS(char) uint32_t Reserved; } _QPL_AdditionalContentA;
+typedef struct _QPL_AdditionalContentW { QPL_ADDITIONALCONTENT_FIELDS(char16_t) uint32_t Reserved; } _QPL_AdditionalContentW;
+typedef struct _QPL_AdditionalContentExA {
+    uint32_t Size;
+    QPL_ADDITIONALCONTENT_FIELDS(char)
+    QPL_PTR(char*) ReservedText2;
+    int32_t ID;
+    int32_t TitleID;
+} _QPL_AdditionalContentExA;       /* 64 */
+typedef struct _QPL_AdditionalContentExW {
+    uint32_t Size;
+    QPL_ADDITIONALCONTENT_FIELDS(char16_t)
+    QPL_PTR(char16_t*) ReservedText2;
+    int32_t ID;
+    int32_t TitleID;
+} _QPL_AdditionalContentExW;       /* 64 */
+
+/* ---------------------------------------------------------------- friends and chat */
+
+#define QPL_FRIEND_FIELDS(CH, V)                                                                  \
+    int32_t AccountID;                                                                            \
+    int32_t OnlineStatus;                                                                         \
+    int32_t FriendState;                                                                          \
+    QPL_PTR(CH*) AccountName;                                                                     \
+    QPL_PTR(CH*) AvatarImageURL;                                                                  \
+    QPL_PTR(CH*) LastOnlineDate;                                                                  \
+    _QPL_TitleData##V CurrentTitle;
+typedef struct _QPL_FriendA { QPL_FRIEND_FIELDS(char, A) } _QPL_FriendA;
+typedef struct _QPL_FriendW { QPL_FRIEND_FIELDS(char16_t, W) } _QPL_FriendW;
+typedef struct _QPL_FriendExA { uint32_t Size; QPL_FRIEND_FIELDS(char, ExA) } _QPL_FriendExA;       /* 104 */
+typedef struct _QPL_FriendExW { uint32_t Size; QPL_FRIEND_FIELDS(char16_t, ExW) } _QPL_FriendExW;   /* 104 */
+
+#define QPL_CHATROOM_FIELDS(CH)                                                                   \
+    QPL_PTR(CH*) ChatRoomID;                                                                      \
+    QPL_PTR(CH*) LastPostDate;                                                                    \
+    QPL_PTR(CH*) Title;                                                                           \
+    int32_t OwnerID;                                                                              \
+    QPL_PTR(CH*) LastAccountName;                                                                 \
+    int32_t LastAccountID;                                                                        \
+    uint32_t NewMessagesAvailable;
+typedef struct _QPL_ChatRoomA { QPL_CHATROOM_FIELDS(char) } _QPL_ChatRoomA;
+typedef struct _QPL_ChatRoomW { QPL_CHATROOM_FIELDS(char16_t) } _QPL_ChatRoomW;
+typedef struct _QPL_ChatRoomExA { uint32_t Size; QPL_CHATROOM_FIELDS(char) } _QPL_ChatRoomExA;       /* 56 */
+typedef struct _QPL_ChatRoomExW { uint32_t Size; QPL_CHATROOM_FIELDS(char16_t) } _QPL_ChatRoomExW;   /* 56 */
+
+#define QPL_MESSAGEAUTHOR_FIELDS(CH) int32_t AccountID; QPL_PTR(CH*) AccountName;
+typedef struct _QPL_MessageAuthorA { QPL_MESSAGEAUTHOR_FIELDS(char) } _QPL_MessageAuthorA;
+typedef struct _QPL_MessageAuthorW { QPL_MESSAGEAUTHOR_FIELDS(char16_t) } _QPL_MessageAuthorW;
+typedef struct _QPL_MessageAuthorExA { uint32_t Size; QPL_MESSAGEAUTHOR_FIELDS(char) } _QPL_MessageAuthorExA;       /* 16 */
+typedef struct _QPL_MessageAuthorExW { uint32_t Size; QPL_MESSAGEAUTHOR_FIELDS(char16_t) } _QPL_MessageAuthorExW;   /* 16 */
+
+#define QPL_MESSAGE_FIELDS(CH, V)                                                                 \
+    QPL_PTR(CH*) PostDate;                                                                        \
+    QPL_PTR(CH*) MessageText;                                                                     \
+    _QPL_MessageAuthor##V Author;
+typedef struct _QPL_MessageA { QPL_MESSAGE_FIELDS(char, A) } _QPL_MessageA;
+typedef struct _QPL_MessageW { QPL_MESSAGE_FIELDS(char16_t, W) } _QPL_MessageW;
+typedef struct _QPL_MessageExA { uint32_t Size; QPL_MESSAGE_FIELDS(char, ExA) } _QPL_MessageExA;       /* 40 */
+typedef struct _QPL_MessageExW { uint32_t Size; QPL_MESSAGE_FIELDS(char16_t, ExW) } _QPL_MessageExW;   /* 40 */
+
+#define QPL_MESSAGEDATA_FIELDS(CH, V)                                                             \
+    QPL_PTR(CH*) LastReadDate;                                                                    \
+    uint32_t MessageCount;                                                                        \
+    QPL_PTR(_QPL_Message##V*) Messages;
+typedef struct _QPL_MessageDataA { QPL_MESSAGEDATA_FIELDS(char, A) } _QPL_MessageDataA;
+typedef struct _QPL_MessageDataW { QPL_MESSAGEDATA_FIELDS(char16_t, W) } _QPL_MessageDataW;
+typedef struct _QPL_MessageDataExA { uint32_t Size; QPL_MESSAGEDATA_FIELDS(char, ExA) } _QPL_MessageDataExA;       /* 32 */
+typedef struct _QPL_MessageDataExW { uint32_t Size; QPL_MESSAGEDATA_FIELDS(char16_t, ExW) } _QPL_MessageDataExW;   /* 32 */
+
+#define QPL_ONLINESTATUS_FIELDS(CH) int32_t OnlineStatus; QPL_PTR(CH*) StatusMessage;
+typedef struct _QPL_OnlineStatusA { QPL_ONLINESTATUS_FIELDS(char) } _QPL_OnlineStatusA;
+typedef struct _QPL_OnlineStatusW { QPL_ONLINESTATUS_FIELDS(char16_t) } _QPL_OnlineStatusW;
+typedef struct _QPL_OnlineStatusExA { uint32_t Size; QPL_ONLINESTATUS_FIELDS(char) } _QPL_OnlineStatusExA;       /* 16 */
+typedef struct _QPL_OnlineStatusExW { uint32_t Size; QPL_ONLINESTATUS_FIELDS(char16_t) } _QPL_OnlineStatusExW;   /* 16 */
+
+/* ---------------------------------------------------------------- functions */
+
+/* Always 1. */
+QPL_API uint32_t QPLGetMaxCharactersPerAccount(void);
+
+/*
+ * Release functions. The general rule: a null structure or array gives 0, anything else 1.
+ * Every text of the structure is released and its pointer set to null; nested arrays are
+ * released element by element; an extended structure is read only up to its Size. Then
+ * freeStructure (or freeArray) decides: not 0 releases the structure or array itself; 0 keeps
+ * it, zero-filled, with an extended structure's Size written back (its full size when Size
+ * was 0). Plain list forms always release the array.
+ */
+QPL_API int32_t QPLFreeStringA(char* text);
+QPL_API int32_t QPLFreeStringW(char16_t* text);
+/* Releases a downloaded block and sets *block to null; valid with or without a client. */
+QPL_API void QPLFreeDownloadedBlock(void** block);
+
+QPL_API int32_t QPLFreeAppDataA(_QPL_AppDataA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeAppDataW(_QPL_AppDataW* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeAppDataExA(_QPL_AppDataExA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeAppDataExW(_QPL_AppDataExW* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeAppVersionExA(_QPL_AppVersionExA* version, uint32_t freeStructure);
+QPL_API int32_t QPLFreeAppVersionExW(_QPL_AppVersionExW* version, uint32_t freeStructure);
+QPL_API int32_t QPLFreeAppVersionListExA(_QPL_AppVersionExA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeAppVersionListExW(_QPL_AppVersionExW* list, uint32_t count, uint32_t freeArray);
+
+/* The plain forms always release the structure. */
+QPL_API int32_t QPLFreeResponseDataA(_QPL_Response_DataA* data);
+QPL_API int32_t QPLFreeResponseDataW(_QPL_Response_DataW* data);
+QPL_API int32_t QPLFreeResponseDataExA(_QPL_Response_DataExA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeResponseDataExW(_QPL_Response_DataExW* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeResponseDataListA(_QPL_Response_DataA* list, uint32_t count);
+QPL_API int32_t QPLFreeResponseDataListW(_QPL_Response_DataW* list, uint32_t count);
+QPL_API int32_t QPLFreeResponseDataListExA(_QPL_Response_DataExA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeResponseDataListExW(_QPL_Response_DataExW* list, uint32_t count, uint32_t freeArray);
+
+QPL_API int32_t QPLFreeAccountDataA(_QPL_AccountDataA* data);
+QPL_API int32_t QPLFreeAccountDataW(_QPL_AccountDataW* data);
+QPL_API int32_t QPLFreeAccountDataExA(_QPL_AccountDataExA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeAccountDataExW(_QPL_AccountDataExW* data, uint32_t freeStructure);
+
+QPL_API int32_t QPLFreeAdditionalContentA(_QPL_AdditionalContentA* item, uint32_t freeStructure);
+QPL_API int32_t QPLFreeAdditionalContentW(_QPL_AdditionalContentW* item, uint32_t freeStructure);
+QPL_API int32_t QPLFreeAdditionalContentExA(_QPL_AdditionalContentExA* item, uint32_t freeStructure);
+QPL_API int32_t QPLFreeAdditionalContentExW(_QPL_AdditionalContentExW* item, uint32_t freeStructure);
+QPL_API int32_t QPLFreeAdditionalContentListA(_QPL_AdditionalContentA* list, uint32_t count);
+QPL_API int32_t QPLFreeAdditionalContentListW(_QPL_AdditionalContentW* list, uint32_t count);
+QPL_API int32_t QPLFreeAdditionalContentListExW(_QPL_AdditionalContentExW* list, uint32_t count, uint32_t freeArray);
+
+QPL_API int32_t QPLFreeFileRequestExA(_QPL_FileRequestExA* request, uint32_t freeStructure);
+QPL_API int32_t QPLFreeFileRequestExW(_QPL_FileRequestExW* request, uint32_t freeStructure);
+QPL_API int32_t QPLFreeFileRequestListExA(_QPL_FileRequestExA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeFileRequestListExW(_QPL_FileRequestExW* list, uint32_t count, uint32_t freeArray);
+
+QPL_API int32_t QPLFreeGameDataA(_QPL_GameDataA* data);
+QPL_API int32_t QPLFreeGameDataW(_QPL_GameDataW* data);
+QPL_API int32_t QPLFreeGameDataExA(_QPL_GameDataExA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeGameDataExW(_QPL_GameDataExW* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeGameDataListA(_QPL_GameDataA* list, uint32_t count);
+QPL_API int32_t QPLFreeGameDataListW(_QPL_GameDataW* list, uint32_t count);
+QPL_API int32_t QPLFreeGameDataListExA(_QPL_GameDataExA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeGameDataListExW(_QPL_GameDataExW* list, uint32_t count, uint32_t freeArray);
+/* The game texts, then (PlayerCount not 0) every player and the player array; Players and
+   PlayerCount keep their values. */
+QPL_API int32_t QPLFreeUpdatedGameDataA(_QPL_Updated_GameDataA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeUpdatedGameDataW(_QPL_Updated_GameDataW* data, uint32_t freeStructure);
+
+QPL_API int32_t QPLFreePlayerDataA(_QPL_PlayerDataA* data);
+QPL_API int32_t QPLFreePlayerDataW(_QPL_PlayerDataW* data);
+QPL_API int32_t QPLFreePlayerDataExA(_QPL_PlayerDataExA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreePlayerDataExW(_QPL_PlayerDataExW* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreePlayerDataListA(_QPL_PlayerDataA* list, uint32_t count);
+QPL_API int32_t QPLFreePlayerDataListW(_QPL_PlayerDataW* list, uint32_t count);
+QPL_API int32_t QPLFreePlayerDataListExA(_QPL_PlayerDataExA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreePlayerDataListExW(_QPL_PlayerDataExW* list, uint32_t count, uint32_t freeArray);
+/* A null list or a count of 0 gives 0. */
+QPL_API int32_t QPLFreeUpdatedPlayerDataListA(_QPL_Updated_PlayerDataA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeUpdatedPlayerDataListW(_QPL_Updated_PlayerDataW* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreePlayerConnectionDataListA(_QPL_PlayerConnectionDataA* list, uint32_t count);
+QPL_API int32_t QPLFreePlayerConnectionDataListW(_QPL_PlayerConnectionDataW* list, uint32_t count);
+QPL_API int32_t QPLFreePlayerConnectionDataListExA(_QPL_PlayerConnectionDataExA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreePlayerConnectionDataListExW(_QPL_PlayerConnectionDataExW* list, uint32_t count, uint32_t freeArray);
+
+QPL_API int32_t QPLFreeServerDataExA(_QPL_Server_DataExA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeServerDataExW(_QPL_Server_DataExW* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeServerDataExListA(_QPL_Server_DataExA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeServerDataExListW(_QPL_Server_DataExW* list, uint32_t count, uint32_t freeArray);
+
+/* The plain forms release the texts and zero the caller's structure; never the structure. */
+QPL_API int32_t QPLFreeTournamentDataA(_QPL_TournamentDataA* data);
+QPL_API int32_t QPLFreeTournamentDataW(_QPL_TournamentDataW* data);
+QPL_API int32_t QPLFreeTournamentDataExA(_QPL_TournamentDataExA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeTournamentDataExW(_QPL_TournamentDataExW* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeTournamentListA(_QPL_TournamentDataA* list, uint32_t count);
+QPL_API int32_t QPLFreeTournamentListW(_QPL_TournamentDataW* list, uint32_t count);
+QPL_API int32_t QPLFreeTournamentDataListExA(_QPL_TournamentDataExA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeTournamentDataListExW(_QPL_TournamentDataExW* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeTeamDataListA(_QPL_TeamDataA* list, uint32_t count);
+QPL_API int32_t QPLFreeTeamDataListW(_QPL_TeamDataW* list, uint32_t count);
+QPL_API int32_t QPLFreeTeamDataListExA(_QPL_TeamDataExA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeTeamDataListExW(_QPL_TeamDataExW* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeEntityDataListA(_QPL_Entity_DataA* list, uint32_t count);
+QPL_API int32_t QPLFreeEntityDataListW(_QPL_Entity_DataW* list, uint32_t count);
+QPL_API int32_t QPLFreeEntityDataListExA(_QPL_Entity_DataExA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeEntityDataListExW(_QPL_Entity_DataExW* list, uint32_t count, uint32_t freeArray);
+
+QPL_API int32_t QPLFreeAchievementDataExA(_QPL_AchievementExA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeAchievementDataExW(_QPL_AchievementExW* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeAchievementsListA(_QPL_AchievementA* list, uint32_t count);
+QPL_API int32_t QPLFreeAchievementsListW(_QPL_AchievementW* list, uint32_t count);
+QPL_API int32_t QPLFreeAchievementsListExA(_QPL_AchievementExA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeAchievementsListExW(_QPL_AchievementExW* list, uint32_t count, uint32_t freeArray);
+
+/* Data is released too when set. */
+QPL_API int32_t QPLFreeFileDataExA(_QPL_FileDataExA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeFileDataExW(_QPL_FileDataExW* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeFileDataListExA(_QPL_FileDataExA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeFileDataListExW(_QPL_FileDataExW* list, uint32_t count, uint32_t freeArray);
+/* Its texts, its game data (released whole), its players and files (arrays released). */
+QPL_API int32_t QPLFreeSavedGameDataExA(_QPL_SavedGameDataExA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeSavedGameDataExW(_QPL_SavedGameDataExW* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeSavedGameDataListExA(_QPL_SavedGameDataExA* list, uint32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeSavedGameDataListExW(_QPL_SavedGameDataExW* list, uint32_t count, uint32_t freeArray);
+
+/* Friends and chat-room lists: a count below 1 returns 1 at once and releases nothing. */
+QPL_API int32_t QPLFreeFriendExA(_QPL_FriendExA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeFriendExW(_QPL_FriendExW* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeFriendsListA(_QPL_FriendA* list, int32_t count);
+QPL_API int32_t QPLFreeFriendsListW(_QPL_FriendW* list, int32_t count);
+QPL_API int32_t QPLFreeFriendsListExA(_QPL_FriendExA* list, int32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeFriendsListExW(_QPL_FriendExW* list, int32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeChatRoomA(_QPL_ChatRoomA* room);
+QPL_API int32_t QPLFreeChatRoomW(_QPL_ChatRoomW* room);
+QPL_API int32_t QPLFreeChatRoomExA(_QPL_ChatRoomExA* room, uint32_t freeStructure);
+QPL_API int32_t QPLFreeChatRoomExW(_QPL_ChatRoomExW* room, uint32_t freeStructure);
+QPL_API int32_t QPLFreeChatRoomsListA(_QPL_ChatRoomA* list, int32_t count);
+QPL_API int32_t QPLFreeChatRoomsListW(_QPL_ChatRoomW* list, int32_t count);
+QPL_API int32_t QPLFreeChatRoomsListExA(_QPL_ChatRoomExA* list, int32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeChatRoomsListExW(_QPL_ChatRoomExW* list, int32_t count, uint32_t freeArray);
+QPL_API int32_t QPLFreeMessageDataA(_QPL_MessageDataA* data);
+QPL_API int32_t QPLFreeMessageDataW(_QPL_MessageDataW* data);
+QPL_API int32_t QPLFreeMessageDataExA(_QPL_MessageDataExA* data, uint32_t freeStructure);
+QPL_API int32_t QPLFreeMessageDataExW(_QPL_MessageDataExW* data, uint32_t freeStructure);
+/* With flag 0 both fields are set to 0. */
+QPL_API int32_t QPLFreeOnlineStatusMessageA(_QPL_OnlineStatusA* status, uint32_t freeStructure);
+QPL_API int32_t QPLFreeOnlineStatusMessageW(_QPL_OnlineStatusW* status, uint32_t freeStructure);
+QPL_API int32_t QPLFreeOnlineStatusDataExA(_QPL_OnlineStatusExA* status, uint32_t freeStructure);
+QPL_API int32_t QPLFreeOnlineStatusDataExW(_QPL_OnlineStatusExW* status, uint32_t freeStructure);
+/* Every text, then the array; *list is set to null. A null list or a count of 0 gives 0. */
+QPL_API int32_t QPLFreeIRCUserListA(char*** list, int32_t count);
+QPL_API int32_t QPLFreeIRCUserListW(char16_t*** list, int32_t count);
+
+#endif /* NORVASK_H */

@@ -1,0 +1,178 @@
+// The shared release walk of every QPLFree... export.
+#include "client/api/StructRelease.h"
+
+#include "client/api/BlockRegistry.h"
+#include "engine/foundation/DebugLog.h"
+
+#include <cstring>
+
+namespace {
+
+void* LoadPointer(const void* s, size_t offset)
+{
+    void* p;
+    std::memcpy(&p, static_cast<const unsigned char*>(s) + offset, sizeof p);
+    return p;
+}
+
+void StorePointer(void* s, size_t offset, void* p)
+{
+    std::memcpy(static_cast<unsigned char*>(s) + offset, &p, sizeof p);
+}
+
+uint32_t LoadWord(const void* s, size_t offset)
+{
+    uint32_t w;
+    std::memcpy(&w, static_cast<const unsigned char*>(s) + offset, sizeof w);
+    return w;
+}
+
+// Frees one block a field points to and nulls the field; a foreign block is only logged.
+void ReleaseBlockField(void* s, size_t offset, const char* what)
+{
+    void* p = LoadPointer(s, offset);
+    if (p && BlockRegistry::Release(p, what))
+        StorePointer(s, offset, nullptr);
+}
+
+// Elements of an array block that may be walked: the count, cut to what the block holds.
+size_t WalkableCount(const void* array, size_t count, size_t elementSize, const char* what)
+{
+    size_t bytes = 0;
+    if (BlockRegistry::Query(array, &bytes) != BlockRegistry::State::Live) {
+        DebugError("%s: nested array %p is not a live block of the library; left alone", what, array);
+        return SIZE_MAX;
+    }
+    size_t fits = elementSize ? bytes / elementSize : 0;
+    if (count > fits) {
+        DebugError("%s: count %zu is more than the %zu elements of array %p", what, count, fits, array);
+        count = fits;
+    }
+    return count;
+}
+
+void ReleaseNestedArray(const FieldDesc& f, void* s, const char* what, bool releaseBytes)
+{
+    void* array = LoadPointer(s, f.offset);
+    if (!array)
+        return;
+    size_t count = f.nested ? LoadWord(s, f.countOffset) : 0;
+    if (f.nested) {
+        count = WalkableCount(array, count, f.nested->size, what);
+        if (count == SIZE_MAX)
+            return;
+        auto* bytes = static_cast<unsigned char*>(array);
+        for (size_t i = 0; i < count; ++i) {
+            void* element = bytes + i * f.nested->size;
+            ReleaseContents(*f.nested, element, f.nested->Limit(element), what, releaseBytes);
+        }
+    }
+    ReleaseBlockField(s, f.offset, what);
+}
+
+} // namespace
+
+void ReleaseContents(const StructDesc& desc, void* s, size_t limit, const char* what, bool releaseBytes)
+{
+    for (uint16_t i = 0; i < desc.fieldCount; ++i) {
+        const FieldDesc& f = desc.fields[i];
+        if (size_t(f.offset) + f.size > limit)
+            break; // a field of a later version than the caller's structure
+        switch (f.kind) {
+        case FieldKind::Bytes:
+            if (releaseBytes)
+                ReleaseBlockField(s, f.offset, what);
+            break;
+        case FieldKind::Text:
+            ReleaseBlockField(s, f.offset, what);
+            break;
+        case FieldKind::WordArray:
+        case FieldKind::Array:
+            ReleaseNestedArray(f, s, what, releaseBytes);
+            break;
+        case FieldKind::Single: {
+            void* one = LoadPointer(s, f.offset);
+            if (!one)
+                break;
+            if (WalkableCount(one, 1, f.nested->size, what) == 1)
+                ReleaseContents(*f.nested, one, f.nested->Limit(one), what, releaseBytes);
+            ReleaseBlockField(s, f.offset, what);
+            break;
+        }
+        case FieldKind::Embedded: {
+            void* inner = static_cast<unsigned char*>(s) + f.offset;
+            size_t innerLimit = f.nested->Limit(inner);
+            ReleaseContents(*f.nested, inner, innerLimit, what, releaseBytes);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void ClearStructure(const StructDesc& desc, void* s)
+{
+    if (!desc.extended) {
+        std::memset(s, 0, desc.size);
+        return;
+    }
+    uint32_t declared = LoadWord(s, 0);
+    std::memset(s, 0, desc.Limit(s));
+    uint32_t kept = declared ? declared : desc.size;
+    std::memcpy(s, &kept, sizeof kept);
+}
+
+int32_t ReleaseStructure(const StructDesc& desc, void* s, ReleaseMode mode, uint32_t flag, const char* what)
+{
+    if (!s)
+        return 0;
+    bool freeIt = mode == ReleaseMode::Always || (mode == ReleaseMode::ByFlag && flag != 0);
+    BlockRegistry::State state = BlockRegistry::Query(s);
+    if (state == BlockRegistry::State::Released || (freeIt && state != BlockRegistry::State::Live)) {
+        DebugError("%s: %p is not a live block of the library; left alone", what, s);
+        return 0;
+    }
+    if (state == BlockRegistry::State::Live && desc.size > 0) {
+        size_t bytes = 0;
+        BlockRegistry::Query(s, &bytes);
+        if (bytes < desc.size) {
+            DebugError("%s: %p is a block of %zu bytes, too small for %s; left alone", what, s, bytes, desc.name);
+            return 0;
+        }
+    }
+    ReleaseContents(desc, s, desc.Limit(s), what);
+    if (freeIt)
+        BlockRegistry::Release(s, what);
+    else
+        ClearStructure(desc, s);
+    return 1;
+}
+
+int32_t ReleaseArray(const StructDesc& desc, void* array, size_t count, ReleaseMode mode, uint32_t flag,
+                     const char* what, bool clearElements)
+{
+    if (!array)
+        return 0;
+    bool freeIt = mode == ReleaseMode::Always || (mode == ReleaseMode::ByFlag && flag != 0);
+    size_t bytes = 0;
+    BlockRegistry::State state = BlockRegistry::Query(array, &bytes);
+    if (state == BlockRegistry::State::Released || (freeIt && state != BlockRegistry::State::Live)) {
+        DebugError("%s: %p is not a live block of the library; left alone", what, array);
+        return 0;
+    }
+    if (state == BlockRegistry::State::Live && count > bytes / desc.size) {
+        DebugError("%s: count %zu is more than the %zu elements of array %p", what, count, bytes / desc.size, array);
+        count = bytes / desc.size;
+    }
+    auto* elements = static_cast<unsigned char*>(array);
+    for (size_t i = 0; i < count; ++i) {
+        void* element = elements + i * desc.size;
+        ReleaseContents(desc, element, desc.Limit(element), what);
+        if (clearElements)
+            ClearStructure(desc, element);
+    }
+    if (freeIt)
+        BlockRegistry::Release(array, what);
+    return 1;
+}
