@@ -1,0 +1,266 @@
+/* A foreign program's view of libnorvask.so: it loads the library with dlopen, resolves every
+   name of the version script with dlsym, and calls each export with the bad arguments another
+   language's binding may pass (null, zero, oversized sizes, memory the library never handed
+   out, a text of megabytes), before any initialisation. Usage: NorvaskForeign lib map */
+#define _POSIX_C_SOURCE 200809L
+#include <dlfcn.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+typedef int32_t (*Fn1)(void*);
+typedef int32_t (*Fn2)(void*, uint32_t);
+typedef int32_t (*Fn2s)(void*, int32_t);
+typedef int32_t (*Fn3)(void*, uint32_t, uint32_t);
+typedef int32_t (*Fn3s)(void*, int32_t, uint32_t);
+typedef void (*FnVoidPP)(void**);
+typedef uint32_t (*FnU)(void);
+typedef void (*AnyFn)(void);
+
+/* How an export takes its arguments. */
+enum Shape {
+    TEXT,          /* (text) */
+    BLOCK,         /* (void** block), no result */
+    ONE,           /* (structure, flag) */
+    ALWAYS,        /* (structure): always freed */
+    NEVER,         /* (structure): the caller's, only cleared */
+    LIST,          /* (array, count): always freed */
+    LISTEX,        /* (array, count, flag) */
+    COUNTED,       /* (array, int count): below 1 answers 1 */
+    COUNTEDEX,     /* (array, int count, flag) */
+    UPDATED_LIST,  /* (array, count, flag): null or 0 answers 0 */
+    USERS,         /* (pointer to array pointer, int count) */
+    NUMBER,        /* () -> number */
+};
+
+struct Row {
+    const char* name;
+    enum Shape shape;
+};
+
+/* Every export of the version script; each family adds its rows. */
+static const struct Row kRows[] = {
+    {"QPLGetMaxCharactersPerAccount", NUMBER},
+    {"QPLFreeStringA", TEXT}, {"QPLFreeStringW", TEXT}, {"QPLFreeDownloadedBlock", BLOCK},
+    {"QPLFreeAppDataA", ONE}, {"QPLFreeAppDataW", ONE}, {"QPLFreeAppDataExA", ONE}, {"QPLFreeAppDataExW", ONE},
+    {"QPLFreeAppVersionExA", ONE}, {"QPLFreeAppVersionExW", ONE},
+    {"QPLFreeAppVersionListExA", LISTEX}, {"QPLFreeAppVersionListExW", LISTEX},
+    {"QPLFreeResponseDataA", ALWAYS}, {"QPLFreeResponseDataW", ALWAYS},
+    {"QPLFreeResponseDataExA", ONE}, {"QPLFreeResponseDataExW", ONE},
+    {"QPLFreeResponseDataListA", LIST}, {"QPLFreeResponseDataListW", LIST},
+    {"QPLFreeResponseDataListExA", LISTEX}, {"QPLFreeResponseDataListExW", LISTEX},
+    {"QPLFreeAccountDataA", ALWAYS}, {"QPLFreeAccountDataW", ALWAYS},
+    {"QPLFreeAccountDataExA", ONE}, {"QPLFreeAccountDataExW", ONE},
+    {"QPLFreeAdditionalContentA", ONE}, {"QPLFreeAdditionalContentW", ONE},
+    {"QPLFreeAdditionalContentExA", ONE}, {"QPLFreeAdditionalContentExW", ONE},
+    {"QPLFreeAdditionalContentListA", LIST}, {"QPLFreeAdditionalContentListW", LIST},
+    {"QPLFreeAdditionalContentListExW", LISTEX},
+    {"QPLFreeFileRequestExA", ONE}, {"QPLFreeFileRequestExW", ONE},
+    {"QPLFreeFileRequestListExA", LISTEX}, {"QPLFreeFileRequestListExW", LISTEX},
+    {"QPLFreeGameDataA", ALWAYS}, {"QPLFreeGameDataW", ALWAYS}, {"QPLFreeGameDataExA", ONE}, {"QPLFreeGameDataExW", ONE},
+    {"QPLFreeGameDataListA", LIST}, {"QPLFreeGameDataListW", LIST},
+    {"QPLFreeGameDataListExA", LISTEX}, {"QPLFreeGameDataListExW", LISTEX},
+    {"QPLFreeUpdatedGameDataA", ONE}, {"QPLFreeUpdatedGameDataW", ONE},
+    {"QPLFreePlayerDataA", ALWAYS}, {"QPLFreePlayerDataW", ALWAYS},
+    {"QPLFreePlayerDataExA", ONE}, {"QPLFreePlayerDataExW", ONE},
+    {"QPLFreePlayerDataListA", LIST}, {"QPLFreePlayerDataListW", LIST},
+    {"QPLFreePlayerDataListExA", LISTEX}, {"QPLFreePlayerDataListExW", LISTEX},
+    {"QPLFreeUpdatedPlayerDataListA", UPDATED_LIST}, {"QPLFreeUpdatedPlayerDataListW", UPDATED_LIST},
+    {"QPLFreePlayerConnectionDataListA", LIST}, {"QPLFreePlayerConnectionDataListW", LIST},
+    {"QPLFreePlayerConnectionDataListExA", LISTEX}, {"QPLFreePlayerConnectionDataListExW", LISTEX},
+    {"QPLFreeServerDataExA", ONE}, {"QPLFreeServerDataExW", ONE},
+    {"QPLFreeServerDataExListA", LISTEX}, {"QPLFreeServerDataExListW", LISTEX},
+    {"QPLFreeTournamentDataA", NEVER}, {"QPLFreeTournamentDataW", NEVER},
+    {"QPLFreeTournamentDataExA", ONE}, {"QPLFreeTournamentDataExW", ONE},
+    {"QPLFreeTournamentListA", LIST}, {"QPLFreeTournamentListW", LIST},
+    {"QPLFreeTournamentDataListExA", LISTEX}, {"QPLFreeTournamentDataListExW", LISTEX},
+    {"QPLFreeTeamDataListA", LIST}, {"QPLFreeTeamDataListW", LIST},
+    {"QPLFreeTeamDataListExA", LISTEX}, {"QPLFreeTeamDataListExW", LISTEX},
+    {"QPLFreeEntityDataListA", LIST}, {"QPLFreeEntityDataListW", LIST},
+    {"QPLFreeEntityDataListExA", LISTEX}, {"QPLFreeEntityDataListExW", LISTEX},
+    {"QPLFreeAchievementDataExA", ONE}, {"QPLFreeAchievementDataExW", ONE},
+    {"QPLFreeAchievementsListA", LIST}, {"QPLFreeAchievementsListW", LIST},
+    {"QPLFreeAchievementsListExA", LISTEX}, {"QPLFreeAchievementsListExW", LISTEX},
+    {"QPLFreeFileDataExA", ONE}, {"QPLFreeFileDataExW", ONE},
+    {"QPLFreeFileDataListExA", LISTEX}, {"QPLFreeFileDataListExW", LISTEX},
+    {"QPLFreeSavedGameDataExA", ONE}, {"QPLFreeSavedGameDataExW", ONE},
+    {"QPLFreeSavedGameDataListExA", LISTEX}, {"QPLFreeSavedGameDataListExW", LISTEX},
+    {"QPLFreeFriendExA", ONE}, {"QPLFreeFriendExW", ONE},
+    {"QPLFreeFriendsListA", COUNTED}, {"QPLFreeFriendsListW", COUNTED},
+    {"QPLFreeFriendsListExA", COUNTEDEX}, {"QPLFreeFriendsListExW", COUNTEDEX},
+    {"QPLFreeChatRoomA", ALWAYS}, {"QPLFreeChatRoomW", ALWAYS},
+    {"QPLFreeChatRoomExA", ONE}, {"QPLFreeChatRoomExW", ONE},
+    {"QPLFreeChatRoomsListA", COUNTED}, {"QPLFreeChatRoomsListW", COUNTED},
+    {"QPLFreeChatRoomsListExA", COUNTEDEX}, {"QPLFreeChatRoomsListExW", COUNTEDEX},
+    {"QPLFreeMessageDataA", ALWAYS}, {"QPLFreeMessageDataW", ALWAYS},
+    {"QPLFreeMessageDataExA", ONE}, {"QPLFreeMessageDataExW", ONE},
+    {"QPLFreeOnlineStatusMessageA", ONE}, {"QPLFreeOnlineStatusMessageW", ONE},
+    {"QPLFreeOnlineStatusDataExA", ONE}, {"QPLFreeOnlineStatusDataExW", ONE},
+    {"QPLFreeIRCUserListA", USERS}, {"QPLFreeIRCUserListW", USERS},
+};
+
+static int failures = 0;
+
+#define EXPECT(cond, name, what)                                                          \
+    do {                                                                                  \
+        if (!(cond)) {                                                                    \
+            fprintf(stderr, "FAIL %s: %s\n", name, what);                                 \
+            ++failures;                                                                   \
+        }                                                                                 \
+    } while (0)
+
+/* A buffer big enough for any structure or a few elements, with a canary past the part a
+   structure may use. */
+enum { kBuffer = 8192, kUsed = 4096 };
+static unsigned char buffer[kBuffer];
+
+static void Fill(uint32_t size)
+{
+    memset(buffer, 0, kUsed);
+    memset(buffer + kUsed, 0xA5, kBuffer - kUsed);
+    memcpy(buffer, &size, sizeof size);
+}
+
+static int CanaryIntact(void)
+{
+    for (int i = kUsed; i < kBuffer; ++i)
+        if (buffer[i] != 0xA5)
+            return 0;
+    return 1;
+}
+
+static void Sweep(const struct Row* row, AnyFn fn)
+{
+    const char* n = row->name;
+    void* foreign = calloc(1, 512);
+    switch (row->shape) {
+    case NUMBER:
+        EXPECT(((FnU)fn)() == 1, n, "answers 1");
+        break;
+    case TEXT: {
+        size_t big = 4u << 20;
+        char* text = malloc(big + 1);
+        memset(text, 'x', big);
+        text[big] = 0;
+        EXPECT(((Fn1)fn)(NULL) == 0, n, "null text");
+        EXPECT(((Fn1)fn)(text) == 0, n, "a text the library never handed out");
+        EXPECT(text[big - 1] == 'x', n, "the caller's text stays");
+        free(text);
+        break;
+    }
+    case BLOCK: {
+        void* block = NULL;
+        ((FnVoidPP)fn)(NULL);
+        ((FnVoidPP)fn)(&block);
+        block = foreign;
+        ((FnVoidPP)fn)(&block); /* not the pool's: kept (and logged) */
+        EXPECT(block == NULL, n, "the caller's pointer is nulled");
+        break;
+    }
+    case ONE:
+        EXPECT(((Fn2)fn)(NULL, 0) == 0 && ((Fn2)fn)(NULL, 1) == 0, n, "null structure");
+        Fill(0);
+        EXPECT(((Fn2)fn)(buffer, 0) == 1, n, "the caller's structure with Size 0, kept");
+        Fill(0xFFFFFFFFu);
+        EXPECT(((Fn2)fn)(buffer, 0) == 1 && CanaryIntact(), n, "Size past the structure clears no further");
+        EXPECT(((Fn2)fn)(foreign, 1) == 0, n, "freeing memory the library never handed out");
+        break;
+    case ALWAYS:
+        EXPECT(((Fn1)fn)(NULL) == 0, n, "null structure");
+        Fill(0);
+        EXPECT(((Fn1)fn)(buffer) == 0 && CanaryIntact(), n, "a structure the library never handed out");
+        break;
+    case NEVER:
+        EXPECT(((Fn1)fn)(NULL) == 0, n, "null structure");
+        Fill(0x12345678u);
+        EXPECT(((Fn1)fn)(buffer) == 1 && CanaryIntact(), n, "the caller's structure is cleared");
+        break;
+    case LIST:
+        EXPECT(((Fn2)fn)(NULL, 3) == 0, n, "null array");
+        Fill(0);
+        EXPECT(((Fn2)fn)(buffer, 2) == 0 && CanaryIntact(), n, "an array the library never handed out");
+        break;
+    case LISTEX:
+        EXPECT(((Fn3)fn)(NULL, 3, 1) == 0, n, "null array");
+        Fill(0);
+        EXPECT(((Fn3)fn)(buffer, 2, 0) == 1 && CanaryIntact(), n, "the caller's array, kept");
+        EXPECT(((Fn3)fn)(buffer, 0, 0) == 1, n, "count 0");
+        EXPECT(((Fn3)fn)(foreign, 1, 1) == 0, n, "freeing an array the library never handed out");
+        break;
+    case COUNTED:
+        EXPECT(((Fn2s)fn)(buffer, 0) == 1 && ((Fn2s)fn)(NULL, -1) == 1, n, "count below 1 answers 1");
+        EXPECT(((Fn2s)fn)(foreign, 1) == 0, n, "an array the library never handed out");
+        break;
+    case COUNTEDEX:
+        EXPECT(((Fn3s)fn)(buffer, 0, 1) == 1, n, "count below 1 answers 1");
+        Fill(0);
+        EXPECT(((Fn3s)fn)(buffer, 2, 0) == 1 && CanaryIntact(), n, "the caller's array, kept");
+        EXPECT(((Fn3s)fn)(foreign, 1, 1) == 0, n, "freeing an array the library never handed out");
+        break;
+    case UPDATED_LIST:
+        EXPECT(((Fn3)fn)(NULL, 1, 0) == 0 && ((Fn3)fn)(buffer, 0, 0) == 0, n, "null array or count 0");
+        Fill(0);
+        EXPECT(((Fn3)fn)(buffer, 2, 0) == 1 && CanaryIntact(), n, "the caller's array, kept");
+        EXPECT(((Fn3)fn)(foreign, 1, 1) == 0, n, "freeing an array the library never handed out");
+        break;
+    case USERS: {
+        void* list = NULL;
+        EXPECT(((Fn2s)fn)(NULL, 1) == 0 && ((Fn2s)fn)(&list, 1) == 0, n, "null list");
+        list = foreign;
+        EXPECT(((Fn2s)fn)(&list, 1) == 0 && list == foreign, n, "a list the library never handed out");
+        break;
+    }
+    }
+    free(foreign);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s libnorvask.so norvask.map\n", argv[0]);
+        return 2;
+    }
+    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        fprintf(stderr, "dlopen: %s\n", dlerror());
+        return 1;
+    }
+    FILE* map = fopen(argv[2], "r");
+    if (!map) {
+        perror(argv[2]);
+        return 1;
+    }
+    /* Every name of the version script resolves and has a row in the sweep. */
+    char line[4096];
+    int inGlobal = 0, names = 0;
+    while (fgets(line, sizeof line, map)) {
+        if (strstr(line, "global:")) {
+            inGlobal = 1;
+            continue;
+        }
+        if (strstr(line, "local:"))
+            break;
+        if (!inGlobal || strstr(line, "/*"))
+            continue;
+        for (char* name = strtok(line, " \t\n;"); name; name = strtok(NULL, " \t\n;")) {
+            ++names;
+            void* symbol = dlsym(library, name);
+            AnyFn fn = NULL;
+            memcpy(&fn, &symbol, sizeof fn); /* POSIX: a symbol's address converts to a function */
+            EXPECT(symbol != NULL, name, "resolves with dlsym");
+            size_t i = 0;
+            while (i < sizeof kRows / sizeof kRows[0] && strcmp(kRows[i].name, name) != 0)
+                ++i;
+            EXPECT(i < sizeof kRows / sizeof kRows[0], name, "has a row in the sweep");
+            if (fn && i < sizeof kRows / sizeof kRows[0])
+                Sweep(&kRows[i], fn);
+        }
+    }
+    fclose(map);
+    EXPECT(names == (int)(sizeof kRows / sizeof kRows[0]), "sweep", "one row per export");
+    EXPECT(dlsym(library, "_ZN13BlockRegistry7ReleaseEPvPKc") == NULL, "BlockRegistry::Release", "stays hidden");
+    dlclose(library);
+    printf("%d exports swept, %d failures\n", names, failures);
+    return failures ? 1 : 0;
+}
