@@ -260,7 +260,7 @@ int main(int argc, char** argv)
     fclose(map);
     EXPECT(names == (int)(sizeof kRows / sizeof kRows[0]), "sweep", "one row per export");
     EXPECT(dlsym(library, "_ZN13BlockRegistry7ReleaseEPvPKc") == NULL, "BlockRegistry::Release", "stays hidden");
-    dlclose(library);
+    /* The library stays loaded: sanitizers report its frames by name at exit. */
     printf("%d exports swept, %d failures\n", names, failures);
     return failures ? 1 : 0;
 }
