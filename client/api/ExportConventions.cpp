@@ -265,6 +265,26 @@ void ConvertStructure(const StructDesc& from, const void* src, const StructDesc&
     }
 }
 
+void ConvertStructureByName(const StructDesc& from, const void* src, const StructDesc& to, void* dst)
+{
+    PrepareDestination(to, dst);
+    size_t srcLimit = from.Limit(src);
+    size_t dstLimit = to.Limit(dst);
+    for (uint16_t j = to.FirstSharedField(); j < to.fieldCount; ++j) {
+        const FieldDesc& tf = to.fields[j];
+        if (size_t(tf.offset) + tf.size > dstLimit)
+            break;
+        for (uint16_t i = from.FirstSharedField(); i < from.fieldCount; ++i) {
+            const FieldDesc& ff = from.fields[i];
+            if (std::strcmp(ff.name, tf.name) != 0)
+                continue;
+            if (size_t(ff.offset) + ff.size <= srcLimit && ff.kind == tf.kind)
+                ConvertField(ff, from, src, tf, to, dst);
+            break;
+        }
+    }
+}
+
 void OutputFromExW(const StructDesc& exW, const void* src, const StructDesc& to, void* dst)
 {
     if (to.extended) {

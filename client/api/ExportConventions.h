@@ -39,6 +39,11 @@ bool BeginListResult(const StructDesc& desc, size_t count, void** outArray, uint
 // An extended dst keeps a Size that is not 0 and gets its full size otherwise.
 void ConvertStructure(const StructDesc& from, const void* src, const StructDesc& to, void* dst);
 
+// As ConvertStructure, pairing the fields by name instead of position: for the forms whose
+// field order differs (the plain and basic application data against the full form). Fields
+// that only one side has are left alone.
+void ConvertStructureByName(const StructDesc& from, const void* src, const StructDesc& to, void* dst);
+
 // The output path of every family: src is the library's ExW form of a result; dst, of the
 // variant described by to, receives converted copies. An ExA destination keeps its Size when
 // it is not 0, is cleared up to that size (never past its own) and then filled.
@@ -50,3 +55,12 @@ void InputToExW(const StructDesc& from, const void* src, const StructDesc& exW, 
 // Releases what InputToExW made (texts and nested arrays); byte blocks and callbacks are the
 // caller's and stay.
 void ReleaseInputCopy(const StructDesc& exW, void* copy);
+
+// Callback setters: a function pointer that is not null replaces the slot's callback; null
+// keeps the earlier one, so a callback cannot be cleared.
+template <class Callback>
+void SetCallbackSlot(Callback& slot, Callback callback)
+{
+    if (callback)
+        slot = callback;
+}

@@ -216,3 +216,43 @@ TEST(Conventions, OneCharacterPerAccount)
 }
 
 } // namespace
+
+namespace {
+
+TEST(InputPath, PlainApplicationDataIsReadByFieldName)
+{
+    char name[] = "Ballotrix";
+    _QPL_AppDataA plain{};
+    plain.ApplicationName = name;
+    plain.TitleID = 77;
+    plain.AutoCreateDefaultPlayer = 1;
+    plain.AutoLogin = 1;
+    _QPL_AppDataExW full{};
+    ConvertStructureByName(kAppDataA, &plain, kAppDataExW, &full);
+    EXPECT_EQ(full.Size, sizeof full);
+    EXPECT_EQ(std::u16string(full.ApplicationName), u"Ballotrix");
+    EXPECT_EQ(full.TitleID, 77u);
+    EXPECT_EQ(full.AutoCreateDefaultPlayer, 1u);
+    EXPECT_EQ(full.AutoLogin, 1u);
+    EXPECT_EQ(full.OutputDebugXML, 0u);
+    EXPECT_EQ(full.GetApplicationInfoAtStart, 0u); // the plain form has none: the family decides
+    ReleaseInputCopy(kAppDataExW, &full);
+}
+
+using TestCallback = int32_t (*)(int32_t);
+int32_t One(int32_t) { return 1; }
+int32_t Two(int32_t) { return 2; }
+
+TEST(CallbackSetters, NullKeepsTheEarlierCallback)
+{
+    TestCallback slot = nullptr;
+    SetCallbackSlot(slot, static_cast<TestCallback>(nullptr));
+    EXPECT_EQ(slot, nullptr);
+    SetCallbackSlot(slot, &One);
+    SetCallbackSlot(slot, static_cast<TestCallback>(nullptr));
+    EXPECT_EQ(slot, &One);
+    SetCallbackSlot(slot, &Two);
+    EXPECT_EQ(slot(0), 2);
+}
+
+} // namespace
