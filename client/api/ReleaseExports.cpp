@@ -1,8 +1,8 @@
 // The release exports: every QPLFree... function, each one row over the shared release walk.
 #include "client/api/BlockRegistry.h"
-#include "client/api/DownloadPool.h"
 #include "client/api/Norvask.h"
 #include "client/api/StructRelease.h"
+#include "client/core/CHttpPoster.h"
 
 #include <cstddef>
 #include <cstring>
@@ -114,11 +114,14 @@ int32_t UserList(CH*** list, int32_t count, const char* what)
 QPL_API int32_t QPLFreeStringA(char* text) { return text ? BlockRegistry::Release(text, "QPLFreeStringA") : 0; }
 QPL_API int32_t QPLFreeStringW(char16_t* text) { return text ? BlockRegistry::Release(text, "QPLFreeStringW") : 0; }
 
+// The transport's pool lives as long as the process, so a block fetched before the client was
+// shut down is still freed; a block the pool never handed out is logged by the pool and kept.
 QPL_API void QPLFreeDownloadedBlock(void** block)
 {
     if (!block || !*block)
         return;
-    FreeDownloadedBlock(block);
+    CHttpPoster::FreeDownloadedBlock(*block);
+    *block = nullptr;
 }
 
 Q_ONE(QPLFreeAppDataA, kAppDataA, _QPL_AppDataA, M::ByFlag)

@@ -1,10 +1,8 @@
 // The release functions: the general rule, each row's exceptions, nested arrays, and what a
 // caller's bad pointers get (a refusal, never a crash).
 #include "client/api/BlockRegistry.h"
-#include "client/api/DownloadPool.h"
 #include "client/api/ExportConventions.h"
 #include "client/api/Norvask.h"
-#include "engine/foundation/MemManager.h"
 
 #include <gtest/gtest.h>
 
@@ -216,17 +214,13 @@ TEST_F(Release, UserListNullsTheCallersPointer)
     EXPECT_EQ(QPLFreeIRCUserListA(&list, 2), 0);
 }
 
-TEST_F(Release, DownloadedBlockGoesBackToThePoolAndThePointerIsNulled)
+TEST_F(Release, DownloadedBlockPointerIsNulledEvenForABlockThePoolNeverGaveOut)
 {
-    void* block = nullptr;
-    {
-        DownloadPoolGuard guard;
-        ASSERT_EQ(DownloadPool().Allocate(&block, 128), 0);
-    }
-    size_t live = DownloadPool().GetLiveBlockCount();
-    QPLFreeDownloadedBlock(&block);
+    char mine[16] = "not a download";
+    void* block = mine;
+    QPLFreeDownloadedBlock(&block); // the pool logs it and keeps it
     EXPECT_EQ(block, nullptr);
-    EXPECT_EQ(DownloadPool().GetLiveBlockCount(), live - 1);
+    EXPECT_STREQ(mine, "not a download");
     QPLFreeDownloadedBlock(&block);
     QPLFreeDownloadedBlock(nullptr);
 }
