@@ -120,3 +120,13 @@ int CDrawManager::IsDeviceLost()
     RecursiveLockGuard guard(&m_deviceLostLock);
     return m_deviceLost;
 }
+
+HRESULT CDrawManager::SetRenderState(int32_t state, uint32_t value)
+{
+    return m_renderer ? m_renderer->SetRenderState(state, value) : E_FAIL;
+}
+
+HRESULT CDrawManager::GetRenderState(int32_t state, uint32_t* value)
+{
+    return m_renderer ? m_renderer->GetRenderState(state, value) : E_FAIL;
+}

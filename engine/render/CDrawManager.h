@@ -29,6 +29,10 @@ public:
                              int32_t* multisample);
     virtual HRESULT RenderFrame();
 
+    // Forwarders to the renderer (E_FAIL without one).
+    HRESULT SetRenderState(int32_t state, uint32_t value);
+    HRESULT GetRenderState(int32_t state, uint32_t* value);
+
     // Task queue.
     void QueueTask(CDrawManagerTask* task);
     void TakePendingTasks();

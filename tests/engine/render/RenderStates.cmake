@@ -1,0 +1,4 @@
+# The render-state manager and the world transform stack on an offscreen device.
+bx_add_test(NAME test_render_states
+  SOURCES RenderStateManagerTest.cpp XFileStandIn.cpp SceneStandIns.cpp
+  LIBS engine_render LABELS unit gl)
