@@ -131,6 +131,7 @@ TEST_F(RenderThreadTest, TasksFromAnyThreadExecuteOnlyOnTheRenderThread)
     other.join();
     EXPECT_TRUE(WaitFor([&] { return log_.destroyed.load() == 2 * kPerThread; }));
     EXPECT_EQ(log_.wrongThread, 0);
+    StopThread();   // the active list is the render thread's to read while it runs
     EXPECT_EQ(manager_->GetActiveTaskCount(), 0u);
 }
 

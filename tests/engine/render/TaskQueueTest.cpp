@@ -106,6 +106,7 @@ TEST_F(TaskQueueTest, FollowUpRunsOnCompletionAndUnfinishedGoesBackToTheQueue)
     auto* first = new CountingTask(&log_, 1, 2);
     auto* waiting = new CountingTask(&log_, 2, 0);
     auto* chained = new CountingTask(&log_, 3, 3);
+    first->AddRef();                              // read after the queue drops it
     manager_.QueueTask(waiting);                  // sequence 0, stays
     manager_.QueueTask(first);                    // sequence 1, runs once
     first->AddFollowUpTask(chained);
@@ -125,6 +126,7 @@ TEST_F(TaskQueueTest, FollowUpRunsOnCompletionAndUnfinishedGoesBackToTheQueue)
     EXPECT_TRUE(chained->IsDone());
     EXPECT_EQ(log_.executed.back(), 3);
     EXPECT_EQ(chained->Release(), 0);
+    EXPECT_EQ(first->Release(), 0);
 }
 
 TEST_F(TaskQueueTest, FollowUpsAppendToTheChainEndAndRefusalsTakeNoReference)
