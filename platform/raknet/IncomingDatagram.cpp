@@ -32,30 +32,67 @@ bool ProcessIncomingDatagram(uint32_t binaryAddress, uint16_t port, const char* 
 bool RakPeer::HandleIncomingDatagram(const SystemAddress& sender, const unsigned char* data, size_t length,
                                      unsigned socketIndex)
 {
-    if (!IsActive() || !IsOfflineDatagram(data, length)) return false;
-    {
-        std::lock_guard<std::recursive_mutex> plugins(m_pluginMutex);
-        for (PluginInterface* plugin : PluginSnapshot())
-            if (plugin->m_peer == this && plugin->OnOfflineDatagram(data, length, sender, socketIndex)) return true;
+    if (!IsActive()) return false;
+    bool used = false;
+    if (data[0] & 0x80) {
+        // Connected datagrams, and only those, have the top bit of their first byte set.
+        used = HandleConnectedDatagram(sender, data, length);
+    } else if (data[0] == ID_OPEN_CONNECTION_REQUEST) {
+        used = length == 2 && HandleOpenConnectionRequest(sender, data[1], socketIndex);
+    } else if (data[0] == ID_INCOMPATIBLE_PROTOCOL_VERSION) {
+        // Its layout puts the version before the marker.
+        if (length == 2 + OFFLINE_MARKER_SIZE + 16 &&
+            std::memcmp(data + 2, OFFLINE_MESSAGE_MARKER, OFFLINE_MARKER_SIZE) == 0) {
+            BitStream in(data, length, false);
+            RakNetGUID guid;
+            in.IgnoreBytes(2 + OFFLINE_MARKER_SIZE);
+            in.Read(guid);
+            used = HandleConnectionRefusal(sender, data[0], guid);
+        }
+    } else if (IsOfflineDatagram(data, length)) {
+        {
+            std::lock_guard<std::recursive_mutex> plugins(m_pluginMutex);
+            for (PluginInterface* plugin : PluginSnapshot())
+                if (plugin->m_peer == this && plugin->OnOfflineDatagram(data, length, sender, socketIndex))
+                    return true;
+        }
+        switch (data[0]) {
+        case ID_UNCONNECTED_PING:
+        case ID_UNCONNECTED_PING_OPEN_CONNECTIONS:
+            return length >= UNCONNECTED_PING_SIZE && HandleUnconnectedPing(sender, data, length, socketIndex);
+        case ID_UNCONNECTED_PONG_INTERNAL:
+            return length >= UNCONNECTED_PONG_HEADER_SIZE && HandleUnconnectedPong(sender, data, length);
+        case ID_OUT_OF_BAND_INTERNAL:
+            return length >= OUT_OF_BAND_HEADER_SIZE + 1 && HandleOutOfBand(sender, data, length);
+        case ID_OPEN_CONNECTION_REPLY:
+            used = length == OFFLINE_HEADER_SIZE + 16 && HandleOpenConnectionReply(sender, data, length);
+            break;
+        case ID_ALREADY_CONNECTED:
+        case ID_NO_FREE_INCOMING_CONNECTIONS:
+            if (length == OFFLINE_HEADER_SIZE + 16) {
+                BitStream in(data, length, false);
+                RakNetGUID guid;
+                in.IgnoreBytes(OFFLINE_HEADER_SIZE);
+                in.Read(guid);
+                used = HandleConnectionRefusal(sender, data[0], guid);
+            }
+            break;
+        default:
+            return false;
+        }
     }
-    switch (data[0]) {
-    case ID_UNCONNECTED_PING:
-    case ID_UNCONNECTED_PING_OPEN_CONNECTIONS:
-        return length >= UNCONNECTED_PING_SIZE && HandleUnconnectedPing(sender, data, length, socketIndex);
-    case ID_UNCONNECTED_PONG_INTERNAL:
-        return length >= UNCONNECTED_PONG_HEADER_SIZE && HandleUnconnectedPong(sender, data, length);
-    case ID_OUT_OF_BAND_INTERNAL:
-        return length >= OUT_OF_BAND_HEADER_SIZE + 1 && HandleOutOfBand(sender, data, length);
-    default:
-        return false;
-    }
+    FlushOutput();
+    return used;
 }
 
 bool RakPeer::HandleUnconnectedPing(const SystemAddress& sender, const unsigned char* data, size_t length,
                                     unsigned socketIndex)
 {
     if (data[0] == ID_UNCONNECTED_PING_OPEN_CONNECTIONS &&
-        NumberOfIncomingConnections() >= GetMaximumIncomingConnections())
+        [this] {
+            std::lock_guard<std::mutex> lock(m_remoteMutex);
+            return IncomingInUse();
+        }() >= GetMaximumIncomingConnections())
         return false;
     BitStream in(data, length, false);
     uint64_t sendTime = 0;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <set>
@@ -103,6 +104,13 @@ StartupResult RakPeer::Startup(unsigned maxConnections, int threadSleepMs, const
         m_maximumConnections = maxConnections;
         m_pendingPings.clear();
     }
+    {
+        std::lock_guard<std::mutex> lock(m_remoteMutex);
+        m_remoteSystems.clear();
+        m_remoteSystems.resize(maxConnections);
+        m_remoteIndex.clear();
+        m_requestedConnections.clear();
+    }
     int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wake < 0) {
         CloseSockets();
@@ -140,12 +148,46 @@ StartupResult RakPeer::Startup(unsigned maxConnections, int threadSleepMs, const
     return RAKNET_STARTED;
 }
 
-void RakPeer::Shutdown(unsigned /*blockDurationMs*/, unsigned char /*orderingChannel*/)
+void RakPeer::Shutdown(unsigned blockDurationMs, unsigned char orderingChannel)
 {
     // A hook on the network thread cannot wait for that thread to end.
     if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id()) return;
     std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
     if (!IsActive()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_remoteMutex);
+        m_requestedConnections.clear();
+        for (unsigned i = 0; i < m_remoteSystems.size(); ++i)
+            if (m_remoteSystems[i].isActive && m_remoteSystems[i].connectMode == RemoteSystem::CONNECTED)
+                BeginDisconnect(i, orderingChannel, LOW_PRIORITY);
+        if (blockDurationMs == 0) {
+            // No wait: the notices go out once, now, behind whatever is queued.
+            const Time now = GetTime();
+            for (unsigned i = 0; i < m_remoteSystems.size(); ++i) {
+                RemoteSystem& remote = m_remoteSystems[i];
+                if (!remote.isActive || !remote.noticePending) continue;
+                const unsigned char notice = ID_DISCONNECTION_NOTIFICATION;
+                SendToRemote(remote, &notice, 1, LOW_PRIORITY, RELIABLE_ORDERED, remote.noticeChannel);
+                remote.noticePending = false;
+                FlushRemote(i, now);
+            }
+        }
+    }
+    FlushOutput();
+    Wake();
+    // The network thread goes on meanwhile: acknowledgements arrive, notices leave, and each
+    // entry goes once its notice is acknowledged.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(blockDurationMs);
+    while (blockDurationMs > 0 && std::chrono::steady_clock::now() < end) {
+        bool waiting = false;
+        {
+            std::lock_guard<std::mutex> lock(m_remoteMutex);
+            for (const RemoteSystem& remote : m_remoteSystems)
+                waiting = waiting || (remote.isActive && remote.connectMode == RemoteSystem::DISCONNECT_ASAP);
+        }
+        if (!waiting) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     m_active.store(false, std::memory_order_release);
     m_stopThread.store(true);
     Wake();
@@ -155,6 +197,14 @@ void RakPeer::Shutdown(unsigned /*blockDurationMs*/, unsigned char /*orderingCha
         close(m_wakeDescriptor);
         m_wakeDescriptor = -1;
     }
+    {
+        std::lock_guard<std::mutex> lock(m_remoteMutex);
+        for (unsigned i = 0; i < m_remoteSystems.size(); ++i)
+            CloseRemote(i, true, ConnectionCloseReason::ClosedByUser);
+        m_remoteSystems.clear();
+        m_remoteIndex.clear();
+    }
+    FlushOutput();
     {
         std::lock_guard<std::recursive_mutex> plugins(m_pluginMutex);
         for (PluginInterface* plugin : PluginSnapshot())
@@ -318,12 +368,6 @@ RakNetGUID RakPeer::GetMyGUID() const
     return m_guid;
 }
 
-RakNetGUID RakPeer::GetGuidFromSystemAddress(const SystemAddress& address) const
-{
-    if (address == UNASSIGNED_SYSTEM_ADDRESS) return GetMyGUID();
-    return UNASSIGNED_RAKNET_GUID;
-}
-
 SystemAddress RakPeer::GetInternalID(const SystemAddress& target) const
 {
     if (target != UNASSIGNED_SYSTEM_ADDRESS) return UNASSIGNED_SYSTEM_ADDRESS;
@@ -449,6 +493,7 @@ void RakPeer::AttachPlugin(PluginInterface* plugin)
     std::lock_guard<std::recursive_mutex> plugins(m_pluginMutex);
     plugin->m_peer = this;
     m_plugins.push_back(plugin);
+    m_hasPlugins.store(true);
     plugin->OnAttach();
 }
 
@@ -459,6 +504,7 @@ void RakPeer::DetachPlugin(PluginInterface* plugin)
     const auto it = std::find(m_plugins.begin(), m_plugins.end(), plugin);
     if (it == m_plugins.end()) return;
     m_plugins.erase(it);
+    m_hasPlugins.store(!m_plugins.empty());
     plugin->OnDetach();
     plugin->m_peer = nullptr;
 }
@@ -513,6 +559,11 @@ void RakPeer::NetworkThread(int threadSleepMs)
             }
         }
         const Time now = GetTime();
+        {
+            std::lock_guard<std::mutex> lock(m_remoteMutex);
+            UpdateConnections(now);
+        }
+        FlushOutput();
         std::lock_guard<std::recursive_mutex> plugins(m_pluginMutex);
         for (PluginInterface* plugin : PluginSnapshot())
             if (plugin->m_peer == this) plugin->Update(now);

@@ -13,14 +13,17 @@
 #include <shared_mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/raknet/BitStream.h"
 #include "platform/raknet/MessageIdentifiers.h"
+#include "platform/raknet/PacketPriority.h"
 #include "platform/raknet/PluginInterface.h"
 #include "platform/raknet/RakClock.h"
 #include "platform/raknet/RakNetTypes.h"
 #include "platform/raknet/ReceiveEvent.h"
+#include "platform/raknet/RemoteSystem.h"
 #include "platform/raknet/SocketLayer.h"
 
 namespace RakNet {
@@ -50,10 +53,11 @@ public:
     virtual StartupResult Startup(unsigned maxConnections, int threadSleepMs, const SocketDescriptor* descriptors,
                                   unsigned descriptorCount);
     bool IsActive() const { return m_active.load(std::memory_order_acquire); }
-    // Stops the network thread, closes every socket the peer owns, frees queued packets. A
-    // peer that is not active does nothing, nor does a call from the peer's own network thread
-    // (a plugin hook). blockDurationMs and orderingChannel are for the disconnection notices of
-    // connected systems.
+    // Sends every connected system ID_DISCONNECTION_NOTIFICATION on 'orderingChannel' once what
+    // was queued for it before has been acknowledged, waits up to 'blockDurationMs' for that
+    // (0: the notices go out once, at once), then stops the network thread, closes every socket
+    // the peer owns and frees queued packets. A peer that is not active does nothing, nor does a
+    // call from the peer's own network thread (a plugin hook).
     virtual void Shutdown(unsigned blockDurationMs, unsigned char orderingChannel = 0);
 
     // Sockets at indices (running peer only). An index beyond the current ones extends the list
@@ -96,12 +100,69 @@ public:
     unsigned GetNumberOfAddresses() const;
     std::string GetLocalIP(unsigned index) const;       // empty beyond the count
 
-    // Connections (the connection layer fills these in).
+    // Connections. The protocol version both sides of a connection must speak.
+    static constexpr unsigned char PROTOCOL_VERSION = 4;
+    static constexpr Time DEFAULT_TIMEOUT_MS = 30000;
     unsigned GetMaximumNumberOfPeers() const { return m_maximumConnections; }
+    // Incoming connections allowed at once (0 at start-up), apart from the table's size.
     void SetMaximumIncomingConnections(unsigned count) { m_maximumIncoming.store(count); }
     unsigned GetMaximumIncomingConnections() const { return m_maximumIncoming.load(); }
-    unsigned NumberOfConnections() const { return 0; }
-    unsigned NumberOfIncomingConnections() const { return 0; }
+    // Systems connected (of which connected to us).
+    unsigned NumberOfConnections() const;
+    unsigned NumberOfIncomingConnections() const;
+    // Starts connecting to host:port from a socket index: ID_OPEN_CONNECTION_REQUEST up to
+    // 'attempts' times, 'intervalMs' apart, then the connection request with the password. The
+    // outcome arrives as a packet from the target: ID_CONNECTION_REQUEST_ACCEPTED,
+    // ID_CONNECTION_ATTEMPT_FAILED, ID_ALREADY_CONNECTED, ID_NO_FREE_INCOMING_CONNECTIONS,
+    // ID_INCOMPATIBLE_PROTOCOL_VERSION or ID_INVALID_PASSWORD. False (nothing started) when not
+    // running, the host does not resolve, the index holds no socket, attempts is 0, or the target
+    // is connected or being connected to. timeoutMs 0 takes the peer's time-out.
+    bool Connect(const char* host, uint16_t port, const char* password, int passwordLength,
+                 unsigned socketIndex = 0, unsigned attempts = 7, unsigned intervalMs = 500, Time timeoutMs = 0);
+    // Ends an attempt of Connect silently (before the target answered).
+    void CancelConnectionAttempt(const SystemAddress& target);
+    // Ends a connection. With 'notify' the system gets ID_DISCONNECTION_NOTIFICATION on
+    // 'orderingChannel' after what was queued for it; without, it notices only by its time-out.
+    // A pending attempt to the address is cancelled too.
+    void CloseConnection(const SystemAddress& target, bool notify, unsigned char orderingChannel = 0,
+                         PacketPriority priority = LOW_PRIORITY);
+    // Whether the address is connected; with 'includeInProgress' also while connecting, with
+    // 'includeDisconnecting' also while our disconnection notice waits to be acknowledged.
+    bool IsConnected(const SystemAddress& address, bool includeInProgress = false,
+                     bool includeDisconnecting = false) const;
+    // The address of the table's entry at 'index'; unassigned for an unused one.
+    SystemAddress GetSystemAddressFromIndex(unsigned index) const;
+    int GetIndexFromSystemAddress(const SystemAddress& address) const;   // -1: none
+    SystemAddress GetSystemAddressFromGuid(const RakNetGUID& guid) const;
+    // The connected systems' addresses: 'count' holds the room on entry, the number on return.
+    bool GetConnectionList(SystemAddress* systems, unsigned short* count) const;
+    // Our address as 'target' sees it (the first connected system for the unassigned address);
+    // unassigned when not known.
+    SystemAddress GetExternalID(const SystemAddress& target) const;
+    // A system silent for this long is lost (ID_CONNECTION_LOST); idle ones are pinged well
+    // before. The unassigned address sets every system's and every later connection's.
+    void SetTimeoutTime(Time timeoutMs, const SystemAddress& target);
+    Time GetTimeoutTime(const SystemAddress& target = UNASSIGNED_SYSTEM_ADDRESS) const;
+    // The password a connection request must carry (empty: none).
+    void SetIncomingPassword(const char* password, int length);
+    std::string GetIncomingPassword() const;
+    // Round trips in ms to a connected system: average of the last few, last, lowest; -1 unknown.
+    int GetAveragePing(const SystemAddress& address) const;
+    int GetLastPing(const SystemAddress& address) const;
+    int GetLowestPing(const SystemAddress& address) const;
+    // The estimated difference of a connected system's clock and ours (theirs minus ours).
+    int64_t GetClockDifferential(const SystemAddress& address) const;
+
+    // Sends a message to a connected system, or with 'broadcast' to every connected system but
+    // 'address'. A message that begins with ID_TIMESTAMP and a u64 time of our clock reaches
+    // the receiver with that time in its clock. False when nothing was queued: not running, an
+    // empty message, one longer than ReliabilityLayer::MAX_MESSAGE_SIZE, one of the peer's own
+    // identifiers (0-12), a bad priority, reliability or channel, or (not broadcasting) no
+    // connected system at the address.
+    bool Send(const char* data, int length, PacketPriority priority, PacketReliability reliability,
+              char orderingChannel, const SystemAddress& address, bool broadcast);
+    bool Send(const BitStream* bitStream, PacketPriority priority, PacketReliability reliability,
+              char orderingChannel, const SystemAddress& address, bool broadcast);
 
     // Offline messages (see OfflineMessage.h for their layouts).
     // Sends an unconnected ping; any peer answers with ID_PONG, or, with
@@ -141,6 +202,12 @@ public:
     void AttachPlugin(PluginInterface* plugin);
     void DetachPlugin(PluginInterface* plugin);
 
+protected:
+    // The table's first free entry for a new system (the connection begins now), or null when
+    // the table is full. 'connectedRecently' is for a throttling peer; this one never sets it.
+    virtual RemoteSystem* AssignRemoteSystem(const SystemAddress& address, RemoteSystem::ConnectMode mode,
+                                             unsigned socketIndex, bool& connectedRecently);
+
 private:
     friend bool ProcessIncomingDatagram(uint32_t, uint16_t, const char*, size_t, RakPeer*, unsigned);
 
@@ -160,6 +227,49 @@ private:
                                unsigned socketIndex);
     bool HandleUnconnectedPong(const SystemAddress& sender, const unsigned char* data, size_t length);
     bool HandleOutOfBand(const SystemAddress& sender, const unsigned char* data, size_t length);
+    bool HandleOpenConnectionRequest(const SystemAddress& sender, unsigned char version, unsigned socketIndex);
+    bool HandleOpenConnectionReply(const SystemAddress& sender, const unsigned char* data, size_t length);
+    bool HandleConnectionRefusal(const SystemAddress& sender, unsigned char id, const RakNetGUID& guid);
+    bool HandleConnectedDatagram(const SystemAddress& sender, const unsigned char* data, size_t length);
+    void SendOfflineReply(unsigned char id, const SystemAddress& target, unsigned socketIndex);
+
+    // The connection layer; every function below runs with m_remoteMutex held.
+    struct RequestedConnection {
+        SystemAddress address;
+        std::string password;
+        unsigned socketIndex = 0;
+        unsigned attempts = 0;
+        unsigned sent = 0;
+        Time interval = 0;
+        Time nextAttempt = 0;
+        Time timeout = 0;
+    };
+    // What the connection layer hands to the application and the plugins once the lock is left.
+    struct Output {
+        enum Kind { PacketOut, NewConnection, ClosedConnection, Reliability } kind = PacketOut;
+        Packet* packet = nullptr;
+        SystemAddress address;
+        RakNetGUID guid;
+        bool incoming = false;
+        ConnectionCloseReason reason = ConnectionCloseReason::ClosedByUser;
+        unsigned socketIndex = 0;
+        ReliabilityRecord record;
+    };
+    int FindRemote(const SystemAddress& address) const;
+    unsigned IncomingInUse() const;
+    void HandleConnectedMessage(unsigned index, std::string&& message, Time now);
+    bool SendToRemote(RemoteSystem& remote, const unsigned char* data, size_t length, PacketPriority priority,
+                      PacketReliability reliability, unsigned channel);
+    void FlushRemote(unsigned index, Time now);
+    void CloseRemote(unsigned index, bool report, ConnectionCloseReason reason);
+    void BeginDisconnect(unsigned index, unsigned char channel, PacketPriority priority);
+    void QueuePacket(const RemoteSystem* remote, unsigned index, const SystemAddress& from, const std::string& bytes);
+    void QueuePacket(const SystemAddress& from, const RakNetGUID& guid, unsigned char id);
+    void QueueRecords(const RemoteSystem& remote, std::vector<ReliabilityRecord>& records);
+    void RecordPing(RemoteSystem& remote, Time roundTrip, uint64_t remoteTime, Time now);
+    void UpdateConnections(Time now);
+    // Hands the queued output to the application and the plugins (with the plugin lock).
+    void FlushOutput();
     // Runs the plugins' OnReceive, then queues the packet at the tail unless a plugin took it.
     void DeliverFromNetwork(Packet* packet);
     SocketLayer* LayerFor(unsigned index) const;      // with m_socketMutex held
@@ -197,6 +307,15 @@ private:
 
     std::recursive_mutex m_pluginMutex;
     std::vector<PluginInterface*> m_plugins;
+    std::atomic<bool> m_hasPlugins{false};
+
+    mutable std::mutex m_remoteMutex;                 // the connection layer
+    std::vector<RemoteSystem> m_remoteSystems;
+    std::unordered_map<SystemAddress, unsigned> m_remoteIndex;
+    std::deque<RequestedConnection> m_requestedConnections;
+    std::string m_incomingPassword;
+    Time m_defaultTimeout = DEFAULT_TIMEOUT_MS;
+    std::vector<Output> m_output;
 
     SystemClock m_systemClock;
     std::atomic<Clock*> m_clock;

@@ -42,3 +42,9 @@ bx_add_test(NAME test_platform_raknet_two_copies
   LABELS net)
 target_compile_definitions(test_platform_raknet_two_copies PRIVATE BX_RAKNET_MODULE="$<TARGET_FILE:raknet_test_module>")
 add_dependencies(test_platform_raknet_two_copies raknet_test_module)
+
+# Connections: the reliability layer alone, then peers connected over loopback.
+bx_add_test(NAME test_platform_raknet_reliability
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ReliabilityLayerTest.cpp
+  LIBS platform_raknet
+  LABELS unit)
