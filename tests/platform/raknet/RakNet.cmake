@@ -48,3 +48,8 @@ bx_add_test(NAME test_platform_raknet_reliability
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ReliabilityLayerTest.cpp
   LIBS platform_raknet
   LABELS unit)
+
+bx_add_test(NAME test_platform_raknet_connections
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerConnectionTest.cpp
+  LIBS platform_raknet
+  LABELS net)
