@@ -23,12 +23,16 @@ constexpr size_t MESSAGE_HEADER_MAX = 1 + 2 + 4 + 5 + 10;
 // The longest payload sent whole; longer ones are split into parts of this size.
 constexpr size_t MAX_PART_SIZE = ReliabilityLayer::MAX_DATAGRAM_SIZE - DATAGRAM_HEADER_MAX - MESSAGE_HEADER_MAX;
 
-constexpr double MIN_WINDOW = 8;
+constexpr double MIN_WINDOW = 16;
+// What is left of the window after a loss event.
+constexpr double LOSS_FACTOR = 0.75;
 constexpr double MAX_WINDOW = 1024;
 constexpr Time INITIAL_RESEND_MS = 500;
 constexpr Time MIN_RESEND_MS = 50;
 constexpr Time MAX_RESEND_MS = 5000;
 constexpr unsigned MAX_BACKOFF = 8;
+// A datagram is taken for lost once this many sent after it have been acknowledged.
+constexpr int32_t FAST_RESEND_AFTER = 3;
 // Datagram numbers remembered for dropping duplicates of unreliable messages.
 constexpr size_t SEEN_DATAGRAMS = 4096;
 
@@ -233,19 +237,21 @@ bool ReliabilityLayer::NextMessage(OutMessage& out, size_t room, bool& blocked)
 
 void ReliabilityLayer::Update(Time now, std::vector<std::string>& datagrams, std::vector<ReliabilityRecord>* records)
 {
-    // Datagrams unacknowledged for the resend time-out: their reliable messages go again, and
-    // the window halves once per loss event.
+    // Datagrams unacknowledged for the resend time-out, or passed by three later ones that were
+    // acknowledged: their reliable messages go again, and the window halves once per loss event.
     const Time timeout = ResendTimeout();
     while (!m_inFlight.empty()) {
         auto it = m_inFlight.begin();
-        if (now < it->second.sent + timeout) break;
+        const bool passed = m_haveAcked && Ahead(m_highestAcked, it->first) >= FAST_RESEND_AFTER;
+        const bool timedOut = now >= it->second.sent + timeout;
+        if (!passed && !timedOut) break;
         for (uint32_t number : it->second.messageNumbers)
             if (m_unacked.count(number)) m_resendQueue.push_back(number);
         if (Ahead(it->first, m_recoveryPoint) >= 0) {
-            m_threshold = std::max(m_window / 2, MIN_WINDOW);
+            m_threshold = std::max(m_window * LOSS_FACTOR, MIN_WINDOW);
             m_window = m_threshold;
             m_recoveryPoint = m_nextDatagram;
-            m_backoff = std::min(m_backoff * 2, MAX_BACKOFF);
+            if (timedOut) m_backoff = std::min(m_backoff * 2, MAX_BACKOFF);
         }
         m_inFlight.erase(it);
     }
@@ -332,6 +338,8 @@ void ReliabilityLayer::HandleAcks(const std::vector<std::pair<uint32_t, uint32_t
             if (m_window < m_threshold) m_window += 1;
             else m_window += 1 / m_window;
             m_window = std::min(m_window, MAX_WINDOW);
+            if (!m_haveAcked || Ahead(it->first, m_highestAcked) > 0) m_highestAcked = it->first;
+            m_haveAcked = true;
             it = m_inFlight.erase(it);
         }
     }

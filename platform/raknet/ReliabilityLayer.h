@@ -16,9 +16,9 @@
 //     the payload
 //
 // Pacing: a congestion window counts the datagrams in flight. It starts at 16, grows by one per
-// acknowledged datagram up to a threshold and by one per window above it (up to 1024), and halves
-// (never below 8) once per round trip in which a datagram went unacknowledged for its resend
-// time-out. A new reliable message also waits while it would be more than half the receiver's
+// acknowledged datagram up to a threshold and by one per window above it (up to 1024), and
+// shrinks to three quarters (never below 16) once per round trip in which a datagram was lost: unacknowledged for its
+// resend time-out, or passed by three later datagrams that were acknowledged. A new reliable message also waits while it would be more than half the receiver's
 // window ahead of the oldest unacknowledged one.
 //
 // Bounds on what a peer can make us hold: message numbers at most RECEIVE_WINDOW ahead, ordering
@@ -158,6 +158,8 @@ private:
     double m_window = 16;
     double m_threshold = 256;
     uint32_t m_recoveryPoint = 0;
+    uint32_t m_highestAcked = 0;
+    bool m_haveAcked = false;
     bool m_inRecovery = false;
     double m_srtt = 0;
     double m_rttVar = 0;

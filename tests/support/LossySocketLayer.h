@@ -1,12 +1,15 @@
 // A socket layer for tests of the reliable-UDP peer: it wraps another layer and, seeded, drops,
-// duplicates, reorders and delays the datagrams sent through it.
+// duplicates, reorders and delays the datagrams sent through it; delayed ones leave on time from
+// a thread of its own.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/raknet/SocketLayer.h"
@@ -24,8 +27,18 @@ public:
     };
 
     explicit LossySocketLayer(Settings settings, RakNet::SocketLayer* inner = nullptr)
-        : m_settings(settings), m_inner(inner ? inner : &m_udp), m_random(settings.seed)
+        : m_settings(settings), m_inner(inner ? inner : &m_udp), m_random(settings.seed),
+          m_releaser([this] { ReleaseLoop(); })
     {
+    }
+    ~LossySocketLayer() override
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_releaser.join();
     }
 
     // Every datagram is lost while set (a system gone silent).
@@ -113,7 +126,15 @@ private:
         uint16_t port;
         std::chrono::steady_clock::time_point due;
     };
-    // Held datagrams leave with the next send or receive after their time.
+    // Held datagrams leave on time, as a slow path would deliver them.
+    void ReleaseLoop()
+    {
+        std::unique_lock<std::mutex> guard(m_mutex);
+        while (!m_stop) {
+            m_wake.wait_for(guard, std::chrono::milliseconds(1));
+            ReleaseDue(std::chrono::steady_clock::now());
+        }
+    }
     void ReleaseDue(std::chrono::steady_clock::time_point now)
     {
         for (size_t i = 0; i < m_held.size();) {
@@ -137,6 +158,9 @@ private:
     uint64_t m_dropped = 0;
     uint64_t m_sent = 0;
     size_t m_largest = 0;
+    bool m_stop = false;
+    std::condition_variable m_wake;
+    std::thread m_releaser;     // last: starts once everything else is made
 };
 
 } // namespace bx_test

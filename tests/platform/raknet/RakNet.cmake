@@ -53,3 +53,8 @@ bx_add_test(NAME test_platform_raknet_connections
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerConnectionTest.cpp
   LIBS platform_raknet
   LABELS net)
+
+bx_add_test(NAME test_platform_raknet_loss
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerLossTest.cpp
+  LIBS platform_raknet
+  LABELS net)
