@@ -58,3 +58,8 @@ bx_add_test(NAME test_platform_raknet_loss
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerLossTest.cpp
   LIBS platform_raknet
   LABELS net)
+
+bx_add_test(NAME test_platform_raknet_two_processes
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerTwoProcessTest.cpp
+  LIBS platform_raknet
+  LABELS net)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <vector>
 #include <thread>
 
 #include "platform/raknet/RakPeer.h"
@@ -68,4 +70,48 @@ TEST(RakPeerThreads, QueueIsSafeBetweenTheNetworkThreadAndCallers)
     EXPECT_GT(networkSeen.load(), 0);
     EXPECT_LE(networkSeen.load(), kSent);
     receiver.Shutdown(0);   // frees whatever is still queued
+}
+
+TEST(RakPeerThreads, SendFromManyThreadsWhileTheNetworkThreadWorks)
+{
+    RakPeer receiver, sender;
+    const uint16_t port = StartOnLoopback(receiver);
+    ASSERT_NE(StartOnLoopback(sender), 0);
+    receiver.SetMaximumIncomingConnections(1);
+    ASSERT_TRUE(sender.Connect("127.0.0.1", port, nullptr, 0));
+    const SystemAddress target("127.0.0.1", port);
+    for (int i = 0; i < 3000 && !sender.IsConnected(target); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(sender.IsConnected(target));
+    constexpr int kThreads = 4, kEach = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const char message[] = {char(ID_USER_PACKET_ENUM), char(t), char(i), char(i >> 8)};
+                EXPECT_TRUE(sender.Send(message, 4, HIGH_PRIORITY, RELIABLE_ORDERED, char(t), target, false));
+                if (i % 100 == 0) (void)sender.GetAveragePing(target), (void)sender.NumberOfConnections();
+            }
+        });
+    }
+    int next[kThreads] = {};
+    int received = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (received < kThreads * kEach && std::chrono::steady_clock::now() < end) {
+        Packet* p = receiver.Receive();
+        if (!p) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if (p->data[0] == ID_USER_PACKET_ENUM) {
+            const int t = p->data[1];
+            EXPECT_EQ(p->data[2] | p->data[3] << 8, next[t]);
+            ++next[t];
+            ++received;
+        }
+        receiver.DeallocatePacket(p);
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(received, kThreads * kEach);
+    sender.CloseConnection(target, true);
 }
