@@ -33,7 +33,6 @@ constexpr Time UNVERIFIED_EXPIRY_MS = 10000;
 constexpr Time PING_INTERVAL_MS = 5000;
 // Messages of a system that come before its confirmation, kept for after it.
 constexpr size_t MAX_HELD_UNTIL_CONFIRMED = 4096;
-constexpr size_t OPEN_REPLY_SIZE = OFFLINE_HEADER_SIZE + 16;
 constexpr size_t INCOMPATIBLE_SIZE = 2 + OFFLINE_MARKER_SIZE + 16;
 
 Time PingInterval(Time timeout) { return std::clamp<Time>(timeout / 4, 50, PING_INTERVAL_MS); }

@@ -160,7 +160,6 @@ private:
     uint32_t m_recoveryPoint = 0;
     uint32_t m_highestAcked = 0;
     bool m_haveAcked = false;
-    bool m_inRecovery = false;
     double m_srtt = 0;
     double m_rttVar = 0;
     bool m_haveRoundTrip = false;
