@@ -82,7 +82,12 @@ bool RakPeer::HandleOpenConnectionRequest(const SystemAddress& sender, unsigned 
     unsigned char reply = ID_NO_FREE_INCOMING_CONNECTIONS;
     {
         std::lock_guard<std::mutex> lock(m_remoteMutex);
-        const int index = FindRemote(sender);
+        int index = FindRemote(sender);
+        // A system refused before asks anew: its old entry only waited to repeat the refusal.
+        if (index >= 0 && m_remoteSystems[index].refused) {
+            CloseRemote(static_cast<unsigned>(index), false, ConnectionCloseReason::ClosedByUser);
+            index = -1;
+        }
         if (index >= 0 && !m_remoteSystems[index].weInitiatedTheConnection) {
             const RemoteSystem::ConnectMode mode = m_remoteSystems[index].connectMode;
             reply = (mode == RemoteSystem::CONNECTED || mode == RemoteSystem::DISCONNECT_ASAP)
@@ -569,6 +574,7 @@ void RakPeer::HandleConnectedMessage(unsigned index, std::string&& message, Time
             const unsigned char refusal = ID_INVALID_PASSWORD;
             SendToRemote(remote, &refusal, 1, SYSTEM_PRIORITY, RELIABLE, 0);
             remote.connectMode = RemoteSystem::DISCONNECT_ASAP;
+            remote.refused = true;
             return;
         }
         remote.guid = guid;

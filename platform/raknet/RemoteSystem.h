@@ -30,6 +30,7 @@ struct RemoteSystem {
     bool weInitiatedTheConnection = false;
     ConnectMode connectMode = NO_ACTION;
     bool wasConnected = false;                  // reached CONNECTED (so its closing is reported)
+    bool refused = false;                       // its request was refused; kept to resend the refusal
     bool noticePending = false;                 // DISCONNECT_ASAP: notice not queued yet
     unsigned char noticeChannel = 0;
     int noticePriority = 3;
