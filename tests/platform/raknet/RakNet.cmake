@@ -63,3 +63,8 @@ bx_add_test(NAME test_platform_raknet_two_processes
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerTwoProcessTest.cpp
   LIBS platform_raknet
   LABELS net)
+
+bx_add_test(NAME test_platform_raknet_network_lab
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerNetworkLabTest.cpp
+  LIBS platform_raknet
+  LABELS net)
