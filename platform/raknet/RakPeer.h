@@ -1,6 +1,7 @@
 // The reliable-UDP peer: its sockets at indices (each behind a socket layer), its network thread,
-// its identity, offline messages (unconnected pings and out-of-band messages), the queue of
-// received packets, its plugins and its clock. Every peer is self-contained: two copies of this
+// its identity, offline messages (unconnected pings and out-of-band messages), connections to
+// other peers (each with its reliability layer), the queue of received packets, its plugins and
+// its clock. Every peer is self-contained: two copies of this
 // library in one process, or two peers in one copy, share nothing.
 #pragma once
 
