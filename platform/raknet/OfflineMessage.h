@@ -28,9 +28,10 @@ constexpr size_t OFFLINE_HEADER_SIZE = 1 + OFFLINE_MARKER_SIZE;
 constexpr size_t UNCONNECTED_PING_SIZE = OFFLINE_HEADER_SIZE + 8 + 16;
 constexpr size_t UNCONNECTED_PONG_HEADER_SIZE = OFFLINE_HEADER_SIZE + 8 + 16;
 constexpr size_t OUT_OF_BAND_HEADER_SIZE = OFFLINE_HEADER_SIZE + 16;
-// No offline datagram we send is longer: it fits the smallest receive buffer of any socket
+// No offline datagram we send is longer, nor any connected one: with a 12-byte routing header
+// and a 16-byte sender header in front it still fits the smallest receive buffer of any socket
 // layer (1,492 bytes) and the common Ethernet path.
-constexpr size_t MAX_OFFLINE_DATAGRAM_SIZE = 1492;
+constexpr size_t MAX_OFFLINE_DATAGRAM_SIZE = 1464;
 // Longest offline ping response: SetOfflinePingResponse keeps at most this many bytes.
 constexpr size_t MAX_OFFLINE_PING_RESPONSE = 1024;
 // Longest data of one out-of-band message (after its identifier byte).

@@ -37,6 +37,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/raknet/OfflineMessage.h"
 #include "platform/raknet/PacketPriority.h"
 #include "platform/raknet/RakNetTypes.h"
 
@@ -59,7 +60,7 @@ struct ReliabilityRecord {
 
 class ReliabilityLayer {
 public:
-    static constexpr size_t MAX_DATAGRAM_SIZE = 1464;
+    static constexpr size_t MAX_DATAGRAM_SIZE = MAX_OFFLINE_DATAGRAM_SIZE;
     static constexpr size_t MAX_MESSAGE_SIZE = 8u * 1024 * 1024;
     static constexpr uint32_t MAX_SPLIT_COUNT = 8192;
     static constexpr size_t MAX_SPLITS_IN_PROGRESS = 64;
