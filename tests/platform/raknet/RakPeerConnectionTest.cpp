@@ -481,3 +481,21 @@ TEST(RakPeerPlugins, ConnectionHooksFireForNewAndClosedConnectionsAndEachMessage
     pair.a.DetachPlugin(&hooksA);
     pair.b.DetachPlugin(&hooksB);
 }
+
+TEST(RakPeerConnect, ARepeatedOpenRequestFromAConnectedSystemIsToldItIsConnected)
+{
+    CapturingSocketLayer layerB(true);
+    Pair pair(4, nullptr, nullptr, &layerB);
+    ASSERT_TRUE(pair.Connect());
+    layerB.TakeSent();
+    const char request[] = {char(ID_OPEN_CONNECTION_REQUEST), 4};
+    ASSERT_TRUE(ProcessIncomingDatagram(htonl(INADDR_LOOPBACK), pair.portA, request, 2, &pair.b, 0));
+    bool told = false;
+    for (const auto& sent : layerB.TakeSent())
+        told = told || (sent.to == Loopback(pair.portA) && static_cast<unsigned char>(sent.data[0]) == ID_ALREADY_CONNECTED);
+    EXPECT_TRUE(told);
+    // The requester has no attempt running: the answer changes nothing there.
+    EXPECT_EQ(WaitFor(pair.a, {ID_ALREADY_CONNECTED}, 200), nullptr);
+    EXPECT_TRUE(pair.a.IsConnected(Loopback(pair.portB)));
+    EXPECT_TRUE(pair.b.IsConnected(Loopback(pair.portA)));
+}
