@@ -160,18 +160,7 @@ void RakPeer::Shutdown(unsigned blockDurationMs, unsigned char orderingChannel)
         for (unsigned i = 0; i < m_remoteSystems.size(); ++i)
             if (m_remoteSystems[i].isActive && m_remoteSystems[i].connectMode == RemoteSystem::CONNECTED)
                 BeginDisconnect(i, orderingChannel, LOW_PRIORITY);
-        if (blockDurationMs == 0) {
-            // No wait: the notices go out once, now, behind whatever is queued.
-            const Time now = GetTime();
-            for (unsigned i = 0; i < m_remoteSystems.size(); ++i) {
-                RemoteSystem& remote = m_remoteSystems[i];
-                if (!remote.isActive || !remote.noticePending) continue;
-                const unsigned char notice = ID_DISCONNECTION_NOTIFICATION;
-                SendToRemote(remote, &notice, 1, LOW_PRIORITY, RELIABLE_ORDERED, remote.noticeChannel);
-                remote.noticePending = false;
-                FlushRemote(i, now);
-            }
-        }
+        if (blockDurationMs == 0) SendPendingNotices();
     }
     FlushOutput();
     Wake();
@@ -187,6 +176,11 @@ void RakPeer::Shutdown(unsigned blockDurationMs, unsigned char orderingChannel)
         }
         if (!waiting) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (blockDurationMs > 0) {
+        // Time is up: notices still waiting for earlier messages go now, once.
+        std::lock_guard<std::mutex> lock(m_remoteMutex);
+        SendPendingNotices();
     }
     m_active.store(false, std::memory_order_release);
     m_stopThread.store(true);
@@ -221,6 +215,19 @@ void RakPeer::Shutdown(unsigned blockDurationMs, unsigned char orderingChannel)
     std::lock_guard<std::mutex> state(m_stateMutex);
     m_pendingPings.clear();
     m_maximumConnections = 0;
+}
+
+void RakPeer::SendPendingNotices()
+{
+    const Time now = GetTime();
+    for (unsigned i = 0; i < m_remoteSystems.size(); ++i) {
+        RemoteSystem& remote = m_remoteSystems[i];
+        if (!remote.isActive || !remote.noticePending) continue;
+        const unsigned char notice = ID_DISCONNECTION_NOTIFICATION;
+        SendToRemote(remote, &notice, 1, LOW_PRIORITY, RELIABLE_ORDERED, remote.noticeChannel);
+        remote.noticePending = false;
+        FlushRemote(i, now);
+    }
 }
 
 void RakPeer::CloseSockets()
@@ -513,7 +520,8 @@ void RakPeer::DetachPlugin(PluginInterface* plugin)
 
 void RakPeer::NetworkThread(int threadSleepMs)
 {
-    const int timeout = threadSleepMs < 1 ? 1 : threadSleepMs;
+    const int sleep = threadSleepMs < 1 ? 1 : threadSleepMs;
+    int timeout = sleep;
     struct Watched {
         int socket;
         unsigned index;
@@ -559,10 +567,13 @@ void RakPeer::NetworkThread(int threadSleepMs)
             }
         }
         const Time now = GetTime();
+        Time due;
         {
             std::lock_guard<std::mutex> lock(m_remoteMutex);
-            UpdateConnections(now);
+            due = UpdateConnections(now);
         }
+        // A resend due before the next pass wakes the thread in time for it.
+        timeout = due <= now ? 1 : due - now < static_cast<Time>(sleep) ? static_cast<int>(due - now) : sleep;
         FlushOutput();
         std::lock_guard<std::recursive_mutex> plugins(m_pluginMutex);
         for (PluginInterface* plugin : PluginSnapshot())

@@ -264,11 +264,14 @@ private:
     void FlushRemote(unsigned index, Time now);
     void CloseRemote(unsigned index, bool report, ConnectionCloseReason reason);
     void BeginDisconnect(unsigned index, unsigned char channel, PacketPriority priority);
+    // Queues and sends at once the disconnection notices still waiting (shut-down).
+    void SendPendingNotices();
     void QueuePacket(const RemoteSystem* remote, unsigned index, const SystemAddress& from, const std::string& bytes);
     void QueuePacket(const SystemAddress& from, const RakNetGUID& guid, unsigned char id);
     void QueueRecords(const RemoteSystem& remote, std::vector<ReliabilityRecord>& records);
     void RecordPing(RemoteSystem& remote, Time roundTrip, uint64_t remoteTime, Time now);
-    void UpdateConnections(Time now);
+    // One pass over the connections; returns the time of the earliest resend due.
+    Time UpdateConnections(Time now);
     // Hands the queued output to the application and the plugins (with the plugin lock).
     void FlushOutput();
     // Runs the plugins' OnReceive, then queues the packet at the tail unless a plugin took it.

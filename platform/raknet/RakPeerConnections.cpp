@@ -756,8 +756,9 @@ void RakPeer::FlushOutput()
 
 // ---- the network thread's pass ----
 
-void RakPeer::UpdateConnections(Time now)
+Time RakPeer::UpdateConnections(Time now)
 {
+    Time due = ~Time(0);
     // Our own attempts: the open-connection request again, or the attempt has failed.
     for (auto it = m_requestedConnections.begin(); it != m_requestedConnections.end();) {
         if (now < it->nextAttempt) {
@@ -817,7 +818,9 @@ void RakPeer::UpdateConnections(Time now)
             remote.lastPingSent = now;
         }
         FlushRemote(i, now);
+        due = std::min(due, remote.reliability->NextResendTime());
     }
+    return due;
 }
 
 } // namespace RakNet

@@ -28,7 +28,7 @@ constexpr double MIN_WINDOW = 16;
 constexpr double LOSS_FACTOR = 0.75;
 constexpr double MAX_WINDOW = 1024;
 constexpr Time INITIAL_RESEND_MS = 500;
-constexpr Time MIN_RESEND_MS = 50;
+constexpr Time MIN_RESEND_MS = 25;
 constexpr Time MAX_RESEND_MS = 5000;
 constexpr unsigned MAX_BACKOFF = 8;
 // A datagram is taken for lost once this many sent after it have been acknowledged.
@@ -146,6 +146,11 @@ bool ReliabilityLayer::HasUnacknowledged() const
         for (const OutMessage& message : queue)
             if (IsReliable(message.reliability)) return true;
     return false;
+}
+
+Time ReliabilityLayer::NextResendTime() const
+{
+    return m_inFlight.empty() ? ~Time(0) : m_inFlight.begin()->second.sent + ResendTimeout();
 }
 
 size_t ReliabilityLayer::HeaderSize(const OutMessage& message)

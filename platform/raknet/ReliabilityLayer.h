@@ -83,6 +83,8 @@ public:
     // The datagrams due now: acknowledgements, resends and queued messages as the window allows.
     void Update(Time now, std::vector<std::string>& datagrams, std::vector<ReliabilityRecord>* records);
 
+    // When the oldest datagram in flight is due again; the largest time when none is in flight.
+    Time NextResendTime() const;
     // Reliable messages queued or unacknowledged.
     bool HasUnacknowledged() const;
     bool HasQueued() const;

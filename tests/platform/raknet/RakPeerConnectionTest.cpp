@@ -268,6 +268,10 @@ TEST(RakPeerConnect, CloseWithNoticeOrSilenceAndTheTimeOut)
               ID_DISCONNECTION_NOTIFICATION);
     EXPECT_EQ(from, Loopback(pair.portA));
     EXPECT_FALSE(pair.b.IsConnected(Loopback(pair.portA), true, true));
+    // Ours goes once the notice is acknowledged; until then no new attempt starts.
+    for (int i = 0; i < 3000 && pair.a.IsConnected(Loopback(pair.portB), true, true); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(pair.a.IsConnected(Loopback(pair.portB), true, true));
 
     ASSERT_TRUE(pair.Connect());
     pair.b.SetTimeoutTime(300, Loopback(pair.portA));
