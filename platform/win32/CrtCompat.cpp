@@ -316,12 +316,12 @@ char* _itoa(int value, char* buffer, int radix)
     return SignedToText(value, buffer, radix, 32);
 }
 
-char* _ltoa(long value, char* buffer, int radix)
+char* _ltoa(int32_t value, char* buffer, int radix)
 {
-    return SignedToText(value, buffer, radix, 64);
+    return SignedToText(value, buffer, radix, 32);
 }
 
-char* _ultoa(unsigned long value, char* buffer, int radix)
+char* _ultoa(uint32_t value, char* buffer, int radix)
 {
     return ToText(value, false, buffer, radix);
 }

@@ -62,10 +62,11 @@ int _unlink(const char* path);
 // mode 0 exists, 2 write, 4 read, 6 both.
 int _access(const char* path, int mode);
 
-// Integers and texts. Radix 2..36; negative values get '-' only in radix 10.
+// Integers and texts. Radix 2..36; negative values get '-' only in radix 10. A Windows long is
+// 32 bits wide, so _ltoa and _ultoa take 32-bit values (-1 in radix 16 is "ffffffff").
 char* _itoa(int value, char* buffer, int radix);
-char* _ltoa(long value, char* buffer, int radix);
-char* _ultoa(unsigned long value, char* buffer, int radix);
+char* _ltoa(int32_t value, char* buffer, int radix);
+char* _ultoa(uint32_t value, char* buffer, int radix);
 char* _i64toa(long long value, char* buffer, int radix);
 char* _ui64toa(unsigned long long value, char* buffer, int radix);
 long long _atoi64(const char* text);

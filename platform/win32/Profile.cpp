@@ -1,11 +1,13 @@
 // INI profile functions with Windows' semantics, rewriting files atomically under a lock.
 #include "platform/win32/Profile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,8 +164,19 @@ bool Save(const std::string& path, const IniText& ini)
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "/." + name + ".XXXXXX";
-    int fd = mkstemp(temp.data());
+    // A new file takes 0666 less the creation mask from open() itself: reading the mask with
+    // umask() would change it for the whole process for a moment.
+    std::string temp;
+    int fd = -1;
+    static std::atomic<unsigned> serial{0};
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[40];
+        std::snprintf(suffix, sizeof suffix, ".%d.%u.%u", static_cast<int>(getpid()), serial.fetch_add(1),
+                      static_cast<unsigned>(std::random_device{}()));
+        temp = folder + "/." + name + suffix;
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ini.existed ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         SetLastError(Win32ErrorFromErrno(errno));
         return false;
@@ -175,9 +188,7 @@ bool Save(const std::string& path, const IniText& ini)
         if (n <= 0) ok = false;
         else done += static_cast<size_t>(n);
     }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, ini.existed ? ini.mode : (0666 & ~mask));
+    if (ini.existed) fchmod(fd, ini.mode);
     if (ok && fsync(fd) != 0) ok = false;
     int error = errno;
     close(fd);

@@ -1,11 +1,25 @@
 // INI profile functions: Windows' lookup, default, truncation and rewrite rules.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "ProbeProcess.h"
 #include "platform/win32/Windows.h"
 #include "tests/support/TempDir.h"
+
+// Every umask() call in this program is counted: the profile writer must leave the
+// process-wide mask alone, since another thread may create a file at that moment.
+std::atomic<int> g_umaskCalls{0};
+extern "C" mode_t umask(mode_t mask)
+{
+    ++g_umaskCalls;
+    return static_cast<mode_t>(syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -163,6 +177,23 @@ TEST_F(Profile, FileCreatedOnFirstWriteInTheCaseGiven)
     // A folder that does not exist is an error, not a new folder.
     std::string nowhere = (dir / "missing/x.ini").string();
     EXPECT_FALSE(WritePrivateProfileStringA("S", "K", "1", nowhere.c_str()));
+}
+
+TEST_F(Profile, WritingLeavesTheFileCreationMaskAlone)
+{
+    const mode_t old = ::umask(027);
+    g_umaskCalls = 0;
+    std::string created = (dir / "Masked.ini").string();
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "K", "1", created.c_str()));
+    ASSERT_EQ(chmod(file.c_str(), 0604), 0);
+    EXPECT_TRUE(WritePrivateProfileStringA("Video", "Width", "800", file.c_str()));
+    EXPECT_EQ(g_umaskCalls.load(), 0);
+    ::umask(old);
+    struct stat made{}, kept{};
+    ASSERT_EQ(stat(created.c_str(), &made), 0);
+    ASSERT_EQ(stat(file.c_str(), &kept), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0640u);    // the mask applies to a new file
+    EXPECT_EQ(kept.st_mode & 0777, 0604u);    // a rewritten file keeps its own mode
 }
 
 TEST_F(Profile, LineBreakStyleAndByteOrderMarkStay)

@@ -229,6 +229,11 @@ TEST(CrtCompat, CaseAndNumbers)
     EXPECT_STREQ(_itoa(-255, number, 16), "ffffff01");
     EXPECT_STREQ(_itoa(255, number, 2), "11111111");
     EXPECT_STREQ(_ultoa(4000000000ul, number, 10), "4000000000");
+    // long is 32 bits on Windows: the two's complement shown is 32 bits wide.
+    EXPECT_STREQ(_ltoa(-1, number, 16), "ffffffff");
+    EXPECT_STREQ(_ltoa(-2147483647 - 1, number, 10), "-2147483648");
+    EXPECT_STREQ(_ltoa(-5, number, 2), "11111111111111111111111111111011");
+    EXPECT_STREQ(_ultoa(0xFFFFFFFFu, number, 16), "ffffffff");
     EXPECT_EQ(_atoi64("-9000000000"), -9000000000ll);
 }
 
