@@ -1,6 +1,7 @@
 // The AIL_ functions: start-up, the digital driver on SDL2 audio, samples, streams and files.
 #include "platform/miles/Miles.h"
 #include "platform/miles/MilesFiles.h"
+#include "platform/miles/MilesLog.h"
 #include "platform/miles/MilesMixing.h"
 #include "platform/miles/Mixer.h"
 #include "platform/win32/PathResolver.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 namespace {
@@ -26,6 +28,10 @@ std::vector<MilesDriver*> g_drivers;
 
 std::mutex g_blockMutex;                 // sizes of the memory blocks this layer handed out
 std::unordered_map<const void*, size_t> g_blocks;
+// The caller's buffers AIL_file_read filled lately, with the bytes it put there: a RIFF header
+// in one cannot claim more than that. The oldest is forgotten first.
+constexpr size_t kRememberedReads = 64;
+std::vector<std::pair<const void*, size_t>> g_reads;
 
 thread_local char g_error[512] = "";
 
@@ -50,21 +56,65 @@ void SDLCALL AudioCallback(void* user, Uint8* stream, int len)
     driver->mixer.Render(reinterpret_cast<int16_t*>(stream), len / frameBytes);
 }
 
-// Size of a file image: known for blocks of this layer, else read from a RIFF header.
-bool ImageSize(const void* image, size_t& size)
+// Bytes known to be readable from image on: the rest of a block of this layer that holds it, or
+// what AIL_file_read put in a caller's buffer. False when nothing is known of the memory.
+// whole is set when image is the start of a block of this layer.
+bool KnownExtent(const void* image, size_t& extent, bool& whole)
 {
-    {
-        std::lock_guard<std::mutex> lock(g_blockMutex);
-        auto it = g_blocks.find(image);
-        if (it != g_blocks.end()) {
-            size = it->second;
+    std::lock_guard<std::mutex> lock(g_blockMutex);
+    auto it = g_blocks.find(image);
+    whole = it != g_blocks.end();
+    if (whole) {
+        extent = it->second;
+        return true;
+    }
+    const auto at = reinterpret_cast<uintptr_t>(image);
+    for (const auto& [block, size] : g_blocks) {
+        const auto start = reinterpret_cast<uintptr_t>(block);
+        if (at > start && at < start + size) {
+            extent = start + size - at;
             return true;
         }
     }
+    for (auto read = g_reads.rbegin(); read != g_reads.rend(); ++read) {
+        if (read->first == image) {
+            extent = read->second;
+            return true;
+        }
+    }
+    return false;
+}
+
+void RememberRead(const void* dest, size_t size)
+{
+    std::lock_guard<std::mutex> lock(g_blockMutex);
+    g_reads.erase(std::remove_if(g_reads.begin(), g_reads.end(), [dest](const auto& r) { return r.first == dest; }),
+                  g_reads.end());
+    if (g_reads.size() >= kRememberedReads)
+        g_reads.erase(g_reads.begin());
+    g_reads.emplace_back(dest, size);
+}
+
+// Size of a file image: known for blocks of this layer, else read from a RIFF header and bounded
+// by what is known of the memory. A caller's own buffer that the layer never filled must hold
+// the whole file its header claims.
+bool ImageSize(const void* image, size_t& size)
+{
+    size_t extent = 0;
+    bool whole = false;
+    const bool known = KnownExtent(image, extent, whole);
+    if (whole) {
+        size = extent;
+        return true;
+    }
+    if (known && extent < 12)
+        return false;
     const unsigned char* b = static_cast<const unsigned char*>(image);
     if (std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WAVE", 4) == 0) {
         const uint32_t riff = b[4] | (b[5] << 8) | (b[6] << 16) | (static_cast<uint32_t>(b[7]) << 24);
         size = static_cast<size_t>(riff) + 8;
+        if (known)
+            size = std::min(size, extent);
         return true;
     }
     return false;
@@ -243,6 +293,7 @@ S32 AIL_set_sample_file(HSAMPLE s, const void* image, S32 /*block*/)
     std::vector<float> pcm;
     std::string error;
     if (!miles::SoundSource::DecodeAll(image, size, s->driver->mixer.Rate(), pcm, error)) {
+        miles::Log("Sample refused: %s", error.c_str());
         SetError(error);
         std::lock_guard<std::mutex> lock(s->driver->mixer.Lock());
         s->pcm.clear();
@@ -377,25 +428,34 @@ HSTREAM AIL_open_stream(HDIGDRIVER driver, const char* filename, S32 /*stream_me
         return nullptr;
     }
     std::string error;
-    std::unique_ptr<miles::SoundSource> source = miles::SoundSource::OpenFile(filename, driver->mixer.Rate(), error);
-    if (!source) {
-        SetError(error);
+    try {
+        std::unique_ptr<miles::SoundSource> source = miles::SoundSource::OpenFile(filename, driver->mixer.Rate(), error);
+        if (!source) {
+            miles::Log("Stream refused: %s", error.c_str());
+            SetError(error);
+            return nullptr;
+        }
+        auto sample = std::make_unique<MilesSample>();
+        sample->driver = driver;
+        sample->stream = std::move(source);
+        sample->streamOwned = true;
+        sample->status = SMP_STOPPED;     // opened at the beginning, waiting for AIL_start_stream
+        auto stream = std::make_unique<MilesStream>();
+        stream->sample = sample.get();
+        stream->path = filename;
+        MilesStream* result = stream.get();
+        std::lock_guard<std::mutex> lock(driver->mixer.Lock());
+        driver->samples.reserve(driver->samples.size() + 1);
+        driver->streams.reserve(driver->streams.size() + 1);
+        driver->mixer.AddVoice(sample.get());
+        driver->samples.push_back(std::move(sample));
+        driver->streams.push_back(std::move(stream));
+        return result;
+    } catch (const std::bad_alloc&) {
+        miles::Log("Stream refused: out of memory opening '%s'", filename);
+        SetError(std::string("Out of memory opening '") + filename + "'");
         return nullptr;
     }
-    auto sample = std::make_unique<MilesSample>();
-    sample->driver = driver;
-    sample->stream = std::move(source);
-    sample->streamOwned = true;
-    sample->status = SMP_STOPPED;     // opened at the beginning, waiting for AIL_start_stream
-    auto stream = std::make_unique<MilesStream>();
-    stream->sample = sample.get();
-    stream->path = filename;
-    MilesStream* result = stream.get();
-    std::lock_guard<std::mutex> lock(driver->mixer.Lock());
-    driver->mixer.AddVoice(sample.get());
-    driver->samples.push_back(std::move(sample));
-    driver->streams.push_back(std::move(stream));
-    return result;
 }
 
 void AIL_close_stream(HSTREAM stream)
@@ -479,6 +539,9 @@ void* AIL_mem_alloc_lock(U32 size)
     }
     std::lock_guard<std::mutex> lock(g_blockMutex);
     g_blocks[p] = size;
+    // A caller's buffer freed and handed out again is no longer the caller's.
+    g_reads.erase(std::remove_if(g_reads.begin(), g_reads.end(), [p](const auto& r) { return r.first == p; }),
+                  g_reads.end());
     return p;
 }
 
@@ -540,6 +603,8 @@ void* AIL_file_read(const char* filename, void* dest)
         SetError(std::string("Unable to read file '") + filename + "'");
         return nullptr;
     }
+    if (dest)
+        RememberRead(dest, got);
     return mem;
 }
 
@@ -557,13 +622,30 @@ HSAMPLE MilesOpenPcmQueue(HDIGDRIVER driver)
     return s;
 }
 
+namespace {
+int QueuePcmLocked(HSAMPLE s, const int16_t* pcm, int frames, int rate, int channels);
+}
+
 int MilesQueuePcm(HSAMPLE s, const int16_t* pcm, int frames, int rate, int channels)
 {
-    if (!s || !pcm || frames <= 0 || rate <= 0 || (channels != 1 && channels != 2))
+    if (!s || !pcm || frames <= 0 || rate < miles::SoundSource::kMinRate || rate > miles::SoundSource::kMaxRate ||
+        (channels != 1 && channels != 2))
         return 0;
     std::lock_guard<std::mutex> lock(s->driver->mixer.Lock());
     if (!s->queued)
         return 0;
+    try {
+        return QueuePcmLocked(s, pcm, frames, rate, channels);
+    } catch (const std::bad_alloc&) {
+        miles::Log("Movie sound dropped: out of memory queueing %d frames", frames);
+        return 0;
+    }
+}
+
+namespace {
+
+int QueuePcmLocked(HSAMPLE s, const int16_t* pcm, int frames, int rate, int channels)
+{
     auto frameAt = [&](int i, float out[2]) {
         const float l = pcm[static_cast<size_t>(i) * channels] / 32768.0f;
         out[0] = l;
@@ -607,6 +689,8 @@ int MilesQueuePcm(HSAMPLE s, const int16_t* pcm, int frames, int rate, int chann
     s->queueFrac = t - (count - 1);
     return frames;
 }
+
+} // namespace
 
 int MilesPcmQueued(HSAMPLE s)
 {

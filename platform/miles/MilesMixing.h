@@ -22,3 +22,7 @@ HSAMPLE MilesOpenPcmQueue(HDIGDRIVER driver);
 int MilesQueuePcm(HSAMPLE sample, const int16_t* pcm, int frames, int rate, int channels);
 // Frames, at the mixer's rate, still waiting to be played.
 int MilesPcmQueued(HSAMPLE sample);
+
+// Where the layer's log lines go (sounds refused and why); null sends them to standard error.
+using MilesLogCallback = void (*)(const char* line);
+void MilesSetLogCallback(MilesLogCallback callback);

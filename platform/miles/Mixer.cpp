@@ -121,6 +121,8 @@ void Mixer::Render(int16_t* out, int frames)
         accum_.resize(static_cast<size_t>(frames) * 2);
     MixLocked(accum_.data(), frames);
     auto toS16 = [](float x) {
+        if (!std::isfinite(x))
+            return int16_t{0};
         const float s = std::round(std::clamp(x, -1.0f, 1.0f) * 32767.0f);
         return static_cast<int16_t>(s);
     };

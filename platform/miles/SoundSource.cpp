@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace miles {
 
@@ -97,6 +99,11 @@ bool SoundSource::Start(int outRate, std::string& error)
         error = "Sound file has no channels or no sample rate";
         return false;
     }
+    if (rate_ < kMinRate || rate_ > kMaxRate) {
+        error = "Sound file's sample rate of " + std::to_string(rate_) + " Hz is outside " + std::to_string(kMinRate) +
+                ".." + std::to_string(kMaxRate) + " Hz";
+        return false;
+    }
     // Floats come back in -1..1 whatever the file's sample format.
     sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     outRate_ = outRate;
@@ -115,10 +122,12 @@ int SoundSource::ReadNative(float* out, int frames)
     const sf_count_t got = sf_readf_float(file_, raw_.data(), frames);
     if (got <= 0)
         return 0;
+    // A float file may hold infinities or NaN: they play as silence rather than poison the mix.
+    auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     for (sf_count_t i = 0; i < got; ++i) {
         const float* f = &raw_[static_cast<size_t>(i) * channels_];
-        out[i * 2] = f[0];
-        out[i * 2 + 1] = channels_ > 1 ? f[1] : f[0];
+        out[i * 2] = finite(f[0]);
+        out[i * 2 + 1] = finite(channels_ > 1 ? f[1] : f[0]);
     }
     return static_cast<int>(got);
 }
@@ -199,18 +208,35 @@ bool SoundSource::Rewind()
 
 bool SoundSource::DecodeAll(const void* data, size_t size, int outRate, std::vector<float>& pcm, std::string& error)
 {
-    std::unique_ptr<SoundSource> s = OpenMemory(data, size, outRate, error);
-    if (!s)
-        return false;
     pcm.clear();
-    if (s->lengthFrames_ > 0)
-        pcm.reserve(static_cast<size_t>(s->lengthFrames_ + 16) * 2);
-    float chunk[4096 * 2];
-    for (;;) {
-        const int got = s->Read(chunk, 4096);
-        if (got <= 0)
-            break;
-        pcm.insert(pcm.end(), chunk, chunk + static_cast<size_t>(got) * 2);
+    try {
+        std::unique_ptr<SoundSource> s = OpenMemory(data, size, outRate, error);
+        if (!s)
+            return false;
+        const int64_t maxFrames = static_cast<int64_t>(kMaxSampleSeconds) * outRate;
+        auto tooLong = [&] {
+            error = "Sound file image would decode to more than " + std::to_string(kMaxSampleSeconds) +
+                    " seconds; play it as a stream";
+            pcm = std::vector<float>();
+            return false;
+        };
+        if (s->lengthFrames_ > maxFrames)
+            return tooLong();
+        if (s->lengthFrames_ > 0)
+            pcm.reserve(static_cast<size_t>(s->lengthFrames_ + 16) * 2);
+        float chunk[4096 * 2];
+        for (;;) {
+            const int got = s->Read(chunk, 4096);
+            if (got <= 0)
+                break;
+            pcm.insert(pcm.end(), chunk, chunk + static_cast<size_t>(got) * 2);
+            if (static_cast<int64_t>(pcm.size() / 2) > maxFrames)
+                return tooLong();
+        }
+    } catch (const std::bad_alloc&) {
+        error = "Out of memory decoding a sound file image";
+        pcm = std::vector<float>();
+        return false;
     }
     if (pcm.empty()) {
         error = "Sound file image holds no audio";

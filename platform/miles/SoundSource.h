@@ -14,6 +14,13 @@ namespace miles {
 
 class SoundSource {
 public:
+    // Sample rates a sound file may declare; others are refused before anything is decoded.
+    static constexpr int kMinRate = 4000;
+    static constexpr int kMaxRate = 192000;
+    // A sample is decoded whole into memory, so it may hold at most five minutes at the mixer's
+    // rate (about 110 MB of stereo floats at 48 kHz); longer sounds are played as streams.
+    static constexpr int kMaxSampleSeconds = 300;
+
     // Open a file on disk, or a file image in memory (the image is copied). Null on failure,
     // with the reason in error.
     static std::unique_ptr<SoundSource> OpenFile(const std::string& path, int outRate, std::string& error);
@@ -30,7 +37,8 @@ public:
     int64_t LengthFrames() const { return lengthFrames_; }
     int64_t PositionFrames() const { return positionFrames_; }
 
-    // Decodes a whole file image into interleaved stereo frames at outRate.
+    // Decodes a whole file image into interleaved stereo frames at outRate; refuses an image
+    // that would pass kMaxSampleSeconds. Never throws: running out of memory is an error.
     static bool DecodeAll(const void* data, size_t size, int outRate, std::vector<float>& pcm, std::string& error);
 
 private:

@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static HDIGDRIVER driver = [] {
         MilesSetManualMixing(true);
+        MilesSetLogCallback([](const char*) {});   // refusals are expected here
         AIL_startup();
         return AIL_open_digital_driver(44100, 16, 2, 0);
     }();

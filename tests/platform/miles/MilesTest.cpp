@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -296,6 +298,91 @@ TEST_F(MilesTest, BadFilesFailWithAnErrorText)
     EXPECT_NE(std::string(AIL_last_error()).find("missing.mp3"), std::string::npos);
     EXPECT_EQ(AIL_open_stream(driver_, junk.c_str(), 0), nullptr);
     EXPECT_EQ(AIL_file_read((dir_ / "missing.wav").c_str(), nullptr), nullptr);
+}
+
+// Log lines of the layer, caught for the tests that expect a refusal to be logged.
+std::vector<std::string> g_logLines;
+void CatchLog(const char* line)
+{
+    g_logLines.emplace_back(line);
+}
+
+TEST_F(MilesTest, RatesOutsideTheRangeAndOverlongSamplesAreRefusedAndLogged)
+{
+    MilesSetLogCallback(&CatchLog);
+    struct Case {
+        int rate;
+        int frames;
+        bool accepted;
+    } cases[] = {
+        {1, 100000, false},        // a 200 KB file that would decode to hours at the mixer's rate
+        {3999, 4000, false},
+        {4000, 4000, true},
+        {192000, 4000, true},
+        {192001, 4000, false},
+        {4000, 4000 * 301, false}, // just over the five minutes a sample may hold
+    };
+    for (const Case& c : cases) {
+        g_logLines.clear();
+        const std::string wav =
+            WriteSound(dir_, "rate.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.rate, 1, c.frames, Sine(0.5f, c.rate));
+        void* image = AIL_file_read(wav.c_str(), nullptr);
+        ASSERT_NE(image, nullptr);
+        HSAMPLE s = AIL_allocate_sample_handle(driver_);
+        EXPECT_EQ(AIL_set_sample_file(s, image, 0), c.accepted ? 1 : 0) << c.rate << " Hz, " << c.frames << " frames";
+        AIL_mem_free_lock(image);
+        if (!c.accepted) {
+            EXPECT_STRNE(AIL_last_error(), "");
+            EXPECT_EQ(g_logLines.size(), 1u) << c.rate << " Hz";
+            AIL_start_sample(s);
+            EXPECT_EQ(AIL_sample_status(s), SMP_FREE);
+        }
+        AIL_release_sample_handle(s);
+        // A stream checks the rate too (it decodes as it plays, so its length is free).
+        HSTREAM stream = AIL_open_stream(driver_, wav.c_str(), 0);
+        EXPECT_EQ(stream != nullptr, c.rate >= 4000 && c.rate <= 192000) << c.rate << " Hz";
+        AIL_close_stream(stream);
+    }
+    MilesSetLogCallback(nullptr);
+}
+
+TEST_F(MilesTest, ARiffSizeIsBoundedByTheBytesReadIntoTheCallersBuffer)
+{
+    const std::string wav = WriteSound(dir_, "big.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1, 4410, Sine(0.5f));
+    std::string bytes = bxtest::readFile(wav);
+    bytes[4] = bytes[5] = bytes[6] = '\xff';   // claims almost 4 GB
+    bytes[7] = '\x7f';
+    const std::string lying = dir_.write("lying.wav", bytes).string();
+    std::vector<unsigned char> buffer(bytes.size());
+    ASSERT_EQ(AIL_file_read(lying.c_str(), buffer.data()), buffer.data());
+    HSAMPLE s = AIL_allocate_sample_handle(driver_);
+    EXPECT_EQ(AIL_set_sample_file(s, buffer.data(), 0), 1) << AIL_last_error();
+    AIL_start_sample(s);
+    EXPECT_NEAR(PeakOf(Render(1000)).left, 0.5 * 32767, 40);
+    AIL_release_sample_handle(s);
+}
+
+TEST_F(MilesTest, SamplesThatAreNotFiniteMixAsSilence)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::string bad = WriteSound(dir_, "bad.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 1, 4410,
+                                       [&](int i, int) { return i % 3 == 0 ? nan : (i % 3 == 1 ? inf : -inf); });
+    const std::string sine = WriteSound(dir_, "sine.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1, 4410, Sine(0.3f));
+    // Streamed at another rate, resampled, it is silent as well.
+    const std::string badSlow = WriteSound(dir_, "bad22.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1, 2205,
+                                           [&](int i, int) { return i % 2 ? nan : inf; });
+    HSAMPLE a = LoadSample(bad);
+    HSAMPLE b = LoadSample(sine);
+    HSTREAM c = AIL_open_stream(driver_, badSlow.c_str(), 0);
+    ASSERT_NE(c, nullptr);
+    AIL_start_sample(a);
+    AIL_start_sample(b);
+    AIL_start_stream(c);
+    const Peaks p = PeakOf(Render(1000));
+    EXPECT_NEAR(p.left, 0.3 * 32767, 40);
+    EXPECT_NEAR(p.right, 0.3 * 32767, 40);
+    AIL_close_stream(c);
 }
 
 TEST_F(MilesTest, QueueVoiceCarriesMovieSound)
