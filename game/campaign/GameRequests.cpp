@@ -1,5 +1,6 @@
 // The game controller's request validators: the checks a request must pass before the deciding
 // machine confirms it and again before any machine applies it. They only read the world.
+#include <cmath>
 #include <cstdint>
 
 #include "engine/foundation/DebugLog.h"
@@ -30,6 +31,18 @@ const char* CandidateName(classPlayer* player)
     classCandidate* c = player ? player->GetCandidate() : nullptr;
     return c ? c->GetFullName().c_str() : "";
 }
+
+// A state index of the running map.
+bool MapState(int32_t state)
+{
+    classWorld* world = GetWorld();
+    return world && state >= 0 && world->GetState(state) != nullptr;
+}
+
+// The most a confirmed move may charge: far above any price ComputeMoveCost gives, far below
+// what could overflow a side's stamina or funds.
+constexpr int32_t kMaxMoveStamina = 100;
+constexpr int32_t kMaxMoveMoney = 100000;
 
 int32_t ScaledCost(classPlayer* player, int32_t amount)
 {
@@ -101,6 +114,13 @@ bool classGame::ValidateMove(const IconMovePayload& record) const
     const int32_t side = GetIconOwnerSide(record.icon);
     classPlayer* player = SidePlayer(side);
     if (!player) return false;
+    if (!MapState(record.targetState)) return false;
+    for (float v : record.targetPosition)
+        if (!std::isfinite(v)) return false;
+    if (record.staminaCost < 0 || record.staminaCost > kMaxMoveStamina || record.moneyCost < 0 ||
+        record.moneyCost > kMaxMoveMoney) {
+        return false;
+    }
     classCandidate* candidate = player->GetCandidate();
     const bool sameState = candidate && record.targetState == candidate->GetCurrentState();
     const bool affordable = sameState || (player->HasStaminaFor(record.staminaCost, -1) && record.icon.iconId != -1 &&
@@ -122,6 +142,12 @@ bool classGame::ValidateAd(const NewAdPayload& record) const
 {
     classPlayer* player = SidePlayer(record.ownerSide);
     if (!player) return false;
+    // What the saved ad record holds: two sides, a state byte, and an issue found again on load.
+    if (record.subjectSide != 0 && record.subjectSide != 1) return false;
+    if (record.positive != 0 && record.positive != 1) return false;
+    if (record.state != -1 && !MapState(record.state)) return false;
+    classWorld* world = GetWorld();
+    if (!world || !world->FindIssue(record.issue.c_str())) return false;
     classCandidate* candidate = player->GetCandidate();
     const int32_t cost = AdCost(record.adType, candidate ? candidate->GetCurrentState() : -1, record.ownerSide);
     if (player->HasStaminaFor(3, -1) && player->HasFunds(cost)) return true;
@@ -177,6 +203,8 @@ bool classGame::ValidateHireActivist(const ActivistPayload& record) const
     classWorld* world = GetWorld();
     if (!player || !world) return false;
     if (record.type < 14 || record.type > 22) return false;
+    // A request is always a paid hire of a new activist in a state of the map.
+    if (!MapState(record.state) || record.activistId < 0 || record.hired != 1 || record.report != 0) return false;
     if (player->GetPoliticalCapital() < player->GetActivistCost(TypeToActivistIndex(record.type))) return false;
     if (world->FindActivist(record.activistId)) return false;
     return player->GetActivistsHiredThisWeek() <= 1;
@@ -191,6 +219,30 @@ bool classGame::ValidateEndorsement(const EndorsePayload& record) const
     if (!player || !interest) return false;
     const int32_t base = interest->GetCost(player->GetParty());
     return player->GetPRClout() >= player->GetExperienceCost(base) && interest->GetHolder() == -1;
+}
+
+bool classGame::ValidateHeadquartersDelete(const HeadquartersDeletePayload& record) const
+{
+    return SidePlayer(record.side) && MapState(record.state);
+}
+
+bool classGame::ValidateCandidateRecord(const CandidateInfoPayload& record) const
+{
+    // The game room may not have its map yet: then any index a map can have.
+    classWorld* world = GetWorld();
+    auto stateOk = [world](int32_t state) {
+        if (state == -1) return true;   // not chosen yet
+        if (world && world->GetStateCount() > 0) return MapState(state);
+        return state >= 0 && state < classWorld::kMaxStates;
+    };
+    return record.party >= 0 && record.party <= 2 && stateOk(record.homeState) && stateOk(record.runningMateState);
+}
+
+bool classGame::ValidateInterviewAnswer(const InterviewResponsePayload& record) const
+{
+    classWorld* world = GetWorld();
+    CScenario* scenario = world ? world->GetScenario() : nullptr;
+    return SidePlayer(record.side) && scenario && scenario->FindResponse(record.response.c_str());
 }
 
 int32_t classGame::FindFreeActivistId(int32_t type, int32_t state)

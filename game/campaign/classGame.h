@@ -31,6 +31,9 @@ struct ElectionResultsPayload;
 struct EndorsePayload;
 struct HeadquartersPayload;
 struct NewAdPayload;
+struct HeadquartersDeletePayload;
+struct CandidateInfoPayload;
+struct InterviewResponsePayload;
 
 // Threads: every operation runs on the main thread, except that the online-service bridge reads
 // the lobby user names from its own thread; they are replaced and read under the lobby lock.
@@ -301,6 +304,9 @@ public:
     bool CheckForumRequest(const InterviewAttendPayload& record) const;
     bool ValidateHireActivist(const ActivistPayload& record) const;
     bool ValidateEndorsement(const EndorsePayload& record) const;
+    bool ValidateHeadquartersDelete(const HeadquartersDeletePayload& record) const;
+    bool ValidateCandidateRecord(const CandidateInfoPayload& record) const;
+    bool ValidateInterviewAnswer(const InterviewResponsePayload& record) const;
     // The first free activist identifier (type << 16) | ((state & 0xFF) << 8) | n from n = 100,
     // n wrapping within 0..255; -1 once all 256 are in use.
     static int32_t FindFreeActivistId(int32_t type, int32_t state);

@@ -194,6 +194,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         BroadcastLocalCandidate();
         break;
     case GAMEMSG_CANDIDATE: case GAMEMSG_OPPONENT:
+        if (!ValidateCandidateRecord(std::get<CandidateInfoPayload>(msg.payload))) break;
         ApplyCandidateRecord(*this, msg.identifier == GAMEMSG_CANDIDATE ? 0 : 1,
                              std::get<CandidateInfoPayload>(msg.payload));
         break;
@@ -204,18 +205,25 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         StartGame();
         break;
 
-    case GAMEMSG_OPPONENT_REQUEST: forward(GAMEMSG_OPPONENT); break;
-    case GAMEMSG_CANDIDATE_REQUEST: forward(GAMEMSG_CANDIDATE); break;
+    case GAMEMSG_OPPONENT_REQUEST: case GAMEMSG_CANDIDATE_REQUEST:
+        if (ValidateCandidateRecord(std::get<CandidateInfoPayload>(msg.payload)))
+            forward(msg.identifier == GAMEMSG_OPPONENT_REQUEST ? GAMEMSG_OPPONENT : GAMEMSG_CANDIDATE);
+        break;
     case GAMEMSG_READY_STATUS_REQUEST: forward(GAMEMSG_READY_STATUS); break;
     case GAMEMSG_CHAT_REQUEST: forward(GAMEMSG_CHAT); break;
     case GAMEMSG_INTERVIEW_DATA_REQUEST: forward(GAMEMSG_INTERVIEW_DATA); break;
     case GAMEMSG_INTERVIEW_RESPONSE_REQUEST: forward(GAMEMSG_INTERVIEW_RESPONSE); break;
-    case GAMEMSG_SUBMIT_INTERVIEW_RESPONSE_REQUEST: forward(GAMEMSG_SUBMIT_INTERVIEW_RESPONSE); break;
+    case GAMEMSG_SUBMIT_INTERVIEW_RESPONSE_REQUEST:
+        if (ValidateInterviewAnswer(std::get<InterviewResponsePayload>(msg.payload)))
+            forward(GAMEMSG_SUBMIT_INTERVIEW_RESPONSE);
+        break;
     case GAMEMSG_INTERVIEW_END_REQUEST: forward(GAMEMSG_INTERVIEW_END); break;
     case GAMEMSG_SELECT_CANDIDATE_REQUEST: forward(GAMEMSG_SELECT_CANDIDATE); break;
     case GAMEMSG_DELETE_ICON_REQUEST: forwardAndSignal(GAMEMSG_DELETE_ICON); break;
     case GAMEMSG_AD_DELETE_REQUEST: forwardAndSignal(GAMEMSG_AD_DELETE); break;
-    case GAMEMSG_HQ_DELETE_REQUEST: forwardAndSignal(GAMEMSG_HQ_DELETE); break;
+    case GAMEMSG_HQ_DELETE_REQUEST:
+        if (ValidateHeadquartersDelete(std::get<HeadquartersDeletePayload>(msg.payload))) forwardAndSignal(GAMEMSG_HQ_DELETE);
+        break;
 
     case GAMEMSG_LOBBY_USERINFO: case GAMEMSG_LOBBY_REQUESTGAMES: case GAMEMSG_LOBBY_REQUESTUSERS:
     case GAMEMSG_ACTIVIST_HIRE:
