@@ -24,6 +24,15 @@ constexpr size_t kCandidateBlock[2] = {660, 1340};
 constexpr size_t kSize = 2024;
 }  // namespace WorldSetupLayout
 
+// The difficulty runs 0..9; a value from a saved game or a host's block is brought into that
+// range (read as signed: -1 is the easiest, not the hardest).
+constexpr int32_t kMaxDifficulty = 9;
+inline uint32_t ClampDifficulty(uint32_t raw)
+{
+    const auto value = static_cast<int32_t>(raw);
+    return static_cast<uint32_t>(value < 0 ? 0 : (value > kMaxDifficulty ? kMaxDifficulty : value));
+}
+
 // One side's choice of player, candidate, running mate and home states.
 struct CandidateSetupBlock {
     static constexpr size_t kSize = 680;

@@ -627,7 +627,7 @@ void classWorld::ApplySavedCampaign(SavedCampaign& s)
     m_playerName = s.playerName;
     m_gameName = s.gameName;
     m_mapName = s.mapName;
-    SetSetupValue(WorldSetupLayout::kDifficulty, s.difficulty);
+    SetSetupValue(WorldSetupLayout::kDifficulty, ClampDifficulty(s.difficulty));
     SetSetupValue(WorldSetupLayout::kCampaignLength, s.campaignLength);
     SetSetupValue(WorldSetupLayout::kGameSpeed, s.gameSpeed);
     SetSetupValue(WorldSetupLayout::kStartingFunds, s.startingFunds);

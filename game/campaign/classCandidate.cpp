@@ -1,5 +1,6 @@
 // The candidate in play: stamina and the appearance it is shown with.
 #include "game/campaign/classCandidate.h"
+#include "game/campaign/SaturatingMath.h"
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringTableManager.h"
@@ -50,7 +51,7 @@ bool classCandidate::HasStamina(int32_t amount) const
 
 bool classCandidate::AddStamina(int32_t delta)
 {
-    m_stamina += delta;
+    m_stamina = SaturatingAdd(m_stamina, delta);
     if (m_stamina < 0) {
         m_stamina = 0;
         return false;

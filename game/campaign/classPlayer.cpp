@@ -1,6 +1,7 @@
 // One side of the campaign: money, capital, counts, and the stance table read through the
 // value cache.
 #include "game/campaign/classPlayer.h"
+#include "game/campaign/SaturatingMath.h"
 
 #include <algorithm>
 #include <cctype>
@@ -131,21 +132,21 @@ void classPlayer::SetParty(int32_t party)
 
 void classPlayer::AdjustFunds(int32_t delta)
 {
-    m_funds += delta;
-    if (delta > 0) m_fundsRaised += delta;
-    else m_fundsSpent -= delta;
+    m_funds = SaturatingAdd(m_funds, delta);
+    if (delta > 0) m_fundsRaised = SaturatingAdd(m_fundsRaised, delta);
+    else m_fundsSpent = SaturatingSub(m_fundsSpent, delta);
 }
 
 void classPlayer::AdjustPoliticalCapital(int32_t delta)
 {
-    m_politicalCapital += delta;
-    if (delta < 0) m_politicalCapitalSpent -= delta;
+    m_politicalCapital = SaturatingAdd(m_politicalCapital, delta);
+    if (delta < 0) m_politicalCapitalSpent = SaturatingSub(m_politicalCapitalSpent, delta);
 }
 
 void classPlayer::AdjustPRClout(int32_t delta)
 {
-    m_prClout += delta;
-    if (delta < 0) m_prCloutSpent -= delta;
+    m_prClout = SaturatingAdd(m_prClout, delta);
+    if (delta < 0) m_prCloutSpent = SaturatingSub(m_prCloutSpent, delta);
 }
 
 int32_t classPlayer::GetStructureCount(int32_t type) const

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/campaign/CAsset.h"
+#include "game/campaign/GameSetupData.h"
 #include "game/campaign/PartyTriple.h"
 
 class CCandidateConfig;
@@ -173,7 +174,7 @@ public:
     uint32_t GetSetupValue(size_t offset) const;
     void SetSetupValue(size_t offset, uint32_t value);
     float GetStartingFundsFactor() const;
-    uint32_t GetDifficulty() const { return GetSetupValue(16); }
+    uint32_t GetDifficulty() const { return ClampDifficulty(GetSetupValue(WorldSetupLayout::kDifficulty)); }
 
     // Polls.
     // The side whose candidate stands for the Left party: 1 when player 0's party is not Left.

@@ -376,6 +376,7 @@ void ApplyWorldSetupRecord(classGame& game, const WorldSetupPayload& record)
     const CandidateSetupBlock own = ReadCandidateSetupBlock(block, 1);
     std::memcpy(block, record.block.data(), WorldSetupLayout::kSize);
     ClearCandidateFilePaths(block);
+    world->SetSetupValue(WorldSetupLayout::kDifficulty, ClampDifficulty(world->GetSetupValue(WorldSetupLayout::kDifficulty)));
     CandidateSetupBlock taken = ReadCandidateSetupBlock(block, 1);
     taken.playerName = own.playerName;
     taken.candidateName = own.candidateName;

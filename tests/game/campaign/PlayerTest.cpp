@@ -2,7 +2,10 @@
 // PartyTriple rules.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "game/campaign/PartyTriple.h"
+#include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "tests/game/campaign/CampaignStandIns.h"
@@ -149,6 +152,44 @@ TEST_F(Players, MoneyInThousandsAndSpentTotals)
     EXPECT_EQ(player->GetStructureCountInState(2, 0), 0);
     player->ClearStructureCountInState(1);
     EXPECT_EQ(player->GetStructureCountInState(2, 1), 0);
+}
+
+TEST_F(Players, AmountsSaturateInsteadOfWrapping)
+{
+    // Amounts from a peer's record or a saved game may sit at the ends of the range.
+    player->SetFunds(INT32_MAX - 5);
+    player->AdjustFunds(100);
+    EXPECT_EQ(player->GetFunds(), INT32_MAX);
+    player->SetFunds(-10);
+    player->AdjustFunds(INT32_MIN);
+    EXPECT_EQ(player->GetFunds(), INT32_MIN);
+    EXPECT_EQ(player->GetFundsSpent(), INT32_MAX);   // -INT32_MIN does not fit
+    player->AdjustFunds(INT32_MIN);
+    EXPECT_EQ(player->GetFundsSpent(), INT32_MAX);
+    player->AdjustFunds(INT32_MAX);
+    player->AdjustFunds(INT32_MAX);
+    EXPECT_EQ(player->GetFundsRaised(), INT32_MAX);
+
+    player->AdjustPoliticalCapital(INT32_MAX);
+    player->AdjustPoliticalCapital(1);
+    EXPECT_EQ(player->GetPoliticalCapital(), INT32_MAX);
+    player->AdjustPoliticalCapital(INT32_MIN);
+    player->AdjustPoliticalCapital(INT32_MIN);
+    EXPECT_EQ(player->GetPoliticalCapital(), INT32_MIN);
+    EXPECT_EQ(player->GetPoliticalCapitalSpent(), INT32_MAX);
+    player->AdjustPRClout(INT32_MIN);
+    player->AdjustPRClout(-1);
+    EXPECT_EQ(player->GetPRClout(), INT32_MIN);
+    EXPECT_EQ(player->GetPRCloutSpent(), INT32_MAX);
+
+    classCandidateFromFile definition;
+    definition.SetStamina(6);
+    classCandidate candidate(definition, nullptr);
+    EXPECT_TRUE(candidate.AddStamina(INT32_MAX));
+    EXPECT_TRUE(candidate.AddStamina(INT32_MAX));
+    EXPECT_EQ(candidate.GetCurrentStamina(), INT32_MAX);
+    EXPECT_FALSE(candidate.AddStamina(INT32_MIN));
+    EXPECT_EQ(candidate.GetCurrentStamina(), 0);
 }
 
 TEST(PartyTripleRules, DistributeLargestTotalFold)

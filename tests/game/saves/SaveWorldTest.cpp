@@ -16,6 +16,7 @@
 #include <random>
 
 #include "game/campaign/CPoliticalActivist.h"
+#include "game/campaign/GameSetupData.h"
 #include "game/campaign/SaveGameHooks.h"
 #include "game/campaign/SaveGameStream.h"
 #include "game/campaign/SavedCampaign.h"
@@ -83,6 +84,20 @@ TEST_F(SavedWorld, Week20SavedLoadedAndSavedAgainIsByteIdentical)
     EXPECT_TRUE(GetGame()->IsRestored());
     ASSERT_EQ(world->GetHiredActivists().size(), 2u);
     EXPECT_EQ(world->GetHiredActivists()[1]->GetOwner(), 0);
+}
+
+TEST_F(SavedWorld, ADifficultyOutsideItsRangeIsClampedOnLoad)
+{
+    const struct {
+        uint32_t stored, loaded;
+    } cases[] = {{0xFFFFFFFFu, 0}, {0x80000000u, 0}, {10, 9}, {7, 7}};
+    for (const auto& c : cases) {
+        world->SetSetupValue(WorldSetupLayout::kDifficulty, c.stored);
+        const std::string bytes = savetest::SaveToBytes();
+        ASSERT_TRUE(world->LoadSaveGameBytes(Data(bytes), bytes.size()));
+        EXPECT_EQ(world->GetSetupValue(WorldSetupLayout::kDifficulty), c.loaded) << c.stored;
+        EXPECT_EQ(world->GetDifficulty(), c.loaded) << c.stored;
+    }
 }
 
 TEST_F(SavedWorld, NextAdIdentifierFollowsTheLargestStoredOne)

@@ -99,6 +99,26 @@ TEST_F(Dispatcher, SetupOptionsAndTheWeekLengthOfTheGameSpeed)
     contenttest::SetPreferences(nullptr);
 }
 
+TEST_F(Dispatcher, TheHostsDifficultyIsClampedToItsRange)
+{
+    game->SetMultiplayer(1, 0);   // a guest takes the host's block
+    for (const auto& [sent, taken] : {std::pair<uint32_t, uint32_t>{0xFFFFFFFFu, 0}, {12, 9}, {3, 3}}) {
+        WorldSetupPayload setup;
+        setup.block[WorldSetupLayout::kDifficulty] = static_cast<uint8_t>(sent);
+        setup.block[WorldSetupLayout::kDifficulty + 1] = static_cast<uint8_t>(sent >> 8);
+        setup.block[WorldSetupLayout::kDifficulty + 2] = static_cast<uint8_t>(sent >> 16);
+        setup.block[WorldSetupLayout::kDifficulty + 3] = static_cast<uint8_t>(sent >> 24);
+        auto record = Record(Make(GAMEMSG_WORLDSETUP, setup));
+        ASSERT_TRUE(game->ReceiveNetworkGameMessage(record.data(), record.size(), true));
+        EXPECT_EQ(world->GetSetupValue(WorldSetupLayout::kDifficulty), taken) << sent;
+    }
+    // Whatever reached the block another way, the campaign reads a difficulty of 0..9.
+    world->SetSetupValue(WorldSetupLayout::kDifficulty, 0xFFFFFFFFu);
+    EXPECT_EQ(world->GetDifficulty(), 0u);
+    world->SetSetupValue(WorldSetupLayout::kDifficulty, 40);
+    EXPECT_EQ(world->GetDifficulty(), 9u);
+}
+
 TEST_F(Dispatcher, SinglePlayerCandidateExchangeFillsBothBlocks)
 {
     CandidateSetupBlock mine;
