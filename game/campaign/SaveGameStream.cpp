@@ -1,6 +1,7 @@
 // Saved-game byte streams: little-endian values, bounded counts and texts, memory streams.
 #include "game/campaign/SaveGameStream.h"
 
+#include <cmath>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -72,7 +73,11 @@ uint8_t SaveReadUInt8(std::istream& in) { return static_cast<uint8_t>(Get(in, 1)
 float ReadSaveFloat(std::istream& in)
 {
     const uint32_t bits = Get(in, 4);
-    return in ? BitsFloat(bits) : 0.0f;
+    if (!in) return 0.0f;
+    const float value = BitsFloat(bits);
+    if (std::isfinite(value)) return value;
+    in.setstate(std::ios::failbit);   // no saved value is NaN or infinite
+    return 0.0f;
 }
 
 bool SaveReadBlock(std::istream& in, std::string& destination, uint32_t maxBytes)
@@ -180,7 +185,13 @@ uint32_t SaveReader::U32()
     return v;
 }
 
-float SaveReader::F32() { return BitsFloat(U32()); }
+float SaveReader::F32()
+{
+    const float value = BitsFloat(U32());
+    if (std::isfinite(value)) return value;
+    m_failed = true;   // no saved value is NaN or infinite
+    return 0.0f;
+}
 
 std::string SaveReader::Text(uint32_t maxLength)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,12 +63,16 @@ public:
         return value;
     }
     int32_t I32() { return static_cast<int32_t>(U32()); }
+    // A number that is not finite (NaN, an infinity) fails the record: no game value holds one.
     float F32()
     {
         uint32_t bits = U32();
         float value;
         std::memcpy(&value, &bits, sizeof(value));
-        return value;
+        if (std::isfinite(value)) return value;
+        ok_ = false;
+        notFinite_ = true;
+        return 0.0f;
     }
     std::string Text(size_t width)
     {
@@ -98,6 +103,7 @@ public:
     size_t Remaining() const { return size_ - pos_; }
     size_t Position() const { return pos_; }
     bool Ok() const { return ok_; }
+    bool NotFinite() const { return notFinite_; }
 
 private:
     bool Need(size_t count)
@@ -113,4 +119,5 @@ private:
     size_t size_;
     size_t pos_ = 0;
     bool ok_ = true;
+    bool notFinite_ = false;
 };

@@ -640,6 +640,7 @@ bool ReadGameMessage(const uint8_t* data, size_t size, GameMessage& out, std::st
     Emplace(message.payload, layout->kind);
     const char* problem = std::visit([&](auto& payload) { return Read(r, payload, identifier); }, message.payload);
     if (problem) return refuse(problem);
+    if (r.NotFinite()) return refuse("a number that is not finite");
     if (!r.Ok()) return refuse("record shorter than its fields");
     out = std::move(message);
     return true;

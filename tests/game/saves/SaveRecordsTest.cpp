@@ -105,6 +105,24 @@ TEST(SaveStream, StandardStreamPrimitives)
     EXPECT_EQ(ReadSaveFloat(big), 0.0f);
 }
 
+TEST(SaveStream, FloatsThatAreNotFiniteFailTheRead)
+{
+    for (const uint32_t bits : {0x7FC00000u, 0x7F800000u, 0xFF800000u, 0xFFFFFFFFu}) {
+        const std::string bytes = {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
+                                   static_cast<char>(bits >> 24)};
+        SaveReader reader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_EQ(reader.F32(), 0.0f) << std::hex << bits;
+        EXPECT_TRUE(reader.Failed()) << std::hex << bits;
+        std::stringstream stream(bytes);
+        EXPECT_EQ(ReadSaveFloat(stream), 0.0f) << std::hex << bits;
+        EXPECT_TRUE(stream.fail()) << std::hex << bits;
+    }
+    const std::string one = {0, 0, static_cast<char>(0x80), 0x3F};
+    SaveReader reader(reinterpret_cast<const uint8_t*>(one.data()), one.size());
+    EXPECT_EQ(reader.F32(), 1.0f);
+    EXPECT_FALSE(reader.Failed());
+}
+
 TEST(CandidateRecord, RoundTripKeepsEveryField)
 {
     classCandidateFromFile def;

@@ -327,6 +327,25 @@ TEST(GameMessages, TruncatedAndHostileRecordsAreRefused)
     cases.push_back({"file total size below the header", big});
     cases.push_back({"file without its closing zeros", Bytes(transfer.begin(), transfer.end() - 5)});
 
+    // Numbers that are not finite, in every kind of record that carries floats.
+    const struct {
+        const char* what;
+        int32_t id;
+        size_t offset;
+        uint32_t bits;
+    } floats[] = {
+        {"turn fraction NaN", GAMEMSG_TURN, 16, 0x7FC00000u},
+        {"icon position infinite", GAMEMSG_ADDICON, 8, 0x7F800000u},
+        {"icon colour NaN", GAMEMSG_ADDICON, 8 + 52, 0xFFC00001u},
+        {"move target -infinity", GAMEMSG_ICONMOVE, 96, 0xFF800000u},
+        {"speech effect NaN", GAMEMSG_CAMPAIGN, 24, 0x7FA00000u},
+    };
+    for (const auto& f : floats) {
+        Bytes record = Record(f.id, GameMessageDefaultSize(f.id));
+        PutLe32(record, f.offset, f.bits);
+        cases.push_back({f.what, record});
+    }
+
     for (const auto& c : cases) {
         GameMessage out;
         out.identifier = -7;
