@@ -1,5 +1,7 @@
 // Fuzz target: saved-game bytes through the reader's first pass (and, when they parse, the
-// second), which must refuse damage without crashing.
+// second), which must refuse damage without crashing; a game that loads plays a week (with no
+// computer opponent running), so that values which load cleanly but poison later arithmetic
+// are found too.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)built;
     std::unique_ptr<SavedCampaign> parsed = GetWorld()->ParseSaveGame(data, size);
-    if (parsed) GetWorld()->ApplySavedCampaign(*parsed);
+    if (!parsed) return 0;
+    GetWorld()->ApplySavedCampaign(*parsed);
+    GetWorld()->ProcessWeek();
     return 0;
 }
