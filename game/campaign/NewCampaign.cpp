@@ -97,6 +97,9 @@ void classWorld::ResetIssues(bool refill)
     if (!map) return;
     // A map read from the content reads its issues again; a map made in memory keeps them.
     if (map->GetMapInfo() && map->GetIssueCount() == 0) LoadIssuesOfMap(map);
+    // A randomised campaign changed the issues in place; the next starts from the content's.
+    for (int32_t i = 0; i < GetIssueCount(); ++i)
+        if (CIssue* issue = GetIssueByIndex(i)) issue->RestoreAsRead();
     if (refill)
         for (int32_t i = 0; i < GetIssueCount(); ++i)
             if (CIssue* issue = GetIssueByIndex(i)) issue->FillStateValues(kMaxStates, true);

@@ -212,6 +212,26 @@ void CIssue::FillStateValues(int32_t count, bool overwrite)
     MarkDirty();
 }
 
+void CIssue::KeepAsRead()
+{
+    auto kept = std::make_shared<AsRead>();
+    kept->defaultImportance = m_defaultImportance;
+    kept->defaultPosition = m_defaultPosition;
+    kept->importance = m_importance;
+    kept->position = m_position;
+    m_asRead = std::move(kept);
+}
+
+void CIssue::RestoreAsRead()
+{
+    if (!m_asRead) return;
+    m_defaultImportance = m_asRead->defaultImportance;
+    m_defaultPosition = m_asRead->defaultPosition;
+    m_importance = m_asRead->importance;
+    m_position = m_asRead->position;
+    MarkDirty();
+}
+
 void CIssue::AddRankHistory(int32_t state, int16_t value)
 {
     if (ValidState(state)) m_rankHistory[state].push_back(value);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,12 @@ public:
     // First of the last min(weeks, size) values minus their mean; 0 with fewer than two values.
     float GetRankTrend(int32_t state, int32_t weeks) const;
 
+    // The values as the content read them: kept once the issue is read, put back at the start
+    // of every new campaign (a randomised game changes them in place). Nothing is put back for
+    // an issue that was never kept.
+    void KeepAsRead();
+    void RestoreAsRead();
+
     // The saved-game record; true when the stream has not failed.
     bool WriteToStream(std::ostream& out) const;
     bool ReadFromStream(std::istream& in);
@@ -91,4 +98,11 @@ private:
     std::array<std::array<int16_t, kStates>, kParties> m_importance;
     std::array<std::array<int16_t, kStates>, kParties> m_position;
     std::array<std::vector<int16_t>, kStates> m_rankHistory;
+    struct AsRead {
+        std::array<int16_t, kParties> defaultImportance{};
+        std::array<int16_t, kParties> defaultPosition{};
+        std::array<std::array<int16_t, kStates>, kParties> importance{};
+        std::array<std::array<int16_t, kStates>, kParties> position{};
+    };
+    std::shared_ptr<const AsRead> m_asRead;
 };

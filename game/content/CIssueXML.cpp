@@ -69,6 +69,7 @@ int CIssueXML::Finish()
             if (state >= 0) m_issue->SetPosition(state, content::PartyFromText(e.party.c_str()), e.value);
         }
     }
+    m_issue->KeepAsRead();
     return CBXXMLData::Finish();
 }
 

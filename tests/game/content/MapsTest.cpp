@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/CXMLFileCreator.h"
 #include "engine/foundation/DebugLog.h"
@@ -202,6 +203,28 @@ TEST_F(MapsTest, IssuesOfTheMapWithDefaultsAndPerStateValues)
     EXPECT_TRUE(map->GetTraitAt(0)->IsTrait());
     EXPECT_TRUE(map->GetTraitAt(0)->IsScaleModifier());
     EXPECT_FALSE(map->GetTraitAt(1)->IsScaleModifier());
+}
+
+TEST_F(MapsTest, ANewCampaignStartsFromTheIssueValuesAsRead)
+{
+    ASSERT_TRUE(LoadWithWorld());
+    classWorld* world = GetWorld();
+    std::vector<int16_t> asRead;
+    auto values = [&] {
+        std::vector<int16_t> v;
+        for (int32_t i = 0; i < map->GetIssueCount(); ++i)
+            for (int32_t p = 0; p < 3; ++p) {
+                v.push_back(map->GetIssueAt(i)->GetRawDefaultImportance(p));
+                v.push_back(map->GetIssueAt(i)->GetRawImportance(1, p));
+            }
+        return v;
+    };
+    asRead = values();
+    // A game with randomised importance, then the next new game in the same process.
+    world->RandomizeIssueImportance();
+    ASSERT_NE(values(), asRead);
+    world->ResetIssues(false);
+    EXPECT_EQ(values(), asRead);
 }
 
 TEST_F(MapsTest, MissingMapIssuesFallBackToMainIssues)
