@@ -1,9 +1,81 @@
-// The candidate creator's registries: the services that the candidate file list uses.
+// The candidate creator's registries: every candidate-related object of the running program by
+// name (configurations, the catalogue's elements, materials and palettes, candidates in play
+// and candidate definitions), configuration files loaded on demand, and the leak report when
+// the registries are emptied. Main thread only.
 #pragma once
 
-class classCandidateFromFile;
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
+class CCandidateConfig;
+class CCandidateElement;
+class CCandidateMaterial;
+class CCandidateMaterialPalette;
+class classCandidate;
+class classCandidateFromFile;
+class SaveReader;
+class SaveWriter;
+
+// Every creation and lookup answers its object with one reference for the caller; a registry
+// holds one reference per entry. Null names give null and create nothing.
+CCandidateElement* CreateCandidateElement(const char* name);
+CCandidateMaterial* CreateCandidateMaterial(const char* name);
+CCandidateMaterialPalette* CreateCandidateMaterialPalette(const char* name);
+// A candidate built from both when both are given, else an empty one; registered under the
+// definition's internal name, or "Candidate" with a unique suffix.
+classCandidate* CreateCandidateForConfig(classCandidateFromFile* definition, CCandidateConfig* config);
+// An empty candidate named and registered under the name.
+classCandidate* CreateNamedCandidate(const char* name);
 // A new candidate definition, a copy of the source when one is given, otherwise empty;
-// registered in the creator's candidate registry (which keeps a reference). The caller gets
-// one reference.
+// registered under the source's internal name, or "CandidateFromFile" with a unique suffix.
 classCandidateFromFile* CreateCandidateFromFile(classCandidateFromFile* source);
+classCandidateFromFile* CreateNamedCandidateFromFile(const char* name);
+
+CCandidateConfig* GetCandidateConfigByName(const char* name);
+CCandidateElement* GetCandidateElementByName(const char* name);
+CCandidateMaterial* GetCandidateMaterialByName(const char* name);
+// Null for a null or empty name; an unregistered name is created (CreateNamedCandidate).
+classCandidate* GetCandidateByName(const char* name);
+// The first palette, in name order, that serves the material slot.
+CCandidateMaterialPalette* FindPaletteForSlot(int32_t materialSlot);
+// Empties the list, then appends (each with a reference) the elements, in name order, of the
+// type (16: any) that fit the gender (2: any; an element of Sex 2 fits both), leaving out
+// hidden ones and ones whose unlock tag is not set when asked to.
+void GetCandidateElements(std::vector<CCandidateElement*>& out, int32_t type, int32_t gender, int32_t excludeHidden,
+                          int32_t onlyUnlocked);
+
+// The candidate file index: a file that exists is indexed under its key (replacing an older
+// entry); a name's indexed path, or null.
+void RegisterCandidateDataFile(const char* path);
+const char* FindCandidateDataFile(const char* name);
+// A configuration of a file by name, read once and then cached by name; null for a null name
+// or a file that cannot be read (nothing is cached then).
+CCandidateConfig* GetCandidateConfigFromFile(const char* name);
+// Drops the cached configuration so that the next request reads the file again.
+void ForgetCandidateConfigFile(const char* name);
+
+class CCandidateManager {
+public:
+    // Loads a configuration file by indexed name through the generic loader: the file's last
+    // configuration with one reference, or null ("CCandidateManager::LoadXMLData Error loading
+    // file %s" logged when the loader fails).
+    static CCandidateConfig* LoadXMLData(const char* name);
+};
+
+// Releases every registry's reference (candidates, candidates from file, [scenes], the by-file
+// cache, configurations, elements, palettes, materials) and reports objects still held
+// elsewhere; the registries are empty afterwards.
+void ReleaseCandidateRegistries(int32_t releaseScenes);
+// Forgets the scene slots and empties the registries: the start of game initialisation.
+void ResetCandidateManager();
+
+// How many entries each registry holds (materials, palettes, elements, configurations by name,
+// by file, candidates, candidates from file).
+struct CandidateRegistryCounts {
+    size_t materials, palettes, elements, configs, configsByFile, candidates, candidatesFromFile;
+};
+CandidateRegistryCounts GetCandidateRegistryCounts();
+
+// Installs the candidate creator's creation functions in the data-definition factory.
+void InstallCandidateCreators();

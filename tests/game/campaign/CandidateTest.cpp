@@ -60,12 +60,15 @@ protected:
 TEST_F(Candidates, PlayerFromDefinitions)
 {
     CCandidateConfig* config = CreateCandidateConfig("Boss");
-    SetStandInGender(config, 1);
-    const int made = standins::g_configsCreated.load();
+    config->ChangeGender(1, 0);
     classPlayer* p = world->CreatePlayer(1, &boss, config, &mate, nullptr, 1);
     config->Release();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(standins::g_configsCreated.load(), made + 1);      // the mate got a random look
+    CCandidateConfig* mateLook = p->GetRunningMate()->GetConfig();   // the mate got a random look
+    ASSERT_NE(mateLook, nullptr);
+    EXPECT_EQ(mateLook->GetName(), classCandidate::kRandomConfigName);
+    const char* mateWord = mateLook->GetGender() == 1 ? "Woman" : "Man";   // a cosmetic draw
+    mateLook->Release();
 
     EXPECT_EQ(p->GetParty(), 1);
     EXPECT_EQ(p->GetFunds(), 9000);                  // 5000 x 1.5 + 2000 x 0.5 x 1.5, thousands
@@ -74,7 +77,7 @@ TEST_F(Candidates, PlayerFromDefinitions)
     EXPECT_EQ(c->GetSide(), 1);
     EXPECT_EQ(p->GetRunningMate()->GetSide(), 1);
     EXPECT_EQ(c->GetGenderWord(), "Woman");
-    EXPECT_EQ(p->GetRunningMate()->GetGenderWord(), "Man");
+    EXPECT_EQ(p->GetRunningMate()->GetGenderWord(), mateWord);
     EXPECT_EQ(c->GetCurrentState(), 1);
     EXPECT_EQ(world->GetPlayerCandidate(1), c);
     EXPECT_EQ(world->FindPlayerOfCandidate(c), p);
@@ -86,7 +89,7 @@ TEST_F(Candidates, PlayerFromDefinitions)
 
     CCandidateConfig* kept = c->GetConfig();
     EXPECT_EQ(kept, config);
-    EXPECT_EQ(kept->GetRefCount(), 2);               // the candidate's and ours
+    EXPECT_EQ(kept->GetRefCount(), 3);               // the registry's, the candidate's and ours
     kept->Release();
 }
 

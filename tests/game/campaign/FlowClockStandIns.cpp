@@ -1,10 +1,9 @@
 // Stand-ins for the turn clock's test program, which links the real clock: the computer
-// opponent's thread, the candidate creator's configurations and the string tables.
+// opponent's thread and the string tables.
 #include "tests/game/campaign/FlowClockStandIns.h"
 
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/CAIThread.h"
-#include "game/candidate/CCandidateConfig.h"
 #include "game/shell/GameStrings.h"
 
 namespace {
@@ -16,14 +15,6 @@ CAIThread::~CAIThread() = default;
 void CAIThread::StopThread() { Stop(0); }
 int32_t CAIThread::GetSide() const { return -1; }
 
-void CCandidateConfig::Randomize() {}
-int32_t CCandidateConfig::GetGender() const { return 0; }
-CCandidateConfig* CreateCandidateConfig(const char*)
-{
-    auto* c = new CCandidateConfig();
-    c->AddRef();
-    return c;
-}
 StringTableManager* g_flowStringTables = nullptr;
 StringTableManager* GetStringTables() { return g_flowStringTables; }
 

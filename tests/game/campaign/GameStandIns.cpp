@@ -68,48 +68,13 @@ void CAIThread::StopThread()
 
 int32_t CAIThread::GetSide() const { return -1; }
 
-// ---- candidate creator and string tables ---------------------------------------------------
+// ---- string tables ------------------------------------------------------------------------
 
 #include "engine/foundation/StringTableManager.h"
-#include "game/candidate/CCandidateConfig.h"
 #include "game/shell/GameStrings.h"
 
 namespace standins {
-std::atomic<int> g_configsCreated{0};
-std::atomic<int> g_configsRandomized{0};
 StringTableManager* g_strings = nullptr;
 }  // namespace standins
-
-namespace {
-// The stand-in keeps the gender in the object's address-keyed table: the declared class has no
-// fields of its own.
-std::map<const CCandidateConfig*, int32_t>& Genders()
-{
-    static std::map<const CCandidateConfig*, int32_t> genders;
-    return genders;
-}
-}  // namespace
-
-void CCandidateConfig::Randomize()
-{
-    ++standins::g_configsRandomized;
-    Genders()[this] = 0;
-}
-
-int32_t CCandidateConfig::GetGender() const
-{
-    auto it = Genders().find(this);
-    return it == Genders().end() ? 0 : it->second;
-}
-
-void SetStandInGender(CCandidateConfig* config, int32_t gender) { Genders()[config] = gender; }
-
-CCandidateConfig* CreateCandidateConfig(const char*)
-{
-    ++standins::g_configsCreated;
-    auto* c = new CCandidateConfig();
-    c->AddRef();
-    return c;
-}
 
 StringTableManager* GetStringTables() { return standins::g_strings; }

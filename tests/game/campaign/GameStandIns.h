@@ -17,11 +17,7 @@ extern std::atomic<bool> g_aiRelease;
 extern int g_turnBased;
 }  // namespace standins
 
-class CCandidateConfig;
 class StringTableManager;
 namespace standins {
-extern std::atomic<int> g_configsCreated;
-extern std::atomic<int> g_configsRandomized;
 extern StringTableManager* g_strings;
 }  // namespace standins
-void SetStandInGender(CCandidateConfig* config, int32_t gender);

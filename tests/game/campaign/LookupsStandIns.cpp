@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "engine/render/CResourceManager.h"
+#include "tests/game/content/ContentStandIns.h"
 #include "engine/scene/CBXGameObject.h"
 #include "engine/scene/CGameObjectManager.h"
 #include "game/map/CMapDisplay.h"
@@ -242,16 +243,22 @@ ISceneNode* CMapDisplay::CreateGameObjectGraphic(int32_t kind, CCandidateConfig*
     return node;
 }
 
-CResourceManager* GetResourceManager() { return Record().resourceManagerExists ? &g_resources : nullptr; }
-
-CTextureWrapper* CResourceManager::GetTexture(const char* name, bool create, bool defer, bool warnIfMissing,
-                                              int32_t mipLevels)
-{
-    Record().textureLookups.push_back(name ? name : "");
-    Record().textureArgs.push_back({create, defer, warnIfMissing, mipLevels});
-    auto* texture = new lookupstest::NamedTexture(name ? name : "");
-    texture->AddRef();
-    return texture;
-}
+// The resource manager is the content stand-ins' one, answered while the record says it exists.
+namespace {
+struct ResourceHook {
+    ResourceHook()
+    {
+        contenttest::SetResourceManager([] { return Record().resourceManagerExists ? &g_resources : nullptr; });
+        contenttest::SetTextureFunction([](const char* name, bool create, bool defer, bool warnIfMissing,
+                                           int32_t mipLevels) -> CTextureWrapper* {
+            Record().textureLookups.push_back(name ? name : "");
+            Record().textureArgs.push_back({create, defer, warnIfMissing, mipLevels});
+            auto* texture = new lookupstest::NamedTexture(name ? name : "");
+            texture->AddRef();
+            return texture;
+        });
+    }
+} g_resourceHook;
+}  // namespace
 
 int32_t CBXShell::GetMapIconOnlyMode() { return Record().iconOnlyMode; }

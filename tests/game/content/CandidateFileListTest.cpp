@@ -169,10 +169,10 @@ TEST_F(CandidateFileListTest, BaseSnapshotHoldsTheInstalledCandidates)
     list->TakeBaseSnapshot();
     classCandidateFromFile* b = list->GetOrCreate("B", nullptr);
     EXPECT_EQ(list->GetBaseEntries().size(), 1u);
-    EXPECT_EQ(a->GetRefCount(), 4);   // caller, list, map, base
+    EXPECT_EQ(a->GetRefCount(), 5);   // caller, list, map, base, the candidate creator's registry
     list->TakeBaseSnapshot();
     EXPECT_EQ(list->GetBaseEntries().size(), 2u);
-    EXPECT_EQ(a->GetRefCount(), 4);
+    EXPECT_EQ(a->GetRefCount(), 5);
     a->Release();
     b->Release();
 }

@@ -1,10 +1,11 @@
-// Stand-ins for the shell, the campaign's unlockable tags and the candidate creator.
+// Stand-ins for the shell and the campaign's unlockable tags.
 #include "tests/game/content/ContentStandIns.h"
 
 #include <filesystem>
 
+#include "engine/render/CResourceManager.h"
+#include "engine/render/CTextureWrapper.h"
 #include "game/campaign/Unlockables.h"
-#include "game/candidate/CCandidateManager.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/Preferences.h"
@@ -14,7 +15,6 @@ namespace {
 contenttest::ShellFolders g_folders;
 PrefsFile* g_prefs = nullptr;
 CBXShell g_shell;
-int g_created = 0;
 
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
@@ -44,7 +44,6 @@ std::map<std::string, int>& UnlockableTags()
     return tags;
 }
 
-int CreatedCandidateCount() { return g_created; }
 
 } // namespace contenttest
 
@@ -62,6 +61,38 @@ void RegisterUnlockableTag(const char* tag)
     if (tag) contenttest::UnlockableTags().emplace(tag, 0);
 }
 
+namespace {
+// Function-local, so that other stand-ins may install theirs while statics are constructed.
+std::function<CResourceManager*()>& ResourceManagerFunction()
+{
+    static std::function<CResourceManager*()> function;
+    return function;
+}
+contenttest::TextureFunction& TextureFunctionSlot()
+{
+    static contenttest::TextureFunction function;
+    return function;
+}
+} // namespace
+
+void contenttest::SetResourceManager(std::function<CResourceManager*()> manager)
+{
+    ResourceManagerFunction() = std::move(manager);
+}
+void contenttest::SetTextureFunction(TextureFunction function) { TextureFunctionSlot() = std::move(function); }
+
+CResourceManager* GetResourceManager() { return ResourceManagerFunction() ? ResourceManagerFunction()() : nullptr; }
+
+CTextureWrapper* CResourceManager::GetTexture(const char* name, bool create, bool defer, bool warnIfMissing,
+                                              int32_t mipLevels)
+{
+    if (TextureFunctionSlot()) return TextureFunctionSlot()(name, create, defer, warnIfMissing, mipLevels);
+    auto* texture = new CTextureWrapper();
+    texture->SetResourceName(name);
+    texture->AddRef();
+    return texture;
+}
+
 int32_t GetUnlockableTagValue(const char* tag)
 {
     if (!tag || !*tag) return 1;
@@ -76,11 +107,3 @@ void SetUnlockableTagValue(const char* tag, int32_t value)
     if (it != contenttest::UnlockableTags().end()) it->second = value;
 }
 
-classCandidateFromFile* CreateCandidateFromFile(classCandidateFromFile* source)
-{
-    ++g_created;
-    if (source) return classCandidateFromFile::CloneConstruct(*source);
-    auto* definition = new classCandidateFromFile;
-    definition->AddRef();
-    return definition;
-}

@@ -1,11 +1,15 @@
-// Stand-ins for the shell, the campaign's unlockable tags and the candidate creator, which the
-// content tests run without: folders and settings that a test sets, and plain registries.
+// Stand-ins for the shell, the campaign's unlockable tags and the renderer's resource manager,
+// which the model's tests run without: folders and settings that a test sets, and plain registries.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+class CResourceManager;
+class CTextureWrapper;
 class PrefsFile;
 
 namespace contenttest {
@@ -27,7 +31,13 @@ void SetPreferences(PrefsFile* prefs);
 
 // The unlockable-tag table of the stand-in campaign.
 std::map<std::string, int>& UnlockableTags();
-// How many definitions the stand-in candidate creator made.
-int CreatedCandidateCount();
+
+// The stand-in resource manager: GetResourceManager answers the manager (null: none), and
+// CResourceManager::GetTexture calls the texture function (by default a new texture named after
+// the request, with one reference for the caller).
+using TextureFunction = std::function<CTextureWrapper*(const char* name, bool create, bool defer, bool warnIfMissing,
+                                                       int32_t mipLevels)>;
+void SetResourceManager(std::function<CResourceManager*()> manager);
+void SetTextureFunction(TextureFunction function);
 
 } // namespace contenttest

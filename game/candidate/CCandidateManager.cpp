@@ -1,0 +1,320 @@
+// The candidate creator's registries and the configuration-file cache.
+#include "game/candidate/CCandidateManager.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "engine/foundation/CGenericXMLWalker.h"
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/FileIndex.h"
+#include "engine/foundation/PathUtils.h"
+#include "game/campaign/Unlockables.h"
+#include "game/campaign/classCandidate.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateElement.h"
+#include "game/candidate/CCandidateMaterial.h"
+#include "game/candidate/CCandidateMaterialPalette.h"
+#include "game/content/ContentFactories.h"
+#include "platform/win32/Files.h"
+
+namespace {
+
+template <class T>
+using Registry = std::map<std::string, T*>;
+
+struct Registries {
+    Registry<CCandidateMaterial> materials;
+    Registry<CCandidateMaterialPalette> palettes;
+    Registry<CCandidateElement> elements;
+    Registry<CCandidateConfig> configs;
+    Registry<CCandidateConfig> configsByFile;
+    Registry<classCandidate> candidates;
+    Registry<classCandidateFromFile> candidatesFromFile;
+    FileIndex files;
+};
+
+Registries& State()
+{
+    static Registries* registries = new Registries();   // outlives every static holder
+    return *registries;
+}
+
+// Enters the object (which keeps the caller's reference as the registry's), releasing an older
+// object of the name, and answers it with one more reference for the caller.
+template <class T>
+T* Enter(Registry<T>& registry, const std::string& name, T* object)
+{
+    auto it = registry.find(name);
+    if (it != registry.end()) {
+        T* old = it->second;
+        registry.erase(it);
+        old->Release();
+    }
+    registry.emplace(name, object);
+    object->AddRef();
+    return object;
+}
+
+template <class T>
+T* Lookup(const Registry<T>& registry, const char* name)
+{
+    if (!name) return nullptr;
+    auto it = registry.find(name);
+    if (it == registry.end()) return nullptr;
+    it->second->AddRef();
+    return it->second;
+}
+
+template <class T, class Report>
+void Empty(Registry<T>& registry, Report report)
+{
+    Registry<T> entries;
+    entries.swap(registry);
+    for (auto& [name, object] : entries) {
+        const LONG left = object->Release();
+        if (left > 0) report(name, object, left);
+    }
+}
+
+std::string UniqueName(const char* stem)
+{
+    std::string name = stem;
+    AppendUniqueSuffix(name);
+    return name;
+}
+
+} // namespace
+
+CCandidateElement* CreateCandidateElement(const char* name)
+{
+    if (!name) return nullptr;
+    auto* element = new CCandidateElement();
+    element->AddRef();
+    element->SetName(name, true);
+    return Enter(State().elements, name, element);
+}
+
+CCandidateMaterial* CreateCandidateMaterial(const char* name)
+{
+    if (!name) return nullptr;
+    auto* material = new CCandidateMaterial();
+    material->AddRef();
+    material->SetName(name, true);
+    return Enter(State().materials, name, material);
+}
+
+CCandidateMaterialPalette* CreateCandidateMaterialPalette(const char* name)
+{
+    if (!name) return nullptr;
+    auto* palette = new CCandidateMaterialPalette();
+    palette->AddRef();
+    palette->SetName(name, true);
+    return Enter(State().palettes, name, palette);
+}
+
+CCandidateConfig* CreateCandidateConfig(const char* name)
+{
+    if (!name) return nullptr;
+    auto* config = new CCandidateConfig();
+    config->AddRef();
+    config->SetName(name, true);
+    return Enter(State().configs, name, config);
+}
+
+classCandidate* CreateCandidateForConfig(classCandidateFromFile* definition, CCandidateConfig* config)
+{
+    classCandidate* candidate = (definition && config) ? new classCandidate(*definition, config)
+                                                       : new classCandidate(classCandidate::SaveLoadTag{});
+    candidate->AddRef();
+    const std::string name = (definition && !definition->GetName().empty()) ? definition->GetName()
+                                                                            : UniqueName("Candidate");
+    return Enter(State().candidates, name, candidate);
+}
+
+classCandidate* CreateNamedCandidate(const char* name)
+{
+    if (!name) return nullptr;
+    auto* candidate = new classCandidate(classCandidate::SaveLoadTag{});
+    candidate->AddRef();
+    candidate->SetName(name, true);
+    return Enter(State().candidates, name, candidate);
+}
+
+classCandidateFromFile* CreateCandidateFromFile(classCandidateFromFile* source)
+{
+    classCandidateFromFile* definition = nullptr;
+    if (source) {
+        definition = classCandidateFromFile::CloneConstruct(*source);
+    } else {
+        definition = new classCandidateFromFile();
+        definition->AddRef();
+    }
+    if (!definition) return nullptr;
+    const std::string name = (source && !source->GetName().empty()) ? source->GetName()
+                                                                    : UniqueName("CandidateFromFile");
+    return Enter(State().candidatesFromFile, name, definition);
+}
+
+classCandidateFromFile* CreateNamedCandidateFromFile(const char* name)
+{
+    if (!name) return nullptr;
+    auto* definition = new classCandidateFromFile();
+    definition->AddRef();
+    definition->SetName(name, true);
+    return Enter(State().candidatesFromFile, name, definition);
+}
+
+CCandidateConfig* GetCandidateConfigByName(const char* name) { return Lookup(State().configs, name); }
+CCandidateElement* GetCandidateElementByName(const char* name) { return Lookup(State().elements, name); }
+CCandidateMaterial* GetCandidateMaterialByName(const char* name) { return Lookup(State().materials, name); }
+
+classCandidate* GetCandidateByName(const char* name)
+{
+    if (!name || !*name) return nullptr;
+    if (classCandidate* candidate = Lookup(State().candidates, name)) return candidate;
+    return CreateNamedCandidate(name);
+}
+
+CCandidateMaterialPalette* FindPaletteForSlot(int32_t materialSlot)
+{
+    if (materialSlot < 0 || materialSlot >= 8) return nullptr;   // "no slot" is served by none
+    for (auto& [name, palette] : State().palettes) {
+        if (palette->m_materialID == materialSlot) {
+            palette->AddRef();
+            return palette;
+        }
+    }
+    return nullptr;
+}
+
+void GetCandidateElements(std::vector<CCandidateElement*>& out, int32_t type, int32_t gender, int32_t excludeHidden,
+                          int32_t onlyUnlocked)
+{
+    for (CCandidateElement* e : out) e->Release();
+    out.clear();
+    for (auto& [name, element] : State().elements) {
+        if (type != CCandidateElement::kAnyType && type != element->GetType()) continue;
+        if (gender != 2 && gender != element->GetSex() && element->GetSex() != 2) continue;
+        if (excludeHidden && element->IsHidden()) continue;
+        if (onlyUnlocked && *element->GetUnlockedBy() && !GetUnlockableTagValue(element->GetUnlockedBy())) continue;
+        element->AddRef();
+        out.push_back(element);
+    }
+}
+
+void RegisterCandidateDataFile(const char* path)
+{
+    if (!path || !*path) return;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    FileIndex& files = State().files;
+    files.AddFile(files.MakeKey(path).c_str(), path, FILEINDEX_TAG_ALL, true);
+}
+
+const char* FindCandidateDataFile(const char* name)
+{
+    if (!name) return nullptr;
+    return State().files.FindInAllTypes(name, nullptr);
+}
+
+CCandidateConfig* CCandidateManager::LoadXMLData(const char* name)
+{
+    const char* found = FindCandidateDataFile(name);
+    const std::string path = found ? found : "";
+    CDataDefObjectList objects;
+    if (LoadGenericXMLFile(path.c_str(), &objects, 0, nullptr) != S_OK) {
+        EchoDebugMessage("CCandidateManager::LoadXMLData Error loading file %s", path.c_str());
+        for (CDataDefObject* object : objects) object->Release();
+        return nullptr;
+    }
+    CCandidateConfig* config = nullptr;
+    for (CDataDefObject* object : objects)
+        if (object->GetTypeId() == kElemCandidateConfig) config = static_cast<CCandidateConfig*>(object);
+    if (config) config->AddRef();
+    for (CDataDefObject* object : objects) object->Release();
+    return config;
+}
+
+CCandidateConfig* GetCandidateConfigFromFile(const char* name)
+{
+    if (!name) return nullptr;
+    if (CCandidateConfig* cached = Lookup(State().configsByFile, name)) return cached;
+    CCandidateConfig* config = CCandidateManager::LoadXMLData(name);
+    if (!config) return nullptr;
+    return Enter(State().configsByFile, name, config);
+}
+
+void ForgetCandidateConfigFile(const char* name)
+{
+    if (!name) return;
+    Registry<CCandidateConfig>& cache = State().configsByFile;
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        if (const char* path = FindCandidateDataFile(name)) it = cache.find(path);
+    }
+    if (it == cache.end()) return;
+    CCandidateConfig* config = it->second;
+    cache.erase(it);
+    config->Release();
+}
+
+void ReleaseCandidateRegistries(int32_t releaseScenes)
+{
+    (void)releaseScenes;   // the shared scenes join the registries with the candidate scenes
+    Registries& s = State();
+    Empty(s.candidates, [](const std::string& name, classCandidate*, LONG left) {
+        EchoDebugMessage("CandidateManager LEAK: Candidate '%s' leaked.  %ld extra refs.", name.c_str(),
+                         static_cast<long>(left));
+    });
+    Empty(s.candidatesFromFile, [](const std::string& name, classCandidateFromFile* object, LONG left) {
+        EchoDebugMessage("CandidateManager LEAK: Candidate From File %p '%s' leaked.  %ld extra refs.",
+                         static_cast<void*>(object), name.c_str(), static_cast<long>(left));
+    });
+    Empty(s.configsByFile, [](const std::string&, CCandidateConfig*, LONG) {});
+    Empty(s.configs, [](const std::string& name, CCandidateConfig*, LONG left) {
+        EchoDebugMessage("CandidateManager LEAK: Candidate Config '%s' leaked.  %ld extra refs.", name.c_str(),
+                         static_cast<long>(left));
+    });
+    Empty(s.elements, [](const std::string& name, CCandidateElement*, LONG left) {
+        EchoDebugMessage("CandidateManager LEAK: Candidate Element '%s' leaked.  %ld extra refs.", name.c_str(),
+                         static_cast<long>(left));
+    });
+    Empty(s.palettes, [](const std::string& name, CCandidateMaterialPalette*, LONG left) {
+        EchoDebugMessage("CandidateManager LEAK: Candidate MaterialPalette '%s' leaked.  %ld extra refs.",
+                         name.c_str(), static_cast<long>(left));
+    });
+    Empty(s.materials, [](const std::string& name, CCandidateMaterial*, LONG left) {
+        EchoDebugMessage("CandidateManager LEAK: Candidate Material '%s' leaked.  %ld extra refs.", name.c_str(),
+                         static_cast<long>(left));
+    });
+}
+
+void ResetCandidateManager()
+{
+    InstallCandidateCreators();
+    ReleaseCandidateRegistries(1);
+}
+
+CandidateRegistryCounts GetCandidateRegistryCounts()
+{
+    const Registries& s = State();
+    return {s.materials.size(), s.palettes.size(), s.elements.size(), s.configs.size(),
+            s.configsByFile.size(), s.candidates.size(), s.candidatesFromFile.size()};
+}
+
+void InstallCandidateCreators()
+{
+    RegisterDataDefCreator(kElemCandidateElement, [](const char* name) -> CDataDefObject* {
+        return CreateCandidateElement(name);
+    });
+    RegisterDataDefCreator(kElemCandidateMaterial, [](const char* name) -> CDataDefObject* {
+        return CreateCandidateMaterial(name);
+    });
+    RegisterDataDefCreator(kElemCandidateMaterialPalette, [](const char* name) -> CDataDefObject* {
+        return CreateCandidateMaterialPalette(name);
+    });
+    RegisterDataDefCreator(kElemCandidateConfig, [](const char* name) -> CDataDefObject* {
+        return CreateCandidateConfig(name);
+    });
+}
