@@ -461,18 +461,25 @@ CStateMap* CurrentMap()
     return world ? world->GetStateMap() : nullptr;
 }
 
+// Scale modifiers ("__" tags) are traits of the map that the player never buys: they stay at
+// their defaults and stay out of the budget.
+bool IsBudgetTrait(const CIssue* trait) { return trait && !trait->IsScaleModifier(); }
+
 int32_t StartingTraitPoints(const CStateMap* map)
 {
-    const int32_t n = map ? map->GetTraitCount() : 0;
+    int32_t n = 0;
+    for (int32_t i = 0; map && i < map->GetTraitCount(); ++i)
+        if (IsBudgetTrait(map->GetTraitAt(i))) ++n;
     return (10 * n + 70) / 2 + 5;
 }
 
-// The campaign issue of a tag: 1 a trait, 0 an issue, -1 none.
+// The campaign issue of a tag: 1 a trait, 0 an issue, -1 none; 2 a scale modifier.
 int KindOfTag(const std::string& tag)
 {
     classWorld* world = GetWorld();
     const CIssue* issue = world ? world->FindIssue(tag.c_str()) : nullptr;
     if (!issue) return -1;
+    if (issue->IsTrait() && issue->IsScaleModifier()) return 2;
     return issue->IsTrait() ? 1 : 0;
 }
 
@@ -484,7 +491,7 @@ void classCandidateFromFile::InitNewTraits()
     m_traitPointsLeft = StartingTraitPoints(map);
     for (int32_t i = 0; map && i < map->GetTraitCount(); ++i) {
         const CIssue* trait = map->GetTraitAt(i);
-        if (!trait) continue;
+        if (!IsBudgetTrait(trait)) continue;
         const std::string tag = trait->GetName();
         const bool free = tag.find("ADVANTAGE") != std::string::npos || tag.find("LOYALTY") != std::string::npos;
         const int32_t position = free ? 0 : 5;

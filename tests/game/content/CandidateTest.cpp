@@ -397,4 +397,29 @@ TEST(CandidateBudget, TraitAndIssuePointsOfTheCreator)
     world->SetStateMap(nullptr);
 }
 
+// Scale modifiers ("__" tags) are never bought: a new candidate leaves them at the map's
+// default (an ad costs what it costs a stock candidate) and the budget does not count them.
+TEST(CandidateBudget, ScaleModifiersStayOutOfTheCreatorsBudget)
+{
+    InitializeWorld();
+    classWorld* world = GetWorld();
+    world->ResetCampaign();
+    auto* map = new TestStateMap();
+    for (const char* t : {"_CHARISMA", "_COMELINESS", "__ADCOSTSCALE", "__STAMINACOSTSCALE"})
+        map->AddTrait(new TestIssue(t, true, 5, 0));
+    world->SetStateMap(map);
+
+    classCandidateFromFile c;
+    c.InitNewTraits();
+    EXPECT_EQ(c.GetTraitPointsLeft(), 10);                  // 50 - 5 - 5 - 30
+    EXPECT_FLOAT_EQ(c.GetIssueStance("_CHARISMA", -1), 5.0f);
+    classCandidateFromFile stock;
+    for (const char* t : {"__ADCOSTSCALE", "__STAMINACOSTSCALE"})
+        EXPECT_EQ(c.GetIssueStance(t, -1), stock.GetIssueStance(t, -1)) << t;
+    c.SetIssueStance("__ADCOSTSCALE", CIssueStanceMap::MakeRecord(4.0f));   // a file's own value
+    c.RecountTraitPoints();
+    EXPECT_EQ(c.GetTraitPointsLeft(), 10);                  // 50 - 10 - 2 x (5 + 5 + 5)
+    world->SetStateMap(nullptr);
+}
+
 } // namespace
