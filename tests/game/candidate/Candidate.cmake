@@ -3,6 +3,7 @@
 bx_add_test(NAME test_game_candidate
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CandidateFixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ConfigTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/CatalogueTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ManagerTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/PackageTest.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
@@ -15,3 +16,9 @@ bx_add_fuzz(NAME fuzz_candidate_data SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzCan
   ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp LIBS game_candidate game_model game_shell
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/candidate_data)
+
+bx_add_fuzz(NAME fuzz_candidate_package SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzCandidatePackage.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp LIBS game_candidate game_model game_shell
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/candidate_package)
