@@ -16,6 +16,8 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateManager.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/CIssue.h"
 #include "game/content/CScenario.h"
@@ -264,13 +266,25 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
         m_campaignOver = false;
     }
 
+    // Each candidate and running mate wears the look its Config names, when a configuration
+    // file of that name is known; otherwise the candidate draws a random one.
+    const auto createPlayer = [this](int32_t side, const SideSetup& setup, int32_t controller) {
+        const auto look = [](const classCandidateFromFile* c) -> CCandidateConfig* {
+            if (!c || c->GetConfig().empty() || !FindCandidateDataFile(c->GetConfig().c_str())) return nullptr;
+            return GetCandidateConfigFromFile(c->GetConfig().c_str());
+        };
+        CCandidateConfig* candidateLook = look(setup.candidate);
+        CCandidateConfig* mateLook = look(setup.runningMate);
+        CreatePlayer(side, setup.candidate, candidateLook, setup.runningMate, mateLook, controller);
+        if (candidateLook) candidateLook->Release();
+        if (mateLook) mateLook->Release();
+    };
     if (multiplayer) {
-        for (int32_t side = 0; side < 2; ++side)
-            CreatePlayer(side, sides[side].candidate, nullptr, sides[side].runningMate, nullptr, 0);
+        for (int32_t side = 0; side < 2; ++side) createPlayer(side, sides[side], 0);
         SetActivePlayer(game->IsHost() ? 0 : 1);
     } else if (!loading) {
-        CreatePlayer(0, sides[0].candidate, nullptr, sides[0].runningMate, nullptr, 0);
-        CreatePlayer(1, sides[1].candidate, nullptr, sides[1].runningMate, nullptr, 1);
+        createPlayer(0, sides[0], 0);
+        createPlayer(1, sides[1], 1);
         SetActivePlayer(0);
     }
     // The players keep copies: the references taken by the look-ups go.

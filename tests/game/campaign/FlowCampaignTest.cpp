@@ -9,9 +9,15 @@
 #include "game/campaign/Election.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateManager.h"
+#include "game/content/CCandidateFileList.h"
 #include "game/content/CState.h"
+#include "game/content/ContentFactories.h"
+#include "game/content/classCandidateFromFile.h"
 #include "platform/win32/Random.h"
 #include "tests/game/campaign/FlowFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -266,6 +272,32 @@ TEST_F(FlowWorld, FinishingALoadedGameKeepsItsWeekAndRebuildsItsStructures)
     EXPECT_EQ(player->GetStructureCountInState(3, 0), 1);
     EXPECT_EQ(player->GetStructureCount(1), 0);
     EXPECT_EQ(player->GetFunds(), funds);          // rebuilt without charge
+}
+
+TEST_F(FlowWorld, CandidatesWearTheLookTheirConfigNames)
+{
+    InstallContentFactories();
+    ResetCandidateManager();
+    bxtest::TempDir files;
+    const auto path = files.write("AliceLook.candidatecfgxml",
+                                  "<CandidateConfig InternalName=\"AliceLook\"><DisplayName>Alice's look</DisplayName>"
+                                  "<Sex>F</Sex></CandidateConfig>");
+    RegisterCandidateDataFile(path.string().c_str());
+    classCandidateFromFile* alice = CCandidateFileList::Get()->FindCandidate("CAND_A");
+    alice->SetConfig("AliceLook");
+    alice->Release();
+    StartGame();
+    CCandidateConfig* look = world->GetPlayerCandidate(0)->GetConfig();
+    ASSERT_NE(look, nullptr);
+    EXPECT_STREQ(look->GetDisplayName(), "Alice's look");
+    EXPECT_EQ(look->GetGender(), 1);
+    look->Release();
+    CCandidateConfig* mate = world->GetPlayer(0)->GetRunningMate()->GetConfig();   // no Config: a random look
+    ASSERT_NE(mate, nullptr);
+    EXPECT_EQ(mate->GetName(), classCandidate::kRandomConfigName);
+    mate->Release();
+    world->EndCurrentGame();
+    ResetCandidateManager();
 }
 
 TEST_F(FlowWorld, EndingTheGameLeavesAnEmptyWorld)
