@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "engine/render/CResourceManager.h"
 #include "engine/render/CTextureWrapper.h"
 #include "game/candidate/CCandidateElement.h"
 #include "game/candidate/CCandidateManager.h"
@@ -106,7 +107,8 @@ TEST_F(Catalogue, MaterialChannels)
 
 TEST_F(Catalogue, TextureMaterialsAskTheResourceManagerAndStayTexturesWithoutAFile)
 {
-    CResourceManager* manager = reinterpret_cast<CResourceManager*>(this);   // never dereferenced
+    static CResourceManager resources;
+    CResourceManager* manager = &resources;
     std::vector<std::string> asked;
     contenttest::SetResourceManager([manager] { return manager; });
     contenttest::SetTextureFunction([&](const char* name, bool create, bool, bool warn, int32_t) -> CTextureWrapper* {
