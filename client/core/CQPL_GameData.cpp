@@ -137,10 +137,7 @@ int32_t CQPL_GameData::UpdatePropertyTyped(const std::u16string& name, const std
         MinimumGameTime = ParseFloat(value);
         break;
     case GameRule::Frequency:
-        if (const int32_t n = records::ParseLong(value)) {
-            UpdateFrequency = n;
-            UpdateIntervalMs = static_cast<int32_t>(static_cast<uint32_t>(n) * 1000u);
-        }
+        if (const int32_t n = records::ParseLong(value)) SetUpdateFrequency(n);
         break;
     case GameRule::EscapedPair:
         SetEscapedTextProperty(value);
@@ -149,6 +146,12 @@ int32_t CQPL_GameData::UpdatePropertyTyped(const std::u16string& name, const std
         break;
     }
     return 1;
+}
+
+void CQPL_GameData::SetUpdateFrequency(int32_t seconds)
+{
+    UpdateFrequency = seconds;
+    UpdateIntervalMs = static_cast<int32_t>(static_cast<uint32_t>(seconds) * 1000u);
 }
 
 void CQPL_GameData::SetEscapedTextProperty(const std::u16string& value)

@@ -10,6 +10,11 @@
 #include "client/core/CQPL_PlayerData.h"
 
 class CPropertyBucket;
+struct _QPL_GameDataExW;
+struct _QPL_GameDataExA;
+struct _QPL_PlayerDataExW;
+struct _QPL_Player_UpdateDataExW;
+struct _QPL_Player_EndGameDataExW;
 namespace pug {
 class xml_node;
 }
@@ -94,6 +99,20 @@ public:
     // "IsReadyToJoin", the names the writer uses, are read too), then its "Server" child.
     void ApplyGameInfo(pug::xml_node gameInfo, const CPropertyBucket& properties);
 
+    // --- The exported game structures. A field is read or written only when the structure's
+    // Size reaches its end (Size 0 counts as the whole structure); null does nothing.
+    // Every field but Size, texts as new library blocks ("" for an empty text, never null;
+    // GameData in its plain form). The caller releases with QPLFreeGameDataExW/ExA. In the
+    // ExA form a text that does not convert to UTF-8 is left null.
+    void ConvertGameRecordToExW(_QPL_GameDataExW* out) const;
+    void ConvertGameRecordToExA(_QPL_GameDataExA* out) const;
+    // Takes what the application may set: texts when given (GameToken and Version never),
+    // GameData always, numbers when not 0, Ranked, InProgress, MinimumGameTime, ReadyToJoin and
+    // GameStateID always; a private game needs a password (the given one, else the one the
+    // record holds; with neither it becomes public), a public one holds none. Players are
+    // not touched.
+    void ConvertGameDataExWToRecord(const _QPL_GameDataExW* data);
+
     // --- The player list (insertion order). Failed look-ups answer this thread's empty
     // player record, reset every time; pointers stay valid until the player is removed.
     uint32_t GetPlayerCount() const { return static_cast<uint32_t>(m_players.size()); }
@@ -108,11 +127,21 @@ public:
     int32_t RemovePlayerByID(int32_t playerID, const char* file, uint32_t line);
     int32_t RemovePlayerByName(const char16_t* name, uint32_t line);
     uint32_t RemoveDisconnectedPlayers(int32_t excludedPlayerID);
+    // The player with the structure's PlayerID takes its values (SetFromPlayerDataExW), or a
+    // new player built from it is added; nothing without a PlayerID and a PlayerName.
+    void UpdatePlayerFromStructure(const _QPL_PlayerDataExW* data);
+    // The first player whose name equals the structure's PlayerName exactly takes the update
+    // or the result; nothing without a name or a match.
+    void ApplyPlayerUpdateByName(const _QPL_Player_UpdateDataExW* data);
+    void ApplyEndGameDataByName(const _QPL_Player_EndGameDataExW* data);
     uint32_t CountAIPlayers(int32_t invert) const;
 
     // The empty player record failed look-ups answer (this thread's, reset).
     static CQPL_PlayerData& EmptyPlayer();
 
 private:
+    // UpdateFrequency in seconds, and the polling interval in milliseconds with it.
+    void SetUpdateFrequency(int32_t seconds);
+
     std::vector<std::unique_ptr<CQPL_PlayerData>> m_players;
 };

@@ -1,14 +1,25 @@
-// The game record's player list: look-ups, additions, merges and removals.
+// The game record's player list: look-ups, additions, merges, removals and the updates that
+// arrive as exported player structures.
 #include "client/core/CQPL_GameData.h"
 
 #include <algorithm>
 
+#include "client/api/Norvask.h"
+#include "client/core/ExportedFields.h"
 #include "client/core/RecordXml.h"
 #include "engine/foundation/DebugLog.h"
 
 namespace {
 
 bool IsAnonymous(const CQPL_PlayerData& p) { return p.PlayerID == 0 && p.PlayerName.empty(); }
+
+// The structure's PlayerName when its Size holds it and it names someone; else null.
+template <class S>
+const char16_t* NameOf(const S* data)
+{
+    if (!data || !QPL_FIELD_FITS(S, PlayerName, exported::Limit(data))) return nullptr;
+    return data->PlayerName && *data->PlayerName ? data->PlayerName : nullptr;
+}
 
 } // namespace
 
@@ -126,6 +137,47 @@ uint32_t CQPL_GameData::RemoveDisconnectedPlayers(int32_t excludedPlayerID)
     TimeStampedDebugMessage("%u players were removed.", removed);
     if (removed) CurrentPlayers = static_cast<int32_t>(m_players.size());
     return removed;
+}
+
+void CQPL_GameData::UpdatePlayerFromStructure(const _QPL_PlayerDataExW* data)
+{
+    const char16_t* name = NameOf(data);
+    if (!name || !QPL_FIELD_FITS(_QPL_PlayerDataExW, PlayerID, exported::Limit(data)) || data->PlayerID == 0) return;
+    const int32_t playerID = static_cast<int32_t>(data->PlayerID);
+    for (const auto& p : m_players) {
+        if (p->PlayerID == playerID) {
+            p->SetFromPlayerDataExW(data);
+            return;
+        }
+    }
+    CQPL_PlayerData player(playerID);
+    player.SetFromPlayerDataExW(data);
+    AddPlayer(player);
+}
+
+void CQPL_GameData::ApplyPlayerUpdateByName(const _QPL_Player_UpdateDataExW* data)
+{
+    // A structure without a name identifies nobody: it never lands on the first nameless player.
+    const char16_t* name = NameOf(data);
+    if (!name) return;
+    for (const auto& p : m_players) {
+        if (p->PlayerName == name) {
+            p->SetFromPlayerUpdateDataExW(data);
+            return;
+        }
+    }
+}
+
+void CQPL_GameData::ApplyEndGameDataByName(const _QPL_Player_EndGameDataExW* data)
+{
+    const char16_t* name = NameOf(data);
+    if (!name) return;
+    for (const auto& p : m_players) {
+        if (p->PlayerName == name) {
+            p->SetFromPlayerEndGameDataExW(data);
+            return;
+        }
+    }
 }
 
 uint32_t CQPL_GameData::CountAIPlayers(int32_t invert) const

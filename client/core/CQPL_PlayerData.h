@@ -13,6 +13,10 @@
 class CPropertyBucket;
 class IPropertyBucket;
 class CXMLFileCreator;
+struct _QPL_PlayerDataExW;
+struct _QPL_PlayerDataExA;
+struct _QPL_Player_UpdateDataExW;
+struct _QPL_Player_EndGameDataExW;
 namespace pug {
 class xml_node;
 }
@@ -130,6 +134,24 @@ public:
     // The bucket LoadFromXML expects for a "Player" element: the element texts below it,
     // first occurrence, without the familiarity, note and specialty lists.
     static void BuildPlayerBucket(pug::xml_node node, CPropertyBucket& bucket);
+
+    // --- The exported structures. A field is read or written only when the structure's Size
+    // reaches its end (Size 0 counts as the whole structure); a null structure does nothing.
+    // Fills the record by the update rules (PlayerName, IP, GameVersion when given; the ids
+    // when not 0; VictoryCondition unless 0xFFFFFFFF; the specialty ids when some are given;
+    // the rest always), then rebuilds the snapshot. Addresses inside the player's own network,
+    // the connection mode and the connection list are left alone.
+    void SetFromPlayerDataExW(const _QPL_PlayerDataExW* data);
+    // The values a game update carries for one player (its name is the caller's business).
+    void SetFromPlayerUpdateDataExW(const _QPL_Player_UpdateDataExW* data);
+    // The values a game result carries for one player.
+    void SetFromPlayerEndGameDataExW(const _QPL_Player_EndGameDataExW* data);
+    // Every field the structure has, as new library blocks (texts never null, "" for an empty
+    // one; the specialty array null when there are none). Reserved is not written. The caller
+    // releases with QPLFreePlayerDataExW/ExA. In the ExA form a text that does not convert to
+    // UTF-8 is left null.
+    void ConvertPlayerRecordsToExW(_QPL_PlayerDataExW* out) const;
+    void ConvertPlayerRecordsToExA(_QPL_PlayerDataExA* out) const;
 
     // --- Connection list
     int32_t IsPlayerConnected(int32_t playerID) const;

@@ -1,6 +1,8 @@
-// One entry of a player's connection list and its XML form.
+// One entry of a player's connection list, its XML form and its exported structure.
 #include "client/core/PlayerConnectionData.h"
 
+#include "client/api/Norvask.h"
+#include "client/core/ExportedFields.h"
 #include "client/core/RecordXml.h"
 #include "client/core/TextConversion.h"
 #include "engine/foundation/CPropertyBucket.h"
@@ -105,4 +107,17 @@ void PlayerConnectionData::WriteXml(CXMLFileCreator& writer) const
     writer.AddTextElement(e, u"SystemGUID", SystemGUID.c_str());
     writer.AddBoolElement(e, u"SentPing", SentPing);
     writer.AddBoolElement(e, u"ReceivedPing", ReceivedPing);
+}
+
+void PlayerConnectionData::ToConnectionDataEx(_QPL_PlayerConnectionDataExW* out) const
+{
+    if (!out) return;
+    using S = _QPL_PlayerConnectionDataExW;
+    const size_t limit = exported::Limit(out);
+    if (QPL_FIELD_FITS(S, PlayerID, limit)) out->PlayerID = static_cast<uint32_t>(PlayerID);
+    if (QPL_FIELD_FITS(S, IP, limit)) out->IP = exported::NewTextW(IP);
+    if (QPL_FIELD_FITS(S, Port, limit)) out->Port = static_cast<uint32_t>(Port);
+    if (QPL_FIELD_FITS(S, IsConnected, limit)) out->IsConnected = IsConnected;
+    if (QPL_FIELD_FITS(S, IsPending, limit)) out->IsPending = static_cast<uint32_t>(IsPending);
+    if (QPL_FIELD_FITS(S, NATFailed, limit)) out->NATFailed = static_cast<uint32_t>(NATFailed);
 }

@@ -7,6 +7,7 @@
 
 class CPropertyBucket;
 class CXMLFileCreator;
+struct _QPL_PlayerConnectionDataExW;
 
 class PlayerConnectionData {
 public:
@@ -32,6 +33,9 @@ public:
     void ReadFromBucket(const CPropertyBucket& bucket);
     // Adds a "PlayerConnectionData" element under the document's root.
     void WriteXml(CXMLFileCreator& writer) const;
+    // PlayerID, a new library block holding IP, Port, IsConnected, IsPending and NATFailed, as
+    // far as the structure's Size reaches; nothing for null.
+    void ToConnectionDataEx(_QPL_PlayerConnectionDataExW* out) const;
 
     int32_t PlayerID = 0;        // the other player
     uint32_t IsConnected = 0;    // 0, or the connection status code (only grows)

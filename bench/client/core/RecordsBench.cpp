@@ -1,10 +1,12 @@
 // The game and player records: a game of 8 players through its XML and back, beside a bare
-// parse of the same text; a copy of that game; one typed property update.
+// parse of the same text; a copy of that game; the game into its UTF-8 exported structure and
+// released; one typed property update.
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
 #include <string>
 
+#include "client/api/Norvask.h"
 #include "client/core/CQPL_GameData.h"
 #include "engine/foundation/StringUtils.h"
 
@@ -85,6 +87,19 @@ void BM_GameCopyFrom(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GameCopyFrom);
+
+void BM_ConvertGameRecordToExAWithRelease(benchmark::State& state)
+{
+    const CQPL_GameData game = EightPlayerGame();
+    _QPL_GameDataExA out{};
+    for (auto _ : state) {
+        out.Size = sizeof out;
+        game.ConvertGameRecordToExA(&out);
+        benchmark::DoNotOptimize(out.GameName);
+        QPLFreeGameDataExA(&out, 0);
+    }
+}
+BENCHMARK(BM_ConvertGameRecordToExAWithRelease);
 
 void BM_PlayerUpdatePropertyTyped(benchmark::State& state)
 {
