@@ -103,7 +103,7 @@ public:
     // Size reaches its end (Size 0 counts as the whole structure); null does nothing.
     // Every field but Size, texts as new library blocks ("" for an empty text, never null;
     // GameData in its plain form). The caller releases with QPLFreeGameDataExW/ExA. In the
-    // ExA form a text that does not convert to UTF-8 is left null.
+    // ExA form an unpaired surrogate becomes U+FFFD; a text that cannot be converted is left null.
     void ConvertGameRecordToExW(_QPL_GameDataExW* out) const;
     void ConvertGameRecordToExA(_QPL_GameDataExA* out) const;
     // Takes what the application may set: texts when given (GameToken and Version never),

@@ -17,7 +17,7 @@ bool IsAnonymous(const CQPL_PlayerData& p) { return p.PlayerID == 0 && p.PlayerN
 template <class S>
 const char16_t* NameOf(const S* data)
 {
-    if (!data || !QPL_FIELD_FITS(S, PlayerName, exported::Limit(data))) return nullptr;
+    if (!data || !BX_FIELD_FITS(S, PlayerName, exported::Limit(data))) return nullptr;
     return data->PlayerName && *data->PlayerName ? data->PlayerName : nullptr;
 }
 
@@ -142,7 +142,7 @@ uint32_t CQPL_GameData::RemoveDisconnectedPlayers(int32_t excludedPlayerID)
 void CQPL_GameData::UpdatePlayerFromStructure(const _QPL_PlayerDataExW* data)
 {
     const char16_t* name = NameOf(data);
-    if (!name || !QPL_FIELD_FITS(_QPL_PlayerDataExW, PlayerID, exported::Limit(data)) || data->PlayerID == 0) return;
+    if (!name || !BX_FIELD_FITS(_QPL_PlayerDataExW, PlayerID, exported::Limit(data)) || data->PlayerID == 0) return;
     const int32_t playerID = static_cast<int32_t>(data->PlayerID);
     for (const auto& p : m_players) {
         if (p->PlayerID == playerID) {

@@ -13,7 +13,7 @@ void FillGameStructure(const QPLGameFields& r, S* out, MakeText makeText)
     if (!out) return;
     const size_t limit = exported::Limit(out);
 #define BX_PUT(F, value) \
-    if (QPL_FIELD_FITS(S, F, limit)) out->F = (value)
+    if (BX_FIELD_FITS(S, F, limit)) out->F = (value)
 #define BX_PUT_TEXT(F) BX_PUT(F, makeText(r.F))
 #define BX_PUT_NUMBER(F) BX_PUT(F, static_cast<uint32_t>(r.F))
     BX_PUT_TEXT(GameName);
@@ -79,7 +79,7 @@ void CQPL_GameData::ConvertGameDataExWToRecord(const _QPL_GameDataExW* data)
     if (!data) return;
     using S = _QPL_GameDataExW;
     const size_t limit = exported::Limit(data);
-#define BX_FITS(F) QPL_FIELD_FITS(S, F, limit)
+#define BX_FITS(F) BX_FIELD_FITS(S, F, limit)
 #define BX_TEXT(F) \
     if (BX_FITS(F)) SetIfGiven(F, data->F)
 #define BX_NOT_ZERO(F) \

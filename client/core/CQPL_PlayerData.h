@@ -149,7 +149,7 @@ public:
     // Every field the structure has, as new library blocks (texts never null, "" for an empty
     // one; the specialty array null when there are none). Reserved is not written. The caller
     // releases with QPLFreePlayerDataExW/ExA. In the ExA form a text that does not convert to
-    // UTF-8 is left null.
+    // UTF-8 is left null (an unpaired surrogate becomes U+FFFD).
     void ConvertPlayerRecordsToExW(_QPL_PlayerDataExW* out) const;
     void ConvertPlayerRecordsToExA(_QPL_PlayerDataExA* out) const;
 

@@ -28,7 +28,7 @@ void FillPlayerStructure(const CQPL_PlayerData& r, S* out, MakeText makeText)
     if (!out) return;
     const size_t limit = exported::Limit(out);
 #define BX_PUT(F, value) \
-    if (QPL_FIELD_FITS(S, F, limit)) out->F = (value)
+    if (BX_FIELD_FITS(S, F, limit)) out->F = (value)
 #define BX_PUT_NUMBER(F) BX_PUT(F, static_cast<uint32_t>(r.F))
     BX_PUT(PlayerName, makeText(r.PlayerName));
     BX_PUT(IP, makeText(r.IP));
@@ -56,7 +56,7 @@ void FillPlayerStructure(const CQPL_PlayerData& r, S* out, MakeText makeText)
     BX_PUT_NUMBER(Rank);
     BX_PUT_NUMBER(MMGroup);
     // The array and its count travel together: a structure that holds only one of them gets neither.
-    if (QPL_FIELD_FITS(S, SpecialtyItemIDs, limit) && QPL_FIELD_FITS(S, NumSpecialtyItems, limit)) {
+    if (BX_FIELD_FITS(S, SpecialtyItemIDs, limit) && BX_FIELD_FITS(S, NumSpecialtyItems, limit)) {
         out->SpecialtyItemIDs = exported::NewWordArray(r.GetSpecialtyItemIDs());
         out->NumSpecialtyItems = out->SpecialtyItemIDs ? r.GetNumSpecialtyItems() : 0;
     }
@@ -91,7 +91,7 @@ void CQPL_PlayerData::SetFromPlayerDataExW(const _QPL_PlayerDataExW* data)
     if (!data) return;
     using S = _QPL_PlayerDataExW;
     const size_t limit = exported::Limit(data);
-#define BX_FITS(F) QPL_FIELD_FITS(S, F, limit)
+#define BX_FITS(F) BX_FIELD_FITS(S, F, limit)
 #define BX_ALWAYS(F) \
     if (BX_FITS(F)) F = static_cast<int32_t>(data->F)
 #define BX_NOT_ZERO(F) \
@@ -155,13 +155,13 @@ void CQPL_PlayerData::SetFromPlayerUpdateDataExW(const _QPL_Player_UpdateDataExW
     if (!data) return;
     using S = _QPL_Player_UpdateDataExW;
     const size_t limit = exported::Limit(data);
-    if (QPL_FIELD_FITS(S, IsConnected, limit)) IsConnected = static_cast<int32_t>(data->IsConnected);
-    if (QPL_FIELD_FITS(S, PlayerData, limit)) SetPlayerDataText(data->PlayerData);
-    if (QPL_FIELD_FITS(S, AIPlayer, limit)) AIPlayer = static_cast<int32_t>(data->AIPlayer);
-    if (QPL_FIELD_FITS(S, TeamID, limit)) SetIfNotZero(TeamID, data->TeamID);
-    if (QPL_FIELD_FITS(S, EntityID, limit)) SetIfNotZero(EntityID, data->EntityID);
-    if (QPL_FIELD_FITS(S, AllyID, limit)) SetIfNotZero(AllyID, data->AllyID);
-    if (QPL_FIELD_FITS(S, ChampionID, limit)) SetIfNotZero(ChampionID, data->ChampionID);
+    if (BX_FIELD_FITS(S, IsConnected, limit)) IsConnected = static_cast<int32_t>(data->IsConnected);
+    if (BX_FIELD_FITS(S, PlayerData, limit)) SetPlayerDataText(data->PlayerData);
+    if (BX_FIELD_FITS(S, AIPlayer, limit)) AIPlayer = static_cast<int32_t>(data->AIPlayer);
+    if (BX_FIELD_FITS(S, TeamID, limit)) SetIfNotZero(TeamID, data->TeamID);
+    if (BX_FIELD_FITS(S, EntityID, limit)) SetIfNotZero(EntityID, data->EntityID);
+    if (BX_FIELD_FITS(S, AllyID, limit)) SetIfNotZero(AllyID, data->AllyID);
+    if (BX_FIELD_FITS(S, ChampionID, limit)) SetIfNotZero(ChampionID, data->ChampionID);
     RefreshXmlSnapshot();
 }
 
@@ -170,20 +170,20 @@ void CQPL_PlayerData::SetFromPlayerEndGameDataExW(const _QPL_Player_EndGameDataE
     if (!data) return;
     using S = _QPL_Player_EndGameDataExW;
     const size_t limit = exported::Limit(data);
-    if (QPL_FIELD_FITS(S, VictoryConditionName, limit)) VictoryConditionName = GivenText(data->VictoryConditionName);
-    if (QPL_FIELD_FITS(S, VictoryCondition, limit) && data->VictoryCondition != kVictoryUnset)
+    if (BX_FIELD_FITS(S, VictoryConditionName, limit)) VictoryConditionName = GivenText(data->VictoryConditionName);
+    if (BX_FIELD_FITS(S, VictoryCondition, limit) && data->VictoryCondition != kVictoryUnset)
         VictoryCondition = static_cast<int32_t>(data->VictoryCondition);
-    if (QPL_FIELD_FITS(S, Score, limit)) Score = static_cast<int32_t>(data->Score);
-    if (QPL_FIELD_FITS(S, TeamScore, limit)) TeamScore = static_cast<int32_t>(data->TeamScore);
-    if (QPL_FIELD_FITS(S, FavorPointsEarnedInGame, limit))
+    if (BX_FIELD_FITS(S, Score, limit)) Score = static_cast<int32_t>(data->Score);
+    if (BX_FIELD_FITS(S, TeamScore, limit)) TeamScore = static_cast<int32_t>(data->TeamScore);
+    if (BX_FIELD_FITS(S, FavorPointsEarnedInGame, limit))
         FavorPointsEarnedInGame = static_cast<int32_t>(data->FavorPointsEarnedInGame);
-    if (QPL_FIELD_FITS(S, EntityGoalPointsEarnedInGame, limit))
+    if (BX_FIELD_FITS(S, EntityGoalPointsEarnedInGame, limit))
         EntityGoalPointsEarnedInGame = static_cast<int32_t>(data->EntityGoalPointsEarnedInGame);
-    if (QPL_FIELD_FITS(S, AIPlayer, limit)) AIPlayer = static_cast<int32_t>(data->AIPlayer);
-    if (QPL_FIELD_FITS(S, PlayerData, limit)) SetPlayerDataText(data->PlayerData);
-    if (QPL_FIELD_FITS(S, AllyID, limit)) SetIfNotZero(AllyID, data->AllyID);
-    if (QPL_FIELD_FITS(S, VictoryStatusID, limit)) SetIfNotZero(VictoryStatusID, data->VictoryStatusID);
-    if (QPL_FIELD_FITS(S, ChampionID, limit)) SetIfNotZero(ChampionID, data->ChampionID);
+    if (BX_FIELD_FITS(S, AIPlayer, limit)) AIPlayer = static_cast<int32_t>(data->AIPlayer);
+    if (BX_FIELD_FITS(S, PlayerData, limit)) SetPlayerDataText(data->PlayerData);
+    if (BX_FIELD_FITS(S, AllyID, limit)) SetIfNotZero(AllyID, data->AllyID);
+    if (BX_FIELD_FITS(S, VictoryStatusID, limit)) SetIfNotZero(VictoryStatusID, data->VictoryStatusID);
+    if (BX_FIELD_FITS(S, ChampionID, limit)) SetIfNotZero(ChampionID, data->ChampionID);
     RefreshXmlSnapshot();
 }
 

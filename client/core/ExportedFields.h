@@ -28,4 +28,4 @@ uint32_t* NewWordArray(const std::vector<int32_t>& ids);
 } // namespace exported
 
 // True when field F of structure type S ends within limit bytes.
-#define QPL_FIELD_FITS(S, F, limit) (offsetof(S, F) + sizeof(S::F) <= (limit))
+#define BX_FIELD_FITS(S, F, limit) (offsetof(S, F) + sizeof(S::F) <= (limit))

@@ -114,10 +114,10 @@ void PlayerConnectionData::ToConnectionDataEx(_QPL_PlayerConnectionDataExW* out)
     if (!out) return;
     using S = _QPL_PlayerConnectionDataExW;
     const size_t limit = exported::Limit(out);
-    if (QPL_FIELD_FITS(S, PlayerID, limit)) out->PlayerID = static_cast<uint32_t>(PlayerID);
-    if (QPL_FIELD_FITS(S, IP, limit)) out->IP = exported::NewTextW(IP);
-    if (QPL_FIELD_FITS(S, Port, limit)) out->Port = static_cast<uint32_t>(Port);
-    if (QPL_FIELD_FITS(S, IsConnected, limit)) out->IsConnected = IsConnected;
-    if (QPL_FIELD_FITS(S, IsPending, limit)) out->IsPending = static_cast<uint32_t>(IsPending);
-    if (QPL_FIELD_FITS(S, NATFailed, limit)) out->NATFailed = static_cast<uint32_t>(NATFailed);
+    if (BX_FIELD_FITS(S, PlayerID, limit)) out->PlayerID = static_cast<uint32_t>(PlayerID);
+    if (BX_FIELD_FITS(S, IP, limit)) out->IP = exported::NewTextW(IP);
+    if (BX_FIELD_FITS(S, Port, limit)) out->Port = static_cast<uint32_t>(Port);
+    if (BX_FIELD_FITS(S, IsConnected, limit)) out->IsConnected = IsConnected;
+    if (BX_FIELD_FITS(S, IsPending, limit)) out->IsPending = static_cast<uint32_t>(IsPending);
+    if (BX_FIELD_FITS(S, NATFailed, limit)) out->NATFailed = static_cast<uint32_t>(NATFailed);
 }
