@@ -482,6 +482,21 @@ void CHttpPoster::FreeDownloadedBlock(void* block)
     FreeBlock(p);
 }
 
+void* CHttpPoster::CopyToDownloadedBlock(const void* bytes, uint32_t length)
+{
+    if (!bytes || length == 0)
+        return nullptr;
+    unsigned char* block = nullptr;
+    {
+        BodyPool& p = Pool();
+        std::lock_guard<std::mutex> hold(p.lock);
+        if (FAILED(p.pool.AllocateAs(&block, length)))
+            return nullptr;
+    }
+    std::memcpy(block, bytes, length);
+    return block;
+}
+
 std::u16string CHttpPoster::RememberedProxy()
 {
     std::lock_guard<std::mutex> hold(Proxies().lock);

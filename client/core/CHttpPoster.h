@@ -54,6 +54,9 @@ public:
     static uint32_t GetMaxReplyBytes();
     // Frees a block DownloadToMemory handed out (null is ignored).
     static void FreeDownloadedBlock(void* block);
+    // A block of the same pool holding a copy of the bytes, for downloads read back from a
+    // file; null when length is 0 or memory ran out.
+    static void* CopyToDownloadedBlock(const void* bytes, uint32_t length);
     // The decimal number after "Content-Length: " in raw reply headers, when there is one
     // (values past 32 bits saturate at 0xFFFFFFFF).
     static bool ExpectedLength(const std::u16string& rawHeaders, uint32_t* length);

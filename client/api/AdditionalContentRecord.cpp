@@ -1,0 +1,71 @@
+// Reading and converting additional content.
+#include "client/api/AdditionalContentRecord.h"
+
+#include "client/api/ReplyElement.h"
+#include "engine/foundation/IXMLPropertyBucket.h"
+#include "platform/pugxml/XmlNode.h"
+
+namespace {
+
+template <class Ex>
+void ContentToEx(const AdditionalContentRecord& r, Ex* out)
+{
+    if (!out)
+        return;
+    reply::StoreText(out->Name, r.Name);
+    reply::StoreText(out->Description, r.Description);
+    out->ContentID = r.ContentID;
+    out->ContentTypeID = r.ContentTypeID;
+    out->Authorized = static_cast<uint32_t>(r.Authorized);
+    out->AvailabilityType = r.AvailabilityType;
+    reply::StoreText(out->ReservedText1, r.ReservedText1);
+    reply::StoreText(out->ReservedText2, r.ReservedText2);
+    out->ID = r.ID;
+    out->TitleID = r.TitleID;
+}
+
+// Stores the value when the name is present and its number is not 0.
+void TakeNonZero(const IXMLPropertyBucket& bucket, const char16_t* name, int32_t& field)
+{
+    if (!reply::Has(bucket, name))
+        return;
+    const int32_t value = reply::Int(bucket, name);
+    if (value != 0)
+        field = value;
+}
+
+void TakeNonEmpty(const IXMLPropertyBucket& bucket, const char16_t* name, std::u16string& field)
+{
+    std::u16string value = reply::Text(bucket, name);
+    if (!value.empty())
+        field = std::move(value);
+}
+
+} // namespace
+
+void AdditionalContentRecord::Read(pug::xml_node element, const IXMLPropertyBucket& bucket, int32_t defaultTitleID)
+{
+    if (!element)
+        return;
+    TakeNonZero(bucket, u"ID", ID);
+    const int32_t title = reply::Int(bucket, u"TitleID", defaultTitleID);
+    if (title != 0)
+        TitleID = title;
+    if (reply::Has(bucket, u"Authorized"))
+        Authorized = reply::Truth(bucket, u"Authorized");
+    TakeNonZero(bucket, u"ContentTypeID", ContentTypeID);
+    TakeNonZero(bucket, u"ContentID", ContentID);
+    TakeNonEmpty(bucket, u"Name", Name);
+    TakeNonEmpty(bucket, u"Description", Description);
+    TakeNonZero(bucket, u"AvailabilityType", AvailabilityType);
+}
+
+void AdditionalContentRecord::Read(pug::xml_node element, int32_t defaultTitleID)
+{
+    IXMLPropertyBucket bucket;
+    reply::FillBucket(element, bucket);
+    Read(element, bucket, defaultTitleID);
+}
+
+void AdditionalContentRecord::ToEx(_QPL_AdditionalContentExA* out) const { ContentToEx(*this, out); }
+void AdditionalContentRecord::ToEx(_QPL_AdditionalContentExW* out) const { ContentToEx(*this, out); }

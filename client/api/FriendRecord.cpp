@@ -1,0 +1,49 @@
+// Reading and converting friends.
+#include "client/api/FriendRecord.h"
+
+#include "client/api/ReplyElement.h"
+#include "engine/foundation/IXMLPropertyBucket.h"
+#include "platform/pugxml/XmlNode.h"
+
+namespace {
+
+template <class Ex>
+void FriendToEx(const FriendRecord& r, Ex* out)
+{
+    if (!out)
+        return;
+    out->AccountID = r.AccountID;
+    out->OnlineStatus = r.OnlineStatus;
+    out->FriendState = r.FriendState;
+    reply::StoreText(out->AccountName, r.AccountName);
+    reply::StoreText(out->AvatarImageURL, r.AvatarImageURL);
+    reply::StoreText(out->LastOnlineDate, r.LastOnlineDate);
+    r.CurrentTitle.ToEx(&out->CurrentTitle);
+}
+
+} // namespace
+
+void FriendRecord::Read(const IXMLPropertyBucket& bucket, pug::xml_node element)
+{
+    AccountID = reply::Int(bucket, u"AccountID");
+    AccountName = reply::Text(bucket, u"AccountName");
+    AvatarImageURL = reply::Text(bucket, u"AvatarImageURL");
+    OnlineStatus = reply::Int(bucket, u"OnlineStatus");
+    LastOnlineDate = reply::Text(bucket, u"LastOnlineDate");
+    FriendState = reply::Int(bucket, u"FriendState");
+    if (const pug::xml_node current = element ? element.child("CurrentTitle") : pug::xml_node()) {
+        TitleDataRecord title;
+        title.Read(current);
+        CurrentTitle = title;
+    }
+}
+
+void FriendRecord::Read(pug::xml_node element)
+{
+    IXMLPropertyBucket bucket;
+    reply::FillBucket(element, bucket);
+    Read(bucket, element);
+}
+
+void FriendRecord::ToEx(_QPL_FriendExA* out) const { FriendToEx(*this, out); }
+void FriendRecord::ToEx(_QPL_FriendExW* out) const { FriendToEx(*this, out); }

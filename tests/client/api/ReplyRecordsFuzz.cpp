@@ -1,0 +1,119 @@
+// Fuzz target: documents of any shape; every element of the document goes to every reader of
+// a reply element (titles, accounts, friends, chat rooms and messages, additional content,
+// achievements, tournaments, teams, entities, the upload state, file properties), and each
+// record is converted and released.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "client/api/AccountDataRecord.h"
+#include "client/api/AchievementRecord.h"
+#include "client/api/AdditionalContentRecord.h"
+#include "client/api/ChatRoomRecord.h"
+#include "client/api/FriendRecord.h"
+#include "client/api/MessageDataRecord.h"
+#include "client/api/ReplyElement.h"
+#include "client/api/StructRelease.h"
+#include "client/api/TeamDataRecord.h"
+#include "client/api/TitleDataRecord.h"
+#include "client/api/TournamentDataRecord.h"
+#include "client/core/FileDataRecord.h"
+#include "client/core/UploadStateRecord.h"
+#include "engine/foundation/IXMLPropertyBucket.h"
+#include "platform/pugxml/XmlParser.h"
+
+namespace {
+
+constexpr size_t kMaxElements = 64;   // elements handed to the readers per input
+
+template <class Ex, class Record>
+void Convert(const Record& record, const StructDesc& desc)
+{
+    Ex ex{};
+    ex.Size = sizeof ex;
+    record.ToEx(&ex);
+    ReleaseStructure(desc, &ex, ReleaseMode::Never, 0, "fuzz");
+}
+
+void ReadElement(pug::xml_node element)
+{
+    IXMLPropertyBucket bucket;
+    reply::FillBucket(element, bucket);
+
+    TitleDataRecord title;
+    title.Read(bucket, element);
+    Convert<_QPL_TitleDataExA>(title, kTitleDataExA);
+    Convert<_QPL_TitleDataExW>(title, kTitleDataExW);
+
+    AccountDataRecord account;
+    account.Read(bucket, element);
+    Convert<_QPL_AccountDataExW>(account, kAccountDataExW);
+
+    FriendRecord buddy;
+    buddy.Read(bucket, element);
+    Convert<_QPL_FriendExA>(buddy, kFriendExA);
+
+    ChatRoomRecord room;
+    room.Read(bucket);
+    Convert<_QPL_ChatRoomExW>(room, kChatRoomExW);
+
+    MessageDataRecord messages;
+    messages.Read(bucket, element);
+    Convert<_QPL_MessageDataExW>(messages, kMessageDataExW);
+
+    AdditionalContentRecord content;
+    content.Read(element, bucket, 12);
+    Convert<_QPL_AdditionalContentExA>(content, kAdditionalContentExA);
+
+    std::vector<AchievementRecord> achievements;
+    AchievementRecord::ReadInto(element, 7, achievements);
+    for (const AchievementRecord& a : achievements)
+        Convert<_QPL_AchievementExW>(a, kAchievementExW);
+
+    TournamentDataRecord tournament;
+    tournament.Read(bucket, element, 3, 12);
+    TournamentDataRecord copy = tournament;
+    Convert<_QPL_TournamentDataExA>(copy, kTournamentDataExA);
+
+    TeamDataRecord team;
+    team.Read(bucket, 3);
+    Convert<_QPL_TeamDataExW>(team, kTeamDataExW);
+    EntityDataRecord entity;
+    entity.Read(bucket, 4);
+    Convert<_QPL_Entity_DataExA>(entity, kEntity_DataExA);
+
+    UploadStateRecord upload;
+    upload.ReadInitUploadReply(bucket);
+
+    FileDataRecord file;
+    file.ApplyProperties(bucket);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    pug::xml_parser parser;
+    parser.parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    // Pre-order walk of the elements, the document element first.
+    size_t handed = 0;
+    pug::xml_node root = parser.document();
+    pug::xml_node cur = root.first_child();
+    while (cur && handed < kMaxElements) {
+        if (cur.is_element()) {
+            ReadElement(cur);
+            ++handed;
+        }
+        if (cur.first_child()) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (cur && cur != root && !cur.next_sibling())
+            cur = cur.parent();
+        if (!cur || cur == root)
+            break;
+        cur = cur.next_sibling();
+    }
+    return 0;
+}
