@@ -508,3 +508,56 @@ TEST(ForeignReply, FriendsListWrittenByElementTree)
 }
 
 } // namespace
+
+namespace {
+
+std::string Repeat(const std::string& piece, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+TEST_F(ConverterTest, ThousandsOfElementsDeepNestingAndControlCharacters)
+{
+    Reply many("<Account><AccountID>1</AccountID><MyTitles>" +
+               Repeat("<MyTitle><TitleName>t</TitleName><TitleTypes>" + Repeat("<TitleType/>", 3) +
+                          "</TitleTypes></MyTitle>", 5000) + "</MyTitles></Account>");
+    ASSERT_TRUE(many.ok);
+    AccountDataRecord account;
+    account.Read(many.Root());
+    ASSERT_EQ(account.MyTitles.size(), 5000u);
+    EXPECT_EQ(account.MyTitles[4999].TitleTypes.size(), 3u);
+    _QPL_AccountDataExA a{};
+    a.Size = sizeof a;
+    account.ToEx(&a);
+    EXPECT_EQ(a.MyTitleCount, 5000u);
+    EXPECT_EQ(a.MyTitles[4999].TitleTypeCount, 3u);
+    Release(kAccountDataExA, a);
+
+    // A friend whose title hides 20000 levels of elements.
+    Reply deep("<Friend><AccountID>3</AccountID><CurrentTitle><TitleName>x</TitleName>" + Repeat("<N>", 20000) + "v" +
+               Repeat("</N>", 20000) + "</CurrentTitle></Friend>");
+    ASSERT_TRUE(deep.ok);
+    FriendRecord buddy;
+    buddy.Read(deep.Root());
+    EXPECT_EQ(buddy.AccountID, 3);
+    EXPECT_EQ(buddy.CurrentTitle.TitleName, u"x");
+
+    // Control characters inside texts pass through as characters (character references).
+    Reply control("<MessageData><Messages><Message><MessageText>a&#x7;b&#x1b;[2J\tc</MessageText></Message>"
+                  "</Messages></MessageData>");
+    ASSERT_TRUE(control.ok);
+    MessageDataRecord data;
+    data.Read(control.Root());
+    ASSERT_EQ(data.Messages.size(), 1u);
+    EXPECT_EQ(data.Messages[0].MessageText, u"a\u0007b\u001b[2J\tc");
+    _QPL_MessageDataExW w{};
+    w.Size = sizeof w;
+    data.ToEx(&w);
+    EXPECT_EQ(W(w.Messages[0].MessageText), u"a\u0007b\u001b[2J\tc");
+    Release(kMessageDataExW, w);
+}
+
+} // namespace
