@@ -22,6 +22,14 @@ bool HasFolderPart(const std::u16string& name)
     return false;
 }
 
+std::u16string JoinFolder(const std::u16string& folder, const std::u16string& name)
+{
+    std::u16string path = folder;
+    if (!IsSeparator(path.back()))
+        path += u'\\';
+    return path + name;
+}
+
 std::u16string TextOf(const char16_t* text)
 {
     return text ? std::u16string(text) : std::u16string();
@@ -64,9 +72,8 @@ void FileRequestRecord::FromRequest(const _QPL_FileRequestExW* request)
         Folder = folder;
     // The name the server's address suggests goes into the folder, never beside the program.
     Destination.clear();
-    SetDestination(SafeNameFromURL(URL));
-    if (Folder.empty())
-        Destination.clear();
+    if (const std::u16string name = SafeNameFromURL(URL); !name.empty() && !Folder.empty())
+        Destination = JoinFolder(Folder, name);
     SetDestination(TextOf(request->FileName));
     SecondFlag = request->Reserved != 0 ? static_cast<int32_t>(request->Reserved) : 1;
     Number = static_cast<int32_t>(request->Reserved2);
@@ -81,10 +88,7 @@ void FileRequestRecord::SetDestination(const std::u16string& name)
         Destination = name;
         return;
     }
-    Destination = Folder;
-    if (!IsSeparator(Destination.back()))
-        Destination += u'\\';
-    Destination += name;
+    Destination = JoinFolder(Folder, name);
 }
 
 void FileRequestRecord::AdoptData(void* block, uint32_t length)
@@ -123,6 +127,11 @@ std::u16string FileRequestRecord::SafeNameFromURL(const std::u16string& url)
     std::u16string name = url.substr(start);
     if (name == u"." || name == u"..")
         name.clear();
+    // A drive prefix or a control character would take the name out of its folder or the
+    // file system's good graces.
+    for (char16_t& c : name)
+        if (c == u':' || c < 32)
+            c = u'_';
     return name;
 }
 

@@ -48,7 +48,7 @@ public:
     uint32_t GetDataSize() const { return m_dataSize; }
 
     // The last element of a URL as a file name that stays inside a folder: the text after the
-    // last '/' or '\'; "" when that is empty, "." or "..".
+    // last '/' or '\' with ':' and control characters as '_'; "" when that is empty, "." or "..".
     static std::u16string SafeNameFromURL(const std::u16string& url);
     // Writes "%lu out of %lu bytes (%lu %% complete)\n" to the debugger output (just the
     // bytes received when the expected length is unknown); returns 1.

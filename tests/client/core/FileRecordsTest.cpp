@@ -207,6 +207,8 @@ TEST(FileRequest, DestinationsFromTheRequest)
         // Without a file name the address's last element goes into the folder.
         {u"https://h/f/report.pdf", u"/data/dl", nullptr, u"/data/dl\\report.pdf", true},
         {u"https://h/f/..", u"/data/dl", nullptr, u"", false},
+        {u"https://h/C:evil.exe", u"/data/dl", nullptr, u"/data/dl\\C_evil.exe", true},
+        {u"https://h/get?f=..\\..\\x.dll", u"/data/dl", nullptr, u"/data/dl\\x.dll", true},
         {u"https://h/f/", u"/data/dl", u"", u"", false},
         // Without a folder the download stays in memory.
         {u"https://h/f/pic.png", nullptr, nullptr, u"", false},
