@@ -15,22 +15,26 @@ std::u16string TextOrEmpty(const char16_t* text)
 template <class Ex>
 void AccountToEx(const AccountDataRecord& r, Ex* out)
 {
-    if (!out)
+    const reply::ExFields<Ex> f(out);
+    if (!f)
         return;
-    reply::StoreText(out->AccountName, r.AccountName);
-    reply::StoreText(out->Email, r.Email);
-    reply::StoreText(out->ReservedText1, r.ReservedText1);
-    reply::StoreText(out->AvatarImageURL, r.AvatarImageURL);
-    reply::StoreText(out->Location, r.Location);
-    out->AccountID = r.AccountID;
-    r.CurrentTitle.ToEx(&out->CurrentTitle);
-    using Title = std::remove_pointer_t<decltype(out->MyTitles)>;
-    out->MyTitles = reply::NewExArray<Title>(r.MyTitles.size(), false);
-    out->MyTitleCount = out->MyTitles ? static_cast<uint32_t>(r.MyTitles.size()) : 0;
-    for (uint32_t i = 0; i < out->MyTitleCount; ++i)
-        r.MyTitles[i].ToEx(&out->MyTitles[i]);
-    reply::StoreText(out->ReservedText2, r.ReservedText2);
-    reply::StoreText(out->ReservedText3, r.ReservedText3);
+    f.Text(out->AccountName, r.AccountName);
+    f.Text(out->Email, r.Email);
+    f.Text(out->ReservedText1, r.ReservedText1);
+    f.Text(out->AvatarImageURL, r.AvatarImageURL);
+    f.Text(out->Location, r.Location);
+    f.Set(out->AccountID, r.AccountID);
+    if (f.Fits(out->CurrentTitle))
+        r.CurrentTitle.ToEx(&out->CurrentTitle);
+    if (f.Fits(out->MyTitleCount) && f.Fits(out->MyTitles)) {
+        using Title = std::remove_pointer_t<decltype(out->MyTitles)>;
+        out->MyTitles = reply::NewExArray<Title>(r.MyTitles.size(), false);
+        out->MyTitleCount = out->MyTitles ? static_cast<uint32_t>(r.MyTitles.size()) : 0;
+        for (uint32_t i = 0; i < out->MyTitleCount; ++i)
+            r.MyTitles[i].ToEx(&out->MyTitles[i]);
+    }
+    f.Text(out->ReservedText2, r.ReservedText2);
+    f.Text(out->ReservedText3, r.ReservedText3);
 }
 
 } // namespace

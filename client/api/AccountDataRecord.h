@@ -32,8 +32,8 @@ struct AccountDataRecord {
     // child of "MyTitles" read as a new title and appended to MyTitles.
     void Read(const IXMLPropertyBucket& bucket, pug::xml_node element);
     void Read(pug::xml_node element);
-    // Fills every field after Size; the embedded title's Size is left to the caller. MyTitles
-    // is a new zero-filled array (also for no titles), each element's Size set.
+    // Fills the fields after Size as far as Size reaches; the embedded title's Size is left to the
+    // caller. MyTitles is a new zero-filled array (also for no titles), each element's Size set.
     void ToEx(_QPL_AccountDataExA* out) const;
     void ToEx(_QPL_AccountDataExW* out) const;
 };

@@ -16,51 +16,71 @@ bool IsEmpty(const char16_t* text)
 template <class In>
 void AchievementFromStruct(AchievementRecord& r, const In* in)
 {
-    if (!in)
+    const reply::ExFields<const In> f(in);
+    if (!f)
         return;
-    r.SetValue(in->Value);
-    r.SetAchievementData(in->AchievementData);
-    r.SetAchievementName(in->AchievementName);
-    r.SetAchievementDescription(in->AchievementDescription);
-    r.SetAchievementImageURL(in->AchievementImageURL);
-    r.SetAchievementImageGreyURL(in->AchievementImageGreyURL);
-    r.AchievementID = static_cast<int32_t>(in->AchievementID);
-    r.AchievementType = static_cast<int32_t>(in->AchievementType);
-    r.ValueNumber = static_cast<int32_t>(in->ValueNumber);
-    r.Quantity = static_cast<int32_t>(in->Quantity);
-    r.ReservedNumber = static_cast<int32_t>(in->ReservedNumber);
-    r.IsProgressive = static_cast<int32_t>(in->IsProgressive);
-    r.TournamentID = static_cast<int32_t>(in->TournamentID);
-    r.EntityID = static_cast<int32_t>(in->EntityID);
-    r.PointsEarned = static_cast<int32_t>(in->PointsEarned);
-    r.GoalPoints = static_cast<int32_t>(in->GoalPoints);
-    r.FavorPointsEarned = static_cast<int32_t>(in->FavorPointsEarned);
-    r.AchievementEarned = static_cast<int32_t>(in->AchievementEarned);
+    if (f.Fits(in->Value))
+        r.SetValue(in->Value);
+    if (f.Fits(in->AchievementData))
+        r.SetAchievementData(in->AchievementData);
+    if (f.Fits(in->AchievementName))
+        r.SetAchievementName(in->AchievementName);
+    if (f.Fits(in->AchievementDescription))
+        r.SetAchievementDescription(in->AchievementDescription);
+    if (f.Fits(in->AchievementImageURL))
+        r.SetAchievementImageURL(in->AchievementImageURL);
+    if (f.Fits(in->AchievementImageGreyURL))
+        r.SetAchievementImageGreyURL(in->AchievementImageGreyURL);
+    if (f.Fits(in->AchievementID))
+        r.AchievementID = static_cast<int32_t>(in->AchievementID);
+    if (f.Fits(in->AchievementType))
+        r.AchievementType = static_cast<int32_t>(in->AchievementType);
+    if (f.Fits(in->ValueNumber))
+        r.ValueNumber = static_cast<int32_t>(in->ValueNumber);
+    if (f.Fits(in->Quantity))
+        r.Quantity = static_cast<int32_t>(in->Quantity);
+    if (f.Fits(in->ReservedNumber))
+        r.ReservedNumber = static_cast<int32_t>(in->ReservedNumber);
+    if (f.Fits(in->IsProgressive))
+        r.IsProgressive = static_cast<int32_t>(in->IsProgressive);
+    if (f.Fits(in->TournamentID))
+        r.TournamentID = static_cast<int32_t>(in->TournamentID);
+    if (f.Fits(in->EntityID))
+        r.EntityID = static_cast<int32_t>(in->EntityID);
+    if (f.Fits(in->PointsEarned))
+        r.PointsEarned = static_cast<int32_t>(in->PointsEarned);
+    if (f.Fits(in->GoalPoints))
+        r.GoalPoints = static_cast<int32_t>(in->GoalPoints);
+    if (f.Fits(in->FavorPointsEarned))
+        r.FavorPointsEarned = static_cast<int32_t>(in->FavorPointsEarned);
+    if (f.Fits(in->AchievementEarned))
+        r.AchievementEarned = static_cast<int32_t>(in->AchievementEarned);
 }
 
 template <class Ex>
 void AchievementToEx(const AchievementRecord& r, Ex* out)
 {
-    if (!out)
+    const reply::ExFields<Ex> f(out);
+    if (!f)
         return;
-    out->AchievementID = static_cast<uint32_t>(r.AchievementID);
-    out->AchievementType = static_cast<uint32_t>(r.AchievementType);
-    out->ValueNumber = static_cast<uint32_t>(r.ValueNumber);
-    out->Quantity = static_cast<uint32_t>(r.Quantity);
-    out->ReservedNumber = static_cast<uint32_t>(r.ReservedNumber);
-    out->IsProgressive = static_cast<uint32_t>(r.IsProgressive);
-    reply::StoreText(out->Value, r.Value);
-    out->TournamentID = static_cast<uint32_t>(r.TournamentID);
-    out->EntityID = static_cast<uint32_t>(r.EntityID);
-    reply::StoreText(out->AchievementData, r.AchievementData);
-    reply::StoreText(out->AchievementName, r.AchievementName);
-    reply::StoreText(out->AchievementDescription, r.AchievementDescription);
-    reply::StoreText(out->AchievementImageURL, r.AchievementImageURL);
-    reply::StoreText(out->AchievementImageGreyURL, r.AchievementImageGreyURL);
-    out->PointsEarned = static_cast<uint32_t>(r.PointsEarned);
-    out->GoalPoints = static_cast<uint32_t>(r.GoalPoints);
-    out->FavorPointsEarned = static_cast<uint32_t>(r.FavorPointsEarned);
-    out->AchievementEarned = static_cast<uint32_t>(r.AchievementEarned);
+    f.Set(out->AchievementID, r.AchievementID);
+    f.Set(out->AchievementType, r.AchievementType);
+    f.Set(out->ValueNumber, r.ValueNumber);
+    f.Set(out->Quantity, r.Quantity);
+    f.Set(out->ReservedNumber, r.ReservedNumber);
+    f.Set(out->IsProgressive, r.IsProgressive);
+    f.Text(out->Value, r.Value);
+    f.Set(out->TournamentID, r.TournamentID);
+    f.Set(out->EntityID, r.EntityID);
+    f.Text(out->AchievementData, r.AchievementData);
+    f.Text(out->AchievementName, r.AchievementName);
+    f.Text(out->AchievementDescription, r.AchievementDescription);
+    f.Text(out->AchievementImageURL, r.AchievementImageURL);
+    f.Text(out->AchievementImageGreyURL, r.AchievementImageGreyURL);
+    f.Set(out->PointsEarned, r.PointsEarned);
+    f.Set(out->GoalPoints, r.GoalPoints);
+    f.Set(out->FavorPointsEarned, r.FavorPointsEarned);
+    f.Set(out->AchievementEarned, r.AchievementEarned);
 }
 
 } // namespace

@@ -55,8 +55,8 @@ struct AchievementRecord {
     // Reads the element into a new record and appends it to list when it is kept.
     static bool ReadInto(pug::xml_node element, int32_t currentTournamentID, std::vector<AchievementRecord>& list);
 
-    // From the caller's structure: texts by the setters' rules, every number copied. Null
-    // changes nothing.
+    // From the caller's structure (an extended one as far as its Size reaches): texts by the
+    // setters' rules, every number copied. Null changes nothing.
     void FromStruct(const _QPL_AchievementW* in);
     void FromStruct(const _QPL_AchievementExW* in);
     void ToEx(_QPL_AchievementExA* out) const;

@@ -10,18 +10,19 @@ namespace {
 template <class Ex>
 void ContentToEx(const AdditionalContentRecord& r, Ex* out)
 {
-    if (!out)
+    const reply::ExFields<Ex> f(out);
+    if (!f)
         return;
-    reply::StoreText(out->Name, r.Name);
-    reply::StoreText(out->Description, r.Description);
-    out->ContentID = r.ContentID;
-    out->ContentTypeID = r.ContentTypeID;
-    out->Authorized = static_cast<uint32_t>(r.Authorized);
-    out->AvailabilityType = r.AvailabilityType;
-    reply::StoreText(out->ReservedText1, r.ReservedText1);
-    reply::StoreText(out->ReservedText2, r.ReservedText2);
-    out->ID = r.ID;
-    out->TitleID = r.TitleID;
+    f.Text(out->Name, r.Name);
+    f.Text(out->Description, r.Description);
+    f.Set(out->ContentID, r.ContentID);
+    f.Set(out->ContentTypeID, r.ContentTypeID);
+    f.Set(out->Authorized, r.Authorized);
+    f.Set(out->AvailabilityType, r.AvailabilityType);
+    f.Text(out->ReservedText1, r.ReservedText1);
+    f.Text(out->ReservedText2, r.ReservedText2);
+    f.Set(out->ID, r.ID);
+    f.Set(out->TitleID, r.TitleID);
 }
 
 // Stores the value when the name is present and its number is not 0.

@@ -9,15 +9,16 @@ namespace {
 template <class Ex>
 void ChatRoomToEx(const ChatRoomRecord& r, Ex* out)
 {
-    if (!out)
+    const reply::ExFields<Ex> f(out);
+    if (!f)
         return;
-    reply::StoreText(out->ChatRoomID, r.ChatRoomID);
-    reply::StoreText(out->LastPostDate, r.LastPostDate);
-    reply::StoreText(out->Title, r.Title);
-    out->OwnerID = r.OwnerID;
-    reply::StoreText(out->LastAccountName, r.LastAccountName);
-    out->LastAccountID = r.LastAccountID;
-    out->NewMessagesAvailable = static_cast<uint32_t>(r.NewMessagesAvailable);
+    f.Text(out->ChatRoomID, r.ChatRoomID);
+    f.Text(out->LastPostDate, r.LastPostDate);
+    f.Text(out->Title, r.Title);
+    f.Set(out->OwnerID, r.OwnerID);
+    f.Text(out->LastAccountName, r.LastAccountName);
+    f.Set(out->LastAccountID, r.LastAccountID);
+    f.Set(out->NewMessagesAvailable, r.NewMessagesAvailable);
 }
 
 } // namespace

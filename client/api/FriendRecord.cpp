@@ -10,15 +10,17 @@ namespace {
 template <class Ex>
 void FriendToEx(const FriendRecord& r, Ex* out)
 {
-    if (!out)
+    const reply::ExFields<Ex> f(out);
+    if (!f)
         return;
-    out->AccountID = r.AccountID;
-    out->OnlineStatus = r.OnlineStatus;
-    out->FriendState = r.FriendState;
-    reply::StoreText(out->AccountName, r.AccountName);
-    reply::StoreText(out->AvatarImageURL, r.AvatarImageURL);
-    reply::StoreText(out->LastOnlineDate, r.LastOnlineDate);
-    r.CurrentTitle.ToEx(&out->CurrentTitle);
+    f.Set(out->AccountID, r.AccountID);
+    f.Set(out->OnlineStatus, r.OnlineStatus);
+    f.Set(out->FriendState, r.FriendState);
+    f.Text(out->AccountName, r.AccountName);
+    f.Text(out->AvatarImageURL, r.AvatarImageURL);
+    f.Text(out->LastOnlineDate, r.LastOnlineDate);
+    if (f.Fits(out->CurrentTitle))
+        r.CurrentTitle.ToEx(&out->CurrentTitle);
 }
 
 } // namespace

@@ -20,7 +20,8 @@ struct FriendRecord {
     // title into CurrentTitle.
     void Read(const IXMLPropertyBucket& bucket, pug::xml_node element);
     void Read(pug::xml_node element);
-    // Fills every field after Size; the embedded title's Size is left to the caller.
+    // Fills the fields after Size as far as Size reaches; the embedded title's Size is left to the
+    // caller.
     void ToEx(_QPL_FriendExA* out) const;
     void ToEx(_QPL_FriendExW* out) const;
 };

@@ -52,9 +52,12 @@ void MessageDataRecord::Read(pug::xml_node element)
 
 void MessageDataRecord::ToEx(_QPL_MessageDataExW* out) const
 {
-    if (!out)
+    const reply::ExFields<_QPL_MessageDataExW> f(out);
+    if (!f)
         return;
-    reply::StoreText(out->LastReadDate, LastReadDate);
+    f.Text(out->LastReadDate, LastReadDate);
+    if (!f.Fits(out->MessageCount) || !f.Fits(out->Messages))
+        return;
     out->Messages = reply::NewExArray<_QPL_MessageExW>(Messages.size(), false);
     out->MessageCount = out->Messages ? static_cast<uint32_t>(Messages.size()) : 0;
     for (uint32_t i = 0; i < out->MessageCount; ++i)

@@ -25,7 +25,7 @@ struct MessageRecord {
 
     // A "Message" element: both texts as read; its "Author" child, when present, gives Author.
     void Read(const IXMLPropertyBucket& bucket, pug::xml_node element);
-    // Fills every field after Size and sets the embedded author's Size.
+    // Sets its own Size and the embedded author's, then fills every field.
     void ToEx(_QPL_MessageExW* out) const;
 };
 
@@ -37,7 +37,7 @@ struct MessageDataRecord {
     // read as a new message and appended.
     void Read(const IXMLPropertyBucket& bucket, pug::xml_node element);
     void Read(pug::xml_node element);
-    // Fills every field after Size; Messages is a new array (also for no messages), each
-    // message's and author's Size set. Messages have a 16-bit form only.
+    // Fills the fields after Size as far as Size reaches; Messages is a new array (also for no
+    // messages), each message's and author's Size set. Messages have a 16-bit form only.
     void ToEx(_QPL_MessageDataExW* out) const;
 };

@@ -43,4 +43,48 @@ T* NewExArray(size_t count, bool nullForEmpty)
     return static_cast<T*>(NewExArray(count, sizeof(T), nullForEmpty));
 }
 
+// The fields of an exported structure that may be touched: an extended structure only as far
+// as its Size reaches (0 counting as the whole structure, never more than it); a plain one whole.
+template <class S>
+class ExFields {
+public:
+    explicit ExFields(S* s) : m_s(s), m_limit(s ? LimitOf(s) : 0) {}
+
+    explicit operator bool() const { return m_s != nullptr; }
+    // True when the field (a member of the structure) ends within the limit.
+    template <class F>
+    bool Fits(const F& field) const
+    {
+        const auto* base = reinterpret_cast<const unsigned char*>(m_s);
+        const auto* at = reinterpret_cast<const unsigned char*>(&field);
+        return static_cast<size_t>(at - base) + sizeof(F) <= m_limit;
+    }
+    template <class F, class V>
+    void Set(F& field, V value) const
+    {
+        if (Fits(field))
+            field = static_cast<F>(value);
+    }
+    template <class C>
+    void Text(C*& field, const std::u16string& text) const
+    {
+        if (Fits(field))
+            StoreText(field, text);
+    }
+
+private:
+    static size_t LimitOf(const S* s)
+    {
+        if constexpr (requires { s->Size; }) {
+            const uint32_t size = s->Size;
+            return size == 0 || size > sizeof(S) ? sizeof(S) : size;
+        } else {
+            return sizeof(S);
+        }
+    }
+
+    S* m_s;
+    size_t m_limit;
+};
+
 } // namespace reply

@@ -9,29 +9,31 @@ namespace {
 template <class Ex>
 void TeamToEx(const TeamDataRecord& r, Ex* out)
 {
-    if (!out)
+    const reply::ExFields<Ex> f(out);
+    if (!f)
         return;
-    reply::StoreText(out->TeamName, r.TeamName);
-    out->TeamID = static_cast<uint32_t>(r.TeamID);
-    out->ContributingPlayers = static_cast<uint32_t>(r.ContributingPlayers);
-    out->Wins = static_cast<uint32_t>(r.Wins);
-    out->Losses = static_cast<uint32_t>(r.Losses);
-    out->ReservedNumber = static_cast<uint32_t>(r.ReservedNumber);
-    out->EarnedPoints = static_cast<uint32_t>(r.EarnedPoints);
-    out->TournamentID = static_cast<uint32_t>(r.TournamentID);
-    out->TournamentTeamID = static_cast<uint32_t>(r.TournamentTeamID);
-    out->GoalPoints = static_cast<uint32_t>(r.GoalPoints);
+    f.Text(out->TeamName, r.TeamName);
+    f.Set(out->TeamID, r.TeamID);
+    f.Set(out->ContributingPlayers, r.ContributingPlayers);
+    f.Set(out->Wins, r.Wins);
+    f.Set(out->Losses, r.Losses);
+    f.Set(out->ReservedNumber, r.ReservedNumber);
+    f.Set(out->EarnedPoints, r.EarnedPoints);
+    f.Set(out->TournamentID, r.TournamentID);
+    f.Set(out->TournamentTeamID, r.TournamentTeamID);
+    f.Set(out->GoalPoints, r.GoalPoints);
 }
 
 template <class Ex>
 void EntityToEx(const EntityDataRecord& r, Ex* out)
 {
-    if (!out)
+    const reply::ExFields<Ex> f(out);
+    if (!f)
         return;
-    reply::StoreText(out->EntityName, r.EntityName);
-    out->EntityID = static_cast<uint32_t>(r.EntityID);
-    out->TeamID = static_cast<uint32_t>(r.TeamID);
-    out->TotalPlayers = static_cast<uint32_t>(r.TotalPlayers);
+    f.Text(out->EntityName, r.EntityName);
+    f.Set(out->EntityID, r.EntityID);
+    f.Set(out->TeamID, r.TeamID);
+    f.Set(out->TotalPlayers, r.TotalPlayers);
 }
 
 } // namespace

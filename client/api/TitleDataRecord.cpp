@@ -12,26 +12,31 @@ namespace {
 template <class Ex>
 void TitleTypeToEx(const TitleTypeDataRecord& r, Ex* out)
 {
-    if (!out)
+    const reply::ExFields<Ex> f(out);
+    if (!f)
         return;
-    reply::StoreText(out->TitleTypeName, r.TitleTypeName);
-    out->TitleTypeID = r.TitleTypeID;
-    out->TitleID = r.TitleID;
+    f.Text(out->TitleTypeName, r.TitleTypeName);
+    f.Set(out->TitleTypeID, r.TitleTypeID);
+    f.Set(out->TitleID, r.TitleID);
 }
 
 template <class Ex>
 void LaunchCommandToEx(const LaunchCommandRecord& r, Ex* out)
 {
-    if (!out)
+    const reply::ExFields<Ex> f(out);
+    if (!f)
         return;
-    reply::StoreText(out->Command, r.Command);
-    out->CommandType = r.CommandType;
+    f.Text(out->Command, r.Command);
+    f.Set(out->CommandType, r.CommandType);
 }
 
-// Count and array of a list; a count of 0 gives a null array, as does memory running out.
-template <class Element, class Record>
-void ListToEx(const std::vector<Record>& list, uint32_t& count, Element*& array)
+// Count and array of a list, both or neither; a count of 0 gives a null array, as does memory
+// running out.
+template <class Ex, class Element, class Record>
+void ListToEx(const reply::ExFields<Ex>& f, const std::vector<Record>& list, uint32_t& count, Element*& array)
 {
+    if (!f.Fits(count) || !f.Fits(array))
+        return;
     array = reply::NewExArray<Element>(list.size(), true);
     count = array ? static_cast<uint32_t>(list.size()) : 0;
     for (uint32_t i = 0; i < count; ++i)
@@ -41,15 +46,16 @@ void ListToEx(const std::vector<Record>& list, uint32_t& count, Element*& array)
 template <class Ex>
 void TitleToEx(const TitleDataRecord& r, Ex* out)
 {
-    if (!out)
+    const reply::ExFields<Ex> f(out);
+    if (!f)
         return;
-    reply::StoreText(out->TitleName, r.TitleName);
-    out->TitleID = r.TitleID;
-    out->Experience = r.Experience;
-    out->QuickStartType = r.QuickStartType;
-    ListToEx(r.TitleTypes, out->TitleTypeCount, out->TitleTypes);
-    ListToEx(r.LaunchCommands, out->LaunchCommandCount, out->LaunchCommands);
-    out->GameHashID = r.GameHashID;
+    f.Text(out->TitleName, r.TitleName);
+    f.Set(out->TitleID, r.TitleID);
+    f.Set(out->Experience, r.Experience);
+    f.Set(out->QuickStartType, r.QuickStartType);
+    ListToEx(f, r.TitleTypes, out->TitleTypeCount, out->TitleTypes);
+    ListToEx(f, r.LaunchCommands, out->LaunchCommandCount, out->LaunchCommands);
+    f.Set(out->GameHashID, r.GameHashID);
 }
 
 } // namespace

@@ -51,8 +51,9 @@ struct TitleDataRecord {
     // "LaunchCommand" children of "LaunchCommands" appended in document order.
     void Read(const IXMLPropertyBucket& bucket, pug::xml_node element);
     void Read(pug::xml_node element);   // builds the element's bucket first
-    // Fills every field after Size (the caller sets Size). Texts are new library blocks; the
-    // type and command arrays are new arrays with each element's Size set, null for a count of 0.
+    // Fills the fields after Size as far as Size reaches (0: all). Texts are new library blocks;
+    // the type and command arrays are new arrays with each element's Size set, null for a count of
+    // 0.
     void ToEx(_QPL_TitleDataExA* out) const;
     void ToEx(_QPL_TitleDataExW* out) const;
 };

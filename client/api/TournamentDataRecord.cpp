@@ -28,25 +28,26 @@ void TakeNonZero(int32_t& field, int32_t value)
 template <class Ex>
 void TournamentToEx(const TournamentDataRecord& r, Ex* out)
 {
-    if (!out)
+    const reply::ExFields<Ex> f(out);
+    if (!f)
         return;
-    reply::StoreText(out->TournamentName, r.TournamentName);
-    reply::StoreText(out->StartDate, r.StartDate);
-    reply::StoreText(out->EndDate, r.EndDate);
-    reply::StoreText(out->TournamentData, r.TournamentData);
-    reply::StoreText(out->NextTournamentDate, r.NextTournamentDate);
-    out->TournamentID = static_cast<uint32_t>(r.TournamentID);
-    out->TitleID = static_cast<uint32_t>(r.TitleID);
-    out->CurrentGames = static_cast<uint32_t>(r.CurrentGames);
-    out->PlayersOnline = static_cast<uint32_t>(r.PlayersOnline);
-    out->PlayersWaiting = static_cast<uint32_t>(r.PlayersWaiting);
-    out->GetMatchUpdateFrequency = static_cast<uint32_t>(r.GetMatchUpdateFrequency);
-    out->TournamentStatus = static_cast<uint32_t>(r.TournamentStatus);
-    out->TotalGames = static_cast<uint32_t>(r.TotalGames);
-    out->MaxWaitTime = static_cast<uint32_t>(r.MaxWaitTime);
-    out->TitleTypeID = static_cast<uint32_t>(r.TitleTypeID);
-    reply::StoreText(out->ServerAddress, r.ServerAddress);
-    out->ServerPort = static_cast<uint32_t>(r.ServerPort);
+    f.Text(out->TournamentName, r.TournamentName);
+    f.Text(out->StartDate, r.StartDate);
+    f.Text(out->EndDate, r.EndDate);
+    f.Text(out->TournamentData, r.TournamentData);
+    f.Text(out->NextTournamentDate, r.NextTournamentDate);
+    f.Set(out->TournamentID, r.TournamentID);
+    f.Set(out->TitleID, r.TitleID);
+    f.Set(out->CurrentGames, r.CurrentGames);
+    f.Set(out->PlayersOnline, r.PlayersOnline);
+    f.Set(out->PlayersWaiting, r.PlayersWaiting);
+    f.Set(out->GetMatchUpdateFrequency, r.GetMatchUpdateFrequency);
+    f.Set(out->TournamentStatus, r.TournamentStatus);
+    f.Set(out->TotalGames, r.TotalGames);
+    f.Set(out->MaxWaitTime, r.MaxWaitTime);
+    f.Set(out->TitleTypeID, r.TitleTypeID);
+    f.Text(out->ServerAddress, r.ServerAddress);
+    f.Set(out->ServerPort, r.ServerPort);
 }
 
 } // namespace
@@ -95,25 +96,43 @@ void TournamentDataRecord::Read(pug::xml_node element, int32_t defaultTournament
 
 void TournamentDataRecord::FromStruct(const _QPL_TournamentDataExW* in)
 {
-    if (!in)
+    const reply::ExFields<const _QPL_TournamentDataExW> f(in);
+    if (!f)
         return;
-    TakeNonEmpty(TournamentName, in->TournamentName);
-    TakeNonEmpty(StartDate, in->StartDate);
-    TakeNonEmpty(EndDate, in->EndDate);
-    SetTournamentData(in->TournamentData);
-    TakeNonEmpty(NextTournamentDate, in->NextTournamentDate);
-    TakeNonZero(TournamentID, static_cast<int32_t>(in->TournamentID));
-    TakeNonZero(TitleID, static_cast<int32_t>(in->TitleID));
-    CurrentGames = static_cast<int32_t>(in->CurrentGames);
-    PlayersOnline = static_cast<int32_t>(in->PlayersOnline);
-    PlayersWaiting = static_cast<int32_t>(in->PlayersWaiting);
-    GetMatchUpdateFrequency = static_cast<int32_t>(in->GetMatchUpdateFrequency);
-    TournamentStatus = static_cast<int32_t>(in->TournamentStatus);
-    TotalGames = static_cast<int32_t>(in->TotalGames);
-    MaxWaitTime = static_cast<int32_t>(in->MaxWaitTime);
-    TitleTypeID = static_cast<int32_t>(in->TitleTypeID);
-    TakeNonEmpty(ServerAddress, in->ServerAddress);
-    ServerPort = static_cast<int32_t>(in->ServerPort);
+    if (f.Fits(in->TournamentName))
+        TakeNonEmpty(TournamentName, in->TournamentName);
+    if (f.Fits(in->StartDate))
+        TakeNonEmpty(StartDate, in->StartDate);
+    if (f.Fits(in->EndDate))
+        TakeNonEmpty(EndDate, in->EndDate);
+    if (f.Fits(in->TournamentData))
+        SetTournamentData(in->TournamentData);
+    if (f.Fits(in->NextTournamentDate))
+        TakeNonEmpty(NextTournamentDate, in->NextTournamentDate);
+    if (f.Fits(in->TournamentID))
+        TakeNonZero(TournamentID, static_cast<int32_t>(in->TournamentID));
+    if (f.Fits(in->TitleID))
+        TakeNonZero(TitleID, static_cast<int32_t>(in->TitleID));
+    if (f.Fits(in->CurrentGames))
+        CurrentGames = static_cast<int32_t>(in->CurrentGames);
+    if (f.Fits(in->PlayersOnline))
+        PlayersOnline = static_cast<int32_t>(in->PlayersOnline);
+    if (f.Fits(in->PlayersWaiting))
+        PlayersWaiting = static_cast<int32_t>(in->PlayersWaiting);
+    if (f.Fits(in->GetMatchUpdateFrequency))
+        GetMatchUpdateFrequency = static_cast<int32_t>(in->GetMatchUpdateFrequency);
+    if (f.Fits(in->TournamentStatus))
+        TournamentStatus = static_cast<int32_t>(in->TournamentStatus);
+    if (f.Fits(in->TotalGames))
+        TotalGames = static_cast<int32_t>(in->TotalGames);
+    if (f.Fits(in->MaxWaitTime))
+        MaxWaitTime = static_cast<int32_t>(in->MaxWaitTime);
+    if (f.Fits(in->TitleTypeID))
+        TitleTypeID = static_cast<int32_t>(in->TitleTypeID);
+    if (f.Fits(in->ServerAddress))
+        TakeNonEmpty(ServerAddress, in->ServerAddress);
+    if (f.Fits(in->ServerPort))
+        ServerPort = static_cast<int32_t>(in->ServerPort);
 }
 
 void TournamentDataRecord::ToEx(_QPL_TournamentDataExA* out) const { TournamentToEx(*this, out); }

@@ -44,7 +44,7 @@ struct TournamentDataRecord {
     void Read(const IXMLPropertyBucket& bucket, pug::xml_node element, int32_t defaultTournamentID,
               int32_t defaultTitleID);
     void Read(pug::xml_node element, int32_t defaultTournamentID, int32_t defaultTitleID);
-    // From the caller's structure: the five texts other than TournamentData only when not
+    // From the caller's structure, as far as its Size reaches: the five texts other than TournamentData only when not
     // empty, TournamentData as given, TournamentID and TitleID only when not 0, the other
     // numbers always. Null changes nothing.
     void FromStruct(const _QPL_TournamentDataExW* in);

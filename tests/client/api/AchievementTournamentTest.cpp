@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,35 @@ TEST(Achievement, FromCallerStructuresAndBackOut)
     EXPECT_EQ(w.EntityID, 6u);
     ReleaseStructure(kAchievementExW, &w, ReleaseMode::Never, 0, "test");
     EXPECT_EQ(BlockRegistry::LiveCount(), live);
+}
+
+TEST(Achievement, ShortStructuresAreReadAndWrittenOnlyAsFarAsTheirSize)
+{
+    // A caller's structure that ends after Value: nothing past it is read or written.
+    struct Short {
+        _QPL_AchievementExW head;
+        char16_t guard[4];
+    } in{};
+    in.head.Size = offsetof(_QPL_AchievementExW, Value) + sizeof(in.head.Value);
+    in.head.AchievementID = 3;
+    in.head.Value = const_cast<char16_t*>(u"10");
+    in.head.EntityID = 99;   // beyond Size
+    AchievementRecord r;
+    r.FromStruct(&in.head);
+    EXPECT_EQ(r.AchievementID, 3);
+    EXPECT_EQ(r.Value, u"10");
+    EXPECT_EQ(r.EntityID, 0);
+
+    r.AchievementName = u"not written";
+    Short out{};
+    out.head.Size = in.head.Size;
+    out.head.AchievementName = reinterpret_cast<char16_t*>(0x1);
+    r.ToEx(&out.head);
+    EXPECT_EQ(out.head.AchievementID, 3u);
+    EXPECT_EQ(W(out.head.Value), u"10");
+    EXPECT_EQ(out.head.AchievementName, reinterpret_cast<char16_t*>(0x1));
+    EXPECT_EQ(out.head.TournamentID, 0u);
+    ReleaseStructure(kAchievementExW, &out.head, ReleaseMode::Never, 0, "test");
 }
 
 TEST(Tournament, ConstructedDefaultsExport)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -237,6 +238,38 @@ TEST(AccountRecord, ReadsProfileCurrentTitleAndMyTitles)
     account.SetLocation(u"Ames");
     EXPECT_EQ(account.AccountName, u"");
     EXPECT_EQ(account.Location, u"Ames");
+}
+
+TEST_F(ConverterTest, ConvertersStopWhereSizeEnds)
+{
+    Reply reply(kAccount);
+    AccountDataRecord account;
+    account.Read(reply.Root());
+    // An account structure that ends before its embedded title gets neither the title nor the
+    // titles array (nothing is allocated for fields it does not have).
+    _QPL_AccountDataExW w{};
+    w.Size = offsetof(_QPL_AccountDataExW, CurrentTitle);
+    account.ToEx(&w);
+    EXPECT_EQ(W(w.AccountName), u"Mara");
+    EXPECT_EQ(w.AccountID, 501);
+    EXPECT_EQ(w.CurrentTitle.TitleName, nullptr);
+    EXPECT_EQ(w.MyTitles, nullptr);
+    EXPECT_EQ(w.MyTitleCount, 0u);
+    EXPECT_EQ(w.ReservedText3, nullptr);
+    Release(kAccountDataExW, w);
+
+    // A title of the first version's size stops before GameHashID; Size 0 counts as whole.
+    _QPL_TitleDataExA a{};
+    a.Size = offsetof(_QPL_TitleDataExA, GameHashID);
+    account.MyTitles[0].GameHashID = 77;
+    account.MyTitles[0].ToEx(&a);
+    EXPECT_EQ(A(a.TitleName), "Ballotrix");
+    EXPECT_EQ(a.GameHashID, 0);
+    Release(kTitleDataExA, a);
+    _QPL_TitleDataExA whole{};
+    account.MyTitles[0].ToEx(&whole);
+    EXPECT_EQ(whole.GameHashID, 77);
+    Release(kTitleDataExA, whole);
 }
 
 TEST_F(ConverterTest, AccountConvertsWithTitlesArrayEvenWhenEmpty)
