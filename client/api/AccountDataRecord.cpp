@@ -1,6 +1,8 @@
 // Reading and converting account profiles.
 #include "client/api/AccountDataRecord.h"
 
+#include <type_traits>
+
 #include "client/api/ReplyElement.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 #include "platform/pugxml/XmlNode.h"

@@ -1,8 +1,6 @@
 // Reading and converting title records.
 #include "client/api/TitleDataRecord.h"
 
-#include <type_traits>
-
 #include "client/api/ReplyElement.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 #include "platform/pugxml/XmlNode.h"
