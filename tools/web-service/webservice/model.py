@@ -133,6 +133,9 @@ class Model:
         self.uploads = {}                 # upload id -> Upload
         self.files = {}                   # file id -> {"name", "data", "origin"}
         self.saved_games = {}             # saved-game id -> dict
+        self.connections = set()          # connection GUIDs named by ConnectionKeepAlive
+        self.error_reports = []           # LogError requests received (FileID, ErrorDumpURL)
+        self.servers = []                 # GetServerList entries (dicts of Address, Port...)
         self._next = {"account": 1000, "player": 5000, "game": 700, "file": 1, "upload": 1, "save": 1}
 
     def next_id(self, kind):
@@ -284,6 +287,7 @@ class Model:
                 self.tournaments[int(t["TournamentID"])] = dict(t)
             for title, defs in spec.get("achievements", {}).items():
                 self.achievements.setdefault(int(title), []).extend(defs)
+            self.servers.extend(dict(server) for server in spec.get("servers", []))
             for s in spec.get("saved_games", []):
                 self.saved_games[int(s.get("SavedGameID") or self.next_id("save"))] = dict(s)
         return out
@@ -302,4 +306,7 @@ class Model:
                 "uploads": [u.dump() for u in self.uploads.values()],
                 "files": [{"file_id": k, "name": v["name"], "size": len(v["data"])} for k, v in self.files.items()],
                 "saved_games": list(self.saved_games.values()),
+                "connections": sorted(self.connections),
+                "error_reports": list(self.error_reports),
+                "servers": list(self.servers),
             }

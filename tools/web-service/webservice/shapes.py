@@ -159,26 +159,29 @@ def _describe(parts):
 
 
 def _check_children(fields, children, path, problems):
-    position = {f.name: i for i, f in enumerate(fields)}
+    # Fields match in order; a name may stand more than once in a shape (Disconnect's
+    # InstalledVersion), each occurrence matching one element.
     before = len(problems)
-    seen = {}
-    last = -1
+    matched = [False] * len(fields)
+    last = 0
     for index, child in enumerate(children):
-        at = position.get(child.name)
+        at = next((i for i in range(last, len(fields))
+                   if fields[i].name == child.name and (not matched[i] or fields[i].repeated)), None)
         if at is None:
-            problems.append("%s: unexpected %s at position %d" % (path, child.name, index + 1))
+            same = [i for i, f in enumerate(fields) if f.name == child.name]
+            if not same:
+                problems.append("%s: unexpected %s at position %d" % (path, child.name, index + 1))
+            elif all(matched[i] for i in same):
+                problems.append("%s: %s appears more than once" % (path, child.name))
+            else:
+                problems.append("%s: %s comes after %s, it belongs before it"
+                                % (path, child.name, fields[last].name))
             continue
-        field = fields[at]
-        if child.name in seen and not field.repeated:
-            problems.append("%s: %s appears more than once" % (path, child.name))
-        elif at < last:
-            problems.append("%s: %s comes after %s, it belongs before it"
-                            % (path, child.name, fields[last].name))
-        seen[child.name] = True
-        last = max(last, at)
-        _check_value(field, child, path, problems)
-    for field in fields:
-        if field.name not in seen and not field.optional:
+        matched[at] = True
+        last = at
+        _check_value(fields[at], child, path, problems)
+    for i, field in enumerate(fields):
+        if not matched[i] and not field.optional:
             problems.append("%s: %s is missing" % (path, field.name))
     if any(word in p for p in problems[before:] for word in ("missing", "unexpected", "belongs before", "more than once")):
         expected = ", ".join(f.name + ("?" if f.optional else "") + ("*" if f.repeated else "") for f in fields)

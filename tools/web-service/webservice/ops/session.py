@@ -52,3 +52,44 @@ def login(context, request):
         default = [p for p in account.players if p.default]
         session.player_id = (default[-1] if default else account.players[0]).player_id if account.players else 0
     return Reply(fields)
+
+
+# The session operations after Login: LoginID and Password stand in both, Password as CDATA.
+_SESSION_RENEWAL = envelope("Demo", "ID", "TitleID", "Token", "LoginID", "Password", "Client", "Version",
+                            "InstalledVersion", "PlayerID")
+REFRESH_LOGON_TOKEN = Shape("RefreshLogonToken", 2, list(_SESSION_RENEWAL))
+LOGOFF_PLAYER = Shape("LogoffPlayer", 2, list(_SESSION_RENEWAL))
+
+
+def _account_of_login(model, request):
+    account = model.find_account(request.text("LoginID")) if request.text("LoginID") else None
+    if account is None or account.password != request.text("Password"):
+        raise ServiceError(CODE_LOGIN_REFUSED, "Invalid user name or password.")
+    return account
+
+
+@operation(REFRESH_LOGON_TOKEN)
+def refresh_logon_token(context, request):
+    """A new token for the session of the request's token (expired or not), else a new session."""
+    model = context.model
+    with model.lock:
+        account = _account_of_login(model, request)
+        session = model.sessions.get(request.text("Token"))
+        if session is not None and session.account is account:
+            session = model.renew(session)
+        else:
+            session = model.open_session(account)
+        if request.text("ID") and request.text("ID") not in session.connection_ids:
+            session.connection_ids.append(request.text("ID"))
+        return Reply([("Token", session.token)])
+
+
+@operation(LOGOFF_PLAYER)
+def logoff_player(context, request):
+    model = context.model
+    with model.lock:
+        session = model.sessions.get(request.text("Token"))
+        if session is None:
+            raise ServiceError(CODE_NO_SESSION, "The session is not valid.")
+        model.close_session(session)
+    return Reply([])

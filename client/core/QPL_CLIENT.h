@@ -1,0 +1,262 @@
+// The client object: one per initialisation of the library. It holds the application's
+// settings, the session, the logins, the current game and the user's players, the localized
+// messages, the worker threads and the locks; every web-service operation is one member.
+//
+// Locks, in the order they may nest: the last-response lock, then the table's own lock. The
+// state lock guards the connection GUID, the keep-alive interval, the queue state and the
+// player id; the token lock the session token; the exchange-time lock the time since the last
+// exchange. Callbacks are never called under a lock of the client.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/core/CQPL_GameData.h"
+#include "client/core/CQPL_PlayerData.h"
+#include "client/core/QPLLoginCredentials.h"
+#include "client/core/ResponseDataRecord.h"
+#include "platform/win32/WinTypes.h"
+
+class CHttpPoster;
+class CThread;
+class RequestDocument;
+
+// The interface version every request sends and the library reports.
+inline constexpr const char16_t* kTidewellReactorVersion = u"1.10.33";
+// Operation ids that are never filed: the session upkeep and generic requests.
+constexpr uint32_t kOperationKeepAlive = 69;
+constexpr uint32_t kOperationGeneric = 72;
+constexpr uint32_t kOperationSession = 2;
+// The keep-alive interval when the service names none (milliseconds).
+constexpr uint32_t kDefaultKeepAliveMs = 300000;
+constexpr uint32_t kDefaultFacilitatorPort = 6000;
+// The registry key of the client's per-user values.
+inline constexpr const char16_t* kClientRegistryKey = u"Software\\Velmora\\Settings";
+
+// The application's settings as the client keeps them (filled by the initialisation).
+struct ClientAppData {
+    std::u16string ApplicationName;    // the application id
+    std::u16string ServiceURL;
+    std::u16string ClientName;
+    std::u16string Version;
+    std::u16string InstalledVersion;
+    std::u16string DataFolder;
+    std::u16string MessageFolder;      // where "Norvask.xml" is read
+    std::u16string RegistryKey;        // the application's key under HKEY_LOCAL_MACHINE
+    std::u16string NATServer;          // facilitator host named by the application
+    uint32_t TitleID = 0;
+    uint64_t AlternateTitleID = 0;     // the 64-bit alternative to TitleID
+    uint32_t BuildNumber = 0;
+    uint32_t NATServerPort = 0;
+    uint32_t MinFacilitatorConnections = 0;
+    int32_t Demo = 0;
+    int32_t TestServer = 0;
+    int32_t OutputDebugXML = 0;
+    int32_t Multiplayer = 0;
+};
+
+// The crash record LogError sends.
+struct ExceptionDataRecord {
+    uint32_t BuildNumber = 0;
+    std::u16string ExceptionMessage, ExceptionType, Misc, ModuleName, OS, SubExceptionMessage, SubExceptionType;
+    std::u16string UserEmail, UserMessage, Version, DumpFilePath;
+};
+
+// The connectivity side a client hands its facilitator questions to (built in
+// client/multiplayer; tests give their own).
+class IFacilitatorConnectivity {
+public:
+    virtual ~IFacilitatorConnectivity() = default;
+    // The facilitator's free connection count; 0 when it does not answer.
+    virtual uint32_t GetConnectionCount(const std::string& address, uint32_t port) = 0;
+    // Index of a listed server reporting at least needed connections, or -1.
+    virtual int PickServer(const std::vector<std::string>& addresses, const std::vector<uint32_t>& ports,
+                           uint32_t needed) = 0;
+    virtual void SetFacilitator(const std::string& address, uint32_t port) = 0;
+    virtual bool IsEngineRunning() = 0;
+    virtual bool ConnectEngineToFacilitator() = 0;
+    virtual bool StartClientThread(int flag) = 0;
+    virtual void ReportNoNATFacilitator() = 0;
+};
+
+class QPL_CLIENT {
+public:
+    enum ThreadSlot { kPollerSlot, kTokenRefreshSlot, kKeepAliveSlot, kAvatarSlot, kCleanerSlot, kSavedGameSlot, kSlotCount };
+    // The session fields a request can carry, in the order an operation lists them.
+    enum class SessionField { Demo, InstalledVersion, Version, TitleID, ID, Token, PlayerID, LoginID, Password, Client };
+
+    QPL_CLIENT();
+    ~QPL_CLIENT();
+    QPL_CLIENT(const QPL_CLIENT&) = delete;
+    QPL_CLIENT& operator=(const QPL_CLIENT&) = delete;
+
+    // --- Settings and logins (set by the initialisation before the client is shared).
+    ClientAppData& AppData() { return m_appData; }
+    const ClientAppData& AppData() const { return m_appData; }
+    void SetOutputDebugXML(bool on) { m_debugXml.store(on); }
+    bool OutputDebugXML() const { return m_debugXml.load(); }
+    void SetServiceCredentials(const QPLLoginCredentials& credentials);
+    void SetLogin(const std::u16string& loginID, const std::u16string& password);
+    QPLLoginCredentials GetLogin() const;
+    void SetCannotConnect(bool on) { m_cannotConnect.store(on); }
+    void SetConnectivity(IFacilitatorConnectivity* connectivity) { m_connectivity = connectivity; }
+    using FacilitatorUnavailableCallback = void (*)();
+    void SetFacilitatorUnavailableCallback(FacilitatorUnavailableCallback callback) { m_facilitatorUnavailable = callback; }
+
+    // --- Session state.
+    std::u16string GetToken() const;
+    void SetToken(const std::u16string& token);
+    std::u16string GetConnectionGUID() const;
+    void SetConnectionGUID(const std::u16string& guid);
+    uint32_t GetKeepAliveInterval() const;
+    uint32_t GetTokenRefreshInterval() const { return m_tokenRefreshInterval.load(); }
+    void SetTokenRefreshInterval(uint32_t ms) { m_tokenRefreshInterval.store(ms); }
+    void ResetTimeSinceLastExchange();
+    // Adds ms and answers the new total.
+    uint32_t AddTimeSinceLastExchange(uint32_t ms);
+    uint32_t GetTimeSinceLastExchange() const;
+    int32_t GetPlayerID() const;
+    void SetPlayerID(int32_t id);
+    std::u16string GetAccountEmail() const;
+    void SetAccountEmail(const std::u16string& email);
+
+    // --- Queue state.
+    void SetCurrentTournamentID(int32_t id);
+    void SetQuickStartQueued(int32_t queued);
+    int32_t IsQueued() const;
+
+    // --- Records the operations fill (the caller serialises access, as the Parts say).
+    CQPL_GameData& CurrentGame() { return m_currentGame; }
+    CQPL_PlayerData& User() { return m_user; }
+    std::vector<std::unique_ptr<CQPL_PlayerData>>& Characters() { return m_characters; }
+
+    // --- Worker-thread slots. A new thread stops and deletes the one it replaces.
+    void SetThreadSlot(ThreadSlot slot, CThread* thread);
+    // Empties the slot and hands its thread to the caller (null when empty).
+    CThread* TakeThreadSlot(ThreadSlot slot);
+    bool HasThread(ThreadSlot slot) const;
+    CThread* ThreadInSlot(ThreadSlot slot) const;
+    // Stops the thread with waiting and deletes it; a thread that does not end in time is
+    // left alive (logged), never deleted under its feet.
+    static void StopAndDelete(CThread* thread);
+
+    // --- Last responses.
+    uint32_t GetLastOperationID() const;
+    // Merges a record into the table's slot under the last-response lock and the table's lock,
+    // and makes the id the last filed operation (ids 1 and 69 or more change nothing).
+    void FileLastResponse(uint32_t operationID, const ResponseDataRecord& record);
+
+    // --- The exchange.
+    int sendRequest(const std::u16string& request, std::u16string& reply, const std::u16string& responseName,
+                    uint32_t operationID, const std::u16string& url);
+    // Code (-1 when missing or not XML), the localized text for it or else ResponseMessage, and
+    // WebServer.
+    void ParseResponseHeader(const std::u16string& reply, int32_t& code, std::u16string& message,
+                             std::u16string& webServer) const;
+    static int32_t ReadResponseCode(const std::u16string& reply);
+    // "<data>\Norvask\<name>_<stamp>.xml" (or without the stamp).
+    void BuildXmlDumpPath(const std::u16string& name, std::u16string& path, bool withTimeStamp) const;
+    // With the debug-XML flag: writes the text, secrets redacted, to the dump file of the name.
+    void DumpXml(const std::u16string& name, const std::u16string& text) const;
+    // Stops every exchange in flight; later ones fail at once (the destructor's first step).
+    void AbortExchanges();
+
+    // --- Request documents.
+    void AddSessionFields(RequestDocument& doc, std::initializer_list<SessionField> fields, const std::u16string& token);
+
+    // --- Localized messages.
+    void LoadLocalizedMessages();
+    void ListLocalizedMessages(std::vector<std::u16string>& out) const;
+    bool GetResponseMessageForCode(int32_t code, std::u16string& out) const;
+    bool GetLocalizedMessage(const std::u16string& key, std::u16string& out, const char16_t* defaultText = nullptr) const;
+    int GetResponseCodeText(int32_t code, std::u16string& out) const { return GetResponseMessageForCode(code, out) ? 1 : 0; }
+
+    // --- Operations.
+    int Generic(const std::u16string& requestName, const std::u16string& request, const std::u16string& responseName,
+                std::u16string& reply);
+    void StartKeepAlive();
+    void Disconnect();
+    int ConnectionKeepAlive();
+    int LogError(uint32_t fileID, const std::u16string& dumpURL, const ExceptionDataRecord& record);
+    int GetServerList(std::vector<std::u16string>& addresses, std::vector<uint32_t>& ports, uint32_t defaultPort);
+    int SelectNATFacilitator(std::u16string& address, uint32_t* port, uint32_t needed);
+    int CheckFacilitatorCapacity(const std::u16string& address, uint32_t port, uint32_t needed);
+    void SetNATFacilitator(const std::u16string& address, uint32_t port);
+    int ConnectToNATFacilitator(int flag);
+    std::string GetNATFacilitatorAddress() const;
+    uint32_t GetNATFacilitatorPort() const;
+    int RefreshLogonToken();
+    int LogoffPlayer();
+    int IsLoggedIn() const;
+    void ResetSession();
+    // The login of the session (built with the login operations).
+    int Login();
+
+private:
+    void WriteRegistryGUID(const std::u16string& guid);
+    void StopAllSlots();
+    void RegisterPoster(CHttpPoster* poster);
+    void UnregisterPoster(CHttpPoster* poster);
+
+    ClientAppData m_appData;
+    QPLLoginCredentials m_login;             // the user's login (LoginID, Password)
+    QPLLoginCredentials m_overlayLogin;
+    QPLLoginCredentials m_serviceCredentials;   // presented when the web server asks
+    mutable std::mutex m_loginLock;
+
+    CQPL_GameData m_currentGame;
+    CQPL_PlayerData m_user;
+    std::vector<std::unique_ptr<CQPL_PlayerData>> m_characters;
+
+    mutable std::mutex m_stateLock;
+    std::u16string m_connectionGUID;
+    uint32_t m_keepAliveInterval = 0;
+    int32_t m_playerID = 0;
+    int32_t m_currentTournamentID = 0;
+    int32_t m_quickStartQueued = 0;
+    std::u16string m_accountEmail;
+    std::string m_natAddress;
+    uint32_t m_natPort = 0;
+
+    mutable std::mutex m_tokenLock;
+    std::u16string m_token;
+
+    mutable std::mutex m_exchangeTimeLock;
+    uint32_t m_timeSinceLastExchange = 0;
+    std::atomic<uint32_t> m_tokenRefreshInterval{0};
+
+    mutable std::mutex m_lastResponseLock;
+    uint32_t m_lastOperationID = kOperationKeepAlive;
+
+    std::map<int32_t, std::u16string> m_responseMessages;
+    std::map<std::u16string, std::u16string> m_errorMessages;
+    mutable std::mutex m_messagesLock;      // the two maps (filled once, read by any thread)
+
+    std::atomic<bool> m_debugXml{false};
+    std::atomic<bool> m_cannotConnect{false};
+
+    mutable std::mutex m_slotLock;
+    CThread* m_slots[kSlotCount] = {};
+
+    std::mutex m_posterLock;
+    std::set<CHttpPoster*> m_posters;
+    std::atomic<bool> m_aborting{false};
+    std::atomic<unsigned long> m_closingThread{0};
+
+    HANDLE m_avatarEvent = nullptr;
+    IFacilitatorConnectivity* m_connectivity = nullptr;
+    FacilitatorUnavailableCallback m_facilitatorUnavailable = nullptr;
+};
+
+// The library's client (null when none); set by the initialisation and QPLUninitializeClient.
+QPL_CLIENT* GetQPLClient();
+void SetQPLClient(QPL_CLIENT* client);
+
+// The thread procedure of the keep-alive slot.
+unsigned KeepAliveThreadProc(void* client);

@@ -1,0 +1,210 @@
+// The web-service exchange of the client: one post per operation (and at most one resend after
+// a re-login), the reply header, the last-response bookkeeping, request session fields and the
+// debug dumps.
+#include "client/core/QPL_CLIENT.h"
+
+#include <fstream>
+#include <memory>
+
+#include "client/core/CHttpPoster.h"
+#include "client/core/ClientErrors.h"
+#include "client/core/ClientFormat.h"
+#include "client/core/LastResponseTable.h"
+#include "client/core/RequestDocument.h"
+#include "client/core/ServiceReplies.h"
+#include "client/core/XmlRedaction.h"
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/StringUtils.h"
+#include "platform/win32/Debug.h"
+#include "platform/win32/PathResolver.h"
+#include "platform/win32/Threads.h"
+#include "platform/win32/Time.h"
+
+namespace {
+
+constexpr int kCannotConnect = 76;
+constexpr int kEmptyReply = 11;
+constexpr int kCancelled = 74;
+constexpr int kInvalidSession = 14;
+constexpr int kInvalidToken = 40;
+
+} // namespace
+
+void QPL_CLIENT::RegisterPoster(CHttpPoster* poster)
+{
+    std::lock_guard<std::mutex> hold(m_posterLock);
+    m_posters.insert(poster);
+}
+
+void QPL_CLIENT::UnregisterPoster(CHttpPoster* poster)
+{
+    std::lock_guard<std::mutex> hold(m_posterLock);
+    m_posters.erase(poster);
+}
+
+void QPL_CLIENT::AbortExchanges()
+{
+    std::lock_guard<std::mutex> hold(m_posterLock);
+    m_aborting.store(true);
+    for (CHttpPoster* poster : m_posters)
+        poster->Abort();
+}
+
+int QPL_CLIENT::sendRequest(const std::u16string& request, std::u16string& reply, const std::u16string& responseName,
+                            uint32_t operationID, const std::u16string& url)
+{
+    reply.clear();
+    if (m_cannotConnect.load()) {
+        GetLocalizedMessage(u"CannotConnect", reply, u"Cannot connect to the server.");
+        return kCannotConnect;
+    }
+
+    QPLLoginCredentials service;
+    QPLLoginCredentials login;
+    {
+        std::lock_guard<std::mutex> hold(m_loginLock);
+        service = m_serviceCredentials;
+        login = m_login;
+    }
+    auto poster = std::make_unique<CHttpPoster>(m_appData.ApplicationName, url.empty() ? m_appData.ServiceURL : url,
+                                                service.LoginID, service.Password);
+    {
+        // Once the client is going away only its destroying thread still sends (Disconnect).
+        std::lock_guard<std::mutex> hold(m_posterLock);
+        if (m_aborting.load() && GetCurrentThreadId() != m_closingThread.load()) {
+            reply = u"The operation was cancelled: the client is shutting down.";
+            return kCancelled;
+        }
+        m_posters.insert(poster.get());
+    }
+    struct Unregister {
+        QPL_CLIENT* client;
+        CHttpPoster* poster;
+        ~Unregister() { client->UnregisterPoster(poster); }
+    } unregister{this, poster.get()};
+
+    int result = MapHttpLibraryError(poster->PostText(request, reply));
+    if (reply.empty())
+        return kEmptyReply;
+    if (result != 0)
+        TimeStampedDebugMessage("%s", ToUtf8(RedactXmlSecrets(reply).c_str()).c_str());
+
+    int32_t code = -1;
+    std::u16string message, webServer;
+    ParseResponseHeader(reply, code, message, webServer);
+    int serverError = MapServerResponseCode(code);
+
+    if (serverError != 0 && operationID != kOperationSession && !login.LoginID.empty() && !login.Password.empty() &&
+        (serverError == kInvalidSession || serverError == kInvalidToken)) {
+        int relogin;
+        if (serverError == kInvalidSession) {
+            relogin = Login();
+        } else {
+            OutputDebugStringA("Send request reported Invalid token: call refresh login");
+            relogin = RefreshLogonToken();
+        }
+        result = relogin;
+        if (relogin == 0) {
+            std::u16string again;
+            result = MapHttpLibraryError(poster->PostText(request, again));
+            if (again.empty())
+                return kEmptyReply;
+            reply = again;
+            code = -1;
+            message.clear();
+            webServer.clear();
+            ParseResponseHeader(reply, code, message, webServer);
+            serverError = MapServerResponseCode(code);
+        }
+    }
+
+    if (operationID < kOperationKeepAlive) {
+        ResponseDataRecord record;
+        record.OperationName = responseName;
+        record.Message = message.empty() ? reply : message;
+        record.WebServer = webServer;
+        // A failed post is described by its transport number, a post that worked by the server's.
+        const bool transportFailed = result != 0 && code == -1;
+        record.ClientError = transportFailed ? result : serverError;
+        record.OperationID = operationID;
+        record.ResponseCode = code;
+        record.Reply = reply;
+        FileLastResponse(operationID, record);
+    }
+    return result;
+}
+
+void QPL_CLIENT::ParseResponseHeader(const std::u16string& reply, int32_t& code, std::u16string& message,
+                                     std::u16string& webServer) const
+{
+    const ReplyHeader header = ReadReplyHeader(reply);
+    code = header.code;
+    if (!GetResponseMessageForCode(code, message))
+        message = header.message;
+    webServer = header.webServer;
+}
+
+int32_t QPL_CLIENT::ReadResponseCode(const std::u16string& reply)
+{
+    return ReadReplyHeader(reply).code;
+}
+
+void QPL_CLIENT::BuildXmlDumpPath(const std::u16string& name, std::u16string& path, bool withTimeStamp) const
+{
+    if (!withTimeStamp) {
+        FormatWString(path, u"%s\\Norvask\\%s.xml", m_appData.DataFolder.c_str(), name.c_str());
+        return;
+    }
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    std::u16string stamp;
+    FormatWString(stamp, u"%04d-%02d-%02dT%02d-%02d-%02d-%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                  now.wSecond, now.wMilliseconds);
+    FormatWString(path, u"%s\\Norvask\\%s_%s.xml", m_appData.DataFolder.c_str(), name.c_str(), stamp.c_str());
+}
+
+void QPL_CLIENT::DumpXml(const std::u16string& name, const std::u16string& text) const
+{
+    if (!OutputDebugXML() || m_appData.DataFolder.empty())
+        return;
+    std::u16string path;
+    BuildXmlDumpPath(name, path, true);
+    bx::path::CreateFolders(ToUtf8((m_appData.DataFolder + u"\\Norvask").c_str()).c_str());
+    std::string resolved;
+    bx::path::ResolveForCreate(ToUtf8(path.c_str()).c_str(), resolved);
+    std::ofstream file(resolved, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        TimeStampedDebugMessage("File %s failed to open", resolved.c_str());
+        return;
+    }
+    file << ToUtf8(RedactXmlSecrets(text).c_str());
+}
+
+void QPL_CLIENT::AddSessionFields(RequestDocument& doc, std::initializer_list<SessionField> fields,
+                                  const std::u16string& token)
+{
+    for (SessionField field : fields) {
+        switch (field) {
+        case SessionField::Demo: doc.Bool(u"Demo", m_appData.Demo != 0); break;
+        case SessionField::InstalledVersion: doc.Text(u"InstalledVersion", m_appData.InstalledVersion); break;
+        case SessionField::Version: doc.Text(u"Version", m_appData.Version); break;
+        case SessionField::TitleID: doc.Long(u"TitleID", static_cast<int32_t>(m_appData.TitleID)); break;
+        case SessionField::ID: doc.Text(u"ID", GetConnectionGUID()); break;
+        case SessionField::Token: doc.Text(u"Token", token); break;
+        case SessionField::PlayerID: doc.Long(u"PlayerID", GetPlayerID()); break;
+        case SessionField::LoginID: doc.Text(u"LoginID", GetLogin().LoginID); break;
+        case SessionField::Password: doc.Cdata(u"Password", GetLogin().Password); break;
+        case SessionField::Client: doc.Text(u"Client", m_appData.ClientName); break;
+        }
+    }
+}
+
+int QPL_CLIENT::Generic(const std::u16string& requestName, const std::u16string& request,
+                        const std::u16string& responseName, std::u16string& reply)
+{
+    reply.clear();
+    DumpXml(requestName, request);
+    const int result = sendRequest(request, reply, responseName, kOperationGeneric, u"");
+    DumpXml(responseName, reply);
+    return result;
+}

@@ -1,0 +1,163 @@
+// Endpoint paths, the rules that pick their form, and the library settings behind the host.
+#include "client/core/ServiceEndpoints.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "client/core/LibraryGlobals.h"
+#include "client/core/CHttpPoster.h"
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/StringUtils.h"
+
+namespace {
+
+std::u16string Wide(const std::string& s) { return ToUtf16(s.c_str()); }
+
+bool ReadEnvironment(const char* name, std::string& out)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return false;
+    out = value;
+    return true;
+}
+
+bool IsHostCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+} // namespace
+
+bool IsValidServiceHost(const std::string& host)
+{
+    if (host.empty() || host.size() > 253)
+        return false;
+    for (char c : host)
+        if (!IsHostCharacter(c))
+            return false;
+    return true;
+}
+
+ServiceSettings DefaultServiceSettings()
+{
+    ServiceSettings s;
+    s.host = "reactor.tidewell.net";
+    s.port = 443;
+    s.credentialDomain = u"TIDEWELL-PLATFORM-AUTH";
+    s.testNatHost = u"nat-test.tidewell.net";
+    s.natFacilitatorHost = u"nat.tidewell.net";
+    return s;
+}
+
+ServiceSettings ServiceSettingsFromEnvironment()
+{
+    ServiceSettings s = DefaultServiceSettings();
+    std::string value;
+    if (ReadEnvironment("NORVASK_SERVICE_HOST", value)) {
+        if (IsValidServiceHost(value))
+            s.host = value;
+        else
+            TimeStampedLogLine("QPL: NORVASK_SERVICE_HOST refused (not a host name); using %s", s.host.c_str());
+    }
+    if (ReadEnvironment("NORVASK_SERVICE_PORT", value)) {
+        char* end = nullptr;
+        long port = std::strtol(value.c_str(), &end, 10);
+        if (end && *end == '\0' && port >= 1 && port <= 65535)
+            s.port = static_cast<int>(port);
+        else
+            TimeStampedLogLine("QPL: NORVASK_SERVICE_PORT refused (not 1-65535); using %d", s.port);
+    }
+    if (ReadEnvironment("NORVASK_CA_FILE", value))
+        s.caFile = value;
+    if (ReadEnvironment("NORVASK_CREDENTIAL_DOMAIN", value)) {
+        if (IsValidServiceHost(value))
+            s.credentialDomain = Wide(value);
+        else
+            TimeStampedLogLine("QPL: NORVASK_CREDENTIAL_DOMAIN refused (not a host-style name)");
+    }
+    if (ReadEnvironment("NORVASK_TEST_NAT_HOST", value)) {
+        if (IsValidServiceHost(value))
+            s.testNatHost = Wide(value);
+        else
+            TimeStampedLogLine("QPL: NORVASK_TEST_NAT_HOST refused (not a host name)");
+    }
+    if (ReadEnvironment("NORVASK_NAT_FACILITATOR_HOST", value)) {
+        if (IsValidServiceHost(value))
+            s.natFacilitatorHost = Wide(value);
+        else
+            TimeStampedLogLine("QPL: NORVASK_NAT_FACILITATOR_HOST refused (not a host name)");
+    }
+    return s;
+}
+
+const ServiceSettings& GetServiceSettings()
+{
+    return GetLibraryGlobals().settings;
+}
+
+void SetServiceSettings(const ServiceSettings& settings)
+{
+    LibraryGlobals& g = GetLibraryGlobals();
+    g.settings = settings;
+    CHttpPoster::SetCaFile(settings.caFile);
+}
+
+const char16_t* MainServicePath(ServiceForm form)
+{
+    switch (form) {
+    case ServiceForm::Test: return u"/test/2011-11-09/service.ashx";
+    case ServiceForm::Demo: return u"/demo/2011-11-09/service.ashx";
+    default: return u"/production/2011-11-09/service.ashx";
+    }
+}
+
+const char16_t* FriendsServicePath(ServiceForm form)
+{
+    switch (form) {
+    case ServiceForm::Test: return u"/test/2011-11-09/friends.ashx";
+    case ServiceForm::Demo: return u"/demo/2011-11-09/Friends.ashx";
+    default: return u"/production/2011-11-09/friends.ashx";
+    }
+}
+
+const char16_t* IPServicePath(ServiceForm form)
+{
+    switch (form) {
+    case ServiceForm::Test: return u"";
+    case ServiceForm::Demo: return u"/demo/2011-11-09/IPService.ashx";
+    default: return u"/production/2011-11-09/ipservice.ashx";
+    }
+}
+
+namespace {
+
+std::u16string Url(const char16_t* path)
+{
+    const ServiceSettings& s = GetServiceSettings();
+    std::u16string url = u"https://" + Wide(s.host);
+    if (s.port != 443)
+        url += u":" + Wide(std::to_string(s.port));
+    return url + path;
+}
+
+} // namespace
+
+std::u16string MainServiceURL(bool testServer, bool demo)
+{
+    if (testServer)
+        return Url(MainServicePath(ServiceForm::Test));
+    return Url(MainServicePath(demo ? ServiceForm::Demo : ServiceForm::Production));
+}
+
+std::u16string FriendsServiceURL(bool testServer, bool demo)
+{
+    if (testServer)
+        return Url(FriendsServicePath(ServiceForm::Test));
+    return Url(FriendsServicePath(demo ? ServiceForm::Demo : ServiceForm::Production));
+}
+
+std::u16string IPServiceURL(bool /*testServer*/, bool demo)
+{
+    return Url(IPServicePath(demo ? ServiceForm::Demo : ServiceForm::Production));
+}
