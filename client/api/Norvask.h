@@ -867,4 +867,46 @@ QPL_API int32_t QPLFreeOnlineStatusDataExW(_QPL_OnlineStatusExW* status, uint32_
 QPL_API int32_t QPLFreeIRCUserListA(char*** list, int32_t count);
 QPL_API int32_t QPLFreeIRCUserListW(char16_t*** list, int32_t count);
 
+/*
+ * Version, last error and last responses.
+ *
+ * The texts these getters return belong to the library: each stays valid until the calling
+ * thread calls the same getter again (every thread has its own copy). The last error and its
+ * message are one pair for the whole process. The last-response table has a record per
+ * operation id 0-68 (slot 1 is never used) and can be read at any time, with or without a
+ * client.
+ *
+ * Library settings are read from the environment when the library is loaded, so set them
+ * before loading it: NORVASK_SERVICE_HOST (the web service's host), NORVASK_SERVICE_PORT
+ * (1-65535, 443 by default), NORVASK_CA_FILE (a PEM file of the authorities to trust instead
+ * of the system's; certificates are always verified), NORVASK_CREDENTIAL_DOMAIN,
+ * NORVASK_TEST_NAT_HOST and NORVASK_NAT_FACILITATOR_HOST. A value out of range is refused with
+ * a line in the library's log and the built-in default stays.
+ */
+/* "1.10.33". */
+QPL_API const char* QPLGetReactorVersionA(void);
+QPL_API const char16_t* QPLGetReactorVersionW(void);
+QPL_API int32_t QPLGetLastError(void);
+QPL_API void QPLSetLastError(int32_t error);
+/* Never null; "" when no message is set. */
+QPL_API const char* QPLGetLastErrorMessageA(void);
+QPL_API const char16_t* QPLGetLastErrorMessageW(void);
+/* Null or "" clears the message. */
+QPL_API void QPLSetLastErrorMessageA(const char* text);
+QPL_API void QPLSetLastErrorMessageW(const char16_t* text);
+/* Writes request and reply dumps (secrets redacted) into the data folder's "Norvask" folder;
+   does nothing without a client. */
+QPL_API void QPLSetOutputDebugXML(uint32_t on);
+/* 1 and a new structure in *out (release it with QPLFreeResponseData...); 0 for a null out,
+   operation id 1 or 69 and above (*out untouched), or when memory is out (*out null). */
+QPL_API int32_t QPLGetLastResponseDataA(uint32_t operationID, _QPL_Response_DataA** out);
+QPL_API int32_t QPLGetLastResponseDataW(uint32_t operationID, _QPL_Response_DataW** out);
+QPL_API int32_t QPLGetLastResponseDataExA(uint32_t operationID, _QPL_Response_DataExA** out);
+QPL_API int32_t QPLGetLastResponseDataExW(uint32_t operationID, _QPL_Response_DataExW** out);
+/* The reply of the last recorded operation ("" when none). */
+QPL_API const char* QPLGetLastResponseA(void);
+QPL_API const char16_t* QPLGetLastResponseW(void);
+/* The client error of the last recorded operation: -1 when none; 1 without a client. */
+QPL_API int32_t QPLGetLastResponseCode(void);
+
 #endif /* NORVASK_H */

@@ -12,6 +12,7 @@
 #include "client/core/LastResponseTable.h"
 #include "client/core/RequestDocument.h"
 #include "client/core/ServiceReplies.h"
+#include "client/core/TextUtils.h"
 #include "client/core/XmlRedaction.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
@@ -27,6 +28,21 @@ constexpr int kEmptyReply = 11;
 constexpr int kCancelled = 74;
 constexpr int kInvalidSession = 14;
 constexpr int kInvalidToken = 40;
+
+// The request with the text of its first Token element replaced (unchanged without one).
+std::u16string WithToken(const std::u16string& request, const std::u16string& token)
+{
+    const size_t open = request.find(u"<Token>");
+    if (open == std::u16string::npos || token.empty())
+        return request;
+    const size_t start = open + 7;
+    const size_t end = request.find(u"</Token>", start);
+    if (end == std::u16string::npos)
+        return request;
+    std::u16string escaped;
+    EscapeXmlText(token, escaped);
+    return request.substr(0, start) + escaped + request.substr(end);
+}
 
 } // namespace
 
@@ -105,8 +121,10 @@ int QPL_CLIENT::sendRequest(const std::u16string& request, std::u16string& reply
         }
         result = relogin;
         if (relogin == 0) {
+            // The same request once more, carrying the session's new token: the old one is
+            // what the service refused.
             std::u16string again;
-            result = MapHttpLibraryError(poster->PostText(request, again));
+            result = MapHttpLibraryError(poster->PostText(WithToken(request, GetToken()), again));
             if (again.empty())
                 return kEmptyReply;
             reply = again;

@@ -1,6 +1,6 @@
 """Session operations: Login."""
 from ..legacycipher import CipherError, decipher
-from ..model import CODE_LOGIN_REFUSED
+from ..model import CODE_LOGIN_REFUSED, CODE_NO_SESSION
 from ..registry import operation
 from ..reply import Reply, ServiceError
 from ..shapes import Bool, Int, Shape, Text, envelope

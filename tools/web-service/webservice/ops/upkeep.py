@@ -48,6 +48,7 @@ def log_error(context, request):
 
 @operation(GET_SERVER_LIST)
 def get_server_list(context, request):
+    context.session(request)
     model = context.model
     with model.lock:
         servers = [("Server", [(k, v) for k, v in s.items()]) for s in model.servers]
