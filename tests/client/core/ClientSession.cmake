@@ -3,3 +3,4 @@
 bx_add_test(NAME test_client_session
   SOURCES ClientExchangeTest.cpp ClientStandIns.cpp ClientTestSupport.cpp HttpPosterSupport.cpp
   LIBS client_core bx_test_web_service LABELS server)
+bx_add_test(NAME test_client_tables SOURCES ClientTablesTest.cpp ClientStandIns.cpp LIBS client_core LABELS unit)
