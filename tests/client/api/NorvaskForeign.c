@@ -32,6 +32,11 @@ enum Shape {
     UPDATED_LIST,  /* (array, count, flag): null or 0 answers 0 */
     USERS,         /* (pointer to array pointer, int count) */
     NUMBER,        /* () -> number */
+    STATIC_TEXT,   /* () -> the library's text, never null */
+    SET_TEXT,      /* (text), no result */
+    SET_NUMBER,    /* (number), no result */
+    CODE,          /* () -> number, any value */
+    RESPONSE_DATA, /* (operation id, structure pointer out) */
 };
 
 struct Row {
@@ -98,6 +103,15 @@ static const struct Row kRows[] = {
     {"QPLFreeOnlineStatusMessageA", ONE}, {"QPLFreeOnlineStatusMessageW", ONE},
     {"QPLFreeOnlineStatusDataExA", ONE}, {"QPLFreeOnlineStatusDataExW", ONE},
     {"QPLFreeIRCUserListA", USERS}, {"QPLFreeIRCUserListW", USERS},
+    {"QPLGetReactorVersionA", STATIC_TEXT}, {"QPLGetReactorVersionW", STATIC_TEXT},
+    {"QPLGetLastError", CODE}, {"QPLSetLastError", SET_NUMBER},
+    {"QPLGetLastErrorMessageA", STATIC_TEXT}, {"QPLGetLastErrorMessageW", STATIC_TEXT},
+    {"QPLSetLastErrorMessageA", SET_TEXT}, {"QPLSetLastErrorMessageW", SET_TEXT},
+    {"QPLSetOutputDebugXML", SET_NUMBER},
+    {"QPLGetLastResponseDataA", RESPONSE_DATA}, {"QPLGetLastResponseDataW", RESPONSE_DATA},
+    {"QPLGetLastResponseDataExA", RESPONSE_DATA}, {"QPLGetLastResponseDataExW", RESPONSE_DATA},
+    {"QPLGetLastResponseA", STATIC_TEXT}, {"QPLGetLastResponseW", STATIC_TEXT},
+    {"QPLGetLastResponseCode", CODE},
 };
 
 static int failures = 0;
@@ -138,6 +152,26 @@ static void Sweep(const struct Row* row, AnyFn fn)
     case NUMBER:
         EXPECT(((FnU)fn)() == 1, n, "answers 1");
         break;
+    case STATIC_TEXT:
+        EXPECT(((const void* (*)(void))fn)() != NULL, n, "a text, never null");
+        break;
+    case SET_TEXT:
+        ((void (*)(const void*))fn)(NULL);
+        ((void (*)(const void*))fn)("");
+        break;
+    case SET_NUMBER:
+        ((void (*)(uint32_t))fn)(0);
+        break;
+    case CODE:
+        (void)((FnU)fn)();
+        break;
+    case RESPONSE_DATA: {
+        void* out = foreign;
+        EXPECT(((int32_t (*)(uint32_t, void**))fn)(0, NULL) == 0, n, "null out");
+        EXPECT(((int32_t (*)(uint32_t, void**))fn)(1, &out) == 0 && out == foreign, n, "id 1 refused, out untouched");
+        EXPECT(((int32_t (*)(uint32_t, void**))fn)(69, &out) == 0 && out == foreign, n, "id 69 refused, out untouched");
+        break;
+    }
     case TEXT: {
         size_t big = 4u << 20;
         char* text = malloc(big + 1);
