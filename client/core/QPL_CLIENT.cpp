@@ -278,9 +278,11 @@ void QPL_CLIENT::StartKeepAlive()
         DWORD size = sizeof buffer - sizeof(char16_t);
         DWORD type = 0;
         // A value longer than the buffer is refused whole, never cut.
-        if (RegQueryValueExW(key, u"ConnectionGUID", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
-                ERROR_SUCCESS &&
-            type == REG_SZ) {
+        const LONG status =
+            RegQueryValueExW(key, u"ConnectionGUID", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+        if (status == ERROR_MORE_DATA)
+            TimeStampedLogLine("QPL: the registry value ConnectionGUID is longer than 259 characters; ignored");
+        if (status == ERROR_SUCCESS && type == REG_SZ) {
             std::u16string guid(buffer, size / sizeof(char16_t));
             while (!guid.empty() && guid.back() == u'\0')
                 guid.pop_back();

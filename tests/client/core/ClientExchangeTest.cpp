@@ -117,6 +117,21 @@ TEST_F(ClientExchange, FirstKeepAliveHasNoIdAndStoresTheServiceGuid)
     EXPECT_EQ(client->GetConnectionGUID(), guid);
 }
 
+TEST_F(ClientExchange, AnOverlongStoredGuidIsIgnored)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kClientRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string longGuid(300, u'A');
+    RegSetValueExW(key, u"ConnectionGUID", 0, REG_SZ, reinterpret_cast<const BYTE*>(longGuid.c_str()),
+                   static_cast<DWORD>((longGuid.size() + 1) * 2));
+    RegCloseKey(key);
+    client->AppData().ServiceURL.clear();   // no keep-alive reaches a service
+    client->StartKeepAlive();
+    EXPECT_TRUE(client->GetConnectionGUID().empty());
+    ForgetConnectionGUID();
+}
+
 TEST_F(ClientExchange, KeepAliveFailuresLeaveGuidAndInterval)
 {
     client->SetConnectionGUID(u"GUID-1");
