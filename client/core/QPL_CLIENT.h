@@ -68,23 +68,6 @@ struct ExceptionDataRecord {
     std::u16string UserEmail, UserMessage, Version, DumpFilePath;
 };
 
-// The connectivity side a client hands its facilitator questions to (built in
-// client/multiplayer; tests give their own).
-class IFacilitatorConnectivity {
-public:
-    virtual ~IFacilitatorConnectivity() = default;
-    // The facilitator's free connection count; 0 when it does not answer.
-    virtual uint32_t GetConnectionCount(const std::string& address, uint32_t port) = 0;
-    // Index of a listed server reporting at least needed connections, or -1.
-    virtual int PickServer(const std::vector<std::string>& addresses, const std::vector<uint32_t>& ports,
-                           uint32_t needed) = 0;
-    virtual void SetFacilitator(const std::string& address, uint32_t port) = 0;
-    virtual bool IsEngineRunning() = 0;
-    virtual bool ConnectEngineToFacilitator() = 0;
-    virtual bool StartClientThread(int flag) = 0;
-    virtual void ReportNoNATFacilitator() = 0;
-};
-
 class QPL_CLIENT {
 public:
     enum ThreadSlot { kPollerSlot, kTokenRefreshSlot, kKeepAliveSlot, kAvatarSlot, kCleanerSlot, kSavedGameSlot, kSlotCount };
@@ -105,7 +88,6 @@ public:
     void SetLogin(const std::u16string& loginID, const std::u16string& password);
     QPLLoginCredentials GetLogin() const;
     void SetCannotConnect(bool on) { m_cannotConnect.store(on); }
-    void SetConnectivity(IFacilitatorConnectivity* connectivity) { m_connectivity = connectivity; }
     using FacilitatorUnavailableCallback = void (*)();
     void SetFacilitatorUnavailableCallback(FacilitatorUnavailableCallback callback) { m_facilitatorUnavailable = callback; }
 
@@ -250,7 +232,6 @@ private:
     std::atomic<unsigned long> m_closingThread{0};
 
     HANDLE m_avatarEvent = nullptr;
-    IFacilitatorConnectivity* m_connectivity = nullptr;
     FacilitatorUnavailableCallback m_facilitatorUnavailable = nullptr;
 };
 

@@ -9,6 +9,8 @@
 #include "engine/foundation/CThread.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
+#include "client/multiplayer/CCheckForAvailableConnectionsHelper.h"
+#include "client/multiplayer/ConnectionManager.h"
 
 namespace {
 
@@ -130,9 +132,9 @@ int QPL_CLIENT::GetServerList(std::vector<std::u16string>& addresses, std::vecto
 
 int QPL_CLIENT::CheckFacilitatorCapacity(const std::u16string& address, uint32_t port, uint32_t needed)
 {
-    if (address.empty() || !m_connectivity)
+    if (address.empty())
         return 0;
-    return m_connectivity->GetConnectionCount(ToUtf8(address.c_str()), port) >= needed ? 1 : 0;
+    return GetAvailableConnections(address, port ? port : kDefaultFacilitatorPort) >= needed ? 1 : 0;
 }
 
 int QPL_CLIENT::SelectNATFacilitator(std::u16string& address, uint32_t* port, uint32_t needed)
@@ -154,15 +156,13 @@ int QPL_CLIENT::SelectNATFacilitator(std::u16string& address, uint32_t* port, ui
         if (addresses.empty()) {
             address = GetServiceSettings().natFacilitatorHost;
             result = CheckFacilitatorCapacity(address, chosenPort, needed);
-        } else if (m_connectivity) {
-            std::vector<std::string> narrow;
-            for (const std::u16string& a : addresses)
-                narrow.push_back(ToUtf8(a.c_str()));
-            const int picked = m_connectivity->PickServer(narrow, ports, needed);
-            if (picked >= 0 && static_cast<size_t>(picked) < addresses.size()) {
-                address = addresses[picked];
+        } else {
+            std::u16string chosen;
+            uint32_t chosenServerPort = chosenPort;
+            if (FindServerWithAvailableConnections(addresses, ports, needed, chosen, chosenServerPort) && !chosen.empty()) {
+                address = chosen;
                 if (port)
-                    *port = ports[picked];
+                    *port = chosenServerPort;
                 result = 1;
             }
         }
@@ -171,8 +171,8 @@ int QPL_CLIENT::SelectNATFacilitator(std::u16string& address, uint32_t* port, ui
         address.clear();
         if (m_facilitatorUnavailable)
             m_facilitatorUnavailable();
-        else if (m_connectivity)
-            m_connectivity->ReportNoNATFacilitator();
+        else
+            ReportNoNATFacilitator();
     }
     return result;
 }
@@ -186,8 +186,8 @@ void QPL_CLIENT::SetNATFacilitator(const std::u16string& address, uint32_t port)
         m_natAddress = narrow;
         m_natPort = stored;
     }
-    if (!narrow.empty() && m_connectivity)
-        m_connectivity->SetFacilitator(narrow, stored);
+    if (!narrow.empty())
+        SetConnectionManagerFacilitator(narrow, stored);
 }
 
 std::string QPL_CLIENT::GetNATFacilitatorAddress() const
@@ -204,11 +204,11 @@ uint32_t QPL_CLIENT::GetNATFacilitatorPort() const
 
 int QPL_CLIENT::ConnectToNATFacilitator(int flag)
 {
-    if (GetNATFacilitatorAddress().empty() || !m_connectivity)
+    if (GetNATFacilitatorAddress().empty())
         return 0;
-    if (m_connectivity->IsEngineRunning() && m_connectivity->ConnectEngineToFacilitator())
+    if (IsConnectionManagerEngineRunning() && ConnectConnectionManagerToFacilitator())
         return 1;
-    return m_connectivity->StartClientThread(flag) ? 1 : 0;
+    return InitializeMultiplayerClient(flag) ? 1 : 0;
 }
 
 // --- Token refresh and log-off ------------------------------------------------------------

@@ -320,8 +320,8 @@ TEST_F(ClientExchange, ServerListSkipsLoopbackAndDefaultsThePort)
 
 TEST_F(ClientExchange, SelectingAFacilitator)
 {
-    FakeConnectivity net;
-    client->SetConnectivity(&net);
+    FakeConnectivity& net = Connectivity();
+    net = FakeConnectivity();
     std::u16string address;
     uint32_t port = 0;
 
@@ -372,7 +372,6 @@ TEST_F(ClientExchange, SelectingAFacilitator)
     net.engineRunning = net.engineConnectResult = true;
     EXPECT_EQ(client->ConnectToNATFacilitator(1), 1);
     EXPECT_EQ(net.engineConnects, 1);
-    client->SetConnectivity(nullptr);
 }
 
 TEST_F(ClientExchange, LogErrorChildrenAndFallbacks)

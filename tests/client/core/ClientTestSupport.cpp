@@ -92,24 +92,4 @@ std::string ElementText(const std::string& body, const std::string& name, bool* 
     return node.empty() || !node.child_value() ? std::string() : std::string(node.child_value());
 }
 
-uint32_t FakeConnectivity::GetConnectionCount(const std::string& address, uint32_t port)
-{
-    asked.push_back(address + ":" + std::to_string(port));
-    return count;
-}
-
-int FakeConnectivity::PickServer(const std::vector<std::string>& addresses, const std::vector<uint32_t>& ports,
-                                 uint32_t needed)
-{
-    for (size_t i = 0; i < addresses.size(); ++i)
-        if (GetConnectionCount(addresses[i], ports[i]) >= needed)
-            return static_cast<int>(i);
-    return -1;
-}
-
-void FakeConnectivity::SetFacilitator(const std::string& address, uint32_t port)
-{
-    facilitator = address + ":" + std::to_string(port);
-}
-
 } // namespace clienttest

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ConnectivityStandIn.h"
 #include "client/core/QPL_CLIENT.h"
 #include "support/TempDir.h"
 #include "support/WebService.h"
@@ -28,23 +29,5 @@ std::vector<std::string> Operations(const bxtest::WebService& service);
 std::vector<std::string> ElementNames(const std::string& body);
 // The text of the first element of that name in the body ("" when none), and whether it is there.
 std::string ElementText(const std::string& body, const std::string& name, bool* present = nullptr);
-
-class FakeConnectivity : public IFacilitatorConnectivity {
-public:
-    uint32_t GetConnectionCount(const std::string& address, uint32_t port) override;
-    int PickServer(const std::vector<std::string>& addresses, const std::vector<uint32_t>& ports,
-                   uint32_t needed) override;
-    void SetFacilitator(const std::string& address, uint32_t port) override;
-    bool IsEngineRunning() override { return engineRunning; }
-    bool ConnectEngineToFacilitator() override { ++engineConnects; return engineConnectResult; }
-    bool StartClientThread(int) override { ++clientThreadStarts; return clientThreadResult; }
-    void ReportNoNATFacilitator() override { ++noFacilitatorReports; }
-
-    uint32_t count = 0;               // what every facilitator reports
-    std::vector<std::string> asked;   // "address:port" of each count question
-    std::string facilitator;          // last SetFacilitator, "address:port"
-    bool engineRunning = false, engineConnectResult = false, clientThreadResult = false;
-    int engineConnects = 0, clientThreadStarts = 0, noFacilitatorReports = 0;
-};
 
 } // namespace clienttest
