@@ -155,10 +155,12 @@ static void Sweep(const struct Row* row, AnyFn fn)
     case STATIC_TEXT:
         EXPECT(((const void* (*)(void))fn)() != NULL, n, "a text, never null");
         break;
-    case SET_TEXT:
+    case SET_TEXT: {
+        static const uint32_t empty = 0; /* "" in either width */
         ((void (*)(const void*))fn)(NULL);
-        ((void (*)(const void*))fn)("");
+        ((void (*)(const void*))fn)(&empty);
         break;
+    }
     case SET_NUMBER:
         ((void (*)(uint32_t))fn)(0);
         break;

@@ -297,6 +297,21 @@ TEST_F(ClientExchange, BookkeepingOfRepliesAndFailures)
     client->AppData().ServiceURL = Wide(service.serviceUrl());
 }
 
+TEST_F(ClientExchange, AKnownCodeTakesTheMessageFileText)
+{
+    dir.write("Messages/Norvask.xml",
+              "<Messages><ResponseMessages Language=\"English\"><Response><Code>5004</Code>"
+              "<Message>Bitte neu anmelden.</Message></Response></ResponseMessages></Messages>");
+    client->AppData().RegistryKey = u"Software\\BxTest\\ExchangeApp";
+    client->AppData().MessageFolder = Wide((dir.path() / "Messages").string());
+    client->LoadLocalizedMessages();
+    std::vector<std::u16string> addresses;
+    std::vector<uint32_t> ports;
+    EXPECT_EQ(client->GetServerList(addresses, ports, 6000), 14);   // no session
+    EXPECT_EQ(Slot(24).Message, u"Bitte neu anmelden.");
+    EXPECT_EQ(Slot(24).ResponseCode, 5004);
+}
+
 TEST_F(ClientExchange, ServerListSkipsLoopbackAndDefaultsThePort)
 {
     LogIn();
