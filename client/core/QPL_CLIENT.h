@@ -19,6 +19,7 @@
 
 #include "client/core/CQPL_GameData.h"
 #include "client/core/CQPL_PlayerData.h"
+#include "client/core/ExceptionDataRecord.h"
 #include "client/core/QPLLoginCredentials.h"
 #include "client/core/ResponseDataRecord.h"
 #include "platform/win32/WinTypes.h"
@@ -59,13 +60,6 @@ struct ClientAppData {
     int32_t TestServer = 0;
     int32_t OutputDebugXML = 0;
     int32_t Multiplayer = 0;
-};
-
-// The crash record LogError sends.
-struct ExceptionDataRecord {
-    uint32_t BuildNumber = 0;
-    std::u16string ExceptionMessage, ExceptionType, Misc, ModuleName, OS, SubExceptionMessage, SubExceptionType;
-    std::u16string UserEmail, UserMessage, Version, DumpFilePath;
 };
 
 class QPL_CLIENT {
