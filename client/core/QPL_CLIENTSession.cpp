@@ -59,7 +59,9 @@ int QPL_CLIENT::ConnectionKeepAlive()
         const KeepAliveReply read = ReadKeepAliveReply(reply);
         result = MapHeader(read.header);
         if (result == 0) {
-            if (!read.id.empty()) {
+            // The stored value is rewritten only when it changes: a registry write costs more
+            // than the whole exchange.
+            if (!read.id.empty() && read.id != GetConnectionGUID()) {
                 SetConnectionGUID(read.id);
                 WriteRegistryGUID(read.id);
             }
