@@ -13,6 +13,7 @@
 #include "ClientTestSupport.h"
 #include "HttpPosterSupport.h"
 #include "client/api/Norvask.h"
+#include "client/core/CHttpPoster.h"
 #include "client/core/LastResponseTable.h"
 #include "client/core/RequestDocument.h"
 #include "client/core/ServiceEndpoints.h"
@@ -115,6 +116,19 @@ TEST_F(ClientExchange, FirstKeepAliveHasNoIdAndStoresTheServiceGuid)
     client = MakeClient(service, dir);
     client->StartKeepAlive();
     EXPECT_EQ(client->GetConnectionGUID(), guid);
+}
+
+TEST_F(ClientExchange, WithoutTrustInTheServiceNothingIsStored)
+{
+    CHttpPoster::SetCaFile("");   // the system's authorities only: the test CA is unknown
+    EXPECT_EQ(client->ConnectionKeepAlive(), 78);
+    EXPECT_TRUE(client->GetConnectionGUID().empty());
+    client->SetLogin(u"harriet", u"s3cret");
+    EXPECT_EQ(client->RefreshLogonToken(), 78);
+    EXPECT_TRUE(client->GetToken().empty());
+    EXPECT_EQ(Slot(2).ClientError, 78);
+    CHttpPoster::SetCaFile(service.caFile().string());
+    EXPECT_TRUE(Bodies(service).empty());
 }
 
 TEST_F(ClientExchange, AnOverlongStoredGuidIsIgnored)
