@@ -170,6 +170,15 @@ TEST_F(ClientExchange, KeepAliveFailuresLeaveGuidAndInterval)
         EXPECT_EQ(client->GetConnectionGUID(), u"GUID-1") << c.kind;
         EXPECT_EQ(client->GetKeepAliveInterval(), 45000u) << c.kind;
     }
+    // A reply slower than the transport's time-out.
+    CHttpPoster::SetTimeoutMs(1000);
+    Json::Value slow;
+    slow["seconds"] = 3;
+    service.fault("ConnectionKeepAlive", "delay_headers", slow);
+    EXPECT_EQ(client->ConnectionKeepAlive(), 90);
+    CHttpPoster::SetTimeoutMs(30000);
+    EXPECT_EQ(client->GetConnectionGUID(), u"GUID-1");
+    EXPECT_EQ(client->GetKeepAliveInterval(), 45000u);
     // A code with junk is no code: nothing of the reply is taken.
     service.script("ConnectionKeepAlive", garbage);
     EXPECT_EQ(client->ConnectionKeepAlive(), 15);
