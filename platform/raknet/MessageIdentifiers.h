@@ -87,9 +87,9 @@ enum DefaultMessageIDTypes : unsigned char {
     ID_DATABASE_UNKNOWN_TABLE = 77,
     ID_DATABASE_INCORRECT_PASSWORD = 78,
     ID_UPNP_RESULT = 79,
-    ID_RESERVED_80 = 80,
-    ID_RESERVED_81 = 81,
-    ID_RESERVED_82 = 82,
+    ID_DATABASE_ROW_NOT_OWNED = 80,          // the row belongs to another system
+    ID_DATABASE_MALFORMED_REQUEST = 81,      // a broken message, unknown column or wrong type
+    ID_DATABASE_NOT_ALLOWED = 82,            // the table forbids it, or the row's state does
     ID_RESERVED_83 = 83,
     ID_RESERVED_84 = 84,
     ID_RESERVED_85 = 85,
