@@ -19,3 +19,8 @@ bx_add_fuzz(NAME fuzz_raknet_database
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzDatabase.cpp
   LIBS platform_raknet
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/database)
+
+bx_add_test(NAME test_platform_raknet_packet_logger
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PacketLoggerTest.cpp
+  LIBS platform_raknet bx_test_support
+  LABELS net)
