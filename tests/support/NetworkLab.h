@@ -73,11 +73,13 @@ public:
     }
     // Runs 'work' on a thread inside the host's namespace: sockets it opens belong there, and so
     // do threads it starts.
-    bool RunIn(Host host, const std::function<void()>& work) const
+    bool RunIn(Host host, const std::function<void()>& work) const { return RunInNamespace(Name(host), work); }
+    // The same for any namespace made with "ip netns add" (other labs build on this one).
+    static bool RunInNamespace(const std::string& name, const std::function<void()>& work)
     {
         bool entered = false;
         std::thread inside([&] {
-            const int ns = open(("/var/run/netns/" + Name(host)).c_str(), O_RDONLY | O_CLOEXEC);
+            const int ns = open(("/var/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
             if (ns < 0) return;
             entered = setns(ns, CLONE_NEWNET) == 0;
             close(ns);
@@ -86,6 +88,8 @@ public:
         inside.join();
         return entered;
     }
+    // Runs a shell command; true when it succeeded.
+    static bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
     // The router drops this share (percent) of what it forwards, drawn by the kernel.
     bool DropInRouter(unsigned percent) const
     {
@@ -96,8 +100,6 @@ public:
     }
 
 private:
-    static bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
-
     std::string m_prefix;
     bool m_ok = false;
 };

@@ -24,3 +24,13 @@ bx_add_test(NAME test_platform_raknet_packet_logger
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PacketLoggerTest.cpp
   LIBS platform_raknet bx_test_support
   LABELS net)
+
+bx_add_test(NAME test_platform_raknet_nat_punchthrough
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/NatPunchthroughTest.cpp
+  LIBS platform_raknet bx_test_support
+  LABELS net)
+
+bx_add_fuzz(NAME fuzz_raknet_nat
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzNat.cpp
+  LIBS platform_raknet
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/nat)
