@@ -135,6 +135,9 @@ struct LoopbackSetup {
         ok = facilitator.Start("127.0.0.1") && a.Start("127.0.0.1") && b.Start("127.0.0.1") &&
              plain.Start("127.0.0.1") && a.ConnectTo(FacilitatorAddress()) && b.ConnectTo(FacilitatorAddress()) &&
              plain.ConnectTo(FacilitatorAddress());
+        // The facilitator counts a system once its confirmation arrived, after our acceptance.
+        for (int i = 0; i < 5000 && facilitator.peer.NumberOfConnections() < 3; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     SystemAddress FacilitatorAddress() const { return facilitator.Address("127.0.0.1"); }
 };
@@ -307,16 +310,25 @@ long RunPair(const PairCase& c)
         ADD_FAILURE() << Describe(c) << ": players cannot reach the facilitator";
         return -1;
     }
+    // The facilitator must have both players as connected systems before it can pair them.
+    for (int i = 0; i < 5000 && facilitator.peer.NumberOfConnections() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto begin = Steady::now();
     EXPECT_TRUE(a.nat.OpenNAT(b.peer.GetMyGUID(), f)) << Describe(c);
     const PunchthroughConfiguration& config = *a.nat.GetPunchthroughConfiguration();
     const Time allowed = NatPunchthroughClient::ScheduleLength(config, 1) + 2000;
-    const Received r =
-        WaitFor(a.peer, {ID_NAT_PUNCHTHROUGH_SUCCEEDED, ID_NAT_PUNCHTHROUGH_FAILED}, static_cast<int>(allowed));
+    const Received r = WaitFor(a.peer,
+                               {ID_NAT_PUNCHTHROUGH_SUCCEEDED, ID_NAT_PUNCHTHROUGH_FAILED, ID_NAT_TARGET_NOT_CONNECTED,
+                                ID_NAT_TARGET_UNRESPONSIVE, ID_NAT_CONNECTION_TO_TARGET_LOST, ID_NAT_ALREADY_IN_PROGRESS},
+                               static_cast<int>(allowed));
     const long elapsed = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - begin).count());
     if (!r) {
         ADD_FAILURE() << Describe(c) << ": no result within " << allowed << " ms";
+        return -1;
+    }
+    if (r.id != ID_NAT_PUNCHTHROUGH_SUCCEEDED && r.id != ID_NAT_PUNCHTHROUGH_FAILED) {
+        ADD_FAILURE() << Describe(c) << ": the facilitator answered " << GetMessageIdentifierName(r.id);
         return -1;
     }
     EXPECT_EQ(r.guid, b.peer.GetMyGUID()) << Describe(c);
