@@ -46,6 +46,7 @@ Table* LightweightDatabaseServer::AddTable(const char* tableName, bool allowRemo
                                            bool autogenerateRowIDs)
 {
     if (!tableName) return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const std::string name(tableName);
     if (name.empty() || name.size() > DATABASE_MAX_TABLE_NAME_LENGTH || m_tables.count(name)) return nullptr;
     auto table = std::make_unique<DatabaseTable>();
@@ -76,16 +77,28 @@ LightweightDatabaseServer::DatabaseTable* LightweightDatabaseServer::Find(const 
 
 Table* LightweightDatabaseServer::GetTable(const char* tableName)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     DatabaseTable* table = tableName ? Find(tableName) : nullptr;
     return table ? &table->table : nullptr;
 }
 
 bool LightweightDatabaseServer::RemoveTable(const char* tableName)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return tableName && m_tables.erase(tableName) != 0;
 }
 
-void LightweightDatabaseServer::Clear() { m_tables.clear(); }
+void LightweightDatabaseServer::Clear()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_tables.clear();
+}
+
+unsigned LightweightDatabaseServer::GetTableCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return static_cast<unsigned>(m_tables.size());
+}
 
 void LightweightDatabaseServer::EncodeSystemAddress(const SystemAddress& address, unsigned char out[8])
 {
@@ -111,6 +124,7 @@ PluginReceiveResult LightweightDatabaseServer::OnReceive(Packet* packet)
     if (packet->systemIndex == UNASSIGNED_SYSTEM_INDEX) return PluginReceiveResult::ConsumedAndFree;
     BitStream in(packet->data, packet->length, false);
     in.IgnoreBytes(1);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (id == ID_DATABASE_QUERY_REQUEST) HandleQuery(packet, in);
     else if (id == ID_DATABASE_UPDATE_ROW) HandleUpdate(packet, in);
     else HandleRemove(packet, in);
@@ -327,6 +341,7 @@ void LightweightDatabaseServer::PruneOwners(DatabaseTable& table)
 void LightweightDatabaseServer::OnClosedConnection(const SystemAddress& address, const RakNetGUID& /*guid*/,
                                                    ConnectionCloseReason reason)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (auto& [name, table] : m_tables) {
         const bool remove = table->removeRowOnDisconnect ||
                             (reason == ConnectionCloseReason::ConnectionLost && table->removeRowOnPingFailure);

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/raknet/LightweightDatabaseCommon.h"
@@ -33,11 +34,14 @@ public:
                                     bool allowRemoteRemove, const char* queryPassword, const char* updatePassword,
                                     const char* removePassword, bool oneRowPerSystemAddress, bool onlyUpdateOwnRows,
                                     bool removeRowOnPingFailure, bool removeRowOnDisconnect, bool autogenerateRowIDs);
-    // The table by name, or null. The pointer stays valid until the table is removed.
+    // The table by name, or null. The pointer stays valid until the table is removed. While the
+    // peer runs, its network thread changes tables too: hold LockTables around any use of it.
     DataStructures::Table* GetTable(const char* tableName);
+    void LockTables() { m_mutex.lock(); }
+    void UnlockTables() { m_mutex.unlock(); }
     bool RemoveTable(const char* tableName);
     void Clear();
-    unsigned GetTableCount() const { return static_cast<unsigned>(m_tables.size()); }
+    unsigned GetTableCount();
 
     // The system address cell's bytes: IPv4 in network order, port little-endian, 2 zero bytes.
     static void EncodeSystemAddress(const SystemAddress& address, unsigned char out[8]);
@@ -74,6 +78,7 @@ private:
     static void PruneOwners(DatabaseTable& table);
     void WriteSystemCells(DatabaseTable& table, unsigned rowId, const Owner& owner);
 
+    std::recursive_mutex m_mutex;     // the tables, between the network thread and callers
     std::map<std::string, std::unique_ptr<DatabaseTable>> m_tables;
 };
 
