@@ -190,6 +190,8 @@ TEST(NatPunchthrough, FacilitatorAnswersForTargetsItCannotReach)
     // A target without the plugin never answers: unresponsive once the facilitator's wait ends.
     const auto start = Steady::now();
     ASSERT_TRUE(s.a.nat.OpenNAT(s.plain.peer.GetMyGUID(), s.FacilitatorAddress()));
+    for (int i = 0; i < 3000 && s.facilitator.nat.GetSessionCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Meanwhile the same pair the other way round is already in progress at the facilitator.
     BitStream request;
     request.Write(uint8_t(ID_NAT_PUNCHTHROUGH_REQUEST));
