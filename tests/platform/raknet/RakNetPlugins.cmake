@@ -13,7 +13,7 @@ bx_add_fuzz(NAME fuzz_raknet_table
 bx_add_test(NAME test_platform_raknet_database
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LightweightDatabaseTest.cpp
   LIBS platform_raknet
-  LABELS net)
+  LABELS net threads)
 
 bx_add_fuzz(NAME fuzz_raknet_database
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzDatabase.cpp
@@ -23,12 +23,12 @@ bx_add_fuzz(NAME fuzz_raknet_database
 bx_add_test(NAME test_platform_raknet_packet_logger
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PacketLoggerTest.cpp
   LIBS platform_raknet bx_test_support
-  LABELS net)
+  LABELS net threads)
 
 bx_add_test(NAME test_platform_raknet_nat_punchthrough
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/NatPunchthroughTest.cpp
   LIBS platform_raknet bx_test_support
-  LABELS net)
+  LABELS net threads)
 
 bx_add_fuzz(NAME fuzz_raknet_nat
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzNat.cpp
