@@ -273,6 +273,75 @@ TEST(NatPunchthrough, IgnoresFacilitatorMessagesFromOthersAndStrayPunches)
     EXPECT_FALSE(WaitFor(s.b.peer, {ID_NAT_PUNCHTHROUGH_SUCCEEDED, ID_NAT_PUNCHTHROUGH_FAILED}, 300));
 }
 
+namespace {
+
+// Plain UDP that swallows the punches this peer sends: a player no punch ever comes back from.
+class SilentPunchLayer : public UdpSocketLayer {
+public:
+    int SendTo(int socket, const char* data, size_t length, uint32_t address, uint16_t port) override
+    {
+        if (length && static_cast<unsigned char>(data[0]) == ID_NAT_PUNCH) return 0;
+        return UdpSocketLayer::SendTo(socket, data, length, address, port);
+    }
+};
+
+class CollectingDebug : public NatPunchthroughDebugInterface {
+public:
+    void OnClientMessage(const char* message) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.emplace_back(message);
+    }
+    size_t Count(const std::string& part)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                                 [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+} // namespace
+
+TEST(NatPunchthrough, AFailedScheduleIsRetriedOnceThenReported)
+{
+    SilentPunchLayer silent;
+    CollectingDebug debug;
+    Facilitator facilitator;
+    Player a, b;
+    b.peer.SetSocketLayer(&silent);
+    PunchthroughConfiguration& c = *a.nat.GetPunchthroughConfiguration();
+    c.retryOnFailure = true;
+    c.TIME_BETWEEN_PUNCH_ATTEMPTS_EXTERNAL = 20;
+    c.UDP_SENDS_PER_PORT = 2;
+    c.MAX_PREDICTIVE_PORT_RANGE = 1;
+    c.EXTERNAL_IP_WAIT_BETWEEN_PORTS = 50;
+    c.EXTERNAL_IP_WAIT_AFTER_ALL_ATTEMPTS = 100;
+    a.nat.SetDebugInterface(&debug);
+    ASSERT_TRUE(facilitator.Start("127.0.0.1") && a.Start("127.0.0.1") && b.Start("127.0.0.1"));
+    const SystemAddress f = facilitator.Address("127.0.0.1");
+    ASSERT_TRUE(a.ConnectTo(f) && b.ConnectTo(f));
+    for (int i = 0; i < 5000 && facilitator.peer.NumberOfConnections() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto begin = Steady::now();
+    ASSERT_TRUE(a.nat.OpenNAT(b.peer.GetMyGUID(), f));
+    const Received r = WaitFor(a.peer, {ID_NAT_PUNCHTHROUGH_SUCCEEDED, ID_NAT_PUNCHTHROUGH_FAILED}, 10000);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r.id, ID_NAT_PUNCHTHROUGH_FAILED);
+    EXPECT_EQ(r.address, b.peer.GetBoundAddress(0));
+    // Two schedules ran (loopback has no internal address to try), the second after a new request.
+    EXPECT_EQ(debug.Count("failed; asking again"), 1u);
+    EXPECT_EQ(debug.Count("Punching "), 2u);
+    EXPECT_GE(Steady::now() - begin, std::chrono::milliseconds(2 * NatPunchthroughClient::ScheduleLength(c, 0)));
+    const auto failures = a.Failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].address, "127.0.0.1");
+    EXPECT_EQ(failures[0].port, b.peer.GetBoundAddress(0).port);
+    EXPECT_EQ(failures[0].guid, b.peer.GetMyGUID().ToString());
+    EXPECT_EQ(a.nat.GetAttemptCount(), 0u);
+}
+
 // ---- behind real NATs ----
 
 namespace {
