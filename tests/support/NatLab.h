@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,9 @@ public:
     }
     ~NatLab()
     {
-        for (const std::string& name : m_namespaces) NetworkLab::Run("ip netns del " + name + " 2>/dev/null");
+        std::vector<std::string> lines;
+        for (const std::string& name : m_namespaces) lines.push_back("netns del " + name);
+        Batch(lines, std::string(), true);
     }
     NatLab(const NatLab&) = delete;
     NatLab& operator=(const NatLab&) = delete;
@@ -70,49 +73,57 @@ public:
     }
 
 private:
-    bool Add(const std::string& name)
+    // Runs 'lines' through one "ip -batch" (in namespace 'ns' when given): one process for many
+    // commands keeps building a lab fast on a busy machine.
+    static bool Batch(const std::vector<std::string>& lines, const std::string& ns = std::string(), bool force = false)
     {
-        if (!NetworkLab::Run("ip netns add " + name)) return false;
-        m_namespaces.push_back(name);
-        return NetworkLab::Run("ip -n " + name + " link set lo up");
-    }
-    // A veth from 'a' (named 'aName') to 'b' (named 'bName').
-    static bool Link(const std::string& a, const std::string& aName, const std::string& b, const std::string& bName)
-    {
-        return NetworkLab::Run("ip link add " + aName + " netns " + a + " type veth peer name " + bName + " netns " + b);
+        const std::string command =
+            "ip " + (ns.empty() ? std::string() : "-n " + ns + " ") + (force ? "-force " : "") + "-batch - >/dev/null 2>&1";
+        FILE* pipe = popen(command.c_str(), "w");
+        if (!pipe) return false;
+        for (const std::string& line : lines) std::fprintf(pipe, "%s\n", line.c_str());
+        return pclose(pipe) == 0;
     }
     bool Build()
     {
-        using R = NetworkLab;
         const std::string net = m_prefix + "net", fac = FacilitatorNamespace();
-        if (!Add(net) || !Add(fac)) return false;
-        if (!R::Run("ip -n " + net + " link add br0 type bridge") || !R::Run("ip -n " + net + " link set br0 up"))
-            return false;
-        if (!Link(fac, "w0", net, "pf") || !R::Run("ip -n " + net + " link set pf master br0 up") ||
-            !R::Run("ip -n " + fac + " addr add " + FACILITATOR_ADDRESS + "/24 dev w0") ||
-            !R::Run("ip -n " + fac + " link set w0 up"))
+        m_namespaces = {net, fac};
+        for (unsigned i = 0; i < m_routers.size(); ++i) {
+            m_namespaces.push_back(RouterNamespace(i));
+            for (unsigned j = 0; j < m_routers[i].hosts; ++j) m_namespaces.push_back(HostNamespace(i, j));
+        }
+        // The namespaces and the cables between them.
+        std::vector<std::string> root;
+        for (const std::string& name : m_namespaces) root.push_back("netns add " + name);
+        root.push_back("link add w0 netns " + fac + " type veth peer name pf netns " + net);
+        for (unsigned i = 0; i < m_routers.size(); ++i) {
+            root.push_back("link add w0 netns " + RouterNamespace(i) + " type veth peer name p" + std::to_string(i) +
+                           " netns " + net);
+            for (unsigned j = 0; j < m_routers[i].hosts; ++j)
+                root.push_back("link add e0 netns " + HostNamespace(i, j) + " type veth peer name l" +
+                               std::to_string(j) + " netns " + RouterNamespace(i));
+        }
+        if (!Batch(root)) return false;
+        // The internet: a bridge joining the facilitator and the routers.
+        std::vector<std::string> hub = {"link set lo up", "link add br0 type bridge", "link set br0 up",
+                                        "link set pf master br0 up"};
+        for (unsigned i = 0; i < m_routers.size(); ++i) hub.push_back("link set p" + std::to_string(i) + " master br0 up");
+        if (!Batch(hub, net)) return false;
+        if (!Batch({"link set lo up", std::string("addr add ") + FACILITATOR_ADDRESS + "/24 dev w0", "link set w0 up"}, fac))
             return false;
         for (unsigned i = 0; i < m_routers.size(); ++i) {
-            const std::string router = RouterNamespace(i), port = "p" + std::to_string(i);
-            const std::string lan = "10.78." + std::to_string(10 + i) + ".";
-            if (!Add(router) || !Link(router, "w0", net, port) ||
-                !R::Run("ip -n " + net + " link set " + port + " master br0 up") ||
-                !R::Run("ip -n " + router + " addr add " + RouterWanAddress(i) + "/24 dev w0") ||
-                !R::Run("ip -n " + router + " link set w0 up") ||
-                !R::Run("ip -n " + router + " link add lbr type bridge") ||
-                !R::Run("ip -n " + router + " addr add " + lan + "1/24 dev lbr") ||
-                !R::Run("ip -n " + router + " link set lbr up") ||
-                !R::Run("ip netns exec " + router + " sysctl -qw net.ipv4.ip_forward=1"))
-                return false;
+            const std::string router = RouterNamespace(i), lan = "10.78." + std::to_string(10 + i) + ".";
+            std::vector<std::string> lines = {"link set lo up", "addr add " + RouterWanAddress(i) + "/24 dev w0",
+                                              "link set w0 up", "link add lbr type bridge",
+                                              "addr add " + lan + "1/24 dev lbr", "link set lbr up"};
             for (unsigned j = 0; j < m_routers[i].hosts; ++j) {
-                const std::string host = HostNamespace(i, j), hostPort = "l" + std::to_string(j);
-                if (!Add(host) || !Link(host, "e0", router, hostPort) ||
-                    !R::Run("ip -n " + router + " link set " + hostPort + " master lbr up") ||
-                    !R::Run("ip -n " + host + " addr add " + HostAddress(i, j) + "/24 dev e0") ||
-                    !R::Run("ip -n " + host + " link set e0 up") ||
-                    !R::Run("ip -n " + host + " route add default via " + lan + "1"))
+                lines.push_back("link set l" + std::to_string(j) + " master lbr up");
+                if (!Batch({"link set lo up", "addr add " + HostAddress(i, j) + "/24 dev e0", "link set e0 up",
+                            "route add default via " + lan + "1"},
+                           HostNamespace(i, j)))
                     return false;
             }
+            if (!Batch(lines, router)) return false;
             std::string rules = "add table ip bxnat; "
                                 "add chain ip bxnat pre { type nat hook prerouting priority -100; }; "
                                 "add chain ip bxnat post { type nat hook postrouting priority 100; }; "
@@ -126,7 +137,9 @@ private:
             case PortRestricted: rules += "add rule ip bxnat post oifname \"w0\" masquerade; "; break;
             case Symmetric: rules += "add rule ip bxnat post oifname \"w0\" masquerade random; "; break;
             }
-            if (!R::Run("ip netns exec " + router + " nft '" + rules + "'")) return false;
+            if (!NetworkLab::Run("ip netns exec " + router + " sh -c 'sysctl -qw net.ipv4.ip_forward=1 && nft \"$0\"' '" +
+                                 rules + "'"))
+                return false;
         }
         return true;
     }

@@ -349,13 +349,20 @@ namespace {
 struct PairCase {
     NatLab::Kind a, b;
     bool sameRouter;     // both behind router 0 (of kind a)
-    bool punches;
+    enum Outcome {
+        Punches,         // then connect and exchange a message through the punched address
+        Fails,           // 71 and the callback within the schedule
+        UnknownTarget,   // an OpenNAT to a GUID the facilitator does not know: 67
+        SecondRequest,   // a second OpenNAT while the first runs: 70, then the first punches
+    } outcome;
 };
 
 const char* Describe(const PairCase& c)
 {
     static thread_local std::string text;
     text = std::string(NatLab::KindName(c.a)) + (c.sameRouter ? " (both behind it)" : std::string(" - ") + NatLab::KindName(c.b));
+    if (c.outcome == PairCase::UnknownTarget) text += ", unknown target";
+    if (c.outcome == PairCase::SecondRequest) text += ", second request";
     return text.c_str();
 }
 
@@ -385,7 +392,24 @@ long RunPair(const PairCase& c)
     for (int i = 0; i < 5000 && facilitator.peer.NumberOfConnections() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto begin = Steady::now();
+    if (c.outcome == PairCase::UnknownTarget) {
+        const RakNetGUID unknown(7, 7, 7, 7);
+        EXPECT_TRUE(a.nat.OpenNAT(unknown, f)) << Describe(c);
+        const Received r = WaitFor(a.peer, {ID_NAT_TARGET_NOT_CONNECTED}, 5000);
+        EXPECT_TRUE(r) << Describe(c);
+        if (r) EXPECT_EQ(r.GuidInData(), unknown) << Describe(c);
+        const auto failures = a.Failures();
+        EXPECT_EQ(failures.size(), 1u) << Describe(c);
+        if (!failures.empty()) EXPECT_EQ(failures[0].guid, unknown.ToString());
+        return -1;
+    }
     EXPECT_TRUE(a.nat.OpenNAT(b.peer.GetMyGUID(), f)) << Describe(c);
+    if (c.outcome == PairCase::SecondRequest) {
+        EXPECT_FALSE(a.nat.OpenNAT(b.peer.GetMyGUID(), f)) << Describe(c);
+        const Received r = WaitFor(a.peer, {ID_NAT_ALREADY_IN_PROGRESS}, 2000);
+        EXPECT_TRUE(r) << Describe(c);
+        if (r) EXPECT_EQ(r.GuidInData(), b.peer.GetMyGUID()) << Describe(c);
+    }
     const PunchthroughConfiguration& config = *a.nat.GetPunchthroughConfiguration();
     const Time allowed = NatPunchthroughClient::ScheduleLength(config, 1) + 2000;
     const Received r = WaitFor(a.peer,
@@ -403,7 +427,7 @@ long RunPair(const PairCase& c)
         return -1;
     }
     EXPECT_EQ(r.guid, b.peer.GetMyGUID()) << Describe(c);
-    if (!c.punches) {
+    if (c.outcome == PairCase::Fails) {
         EXPECT_EQ(r.id, ID_NAT_PUNCHTHROUGH_FAILED) << Describe(c) << " punched at " << r.address.ToString();
         // The callback: the target's external address as the facilitator saw it, and its GUID.
         const auto failures = a.Failures();
@@ -438,18 +462,21 @@ TEST(NatPunchthroughLab, PairsBehindRealNats)
     std::string why;
     if (!NetworkLab::Available(why)) GTEST_SKIP() << why;
     using K = NatLab::Kind;
+    using P = PairCase;
     const PairCase cases[] = {
-        {K::FullCone, K::FullCone, false, true},
-        {K::FullCone, K::PortRestricted, false, true},
-        {K::PortRestricted, K::FullCone, false, true},
-        {K::PortRestricted, K::PortRestricted, false, true},
-        {K::FullCone, K::Symmetric, false, true},
-        {K::Symmetric, K::FullCone, false, true},
-        {K::PortRestricted, K::Symmetric, false, false},
-        {K::Symmetric, K::PortRestricted, false, false},
-        {K::Symmetric, K::Symmetric, false, false},
-        {K::PortRestricted, K::PortRestricted, true, true},
-        {K::Symmetric, K::Symmetric, true, true},
+        {K::FullCone, K::FullCone, false, P::Punches},
+        {K::FullCone, K::PortRestricted, false, P::Punches},
+        {K::PortRestricted, K::FullCone, false, P::Punches},
+        {K::PortRestricted, K::PortRestricted, false, P::Punches},
+        {K::FullCone, K::Symmetric, false, P::Punches},
+        {K::Symmetric, K::FullCone, false, P::Punches},
+        {K::PortRestricted, K::Symmetric, false, P::Fails},
+        {K::Symmetric, K::PortRestricted, false, P::Fails},
+        {K::Symmetric, K::Symmetric, false, P::Fails},
+        {K::PortRestricted, K::PortRestricted, true, P::Punches},
+        {K::Symmetric, K::Symmetric, true, P::Punches},
+        {K::PortRestricted, K::PortRestricted, false, P::UnknownTarget},
+        {K::PortRestricted, K::PortRestricted, false, P::SecondRequest},
     };
     // Pairs run side by side, each in its own namespaces.
     std::vector<std::thread> runs;
