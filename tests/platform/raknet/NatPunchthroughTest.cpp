@@ -397,10 +397,14 @@ long RunPair(const PairCase& c)
         EXPECT_TRUE(a.nat.OpenNAT(unknown, f)) << Describe(c);
         const Received r = WaitFor(a.peer, {ID_NAT_TARGET_NOT_CONNECTED}, 5000);
         EXPECT_TRUE(r) << Describe(c);
-        if (r) EXPECT_EQ(r.GuidInData(), unknown) << Describe(c);
+        if (r) {
+            EXPECT_EQ(r.GuidInData(), unknown) << Describe(c);
+        }
         const auto failures = a.Failures();
         EXPECT_EQ(failures.size(), 1u) << Describe(c);
-        if (!failures.empty()) EXPECT_EQ(failures[0].guid, unknown.ToString());
+        if (!failures.empty()) {
+            EXPECT_EQ(failures[0].guid, unknown.ToString());
+        }
         return -1;
     }
     EXPECT_TRUE(a.nat.OpenNAT(b.peer.GetMyGUID(), f)) << Describe(c);
@@ -408,7 +412,9 @@ long RunPair(const PairCase& c)
         EXPECT_FALSE(a.nat.OpenNAT(b.peer.GetMyGUID(), f)) << Describe(c);
         const Received r = WaitFor(a.peer, {ID_NAT_ALREADY_IN_PROGRESS}, 2000);
         EXPECT_TRUE(r) << Describe(c);
-        if (r) EXPECT_EQ(r.GuidInData(), b.peer.GetMyGUID()) << Describe(c);
+        if (r) {
+            EXPECT_EQ(r.GuidInData(), b.peer.GetMyGUID()) << Describe(c);
+        }
     }
     const PunchthroughConfiguration& config = *a.nat.GetPunchthroughConfiguration();
     const Time allowed = NatPunchthroughClient::ScheduleLength(config, 1) + 2000;
@@ -450,7 +456,9 @@ long RunPair(const PairCase& c)
     EXPECT_TRUE(a.peer.Send(&message, HIGH_PRIORITY, RELIABLE_ORDERED, 0, r.address, false));
     const Received got = WaitFor(b.peer, {ID_USER_PACKET_ENUM}, 5000);
     EXPECT_TRUE(got) << Describe(c) << ": no message through the punched path";
-    if (got) EXPECT_EQ(got.data.size(), 5u);
+    if (got) {
+        EXPECT_EQ(got.data.size(), 5u);
+    }
     EXPECT_TRUE(a.Failures().empty());
     return elapsed;
 }
