@@ -62,7 +62,8 @@ public:
 
     // Asks the facilitator for a punchthrough to 'destination'. False when the plugin is not
     // attached, the facilitator is not connected or the target is our own GUID; false too, with
-    // ID_NAT_ALREADY_IN_PROGRESS queued, while an attempt to the target is running.
+    // ID_NAT_ALREADY_IN_PROGRESS queued, while an attempt to the target is running (or 64
+    // attempts are).
     bool OpenNAT(const RakNetGUID& destination, const SystemAddress& facilitator);
 
     // Change before OpenNAT; an attempt keeps the timing it started with.
