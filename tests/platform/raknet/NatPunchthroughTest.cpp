@@ -201,6 +201,15 @@ TEST(NatPunchthrough, FacilitatorAnswersForTargetsItCannotReach)
     r = WaitFor(s.plain.peer, {ID_NAT_ALREADY_IN_PROGRESS}, 3000);
     ASSERT_TRUE(r);
     EXPECT_EQ(r.GuidInData(), s.a.peer.GetMyGUID());
+    // B answers in the target's place for every session the facilitator may hold: not heard.
+    for (uint32_t session = 0; session < 4; ++session) {
+        NatBoundAddresses forged;
+        forged.session = session;
+        forged.internalAddresses = {SystemAddress("127.0.0.1", 9)};
+        BitStream m;
+        forged.Write(m);
+        ASSERT_TRUE(s.b.peer.Send(&m, HIGH_PRIORITY, RELIABLE_ORDERED, 0, s.FacilitatorAddress(), false));
+    }
     r = WaitFor(s.a.peer, {ID_NAT_TARGET_UNRESPONSIVE}, 8000);
     ASSERT_TRUE(r);
     EXPECT_EQ(r.GuidInData(), s.plain.peer.GetMyGUID());
