@@ -88,6 +88,9 @@ public:
 
     uint32_t GetVersion() const { return m_version; }
     void SetVersion(uint32_t version) { m_version = version; }
+    // The campaign map the file names, for records that keep values per map (home states).
+    const std::string& GetMapName() const { return m_mapName; }
+    void SetMapName(std::string mapName) { m_mapName = std::move(mapName); }
 
 private:
     bool Take(size_t size);
@@ -97,6 +100,7 @@ private:
     size_t m_pos = 0;
     bool m_failed = false;
     uint32_t m_version = 0;
+    std::string m_mapName;
 };
 
 // A read-only, seekable stream buffer over bytes in memory, for records whose readers take a

@@ -482,6 +482,7 @@ std::unique_ptr<SavedCampaign> classWorld::ParseSaveGame(const uint8_t* data, si
     s.electionRunning = in.U8();
     if (in.Failed()) return nullptr;
     const std::string mapName = s.mapName;
+    in.SetMapName(mapName);
     if (!ReadOwnedRecord(in, SavedRecordOwner::CandidateRegistry, s.candidateRegistry,
                          [&](SaveReader& r) { return CheckRegistry(r, mapName); }))
         return nullptr;

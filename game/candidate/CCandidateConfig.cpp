@@ -145,6 +145,11 @@ void CCandidateConfig::SetMaterialTexture(int32_t slot, CTextureWrapper* texture
     if (slot >= 0 && slot < kMaterialCount) m_materials[slot].SetTexture(texture);
 }
 
+void CCandidateConfig::SetMaterialTexturePath(int32_t slot, const char* path)
+{
+    if (slot >= 0 && slot < kMaterialCount) m_materials[slot].SetTexturePath(path);
+}
+
 int32_t CCandidateConfig::GetMaterialKind(int32_t slot) const
 {
     return (slot >= 0 && slot < kMaterialCount) ? m_materials[slot].GetKind() : -1;

@@ -83,6 +83,8 @@ public:
     // Material accessors: slots outside 0..7 do nothing; kind -1, colour 0, texture null.
     void SetMaterialColor(int32_t slot, uint32_t argb);
     void SetMaterialTexture(int32_t slot, CTextureWrapper* texture);
+    // The texture requested from the resource manager by name (CCandidateMaterial::SetTexturePath).
+    void SetMaterialTexturePath(int32_t slot, const char* path);
     int32_t GetMaterialKind(int32_t slot) const;
     uint32_t GetMaterialColor(int32_t slot) const;
     CTextureWrapper* GetMaterialTexture(int32_t slot) const;   // an added reference, or null
@@ -92,6 +94,7 @@ public:
     void SetDisplayName(const char* name) { m_displayName = name ? name : ""; }
     int32_t GetGender() const { return m_gender; }   // 0 male, 1 female, 2 either
     int32_t GetBearded() const { return m_bearded; }
+    void SetBearded(int32_t bearded) { m_bearded = bearded; }
     int32_t GetCurrentPart() const { return m_currentPart; }
     int32_t GetCurrentMaterial() const { return m_currentMaterial; }
 

@@ -2,7 +2,6 @@
 #include "game/candidate/CCandidateManager.h"
 
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "engine/foundation/CGenericXMLWalker.h"
@@ -13,26 +12,14 @@
 #include "game/campaign/classCandidate.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateElement.h"
+#include "game/candidate/CCandidateFileListener.h"
 #include "game/candidate/CCandidateMaterial.h"
 #include "game/candidate/CCandidateMaterialPalette.h"
+#include "game/candidate/CandidateRegistries.h"
 #include "game/content/ContentFactories.h"
 #include "platform/win32/Files.h"
 
-namespace {
-
-template <class T>
-using Registry = std::map<std::string, T*>;
-
-struct Registries {
-    Registry<CCandidateMaterial> materials;
-    Registry<CCandidateMaterialPalette> palettes;
-    Registry<CCandidateElement> elements;
-    Registry<CCandidateConfig> configs;
-    Registry<CCandidateConfig> configsByFile;
-    Registry<classCandidate> candidates;
-    Registry<classCandidateFromFile> candidatesFromFile;
-    FileIndex files;
-};
+namespace candidate_registries {
 
 Registries& State()
 {
@@ -40,21 +27,11 @@ Registries& State()
     return *registries;
 }
 
-// Enters the object (which keeps the caller's reference as the registry's), releasing an older
-// object of the name, and answers it with one more reference for the caller.
-template <class T>
-T* Enter(Registry<T>& registry, const std::string& name, T* object)
-{
-    auto it = registry.find(name);
-    if (it != registry.end()) {
-        T* old = it->second;
-        registry.erase(it);
-        old->Release();
-    }
-    registry.emplace(name, object);
-    object->AddRef();
-    return object;
-}
+} // namespace candidate_registries
+
+using namespace candidate_registries;
+
+namespace {
 
 template <class T>
 T* Lookup(const Registry<T>& registry, const char* name)
@@ -293,6 +270,8 @@ void ReleaseCandidateRegistries(int32_t releaseScenes)
 void ResetCandidateManager()
 {
     InstallCandidateCreators();
+    InstallCandidateRegistrySaving();
+    CCandidateFileListener::Install();
     ReleaseCandidateRegistries(1);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CCandidateConfig;
@@ -67,8 +68,24 @@ public:
 // cache, configurations, elements, palettes, materials) and reports objects still held
 // elsewhere; the registries are empty afterwards.
 void ReleaseCandidateRegistries(int32_t releaseScenes);
-// Forgets the scene slots and empties the registries: the start of game initialisation.
+// Forgets the scene slots and empties the registries: the start of game initialisation. Also
+// installs the creator's parts of the game: its creation functions, its saved-game record and
+// its listener for configurations received from a peer.
 void ResetCandidateManager();
+
+// Saved games: the seven registries (materials, palettes, elements, configurations by name and
+// by file, candidates, candidates from file), each a count and its named records.
+void SaveCandidateRegistries(SaveWriter& out);
+// Reads the seven lists and, only when all of them read well, replaces the registries with what
+// they hold (configurations of both lists come back by name; the by-file cache starts empty).
+// False, with the registries untouched, for a damaged record.
+bool RestoreCandidateRegistries(SaveReader& in);
+// The two passes of a saved game's load: reading keeps what the record held without touching
+// the registries (null for a damaged record); applying replaces the registries with it.
+std::shared_ptr<void> ReadCandidateRegistries(SaveReader& in);
+void ApplyCandidateRegistries(const std::shared_ptr<void>& read);
+// Makes the registries part of every saved game the world writes and reads.
+void InstallCandidateRegistrySaving();
 
 // How many entries each registry holds (materials, palettes, elements, configurations by name,
 // by file, candidates, candidates from file).
