@@ -4,6 +4,7 @@ bx_add_test(NAME test_game_candidate
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CandidateFixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ConfigTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/CatalogueTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ManagerTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/PackageTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RegistrySaveTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ReceivedConfigTest.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/saves/SaveTestWorld.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp

@@ -9,6 +9,7 @@
 
 #include "game/campaign/SaveGameRecords.h"
 #include "game/campaign/SaveGameStream.h"
+#include "game/campaign/classAd.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
@@ -17,6 +18,7 @@
 #include "game/candidate/CCandidateManager.h"
 #include "game/candidate/CCandidateMaterial.h"
 #include "game/candidate/CCandidateMaterialPalette.h"
+#include "game/content/CIssueStanceMap.h"
 #include "game/content/classCandidateFromFile.h"
 #include "tests/game/candidate/CandidateFixture.h"
 #include "tests/game/saves/SaveTestWorld.h"
@@ -389,6 +391,41 @@ TEST_F(CampaignRegistrySave, GoldenWeek20SaveLoadsAndSavesByteIdentical)
     const CandidateRegistryCounts n = GetCandidateRegistryCounts();
     EXPECT_EQ(n.materials + n.palettes + n.elements + n.configs + n.candidates + n.candidatesFromFile, 0u);
     EXPECT_TRUE(savetest::SaveToBytes() == golden);
+}
+
+} // namespace
+
+namespace {
+
+// A candidate made in the creator starts from the map's traits, scale modifiers left at the
+// map's default: its ads cost what a stock candidate's cost in the same state.
+TEST_F(CampaignRegistrySave, ANewCustomCandidatesAdsCostWhatAStockCandidatesCost)
+{
+    savetest::BuildCampaign();
+    classWorld* world = GetWorld();
+    auto* stock = new classCandidateFromFile;
+    stock->AddRef();
+    stock->SetKey("Stock");
+    stock->SetPoliticalParty(1);
+    stock->SetIssueStance("_CHARISMA", CIssueStanceMap::MakeRecord(5.0f));
+    auto* custom = new classCandidateFromFile;
+    custom->AddRef();
+    custom->SetKey("Custom");
+    custom->SetPoliticalParty(1);
+    custom->SetCustom(true);
+    custom->InitNewTraits();
+    world->CreatePlayer(0, custom, nullptr, nullptr, nullptr, 0);
+    world->CreatePlayer(1, stock, nullptr, nullptr, nullptr, 1);
+    for (int32_t state = 0; state < 6; ++state)
+        for (int32_t type = 0; type < 3; ++type)
+            EXPECT_EQ(AdCost(type, state, 0), AdCost(type, state, 1)) << type << " in " << state;
+    EXPECT_EQ(AdCost(2, 1, 0), 450);
+    // What the creator's old reset did: the scale at 5, ads at six times the price.
+    custom->SetIssueStance("__ADCOSTSCALE", CIssueStanceMap::MakeRecord(5.0f));
+    world->CreatePlayer(0, custom, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(AdCost(2, 1, 0), 6 * 450);
+    stock->Release();
+    custom->Release();
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+// A configuration a peer sends in a match joins the candidate file index, so that the peer's
+// custom candidate wears the look it was made with, also over a cached one of the same name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/campaign/CustomCandidateTransfer.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateElement.h"
+#include "game/candidate/CCandidateFileListener.h"
+#include "game/candidate/CCandidateManager.h"
+#include "game/shell/GameMessages.h"
+#include "tests/game/candidate/CandidateFixture.h"
+#include "tests/game/content/ContentStandIns.h"
+
+using candidatetest::CandidateFixture;
+
+namespace {
+
+std::vector<uint8_t> ConfigRecord(const std::string& file, const std::string& contents)
+{
+    GameMessage message;
+    MakeGameMessage(GAMEMSG_CUSTOMCONFIG, message);
+    auto& payload = std::get<FileTransferPayload>(message.payload);
+    payload.path = file;
+    payload.kind = 2;
+    payload.sendingPlayer = 1;   // the guest, to us the host
+    payload.contents.assign(contents.begin(), contents.end());
+    return WriteGameMessage(message);
+}
+
+std::string Look(const std::string& name, const char* sex, const char* head)
+{
+    return "<?xml version=\"1.0\"?>\n<CandidateConfigs><CandidateConfig InternalName=\"" + name + "\"><Sex>" + sex +
+           "</Sex><Head>" + head + "</Head></CandidateConfig></CandidateConfigs>\n";
+}
+
+std::string HeadOf(CCandidateConfig* config)
+{
+    CCandidateElement* head = config ? config->GetPartElement(CCandidateConfig::kHead) : nullptr;
+    std::string name = head ? head->GetName() : "";
+    if (head) head->Release();
+    return name;
+}
+
+class Recorder : public IReceivedCandidateFileListener {
+public:
+    void OnPortraitReceived(const std::string& name, const std::string&) override { heard.push_back("portrait " + name); }
+    void OnConfigReceived(const std::string& name, const std::string&) override { heard.push_back("config " + name); }
+    std::vector<std::string> heard;
+};
+
+class ReceivedConfigs : public CandidateFixture {
+protected:
+    void SetUp() override
+    {
+        CandidateFixture::SetUp();
+        contenttest::UseFolders((dir / "install").string(), (dir / "user").string());
+        BeginCustomCandidateMatch("Match1");
+        LoadCatalogue();
+    }
+    void TearDown() override
+    {
+        CCandidateFileListener::Instance().SetNext(nullptr);
+        EndCustomCandidateMatch();
+        CandidateFixture::TearDown();
+    }
+};
+
+TEST_F(ReceivedConfigs, APeersConfigurationIsIndexedAndReplacesACachedOneOfItsName)
+{
+    // Our own "ZedQuill", already read once and cached.
+    RegisterCandidateDataFile(dir.write("ZedQuill.candidatecfgxml", Look("ZedQuill", "M", "HeadM")).string().c_str());
+    CCandidateConfig* ours = GetCandidateConfigFromFile("ZedQuill");
+    ASSERT_EQ(HeadOf(ours), "HeadM");
+    ours->Release();
+
+    Recorder next;
+    CCandidateFileListener::Instance().SetNext(&next);
+    const std::vector<uint8_t> record = ConfigRecord("ZedQuill.candidatecfgxml", Look("ZedQuill", "F", "HeadF"));
+    ASSERT_TRUE(ReceiveConfig(record.data(), record.size(), true));
+
+    const char* indexed = FindCandidateDataFile("ZedQuill");
+    ASSERT_NE(indexed, nullptr);
+    EXPECT_EQ(std::string(indexed), FindReceivedConfig("ZedQuill"));
+    EXPECT_TRUE(IsReceivedCandidateFile(indexed));
+    CCandidateConfig* theirs = GetCandidateConfigFromFile("ZedQuill");
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(theirs->GetGender(), 1);
+    EXPECT_EQ(HeadOf(theirs), "HeadF");
+    theirs->Release();
+    EXPECT_EQ(next.heard, std::vector<std::string>{"config ZedQuill"});   // the next listener hears it too
+
+    // A refused configuration changes nothing.
+    const std::vector<uint8_t> other = ConfigRecord("ZedQuill.candidatecfgxml", Look("Somebody", "M", "HeadM"));
+    EXPECT_FALSE(ReceiveConfig(other.data(), other.size(), true));
+    CCandidateConfig* still = GetCandidateConfigFromFile("ZedQuill");
+    EXPECT_EQ(HeadOf(still), "HeadF");
+    if (still) still->Release();
+    EXPECT_EQ(next.heard.size(), 1u);
+}
+
+} // namespace
