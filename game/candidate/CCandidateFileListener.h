@@ -2,6 +2,7 @@
 // joins the candidate file index, so that its candidate wears the look it was made with.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "game/campaign/CustomCandidateTransfer.h"
@@ -13,6 +14,10 @@ public:
     void OnConfigReceived(const std::string& name, const std::string& path) override;
     void OnPortraitReceived(const std::string& name, const std::string& path) override;
 
+    // Indexes again the configurations received in the current match (after the index was
+    // rebuilt from the folders).
+    void RegisterReceivedConfigs();
+
     // A further listener (the resource manager's side) told of every file after this one.
     void SetNext(IReceivedCandidateFileListener* next) { m_next = next; }
 
@@ -22,4 +27,5 @@ public:
 
 private:
     IReceivedCandidateFileListener* m_next = nullptr;
+    std::map<std::string, std::string> m_received;   // configuration name -> stored path
 };

@@ -17,6 +17,7 @@
 #include "game/candidate/CCandidateMaterialPalette.h"
 #include "game/candidate/CandidateRegistries.h"
 #include "game/content/ContentFactories.h"
+#include "game/shell/CBXShell.h"
 #include "platform/win32/Files.h"
 
 namespace candidate_registries {
@@ -193,6 +194,26 @@ const char* FindCandidateDataFile(const char* name)
 {
     if (!name) return nullptr;
     return State().files.FindInAllTypes(name, nullptr);
+}
+
+int AddCandidateConfigFolder(const char* folder)
+{
+    if (!folder || !*folder) return 0;
+    return State().files.AddFolder(folder, "*.candidatecfgxml", true, FILEINDEX_TAG_ALL, false);
+}
+
+void RefreshCandidateConfigIndex()
+{
+    FileIndex& files = State().files;
+    files.Clear();
+    files.foldCase = true;
+    files.stripExtensions = true;
+    CBXShell* shell = GetBXShell();
+    const char* current = shell ? shell->GetCurrentFolder() : nullptr;
+    if (current && *current) AddCandidateConfigFolder((std::string(current) + "\\Data\\Configs").c_str());
+    const char* candidates = shell ? shell->GetCandidatesFolder() : nullptr;
+    if (candidates && *candidates) AddCandidateConfigFolder((std::string(candidates) + "\\Configs").c_str());
+    CCandidateFileListener::Instance().RegisterReceivedConfigs();
 }
 
 CCandidateConfig* CCandidateManager::LoadXMLData(const char* name)

@@ -50,6 +50,14 @@ void GetCandidateElements(std::vector<CCandidateElement*>& out, int32_t type, in
 // entry); a name's indexed path, or null.
 void RegisterCandidateDataFile(const char* path);
 const char* FindCandidateDataFile(const char* name);
+// Indexes every "*.candidatecfgxml" of the folder (replacing entries of their keys); the number
+// of files found.
+int AddCandidateConfigFolder(const char* folder);
+// Rebuilds the index of configuration files: the installation's "Data\Configs", then the user's
+// "Candidates\Configs" (a user's file takes the place of a stock one of its name), then the
+// configurations received in the current match. The shell calls it once the data files are
+// loaded; the creator after it wrote a configuration.
+void RefreshCandidateConfigIndex();
 // A configuration of a file by name, read once and then cached by name; null for a null name
 // or a file that cannot be read (nothing is cached then).
 CCandidateConfig* GetCandidateConfigFromFile(const char* name);

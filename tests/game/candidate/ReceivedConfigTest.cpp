@@ -1,5 +1,6 @@
-// A configuration a peer sends in a match joins the candidate file index, so that the peer's
-// custom candidate wears the look it was made with, also over a cached one of the same name.
+// The index of configuration files: rebuilt from the installation's and the user's folders, and
+// joined by the configurations a peer sends in a match, so that the peer's custom candidate
+// wears the look it was made with, also over a cached one of the same name.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +100,43 @@ TEST_F(ReceivedConfigs, APeersConfigurationIsIndexedAndReplacesACachedOneOfItsNa
     EXPECT_EQ(HeadOf(still), "HeadF");
     if (still) still->Release();
     EXPECT_EQ(next.heard.size(), 1u);
+}
+
+TEST_F(ReceivedConfigs, TheIndexIsRebuiltFromStockUserAndReceivedConfigurations)
+{
+    dir.write("install/Data/Configs/Stock.candidatecfgxml", Look("Stock", "M", "HeadM"));
+    dir.write("install/Data/Configs/Mine.candidatecfgxml", Look("Mine", "M", "HeadM"));
+    dir.write("install/Data/Configs/Notes.xml", "<x/>");
+    dir.write("user/Candidates/Configs/Mine.candidatecfgxml", Look("Mine", "F", "HeadF"));
+    dir.write("user/Candidates/Configs/Deeper/Hidden.candidatecfgxml", Look("Hidden", "F", "HeadF"));
+    RegisterCandidateDataFile(dir.write("Stale.candidatecfgxml", Look("Stale", "M", "HeadM")).string().c_str());
+    const std::vector<uint8_t> record = ConfigRecord("Peer.candidatecfgxml", Look("Peer", "F", "HeadF"));
+    ASSERT_TRUE(ReceiveConfig(record.data(), record.size(), true));
+
+    RefreshCandidateConfigIndex();
+    const struct {
+        const char* name;
+        const char* head;   // null: not indexed
+    } cases[] = {{"Stock", "HeadM"}, {"STOCK", "HeadM"}, {"Mine", "HeadF"}, {"Peer", "HeadF"},
+                 {"Notes", nullptr}, {"Hidden", nullptr}, {"Stale", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetCandidateConfigFile(c.name);
+        CCandidateConfig* config = GetCandidateConfigFromFile(c.name);
+        if (!c.head) {
+            EXPECT_EQ(FindCandidateDataFile(c.name), nullptr);
+            EXPECT_EQ(config, nullptr);
+            continue;
+        }
+        ASSERT_NE(config, nullptr);
+        EXPECT_EQ(HeadOf(config), c.head);
+        config->Release();
+    }
+    // Once the match is over its files stay on disk but leave the index.
+    EndCustomCandidateMatch();
+    RefreshCandidateConfigIndex();
+    EXPECT_EQ(FindCandidateDataFile("Peer"), nullptr);
+    EXPECT_NE(FindCandidateDataFile("Mine"), nullptr);
 }
 
 } // namespace
