@@ -1,15 +1,19 @@
-// Reading a catalogue of 150 elements and 80 materials, and 60 configuration files cold (read
-// from disk) and warm (from the by-file cache).
+// Reading a catalogue of 150 elements, 80 materials and 8 palettes, 60 configuration files cold
+// (read from disk) and warm (from the by-file cache), and saving and restoring the registries
+// that makes.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "engine/foundation/CGenericXMLWalker.h"
 #include "game/candidate/CCandidateConfig.h"
+#include "game/campaign/SaveGameStream.h"
 #include "game/candidate/CCandidateManager.h"
+#include "game/candidate/CCandidateMaterialPalette.h"
 #include "game/content/ContentFactories.h"
 
 namespace {
@@ -32,6 +36,12 @@ struct Files {
         for (int i = 0; i < 80; ++i)
             xml += "<CandidateMaterial InternalName=\"M" + std::to_string(i) + "\"><R>" + std::to_string(i) +
                    "</R><G>10</G><B>20</B><A>255</A></CandidateMaterial>\n";
+        for (int p = 0; p < 8; ++p) {
+            xml += "<CandidateMaterialPalette InternalName=\"P" + std::to_string(p) + "\" MaterialID=\"" +
+                   MaterialSlotName(p) + "\">";
+            for (int i = p; i < 80; i += 8) xml += "<Material>M" + std::to_string(i) + "</Material>";
+            xml += "</CandidateMaterialPalette>\n";
+        }
         xml += "</CandidateData>\n";
         catalogue = (folder / "CandidateElements.xml").string();
         std::ofstream(catalogue) << xml;
@@ -101,6 +111,47 @@ void BM_ReadConfigurationsWarm(benchmark::State& state)
     ResetCandidateManager();
 }
 BENCHMARK(BM_ReadConfigurationsWarm)->Unit(benchmark::kMicrosecond);
+
+// The registries a campaign carries: the catalogue and the 60 configurations, by name and by file.
+std::string FilledRegistries()
+{
+    LoadCatalogue();
+    for (int c = 0; c < 60; ++c) {
+        CCandidateConfig* config = GetCandidateConfigFromFile(("C" + std::to_string(c)).c_str());
+        if (config) config->Release();
+    }
+    std::ostringstream stream;
+    SaveWriter out(stream);
+    SaveCandidateRegistries(out);
+    out.Flush();
+    return stream.str();
+}
+
+void BM_SaveRegistries(benchmark::State& state)
+{
+    const size_t bytes = FilledRegistries().size();
+    for (auto _ : state) {
+        std::ostringstream stream;
+        SaveWriter out(stream);
+        SaveCandidateRegistries(out);
+        out.Flush();
+        benchmark::DoNotOptimize(stream);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    ResetCandidateManager();
+}
+BENCHMARK(BM_SaveRegistries)->Unit(benchmark::kMicrosecond);
+
+void BM_RestoreRegistries(benchmark::State& state)
+{
+    const std::string bytes = FilledRegistries();
+    for (auto _ : state) {
+        SaveReader in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        if (!RestoreCandidateRegistries(in)) state.SkipWithError("the registries did not restore");
+    }
+    ResetCandidateManager();
+}
+BENCHMARK(BM_RestoreRegistries)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
