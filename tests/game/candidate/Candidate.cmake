@@ -24,3 +24,9 @@ bx_add_fuzz(NAME fuzz_candidate_package SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/Fuzz
   ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp LIBS game_candidate game_model game_shell
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/candidate_package)
+
+bx_add_fuzz(NAME fuzz_candidate_registries SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzCandidateRegistries.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp LIBS game_candidate game_model game_shell
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/candidate_registries)

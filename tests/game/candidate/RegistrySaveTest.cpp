@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -118,6 +120,9 @@ TEST_F(RegistrySave, EveryObjectComesBackUnderItsNameWithItsValues)
     BuildRegistries();
     const CandidateRegistryCounts before = GetCandidateRegistryCounts();
     const std::string bytes = Registries();
+    // The fuzz target's seed (BX_WRITE_CANDIDATE_SEEDS=1 writes it again).
+    if (const char* seeds = std::getenv("BX_WRITE_CANDIDATE_SEEDS"); seeds && *seeds == '1')
+        std::ofstream(BX_CANDIDATE_TEST_DATA "/../corpus/candidate_registries/registries.bin", std::ios::binary) << bytes;
     CCandidateConfig* junk = CreateCandidateConfig("Junk");   // replaced with the rest
     junk->Release();
 
