@@ -6,6 +6,7 @@
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateManager.h"
 #include "game/shell/GameStrings.h"
 
 classCandidate::classCandidate(const classCandidateFromFile& definition, CCandidateConfig* config)
@@ -40,6 +41,14 @@ void classCandidate::FillGenderWord()
 
 CCandidateConfig* classCandidate::GetConfig()
 {
+    // A candidate read from a saved game finds its look by its Config value once the game's
+    // registries are back: the registered configuration of that name, else its file.
+    if (!m_config) {
+        const std::string& name = classCandidateFromFile::GetConfig();
+        if (!name.empty()) m_config = GetCandidateConfigByName(name.c_str());
+        if (!m_config && !name.empty() && FindCandidateDataFile(name.c_str()))
+            m_config = GetCandidateConfigFromFile(name.c_str());
+    }
     if (m_config) m_config->AddRef();
     return m_config;
 }

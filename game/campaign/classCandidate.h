@@ -22,7 +22,9 @@ public:
     classCandidate(const classCandidateFromFile& definition, CCandidateConfig* config);
     ~classCandidate() override;
 
-    CCandidateConfig* GetConfig();                // one added reference, null when none
+    // One added reference, null when none; a candidate read from a saved game takes the
+    // configuration its Config value names at the first request.
+    CCandidateConfig* GetConfig();
 
     int32_t GetCurrentStamina() const { return m_stamina; }
     bool HasStamina(int32_t amount) const;        // compared as unsigned numbers

@@ -353,6 +353,8 @@ TEST_F(CampaignRegistrySave, ACampaignWithCustomLooksLoadsEveryObjectBack)
     savetest::BuildCampaign();
     BuildRegistries();
     classWorld* world = GetWorld();
+    world->GetPlayer(0)->GetCandidate()->SetConfig("JaneLook");
+    world->GetPlayer(1)->GetCandidate()->SetConfig("Governor");   // a look read from its file
     const std::string saved = savetest::SaveToBytes();
     const CandidateRegistryCounts before = GetCandidateRegistryCounts();
 
@@ -381,6 +383,15 @@ TEST_F(CampaignRegistrySave, ACampaignWithCustomLooksLoadsEveryObjectBack)
     EXPECT_EQ(smith->GetLastName(), "Smith");
     smith->Release();
     EXPECT_EQ(world->GetPlayer(0)->GetCandidate()->GetKey(), "JaneDoe");
+    // The players' candidates wear the looks their Config values name.
+    const char* looks[2] = {"GenericFemale", "Governor"};
+    for (int32_t side = 0; side < 2; ++side) {
+        CCandidateConfig* worn = world->GetPlayer(side)->GetCandidate()->GetConfig();
+        ASSERT_NE(worn, nullptr) << side;
+        EXPECT_EQ(worn->GetName(), looks[side]);
+        worn->Release();
+    }
+    EXPECT_EQ(GetCandidateRegistryCounts().configsByFile, 0u);   // found by name, not read again
 }
 
 // The fixture written before the registries had their handler holds seven empty lists: with the
