@@ -1,13 +1,36 @@
 // Received custom-candidate configurations join the candidate file index.
 #include "game/candidate/CCandidateFileListener.h"
 
+#include "engine/foundation/DebugLog.h"
 #include "game/candidate/CCandidateManager.h"
+#include "game/shell/CBXShell.h"
+#include "platform/win32/Files.h"
+
+namespace {
+
+// A configuration the installation ships: a peer's file of that name would change how the
+// game's own candidates and agents look on this machine.
+bool IsStockConfig(const std::string& name)
+{
+    CBXShell* shell = GetBXShell();
+    const char* current = shell ? shell->GetCurrentFolder() : nullptr;
+    if (!current || !*current) return false;
+    const std::string path = std::string(current) + "\\Data\\Configs\\" + name + ".candidatecfgxml";
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
 
 void CCandidateFileListener::OnConfigReceived(const std::string& name, const std::string& path)
 {
-    m_received[name] = path;
-    RegisterCandidateDataFile(path.c_str());
-    ForgetCandidateConfigFile(name.c_str());
+    if (IsStockConfig(name)) {
+        DebugMessage("Received configuration %s not used: the game ships a configuration of that name.", name.c_str());
+    } else {
+        m_received[name] = path;
+        RegisterCandidateDataFile(path.c_str());
+        ForgetCandidateConfigFile(name.c_str());
+    }
     if (m_next) m_next->OnConfigReceived(name, path);
 }
 

@@ -10,7 +10,8 @@
 class CCandidateFileListener : public IReceivedCandidateFileListener {
 public:
     // Indexes the stored configuration under its file's key and drops a cached configuration of
-    // the name, so that the next request reads the received file.
+    // the name, so that the next request reads the received file. A configuration named like
+    // one the installation ships is left out (logged).
     void OnConfigReceived(const std::string& name, const std::string& path) override;
     void OnPortraitReceived(const std::string& name, const std::string& path) override;
 

@@ -100,6 +100,17 @@ TEST_F(ReceivedConfigs, APeersConfigurationIsIndexedAndReplacesACachedOneOfItsNa
     EXPECT_EQ(HeadOf(still), "HeadF");
     if (still) still->Release();
     EXPECT_EQ(next.heard.size(), 1u);
+
+    // A peer's file named like a configuration the game ships is stored but never worn.
+    dir.write("install/Data/Configs/Agent_Operative.candidatecfgxml", Look("Agent_Operative", "M", "HeadM"));
+    RefreshCandidateConfigIndex();
+    const std::vector<uint8_t> stock =
+        ConfigRecord("agent_operative.candidatecfgxml", Look("agent_operative", "F", "HeadF"));
+    EXPECT_TRUE(ReceiveConfig(stock.data(), stock.size(), true));
+    CCandidateConfig* agent = GetCandidateConfigFromFile("Agent_Operative");
+    EXPECT_EQ(HeadOf(agent), "HeadM");
+    if (agent) agent->Release();
+    EXPECT_NE(Log().find("Received configuration agent_operative not used"), std::string::npos) << Log();
 }
 
 TEST_F(ReceivedConfigs, TheIndexIsRebuiltFromStockUserAndReceivedConfigurations)
