@@ -1,0 +1,466 @@
+// The resource manager over an offscreen device: keys of the file index, deferred creation and
+// the reload task, the mip cap, depth formats, surfaces sized from files, maintenance, the leak
+// report, scoped use, device loss in two passes, texture packs and model hierarchies.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/foundation/ZipArchiveWriter.h"
+#include "engine/render/CCubeTextureWrapper.h"
+#include "engine/render/CEffectWrapper.h"
+#include "engine/render/CIndexBufferWrapper.h"
+#include "engine/render/CInputLayoutWrapper.h"
+#include "engine/render/CSpriteWrapper.h"
+#include "engine/render/CSurfaceWrapper.h"
+#include "engine/render/CTextureWrapper.h"
+#include "engine/render/CVertexBufferWrapper.h"
+#include "engine/render/CVolumeTextureWrapper.h"
+#include "engine/render/IGFXEffect.h"
+#include "engine/render/IGFXMesh.h"
+#include "engine/render/IGFXMeshContainer.h"
+#include "engine/render/IGFXSurface.h"
+#include "engine/render/IGFXTransformFrame.h"
+#include "engine/scene/CXFileMaterial.h"
+#include "engine/ui/CKVPackManager.h"
+#include "platform/d3d9/DeviceHooks.h"
+#include "tests/engine/foundation/FoundationTestLog.h"
+#include "tests/engine/render/HierarchyStandIns.h"
+#include "tests/engine/render/ResourceFixture.h"
+
+using bxtest::CountOf;
+using bxtest::LogCapture;
+
+namespace {
+
+class ResourceManagerTest : public bxtest::ResourceTest {};
+
+POINT At(int32_t x, int32_t y) { return POINT{x, y}; }
+
+TEST_F(ResourceManagerTest, TwoSpellingsOfOneFileMeetInOneEntry)
+{
+    CTextureWrapper* a = resources_->GetTexture("Gfx\\UI\\Button.png", true, false, true, -1);
+    ASSERT_NE(a, nullptr);
+    CTextureWrapper* b = resources_->GetTexture("gfx/ui/BUTTON.dds", true, false, true, -1);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->GetRefCount(), 3);   // the cache's and ours
+    EXPECT_TRUE(a->IsLoaded());
+    EXPECT_EQ(a->GetResourceName(), Gfx("UI/Button.png"));
+    EXPECT_EQ(a->GetUsage(), 0);
+    EXPECT_EQ(a->GetImageWidth(), 300);
+    EXPECT_EQ(a->GetImageHeight(), 200);
+    ASSERT_TRUE(a->IsScaleValid());
+    EXPECT_FLOAT_EQ(a->GetUScale(), 300.0f / static_cast<float>(a->GetWidth()));
+    EXPECT_FLOAT_EQ(a->GetVScale(), 200.0f / static_cast<float>(a->GetHeight()));
+    // The alpha map: transparent left half, opaque right half, nothing outside.
+    EXPECT_FALSE(a->IsOpaqueAt(At(10, 10)));
+    EXPECT_TRUE(a->IsOpaqueAt(At(200, 10)));
+    EXPECT_TRUE(a->IsOpaqueAt(At(299, 199)));
+    for (POINT p : {At(-1, 5), At(5, -1), At(a->GetWidth(), 5), At(200, a->GetHeight())}) EXPECT_FALSE(a->IsOpaqueAt(p));
+    a->Release();
+    b->Release();
+
+    // A name the index does not know gives nothing, even with create.
+    EXPECT_EQ(resources_->GetTexture("Gfx/UI/Missing.png", true, false, true, -1), nullptr);
+    EXPECT_EQ(resources_->GetTexture(nullptr, true, false, true, -1), nullptr);
+}
+
+TEST_F(ResourceManagerTest, DeferredCreationHandsOutAtOnceAndOneReloadTaskLoadsIt)
+{
+    manager_->SetThreaded(1);   // tasks wait for the device thread's next pass
+    CTextureWrapper* t = resources_->GetTexture("Gfx/UI/Button.png", true, true, false, -1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->IsLoaded());
+    EXPECT_EQ(t->GetGFXObject(), nullptr);
+    EXPECT_EQ(manager_->GetPendingTaskCount(), 1u);
+    // Asking again while the load waits queues nothing more.
+    for (int i = 0; i < 3; ++i) resources_->GetTexture("Gfx/UI/Button.png", true, true, false, -1)->Release();
+    EXPECT_EQ(manager_->GetPendingTaskCount(), 1u);
+    manager_->ExecuteTaskPass();
+    EXPECT_TRUE(t->IsLoaded());
+    EXPECT_NE(t->GetGFXObject(), nullptr);
+    EXPECT_EQ(manager_->GetActiveTaskCount(), 0u);
+    EXPECT_FALSE(t->IsReloadPending());
+    t->Release();
+}
+
+TEST_F(ResourceManagerTest, AFileThatCannotLoadStaysUnloadedWithOneTaskAndOneLine)
+{
+    manager_->SetThreaded(1);
+    std::filesystem::remove(gfx_ / "UI" / "Mips.dds");   // indexed at start-up, gone now
+    LogCapture log;
+    CTextureWrapper* t = resources_->GetTexture("Gfx/UI/Mips.dds", true, true, true, -1);
+    ASSERT_NE(t, nullptr);
+    for (int frame = 0; frame < 5; ++frame) {
+        resources_->GetTexture("Gfx/UI/Mips.dds", true, true, true, -1)->Release();
+        manager_->ExecuteTaskPass();
+    }
+    EXPECT_FALSE(t->IsLoaded());
+    EXPECT_EQ(manager_->GetActiveTaskCount() + manager_->GetPendingTaskCount(), 1u);
+    const std::string text = log.Read();
+    EXPECT_EQ(CountOf(text, "Texture " + Gfx("UI/Mips.dds") + " does not exist"), 1u);
+    EXPECT_EQ(CountOf(text, "Could not load graphic resource " + Gfx("UI/Mips.dds")), 1u);
+    manager_->ReleaseAllTasks();
+    EXPECT_FALSE(t->IsReloadPending());
+    t->Release();
+}
+
+TEST_F(ResourceManagerTest, MipLevelsAreCappedExceptTheFilesOwnChain)
+{
+    struct Case {
+        int32_t request, expected;
+    };
+    for (const Case& c : {Case{-1, -1}, Case{8, 8}, Case{0, 0}, Case{-3, -3}}) EXPECT_EQ(manager_->CapMipLevels(c.request), c.expected);
+    manager_->SetMaxMipLevels(4);
+    for (const Case& c : {Case{-1, 4}, Case{8, 4}, Case{3, 3}, Case{0, 0}, Case{-3, -3}})
+        EXPECT_EQ(manager_->CapMipLevels(c.request), c.expected) << c.request;
+
+    CTextureWrapper* dds = nullptr;
+    ASSERT_EQ(manager_->CreateTextureFromFile(Gfx("UI/Mips.dds").c_str(), &dds, true, -1, nullptr, 0, nullptr), S_OK);
+    EXPECT_EQ(dds->GetMipLevels(), -3);
+    CTextureWrapper* upper = nullptr;
+    ASSERT_EQ(manager_->CreateTextureFromFile("Gfx/UI/Mips.DDS", &upper, true, -1, nullptr, 0, nullptr), S_OK);
+    EXPECT_EQ(upper->GetMipLevels(), 4);
+    // The file's own chain: 64 x 64 down to 1 x 1.
+    ASSERT_EQ(manager_->LoadTexture(dds, nullptr), S_OK);
+    EXPECT_EQ(dds->GetGFXObject()->GetLevelCount(), 7u);
+    dds->Release();
+    upper->Release();
+
+    CVolumeTextureWrapper* volume = nullptr;
+    ASSERT_EQ(manager_->CreateVolumeTextureFromFile("v.dds", &volume, true, 9, 0, 0, nullptr), S_OK);
+    EXPECT_EQ(volume->GetMipLevels(), 9);
+    EXPECT_EQ(volume->GetUsage(), 0);
+    CCubeTextureWrapper* cube = nullptr;
+    ASSERT_EQ(manager_->CreateCubeTextureFromFile("c.dds", &cube, true, 9, 0, 0, nullptr), S_OK);
+    EXPECT_EQ(cube->GetMipLevels(), 9);
+    EXPECT_EQ(cube->GetUsage(), 1);
+    volume->Release();
+    cube->Release();
+}
+
+TEST_F(ResourceManagerTest, DepthStencilFormatsAndScreenMultisampling)
+{
+    IGFXSurface* current = nullptr;
+    ASSERT_EQ(renderer_->GetDepthStencilSurface(&current), S_OK);
+    GFXSurfaceDesc desc{};
+    ASSERT_EQ(current->GetDesc(&desc), S_OK);
+    current->Release();
+    for (int32_t kept : {70, 71, 73, 75, 77, 79, 80, 83}) EXPECT_EQ(manager_->ChooseDepthStencilFormat(kept), kept);
+    for (int32_t replaced : {82, 21, 0}) EXPECT_EQ(manager_->ChooseDepthStencilFormat(replaced), desc.format);
+
+    CDepthStencilSurfaceWrapper* depth = resources_->GetDepthStencilSurface("depth", 32.9f, 16.2f, 82, 0, 0, false, true);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->GetWidth(), 32);
+    EXPECT_EQ(depth->GetHeight(), 16);
+    EXPECT_EQ(depth->GetFormat(), desc.format);
+    EXPECT_TRUE(depth->IsLoaded());
+    CDepthStencilSurfaceWrapper* screen = resources_->GetScreenDepthStencilSurface("screen", 64, 48, 75, true, true);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetMultiSampleType(), 0);
+    EXPECT_EQ(screen->GetDiscard(), 1);
+    CDepthStencilSurfaceWrapper* device = resources_->GetDeviceDepthStencilSurface("device");
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->IsDeviceSurface());
+    EXPECT_EQ(device->GetFormat(), desc.format);
+    EXPECT_EQ(resources_->GetDepthStencilSurface(nullptr, 1, 1, 75, 0, 0, false, true), nullptr);
+    CSurfaceWrapper* back = resources_->GetBackBufferSurface("back");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsBackBuffer());
+    EXPECT_EQ(back->GetWidth(), 64);
+    for (CGraphicWrapper* w : std::initializer_list<CGraphicWrapper*>{depth, screen, device, back}) w->Release();
+}
+
+TEST_F(ResourceManagerTest, SurfacesTakeTheirSizeFromTheirFileOrAreBlank)
+{
+    CSurfaceWrapper* file = resources_->GetSurface("gfx/ui/button.tga", 0, 0, 21, 2, true, false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->IsLoaded());
+    EXPECT_TRUE(file->IsFromFile());
+    EXPECT_EQ(file->GetWidth(), 300);
+    EXPECT_EQ(file->GetHeight(), 200);
+    // Unindexed: nothing without a size, a blank surface under the raw name with one.
+    EXPECT_EQ(resources_->GetSurface("Scratch", -1, -1, 21, 2, true, false), nullptr);
+    CSurfaceWrapper* blank = resources_->GetSurface("Scratch", 16, 8, 21, 2, true, false);
+    ASSERT_NE(blank, nullptr);
+    EXPECT_FALSE(blank->IsFromFile());
+    EXPECT_EQ(blank->GetImageInfo().resourceType, 1);
+    EXPECT_EQ(blank->GetPath(), "Scratch");
+    // A surface whose source file has gone fails before the device is touched.
+    std::filesystem::remove(gfx_ / "Models" / "skin.png");
+    CSurfaceWrapper* gone = nullptr;
+    EXPECT_EQ(manager_->CreateSurface(Gfx("Models/skin.png").c_str(), 0, 0, 21, &gone, false, 2, 0, 0, nullptr), E_FAIL);
+    EXPECT_EQ(gone, nullptr);
+    file->Release();
+    blank->Release();
+}
+
+TEST_F(ResourceManagerTest, MaintenanceFreesOnlyWhatTheCacheAloneHolds)
+{
+    CTextureWrapper* held = resources_->GetTexture("Gfx/UI/Button.png", true, false, false, -1);
+    CTextureWrapper* loose = resources_->GetTexture("Gfx/UI/Mips.dds", true, false, false, -1);
+    CSpriteWrapper* sprite = resources_->GetSprite("sprite", false);
+    ASSERT_TRUE(held && loose && sprite);
+    EXPECT_TRUE(sprite->IsLoaded());
+    loose->Release();
+    sprite->Release();
+    const size_t before = resources_->GetCachedCount();
+    resources_->DoMaintenance();
+    EXPECT_TRUE(held->IsLoaded());
+    EXPECT_EQ(resources_->GetCachedCount(), before - 1);   // the sprite went
+    CTextureWrapper* again = resources_->GetTexture("Gfx/UI/Mips.dds", false, false, false, -1);
+    ASSERT_EQ(again, loose);   // still cached, reloaded by the Get (here at once, on the device thread)
+    EXPECT_TRUE(again->IsLoaded());
+    again->Release();
+    held->Release();
+}
+
+TEST_F(ResourceManagerTest, ShutDownReportsWhatOthersStillHold)
+{
+    CTextureWrapper* held = resources_->GetTexture("Gfx/UI/Button.png", true, false, false, -1);
+    CVertexBufferWrapper* vb = resources_->GetVertexBuffer("quads", 256, 1, 0, true, false);
+    CCubeTextureWrapper* cube = resources_->GetGeneratedCubeTexture("sky", 16, 1, 21, 1, true, false);
+    ASSERT_TRUE(held && vb && cube);
+    vb->Release();
+    LogCapture log;
+    DestroyResources();
+    const std::string text = log.Read();
+    EXPECT_EQ(CountOf(text, "Resource Manager leaked resource: texture wrapper: " + Gfx("UI/Button.png") + " 1 refs"), 1u);
+    EXPECT_EQ(CountOf(text, "Resource Manager leaked resource: user generated cube texture wrapper: sky 1 refs"), 1u);
+    EXPECT_EQ(CountOf(text, "Vert Buffer Wrapper"), 0u);
+    EXPECT_EQ(held->Release(), 0);
+    EXPECT_EQ(cube->Release(), 0);
+}
+
+TEST_F(ResourceManagerTest, ScopedUseNeverReleasesTheLastReference)
+{
+    EXPECT_EQ(resources_->GetRefCount(), 2);
+    EXPECT_EQ(AcquireResourceManager(), resources_);
+    EXPECT_EQ(resources_->GetRefCount(), 3);
+    ReleaseResourceManager();
+    ReleaseResourceManager();
+    EXPECT_EQ(resources_->GetRefCount(), 1);
+    LogCapture log;
+    ReleaseResourceManager();
+    EXPECT_EQ(GetResourceManager(), resources_);
+    EXPECT_EQ(resources_->GetRefCount(), 1);
+    EXPECT_EQ(CountOf(log.Read(), "Prevented Global Resource Manager from being released too early."), 1u);
+    EXPECT_EQ(resources_->Release(), 0);
+    EXPECT_EQ(GetResourceManager(), nullptr);
+    // Without a manager: paths stay as they are and the folder calls fail.
+    EXPECT_EQ(ResolveResourcePath("a/b.png"), "a/b.png");
+    EXPECT_EQ(SetResourceBaseFolder("gfx"), E_FAIL);
+    EXPECT_EQ(AddResourceFolder("x", "*.png"), E_FAIL);
+    EXPECT_EQ(InvalidateResources(), S_OK);
+    // A scoped use before the shell's set-up makes one, with an empty index.
+    CResourceManager* made = AcquireResourceManager();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetTexture("Gfx/UI/Button.png", true, false, false, -1), nullptr);
+    ReleaseResourceManager();
+}
+
+TEST_F(ResourceManagerTest, DeviceLossKeepsManagedTexturesAndRemakesTheOthers)
+{
+    CTextureWrapper* managed = resources_->GetTexture("Gfx/UI/Button.png", true, false, false, -1);
+    // A dynamic texture of the same file: dropped on loss, made again with a new alpha map.
+    CTextureWrapper* dynamic = nullptr;
+    ASSERT_EQ(manager_->CreateTextureFromFile(Gfx("UI/Button.png").c_str(), &dynamic, true, -1, nullptr, 0, nullptr), S_OK);
+    dynamic->SetCreationParameters(0, 0, -1, 0, 1, 0);
+    ASSERT_EQ(dynamic->Reload(), S_OK);
+    CTextureWrapper* unmanaged = resources_->GetUnmanagedTexture("target", 32, 32, 1, 21, 3, true, false);
+    CEffectWrapper* effect = resources_->GetEffect("Gfx/fx/objects.fx", true, false);
+    CVertexBufferWrapper* still = resources_->GetVertexBuffer("static", 64, 0, 0, true, false);
+    CVertexBufferWrapper* moving = resources_->GetVertexBuffer("dynamic", 64, 1, 0, true, false);
+    ASSERT_TRUE(managed && unmanaged && effect && still && moving);
+    ASSERT_TRUE(effect->IsLoaded());
+    IGFXTexture* managedObject = managed->GetGFXObject();
+
+    // Bind the managed texture to the effect's first texture parameter.
+    IGFXEffect* fx = effect->GetEffect(false);
+    GFXEffectDesc desc{};
+    ASSERT_EQ(fx->GetDesc(&desc), S_OK);
+    IGFXEffectParameter* textureParameter = nullptr;
+    for (uint32_t i = 0; i < desc.parameters && !textureParameter; ++i) {
+        IGFXEffectParameter* p = fx->GetParameter(i);
+        if (p && p->GetParameterType() >= 6 && p->GetParameterType() <= 10) textureParameter = p;
+        else if (p) p->Release();
+    }
+    ASSERT_NE(textureParameter, nullptr) << "the fixture effect has a texture parameter";
+    ASSERT_EQ(textureParameter->SetTexture(managedObject), S_OK);
+
+    bx::d3d9::SimulateDeviceLoss(manager_->GetNativeDevice());
+    ASSERT_EQ(InvalidateResources(), S_OK);
+    dynamic->Invalidate();
+    EXPECT_EQ(managed->GetGFXObject(), managedObject);
+    EXPECT_TRUE(managed->IsLoaded());
+    EXPECT_FALSE(dynamic->IsLoaded());
+    EXPECT_FALSE(unmanaged->IsLoaded());
+    EXPECT_TRUE(still->IsLoaded());
+    EXPECT_FALSE(moving->IsLoaded());
+    EXPECT_EQ(effect->GetSavedBindingCount(), 1u);
+    IGFXTexture* bound = nullptr;
+    EXPECT_EQ(textureParameter->GetTexture(&bound), S_OK);
+    EXPECT_EQ(bound, nullptr);
+
+    ASSERT_EQ(renderer_->ResetDevice(), S_OK);
+    ASSERT_EQ(RestoreResources(), S_OK);
+    dynamic->Restore();
+    EXPECT_TRUE(unmanaged->IsLoaded());
+    EXPECT_TRUE(moving->IsLoaded());
+    ASSERT_TRUE(dynamic->IsLoaded());
+    EXPECT_FALSE(dynamic->IsOpaqueAt(At(10, 10)));
+    EXPECT_TRUE(dynamic->IsOpaqueAt(At(200, 10)));
+    // A render target's alpha map is empty.
+    EXPECT_FALSE(unmanaged->IsOpaqueAt(At(1, 1)));
+    EXPECT_EQ(effect->GetSavedBindingCount(), 0u);
+    ASSERT_EQ(textureParameter->GetTexture(&bound), S_OK);
+    ASSERT_NE(bound, nullptr);
+    GFXSurfaceDesc level{};
+    EXPECT_EQ(bound->GetLevelDesc(0, &level), S_OK);
+    EXPECT_EQ(level.width, static_cast<uint32_t>(managed->GetWidth()));
+    bound->Release();
+    textureParameter->SetTexture(nullptr);
+    textureParameter->Release();
+    for (CGraphicWrapper* w : std::initializer_list<CGraphicWrapper*>{managed, dynamic, unmanaged, effect, still, moving})
+        w->Release();
+}
+
+TEST_F(ResourceManagerTest, BuffersLayoutsAndReloadsOfLoadedWrappers)
+{
+    CIndexBufferWrapper* indices = resources_->GetIndexBuffer("ib", 64, true, 0, 0, true, false);
+    ASSERT_NE(indices, nullptr);
+    EXPECT_EQ(indices->GetElementCapacity(), 16);
+    EXPECT_TRUE(indices->Is32Bit());
+    static const GFXInputElement elements[] = {{0, 0, 3, 0, 0, 0, 1, 0}, GFX_INPUT_ELEMENT_END};
+    CInputLayoutWrapper* layout = resources_->GetVertexDeclaration("decl", elements, 1, true, false);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_TRUE(layout->IsLoaded());
+    EXPECT_EQ(layout->Reload(), E_FAIL);
+    CVolumeTextureWrapper* volume = resources_->GetGeneratedVolumeTexture("vol", 8, 8, 4, 1, 21, 1, true, false);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_TRUE(volume->IsLoaded());
+    EXPECT_EQ(volume->GetDepth(), 4);
+    EXPECT_EQ(volume->Reload(), S_OK);
+    for (CGraphicWrapper* w : std::initializer_list<CGraphicWrapper*>{indices, layout, volume}) w->Release();
+}
+
+TEST_F(ResourceManagerTest, TexturePacksRegisterTheirPngMembersOnce)
+{
+    IKVPackManager* packs = nullptr;
+    ASSERT_TRUE(CreatePackManager(&packs, true));
+    SetGlobalPackManager(packs);
+    const std::string zip = (dir_.path() / "ui.kvpack").string();
+    {
+        ZipArchiveWriter writer(zip.c_str());
+        ASSERT_TRUE(writer.IsOpen());
+        ASSERT_TRUE(writer.AddFile(Gfx("UI/Button.png").c_str(), "a.png"));
+        ASSERT_TRUE(writer.AddFile(Gfx("fx/objects.fx").c_str(), "b.txt"));
+        ASSERT_TRUE(writer.AddFile(Gfx("UI/Button.png").c_str(), "c.PNG"));
+    }
+    EXPECT_FALSE(resources_->IsTexturePackLoaded(zip.c_str()));
+    ASSERT_EQ(resources_->LoadTexturePack(zip.c_str()), S_OK);
+    EXPECT_TRUE(resources_->IsTexturePackLoaded(zip.c_str()));
+    CTextureWrapper* a = resources_->GetTextureFromPack("a.png", nullptr, false, false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->IsLoaded());
+    EXPECT_EQ(a->GetSourcePack(), zip);
+    EXPECT_TRUE(a->IsOpaqueAt(At(200, 10)));
+    EXPECT_EQ(resources_->GetTextureFromPack("c.PNG", nullptr, false, false), nullptr);
+    // Known packs are not opened again.
+    SetGlobalPackManager(nullptr);
+    EXPECT_EQ(resources_->LoadTexturePack(zip.c_str()), S_OK);
+    EXPECT_EQ(resources_->LoadTexturePack(""), E_FAIL);
+    EXPECT_EQ(resources_->LoadTexturePack("nowhere.kvpack"), E_FAIL);
+    // A pack member found by name, and a missing member, through GetTextureFromPack.
+    ASSERT_TRUE(CreatePackManager(&packs, true));
+    SetGlobalPackManager(packs);
+    CTextureWrapper* c = resources_->GetTextureFromPack("c.PNG", zip.c_str(), true, false);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->IsLoaded());
+    EXPECT_EQ(resources_->GetTextureFromPack("d.png", zip.c_str(), true, false), nullptr);
+    a->Release();
+    c->Release();
+    SetGlobalPackManager(nullptr);
+}
+
+TEST_F(ResourceManagerTest, ModelHierarchiesLoadWithMaterialTexturesAndTangentFrames)
+{
+    RegisterMaterialName("SKIN", 2);
+    ASSERT_EQ(InitializeAnimationManager(), S_OK);
+    LogCapture log;
+    CFrameHierarchyWrapper* model = resources_->GetFrameHierarchy("Gfx\\Models\\two_meshes.x", true, true, 0);
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->IsLoaded());
+    auto* standIn = static_cast<bxtest::StandInHierarchy*>(model);
+    EXPECT_NE(standIn->palette, nullptr);   // animated: the animation manager's palette
+    EXPECT_EQ(standIn->steps, (std::vector<std::string>{"bones", "maps", "frames"}));
+
+    // The material texture was asked for as "<folder>/skin.png" and stored in slot 2.
+    CTextureWrapper* skin = resources_->GetTexture("Gfx/Models/skin.png", false, false, false, -1);
+    ASSERT_NE(skin, nullptr) << log.Read();
+    IGFXTransformFrame* neck = standIn->root->FindFrame("Neck");
+    ASSERT_NE(neck, nullptr);
+    IGFXMeshContainer* container = neck->GetMeshContainer();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetChannelObject3(2, false), static_cast<ICoreUnknown*>(skin));
+    IGFXMesh* mesh = container->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetNumBytesPerVertex(), 56u);
+    EXPECT_EQ(mesh->GetOptions() & 1u, 0u);   // 16-bit indices, as before
+    GFXInputElement* elements = nullptr;
+    ASSERT_EQ(mesh->GetDeclaration(&elements), 5);
+    EXPECT_EQ(elements[3].usage, GFXDU_TANGENT);
+    EXPECT_EQ(elements[4].offset, 44);
+    delete[] elements;
+    uint32_t ranges = 0;
+    mesh->GetAttributeTable(nullptr, &ranges);
+    std::vector<GFXAttributeRange> table(ranges);
+    ASSERT_EQ(mesh->GetAttributeTable(table.data(), &ranges), S_OK);
+    for (uint32_t k = 0; k < ranges; ++k) EXPECT_EQ(table[k].attribId, k);
+    mesh->Release();
+    container->Release();
+    neck->Release();
+    skin->Release();
+    model->Release();
+
+    // A model file that cannot be read leaves its wrapper unloaded.
+    bxtest::SetSceneStandInsAvailable(true);
+    std::filesystem::remove(gfx_ / "Models" / "two_meshes.x");
+    CFrameHierarchyWrapper* fresh = nullptr;
+    EXPECT_EQ(manager_->CreateFrameHierarchy(Gfx("Models/two_meshes.x").c_str(), 0, nullptr, &fresh, false, 0, 0,
+                                             nullptr),
+              S_OK);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->IsLoaded());
+    fresh->Release();
+}
+
+TEST(TextureAlphaMap, FormatsWithAndWithoutAlphaAndCompressedBlocks)
+{
+    uint8_t map[16];
+    // 16-bit A4R4G4B4: alpha nibble 0x8 -> 136; pitch wider than the row.
+    const uint8_t argb4444[] = {0x00, 0x80, 0x00, 0xF0, 0xEE, 0xEE};
+    ASSERT_TRUE(ReadAlphaMap(26, argb4444, 6, 2, 1, map));
+    EXPECT_EQ(map[0], 136);
+    EXPECT_EQ(map[1], 255);
+    const uint8_t xrgb[] = {1, 2, 3, 0};
+    ASSERT_TRUE(ReadAlphaMap(22, xrgb, 4, 1, 1, map));
+    EXPECT_EQ(map[0], 255);
+    // DXT5: alpha end points 255 and 0, every index 1 (= 0) except texel 0 (index 0 = 255).
+    uint8_t dxt5[16] = {255, 0};
+    uint64_t bits = 0;
+    for (int i = 1; i < 16; ++i) bits |= 1ull << (3 * i);
+    for (int i = 0; i < 6; ++i) dxt5[2 + i] = static_cast<uint8_t>(bits >> (8 * i));
+    ASSERT_TRUE(ReadAlphaMap(static_cast<int32_t>(0x35545844), dxt5, 16, 4, 4, map));
+    EXPECT_EQ(map[0], 255);
+    EXPECT_EQ(map[5], 0);
+    // DXT3: explicit nibbles.
+    uint8_t dxt3[16] = {0xF0};
+    ASSERT_TRUE(ReadAlphaMap(static_cast<int32_t>(0x33545844), dxt3, 16, 4, 4, map));
+    EXPECT_EQ(map[0], 0);
+    EXPECT_EQ(map[1], 255);
+    // A pitch shorter than a row is refused rather than read past.
+    EXPECT_FALSE(ReadAlphaMap(21, xrgb, 2, 1, 1, map));
+    EXPECT_FALSE(ReadAlphaMap(999, xrgb, 4, 1, 1, map));
+}
+
+} // namespace

@@ -1,0 +1,5 @@
+# The resource manager and the graphics wrappers on an offscreen device, with stand-ins for the
+# scene's hierarchy wrapper and animation manager.
+bx_add_test(NAME test_render_resources
+  SOURCES ResourceManagerTest.cpp HierarchyStandIns.cpp
+  LIBS engine_render engine_scene engine_ui LABELS unit gl)
