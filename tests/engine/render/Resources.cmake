@@ -3,3 +3,7 @@
 bx_add_test(NAME test_render_resources
   SOURCES ResourceManagerTest.cpp HierarchyStandIns.cpp
   LIBS engine_render engine_scene engine_ui LABELS unit gl)
+# The resource and utility tasks (a stand-in for the toolkit window's pack notice inside).
+bx_add_test(NAME test_render_resource_tasks
+  SOURCES ResourceTasksTest.cpp HierarchyStandIns.cpp
+  LIBS engine_render engine_scene engine_ui LABELS unit gl)
