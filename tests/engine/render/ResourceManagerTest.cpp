@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "engine/foundation/ZipArchiveWriter.h"
 #include "engine/render/CCubeTextureWrapper.h"
@@ -80,6 +81,19 @@ TEST_F(ResourceManagerTest, DeferredCreationHandsOutAtOnceAndOneReloadTaskLoadsI
     EXPECT_NE(t->GetGFXObject(), nullptr);
     EXPECT_EQ(manager_->GetActiveTaskCount(), 0u);
     EXPECT_FALSE(t->IsReloadPending());
+    t->Release();
+}
+
+TEST_F(ResourceManagerTest, ACreationAskedOffTheDeviceThreadIsDeferred)
+{
+    CTextureWrapper* t = nullptr;
+    std::thread other([&] { t = resources_->GetTexture("Gfx/UI/Button.png", true, false, false, -1); });
+    other.join();
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->IsLoaded());
+    EXPECT_EQ(manager_->GetPendingTaskCount(), 1u);
+    manager_->ExecuteTaskPass();   // the device thread's next pass loads it
+    EXPECT_TRUE(t->IsLoaded());
     t->Release();
 }
 
