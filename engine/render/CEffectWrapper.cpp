@@ -28,12 +28,7 @@ void CEffectWrapper::ReleaseBindings()
 
 void CEffectWrapper::Unload()
 {
-    CGraphicWrapper::Unload();
-    if (m_effect) {
-        m_effect->ReleaseComponents();
-        m_effect->Release();
-        m_effect = nullptr;
-    }
+    CGraphicWrapper::Unload();   // releases the effect with its components (ReleaseObject)
     m_resetFlag = 1;
     ReleaseBindings();
 }
@@ -41,6 +36,9 @@ void CEffectWrapper::Unload()
 HRESULT CEffectWrapper::ReleaseObject()
 {
     if (m_effect) {
+        // The effect's lists of parameters and techniques hold the effect: without breaking
+        // them first the effect would never be freed.
+        m_effect->ReleaseComponents();
         m_effect->Release();
         m_effect = nullptr;
     }
