@@ -62,6 +62,10 @@ public:
     bool TryMarkReloadPending() { return !m_reloadPending.exchange(true); }
     void ClearReloadPending() { m_reloadPending.store(false); }
     bool IsReloadPending() const { return m_reloadPending.load(); }
+    // Set when a load failed while the device was fine (a missing or broken source): no more
+    // reload tasks are queued for it until the next device reset clears the mark.
+    void MarkLoadFailed(bool failed) { m_loadFailed.store(failed); }
+    bool HasLoadFailed() const { return m_loadFailed.load(); }
 
 protected:
     void SetLoaded(int loaded) { m_loaded.store(loaded, std::memory_order_release); }
@@ -81,4 +85,5 @@ private:
     GFXImageInfo m_imageInfo{};
     std::atomic<int> m_loaded{0};
     std::atomic<bool> m_reloadPending{false};
+    std::atomic<bool> m_loadFailed{false};
 };

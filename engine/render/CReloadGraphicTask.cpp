@@ -2,6 +2,7 @@
 #include "engine/render/CReloadGraphicTask.h"
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/render/CDrawManager.h"
 #include "engine/render/CGraphicWrapper.h"
 
 CReloadGraphicTask::CReloadGraphicTask(CGraphicWrapper* wrapper) : m_wrapper(wrapper)
@@ -26,13 +27,13 @@ void CReloadGraphicTask::Execute()
     if (m_wrapper && !m_wrapper->IsLoaded()) {
         const HRESULT hr = m_wrapper->Reload();
         if (FAILED(hr) || !m_wrapper->IsLoaded()) {
-            // A source that is missing or does not parse is retried every pass; say so once.
-            if (!m_reported) {
-                m_reported = true;
-                DebugMessage("Could not load graphic resource %s (0x%08X); retrying", m_wrapper->GetPath().c_str(),
-                             static_cast<unsigned>(hr));
-            }
-            return;
+            // A lost device refuses for a while: try again next pass. With a working device the
+            // source itself is missing or broken: say so once and leave the wrapper unloaded.
+            CDrawManager* manager = GetDrawManager();
+            if (manager && manager->IsDeviceLost()) return;
+            DebugMessage("Could not load graphic resource %s (0x%08X)", m_wrapper->GetPath().c_str(),
+                         static_cast<unsigned>(hr));
+            m_wrapper->MarkLoadFailed(true);
         }
     }
     Complete();

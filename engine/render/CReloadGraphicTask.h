@@ -8,7 +8,8 @@
 
 class CGraphicWrapper;
 
-// Retried every pass until the wrapper loads. At most one waits per wrapper: the wrapper's
+// Retried every pass while the device is lost; a load that fails with a working device marks
+// the wrapper (one log line) and completes. At most one waits per wrapper: the wrapper's
 // pending mark is cleared when the task completes or is released.
 class CReloadGraphicTask : public CDrawManagerTask {
 public:
@@ -22,5 +23,4 @@ public:
 private:
     CGraphicWrapper* m_wrapper;
     std::string m_name;
-    bool m_reported = false;
 };

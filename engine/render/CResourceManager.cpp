@@ -87,7 +87,7 @@ bool CResourceManager::MustDefer(bool defer) const
 void CResourceManager::QueueReload(CGraphicWrapper* wrapper)
 {
     CDrawManager* manager = GetDrawManager();
-    if (!manager || !wrapper->TryMarkReloadPending()) return;
+    if (!manager || wrapper->HasLoadFailed() || !wrapper->TryMarkReloadPending()) return;
     auto* task = new (std::nothrow) CReloadGraphicTask(wrapper);
     if (!task) {
         wrapper->ClearReloadPending();
@@ -442,7 +442,11 @@ HRESULT CResourceManager::Invalidate()
 HRESULT CResourceManager::Restore()
 {
     RecursiveLockGuard guard(&m_lock);
-    auto restore = [](CGraphicWrapper* w) { w->Restore(); };
+    // A reset gives sources that failed to load another chance.
+    auto restore = [](CGraphicWrapper* w) {
+        w->MarkLoadFailed(false);
+        w->Restore();
+    };
     ForEach(m_textures, restore);
     ForEach(m_unmanagedTextures, restore);
     ForEach(m_surfaces, restore);

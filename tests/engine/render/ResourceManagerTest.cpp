@@ -33,7 +33,10 @@ using bxtest::LogCapture;
 
 namespace {
 
-class ResourceManagerTest : public bxtest::ResourceTest {};
+class ResourceManagerTest : public bxtest::ResourceTest {
+protected:
+    bool Idle() { return manager_->GetActiveTaskCount() + manager_->GetPendingTaskCount() == 0; }
+};
 
 POINT At(int32_t x, int32_t y) { return POINT{x, y}; }
 
@@ -97,25 +100,50 @@ TEST_F(ResourceManagerTest, ACreationAskedOffTheDeviceThreadIsDeferred)
     t->Release();
 }
 
-TEST_F(ResourceManagerTest, AFileThatCannotLoadStaysUnloadedWithOneTaskAndOneLine)
+TEST_F(ResourceManagerTest, MissingOrBrokenFilesStayUnloadedWithOneLineEach)
 {
     manager_->SetThreaded(1);
     std::filesystem::remove(gfx_ / "UI" / "Mips.dds");   // indexed at start-up, gone now
+    dir_.write("Gfx/UI/Broken.png", "not an image at all");
+    resources_->AddFile(Gfx("UI/Broken.png").c_str(), true);
     LogCapture log;
-    CTextureWrapper* t = resources_->GetTexture("Gfx/UI/Mips.dds", true, true, true, -1);
-    ASSERT_NE(t, nullptr);
+    CTextureWrapper* gone = resources_->GetTexture("Gfx/UI/Mips.dds", true, true, true, -1);
+    CTextureWrapper* broken = resources_->GetTexture("Gfx/UI/Broken.png", true, true, true, -1);
+    ASSERT_TRUE(gone && broken);
     for (int frame = 0; frame < 5; ++frame) {
         resources_->GetTexture("Gfx/UI/Mips.dds", true, true, true, -1)->Release();
+        resources_->GetTexture("Gfx/UI/Broken.png", true, true, true, -1)->Release();
         manager_->ExecuteTaskPass();
     }
-    EXPECT_FALSE(t->IsLoaded());
-    EXPECT_EQ(manager_->GetActiveTaskCount() + manager_->GetPendingTaskCount(), 1u);
+    EXPECT_FALSE(gone->IsLoaded());
+    EXPECT_FALSE(broken->IsLoaded());
+    EXPECT_TRUE(gone->HasLoadFailed());
+    EXPECT_TRUE(Idle());
     const std::string text = log.Read();
     EXPECT_EQ(CountOf(text, "Texture " + Gfx("UI/Mips.dds") + " does not exist"), 1u);
+    EXPECT_EQ(CountOf(text, "Texture " + Gfx("UI/Broken.png") + " does not exist"), 0u);
     EXPECT_EQ(CountOf(text, "Could not load graphic resource " + Gfx("UI/Mips.dds")), 1u);
-    manager_->ReleaseAllTasks();
-    EXPECT_FALSE(t->IsReloadPending());
-    t->Release();
+    EXPECT_EQ(CountOf(text, "Could not load graphic resource " + Gfx("UI/Broken.png")), 1u);
+
+    // While the device is lost a failed load is simply tried again next pass.
+    broken->MarkLoadFailed(false);
+    manager_->SetDeviceLost(1);
+    resources_->GetTexture("Gfx/UI/Broken.png", true, true, true, -1)->Release();
+    manager_->ExecuteTaskPass();
+    manager_->ExecuteTaskPass();
+    EXPECT_FALSE(Idle());
+    manager_->SetDeviceLost(0);
+    manager_->ExecuteTaskPass();
+    EXPECT_TRUE(Idle());
+    // A device reset gives them another chance: the file is back now.
+    WriteImage(gfx_ / "UI" / "Mips.dds", 64, 64, 0, 4);
+    ASSERT_EQ(resources_->Restore(), S_OK);
+    EXPECT_FALSE(broken->HasLoadFailed());
+    resources_->GetTexture("Gfx/UI/Mips.dds", true, true, true, -1)->Release();
+    manager_->ExecuteTaskPass();
+    EXPECT_TRUE(gone->IsLoaded());
+    gone->Release();
+    broken->Release();
 }
 
 TEST_F(ResourceManagerTest, MipLevelsAreCappedExceptTheFilesOwnChain)
