@@ -141,7 +141,7 @@ TEST_F(ResourceManagerTest, MissingOrBrokenFilesStayUnloadedWithOneLineEach)
     EXPECT_FALSE(broken->HasLoadFailed());
     resources_->GetTexture("Gfx/UI/Mips.dds", true, true, true, -1)->Release();
     manager_->ExecuteTaskPass();
-    EXPECT_TRUE(gone->IsLoaded());
+    EXPECT_TRUE(gone->IsLoaded()) << log.Read();
     gone->Release();
     broken->Release();
 }

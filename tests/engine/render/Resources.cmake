@@ -2,7 +2,9 @@
 # scene's hierarchy wrapper and animation manager.
 bx_add_test(NAME test_render_resources
   SOURCES ResourceManagerTest.cpp HierarchyStandIns.cpp
-  LIBS engine_render engine_scene engine_ui LABELS unit gl)
+  LIBS engine_render engine_scene engine_ui LABELS unit gl threads)
+# llvmpipe's own worker threads would only add noise under ThreadSanitizer.
+set_property(TEST test_render_resources APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # The resource and utility tasks (a stand-in for the toolkit window's pack notice inside).
 bx_add_test(NAME test_render_resource_tasks
   SOURCES ResourceTasksTest.cpp HierarchyStandIns.cpp
