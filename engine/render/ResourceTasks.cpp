@@ -380,3 +380,61 @@ void CUpdateMouseCursorImageTask::Execute()
     if (target) target->Release();
     if (SUCCEEDED(copied)) Complete();
 }
+
+// ---- texture tiles ---------------------------------------------------------------------------------
+
+CUpdateTextureTilesTask::CUpdateTextureTilesTask(CVertexBufferWrapper* tiles) : m_tiles(tiles)
+{
+    if (m_tiles) m_tiles->AddRef();
+}
+
+CUpdateTextureTilesTask::~CUpdateTextureTilesTask()
+{
+    if (m_tiles) m_tiles->Release();
+}
+
+void CUpdateTextureTilesTask::SetColors(float red, float green, float blue, float alpha, bool alphaChanged)
+{
+    m_colors[0] = red;
+    m_colors[1] = green;
+    m_colors[2] = blue;
+    m_colors[3] = alpha;
+    m_alphaChanged = alphaChanged;
+    m_colorChange = true;
+}
+
+void CUpdateTextureTilesTask::SetOffset(float x, float y)
+{
+    m_offsetX = x;
+    m_offsetY = y;
+    m_offsetChange = true;
+}
+
+void CUpdateTextureTilesTask::Execute()
+{
+    if (!m_colorChange && !m_offsetChange) return;
+    if (!m_tiles || !m_tiles->IsLoaded() || m_tiles->GetVertexCount() <= 0) return;
+    IGFXBuffer* buffer = m_tiles->GetBuffer(true);
+    if (!buffer) return;
+    void* mapped = nullptr;
+    if (FAILED(buffer->Map(GFXMAP_READ_WRITE, &mapped, true)) || !mapped) {
+        buffer->Release();
+        return;
+    }
+    // Never past the buffer, whatever count was last written.
+    const uint32_t count = std::min(static_cast<uint32_t>(m_tiles->GetVertexCount()), buffer->GetByteSize() / kVertexBytes);
+    for (uint32_t i = 0; i < count; ++i) {
+        auto* vertex = reinterpret_cast<uint8_t*>(mapped) + static_cast<size_t>(i) * kVertexBytes;
+        float values[8];
+        std::memcpy(values, vertex, sizeof values);
+        if (m_offsetChange) {
+            values[0] += m_offsetX;
+            values[1] += m_offsetY;
+        }
+        if (m_colorChange) std::memcpy(values + 4, m_colors, sizeof m_colors);
+        std::memcpy(vertex, values, sizeof values);
+    }
+    buffer->Unmap();
+    buffer->Release();
+    Complete();
+}

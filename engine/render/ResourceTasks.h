@@ -172,6 +172,30 @@ private:
     RECT m_source{};
 };
 
+// Shifts and/or recolours the 40-byte vertices of a window's texture tiles in place (position
+// x, y, z, w, then red, green, blue, alpha as floats, then u, v). Without either change it stays
+// queued doing nothing; the creator always sets one.
+class CUpdateTextureTilesTask : public CDrawManagerTask {
+public:
+    static constexpr uint32_t kVertexBytes = 40;
+    explicit CUpdateTextureTilesTask(CVertexBufferWrapper* tiles);
+    ~CUpdateTextureTilesTask() override;
+    const char* GetName() override { return "UpdateTextureTilesTask"; }
+    void Execute() override;
+    // Colour components 0 to 1; alphaChanged tells whether the alpha is new.
+    void SetColors(float red, float green, float blue, float alpha, bool alphaChanged);
+    void SetOffset(float x, float y);
+
+private:
+    CVertexBufferWrapper* m_tiles;
+    bool m_colorChange = false;
+    bool m_offsetChange = false;
+    bool m_alphaChanged = false;
+    float m_offsetX = 0.0f;
+    float m_offsetY = 0.0f;
+    float m_colors[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
 // Writes path completely through a fresh temporary file of its folder (write fills it), then
 // puts it in place of path; the old file stays when anything fails. S_OK or the failure.
 HRESULT ReplaceFileSafely(const std::string& path, const std::function<HRESULT(const char* temporary)>& write);

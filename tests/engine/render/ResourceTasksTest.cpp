@@ -273,6 +273,51 @@ TEST_F(ResourceTasksTest, CursorTaskCopiesTheFrameAndWaitsForItsImage)
     cursor->Release();
 }
 
+TEST_F(ResourceTasksTest, TileUpdatesShiftAndRecolourTheWrittenVertices)
+{
+    CVertexBufferWrapper* tiles = resources_->GetVertexBuffer("tiles", 3 * 40, 1, 0, true, false);
+    ASSERT_NE(tiles, nullptr);
+    float vertices[3][10];
+    for (int v = 0; v < 3; ++v)
+        for (int f = 0; f < 10; ++f) vertices[v][f] = static_cast<float>(v * 10 + f);
+    // Only two of the three vertices written: the third stays as it is.
+    ASSERT_EQ(Run(new CUpdateVertexBufferTask(vertices, sizeof vertices, nullptr, 2, tiles, GFXMAP_WRITE, true)), 1);
+
+    auto* idle = new CUpdateTextureTilesTask(tiles);   // neither change: stays queued
+    EXPECT_EQ(Run(idle, 3), 3);
+    manager_->ReleaseAllTasks();
+    auto* update = new CUpdateTextureTilesTask(tiles);
+    update->SetOffset(5, 3);
+    update->SetColors(0.5f, 0.25f, 1.0f, 0.0f, true);
+    EXPECT_EQ(Run(update), 1);
+
+    IGFXBuffer* buffer = tiles->GetBuffer(true);
+    void* mapped = nullptr;
+    ASSERT_EQ(buffer->Map(GFXMAP_READ, &mapped, true), S_OK);
+    float read[3][10];
+    std::memcpy(read, mapped, sizeof read);
+    buffer->Unmap();
+    buffer->Release();
+    EXPECT_FLOAT_EQ(read[0][0], 5.0f);
+    EXPECT_FLOAT_EQ(read[0][1], 4.0f);
+    EXPECT_FLOAT_EQ(read[1][0], 15.0f);
+    EXPECT_FLOAT_EQ(read[1][2], 12.0f);   // z untouched
+    EXPECT_FLOAT_EQ(read[1][4], 0.5f);
+    EXPECT_FLOAT_EQ(read[1][7], 0.0f);
+    EXPECT_FLOAT_EQ(read[1][8], 18.0f);   // u untouched
+    EXPECT_FLOAT_EQ(read[2][0], 20.0f);
+    EXPECT_FLOAT_EQ(read[2][4], 24.0f);
+
+    // Tiles without written vertices wait.
+    CVertexBufferWrapper* empty = resources_->GetVertexBuffer("empty", 40, 1, 0, true, false);
+    auto* waiting = new CUpdateTextureTilesTask(empty);
+    waiting->SetOffset(1, 1);
+    EXPECT_EQ(Run(waiting, 3), 3);
+    manager_->ReleaseAllTasks();
+    empty->Release();
+    tiles->Release();
+}
+
 TEST_F(ResourceTasksTest, CameraAndAmbientColour)
 {
     D3DXMATRIX view, projection;
