@@ -476,6 +476,23 @@ TEST_F(ResourceManagerTest, ModelHierarchiesLoadWithMaterialTexturesAndTangentFr
     fresh->Release();
 }
 
+TEST_F(ResourceManagerTest, AlphaMapsOfCompressedAndSixteenBitFiles)
+{
+    struct Case {
+        const char* file;
+        bool opaque00, opaque10;
+    };
+    for (const Case& c : {Case{"dxt1.dds", false, false}, Case{"dxt3.dds", true, false}, Case{"argb4444.dds", true, true},
+                          Case{"argb.dds", false, true}}) {
+        const std::string path = bxtest::fixture("engine/render/fixtures/texture-corpus").append(c.file).string();
+        CTextureWrapper* t = nullptr;
+        ASSERT_EQ(manager_->CreateTextureFromFile(path.c_str(), &t, false, -3, nullptr, 0, nullptr), S_OK) << c.file;
+        EXPECT_EQ(t->IsOpaqueAt(At(0, 0)), c.opaque00) << c.file;
+        EXPECT_EQ(t->IsOpaqueAt(At(1, 0)), c.opaque10) << c.file;
+        t->Release();
+    }
+}
+
 TEST(TextureAlphaMap, FormatsWithAndWithoutAlphaAndCompressedBlocks)
 {
     uint8_t map[16];

@@ -9,3 +9,8 @@ set_property(TEST test_render_resources APPEND PROPERTY ENVIRONMENT "LP_NUM_THRE
 bx_add_test(NAME test_render_resource_tasks
   SOURCES ResourceTasksTest.cpp HierarchyStandIns.cpp
   LIBS engine_render engine_scene engine_ui LABELS unit gl)
+# Texture loading with the alpha map over any image bytes (seeds: small DDS files of several
+# formats and a PNG, written by a script, in fixtures/texture-corpus).
+bx_add_fuzz(NAME fuzz_render_texture_load SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/TextureLoadFuzz.cpp
+  LIBS engine_render engine_scene engine_ui
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/texture-corpus)
