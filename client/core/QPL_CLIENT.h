@@ -56,6 +56,8 @@ struct ClientAppData {
     uint32_t BuildNumber = 0;
     uint32_t NATServerPort = 0;
     uint32_t MinFacilitatorConnections = 0;
+    uint32_t GameServerMode = 2;       // 1: a game's host port is its server's port
+    uint32_t UseNATFacilitator = 0;    // games connect through a facilitator; a reply's player count stands
     int32_t Demo = 0;
     int32_t TestServer = 0;
     int32_t OutputDebugXML = 0;
@@ -104,6 +106,7 @@ public:
 
     // --- Queue state.
     void SetCurrentTournamentID(int32_t id);
+    int32_t GetCurrentTournamentID() const;
     void SetQuickStartQueued(int32_t queued);
     int32_t IsQueued() const;
 
@@ -111,6 +114,8 @@ public:
     CQPL_GameData& CurrentGame() { return m_currentGame; }
     CQPL_PlayerData& User() { return m_user; }
     std::vector<std::unique_ptr<CQPL_PlayerData>>& Characters() { return m_characters; }
+    // The first character with that id, else the shared empty player record.
+    CQPL_PlayerData& FindCharacterById(int32_t playerID);
 
     // --- Worker-thread slots. A new thread stops and deletes the one it replaces.
     void SetThreadSlot(ThreadSlot slot, CThread* thread);
@@ -136,6 +141,10 @@ public:
     void ParseResponseHeader(const std::u16string& reply, int32_t& code, std::u16string& message,
                              std::u16string& webServer) const;
     static int32_t ReadResponseCode(const std::u16string& reply);
+    // Applies a game operation's reply (root element responseName) to the current game and its
+    // players, keeping the user's character in step. -1 for a reply that is not XML or has no
+    // ResponseCode (nothing changed); else the mapped code, the game updated even when not 0.
+    int ReadGameResponse(const std::u16string& responseName, const std::u16string& reply);
     // "<data>\Norvask\<name>_<stamp>.xml" (or without the stamp).
     void BuildXmlDumpPath(const std::u16string& name, std::u16string& path, bool withTimeStamp) const;
     // With the debug-XML flag: writes the text, secrets redacted, to the dump file of the name.
