@@ -1,9 +1,11 @@
 // Fuzz target: documents of any shape; every element of the document goes to every reader of
 // a reply element (titles, accounts, friends, chat rooms and messages, additional content,
 // achievements, tournaments, teams, entities, the upload state, file properties), and each
-// record is converted and released.
+// record is converted and released. The whole document also goes to the game reply reader, and
+// the game it leaves is converted into the game and player structures and released.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "client/api/AdditionalContentRecord.h"
 #include "client/api/ChatRoomRecord.h"
 #include "client/api/FriendRecord.h"
+#include "client/api/GameStructures.h"
+#include "client/api/PlayerStructures.h"
 #include "client/api/MessageDataRecord.h"
 #include "client/api/ReplyElement.h"
 #include "client/api/StructRelease.h"
@@ -19,8 +23,10 @@
 #include "client/api/TitleDataRecord.h"
 #include "client/api/TournamentDataRecord.h"
 #include "client/core/FileDataRecord.h"
+#include "client/core/QPL_CLIENT.h"
 #include "client/core/UploadStateRecord.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
+#include "engine/foundation/StringUtils.h"
 #include "platform/pugxml/XmlParser.h"
 
 namespace {
@@ -90,6 +96,53 @@ void ReadElement(pug::xml_node element)
     file.ApplyProperties(bucket);
 }
 
+QPL_CLIENT& GameClient()
+{
+    static QPL_CLIENT* client = [] {
+        auto* c = new QPL_CLIENT();
+        c->SetPlayerID(502);
+        auto character = std::make_unique<CQPL_PlayerData>(502);
+        character->PlayerName = u"Osgood";
+        c->Characters().push_back(std::move(character));
+        return c;
+    }();
+    return *client;
+}
+
+// The reply under its own root's name and as a join reply; then the game in every form.
+void ReadGameReply(const uint8_t* data, size_t size, pug::xml_node root)
+{
+    std::u16string reply;
+    if (!Utf8ToWideString(std::string(reinterpret_cast<const char*>(data), size), reply))
+        return;
+    QPL_CLIENT& client = GameClient();
+    client.AppData().UseNATFacilitator = size & 1;
+    client.AppData().GameServerMode = size & 2 ? 1 : 2;
+    client.SetCurrentTournamentID(size & 4 ? 9 : 0);
+    CQPL_GameData& game = client.CurrentGame();
+    game.Reset();
+    const pug::xml_node top = root.first_element_by_name("ResponseCode").parent();
+    std::u16string name;
+    if (top && top.is_element())
+        Utf8ToWideString(top.name(), name);
+    client.ReadGameResponse(name, reply);
+    client.ReadGameResponse(u"QPLJoinGameResponse", reply);
+
+    _QPL_GameDataA a{};
+    ConvertGameRecordToA(game, &a);
+    CQPL_GameData back;
+    ConvertGameDataAToRecord(&a, back);
+    ReleaseGameDataContents(&a, 0);
+    for (uint32_t i = 0; i < game.GetPlayerCount() && i < 8; ++i) {
+        _QPL_PlayerDataExA p{};
+        p.Size = sizeof p;
+        game.GetPlayerDataByIndex(i).ConvertPlayerRecordsToExA(&p);
+        CQPL_PlayerData again;
+        ConvertPlayerDataExAToRecord(&p, again);
+        ReleasePlayerDataExContents(&p, 0);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -99,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Pre-order walk of the elements, the document element first.
     size_t handed = 0;
     pug::xml_node root = parser.document();
+    ReadGameReply(data, size, root);
     pug::xml_node cur = root.first_child();
     while (cur && handed < kMaxElements) {
         if (cur.is_element()) {

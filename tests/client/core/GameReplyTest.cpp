@@ -210,4 +210,23 @@ TEST_F(GameReply, PlayersWithoutAnIdAreNotStored)
     EXPECT_EQ(game().GameName, u"before");
 }
 
+TEST_F(GameReply, ReplyWrittenByAnotherXmlWriter)
+{
+    // Written by Python's ElementTree: entities in the texts, UTF-8 names, one line.
+    std::u16string reply;
+    ASSERT_TRUE(Utf8ToWideString(bxtest::readFile(bxtest::fixture("client/core/fixtures/game/game-etree.xml")), reply));
+    client->SetPlayerID(12);
+    CQPL_PlayerData& mine = AddCharacter(12, u"\u00d6d\u00f6n");
+    ASSERT_EQ(client->ReadGameResponse(u"QPLGetGameInfoResponse", reply), 0);
+    EXPECT_EQ(game().GameName, u"Maine & \"Vermont\" <fast>");
+    EXPECT_EQ(game().GameData, u"a<b>&c");
+    EXPECT_EQ(game().EscapedGameData, u"a&lt;b&gt;&amp;c");
+    EXPECT_EQ(game().Port, 7100);
+    EXPECT_EQ(game().Ranked, 0);
+    ASSERT_EQ(game().GetPlayerCount(), 2u);
+    EXPECT_EQ(game().GetPlayerDataByIndex(0).PlayerName, u"Zo\u00eb");
+    EXPECT_EQ(game().GetPlayerDataByIndex(1).PlayerData, u"x&y");
+    EXPECT_EQ(mine.PlayerData, u"x&y");
+}
+
 } // namespace
