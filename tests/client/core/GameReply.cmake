@@ -1,2 +1,6 @@
 # The game operations' reply reader, on reply fixtures.
 bx_add_test(NAME test_client_game_reply SOURCES GameReplyTest.cpp ClientStandIns.cpp LIBS client_core LABELS unit)
+# The same reader on replies that came over the HTTPS test service.
+bx_add_test(NAME test_client_game_reply_service
+  SOURCES GameReplyServiceTest.cpp ClientStandIns.cpp ClientTestSupport.cpp HttpPosterSupport.cpp
+  LIBS client_core bx_test_web_service LABELS server)
