@@ -4,3 +4,6 @@ bx_add_test(NAME test_client_game_reply SOURCES GameReplyTest.cpp ClientStandIns
 bx_add_test(NAME test_client_game_reply_service
   SOURCES GameReplyServiceTest.cpp ClientStandIns.cpp ClientTestSupport.cpp HttpPosterSupport.cpp
   LIBS client_core bx_test_web_service LABELS server)
+# The reader alone under libFuzzer (the first byte picks settings and response name).
+bx_add_fuzz(NAME fuzz_client_game_reply SOURCES GameReplyFuzz.cpp ClientStandIns.cpp LIBS client_core
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/game_reply)
