@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -147,6 +148,17 @@ public:
     // The password a connection request must carry (empty: none).
     void SetIncomingPassword(const char* password, int length);
     std::string GetIncomingPassword() const;
+    // The connection throttle: a new entry for an IPv4 address (any port) whose latest entry
+    // began less than 'windowMs' ago is refused, and its open-connection request goes unanswered.
+    // 0, the default, turns it off; the client library's peers turn it on.
+    static constexpr Time LIBRARY_THROTTLE_MS = 100;
+    void SetConnectionThrottle(Time windowMs);
+    Time GetConnectionThrottle() const;
+    // Receives one line for each decision of the open-connection handshake (null: none, the
+    // default). Called on the network thread with the connection table locked: it must not call
+    // back into the peer.
+    void SetConnectionLog(std::function<void(const std::string&)> log);
+
     // Round trips in ms to a connected system: average of the last few, last, lowest; -1 unknown.
     int GetAveragePing(const SystemAddress& address) const;
     int GetLastPing(const SystemAddress& address) const;
@@ -205,7 +217,7 @@ public:
 
 protected:
     // The table's first free entry for a new system (the connection begins now), or null when
-    // the table is full. 'connectedRecently' is for a throttling peer; this one never sets it.
+    // the table is full or the throttle refuses the address ('connectedRecently' then set).
     virtual RemoteSystem* AssignRemoteSystem(const SystemAddress& address, RemoteSystem::ConnectMode mode,
                                              unsigned socketIndex, bool& connectedRecently);
 
@@ -233,6 +245,10 @@ private:
     bool HandleConnectionRefusal(const SystemAddress& sender, unsigned char id, const RakNetGUID& guid);
     bool HandleConnectedDatagram(const SystemAddress& sender, const unsigned char* data, size_t length);
     void SendOfflineReply(unsigned char id, const SystemAddress& target, unsigned socketIndex);
+    // Writes a handshake line: 'format' holds one %s for the address and one %i for the port.
+    void LogConnection(const char* format, const SystemAddress& address);
+    // Sends ID_CONNECTION_REQUEST for an entry that now asks as the requester.
+    void SendConnectionRequest(RemoteSystem& remote, const std::string& password);
 
     // The connection layer; every function below runs with m_remoteMutex held.
     struct RequestedConnection {
@@ -318,6 +334,8 @@ private:
     std::unordered_map<SystemAddress, unsigned> m_remoteIndex;
     std::deque<RequestedConnection> m_requestedConnections;
     std::string m_incomingPassword;
+    Time m_throttleMs = 0;
+    std::function<void(const std::string&)> m_connectionLog;
     Time m_defaultTimeout = DEFAULT_TIMEOUT_MS;
     std::vector<Output> m_output;
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -73,6 +74,27 @@ void RakPeer::SendOfflineReply(unsigned char id, const SystemAddress& target, un
                     socketIndex);
 }
 
+void RakPeer::LogConnection(const char* format, const SystemAddress& address)
+{
+    if (!m_connectionLog) return;
+    char line[256];
+    std::snprintf(line, sizeof line, format, address.ToString(false).c_str(), static_cast<int>(address.port));
+    m_connectionLog(line);
+}
+
+void RakPeer::SendConnectionRequest(RemoteSystem& remote, const std::string& password)
+{
+    remote.weInitiatedTheConnection = true;
+    remote.connectMode = RemoteSystem::REQUESTED_CONNECTION;
+    remote.password = password;
+    BitStream out;
+    out.Write(static_cast<uint8_t>(ID_CONNECTION_REQUEST));
+    out.Write(GetMyGUID());
+    out.Write(static_cast<uint64_t>(GetTime()));
+    out.WriteString(password);
+    SendToRemote(remote, out.GetData(), out.GetNumberOfBytesUsed(), SYSTEM_PRIORITY, RELIABLE, 0);
+}
+
 bool RakPeer::HandleOpenConnectionRequest(const SystemAddress& sender, unsigned char version, unsigned socketIndex)
 {
     if (version != PROTOCOL_VERSION) {
@@ -88,18 +110,45 @@ bool RakPeer::HandleOpenConnectionRequest(const SystemAddress& sender, unsigned 
             CloseRemote(static_cast<unsigned>(index), false, ConnectionCloseReason::ClosedByUser);
             index = -1;
         }
+        const RemoteSystem::ConnectMode mode = index >= 0 ? m_remoteSystems[index].connectMode : RemoteSystem::NO_ACTION;
+        const bool connected = mode == RemoteSystem::CONNECTED || mode == RemoteSystem::DISCONNECT_ASAP;
         if (index >= 0 && !m_remoteSystems[index].weInitiatedTheConnection) {
-            const RemoteSystem::ConnectMode mode = m_remoteSystems[index].connectMode;
-            reply = (mode == RemoteSystem::CONNECTED || mode == RemoteSystem::DISCONNECT_ASAP)
-                        ? ID_ALREADY_CONNECTED
-                        : ID_OPEN_CONNECTION_REPLY;
+            if (connected) {
+                reply = ID_ALREADY_CONNECTED;
+                LogConnection("ID_OPEN_CONNECTION_REQUEST - Sending ID_OPEN_CONNECTION_REPLY/ID_ALREADY_CONNECTED to %s:%i",
+                              sender);
+            } else {
+                reply = ID_OPEN_CONNECTION_REPLY;
+                LogConnection("WARNING - ID_OPEN_CONNECTION_REQUEST - Sending repeat ID_OPEN_CONNECTION_REPLY to %s:%i",
+                              sender);
+            }
+        } else if (index >= 0 && (connected || mode == RemoteSystem::REQUESTED_CONNECTION)) {
+            // Our own request to this system crossed theirs. While ours is under way the reply
+            // lets them go on too: two requesters settle which of them accepts when their
+            // connection requests meet. A system we are connected to already learns so.
+            reply = connected ? ID_ALREADY_CONNECTED : ID_OPEN_CONNECTION_REPLY;
+            LogConnection(connected ? "ID_OPEN_CONNECTION_REQUEST - Sending ID_OPEN_CONNECTION_REPLY/ID_ALREADY_CONNECTED to %s:%i"
+                                    : "WARNING - ID_OPEN_CONNECTION_REQUEST - Sending repeat ID_OPEN_CONNECTION_REPLY to %s:%i",
+                          sender);
         } else {
             RemoteSystem* entry = nullptr;
             bool connectedRecently = false;
-            if (index < 0 && IncomingInUse() < GetMaximumIncomingConnections())
+            if (index < 0 && IncomingInUse() < GetMaximumIncomingConnections()) {
                 entry = AssignRemoteSystem(sender, RemoteSystem::UNVERIFIED_SENDER, socketIndex, connectedRecently);
-            if (connectedRecently) return true;
+                LogConnection("ID_OPEN_CONNECTION_REQUEST - opening slot for user at %s:%i", sender);
+            } else {
+                LogConnection("ERROR - ID_OPEN_CONNECTION_REQUEST - No more open incoming connection slots - ignoring "
+                              "connection request from %s:%i",
+                              sender);
+            }
+            if (connectedRecently) {
+                LogConnection("WARNING - ID_OPEN_CONNECTION_REQUEST - NOT Sending repeat ID_OPEN_CONNECTION_REPLY to "
+                              "%s:%i, due to overuse",
+                              sender);
+                return true;
+            }
             reply = entry ? ID_OPEN_CONNECTION_REPLY : ID_NO_FREE_INCOMING_CONNECTIONS;
+            LogConnection("ID_OPEN_CONNECTION_REQUEST - Sending repeat ID_OPEN_CONNECTION_REPLY to %s:%i", sender);
         }
     }
     SendOfflineReply(reply, sender, socketIndex);
@@ -115,28 +164,47 @@ bool RakPeer::HandleOpenConnectionReply(const SystemAddress& sender, const unsig
     std::lock_guard<std::mutex> lock(m_remoteMutex);
     const auto request = std::find_if(m_requestedConnections.begin(), m_requestedConnections.end(),
                                       [&](const RequestedConnection& r) { return r.address == sender; });
-    if (request == m_requestedConnections.end()) return false;   // we asked nothing of them
+    if (request == m_requestedConnections.end()) {
+        LogConnection("Recieved ID_OPEN_CONNECTION_REPLY from %s:%i, but we have no record of an request to them", sender);
+        return false;
+    }
+    const int index = FindRemote(sender);
+    RemoteSystem* remote = nullptr;
+    if (index < 0) {
+        LogConnection("Recieved ID_OPEN_CONNECTION_REPLY from %s:%i, and we're adding a new listing for them", sender);
+        bool connectedRecently = false;
+        remote = AssignRemoteSystem(sender, RemoteSystem::REQUESTED_CONNECTION, request->socketIndex, connectedRecently);
+        if (connectedRecently) {
+            // The attempt stays queued: its next open-connection request, after the throttle's
+            // window, is answered anew instead of the attempt ending without a word.
+            LogConnection("Ignoring too-frequent request from %s:%i", sender);
+            return true;
+        }
+    } else {
+        LogConnection("Recieved ID_OPEN_CONNECTION_REPLY from %s:%i, and we already have a listing for them (we may "
+                      "already be connected to them)",
+                      sender);
+        // Their open-connection request crossed ours and we answered it: we ask as well, and
+        // the two connection requests settle who accepts. An entry further on is left alone: a
+        // repeated reply, or a connection already being made.
+        RemoteSystem& existing = m_remoteSystems[index];
+        if (existing.weInitiatedTheConnection || existing.connectMode != RemoteSystem::UNVERIFIED_SENDER) {
+            m_requestedConnections.erase(request);
+            return true;
+        }
+        remote = &existing;
+    }
     const RequestedConnection asked = *request;
     m_requestedConnections.erase(request);
-    if (FindRemote(sender) >= 0) return true;                     // a repeated reply
-    bool connectedRecently = false;
-    RemoteSystem* remote = AssignRemoteSystem(sender, RemoteSystem::REQUESTED_CONNECTION, asked.socketIndex,
-                                              connectedRecently);
-    if (connectedRecently) return true;
     if (!remote) {
+        LogConnection("Recieved ID_OPEN_CONNECTION_REPLY from %s:%i, but we appear to have no open slots available", sender);
         QueuePacket(sender, guid, ID_CONNECTION_ATTEMPT_FAILED);
         return true;
     }
-    remote->weInitiatedTheConnection = true;
     remote->guid = guid;
-    remote->password = asked.password;
     if (asked.timeout) remote->timeoutTime = asked.timeout;
-    BitStream out;
-    out.Write(static_cast<uint8_t>(ID_CONNECTION_REQUEST));
-    out.Write(GetMyGUID());
-    out.Write(static_cast<uint64_t>(GetTime()));
-    out.WriteString(asked.password);
-    SendToRemote(*remote, out.GetData(), out.GetNumberOfBytesUsed(), SYSTEM_PRIORITY, RELIABLE, 0);
+    SendConnectionRequest(*remote, asked.password);
+    LogConnection("Recieved ID_OPEN_CONNECTION_REPLY from %s:%i, sending ID_CONNECTION_REQUEST", sender);
     return true;
 }
 
@@ -195,6 +263,16 @@ RemoteSystem* RakPeer::AssignRemoteSystem(const SystemAddress& address, RemoteSy
 {
     connectedRecently = false;
     const Time now = GetTime();
+    if (m_throttleMs > 0) {
+        for (const RemoteSystem& remote : m_remoteSystems) {
+            if (!remote.isActive || remote.systemAddress.binaryAddress != address.binaryAddress) continue;
+            if (now >= remote.connectionTime && now - remote.connectionTime < m_throttleMs) {
+                LogConnection("WARNING - Ignoring too-frequent request from %s:%i", address);
+                connectedRecently = true;
+                return nullptr;
+            }
+        }
+    }
     for (unsigned i = 0; i < m_remoteSystems.size(); ++i) {
         RemoteSystem& remote = m_remoteSystems[i];
         if (remote.isActive) continue;
@@ -335,6 +413,24 @@ Time RakPeer::GetTimeoutTime(const SystemAddress& target) const
     std::lock_guard<std::mutex> lock(m_remoteMutex);
     const int index = FindRemote(target);
     return index < 0 ? m_defaultTimeout : m_remoteSystems[index].timeoutTime;
+}
+
+void RakPeer::SetConnectionThrottle(Time windowMs)
+{
+    std::lock_guard<std::mutex> lock(m_remoteMutex);
+    m_throttleMs = windowMs;
+}
+
+Time RakPeer::GetConnectionThrottle() const
+{
+    std::lock_guard<std::mutex> lock(m_remoteMutex);
+    return m_throttleMs;
+}
+
+void RakPeer::SetConnectionLog(std::function<void(const std::string&)> log)
+{
+    std::lock_guard<std::mutex> lock(m_remoteMutex);
+    m_connectionLog = std::move(log);
 }
 
 void RakPeer::SetIncomingPassword(const char* password, int length)
@@ -560,11 +656,21 @@ void RakPeer::HandleConnectedMessage(unsigned index, std::string&& message, Time
         return;
     }
     case ID_CONNECTION_REQUEST: {
-        if (remote.connectMode != RemoteSystem::UNVERIFIED_SENDER) return;
+        if (remote.connectMode != RemoteSystem::UNVERIFIED_SENDER && remote.connectMode != RemoteSystem::REQUESTED_CONNECTION)
+            return;
         RakNetGUID guid;
         uint64_t theirTime = 0;
         std::string password;
         if (!in.Read(guid) || !in.Read(theirTime) || !in.ReadString(password)) return;
+        if (remote.connectMode == RemoteSystem::REQUESTED_CONNECTION) {
+            // Both sides asked at once. The greater GUID gives way and accepts; the lesser keeps
+            // asking and ignores this request. Without a free incoming slot nobody gives way and
+            // both attempts end as failed at their time-out.
+            if (!(guid < GetMyGUID()) || guid == UNASSIGNED_RAKNET_GUID) return;
+            if (IncomingInUse() >= GetMaximumIncomingConnections()) return;
+            remote.weInitiatedTheConnection = false;
+            remote.connectMode = RemoteSystem::UNVERIFIED_SENDER;
+        }
         // Compared in full whatever the first difference, so timing tells nothing of it.
         unsigned char difference = password.size() != m_incomingPassword.size();
         for (size_t i = 0; i < password.size(); ++i)
