@@ -242,6 +242,9 @@ bool classGame::ValidateInterviewAnswer(const InterviewResponsePayload& record) 
 {
     classWorld* world = GetWorld();
     CScenario* scenario = world ? world->GetScenario() : nullptr;
+    // The record's value is where the answer counts: -1 (nationally, as the interview window
+    // sends it) or a state of the map.
+    if (record.value != -1 && !MapState(record.value)) return false;
     return SidePlayer(record.side) && scenario && scenario->FindResponse(record.response.c_str());
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/campaign/OpenInterviews.h"
 #include "game/shell/DeferredGameMessages.h"
 #include "platform/win32/WinTypes.h"
 
@@ -307,6 +308,9 @@ public:
     bool ValidateHeadquartersDelete(const HeadquartersDeletePayload& record) const;
     bool ValidateCandidateRecord(const CandidateInfoPayload& record) const;
     bool ValidateInterviewAnswer(const InterviewResponsePayload& record) const;
+    // Each side's open interview as the deciding machine knows it: opened when the side takes a
+    // free forum slot, moved on by each answer it accepts, closed by the side's end record.
+    const OpenInterviews& GetOpenInterviews() const { return m_openInterviews; }
     // The first free activist identifier (type << 16) | ((state & 0xFF) << 8) | n from n = 100,
     // n wrapping within 0..255; -1 once all 256 are in use.
     static int32_t FindFreeActivistId(int32_t type, int32_t state);
@@ -405,6 +409,7 @@ private:
     int32_t m_databasePort = 6000;
     int32_t m_remoteSystemSlot = -1;
     bool m_dispatchingPeerRecord = false;   // the record being dispatched came from the peer
+    OpenInterviews m_openInterviews;
     // Campaign flow.
     bool m_resultsPresentation = false;
     std::vector<CAIThread*> m_abandonedThreads;   // never deleted while they may run

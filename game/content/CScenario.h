@@ -78,6 +78,7 @@ public:
     void AddForum(CForum* forum);
     const ForumList& GetForums() const { return m_forums; }
     QuestionMap& Questions() { return m_questions; }
+    const QuestionMap& Questions() const { return m_questions; }
     ResponseMap& Responses() { return m_responses; }
     // Released by ReleaseEndorsements, not by the scenario's destruction.
     SpecialInterestMap& Endorsements() { return m_endorsements; }

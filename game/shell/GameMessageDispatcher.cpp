@@ -88,6 +88,7 @@ void classGame::Init(HWND mainWindow, CMultiplayerEngine* engine)
         m_weekRequestToken[side] = 0;
     }
     m_deferred.Clear();
+    m_openInterviews.Clear();
     m_mainWindow = mainWindow;
     m_engine = engine;
     SetGameMessageRoute(&g_route);
@@ -213,11 +214,24 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     case GAMEMSG_CHAT_REQUEST: forward(GAMEMSG_CHAT); break;
     case GAMEMSG_INTERVIEW_DATA_REQUEST: forward(GAMEMSG_INTERVIEW_DATA); break;
     case GAMEMSG_INTERVIEW_RESPONSE_REQUEST: forward(GAMEMSG_INTERVIEW_RESPONSE); break;
-    case GAMEMSG_SUBMIT_INTERVIEW_RESPONSE_REQUEST:
-        if (ValidateInterviewAnswer(std::get<InterviewResponsePayload>(msg.payload)))
-            forward(GAMEMSG_SUBMIT_INTERVIEW_RESPONSE);
+    case GAMEMSG_SUBMIT_INTERVIEW_RESPONSE_REQUEST: {
+        const auto& answer = std::get<InterviewResponsePayload>(msg.payload);
+        if (!ValidateInterviewAnswer(answer)) break;
+        // The guest's answer must answer the question its open interview is asking, once; the
+        // host's own answers come from its own interview window.
+        if (m_dispatchingPeerRecord &&
+            !m_openInterviews.Accept(answer.side, answer.response.c_str(), *world->GetScenario())) {
+            DebugMessage("GAMEMSG_SUBMIT_INTERVIEW_RESPONSE_REQUEST dropped: %s answers no question side %d is asked.",
+                         answer.response.c_str(), answer.side);
+            break;
+        }
+        forward(GAMEMSG_SUBMIT_INTERVIEW_RESPONSE);
         break;
-    case GAMEMSG_INTERVIEW_END_REQUEST: forward(GAMEMSG_INTERVIEW_END); break;
+    }
+    case GAMEMSG_INTERVIEW_END_REQUEST:
+        m_openInterviews.Close(std::get<InterviewEndPayload>(msg.payload).side);
+        forward(GAMEMSG_INTERVIEW_END);
+        break;
     case GAMEMSG_SELECT_CANDIDATE_REQUEST: forward(GAMEMSG_SELECT_CANDIDATE); break;
     case GAMEMSG_DELETE_ICON_REQUEST: forwardAndSignal(GAMEMSG_DELETE_ICON); break;
     case GAMEMSG_AD_DELETE_REQUEST: forwardAndSignal(GAMEMSG_AD_DELETE); break;
@@ -474,7 +488,10 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         if (!CheckForumRequest(attend)) break;
         {
             WorldWriteLock lock;
-            world->GetForumSlot(attend.forumSlot)->owner = attend.side;
+            classWorld::ForumSlot* slot = world->GetForumSlot(attend.forumSlot);
+            // A slot is interviewed once: taking it again opens nothing new.
+            if (slot->owner == -1) m_openInterviews.Open(attend.side, attend.forumSlot, slot->forumName);
+            slot->owner = attend.side;
         }
         forwardAndSignal(GAMEMSG_INTERVIEW_ATTEND);
         break;

@@ -297,6 +297,7 @@ void classGame::AdvanceLadder()
 bool classGame::StartGame()
 {
     m_currentTick = 0;
+    m_openInterviews.Clear();   // interviews belong to the campaign that opened them
     classWorld* world = GetWorld();
     if (!world) return true;
     double seconds;

@@ -10,6 +10,9 @@
 
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/classAd.h"
+#include "game/content/CForum.h"
+#include "game/content/CQRBase.h"
+#include "game/content/CScenario.h"
 #include "game/shell/GameMessageReceipt.h"
 #include "game/shell/GuestRequestChecks.h"
 #include "tests/game/shell/DispatcherFixture.h"
@@ -213,6 +216,8 @@ std::map<std::pair<int32_t, std::string>, Walk> Walks()
         std::vector<ResponseChange>{[](auto& p) { p.side = 0; }}, false);
     add(GAMEMSG_SUBMIT_INTERVIEW_RESPONSE_REQUEST, "response", InterviewResponsePayload{1, 0, "Yes"},
         std::vector<ResponseChange>{[](auto& p) { p.response = "NoSuchAnswer"; }}, false);
+    add(GAMEMSG_SUBMIT_INTERVIEW_RESPONSE_REQUEST, "value", InterviewResponsePayload{1, -1, "Yes"},
+        std::vector<ResponseChange>{[](auto& p) { p.value = 2; }, [](auto& p) { p.value = INT32_MIN; }}, false);
     add(GAMEMSG_INTERVIEW_END_REQUEST, "side", InterviewEndPayload{1},
         std::vector<Change<InterviewEndPayload>>{[](auto& p) { p.side = 0; }});
     add(GAMEMSG_ACTIVIST_DELETE_REQUEST, "activistId, report", ActivistPayload{0, 0, 16, 500, 1, 0},
@@ -250,6 +255,120 @@ TEST_F(GuestRequests, WhatTheHostConfirmsSavesAndLoadsBackUnchanged)
         EXPECT_EQ(Save(), saved);
         game->SetMultiplayer(1, 1);   // a loaded game starts as this machine's own
     }
+}
+
+// A scenario with two forums: TALK asks main questions Q1 (answers A, B; A leads to the
+// follow-up Q3, answered by D) and Q2 (answer C); OTHER asks QO (answer E).
+class GuestInterviews : public GuestRequests {
+protected:
+    void SetUp() override
+    {
+        GuestRequests::SetUp();
+        auto* scenario = new CScenario();
+        scenario->AddRef();
+        scenario->map = "NoSuchMap";
+        for (const char* tag : {"Talk", "Other"}) {
+            auto* forum = new CForum();
+            forum->AddRef();
+            forum->SetTag(tag);
+            scenario->AddForum(forum);
+        }
+        auto question = [&](const char* forum, const char* tag, bool main, std::vector<const char*> answers) {
+            auto* q = new CQuestion();
+            q->AddRef();
+            q->SetForum(forum);
+            q->SetTag(tag);
+            q->SetMainQuestion(main);
+            for (const char* a : answers) q->AddResponse(a);
+            scenario->Questions()[q->GetKey()] = q;
+        };
+        question("Talk", "Q1", true, {"A", "B"});
+        question("Talk", "Q2", true, {"C"});
+        question("Talk", "Q3", false, {"D"});
+        question("Other", "QO", true, {"E"});
+        auto response = [&](const char* forum, const char* tag, const char* counter) {
+            auto* r = new CResponse();
+            r->AddRef();
+            r->SetForum(forum);
+            r->SetTag(tag);
+            r->SetCounter(counter);
+            ResponseModifier taxes;
+            taxes.issue = "TAXES";
+            taxes.values[0] = {4, 4, 4};
+            r->AddModifier(taxes);
+            scenario->Responses()[r->GetKey()] = r;
+        };
+        response("Talk", "A", "Q3");
+        response("Talk", "B", "");
+        response("Talk", "C", "NoSuchQuestion");
+        response("Talk", "D", "");
+        response("Other", "E", "");
+        map->AddRef();
+        world->SetScenario(scenario);
+        scenario->Release();
+        world->SetStateMap(map);
+        map->Release();
+        world->AddForumSlot("Talk", "", -1);
+        world->AddForumSlot("Talk", "", -1);
+    }
+    void TearDown() override
+    {
+        map->AddRef();
+        world->SetScenario(nullptr);
+        world->SetStateMap(map);
+        map->Release();
+        GuestRequests::TearDown();
+    }
+    bool Answer(const char* key, int32_t side = 1)
+    {
+        return Confirmed(Make(GAMEMSG_SUBMIT_INTERVIEW_RESPONSE_REQUEST, InterviewResponsePayload{side, -1, key}));
+    }
+    bool Attend(int32_t slot) { return Confirmed(Make(GAMEMSG_INTERVIEW_ATTEND_REQUEST, InterviewAttendPayload{slot, 1})); }
+};
+
+TEST_F(GuestInterviews, AnAnswerCountsOnceForTheQuestionTheOpenInterviewAsks)
+{
+    EXPECT_FALSE(Answer("TALKB")) << "no interview open";
+    ASSERT_TRUE(Attend(0));
+    EXPECT_TRUE(game->GetOpenInterviews().IsOpen(1));
+    EXPECT_FALSE(game->GetOpenInterviews().IsOpen(0));
+    EXPECT_FALSE(Answer("OTHERE")) << "an answer of another forum";
+    EXPECT_FALSE(Answer("TALKD")) << "the answer of a follow-up nobody asked";
+    EXPECT_TRUE(Answer("talka")) << "the first question";
+    EXPECT_FALSE(Answer("TALKA")) << "the same answer again: its follow-up is asked now";
+    EXPECT_FALSE(Answer("TALKB"));
+    EXPECT_TRUE(Answer("TALKD")) << "the follow-up";
+    EXPECT_TRUE(Answer("TALKC")) << "the second question (its follow-up does not exist)";
+    EXPECT_FALSE(game->GetOpenInterviews().IsOpen(1));
+    EXPECT_FALSE(Answer("TALKB")) << "the interview is over";
+
+    // Taking the same slot again opens nothing: a slot is interviewed once.
+    EXPECT_TRUE(Attend(0));
+    EXPECT_FALSE(Answer("TALKB"));
+
+    // Another slot opens a new interview; the guest's end record closes it.
+    ASSERT_TRUE(Attend(1));
+    EXPECT_TRUE(Answer("TALKB"));
+    EXPECT_TRUE(Confirmed(Make(GAMEMSG_INTERVIEW_END_REQUEST, InterviewEndPayload{1})));
+    EXPECT_FALSE(Answer("TALKC"));
+
+    // The host's own answers come from its own window and are not held to the guest's record.
+    game->RequestSubmitInterviewResponse("TALKB", 0, -1);
+    EXPECT_EQ(Pump(), 2);
+}
+
+TEST_F(GuestInterviews, AnAnsweredQuestionMovesTheWorldOnce)
+{
+    ASSERT_TRUE(Attend(0));
+    // Applying confirms on this machine too: the guest's side moves by the answer once.
+    const float before = Player(1)->GetModifier("TAXES", -1);
+    ASSERT_TRUE(Answer("TALKB"));
+    Pump();
+    const float once = Player(1)->GetModifier("TAXES", -1);
+    EXPECT_FALSE(Answer("TALKB"));
+    Pump();
+    EXPECT_EQ(Player(1)->GetModifier("TAXES", -1), once);
+    EXPECT_NE(once, before);
 }
 
 }  // namespace
