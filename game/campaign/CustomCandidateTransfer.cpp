@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "game/shell/CBasicGameShell.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
+#include "game/shell/SaveGameManager.h"
 #include "platform/pugxml/XmlParser.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/PathResolver.h"
@@ -43,6 +45,11 @@ struct ReceivedFiles {
     std::string matchName;
     std::map<std::string, std::string, NoCaseLess> portraits;
     std::map<std::string, std::string, NoCaseLess> configs;
+    // What this match stored: path and size. A file stored again under its path replaces the
+    // earlier one and counts once.
+    std::map<std::string, size_t> stored;
+    size_t storedBytes = 0;
+    bool cleanedOnce = false;   // earlier matches' folders were looked at in this process
     IReceivedCandidateFileListener* listener = nullptr;
 };
 
@@ -91,6 +98,56 @@ std::string MatchFolderLocked(ReceivedFiles& files)
         files.matchName = name;
     }
     return std::string(user) + "\\Received\\" + files.matchName;
+}
+
+void ForgetMatchLocked(ReceivedFiles& files)
+{
+    files.portraits.clear();
+    files.configs.clear();
+    files.stored.clear();
+    files.storedBytes = 0;
+    files.matchName.clear();
+}
+
+// True when the path may take the contents within this match's limits (a file stored again
+// under its path gives its old size back).
+bool WithinMatchLimits(const std::string& path, size_t size, std::string& why)
+{
+    ReceivedFiles& files = Received();
+    std::lock_guard<std::mutex> guard(files.lock);
+    const auto it = files.stored.find(path);
+    const size_t replaced = it == files.stored.end() ? 0 : it->second;
+    if (it == files.stored.end() && files.stored.size() >= kMaxReceivedFilesPerMatch) {
+        why = "more files than a match's two candidates need";
+        return false;
+    }
+    if (files.storedBytes - replaced + size > kMaxReceivedBytesPerMatch) {
+        why = "more bytes than a match may receive";
+        return false;
+    }
+    return true;
+}
+
+void CountStoredFile(const std::string& path, size_t size)
+{
+    ReceivedFiles& files = Received();
+    std::lock_guard<std::mutex> guard(files.lock);
+    size_t& entry = files.stored[path];
+    files.storedBytes = files.storedBytes - entry + size;
+    entry = size;
+}
+
+// Checks the limits, then writes; false (logged) when either refuses.
+bool StoreWithinLimits(const std::string& path, const std::string& wireName, const std::vector<uint8_t>& contents)
+{
+    std::string why;
+    if (!WithinMatchLimits(path, contents.size(), why)) {
+        DebugMessage("Received file %s refused: %s.", wireName.c_str(), why.c_str());
+        return false;
+    }
+    if (!WriteReceivedFile(path, contents.data(), contents.size())) return false;
+    CountStoredFile(path, contents.size());
+    return true;
 }
 
 const char* KindFolder(int32_t kind)
@@ -217,6 +274,42 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
     const bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;
+}
+
+// For each match folder name, whether a saved game names it (its bytes hold the name): such a
+// game may need what the match received. Saved games larger than any the game writes are
+// not read.
+std::vector<bool> MatchesNamedBySavedGames(const std::vector<std::string>& names)
+{
+    constexpr uintmax_t kMaxSaveScanBytes = 256u * 1024u * 1024u;
+    std::vector<bool> named(names.size(), false);
+    SaveGameManager* manager = GetSaveGameManager();
+    std::string folder;
+    if (!manager || manager->GetFolder().empty() || !bx::path::ResolveExisting(manager->GetFolder().c_str(), folder)) {
+        return named;
+    }
+    const std::string& extension = manager->GetExtension();
+    std::error_code error;
+    namespace fs = std::filesystem;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError)) continue;
+        const std::string file = it->path().filename().string();
+        if (file.size() < extension.size() ||
+            bx::path::CompareNoCase(file.c_str() + file.size() - extension.size(), extension.c_str()) != 0) {
+            continue;
+        }
+        const uintmax_t size = it->file_size(fileError);
+        if (fileError || size > kMaxSaveScanBytes) continue;
+        std::vector<uint8_t> bytes;
+        if (!ReadWholeFile(it->path().string(), bytes)) continue;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (named[i] || names[i].empty()) continue;
+            named[i] = std::search(bytes.begin(), bytes.end(), names[i].begin(), names[i].end()) != bytes.end();
+        }
+    }
+    return named;
 }
 
 // The file a content path names: the path itself when it exists, else the path under the user
@@ -355,11 +448,15 @@ bool MakeReceivedFilePath(int32_t kind, const char* wireName, std::string& path,
     if (stem.size() > kMaxNameLength) return Refuse(why, "file name too long");
     ReceivedFiles& files = Received();
     std::string folder;
+    bool firstUse;
     {
         std::lock_guard<std::mutex> guard(files.lock);
         folder = MatchFolderLocked(files);
+        firstUse = !files.cleanedOnce;
     }
     if (folder.empty()) return Refuse(why, "no user folder");
+    // The first match of a process that began none: earlier processes' matches go now.
+    if (firstUse) RemoveOldCustomCandidateMatches();
     // The safe form has no separators and no dots: it cannot leave the folder.
     if (!MakeSafeFileName(stem.c_str(), path, 1, (folder + "\\" + KindFolder(kind)).c_str(), extension)) {
         return Refuse(why, "file name without the kind's extension");
@@ -445,7 +542,7 @@ bool ReceiveCandidateFile(const uint8_t* record, size_t length, bool weAreHost)
 
     std::string path;
     MakeReceivedFilePath(kTransferKindCandidate, checked.wireName.c_str(), path, &why);
-    if (!WriteReceivedFile(path, checked.contents.data(), checked.contents.size())) {
+    if (!StoreWithinLimits(path, checked.wireName, checked.contents)) {
         if (existing) existing->Release();
         return false;
     }
@@ -481,7 +578,7 @@ bool ReceivePortrait(const uint8_t* record, size_t length, bool weAreHost)
     }
     std::string path;
     MakeReceivedFilePath(kTransferKindPortrait, checked.wireName.c_str(), path, &why);
-    if (!WriteReceivedFile(path, checked.contents.data(), checked.contents.size())) return false;
+    if (!StoreWithinLimits(path, checked.wireName, checked.contents)) return false;
     ReceivedFiles& files = Received();
     IReceivedCandidateFileListener* listener;
     {
@@ -508,7 +605,7 @@ bool ReceiveConfig(const uint8_t* record, size_t length, bool weAreHost)
     }
     std::string path;
     MakeReceivedFilePath(kTransferKindConfig, checked.wireName.c_str(), path, &why);
-    if (!WriteReceivedFile(path, checked.contents.data(), checked.contents.size())) return false;
+    if (!StoreWithinLimits(path, checked.wireName, checked.contents)) return false;
     ReceivedFiles& files = Received();
     IReceivedCandidateFileListener* listener;
     {
@@ -523,23 +620,66 @@ bool ReceiveConfig(const uint8_t* record, size_t length, bool weAreHost)
 void BeginCustomCandidateMatch(const char* matchName)
 {
     ReceivedFiles& files = Received();
-    std::lock_guard<std::mutex> guard(files.lock);
-    files.portraits.clear();
-    files.configs.clear();
-    files.matchName.clear();
-    std::string safe;
-    if (matchName && std::strlen(matchName) <= kMaxNameLength && MakeSafeFileName(matchName, safe, 0, nullptr, nullptr)) {
-        files.matchName = safe;
+    {
+        std::lock_guard<std::mutex> guard(files.lock);
+        ForgetMatchLocked(files);
+        std::string safe;
+        if (matchName && std::strlen(matchName) <= kMaxNameLength &&
+            MakeSafeFileName(matchName, safe, 0, nullptr, nullptr)) {
+            files.matchName = safe;
+        } else {
+            MatchFolderLocked(files);   // a unique name now, so that the clean-up keeps it
+        }
+        files.cleanedOnce = true;
     }
+    RemoveOldCustomCandidateMatches();
 }
 
 void EndCustomCandidateMatch()
 {
     ReceivedFiles& files = Received();
     std::lock_guard<std::mutex> guard(files.lock);
-    files.portraits.clear();
-    files.configs.clear();
-    files.matchName.clear();
+    ForgetMatchLocked(files);
+}
+
+size_t RemoveOldCustomCandidateMatches()
+{
+    const char* user = UserFolder();
+    std::string root;
+    if (!user || !bx::path::ResolveExisting((std::string(user) + "\\Received").c_str(), root)) return 0;
+    std::string current;
+    {
+        ReceivedFiles& files = Received();
+        std::lock_guard<std::mutex> guard(files.lock);
+        current = files.matchName;
+        files.cleanedOnce = true;
+    }
+    std::error_code error;
+    std::vector<std::filesystem::path> old;
+    for (std::filesystem::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!current.empty() && bx::path::CompareNoCase(name.c_str(), current.c_str()) == 0) continue;
+        old.push_back(it->path());
+    }
+    if (old.empty()) return 0;
+    std::vector<std::string> names;
+    for (const auto& path : old) names.push_back(path.filename().string());
+    const std::vector<bool> kept = MatchesNamedBySavedGames(names);
+    size_t removed = 0;
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (kept[i]) continue;
+        // remove_all takes a link away without following it.
+        std::error_code removeError;
+        std::filesystem::remove_all(old[i], removeError);
+        if (removeError) {
+            DebugMessage("Cannot remove the received files of an earlier match %s: %s", old[i].string().c_str(),
+                         removeError.message().c_str());
+        } else {
+            ++removed;
+        }
+    }
+    if (removed) DebugMessage("Removed the received files of %zu earlier matches.", removed);
+    return removed;
 }
 
 std::string GetReceivedFilesFolder()
@@ -573,7 +713,9 @@ bool IsReceivedCandidateFile(const char* path)
     const char* user = UserFolder();
     if (!user || !path || !*path) return false;
     std::string file, root;
-    if (!bx::path::ResolveExisting(path, file)) return false;
+    // A received file whose match folder was removed since still came from a peer.
+    if (!bx::path::ResolveExisting(path, file)) file = bx::path::Resolve(path);
+    if (file.empty()) return false;
     if (!bx::path::ResolveExisting((std::string(user) + "\\Received").c_str(), root)) return false;
     std::error_code error;
     const std::filesystem::path f = std::filesystem::weakly_canonical(file, error);

@@ -62,10 +62,21 @@ bool ReceiveCandidateFile(const uint8_t* record, size_t length, bool weAreHost);
 bool ReceivePortrait(const uint8_t* record, size_t length, bool weAreHost);
 bool ReceiveConfig(const uint8_t* record, size_t length, bool weAreHost);
 
+// What one match may receive from the peer: the three files of its candidate and of its running
+// mate, and at most this many bytes in all. A file received again under the same name replaces
+// the earlier one and counts once. More is refused (logged) and stores nothing.
+constexpr size_t kMaxReceivedFilesPerMatch = 6;
+constexpr size_t kMaxReceivedBytesPerMatch = 16u * 1024u * 1024u;
+
 // The per-match folder of received files. A match begins with a folder of its own (named by the
-// caller, or made unique when the name is null or unsafe); the files of a match stay after it.
+// caller, or made unique when the name is null or unsafe) and its own limits above; beginning
+// one removes the folders of earlier matches (RemoveOldCustomCandidateMatches).
 void BeginCustomCandidateMatch(const char* matchName);
 void EndCustomCandidateMatch();
+// Removes every folder under "<user>\Received" but the current match's and those a saved game
+// of the save manager's folder names; the count removed. Run at start-up, when a match begins,
+// and before the first file a process stores.
+size_t RemoveOldCustomCandidateMatches();
 // The folder of the current match (begun on first use); empty without a user folder.
 std::string GetReceivedFilesFolder();
 

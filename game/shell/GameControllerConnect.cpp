@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "game/campaign/CustomCandidateTransfer.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
@@ -17,6 +18,9 @@
 void classGame::OnNetworkConnected()
 {
     if (!m_engine) return;
+    // A connection is a new match: received candidate files go to a folder of their own, within
+    // the match's limits.
+    BeginCustomCandidateMatch(nullptr);
     classWorld* world = GetWorld();
     if (!world) return;
 

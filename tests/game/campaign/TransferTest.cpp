@@ -16,6 +16,7 @@
 #include "game/content/classCandidateFromFile.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
+#include "game/shell/SaveGameManager.h"
 #include "platform/win32/PathResolver.h"
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/support/TempDir.h"
@@ -405,6 +406,61 @@ TEST_F(TransferTest, ALaterReceiptOfTheSameCandidateReplacesTheEarlierOne)
     foo->Release();
     EXPECT_EQ(CCandidateFileList::Get()->GetCount(), 1u);
     EXPECT_EQ(FilesUnder(Match()), (std::vector<std::string>{"Candidates/Foo.candidatexml"}));
+}
+
+// A match takes the files of two candidates and a byte budget; a file received again under its
+// name replaces the earlier one and counts once; a new match has limits of its own.
+TEST_F(TransferTest, AMatchReceivesAtMostTwoCandidatesFilesAndItsByteBudget)
+{
+    auto portrait = [](const std::string& name, size_t size) {
+        return Record(GAMEMSG_CUSTOMPORTRAIT, name + ".png", 1, 1, Png(std::string(size, 'p')));
+    };
+    auto receive = [](const std::vector<uint8_t>& r) { return ReceivePortrait(r.data(), r.size(), true); };
+    for (size_t i = 0; i < kMaxReceivedFilesPerMatch; ++i) ASSERT_TRUE(receive(portrait("P" + std::to_string(i), 10))) << i;
+    EXPECT_FALSE(receive(portrait("OneMore", 10)));
+    EXPECT_TRUE(FindReceivedPortrait("OneMore.png").empty());
+    EXPECT_TRUE(receive(portrait("P0", 20))) << "a file received again replaces the earlier one";
+    EXPECT_EQ(FilesUnder(Match()).size(), kMaxReceivedFilesPerMatch);
+
+    // Bytes: four files of 4,000,000 bytes fit 16 MiB, a fifth does not until one shrinks.
+    BeginCustomCandidateMatch("Match2");
+    const fs::path match2 = user / "Received" / "Match2";
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(receive(portrait("Big" + std::to_string(i), 4000000))) << i;
+    EXPECT_FALSE(receive(portrait("Big4", 4000000)));
+    EXPECT_FALSE(fs::exists(match2 / "Gfx" / "Candidates" / "Big4.png"));
+    EXPECT_TRUE(receive(portrait("Big0", 1000)));
+    EXPECT_TRUE(receive(portrait("Big4", 4000000)));
+    EXPECT_EQ(FilesUnder(match2).size(), 5u);
+}
+
+// A new match removes the folders of earlier ones, but not one a saved game names, and takes
+// away a link without following it; a candidate received in an earlier match may come again.
+TEST_F(TransferTest, ANewMatchRemovesEarlierMatchesThatNoSavedGameNames)
+{
+    const auto candidate = Record(GAMEMSG_CUSTOMCANDIDATEDATA, "Foo.candidatexml", 3, 1, CandidateXml("Foo"));
+    ASSERT_TRUE(ReceiveCandidateFile(candidate.data(), candidate.size(), true));
+    dir.write("host/Received/MatchOld/Gfx/Candidates/Old.png", Png());
+    dir.write("host/Received/MatchSaved/Gfx/Candidates/Kept.png", Png());
+    const fs::path outside = dir.write("elsewhere/precious.txt", "keep");
+    fs::create_directory_symlink(outside.parent_path(), user / "Received" / "MatchLink");
+    // A saved game (in a subfolder of the save folder) that names one match.
+    dir.write("saves/Campaigns/week3.sav", "...Received\\MatchSaved\\Candidates\\Kept...");
+    dir.write("saves/other.txt", "MatchOld");   // not a saved game
+    SaveGameManager saves;
+    saves.SetFolder((dir / "saves").string().c_str());
+    SetSaveGameManager(&saves);
+
+    BeginCustomCandidateMatch("Match2");
+    SetSaveGameManager(nullptr);
+    EXPECT_FALSE(fs::exists(user / "Received" / "Match1"));
+    EXPECT_FALSE(fs::exists(user / "Received" / "MatchOld"));
+    EXPECT_EQ(fs::symlink_status(user / "Received" / "MatchLink").type(), fs::file_type::not_found);
+    EXPECT_TRUE(fs::exists(user / "Received" / "MatchSaved" / "Gfx" / "Candidates" / "Kept.png"));
+    EXPECT_EQ(bxtest::readFile(outside), "keep");
+
+    // The candidate of the removed match stays known as received: the peer may send it again.
+    EXPECT_TRUE(ReceiveCandidateFile(candidate.data(), candidate.size(), true));
+    EXPECT_TRUE(fs::exists(user / "Received" / "Match2" / "Candidates" / "Foo.candidatexml"));
 }
 
 } // namespace
