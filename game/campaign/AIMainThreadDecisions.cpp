@@ -20,6 +20,7 @@
 #include "game/content/CCandidateFileList.h"
 #include "game/content/CIssue.h"
 #include "game/content/CState.h"
+#include "game/campaign/SaturatingMath.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ bool CAIThread::AnswerInterview(int32_t forumSlot)
         if (!issue->IsTrait() && here) {
             PartyTriple stance;
             here->GetStateStance(issue, stance);
-            f = static_cast<int32_t>(stance[party] + stance[2]);
+            f = BoundedWhole(stance[party] + stance[2], kMaxScoreMagnitude);
         }
         if (std::abs(f) + random.Mod(50) > best) {
             positive = f >= 0;

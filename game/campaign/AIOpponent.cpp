@@ -21,6 +21,7 @@
 #include "game/content/CState.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
+#include "game/campaign/SaturatingMath.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ int32_t AIOpponent::Awareness(int32_t state) const
 {
     classWorld* world = GetWorld();
     classState* s = world ? world->GetClassState(state) : nullptr;
-    return s ? static_cast<int32_t>(s->GetPlayerStateValue(m_side)) : 0;
+    return s ? SaturatingCast<int32_t>(s->GetPlayerStateValue(m_side)) : 0;
 }
 
 uint32_t AIOpponent::ElectoralVotes(int32_t state) const
@@ -490,7 +491,7 @@ bool AIOpponent::PlaceAd()
         if (!issue || issue->IsTrait()) continue;
         PartyTriple stance;
         here->GetStateStance(issue, stance);
-        const int32_t e = static_cast<int32_t>(stance[party] + stance[2]);
+        const int32_t e = BoundedWhole(stance[party] + stance[2], kMaxScoreMagnitude);
         const int32_t score = m_random.Mod(40) + std::abs(e);
         if (score > best) {
             best = score;
@@ -582,7 +583,7 @@ bool AIOpponent::MoveActivist()
         if (!(m_random.Mod(4) == 1 && (kind == 14 || m_random.Mod(8) == 3) && kind != 6)) continue;
         int32_t target = AIScoring::ChooseActivistTarget(*world, *m_player, kind, m_random);
         classState* s = world->GetClassState(target);
-        const int32_t a100 = s ? static_cast<int32_t>(s->GetPlayerStateValue(m_side)) : 0;
+        const int32_t a100 = s ? SaturatingCast<int32_t>(s->GetPlayerStateValue(m_side)) : 0;
         if ((kind == 15 && a100 == 100) || (kind == 19 && a100 == 0)) target = m_random.Mod(world->GetStateCount());
         if (!hasToken) return false;
         g_lastMovedActivistToken.store(token.iconId);

@@ -13,6 +13,7 @@
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CState.h"
+#include "game/campaign/SaturatingMath.h"
 
 namespace {
 
@@ -37,11 +38,12 @@ StateView ReadState(CState& s, int32_t side)
     v.ev = s.GetElecVotes();
     PartyTriple poll;
     s.ComputePoll(poll, true);
-    v.poll0 = static_cast<int32_t>(poll[0]);
-    v.poll1 = static_cast<int32_t>(poll[1]);
+    // Bounded: the scores subtract them and take the distance.
+    v.poll0 = BoundedWhole(poll[0], kMaxScoreMagnitude);
+    v.poll1 = BoundedWhole(poll[1], kMaxScoreMagnitude);
     v.share0 = s.GetPartyShare(0);
     v.share1 = s.GetPartyShare(1);
-    v.awareness = static_cast<int32_t>(s.GetPlayerStateValue(side));
+    v.awareness = BoundedWhole(s.GetPlayerStateValue(side), kMaxScoreMagnitude);
     v.level = s.GetStructureLevel(side);
     v.gap = std::abs(v.poll0 - v.poll1);
     return v;

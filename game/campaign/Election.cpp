@@ -155,7 +155,7 @@ bool classGame::IsRaceClose() const
     if (!world) return false;
     const bool projection = world->GetCurrentWeek() <= world->GetLastWeek();
     const PartyTriple totals = ComputeNationalElectoralTotals(*world, projection);
-    return std::abs(static_cast<int32_t>(std::trunc(totals[1])) - static_cast<int32_t>(std::trunc(totals[0]))) < 30;
+    return std::fabs(std::trunc(static_cast<double>(totals[1])) - std::trunc(static_cast<double>(totals[0]))) < 30.0;
 }
 
 int32_t ElectionCheckpoint(uint32_t week, uint32_t lastWeek)

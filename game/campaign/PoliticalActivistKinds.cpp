@@ -18,6 +18,7 @@
 #include "game/screens/NumberFormat.h"
 #include "game/screens/TextTags.h"
 #include "platform/win32/Random.h"
+#include "game/campaign/SaturatingMath.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ bool CKook::GetShortTextNumber(int32_t& value) const
 {
     // A whole percent: the float's last bits must not turn 7 into 6.
     const double percent = static_cast<double>(m_kookAmount) * 100.0;
-    value = static_cast<int32_t>(std::trunc(percent + (percent >= 0.0 ? 1e-3 : -1e-3)));
+    value = SaturatingCast<int32_t>(std::trunc(percent + (percent >= 0.0 ? 1e-3 : -1e-3)));
     return true;
 }
 

@@ -4,10 +4,11 @@
 #include <cmath>
 
 #include "game/campaign/SaveGameStream.h"
+#include "game/campaign/SaturatingMath.h"
 
 namespace {
 // The file holds the block's whole-number values as 32-bit integers.
-int32_t Whole(float v) { return static_cast<int32_t>(std::lround(v)); }
+int32_t Whole(float v) { return SaturatingCast<int32_t>(std::round(v)); }
 }  // namespace
 
 void classState::WriteSaveSideBlock(SaveWriter& out, int32_t side) const

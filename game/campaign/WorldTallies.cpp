@@ -11,6 +11,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/content/CIssue.h"
 #include "game/content/CState.h"
+#include "game/campaign/SaturatingMath.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int32_t classWorld::ComputeFinalScore(int32_t side, bool projection, bool store)
     const classGame* game = GetGame();
     const float factor = (game && game->IsMultiplayer()) ? 2.0f * static_cast<float>(GetSetupValue(12)) + 2.0f
                                                          : static_cast<float>(GetDifficulty()) + 1.0f;
-    int64_t score = static_cast<int64_t>(std::trunc(factor * popular[party]));
+    int64_t score = SaturatingCast<int64_t>(std::trunc(static_cast<double>(factor) * popular[party]));
     const bool won = electoral.GetLargestIndex() == party;
     if (won) score *= 10;
     const int32_t result = static_cast<int32_t>(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX));

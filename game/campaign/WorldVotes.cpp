@@ -11,6 +11,7 @@
 #include "game/content/CIssue.h"
 #include "game/content/CState.h"
 #include "game/content/CStateMap.h"
+#include "game/campaign/SaturatingMath.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ int32_t classWorld::ComputeSideTotal(CState* state, int32_t side, const std::vec
             const float caring = sums[i] > 0.0f ? std::fabs(imp[i]) / sums[i] * static_cast<float>(voters[i]) : 0.0f;
             const float denom = xs[i] + ys[i];
             const float share = denom > 0.0f ? std::max(xs[i] / denom, 0.0f) : 0.0f;
-            total += static_cast<int64_t>(share * caring);
+            total += SaturatingCast<int32_t>(share * caring);
         }
     }
     return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
@@ -160,7 +161,7 @@ void classWorld::RecomputeLocked()
             else imp.Clear();
             for (int p = 0; p < 3; ++p) {
                 const float next = std::trunc(static_cast<float>(sums[p]) + imp[p]);
-                sums[p] = next > 0.0f ? static_cast<uint32_t>(next) : 0u;
+                sums[p] = SaturatingCast<uint32_t>(next);
             }
         }
         const PartyTriple sumTriple(static_cast<float>(sums[0]), static_cast<float>(sums[1]), static_cast<float>(sums[2]));
@@ -169,7 +170,7 @@ void classWorld::RecomputeLocked()
             if (GetPlayer(side)) {
                 const int32_t total = ComputeSideTotal(state, side, importances, sumTriple, voters, traitFactors);
                 const float aw = state->GetPlayerStateValue(side);
-                support = static_cast<int32_t>(std::trunc((aw + 50.0f) / 150.0f * static_cast<float>(total)));
+                support = SaturatingCast<int32_t>(std::trunc((aw + 50.0f) / 150.0f * static_cast<float>(total)));
             }
             m_votes[static_cast<size_t>(si)][static_cast<size_t>(side)] = support;
             state->SetSupportTotal(side, static_cast<uint32_t>(std::max(support, 0)));

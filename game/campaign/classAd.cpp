@@ -17,6 +17,7 @@
 #include "game/content/CIssue.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/Preferences.h"
+#include "game/campaign/SaturatingMath.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int32_t AdCost(int32_t type, int32_t state, int32_t ownerSide)
     classPlayer* owner = SidePlayer(ownerSide);
     if (!owner) return base;
     const float m = owner->GetModifier("__ADCOSTSCALE", state);
-    return static_cast<int32_t>(std::trunc(static_cast<float>(base) * std::max(1.0f + m, 0.4f)));
+    return SaturatingCast<int32_t>(std::trunc(static_cast<float>(base) * std::max(1.0f + m, 0.4f)));
 }
 
 int32_t AdMaintenance(int32_t type, int32_t state, int32_t ownerSide)
@@ -90,7 +91,7 @@ int32_t AdMaintenance(int32_t type, int32_t state, int32_t ownerSide)
     if (!owner) return base;
     float f = 1.0f + owner->GetModifier("__ADMAINTENANCESCALE", state);
     if (f < 0.0f) f = 0.15f;
-    return static_cast<int32_t>(std::trunc(static_cast<float>(base) * f));
+    return SaturatingCast<int32_t>(std::trunc(static_cast<float>(base) * f));
 }
 
 int32_t AdKind(int32_t subjectSide, int32_t ownerSide, bool positive, bool trait)

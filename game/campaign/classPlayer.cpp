@@ -331,7 +331,7 @@ void classPlayer::SetStanceRecord(const char* name, const StanceRecord& values)
 int32_t classPlayer::GetScaledStaminaCost(int32_t amount, int32_t state)
 {
     const float m = GetModifier("__STAMINACOSTSCALE", state);
-    return static_cast<int32_t>(std::trunc(static_cast<float>(amount) * (1.0f + m)));
+    return SaturatingCast<int32_t>(std::trunc(static_cast<float>(amount) * (1.0f + m)));
 }
 
 void classPlayer::ChangePresenceEverywhere(float amount)

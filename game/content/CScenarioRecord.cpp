@@ -11,7 +11,7 @@ namespace {
 
 uint32_t ColourByte(float c)
 {
-    if (c <= 0.0f) return 0;
+    if (!(c > 0.0f)) return 0;   // NaN too
     if (c >= 1.0f) return 255;
     return static_cast<uint32_t>(c * 255.0f + 0.5f);
 }

@@ -18,6 +18,7 @@
 #include "game/content/ContentText.h"
 #include "game/content/StateFileXML.h"
 #include "game/shell/CBasicGameShell.h"
+#include "game/campaign/SaturatingMath.h"
 
 using content::SameName;
 
@@ -34,7 +35,7 @@ const MapView kMapViews[] = {
 std::string ColorText(float c)
 {
     std::string s;
-    FormatString(s, "%d", static_cast<int>(c * 255.0f));
+    FormatString(s, "%d", SaturatingCast<int32_t>(c * 255.0f));
     return s;
 }
 

@@ -2,6 +2,7 @@
 #include "game/content/classCandidateFromFile.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "game/content/CStateMap.h"
 #include "platform/win32/Files.h"
 #include "platform/pugxml/PugXml.h"
+#include "game/campaign/SaturatingMath.h"
 
 namespace {
 
@@ -163,7 +165,7 @@ void classCandidateFromFile::WriteCandidate(CXMLFileCreator* writer, pug::xml_no
         pug::xml_node element = writer->AddElement("IssueStanceMap", candidate);
         writer->AddAttribute(element, "InternalName", mapName.c_str());
         for (const auto& [tag, record] : map->GetEntries()) {
-            const int32_t position = static_cast<int32_t>(std::trunc(record[0]));
+            const int32_t position = SaturatingCast<int32_t>(record[0]);
             if (position == 0) continue;
             if (!IsXmlName(tag)) {
                 DebugMessage("Stance '%s' of candidate %s is not written: not a valid element name", tag.c_str(),
@@ -508,10 +510,13 @@ void classCandidateFromFile::RecountTraitPoints()
 {
     m_traitPointsLeft = StartingTraitPoints(CurrentMap());
     for (const auto& [tag, record] : GetStanceTable()) {
-        const int32_t position = static_cast<int32_t>(record[0]);
-        if (position > 0 && KindOfTag(tag) == 1) m_traitPointsLeft -= position;
+        const int32_t position = SaturatingCast<int32_t>(record[0]);
+        if (position > 0 && KindOfTag(tag) == 1) m_traitPointsLeft = SaturatingSub(m_traitPointsLeft, position);
     }
-    m_traitPointsLeft -= 2 * (m_stamina + GetMoneyRating() + m_fundRaising);
+    // Amounts from a file may sit anywhere in their range.
+    const int64_t spent = 2 * (static_cast<int64_t>(m_stamina) + GetMoneyRating() + m_fundRaising);
+    m_traitPointsLeft = static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(m_traitPointsLeft) - spent, INT32_MIN, INT32_MAX));
 }
 
 void classCandidateFromFile::ClearIssueStances()
@@ -528,7 +533,7 @@ void classCandidateFromFile::RecountIssuePoints()
 {
     m_issuePointsLeft = 100;
     for (const auto& [tag, record] : GetStanceTable()) {
-        if (KindOfTag(tag) == 0) m_issuePointsLeft -= std::abs(static_cast<int32_t>(record[0]));
+        if (KindOfTag(tag) == 0) m_issuePointsLeft = SaturatingSub(m_issuePointsLeft, BoundedWhole(std::fabs(record[0]), kMaxScoreMagnitude));
     }
     if (m_issuePointsLeft < 0) ClearIssueStances();
 }

@@ -2,9 +2,11 @@
 // PartyTriple rules.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "game/campaign/PartyTriple.h"
+#include "game/campaign/SaturatingMath.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
@@ -190,6 +192,29 @@ TEST_F(Players, AmountsSaturateInsteadOfWrapping)
     EXPECT_EQ(candidate.GetCurrentStamina(), INT32_MAX);
     EXPECT_FALSE(candidate.AddStamina(INT32_MIN));
     EXPECT_EQ(candidate.GetCurrentStamina(), 0);
+}
+
+// Whole numbers made from floats of peers and files: NaN is 0, values out of range stop at the
+// ends (a plain cast is undefined there; x86 gives the lowest value even for a huge positive one).
+TEST(SaturatingCasts, FloatsBeyondTheRangeStopAtItsEnds)
+{
+    struct Case { double v; int32_t i32; uint32_t u32; int64_t i64; int32_t bounded; };
+    const Case cases[] = {
+        {NAN, 0, 0, 0, 0},
+        {INFINITY, INT32_MAX, UINT32_MAX, INT64_MAX, 1000},
+        {-INFINITY, INT32_MIN, 0, INT64_MIN, -1000},
+        {2147483648.0, INT32_MAX, 2147483648u, 2147483648LL, 1000},
+        {-2147483649.0, INT32_MIN, 0, -2147483649LL, -1000},
+        {3.0e38, INT32_MAX, UINT32_MAX, INT64_MAX, 1000},
+        {-7.9, -7, 0, -7, -7},
+        {999.99, 999, 999, 999, 999},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SaturatingCast<int32_t>(c.v), c.i32) << c.v;
+        EXPECT_EQ(SaturatingCast<uint32_t>(c.v), c.u32) << c.v;
+        EXPECT_EQ(SaturatingCast<int64_t>(c.v), c.i64) << c.v;
+        EXPECT_EQ(BoundedWhole(c.v, 1000), c.bounded) << c.v;
+    }
 }
 
 TEST(PartyTripleRules, DistributeLargestTotalFold)

@@ -397,6 +397,38 @@ TEST(CandidateBudget, TraitAndIssuePointsOfTheCreator)
     world->SetStateMap(nullptr);
 }
 
+// A stance read from a file sits anywhere in the integer range (2147483647 becomes the float
+// 2^31): a trait claimed that high costs every point, not none, and the issue budget is spent.
+TEST(CandidateBudget, StancesAtTheEndOfTheRangeCostTheMost)
+{
+    InitializeWorld();
+    classWorld* world = GetWorld();
+    world->ResetCampaign();
+    auto* map = new TestStateMap();
+    map->AddIssue(new TestIssue("TAXES", false, 5, 1));
+    map->AddTrait(new TestIssue("_CHARISMA", true, 5, 0));
+    world->SetStateMap(map);
+
+    classCandidateFromFile c;
+    CIssueStanceMap stances("Default");
+    ASSERT_TRUE(stances.SetElement("_CHARISMA", "2147483647"));
+    c.SetIssueStance("_CHARISMA", stances.GetEntries().at("_CHARISMA"));
+    c.SetStamina(INT32_MAX);
+    c.RecountTraitPoints();
+    EXPECT_EQ(c.GetTraitPointsLeft(), INT32_MIN);
+    c.SetStamina(5);
+    c.RecountTraitPoints();
+    EXPECT_LT(c.GetTraitPointsLeft(), -2000000000);
+
+    for (float huge : {2147483648.0f, -2147483648.0f, 3.0e38f, -3.0e38f}) {
+        c.SetIssueStance("TAXES", CIssueStanceMap::MakeRecord(huge));
+        c.RecountIssuePoints();
+        EXPECT_EQ(c.GetIssuePointsLeft(), 100) << huge;   // over budget: the issue stances cleared
+        EXPECT_FLOAT_EQ(c.GetIssueStance("TAXES", -1), 0.0f) << huge;
+    }
+    world->SetStateMap(nullptr);
+}
+
 // Scale modifiers ("__" tags) are never bought: a new candidate leaves them at the map's
 // default (an ad costs what it costs a stock candidate) and the budget does not count them.
 TEST(CandidateBudget, ScaleModifiersStayOutOfTheCreatorsBudget)
