@@ -13,8 +13,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 
+#include "game/campaign/CNewsItem.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/SaveGameHooks.h"
@@ -270,9 +272,11 @@ TEST_F(SavedWorld, FilesThroughTheWorld)
     EXPECT_TRUE(SameBytes(savetest::SaveToBytes(), original));
 }
 
-TEST_F(SavedWorld, CarriedRecordsOfUninstalledOwnersSurviveAResave)
+// Writers of the records whose owners are not built yet, each with content: an interview window
+// record with two asked questions, and candidate-manager registries with one entry in each of
+// their seven lists.
+SavedRecordHandler PopulatedInterviewWriter()
 {
-    // An interview window record with two asked questions, written by a handler...
     SavedRecordHandler interview;
     interview.write = [](SaveWriter& w) {
         w.U32(2);
@@ -281,8 +285,11 @@ TEST_F(SavedWorld, CarriedRecordsOfUninstalledOwnersSurviveAResave)
         w.Text("TALKQ2");
         w.U32(1);
     };
-    SetSavedRecordHandler(SavedRecordOwner::InterviewWindow, interview);
-    // ...and candidate-manager registries with one entry in each of their seven lists.
+    return interview;
+}
+
+SavedRecordHandler PopulatedRegistryWriter()
+{
     SavedRecordHandler registry;
     registry.write = [](SaveWriter& w) {
         w.U32(1);
@@ -313,7 +320,14 @@ TEST_F(SavedWorld, CarriedRecordsOfUninstalledOwnersSurviveAResave)
         w.Text(c->GetKey());
         WriteCandidateAttributes(w, *c, GetWorld()->GetMapName());
     };
-    SetSavedRecordHandler(SavedRecordOwner::CandidateRegistry, registry);
+    return registry;
+}
+
+TEST_F(SavedWorld, CarriedRecordsOfUninstalledOwnersSurviveAResave)
+{
+    // An interview window record and registries written by handlers...
+    SetSavedRecordHandler(SavedRecordOwner::InterviewWindow, PopulatedInterviewWriter());
+    SetSavedRecordHandler(SavedRecordOwner::CandidateRegistry, PopulatedRegistryWriter());
     const std::string withCounts = savetest::SaveToBytes();
     SetSavedRecordHandler(SavedRecordOwner::InterviewWindow, SavedRecordHandler());
     SetSavedRecordHandler(SavedRecordOwner::CandidateRegistry, SavedRecordHandler());
@@ -396,6 +410,68 @@ TEST_F(SavedWorld, GoldenFixtureStillLoads)
     EXPECT_EQ(world->GetCurrentWeek(), 20u);
     EXPECT_EQ(world->GetPlayer(1)->GetCandidate()->GetKey(), "JohnRoe");
     EXPECT_TRUE(SameBytes(savetest::SaveToBytes(), golden));
+}
+
+// The fuzz target's seeds, one for each part of a saved game with content: the full campaign
+// (scenario with forums, questions, answers and endorsements; ads, operatives, activists, forum
+// slots), the records of owners not built yet (asked questions, registries, news archive,
+// saved processes), and randomised states. Each seed loads; BX_WRITE_FUZZ_SEEDS=1 writes them
+// again into the corpus after a change of the format.
+TEST_F(SavedWorld, FuzzSeedsOfEverySectionLoad)
+{
+    std::map<std::string, std::string> seeds;
+    seeds["week20.BX3Save"] = original;
+
+    savetest::CampaignShape small;
+    small.states = 2;
+    small.issues = 1;
+    small.ads = 1;
+    small.operatives = 1;
+    savetest::BuildCampaign(small);
+    SetSavedRecordHandler(SavedRecordOwner::InterviewWindow, PopulatedInterviewWriter());
+    SetSavedRecordHandler(SavedRecordOwner::CandidateRegistry, PopulatedRegistryWriter());
+    SavedRecordHandler news;
+    news.write = [](SaveWriter& w) {
+        w.U32(2);
+        CInterviewNewsItem interview("TALK", PartyTriple(40, 45, 15), PartyTriple(42, 44, 14), 0.75f);
+        CFundraiserNewsItem fundraiser(GetWorld()->GetPlayerCandidate(1), GetWorld()->GetState(1), 250);
+        ASSERT_TRUE(SaveNewsItem(w.Stream(), interview));
+        ASSERT_TRUE(SaveNewsItem(w.Stream(), fundraiser));
+    };
+    SetSavedRecordHandler(SavedRecordOwner::NewsArchive, news);
+    SavedRecordHandler processes;
+    processes.write = [](SaveWriter& w) {
+        w.U32(2);
+        w.Text("INTERVIEWPROCESS");
+        for (uint32_t v : {1u, 0u, 22u}) w.U32(v);
+        w.Text("TALK");
+        w.Text("Morning");
+        w.Text("ACTIVISTPROCESS");
+        for (uint32_t v : {0u, 1u, 21u}) w.U32(v);
+        w.U32(1);
+        w.Text("PLACEINTERVIEWPROCESS");
+        for (uint32_t v : {1u, 22u, 7u, 0xFFFFFFFFu, 0u, 1u, 0x3F800000u, 0u, 0x40000000u}) w.U32(v);
+    };
+    SetSavedRecordHandler(SavedRecordOwner::SavedProcesses, processes);
+    seeds["owned-records.BX3Save"] = savetest::SaveToBytes();
+    for (SavedRecordOwner owner : {SavedRecordOwner::InterviewWindow, SavedRecordOwner::CandidateRegistry,
+                                   SavedRecordOwner::NewsArchive, SavedRecordOwner::SavedProcesses})
+        SetSavedRecordHandler(owner, SavedRecordHandler());
+
+    for (size_t offset : {24, 28, 32}) GetWorld()->SetSetupValue(offset, 1);   // randomised population, demographics, wealth
+    seeds["random-states.BX3Save"] = savetest::SaveToBytes();
+
+    const auto corpus = bxtest::fixture("game/saves/corpus/savegame");
+    const char* write = std::getenv("BX_WRITE_FUZZ_SEEDS");
+    for (const auto& [name, bytes] : seeds) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(GetWorld()->ParseSaveGame(Data(bytes), bytes.size()), nullptr);
+        if (write && *write == '1') std::ofstream(corpus / name, std::ios::binary) << bytes;
+        // The corpus holds a seed of the name that loads too (written by an earlier format).
+        const std::string kept = bxtest::readFile(corpus / name);
+        EXPECT_NE(GetWorld()->ParseSaveGame(Data(kept), kept.size()), nullptr);
+    }
+    savetest::BuildCampaign();
 }
 
 }  // namespace
