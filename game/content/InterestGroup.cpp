@@ -38,6 +38,8 @@ bool CSpecialInterest::ApplyEndorsement()
     classWorld* world = GetWorld();
     classPlayer* player = world ? world->GetPlayer(m_holder) : nullptr;
     if (!player) return true;
+    // Both steps raise the national value, so an endorsement weighs twice its listed values.
+    // Kept on purpose: both machines of a match apply it alike and saved games hold the result.
     for (const auto& [tag, value] : m_issueValues) {
         // Index 100 is beyond every state: the national value.
         player->AddModifier(tag.c_str(), 100, static_cast<float>(value));
