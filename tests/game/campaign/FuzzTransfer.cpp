@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Setup setup;
     if (size < 1) return 0;
+    // Each input is a match of its own: the match's file and byte limits start afresh.
+    BeginCustomCandidateMatch("Fuzz");
     const bool weAreHost = (data[0] & 4) != 0;
     switch (data[0] & 3) {
     case 0: ReceivePortrait(data + 1, size - 1, weAreHost); break;
