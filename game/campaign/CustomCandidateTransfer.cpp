@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,6 @@
 #include "game/shell/CBasicGameShell.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
-#include "game/shell/SaveGameManager.h"
 #include "platform/pugxml/XmlParser.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/PathResolver.h"
@@ -52,6 +52,8 @@ struct ReceivedFiles {
     bool cleanedOnce = false;   // earlier matches' folders were looked at in this process
     IReceivedCandidateFileListener* listener = nullptr;
 };
+
+std::atomic<SavedGamesLocator> g_savedGamesLocator{nullptr};
 
 ReceivedFiles& Received()
 {
@@ -283,12 +285,11 @@ std::vector<bool> MatchesNamedBySavedGames(const std::vector<std::string>& names
 {
     constexpr uintmax_t kMaxSaveScanBytes = 256u * 1024u * 1024u;
     std::vector<bool> named(names.size(), false);
-    SaveGameManager* manager = GetSaveGameManager();
-    std::string folder;
-    if (!manager || manager->GetFolder().empty() || !bx::path::ResolveExisting(manager->GetFolder().c_str(), folder)) {
+    const SavedGamesLocator locator = g_savedGamesLocator.load();
+    std::string where, extension, folder;
+    if (!locator || !locator(where, extension) || where.empty() || !bx::path::ResolveExisting(where.c_str(), folder)) {
         return named;
     }
-    const std::string& extension = manager->GetExtension();
     std::error_code error;
     namespace fs = std::filesystem;
     for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
@@ -737,3 +738,5 @@ void SetReceivedCandidateFileListener(IReceivedCandidateFileListener* listener)
     std::lock_guard<std::mutex> guard(files.lock);
     files.listener = listener;
 }
+
+void SetSavedGamesLocator(SavedGamesLocator locator) { g_savedGamesLocator.store(locator); }

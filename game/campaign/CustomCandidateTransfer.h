@@ -74,9 +74,13 @@ constexpr size_t kMaxReceivedBytesPerMatch = 16u * 1024u * 1024u;
 void BeginCustomCandidateMatch(const char* matchName);
 void EndCustomCandidateMatch();
 // Removes every folder under "<user>\Received" but the current match's and those a saved game
-// of the save manager's folder names; the count removed. Run at start-up, when a match begins,
+// names (see SetSavedGamesLocator); the count removed. Run at start-up, when a match begins,
 // and before the first file a process stores.
 size_t RemoveOldCustomCandidateMatches();
+// Where saved games are (folder and file extension) for that clean-up; the save manager installs
+// it. Without one (or when it answers false), no saved game keeps an earlier match.
+using SavedGamesLocator = bool (*)(std::string& folder, std::string& extension);
+void SetSavedGamesLocator(SavedGamesLocator locator);
 // The folder of the current match (begun on first use); empty without a user folder.
 std::string GetReceivedFilesFolder();
 

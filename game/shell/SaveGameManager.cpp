@@ -9,6 +9,7 @@
 #include "engine/foundation/FileIndex.h"
 #include "engine/foundation/PathUtils.h"
 #include "engine/foundation/PrefsFile.h"
+#include "game/campaign/CustomCandidateTransfer.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/PathResolver.h"
 
@@ -234,7 +235,17 @@ bool SaveGameManager::FormatFileTime(const char* path, SYSTEMTIME& time, std::st
 }
 
 SaveGameManager* GetSaveGameManager() { return g_manager; }
-void SetSaveGameManager(SaveGameManager* manager) { g_manager = manager; }
+void SetSaveGameManager(SaveGameManager* manager)
+{
+    g_manager = manager;
+    // Received candidate files of earlier matches stay while a saved game here names them.
+    SetSavedGamesLocator(manager ? +[](std::string& folder, std::string& extension) {
+        if (!g_manager) return false;
+        folder = g_manager->GetFolder();
+        extension = g_manager->GetExtension();
+        return true;
+    } : nullptr);
+}
 
 bool RunWeeklyAutoSave(uint32_t& weeksSinceAutoSave, bool singlePlayer)
 {
