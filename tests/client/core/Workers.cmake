@@ -2,3 +2,8 @@
 bx_add_test(NAME test_client_workers_threads SOURCES ThreadHelperTest.cpp LIBS client_core LABELS threads)
 bx_add_test(NAME test_client_directory_cleaner SOURCES DirectoryCleanerTest.cpp LIBS client_core
   LABELS unit threads)
+
+# The uploader's chunks: lengths, the header block and the chunk reply reader.
+bx_add_test(NAME test_client_upload_chunks SOURCES UploadChunksTest.cpp LIBS client_core LABELS unit)
+bx_add_fuzz(NAME fuzz_client_chunk_reply SOURCES UploadChunksFuzz.cpp LIBS client_core
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/chunk_reply)
