@@ -1,8 +1,11 @@
 // Chunk lengths, the chunk header block and the chunk reply reader of the file uploader.
 #include "client/core/UploadChunks.h"
 
+#include "client/core/CHttpPoster.h"
+#include "client/core/FileDataRecord.h"
 #include "client/core/RecordXml.h"
 #include "client/core/ServiceReplies.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 
 #include <cstdio>
@@ -75,4 +78,31 @@ ChunkReply ReadChunkReply(const std::u16string& reply)
     }
     result.accepted = !result.hasCode || result.code == 0;
     return result;
+}
+
+uint32_t SendFileChunks(CHttpPoster& poster, const std::u16string& userAgent, const FileDataRecord& file,
+                        UploadStateRecord& state)
+{
+    const uint32_t size = file.Size;
+    state.BytesReceived = UploadOffset(state, size);
+    if (state.BytesReceived >= size) return 0;
+    // Chunks are read straight from the record's block: never past what it holds.
+    if (file.GetDataSize() < size || !file.GetData()) return kChunkDataShort;
+    const unsigned char* data = file.GetData();
+    while (state.BytesReceived < size) {
+        const uint32_t offset = state.BytesReceived;
+        const uint32_t length = NextChunkLength(state, size);
+        const std::u16string md5 = FileDataRecord::Md5Hex(data + offset, length);
+        const std::u16string headers = FormatChunkHeaders(userAgent, offset, length, size, state.UploadToken, md5);
+        std::u16string replyText;
+        const uint32_t status = poster.PostBytes(headers, data + offset, length, replyText);
+        if (status != 0) return status;
+        const ChunkReply reply = ReadChunkReply(replyText);
+        if (!reply.accepted) {
+            if (reply.hasMessage) RawDebugMessage("\n%s\n", ToUtf8(reply.message.c_str()).c_str());
+            return kChunkRefused;
+        }
+        state.BytesReceived = offset + length;
+    }
+    return 0;
 }

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+class CHttpPoster;
+class FileDataRecord;
+
 // The chunk length to use: the service's BufferSize, or the default when it gave 0.
 uint32_t EffectiveBufferSize(uint32_t bufferSize);
 // The offset of the next byte to send; a count past the file's size means the whole file.
@@ -32,3 +35,15 @@ struct ChunkReply {
 // Reads the first "Code" and "Message" elements, searched depth first. A reply that is not XML
 // is not accepted, nor is a Code that is not a plain number.
 ChunkReply ReadChunkReply(const std::u16string& reply);
+
+// Result of SendFileChunks beside the transport's own codes: the service refused a chunk, or
+// the record holds fewer bytes than its Size announces.
+constexpr uint32_t kChunkRefused = 0xA0000001u;
+constexpr uint32_t kChunkDataShort = 0xA0000002u;
+
+// Posts the file's remaining chunks, from the state's BytesReceived, through the transport; the
+// offset advances with each accepted chunk. 0 once every byte is delivered; otherwise the code
+// of the failed post or kChunkRefused, with BytesReceived still at the chunk to send again. A
+// refusal's Message goes to the debug output.
+uint32_t SendFileChunks(CHttpPoster& poster, const std::u16string& userAgent, const FileDataRecord& file,
+                        UploadStateRecord& state);

@@ -7,3 +7,5 @@ bx_add_test(NAME test_client_directory_cleaner SOURCES DirectoryCleanerTest.cpp 
 bx_add_test(NAME test_client_upload_chunks SOURCES UploadChunksTest.cpp LIBS client_core LABELS unit)
 bx_add_fuzz(NAME fuzz_client_chunk_reply SOURCES UploadChunksFuzz.cpp LIBS client_core
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/chunk_reply)
+bx_add_test(NAME test_client_upload_chunks_service SOURCES UploadChunksServiceTest.cpp HttpPosterSupport.cpp
+  LIBS client_core bx_test_web_service LABELS server)
