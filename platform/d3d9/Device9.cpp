@@ -10,11 +10,14 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/d3d9/Direct3D9.h"
+#include "platform/win32/WinUser.h"
 #include "platform/d3d9/DeviceHooks.h"
 #include "platform/d3d9/SdlWindow.h"
 
@@ -456,6 +459,23 @@ HRESULT Device9::Reset(D3DPRESENT_PARAMETERS* params)
     return D3D_OK;
 }
 
+// BX_QUIT_AFTER_FRAMES=N: after the Nth successful Present of the process, SDL_QUIT is queued,
+// so a program can be run headless for a fixed number of frames (it gets WM_CLOSE).
+static void CountPresentForQuitHook()
+{
+    static const long limit = [] {
+        const char* text = std::getenv("BX_QUIT_AFTER_FRAMES");
+        return text ? std::strtol(text, nullptr, 10) : 0L;
+    }();
+    static std::atomic<long> presented{0};
+    if (limit <= 0) return;
+    if (presented.fetch_add(1) + 1 == limit) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+}
+
 HRESULT Device9::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride, const void*)
 {
     CallGuard guard(this);
@@ -487,6 +507,7 @@ HRESULT Device9::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hD
     glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
     dirty_ |= kDirtyScissor;
     presentedOnce_ = true;
+    CountPresentForQuitHook();
     return D3D_OK;
 }
 
@@ -638,6 +659,7 @@ BOOL Device9::ShowCursor(BOOL bShow)
     cursorVisible_ = bShow != FALSE;
     if (cursorVisible_ && sdlCursor_) SDL_SetCursor(static_cast<SDL_Cursor*>(sdlCursor_));
     SDL_ShowCursor(cursorVisible_ ? SDL_ENABLE : SDL_DISABLE);
+    bx::win32::SetDeviceCursorShown(cursorVisible_);
     return previous;
 }
 

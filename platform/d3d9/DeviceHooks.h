@@ -5,6 +5,10 @@
 
 namespace bx::d3d9 {
 
+// The environment variable BX_QUIT_AFTER_FRAMES=N makes the Nth successful Present of the
+// process queue an SDL quit event (the window layer turns it into WM_CLOSE): a headless run of
+// a fixed number of frames.
+
 // The device behaves as after a full-screen focus loss: TestCooperativeLevel reports
 // D3DERR_DEVICELOST once, then D3DERR_DEVICENOTRESET until Reset succeeds; Present reports
 // D3DERR_DEVICELOST; draws do nothing.

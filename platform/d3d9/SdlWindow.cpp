@@ -1,6 +1,8 @@
 // SDL2 windows behind HWNDs: creation for the device layer and a registry for other layers.
 #include "platform/d3d9/SdlWindow.h"
 
+#include "platform/win32/WinUser.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -84,10 +86,14 @@ void UnregisterSdlWindow(HWND window)
 
 SDL_Window* SdlWindowFromHandle(HWND window)
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    auto it = registry.windows.find(window);
-    return it == registry.windows.end() ? nullptr : it->second;
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        auto it = registry.windows.find(window);
+        if (it != registry.windows.end()) return it->second;
+    }
+    // A window of the Windows layer gets its SDL window when first drawn into.
+    return window ? bx::win32::GetDisplayWindow(window) : nullptr;
 }
 
 bool GetSdlWindowSize(HWND window, int* width, int* height)

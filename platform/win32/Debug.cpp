@@ -1,6 +1,7 @@
 // Debugger output, message boxes on standard error (until the window layer installs its box),
 // the debugger checks, and FormatMessageA.
 #include "platform/win32/Debug.h"
+#include "platform/win32/UserState.h"
 
 #include <algorithm>
 #include <atomic>
@@ -218,6 +219,8 @@ void SetMessageBoxHandler(MessageBoxHandler handler)
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     if (MessageBoxHandler handler = g_messageBoxHandler.load()) return handler(owner, text ? text : "", caption ? caption : "Error", type);
+    int answer = 0;
+    if (bx::win32::ShowDisplayMessageBox(owner, text ? text : "", caption ? caption : "Error", type, &answer)) return answer;
     std::fprintf(stderr, "[%s] %s\n", caption ? caption : "Error", text ? text : "");
     std::fflush(stderr);
     return DefaultButton(type);

@@ -1,5 +1,6 @@
 // Per-thread message queues: posting, sending across threads, retrieval in Windows' order
 // (sent, posted first in first out, then WM_QUIT), translation and dispatch.
+#include <chrono>
 #include <unordered_map>
 
 #include "platform/win32/Errors.h"
@@ -98,6 +99,20 @@ BOOL PostTo(const std::shared_ptr<ThreadQueue>& queue, HWND window, UINT message
     queue->posted.push_back(MSG{window, message, wParam, lParam, GetTickCount(), {0, 0}});
     queue->changed.notify_all();
     return TRUE;
+}
+
+// Waits until the queue changes; a thread with display windows also wakes every few
+// milliseconds to turn new SDL events into messages.
+void WaitForChange(std::unique_lock<std::mutex>& lock, const std::shared_ptr<ThreadQueue>& queue)
+{
+    if (!DisplayActiveOnThisThread()) {
+        queue->changed.wait(lock);
+        return;
+    }
+    queue->changed.wait_for(lock, std::chrono::milliseconds(5));
+    lock.unlock();
+    PumpDisplayEvents();
+    lock.lock();
 }
 
 } // namespace
@@ -206,6 +221,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    PumpDisplayEvents();
     std::unique_lock<std::mutex> lock(UserLock());
     auto queue = CurrentQueue();
     if (!FilterWindowValid(window)) return FALSE;
@@ -218,12 +234,13 @@ BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
+    PumpDisplayEvents();
     std::unique_lock<std::mutex> lock(UserLock());
     auto queue = CurrentQueue();
     for (;;) {
         if (!FilterWindowValid(window)) return -1;
         if (Retrieve(lock, queue, msg, window, filterMin, filterMax, true)) return msg->message == WM_QUIT ? 0 : 1;
-        queue->changed.wait(lock);
+        WaitForChange(lock, queue);
     }
 }
 
@@ -234,7 +251,7 @@ BOOL WaitMessage()
     for (;;) {
         DeliverSentMessages(lock, queue);
         if (!queue->posted.empty() || queue->quitPosted) return TRUE;
-        queue->changed.wait(lock);
+        WaitForChange(lock, queue);
     }
 }
 
@@ -246,9 +263,14 @@ BOOL TranslateMessage(const MSG* msg)
     if (message == WM_KEYUP || message == WM_SYSKEYUP) return TRUE;
     // Without a keyboard layout, keys give their unshifted US characters; the display layer
     // delivers typed text as WM_CHAR itself.
+    // Key messages from the display carry bit 25 of lParam: their text comes as WM_CHAR from
+    // the display's text input, so only the control keys give characters here.
     const WPARAM key = msg->wParam;
+    const bool fromDisplay = (msg->lParam & (LPARAM{1} << 25)) != 0;
     int character = -1;
-    if (key >= 'A' && key <= 'Z') character = static_cast<int>(key - 'A' + 'a');
+    if (fromDisplay) {
+        if (message == WM_KEYDOWN && (key == VK_RETURN || key == VK_BACK || key == VK_TAB || key == VK_ESCAPE)) character = static_cast<int>(key);
+    } else if (key >= 'A' && key <= 'Z') character = static_cast<int>(key - 'A' + 'a');
     else if (key >= '0' && key <= '9') character = static_cast<int>(key);
     else if (key == VK_SPACE || key == VK_RETURN || key == VK_BACK || key == VK_TAB || key == VK_ESCAPE) character = static_cast<int>(key);
     if (character < 0) return TRUE;

@@ -11,6 +11,8 @@
 
 #include "platform/win32/WinUser.h"
 
+struct SDL_Window;
+
 namespace bx::win32 {
 
 struct WindowClass {
@@ -35,6 +37,7 @@ struct Window {
     std::vector<unsigned char> extra;   // cbWndExtra bytes
     std::string text;
     RECT rect{};
+    SDL_Window* display = nullptr;      // the main thread's top-level windows once shown (Display.cpp)
     bool destroying = false;            // WM_DESTROY sent; the handle still answers until removed
 };
 
@@ -76,5 +79,20 @@ void DeliverSentMessages(std::unique_lock<std::mutex>& lock, const std::shared_p
 // Called when a thread with a queue ends: its windows go (without messages: the thread that
 // would handle them is gone) and the senders waiting on it are released with result 0.
 void ForgetThreadWindows(DWORD thread);
+
+// The display side of a window (Display.cpp); called without UserLock.
+// Gives a shown top-level window of the main thread its SDL window (no effect otherwise).
+void AttachDisplay(const std::shared_ptr<Window>& window);
+// Copies the window's rectangle, style, caption and visibility to its SDL window, if any.
+void SyncDisplay(const std::shared_ptr<Window>& window);
+// Destroys the SDL window of a window that goes.
+void DetachDisplay(const std::shared_ptr<Window>& window);
+// Whether the calling thread is the one that may own SDL windows (the process's main thread).
+bool IsDisplayThread();
+// Whether the calling thread has display windows whose events must be pumped while it waits.
+bool DisplayActiveOnThisThread();
+// Shows a box through SDL when there is a screen and BX_MESSAGEBOX is not "stderr"; false
+// when it did not (the caller writes to standard error instead).
+bool ShowDisplayMessageBox(HWND owner, const char* text, const char* caption, UINT type, int* answer);
 
 } // namespace bx::win32

@@ -194,15 +194,71 @@ using LPCREATESTRUCTA = CREATESTRUCTA*;
 
 #define SC_CLOSE 0xF060
 
-// Key-message virtual-key codes that TranslateMessage turns into characters.
+#define WM_MOUSEACTIVATE 0x0021
+#define WM_NCHITTEST 0x0084
+
+// Virtual-key codes (letters and digits are their upper-case ASCII codes).
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_MBUTTON 0x04
 #define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
 #define VK_SHIFT 0x10
 #define VK_CONTROL 0x11
 #define VK_MENU 0x12
+#define VK_PAUSE 0x13
+#define VK_CAPITAL 0x14
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_SNAPSHOT 0x2C
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_LWIN 0x5B
+#define VK_RWIN 0x5C
+#define VK_NUMPAD0 0x60
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+#define VK_F1 0x70
+#define VK_F12 0x7B
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
+#define VK_OEM_1 0xBA        // ;:
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_COMMA 0xBC
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_PERIOD 0xBE
+#define VK_OEM_2 0xBF        // /?
+#define VK_OEM_3 0xC0        // `~
+#define VK_OEM_4 0xDB        // [{
+#define VK_OEM_5 0xDC        // \|
+#define VK_OEM_6 0xDD        // ]}
+#define VK_OEM_7 0xDE        // '"
+
+// Mouse-message key-state bits (wParam of the mouse messages).
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(w) (static_cast<short>(HIWORD(w)))
+#define GET_KEYSTATE_WPARAM(w) (LOWORD(w))
+#define GET_X_LPARAM(l) (static_cast<int>(static_cast<short>(LOWORD(l))))
+#define GET_Y_LPARAM(l) (static_cast<int>(static_cast<short>(HIWORD(l))))
+#define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
+#define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 
 // Classes. A class name is unique without regard to letter case; RegisterClass*A returns its
 // atom (0 with ERROR_CLASS_ALREADY_EXISTS for a taken name, ERROR_INVALID_PARAMETER without a
@@ -270,3 +326,120 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 // The quit message, retrieved once every posted message has been.
 void PostQuitMessage(int exitCode);
+
+// ---- The display: top-level windows on SDL2 -------------------------------------------------
+//
+// A top-level window of the process's main thread becomes an SDL2 window able to hold an
+// OpenGL context when it is first shown or first drawn into (the device layer finds it with
+// bx::win32::GetDisplayWindow); windows of other threads, and every window when SDL has no
+// video driver, stay without a display and keep working as message targets. The main thread's
+// message calls (PeekMessageA, GetMessageA, WaitMessage) turn SDL events into the messages
+// Windows sends: key messages with virtual-key codes (TranslateMessage adds WM_CHAR for
+// Backspace, Tab, Enter and Escape; typed text arrives as one WM_CHAR per UTF-8 byte), mouse
+// messages with MK_ bits and client coordinates, WM_MOUSEWHEEL with screen coordinates and
+// 120 a notch, double clicks for classes with CS_DBLCLKS (within 500 ms, inside a 4-pixel box
+// around the first click), WM_MOVE, WM_SIZE, WM_SETFOCUS/WM_KILLFOCUS with WM_ACTIVATEAPP, and
+// WM_CLOSE for the close button and for a quit request (SDL_QUIT, SIGINT, SIGTERM).
+
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
+#define SWP_FRAMECHANGED 0x0020
+#define SWP_SHOWWINDOW 0x0040
+#define HWND_TOP (reinterpret_cast<HWND>(0))
+#define HWND_TOPMOST (reinterpret_cast<HWND>(static_cast<intptr_t>(-1)))
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(static_cast<intptr_t>(-2)))
+
+// The window's frame is the window manager's, outside the client area: the window rectangle
+// and the client area have the same size, and AdjustWindowRectEx leaves a rectangle as it is.
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+BOOL ClientToScreen(HWND window, LPPOINT point);
+BOOL ScreenToClient(HWND window, LPPOINT point);
+BOOL ValidateRect(HWND window, const RECT* rect);
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+HWND GetActiveWindow();
+HWND GetForegroundWindow();
+HWND SetFocus(HWND window);
+HWND GetFocus();
+// The desktop: a window whose client area is the primary monitor (1024 by 768 without a display).
+HWND GetDesktopWindow();
+
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CMONITORS 80
+int GetSystemMetrics(int index);
+
+// Monitors: one per SDL video display, in SDL's order; without a display one 1024 by 768
+// monitor at (0, 0). A monitor's handle is stable for the run.
+#define MONITOR_DEFAULTTONULL 0x00000000
+#define MONITOR_DEFAULTTOPRIMARY 0x00000001
+#define MONITOR_DEFAULTTONEAREST 0x00000002
+#define MONITORINFOF_PRIMARY 0x00000001
+struct MONITORINFO {
+    DWORD cbSize;       // sizeof(MONITORINFO)
+    RECT rcMonitor;
+    RECT rcWork;        // the usable area (without panels)
+    DWORD dwFlags;
+};
+using LPMONITORINFO = MONITORINFO*;
+using MONITORENUMPROC = BOOL (*)(HMONITOR monitor, HDC dc, LPRECT rect, LPARAM data);
+BOOL EnumDisplayMonitors(HDC dc, LPCRECT clip, MONITORENUMPROC callback, LPARAM data);
+HMONITOR MonitorFromPoint(POINT point, DWORD flags);
+HMONITOR MonitorFromWindow(HWND window, DWORD flags);
+BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
+
+// Keyboard and mouse state as of the last input the main thread's queue took from the display.
+// GetKeyState: high bit set while the key is down, low bit toggled at every press.
+SHORT GetKeyState(int virtualKey);
+SHORT GetAsyncKeyState(int virtualKey);
+BOOL GetCursorPos(LPPOINT point);
+HWND SetCapture(HWND window);       // the window that had the capture before
+BOOL ReleaseCapture();
+HWND GetCapture();
+BOOL ClipCursor(const RECT* rect);  // null releases the clip
+
+// Cursors and icons. Resource numbers name files of the installation folder: cursor N is
+// "Resources\CursorN.bmp", icon N "Resources\IconN.bmp" (32-bit BMP with alpha; a cursor's
+// hot spot is its top-left pixel). IDC_ARROW and the other IDC_ values give SDL's system cursors.
+#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define IDC_IBEAM MAKEINTRESOURCEA(32513)
+#define IDC_WAIT MAKEINTRESOURCEA(32514)
+#define IDC_CROSS MAKEINTRESOURCEA(32515)
+#define IDC_HAND MAKEINTRESOURCEA(32649)
+#define IDI_APPLICATION MAKEINTRESOURCEA(32512)
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+// The Windows cursor shown over the windows (null hides it); answers the previous one.
+// Hiding it never hides the cursor the Direct3D device shows (IDirect3DDevice9::ShowCursor):
+// both use SDL's one cursor, and the device's wins while it is shown.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+// The display counter: the cursor shows while it is 0 or more. Answers the new count.
+int ShowCursor(BOOL show);
+
+#define SEM_FAILCRITICALERRORS 0x0001
+#define SEM_NOGPFAULTERRORBOX 0x0002
+UINT SetErrorMode(UINT mode);
+UINT GetErrorMode();
+#define NORMAL_PRIORITY_CLASS 0x00000020
+BOOL SetPriorityClass(HANDLE process, DWORD priority);
+
+struct SDL_Window;
+namespace bx::win32 {
+// The SDL window of a top-level window, created now when the window has none yet; null for a
+// child window, a window of another thread than the main thread, or without a video driver.
+SDL_Window* GetDisplayWindow(HWND window);
+// Whether SDL has a video driver that shows windows on a screen (not "offscreen"/"dummy").
+bool HasVisibleDisplay();
+// Turns pending SDL events into messages now (the main thread's message calls do it too).
+void PumpDisplayEvents();
+// The device layer's cursor: while shown it owns SDL's cursor; hiding it gives the Windows
+// cursor back (called by IDirect3DDevice9::ShowCursor).
+void SetDeviceCursorShown(bool shown);
+// Asks the program to end as SIGTERM would: WM_CLOSE to every top-level window of the main thread.
+void RequestDisplayQuit();
+} // namespace bx::win32

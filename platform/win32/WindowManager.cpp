@@ -99,6 +99,7 @@ void Destroy(const std::shared_ptr<Window>& window)
     }
     for (const auto& child : children) Destroy(child);
     CallProcedure(window, WM_NCDESTROY, 0, 0);
+    DetachDisplay(window);
     std::lock_guard<std::mutex> lock(UserLock());
     RemoveWindow(window);
 }
@@ -274,7 +275,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         DestroyWindow(handle);
         return nullptr;
     }
-    return IsWindow(handle) ? handle : nullptr;
+    if (!IsWindow(handle)) return nullptr;
+    if (style & WS_VISIBLE) AttachDisplay(window);
+    return handle;
 }
 
 HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
@@ -332,12 +335,18 @@ DWORD GetWindowThreadProcessId(HWND handle, LPDWORD processId)
 
 BOOL ShowWindow(HWND handle, int command)
 {
-    std::lock_guard<std::mutex> lock(UserLock());
-    auto window = FindWindowObject(handle);
-    if (!window) return FALSE;
-    const BOOL wasVisible = (window->style & WS_VISIBLE) ? TRUE : FALSE;
-    if (command == SW_HIDE) window->style &= ~static_cast<DWORD>(WS_VISIBLE);
-    else window->style |= WS_VISIBLE;
+    std::shared_ptr<Window> window;
+    BOOL wasVisible;
+    {
+        std::lock_guard<std::mutex> lock(UserLock());
+        window = FindWindowObject(handle);
+        if (!window) return FALSE;
+        wasVisible = (window->style & WS_VISIBLE) ? TRUE : FALSE;
+        if (command == SW_HIDE) window->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        else window->style |= WS_VISIBLE;
+    }
+    if (command != SW_HIDE) AttachDisplay(window);
+    SyncDisplay(window);
     return wasVisible;
 }
 
@@ -355,10 +364,14 @@ BOOL UpdateWindow(HWND handle)
 
 BOOL SetWindowTextA(HWND handle, LPCSTR text)
 {
-    std::lock_guard<std::mutex> lock(UserLock());
-    auto window = FindWindowObject(handle);
-    if (!window) return FALSE;
-    window->text = text ? text : "";
+    std::shared_ptr<Window> window;
+    {
+        std::lock_guard<std::mutex> lock(UserLock());
+        window = FindWindowObject(handle);
+        if (!window) return FALSE;
+        window->text = text ? text : "";
+    }
+    SyncDisplay(window);
     return TRUE;
 }
 
@@ -375,6 +388,10 @@ int GetWindowTextA(HWND handle, LPSTR buffer, int size)
 
 BOOL GetWindowRect(HWND handle, LPRECT rect)
 {
+    if (handle == GetDesktopWindow() && rect) {
+        *rect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return TRUE;
+    }
     std::lock_guard<std::mutex> lock(UserLock());
     auto window = FindWindowObject(handle);
     if (!window || !rect) return FALSE;
@@ -384,6 +401,10 @@ BOOL GetWindowRect(HWND handle, LPRECT rect)
 
 BOOL GetClientRect(HWND handle, LPRECT rect)
 {
+    if (handle == GetDesktopWindow() && rect) {
+        *rect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return TRUE;
+    }
     std::lock_guard<std::mutex> lock(UserLock());
     auto window = FindWindowObject(handle);
     if (!window || !rect) return FALSE;
@@ -393,10 +414,14 @@ BOOL GetClientRect(HWND handle, LPRECT rect)
 
 BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL)
 {
-    std::lock_guard<std::mutex> lock(UserLock());
-    auto window = FindWindowObject(handle);
-    if (!window) return FALSE;
-    window->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    std::shared_ptr<Window> window;
+    {
+        std::lock_guard<std::mutex> lock(UserLock());
+        window = FindWindowObject(handle);
+        if (!window) return FALSE;
+        window->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    }
+    SyncDisplay(window);
     return TRUE;
 }
 
@@ -424,7 +449,7 @@ LONG_PTR GetWindowLongPtrA(HWND handle, int index)
     return value;
 }
 
-LONG_PTR SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
+static LONG_PTR SetWindowLongPtrLocked(HWND handle, int index, LONG_PTR value)
 {
     std::lock_guard<std::mutex> lock(UserLock());
     auto window = FindWindowObject(handle);
@@ -467,6 +492,20 @@ LONG_PTR SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
     }
     std::memcpy(&previous, window->extra.data() + index, sizeof(previous));
     std::memcpy(window->extra.data() + index, &value, sizeof(value));
+    return previous;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
+{
+    const LONG_PTR previous = SetWindowLongPtrLocked(handle, index, value);
+    if (index == GWL_STYLE || index == GWL_EXSTYLE) {
+        std::shared_ptr<Window> window;
+        {
+            std::lock_guard<std::mutex> lock(UserLock());
+            window = FindWindowObject(handle);
+        }
+        if (window) SyncDisplay(window);
+    }
     return previous;
 }
 
