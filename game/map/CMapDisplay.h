@@ -17,6 +17,14 @@ public:
     // and B (-1: none) take the kind's party colour; one reference for the caller, null without
     // an appearance or on failure.
     ISceneNode* CreateGameObjectGraphic(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB);
+
+    // Process-wide settings the shell sets from the preferences (the display reads them when
+    // it is made): the state outlines, the icon scale factor, and the camera's snap-back and
+    // zoom-to-cursor switches.
+    static void SetDrawOutlines(int32_t on);
+    static void SetIconScaleFactor(float factor);
+    static void SetSnapBackWhenRotating(int32_t on);
+    static void SetZoomToCursor(int32_t on);
 };
 
 // The map display when it exists, else null.

@@ -1,21 +1,91 @@
-// The game's shell: the per-user candidate folders that the candidate file list uses.
+// The game's shell: its identity and folders, preferences, command line, string tables,
+// display set-up, the per-frame tick and the start and end of the game's services.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "game/shell/CBasicGameShell.h"
 
+class CMonitorList;
+
 class CBXShell : public CBasicGameShell {
 public:
+    // Gives the shell the game's identity, points the debug log at the user folder and creates
+    // the user's folders.
+    CBXShell();
+    ~CBXShell();
+
     // The user folder followed by "\Candidates" (created by the shell's constructor).
     const char* GetCandidatesFolder();
+    const char* GetCandidateConfigsFolder() const { return m_candidateConfigsFolder.c_str(); }
+    const char* GetCandidatePackagesFolder() const { return m_candidatePackagesFolder.c_str(); }
     // The "MapIconOnlyMode" display setting: non-zero while the map shows its icons as flat
     // pictures without three-dimensional objects.
     int32_t GetMapIconOnlyMode();
+    void SetMapIconOnlyMode(int32_t on) { m_iconOnly = on; }
+    int32_t GetDrawOutlines() const { return m_outlines; }
+    int32_t GetThrottle() const { return m_throttle; }
+
+    // ---- Start-up, in the order the program entry calls them ------------------------------
+    void LogVersionBanner();
+    int32_t PreInitialize() { return 0; }
+    void InitializeFacebook();
+    // Opens "Prefs.ini" (writing every default when it is new or the installation asks for a
+    // reset) and reads what the shell needs at start.
+    void ReadPreferences();
+    // Nonzero when start-up goes on.
+    int ParseCommandLine(const char* commandLine);
+    HRESULT LoadStringTables();
+    HRESULT SetResourceFolders();
+    // Registers the window class, creates and shows the main window, sets up Direct3D.
+    HRESULT InitializeShellWindow(HINSTANCE instance, int showCommand);
+    HRESULT CreateRootWindow();
+
+    // ---- The frame ----------------------------------------------------------------------------
+    void GameLoop();
+    void GameLoopInitialize();
+    void GameInitialize();
+    void GameUninitialize();
+    HRESULT OnDeviceReset();
+    void OnDeviceLost();
+    void ShutdownGraphics();
+
+    // ---- Display set-up ---------------------------------------------------------------------
+    HRESULT InitializeDirect3D(int createDevice);
+    HRESULT InitializeD3DDrawManager();
+    // The draw manager's device creation; answers negative on failure, may change both values.
+    HRESULT SetUpDrawManager(HWND window, int32_t width, int32_t height, int32_t* windowed, int32_t* multisample);
+    void SetResolution(int32_t width, int32_t height);
+
+    // ---- Data version --------------------------------------------------------------------------
+    void ComputeDataHash();
+    const std::string& GetDataHash();
+
+    // ---- Game services ----------------------------------------------------------------------
+    // Deletes a file of the user folder only; 1 when it deleted.
+    int DeleteUserFile(const char* path);
+    // Imports a candidate file or package named on the command line; 1 when none was named.
+    int ImportCandidateFile(const char* path);
+
+private:
+    std::string m_candidatesFolder, m_candidateConfigsFolder, m_candidatePackagesFolder;
+    int32_t m_throttle = 1;
+    int32_t m_outlines = 1;
+    int32_t m_iconOnly = 0;
+    int32_t m_mapIconScaleRate = 5;
+    int32_t m_enableToolTips = 1;
+    uint32_t m_garbageCollectionCounter = 0;
 };
 
 // The global shell as the game's shell; null when there is none.
 CBXShell* GetBXShell();
 
+// The shell factory: the one game shell, created at the first call; null in the hash-only
+// mode (the command line holds the word "/hash"), which writes "hash.txt" first.
+CBXShell* CreateGameShell(const char* commandLine);
+
 // Hides every top-level window under the shell's root window.
 void HideAllGameWindows();
+// The start-up system check: 0 when the program must end (DirectX too old), else 1.
+int CheckSystem(CBasicGameShell& shell);

@@ -51,7 +51,9 @@ struct ClickMemory {
 };
 ClickMemory g_click;
 
-bool EnsureVideo()
+} // namespace
+
+bool EnsureDisplayVideo()
 {
     DisplayState& display = Display();
     if (display.tried) return display.video;
@@ -62,6 +64,8 @@ bool EnsureVideo()
     display.video = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     return display.video;
 }
+
+namespace {
 
 Uint32 WindowFlagsFor(DWORD style)
 {
@@ -268,7 +272,7 @@ void AttachDisplay(const std::shared_ptr<Window>& window)
 {
     if (!IsDisplayThread() || window->display || window->destroying) return;
     if (window->parent || (window->style & WS_CHILD) || window->ownerThread != GetCurrentThreadId()) return;
-    if (!EnsureVideo()) return;
+    if (!EnsureDisplayVideo()) return;
     RECT rect;
     DWORD style;
     std::string text;

@@ -84,6 +84,7 @@ struct MonitorRecord {
 std::vector<MonitorRecord> Monitors()
 {
     std::vector<MonitorRecord> monitors;
+    if (IsDisplayThread()) EnsureDisplayVideo();
     if (VideoUp()) {
         const int count = SDL_GetNumVideoDisplays();
         for (int i = 0; i < count; ++i) {

@@ -87,6 +87,8 @@ void AttachDisplay(const std::shared_ptr<Window>& window);
 void SyncDisplay(const std::shared_ptr<Window>& window);
 // Destroys the SDL window of a window that goes.
 void DetachDisplay(const std::shared_ptr<Window>& window);
+// Starts SDL's video (main thread only, once); whether it is up.
+bool EnsureDisplayVideo();
 // Whether the calling thread is the one that may own SDL windows (the process's main thread).
 bool IsDisplayThread();
 // Whether the calling thread has display windows whose events must be pumped while it waits.

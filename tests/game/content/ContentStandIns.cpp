@@ -47,6 +47,11 @@ std::map<std::string, int>& UnlockableTags()
 
 } // namespace contenttest
 
+// The shell object itself: constructed empty, its folders answered from the fixture's.
+CBasicGameShell::CBasicGameShell() = default;
+CBasicGameShell::~CBasicGameShell() = default;
+CBXShell::CBXShell() = default;
+CBXShell::~CBXShell() = default;
 const char* CBasicGameShell::GetCurrentFolder() { return OrNull(g_folders.current); }
 const char* CBasicGameShell::GetLanguageDataFolder() { return OrNull(g_folders.languageData); }
 const char* CBasicGameShell::GetUserDataFolder() { return OrNull(g_folders.user); }

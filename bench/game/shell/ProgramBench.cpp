@@ -1,0 +1,98 @@
+// The game program's start: process start to the first presented frame (the program ends
+// after it, so the time includes its shut-down), and one empty frame of the running program.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/render/CDrawManager.h"
+#include "game/shell/GameDrawManager.h"
+#include "platform/win32/Windows.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private copy of content/ and a private home, made once.
+const fs::path& Root()
+{
+    static const fs::path root = [] {
+        char pattern[] = "/tmp/bx-program-bench-XXXXXX";
+        fs::path made = mkdtemp(pattern);
+        fs::copy(fs::path(BX_SOURCE_DIR_TEXT) / "content", made / "install", fs::copy_options::recursive);
+        fs::create_directories(made / "home");
+        fs::create_directories(made / "runtime");
+        fs::permissions(made / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        return made;
+    }();
+    return root;
+}
+
+void StartToFirstPresent(benchmark::State& state)
+{
+    const fs::path root = Root();
+    std::vector<std::string> environment = {
+        "HOME=" + (root / "home").string(), "XDG_DOCUMENTS_DIR=" + (root / "home/Documents").string(),
+        "XDG_CONFIG_HOME=" + (root / "home/config").string(), "XDG_DATA_HOME=" + (root / "home/data").string(),
+        "XDG_RUNTIME_DIR=" + (root / "runtime").string(), "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+        "BX_MESSAGEBOX=stderr", "BX_QUIT_AFTER_FRAMES=1"};
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = BX_BALLOTRIX_PATH;
+    char* argv[] = {program.data(), nullptr};
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, (root / "install").c_str());
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) state.SkipWithError("the program did not end normally");
+    }
+}
+BENCHMARK(StartToFirstPresent)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void EmptyFrame(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "BxFrameBench";
+    RegisterClassExA(&wc);
+    HWND window = CreateWindowExA(0, "BxFrameBench", "", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
+                                  nullptr, nullptr);
+    int32_t windowed = 1, multisample = 4;
+    if (FAILED(CreateGameDrawManager(window, 1024, 768, &windowed, &multisample, 0, 0, -1))) {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state) {
+        GetDrawManager()->ExecuteTaskPass();
+        benchmark::DoNotOptimize(RenderGameFrame());
+    }
+    CDrawManager* manager = GetDrawManager();
+    SetDrawManager(nullptr);
+    delete manager;
+    DestroyWindow(window);
+}
+BENCHMARK(EmptyFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace

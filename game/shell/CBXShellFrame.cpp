@@ -1,0 +1,163 @@
+// The per-frame tick, the one-time game-loop initialisation, the start and end of the game's
+// services, and the resource folders.
+#include "game/shell/CBXShell.h"
+
+#include <ctime>
+
+#include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/CTimeBlock.h"
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/MersenneTwister.h"
+#include "engine/foundation/PrefsFile.h"
+#include "engine/foundation/StringTableManager.h"
+#include "engine/foundation/TickCounter.h"
+#include "engine/render/CDrawManager.h"
+#include "engine/render/CResourceManager.h"
+#include "game/campaign/CampaignFlowServices.h"
+#include "game/campaign/classGame.h"
+#include "game/content/ContentFactories.h"
+#include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CTurnIncrementProcess.h"
+#include "game/shell/GameDrawManager.h"
+#include "game/shell/GameStrings.h"
+#include "game/shell/Preferences.h"
+#include "game/shell/SaveGameManager.h"
+#include "platform/win32/Windows.h"
+
+namespace {
+
+// The game-flow services of the running program: the campaign's answers plus the shell's lock.
+class ShellFlowServices : public CampaignFlowServices {
+public:
+    void SetUserInterfaceLock(bool on) override
+    {
+        if (CBXShell* shell = GetBXShell()) shell->SetUILocked(on ? 1 : 0);
+    }
+};
+
+ShellFlowServices* g_flowServices = nullptr;
+
+} // namespace
+
+HRESULT CBXShell::SetResourceFolders()
+{
+    // The resource manager indexes "gfx" and the user's "Gfx" once it is part of the program.
+    CResourceManager* manager = GetResourceManager();
+    if (!manager) {
+        DebugError("Could not set resource manager base directory");
+        return E_FAIL;
+    }
+    return 0;
+}
+
+void CBXShell::GameInitialize()
+{
+    CTimeBlock block("GameInitialize: ");
+    if (!GetResourceManager()) DebugError("Could not set resource manager base directory");
+    DebugMessage("Initializing sound card.");
+    DebugMessage("initailizing bink");
+    InstallContentFactories();
+    ComputeDataHash();
+    DebugMessage("Create setup screens.");
+    if (PrefsFile* prefs = GetPreferences()) {
+        m_gfxForceTnL = prefs->ReadInt("Video", "GfxForceTnL", 0);
+        m_gfxForceNoBump = prefs->ReadInt("Video", "GfxForceNoBump", 0);
+        m_throttle = prefs->ReadInt("Video", "GfxThrottleFrameRate", 1);
+        m_gfxForceNoPointSprites = prefs->ReadInt("Video", "GfxForceNoPointSprites", 0);
+        m_gfxDisableDOF = prefs->ReadInt("Video", "GfxDisableDOF", 1);
+    }
+    CreateGame();
+    if (!m_processManager) m_processManager = new CProcessManager();
+    SetHandOverProcessManager(m_processManager);
+    if (classGame* game = GetGame()) InstallTurnIncrementProcess(game, m_processManager);
+    if (!g_flowServices) g_flowServices = new ShellFlowServices();
+    SetGameFlowServices(g_flowServices);
+    const unsigned long seed = static_cast<unsigned long>(std::time(nullptr));
+    GlobalMersenneTwister().Seed(seed);
+    srand(static_cast<unsigned int>(seed));
+    m_gameInitialised = 1;
+}
+
+void CBXShell::GameLoopInitialize()
+{
+    DebugMessage("***** Initializing Game *****");
+    CTimeBlock block("GameLoopInitialize: ");
+    GetUserDataFolder();
+    InitTimers();
+    GameInitialize();
+    auto* saves = new SaveGameManager();
+    ConfigureGameSaveManager(*saves, GetUserDataFolder(), GetPreferences());
+    SetSaveGameManager(saves);
+    DebugMessage("Set mouse.");
+    if (!m_drawOwnCursor) {
+        if (HCURSOR cursor = LoadCursorA(m_instance, MAKEINTRESOURCEA(104))) SetWindowCursor(cursor);
+    }
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    m_previousReading = now.QuadPart;
+    DebugMessage("Set update timer.");
+    m_tickCounter->SetTickRate(50);
+    m_gameLoopInitialised = 1;
+}
+
+void CBXShell::GameLoop()
+{
+    CDrawManager* drawManager = GetDrawManager();
+    if (!drawManager || !drawManager->HasRenderer()) return;
+    m_tickCounter->UpdateAll();
+    if (!m_gameLoopInitialised) GameLoopInitialize();
+    if (classGame* game = GetGame()) game->DispatchDeferredMessages();
+
+    const float dt = GetFrameSeconds();
+    m_accumulator += dt;
+    bool ticked = false;
+    if (m_tickCounter->IsTickPending()) {
+        m_tickCounter->ClearTick();
+        ticked = true;
+    }
+    float elapsed = dt;
+    if (m_accumulator >= 0.001f) {
+        elapsed = m_accumulator;
+        const auto ms = static_cast<unsigned long>(elapsed * 1000.0f);
+        m_accumulator = 0.0f;
+        if (m_drawOwnCursor) AdvanceDrawnCursor(elapsed);
+        if (ms > 0 && m_processManager) m_processManager->UpdateProcesses(ms);
+    }
+    if (elapsed < 0.01f && m_throttle == 1) Sleep(5);
+    if (m_garbageCollectionCounter >= 40) m_garbageCollectionCounter = 0;
+    ++m_garbageCollectionCounter;
+    if (drawManager->IsThreaded() && !ticked) return;
+    if (drawManager->IsThreaded()) return;
+    drawManager->ExecuteTaskPass();
+    RenderGameFrame();
+}
+
+void CBXShell::GameUninitialize()
+{
+    if (classGame* game = GetGame()) game->SetCampaignRunning(0);
+    DebugMessage("GameUninitialize start");
+    if (m_processManager) {
+        m_processManager->RemoveAll(false);
+        ReleaseTurnIncrementProcess(m_processManager);
+        SetHandOverProcessManager(nullptr);
+        delete m_processManager;
+        m_processManager = nullptr;
+    }
+    DestroyGame();
+    SetGameFlowServices(nullptr);
+    delete g_flowServices;
+    g_flowServices = nullptr;
+    if (SaveGameManager* saves = GetSaveGameManager()) {
+        SetSaveGameManager(nullptr);
+        delete saves;
+    }
+    if (StringTableManager* strings = GetStringTables()) {
+        SetStringTables(nullptr);
+        delete strings;
+    }
+    if (PrefsFile* prefs = GetPreferences()) {
+        SetPreferences(nullptr);
+        delete prefs;
+    }
+    DebugMessage("GameUninitialize end");
+}

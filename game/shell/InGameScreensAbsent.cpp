@@ -1,0 +1,61 @@
+// The in-game screens are not part of the program yet: no screen is found, so none is closed.
+// Their popup payloads are plain records, built as the screens' own work will build them.
+// The in-game screens' work deletes this file.
+#include "game/screens/CAssetInfoWnd.h"
+#include "game/screens/CBuildHeadquartersWnd.h"
+#include "game/screens/CCampaignWnd.h"
+#include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CCreateAdWnd.h"
+#include "game/screens/CElectionResultsWnd.h"
+#include "game/screens/CEndGameSummaryWnd.h"
+#include "game/screens/CExitPollWnd.h"
+#include "game/screens/CFundRaisingWnd.h"
+#include "game/screens/CHeadquartersWnd.h"
+#include "game/screens/CInterviewWnd.h"
+#include "game/screens/CMainMenu.h"
+#include "game/screens/CNewsWnd.h"
+#include "game/screens/CPoliticalCapitalWnd.h"
+#include "game/screens/InterestGroupWnd.h"
+#include "game/screens/CBXMessageData.h"
+#include "game/screens/CHeadquartersMessageData.h"
+#include "game/screens/CPoliticalCapitalMessageData.h"
+
+CAssetInfoWnd* FindAssetInfoWnd() { return nullptr; }
+void CAssetInfoWnd::Hide() {}
+CBuildHeadquartersWnd* FindBuildHeadquartersWnd() { return nullptr; }
+void CBuildHeadquartersWnd::Close() {}
+CCampaignWnd* FindCampaignWnd() { return nullptr; }
+void CCampaignWnd::Close() {}
+CCandidateSetupWnd* FindCandidateSetupWnd() { return nullptr; }
+void CCandidateSetupWnd::Hide() {}
+CCreateAdWnd* FindCreateAdWnd() { return nullptr; }
+void CCreateAdWnd::Hide() {}
+CElectionResultsWnd* FindElectionResultsWnd() { return nullptr; }
+void CElectionResultsWnd::Hide() {}
+CEndGameSummaryWnd* FindEndGameSummaryWnd() { return nullptr; }
+void CEndGameSummaryWnd::Hide() {}
+CExitPollWnd* FindExitPollWnd() { return nullptr; }
+void CExitPollWnd::Hide() {}
+CFundRaisingWnd* FindFundRaisingWnd() { return nullptr; }
+void CFundRaisingWnd::Close() {}
+CHeadquartersWnd* FindHeadquartersWnd() { return nullptr; }
+void CHeadquartersWnd::Close() {}
+CInterviewWnd* FindInterviewWnd() { return nullptr; }
+void CInterviewWnd::Hide() {}
+CMainMenu* FindMainMenu() { return nullptr; }
+void CMainMenu::Hide() {}
+CNewsWnd* FindNewsWnd() { return nullptr; }
+void CNewsWnd::Hide() {}
+CPoliticalCapitalWnd* FindPoliticalCapitalWnd() { return nullptr; }
+void CPoliticalCapitalWnd::Hide() {}
+CSpecialInterestWnd* FindSpecialInterestWnd() { return nullptr; }
+void CSpecialInterestWnd::Hide() {}
+
+CBXMessageData::CBXMessageData() : playerIndex(-1), stateIndex(-1) {}
+CBXMessageData::~CBXMessageData() = default;
+void CBXMessageData::SetObject(int32_t player) { playerIndex = player; }
+void CBXMessageData::SetId(int32_t state) { stateIndex = state; }
+CHeadquartersMessageData::CHeadquartersMessageData() : playerIndex(-1), stateIndex(-1) {}
+CHeadquartersMessageData::~CHeadquartersMessageData() = default;
+CPoliticalCapitalMessageData::CPoliticalCapitalMessageData(int32_t which) : view(which) {}
+CPoliticalCapitalMessageData::~CPoliticalCapitalMessageData() = default;

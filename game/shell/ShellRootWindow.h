@@ -1,0 +1,16 @@
+// What the shell's input needs of the window toolkit's root window. The toolkit defines these
+// with its own classes; until then "WindowToolkitAbsent.cpp" answers that there is no root
+// window.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32/WinTypes.h"
+
+// The toolkit's router on the root window: the capturing window, else the modal window, else
+// the window under the cursor, bubbling up; the consuming window's result or 0.
+LRESULT RouteRootInput(uint32_t eventWord, uint32_t first, uint32_t second);
+// Whether the root window exists and is ready for key events.
+bool IsRootWindowReady();
+// Delivers an event straight to the root window's callback; 0 when it has none.
+LRESULT DeliverToRootCallback(uint32_t eventWord, uint32_t first, uint32_t second);

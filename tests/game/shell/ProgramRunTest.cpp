@@ -1,0 +1,163 @@
+// The game program as a player starts it, headless (offscreen video, a copy of content/, a
+// private home): a fixed number of frames and a normal end, the data-version mode, a second
+// instance, a quit by SIGTERM, and full screen.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy(bxtest::contentDir(), root_ / "install", fs::copy_options::recursive);
+        fs::create_directories(root_ / "home");
+        fs::create_directories(root_ / "runtime");
+        fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    fs::path UserFolder() const { return root_ / "home" / "Documents" / "My Games" / "Ballotrix"; }
+    std::string Log() const { return bxtest::readFile(UserFolder() / "debug.err"); }
+
+    // Starts the program in the installation copy; answers its process id.
+    pid_t Start(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment = {})
+    {
+        std::vector<std::string> environment = {
+            "HOME=" + (root_ / "home").string(),
+            "XDG_DOCUMENTS_DIR=" + (root_ / "home" / "Documents").string(),
+            "XDG_CONFIG_HOME=" + (root_ / "home" / "config").string(),
+            "XDG_DATA_HOME=" + (root_ / "home" / "data").string(),
+            "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+            "SDL_VIDEODRIVER=offscreen",
+            "SDL_AUDIODRIVER=dummy",
+            "BX_MESSAGEBOX=stderr",
+        };
+        if (const char* lsan = std::getenv("LSAN_OPTIONS")) environment.push_back(std::string("LSAN_OPTIONS=") + lsan);
+        if (const char* asan = std::getenv("ASAN_OPTIONS")) environment.push_back(std::string("ASAN_OPTIONS=") + asan);
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        std::vector<char*> envp;
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = BX_BALLOTRIX_PATH;
+        std::vector<std::string> args = {program};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, (root_ / "install").c_str());
+        const std::string errors = (root_ / ("stderr" + std::to_string(runs_++))).string();
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string output = (root_ / "stdout").string();
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        lastErrors_ = errors;
+        return pid;
+    }
+
+    // Waits for the process (at most the given seconds, then kills it); its exit code, or -1.
+    static int Wait(pid_t pid, int seconds = 120)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int Run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
+    {
+        return Wait(Start(arguments, environment));
+    }
+
+    bxtest::TempDir root_;
+    int runs_ = 0;
+    std::string lastErrors_;
+};
+
+TEST_F(ProgramRun, AFixedNumberOfFramesEndsNormally)
+{
+    ASSERT_EQ(Run({}, {"BX_QUIT_AFTER_FRAMES=5"}), 1);
+    const std::string log = Log();
+    const size_t entering = log.find("Entering WinMain");
+    ASSERT_NE(entering, std::string::npos) << log;
+    EXPECT_NE(log.find("Shell initialization complete", entering), std::string::npos);
+    EXPECT_NE(log.find("***** Initializing Game *****", entering), std::string::npos);
+    EXPECT_NE(log.find("WM_CLOSE message received.", entering), std::string::npos);
+    EXPECT_NE(log.find("Main Shell terminating normally", entering), std::string::npos);
+    EXPECT_EQ(bxtest::readFile(lastErrors_).find("] "), std::string::npos) << "a box was shown";
+    // A fresh player gets a window of the desktop's size.
+    EXPECT_NE(log.find("windowed mode"), std::string::npos);
+}
+
+TEST_F(ProgramRun, TheHashWordWritesTheDataVersionAndNothingElse)
+{
+    ASSERT_EQ(Run({"/hash"}), 0);
+    EXPECT_EQ(bxtest::readFile(root_ / "install" / "hash.txt"), "_T(\"H9KdE69j7QVeQE0zTVkFmVJllivowj0J44vo3ppP\")\n");
+    EXPECT_NE(bxtest::readFile(root_ / "stdout").find("Outputting data has to hash.txt"), std::string::npos);
+    EXPECT_EQ(Log().find("Entering WinMain"), std::string::npos);
+    // A path through a folder named "hashes" is no request for it.
+    fs::remove(root_ / "install" / "hash.txt");
+    ASSERT_EQ(Run({"/tmp/hashes/x", "-W"}, {"BX_QUIT_AFTER_FRAMES=2"}), 1);
+    EXPECT_FALSE(fs::exists(root_ / "install" / "hash.txt"));
+}
+
+TEST_F(ProgramRun, ASecondInstanceEndsAtOnceAndSigtermClosesTheFirst)
+{
+    const pid_t first = Start({"-W"});
+    ASSERT_GT(first, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Log().find("Set update timer.") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(Log().find("Set update timer."), std::string::npos);
+    EXPECT_EQ(Run({}), 0);
+    kill(first, SIGTERM);
+    EXPECT_EQ(Wait(first), 1);
+    EXPECT_NE(Log().find("Main Shell terminating normally"), std::string::npos);
+}
+
+TEST_F(ProgramRun, FullScreenFromThePreferences)
+{
+    fs::create_directories(UserFolder());
+    std::ofstream(UserFolder() / "Prefs.ini") << "[Video]\nFullscreen=1\nDisplayWidth=1024\nDisplayHeight=768\n";
+    ASSERT_EQ(Run({}, {"BX_QUIT_AFTER_FRAMES=3"}), 1);
+    EXPECT_NE(Log().find("Main Shell terminating normally"), std::string::npos);
+    EXPECT_EQ(Log().find("windowed mode"), std::string::npos);
+}
+
+TEST_F(ProgramRun, WithoutTheMarkerFileTheProgramSaysWhereItIs)
+{
+    fs::remove(root_ / "install" / "binkw32.dll");
+    ASSERT_EQ(Run({}, {"BX_QUIT_AFTER_FRAMES=2"}), 0);
+    EXPECT_NE(bxtest::readFile(lastErrors_).find("[Error] Incorrect working directory"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+# The game program's shell: input events, preferences, command line, folders, scheduled
+# processes (stand-ins for the toolkit's root window and the online launch data).
+bx_add_test(NAME test_shell_program
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ShellTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp
+  LIBS -Wl,--start-group game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
+  LABELS unit gl)
+
+# The program itself, run as a separate process.
+bx_add_test(NAME test_program_run
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ProgramRunTest.cpp
+  LIBS engine_foundation
+  LABELS unit gl
+  TIMEOUT 300)
+target_compile_definitions(test_program_run PRIVATE BX_BALLOTRIX_PATH="$<TARGET_FILE:ballotrix>")
+add_dependencies(test_program_run ballotrix)
+
+bx_add_fuzz(NAME fuzz_shell_command_line
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzCommandLine.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp
+  LIBS -Wl,--start-group game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/commandline)

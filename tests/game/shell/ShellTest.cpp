@@ -1,0 +1,378 @@
+// The game program's shell without its subsystems: input events for the toolkit, preferences,
+// the command line, the working-folder check, user files and the scheduled processes' records.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/PrefsFile.h"
+#include "engine/foundation/RegistryUtils.h"
+#include "game/campaign/SaveGameStream.h"
+#include "game/online/CTidewellLaunchData.h"
+#include "game/shell/CBXShell.h"
+#include "game/shell/CInterviewProcess.h"
+#include "game/shell/CPoliticalActivistProcess.h"
+#include "game/shell/Preferences.h"
+#include "platform/win32/Windows.h"
+#include "tests/game/shell/ShellStandIns.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+using shellstandins::Delivered;
+using shellstandins::Routed;
+
+// Reaches the shell's protected handlers.
+class ShellTestAccess {
+public:
+    static LRESULT Message(CBasicGameShell& shell, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return shell.HandleMessage(shell.m_mainWindow, message, wParam, lParam);
+    }
+};
+
+namespace {
+
+// The installation the shell starts in: a folder with "binkw32.dll" and "Data\Default.ini".
+const fs::path& Installation()
+{
+    static const fs::path folder = [] {
+        fs::path path = shellstandins::Home() / "install";
+        fs::create_directories(path / "Data");
+        std::ofstream(path / "binkw32.dll").close();
+        std::ofstream(path / "Data" / "Default.ini") << "[Setup]\nResetPrefs=0\n";
+        return path;
+    }();
+    return folder;
+}
+
+// One shell for the whole program, as the game has.
+CBXShell& Shell()
+{
+    static CBXShell* shell = [] {
+        fs::current_path(Installation());
+        auto* made = new CBXShell();
+        SetGameShell(made);
+        return made;
+    }();
+    return *shell;
+}
+
+std::string Log()
+{
+    Shell();
+    std::ifstream in(shellstandins::UserFolder() / "debug.err");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ShellInput : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Shell().m_uiLocked = 0;
+        Shell().m_quitting = 0;
+        Shell().m_wheelAccumulation = 0;
+        Shell().m_mouseX = Shell().m_mouseY = 0;
+        shellstandins::SetRootReady(true);
+        Routed().clear();
+        Delivered().clear();
+    }
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) { return ShellTestAccess::Message(Shell(), message, wParam, lParam); }
+    static std::vector<uint32_t> Codes(const std::vector<shellstandins::Event>& events)
+    {
+        std::vector<uint32_t> codes;
+        for (const auto& e : events) codes.push_back(e.word >> 16);
+        return codes;
+    }
+};
+
+TEST_F(ShellInput, TheWheelSendsOnceANotchHasGatheredAndForgetsOnTurningBack)
+{
+    Send(WM_MOUSEWHEEL, MAKEWPARAM(0, 60), MAKELPARAM(10, 20));
+    EXPECT_TRUE(Routed().empty());
+    Send(WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, 60), MAKELPARAM(10, 20));
+    ASSERT_EQ(Codes(Routed()), (std::vector<uint32_t>{0x8016}));
+    EXPECT_EQ(Routed()[0].first, (120u << 16) | 0x8000u | MK_SHIFT);
+    EXPECT_EQ(Routed()[0].second, (20u << 16) | 10u);
+    EXPECT_EQ(Shell().GetWheelDelta(), 120);
+    Routed().clear();
+    Send(WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 0);
+    Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-60)), 0);
+    EXPECT_TRUE(Routed().empty());
+    EXPECT_EQ(Shell().m_wheelAccumulation, -60);
+}
+
+TEST_F(ShellInput, AReleaseNearThePressOnEitherAxisIsAClick)
+{
+    EXPECT_EQ(Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100)), 0);   // answered 0: default handling follows
+    EXPECT_EQ(Codes(Routed()), (std::vector<uint32_t>{0x8012, 0x8004}));
+    Routed().clear();
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(300, 102));
+    EXPECT_EQ(Codes(Routed()), (std::vector<uint32_t>{0x8006, 0x800E, 0x8004}));
+    Routed().clear();
+    Send(WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, MAKELPARAM(10, 10));
+    EXPECT_EQ(Routed()[0].first & 0xFFFF, 0x4000u | MK_RBUTTON | MK_CONTROL);
+    Routed().clear();
+    Send(WM_RBUTTONUP, 0, MAKELPARAM(40, 60));   // far on both axes: no click
+    EXPECT_EQ(Codes(Routed()), (std::vector<uint32_t>{0x8010, 0x8004}));
+    Routed().clear();
+    Send(WM_MBUTTONDBLCLK, 0, MAKELPARAM(40, 60));
+    EXPECT_EQ(Codes(Routed()), (std::vector<uint32_t>{0x8019, 0x8004}));
+}
+
+TEST_F(ShellInput, MovesToTheStoredPositionSendNothing)
+{
+    EXPECT_EQ(Send(WM_MOUSEMOVE, 0, MAKELPARAM(5, 6)), 1);
+    ASSERT_EQ(Codes(Routed()), (std::vector<uint32_t>{0x8004}));
+    Routed().clear();
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
+    EXPECT_TRUE(Routed().empty());
+}
+
+TEST_F(ShellInput, KeysGoStraightToTheRootCallbackWithToolkitCodes)
+{
+    EXPECT_EQ(Send(WM_KEYDOWN, VK_F1 + 4, 0), 1);
+    Send(WM_KEYUP, 'A', 0);
+    Send(WM_CHAR, 'q', 0);
+    ASSERT_EQ(Codes(Delivered()), (std::vector<uint32_t>{0x8033, 0x8032, 0x8022}));
+    EXPECT_EQ(Delivered()[0].first & 0xFFFF, 0x114u);
+    EXPECT_EQ(Delivered()[1].first & 0xFFFF, 0x41u);
+    EXPECT_EQ(Delivered()[2].first & 0xFF, static_cast<uint32_t>('q'));
+    EXPECT_TRUE(Routed().empty());
+    EXPECT_EQ(CBasicGameShell::TranslateVirtualKey('A'), 0x1FFu);
+    EXPECT_EQ(CBasicGameShell::TranslateVirtualKey(VK_SHIFT), 0x11Du);
+    // Without a ready root window keys go nowhere.
+    shellstandins::SetRootReady(false);
+    Delivered().clear();
+    EXPECT_EQ(Send(WM_KEYDOWN, VK_ESCAPE, 0), 0);
+    EXPECT_TRUE(Delivered().empty());
+}
+
+TEST_F(ShellInput, ALockedInterfaceDropsInputAndQuittingStopsGameMessages)
+{
+    Shell().m_uiLocked = 1;
+    EXPECT_EQ(Send(WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1)), 0);
+    EXPECT_EQ(Send(WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0), 0);
+    Send(WM_CHAR, 'x', 0);
+    EXPECT_TRUE(Routed().empty());
+    EXPECT_TRUE(Delivered().empty());
+    Shell().m_uiLocked = 0;
+    EXPECT_EQ(Send(1524, 0, 99), 7);   // game messages reach the root window
+    ASSERT_EQ(Routed().size(), 1u);
+    EXPECT_EQ(Routed()[0].word, 1524u);
+    Shell().m_quitting = 1;
+    Routed().clear();
+    EXPECT_EQ(Send(1524, 0, 99), 0);
+    EXPECT_TRUE(Routed().empty());
+}
+
+TEST_F(ShellInput, SdlInputReachesTheToolkitThroughTheMainWindow)
+{
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS | CS_OWNDC;
+    wc.lpfnWndProc = ShellWindowProc;
+    wc.lpszClassName = "BxShellInputTest";
+    ASSERT_TRUE(RegisterClassExA(&wc));
+    HWND window = CreateWindowExA(0, "BxShellInputTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(Shell().GetWindowHandle(), window);   // WM_CREATE reached the shell
+    SDL_Window* sdl = bx::win32::GetDisplayWindow(window);
+    ASSERT_NE(sdl, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.windowID = SDL_GetWindowID(sdl);
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = 30;
+        event.button.y = 40;
+        SDL_PushEvent(&event);
+        event.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&event);
+    }
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    // Press, click, release, then the double click of the class style.
+    std::vector<uint32_t> codes = Codes(Routed());
+    codes.erase(std::remove(codes.begin(), codes.end(), 0x8004u), codes.end());
+    EXPECT_EQ(codes, (std::vector<uint32_t>{0x8012, 0x8006, 0x800E, 0x8008, 0x8006, 0x800E}));
+    Shell().m_mainWindow = nullptr;
+    DestroyWindow(window);
+}
+
+// ---- Preferences -------------------------------------------------------------------------------
+
+void WriteDefaults(int reset)
+{
+    std::ofstream(Installation() / "Data" / "Default.ini") << "[Setup]\nResetPrefs=" << reset << "\n";
+}
+
+TEST(ShellPreferences, AFreshUserFolderGetsPrivateDefaultsWithTheDesktopSize)
+{
+    Shell();
+    fs::remove(shellstandins::UserFolder() / "Prefs.ini");
+    WriteDefaults(0);
+    Shell().ReadPreferences();
+    const fs::path prefs = shellstandins::UserFolder() / "Prefs.ini";
+    ASSERT_TRUE(fs::exists(prefs));
+    struct stat info {};
+    ASSERT_EQ(stat(prefs.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);   // it will hold the social network's token
+    EXPECT_EQ(Shell().m_width, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(Shell().m_height, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(Shell().m_fullscreen, 0);
+    EXPECT_EQ(Shell().m_drawOwnCursor, 1);
+    EXPECT_EQ(GetPrivateProfileIntA("SetupOptions", "DefPort", 0, prefs.c_str()), 2509);
+    EXPECT_EQ(GetPrivateProfileIntA("GameOptions", "ShowRunningMateTutorial", 0, prefs.c_str()), 1);
+}
+
+TEST(ShellPreferences, ExistingValuesAreKeptUnlessTheInstallationAsksForAReset)
+{
+    Shell();
+    const fs::path prefs = shellstandins::UserFolder() / "Prefs.ini";
+    std::ofstream(prefs) << "[Video]\nHardwareMouseCursor=1\nFullscreen=1\nMultisample=0\n";
+    WriteDefaults(0);
+    Shell().ReadPreferences();
+    EXPECT_EQ(Shell().m_drawOwnCursor, 0);   // the Windows cursor
+    EXPECT_EQ(Shell().m_fullscreen, 1);
+    EXPECT_EQ(Shell().m_width, 1024);        // missing: the minimum, not the desktop
+    EXPECT_EQ(Shell().m_multisample, 0);
+
+    WriteDefaults(1);
+    Shell().ReadPreferences();
+    EXPECT_EQ(Shell().m_drawOwnCursor, 1);
+    EXPECT_EQ(Shell().m_fullscreen, 0);
+    EXPECT_EQ(GetPrivateProfileIntA("Video", "HardwareMouseCursor", 9, prefs.c_str()), 0);
+    WriteDefaults(0);
+}
+
+// ---- Command line ----------------------------------------------------------------------------
+
+TEST(ShellCommandLine, WindowedModeInEveryWriting)
+{
+    for (const char* line : {"-w", "/W", "w", "-FRAMERATE w"}) {
+        Shell().m_fullscreen = 1;
+        EXPECT_NE(Shell().ParseCommandLine(line), 0) << line;
+        EXPECT_EQ(Shell().m_fullscreen, 0) << line;
+    }
+    Shell().m_fullscreen = 1;
+    Shell().ParseCommandLine("-CHEAT -X 12 -GAMEDATA word -nosuchoption");
+    EXPECT_EQ(Shell().m_fullscreen, 1);
+    EXPECT_EQ(Shell().m_commandLineX, 12);
+    EXPECT_EQ(Shell().ParseCommandLine(nullptr), 0);
+}
+
+TEST(ShellCommandLine, OnlineOptionsGoToTheLaunchDataInOrder)
+{
+    CTidewellLaunchData& launch = *GetTidewellLaunchData();
+    Shell().ParseCommandLine("-JOIN 10.0.0.5:7000 -MULTIPLAYER -TESTSERVERIP 127.0.0.1 -TESTSERVERPORT 3000 -ADAPTERID 1");
+    EXPECT_EQ(launch.GetHostAddress(), "10.0.0.5");
+    EXPECT_EQ(launch.GetPort(), 7000);
+    EXPECT_EQ(launch.GetMultiplayer(), 1);
+    EXPECT_EQ(launch.GetTestServerAddress(), "127.0.0.1");
+    EXPECT_EQ(launch.GetTestServerPort(), 3000);
+    EXPECT_EQ(Shell().m_adapterIndex, 1);
+    // Without MULTIPLAYER the join text's mark is overwritten.
+    Shell().ParseCommandLine("-JOIN example.org -DEBUGQPL");
+    EXPECT_EQ(launch.GetMultiplayer(), 0);
+    EXPECT_EQ(launch.GetLan(), 1);
+    EXPECT_EQ(launch.GetDebug(), 1);
+    Shell().m_adapterIndex = -1;
+}
+
+TEST(ShellCommandLine, APasswordNeverReachesTheLog)
+{
+    Shell().ParseCommandLine("-USERNAME pat -PASSWORD \"hunter 2\" -W");
+    const std::string log = Log();
+    EXPECT_EQ(log.find("hunter"), std::string::npos);
+    EXPECT_NE(log.find("ParseCommandLine:-USERNAME pat -PASSWORD ********"), std::string::npos);
+    EXPECT_TRUE(GetTidewellLaunchData()->HasCredentials());
+}
+
+TEST(ShellCommandLine, TheFirstWordNamingACandidateFileIsImported)
+{
+    bxtest::TempDir outside;
+    const fs::path file = outside.write("Joe.CandidateCfgXml", "<XMLBody/>");
+    EXPECT_EQ(Shell().ParseCommandLine(("-W \"" + file.string() + "\" -FRAMERATE").c_str()), 0);
+    EXPECT_TRUE(fs::exists(shellstandins::UserFolder() / "Candidates" / "Configs" / "Joe.CandidateCfgXml"));
+    // A missing package is reported and still ends the start-up.
+    EXPECT_EQ(Shell().ImportCandidateFile((outside / "Nobody.candidate").c_str()), 0);
+    EXPECT_EQ(Shell().ImportCandidateFile("/usr/share/doc"), 1);
+}
+
+// ---- Folders and files -------------------------------------------------------------------------
+
+TEST(ShellFiles, UserFilesAreDeletedOnlyInsideTheUserFolder)
+{
+    const fs::path user = shellstandins::UserFolder();
+    std::ofstream(user / "Snapshots" / "a.png") << "x";
+    bxtest::TempDir outside;
+    const fs::path victim = outside.write("keep.txt", "x");
+    // A path that merely contains the user folder's text does not qualify.
+    const std::string sneaky = (user / "Snapshots" / ".." / ".." / ".." / ".." / ".." ).string() + outside.str() + "/keep.txt";
+    EXPECT_EQ(Shell().DeleteUserFile(sneaky.c_str()), 0);
+    EXPECT_EQ(Shell().DeleteUserFile(victim.c_str()), 0);
+    EXPECT_TRUE(fs::exists(victim));
+    EXPECT_EQ(Shell().DeleteUserFile((user / "Snapshots" / "a.png").c_str()), 1);
+    EXPECT_FALSE(fs::exists(user / "Snapshots" / "a.png"));
+}
+
+TEST(ShellFiles, AWrongWorkingFolderMovesToTheInstallationPath)
+{
+    Shell();
+    bxtest::TempDir elsewhere;
+    const fs::path previous = fs::current_path();
+    fs::current_path(elsewhere.path());
+    WriteRegistryString(Installation().c_str(), HKEY_LOCAL_MACHINE, Shell().GetSettingsKey(), "Path");
+    EXPECT_EQ(Shell().CheckWorkingFolder(1), 1);
+    EXPECT_EQ(fs::current_path(), fs::canonical(Installation()));
+    EXPECT_NE(Log().find("Incorrect working directory " + elsewhere.str()), std::string::npos);
+    fs::current_path(previous);
+}
+
+// ---- Scheduled processes ----------------------------------------------------------------------
+
+TEST(ScheduledProcesses, SavedRecordsReadBackAsWritten)
+{
+    std::ostringstream bytes;
+    {
+        SaveWriter out(bytes);
+        CInterviewProcess interview;
+        interview.Set(7, 12, 1, "second", "Town Hall");
+        EXPECT_TRUE(interview.Save(out));
+        CPoliticalActivistProcess activist;
+        activist.Set(3, 40, 23);
+        EXPECT_TRUE(activist.Save(out));
+    }
+    const std::string data = bytes.str();
+    SaveReader in(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    EXPECT_EQ(in.Text(64), "INTERVIEWPROCESS");
+    CInterviewProcess interview;
+    EXPECT_TRUE(interview.Load(in));
+    EXPECT_EQ(in.Text(64), "ACTIVISTPROCESS");
+    CPoliticalActivistProcess activist;
+    EXPECT_TRUE(activist.Load(in));
+    // A record cut short is refused.
+    SaveReader cut(reinterpret_cast<const uint8_t*>(data.data()), 30);
+    cut.Text(64);
+    CInterviewProcess partial;
+    EXPECT_FALSE(partial.Load(cut));
+    // Without a world an interview of week -1 ends at once.
+    CInterviewProcess none;
+    none.OnUpdate(10);
+    EXPECT_TRUE(none.IsDead());
+}
+
+} // namespace
