@@ -18,3 +18,9 @@ bx_add_fuzz(NAME fuzz_shell_command_line
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzCommandLine.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp
   LIBS -Wl,--start-group game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/commandline)
+
+# The shell's main window and display on the offscreen driver.
+bx_add_test(NAME test_shell_display
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ShellDisplayTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp
+  LIBS -Wl,--start-group game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
+  LABELS unit gl)

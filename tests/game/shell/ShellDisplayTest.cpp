@@ -1,0 +1,133 @@
+// The main window and its Direct3D display through the shell: the full-screen fall-back, the
+// frame read back, and a lost device that comes back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/CDrawManager.h"
+#include "game/shell/CBXShell.h"
+#include "game/shell/GameDrawManager.h"
+#include "platform/d3d9/D3D9.h"
+#include "platform/d3d9/DeviceHooks.h"
+#include "platform/win32/Windows.h"
+#include "tests/game/shell/ShellStandIns.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CBXShell& Shell()
+{
+    static CBXShell* shell = [] {
+        const fs::path install = shellstandins::Home() / "install";
+        fs::create_directories(install);
+        fs::current_path(install);
+        auto* made = new CBXShell();
+        SetGameShell(made);
+        return made;
+    }();
+    return *shell;
+}
+
+std::string Log()
+{
+    std::ifstream in(shellstandins::UserFolder() / "debug.err");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Takes the main window and the draw manager down again, so the next test starts afresh.
+void TearDownWindow()
+{
+    Shell().ShutdownGraphics();
+    if (HWND window = Shell().m_mainWindow) {
+        Shell().m_mainWindow = nullptr;
+        DestroyWindow(window);
+    }
+    UnregisterClassA(Shell().GetTitle(), nullptr);
+}
+
+uint32_t CentrePixel()
+{
+    IDirect3DDevice9* device = GetDrawManager()->GetNativeDevice();
+    IDirect3DSurface9* target = nullptr;
+    if (device->GetRenderTarget(0, &target) != D3D_OK) return 0;
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    uint32_t pixel = 0;
+    if (device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr) == D3D_OK &&
+        device->GetRenderTargetData(target, copy) == D3D_OK) {
+        D3DLOCKED_RECT locked{};
+        if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            std::memcpy(&pixel, static_cast<const uint8_t*>(locked.pBits) + (desc.Height / 2) * locked.Pitch + (desc.Width / 2) * 4, 4);
+            copy->UnlockRect();
+        }
+    }
+    if (copy) copy->Release();
+    target->Release();
+    return pixel;
+}
+
+TEST(ShellDisplay, FullScreenFallsBackOnceToTheSafeWindowThenGivesUp)
+{
+    Shell().m_fullscreen = 1;
+    Shell().m_width = 1280;
+    Shell().m_height = 1024;
+    bx::d3d9::SetDeviceCreationSampleLimit(-1);   // no device can be made
+    EXPECT_EQ(Shell().InitializeShellWindow(nullptr, SW_SHOW), E_FAIL);
+    bx::d3d9::SetDeviceCreationSampleLimit(bx::d3d9::kNoDeviceCreationSampleLimit);
+    const std::string log = Log();
+    const size_t safe = log.find("InitializeDirect3D Failed. Attempting to change to safe resolution.");
+    ASSERT_NE(safe, std::string::npos);
+    EXPECT_NE(log.find("InitializeDirect3D Failed. Aborting.", safe), std::string::npos);
+    EXPECT_EQ(Shell().m_width, 1024);
+    EXPECT_EQ(Shell().m_fullscreen, 0);
+    TearDownWindow();
+}
+
+TEST(ShellDisplay, TheFrameIsTheBackgroundAndALostDeviceComesBack)
+{
+    Shell().m_fullscreen = 0;
+    Shell().m_width = 640;
+    Shell().m_height = 480;
+    Shell().m_multisample = 0;   // a multisampled back buffer cannot be read back
+    ASSERT_EQ(Shell().InitializeShellWindow(nullptr, SW_SHOW), 0);
+    RECT client{};
+    GetClientRect(Shell().GetWindowHandle(), &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+    EXPECT_TRUE(GetWindowLongA(Shell().GetWindowHandle(), GWL_STYLE) & WS_CAPTION);   // smaller than the monitor
+    ASSERT_EQ(RenderGameFrame(), D3D_OK);
+    EXPECT_EQ(CentrePixel(), 0xff0a0a0au);
+
+    bx::d3d9::SimulateDeviceLoss(GetDrawManager()->GetNativeDevice());
+    RenderGameFrame();
+    ASSERT_TRUE(GetDrawManager()->IsDeviceLost());
+    for (int pass = 0; pass < 5 && GetDrawManager()->IsDeviceLost(); ++pass) Shell().OnDeviceReset();
+    ASSERT_FALSE(GetDrawManager()->IsDeviceLost());
+    EXPECT_EQ(RenderGameFrame(), D3D_OK);
+    EXPECT_EQ(CentrePixel(), 0xff0a0a0au);
+    TearDownWindow();
+}
+
+TEST(ShellDisplay, AWindowAsLargeAsTheMonitorIsBorderless)
+{
+    Shell().m_fullscreen = 0;
+    Shell().m_width = GetSystemMetrics(SM_CXSCREEN);
+    Shell().m_height = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_EQ(Shell().InitializeShellWindow(nullptr, SW_SHOW), 0);
+    EXPECT_FALSE(GetWindowLongA(Shell().GetWindowHandle(), GWL_STYLE) & WS_CAPTION);
+    RECT rect{};
+    GetWindowRect(Shell().GetWindowHandle(), &rect);
+    EXPECT_EQ(rect.right - rect.left, Shell().m_width);
+    TearDownWindow();
+}
+
+} // namespace
