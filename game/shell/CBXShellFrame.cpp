@@ -126,8 +126,10 @@ void CBXShell::GameLoop()
     if (elapsed < 0.01f && m_throttle == 1) Sleep(5);
     if (m_garbageCollectionCounter >= 40) m_garbageCollectionCounter = 0;
     ++m_garbageCollectionCounter;
-    if (drawManager->IsThreaded() && !ticked) return;
+    // With the render thread the window tree would be handed over on tick passes only; the
+    // thread runs the tasks and draws on its own.
     if (drawManager->IsThreaded()) return;
+    (void)ticked;
     drawManager->ExecuteTaskPass();
     RenderGameFrame();
 }
