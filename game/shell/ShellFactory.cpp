@@ -12,7 +12,6 @@
 
 namespace {
 
-CBXShell* g_constructed = nullptr;   // the shell made by the factory, also in the hash-only mode
 StringTableManager* g_stringTables = nullptr;
 
 // Whether a word of the command line is exactly "/hash" (a path through a folder named
@@ -41,7 +40,6 @@ CBXShell* CreateGameShell(const char* commandLine)
 {
     if (GetBXShell()) return GetBXShell();
     auto* shell = new CBXShell();
-    g_constructed = shell;
     if (AsksForHash(commandLine)) {
         shell->ComputeDataHash();
         const std::string& hash = shell->GetDataHash();
@@ -51,6 +49,7 @@ CBXShell* CreateGameShell(const char* commandLine)
         }
         std::fputs("Outputting data has to hash.txt\n", stdout);
         std::fflush(stdout);
+        delete shell;   // nothing else of the program runs in this mode
         return nullptr;
     }
     SetGameShell(shell);

@@ -62,6 +62,9 @@ bool EnsureDisplayVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     display.video = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    // The GL library stays loaded for the run (SDL would unload it with the last GL window):
+    // the next window needs it again, and the driver's own allocations stay attributable.
+    if (display.video) SDL_GL_LoadLibrary(nullptr);
     return display.video;
 }
 

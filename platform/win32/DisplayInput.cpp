@@ -39,8 +39,9 @@ HCURSOR g_cursor = nullptr;              // the Windows cursor (null: hidden)
 int g_showCount = 0;                     // ShowCursor's display counter
 bool g_deviceCursorShown = false;
 UINT g_errorMode = 0;
-std::vector<HCURSOR> g_cursors;          // every cursor loaded, kept for the run
-std::vector<HICON> g_icons;
+// Every cursor and icon loaded, kept for the run (Windows frees shared resources with the process).
+std::vector<HCURSOR>& g_cursors = *new std::vector<HCURSOR>();
+std::vector<HICON>& g_icons = *new std::vector<HICON>();
 
 bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 

@@ -14,6 +14,7 @@
 #include "game/shell/GameDrawManager.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/DeviceHooks.h"
+#include "platform/d3d9/D3DXGdi.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/shell/ShellStandIns.h"
 
@@ -47,6 +48,8 @@ void TearDownWindow()
 {
     Shell().ShutdownGraphics();
     if (HWND window = Shell().m_mainWindow) {
+        ReleaseDC(window, Shell().m_deviceContext);
+        Shell().m_deviceContext = nullptr;
         Shell().m_mainWindow = nullptr;
         DestroyWindow(window);
     }

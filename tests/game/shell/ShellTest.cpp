@@ -20,6 +20,7 @@
 #include "game/shell/CInterviewProcess.h"
 #include "game/shell/CPoliticalActivistProcess.h"
 #include "game/shell/Preferences.h"
+#include "platform/d3d9/D3DXGdi.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/shell/ShellStandIns.h"
 #include "tests/support/TempDir.h"
@@ -208,6 +209,8 @@ TEST_F(ShellInput, SdlInputReachesTheToolkitThroughTheMainWindow)
     std::vector<uint32_t> codes = Codes(Routed());
     codes.erase(std::remove(codes.begin(), codes.end(), 0x8004u), codes.end());
     EXPECT_EQ(codes, (std::vector<uint32_t>{0x8012, 0x8006, 0x800E, 0x8008, 0x8006, 0x800E}));
+    ReleaseDC(window, Shell().m_deviceContext);
+    Shell().m_deviceContext = nullptr;
     Shell().m_mainWindow = nullptr;
     DestroyWindow(window);
 }
