@@ -1,10 +1,41 @@
-// The networking engine of the game and the client library: the interface its callers use, the
-// packets it hands to the game, and the factory through which the game controller obtains it.
+// The networking engine of the game and the client library: one reliable-UDP peer with a role
+// (server, database server, client, database client, peer), one recorded server connection, the
+// engine's messages, the lightweight-database game table, NAT punchthrough set-up and packet
+// processing on the owner's thread or a network thread; and the factory through which the game
+// controller obtains it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "engine/Multiplayer/MultiplayerMessages.h"
+#include "platform/raknet/BitStream.h"
+#include "platform/raknet/MessageIdentifiers.h"
+#include "platform/raknet/PacketPriority.h"
+#include "platform/raknet/RakNetTypes.h"
+#include "platform/raknet/Table.h"
 #include "platform/win32/WinTypes.h"
+
+namespace RakNet {
+class LightweightDatabaseClient;
+class LightweightDatabaseServer;
+class NatPunchthroughClient;
+class NatPunchthroughServer;
+class NatPunchthroughDebugInterface_PacketLogger;
+class SocketLayer;
+struct DatabaseFilter;
+}
+class CRakPeerWrapper;
+class CThread;
+class IMPGameDataStruct;
+class MPEnginePacketLogger;
+class UPNPNAT;
+struct GameTableDescription;
 
 // Packet identifiers the game reacts to (first byte of a packet). A time-stamped packet starts
 // with kPacketTimestamp and 8 bytes of time before its identifier.
@@ -28,49 +59,286 @@ enum : uint8_t {
     kPacketPlayerQuit = 118,
     kPacketRespondHostToken = 133,
 };
+// The game's packet constants are the engine's and the peer's identifiers.
+static_assert(int(kPacketReturnAveragePing) == int(MP_MSG_RETURN_AVERAGE_PING));
+static_assert(int(kPacketDatabaseUpdated) == int(MP_MSG_DATABASE_UPDATED));
+static_assert(int(kPacketJoinGameRequest) == int(MP_MSG_JOIN_GAME_REQUEST));
+static_assert(int(kPacketJoinedGameRequestData) == int(MP_MSG_JOINED_GAME_REQUEST_DATA));
+static_assert(int(kPacketGenericGameData) == int(MP_MSG_GENERIC_GAMEDATA_MSG));
+static_assert(int(kPacketLobbyChat) == int(MP_MSG_LOBBY_CHAT_MSG));
+static_assert(int(kPacketGameChat) == int(MP_MSG_GAME_CHAT));
+static_assert(int(kPacketPlayerReady) == int(MP_MSG_PLAYER_READY));
+static_assert(int(kPacketPlayerKicked) == int(MP_MSG_PLAYER_KICKED));
+static_assert(int(kPacketPlayerQuit) == int(MP_MSG_PLAYER_QUIT));
+static_assert(int(kPacketRespondHostToken) == int(MP_MSG_RESPOND_HOST_TOKEN));
+static_assert(int(kPacketTimestamp) == int(RakNet::ID_TIMESTAMP));
+static_assert(int(kPacketPong) == int(RakNet::ID_PONG));
+static_assert(int(kPacketConnectionRequestAccepted) == int(RakNet::ID_CONNECTION_REQUEST_ACCEPTED));
+static_assert(int(kPacketConnectionAttemptFailed) == int(RakNet::ID_CONNECTION_ATTEMPT_FAILED));
+static_assert(int(kPacketNewIncomingConnection) == int(RakNet::ID_NEW_INCOMING_CONNECTION));
+static_assert(int(kPacketDisconnectionNotification) == int(RakNet::ID_DISCONNECTION_NOTIFICATION));
+static_assert(int(kPacketConnectionLost) == int(RakNet::ID_CONNECTION_LOST));
 
-// One packet as the engine received it. `fromHost` is set by the engine when the packet came on
-// the connection of the session's host (a guest's only peer; never set on the host itself).
+// One packet as the engine received it. `fromHost` is set by a non-listening engine when the
+// packet came from its recorded server.
 struct MultiplayerPacket {
     const uint8_t* data = nullptr;
     uint32_t length = 0;
-    int32_t systemSlot = -1;
+    int32_t systemSlot = -1;     // the sender's system index (65535: not a connected system)
     bool fromHost = false;
+    RakNet::SystemAddress senderAddress;
+    RakNet::RakNetGUID senderGuid;
 };
 
 // Called for every packet the engine does not consume itself; 0 for a null packet, else 1.
 using MultiplayerPacketCallback = int (*)(const MultiplayerPacket* packet);
+// Called with (sender's system index, time-stamp flag, identifier, data, length) when neither a
+// handler object nor a packet callback is set; the result is ignored.
+using MultiplayerDataCallback = int (*)(int32_t systemIndex, BOOL timestamped, uint8_t identifier, const uint8_t* data,
+                                        uint32_t length);
+// Names custom messages (identifier 255) for logs.
+using MultiplayerCustomNameCallback = void (*)(uint32_t customIdentifier, std::string& name);
+// Makes one row object of the game table (owned by the engine); null skips the row.
+using MultiplayerRowFactory = IMPGameDataStruct* (*)();
+
+// A packet-handler object of the engine (the client library's connection manager).
+class IMPPacketHelper {
+public:
+    virtual ~IMPPacketHelper() = default;
+    virtual void HandleEnginePacket(RakNet::Packet* packet) = 0;
+};
+
+// The process-wide settings every engine shares; the game writes the ports once at start.
+struct MultiplayerEngineSettings {
+    uint32_t peerThreadSleepMs = 30;
+    uint32_t shutdownBlockMs = 300;
+    uint32_t databasePort = 6000;
+    uint32_t serverPort = 6112;
+    uint32_t timeoutMs = 30000;
+    // Where the local-address choice looks for its route ("host" or "host:port"); empty: the
+    // address the engine will contact.
+    std::string localAddressProbe;
+};
+MultiplayerEngineSettings& GetMultiplayerEngineSettings();
+
+struct MultiplayerServerEntry {
+    RakNet::SystemAddress address;
+    uint32_t socketIndex = 0;
+};
+
+struct MultiplayerStartupSettings {
+    enum Role : int32_t { Server = 0, DatabaseServer = 1, Client = 2, DatabaseClient = 3, Peer = 4 };
+
+    int32_t role = Client;
+    int32_t natEnabled = 0;
+    uint32_t maximumConnections = 50;
+    uint32_t minimumSocketDescriptors = 1;
+    std::vector<MultiplayerServerEntry> servers;
+    std::vector<uint32_t> ports;            // a port's position is its socket index
+    uint32_t serverCount = 0;
+
+    void Reset() { *this = MultiplayerStartupSettings(); }
+    // Nothing for an unassigned or already listed address.
+    void AddServer(const RakNet::SystemAddress& address, uint32_t socketIndex);
+    // "host" or "host:port"; nothing for an empty text or port 0.
+    void AddServer(const char* text, uint16_t defaultPort, uint32_t socketIndex);
+};
 
 class CMultiplayerEngine {
 public:
-    virtual ~CMultiplayerEngine() = default;
+    CMultiplayerEngine();
+    // Stops a network thread (either mode) and shuts down with disconnect notices.
+    virtual ~CMultiplayerEngine();
+    CMultiplayerEngine(const CMultiplayerEngine&) = delete;
+    CMultiplayerEngine& operator=(const CMultiplayerEngine&) = delete;
 
-    // True when the engine's peer is connected to its server (with includeInProgress set, a
-    // connection attempt still under way counts too).
-    virtual BOOL IsConnectedToServer(BOOL includeInProgress) = 0;
+    // --- Set-up ---------------------------------------------------------------------------
+    virtual void SetName(const char* name);
+    const char* GetName() const { return m_name.c_str(); }
+    void SetVersion(const char* version) { m_version = version ? version : ""; }
+    const char* GetVersion() const { return m_version.c_str(); }
+    void SetPacketLogging(BOOL enable, const char* folder);
+    void SetCustomMessageNameCallback(MultiplayerCustomNameCallback callback) { m_customNameCallback = callback; }
+    virtual void SetPacketCallback(MultiplayerPacketCallback callback) { m_packetCallback = callback; }
+    void SetDataCallback(MultiplayerDataCallback callback) { m_dataCallback = callback; }
+    void SetPacketHandler(IMPPacketHelper* handler) { m_packetHandler = handler; }
+    void SetNoRelay(BOOL noRelay) { m_noRelay = noRelay; }
+    void SetOnlyLatestQueryReply(BOOL on) { m_onlyLatestQueryReply = on; }
+    void SetAttemptLimit(uint32_t limit) { m_attemptLimit = limit; }
+    // The socket layer new peers use (tests put loss or a lab between peers); null: plain UDP.
+    void SetSocketLayer(RakNet::SocketLayer* layer) { m_socketLayer = layer; }
+    // Ports the next start-ups without listed ports bind, the last first; kept over a
+    // shut-down that restarts.
+    void SetDefaultNATPorts(const std::vector<uint32_t>& ports, BOOL use);
+    const std::vector<uint32_t>& GetDefaultNATPorts() const { return m_defaultNatPorts; }
 
-    // Sends `length` bytes as one game-data message (reliable, ordered on orderingChannel, at
-    // the given priority) to every connected system other than this one; with loopback set,
-    // this engine also receives a copy. False for null data, length 0 or no peer.
-    virtual BOOL SendGameData(const void* data, uint32_t length, int orderingChannel, BOOL loopback, int priority) = 0;
+    // --- Start-up and shut-down -----------------------------------------------------------
+    BOOL Startup(const MultiplayerStartupSettings* settings = nullptr);
+    BOOL StartAsDatabaseServer(uint32_t maximumConnections);
+    BOOL StartAsClient(const char* host, uint32_t port);
+    BOOL StartAsDatabaseClient(const char* host, uint32_t port);
+    // Ends the session with disconnect notices (the game's quit and leave paths).
+    virtual void Shutdown() { Shutdown(TRUE); }
+    BOOL Shutdown(BOOL sendNotification);
+    // At the end of the next packet pass: shut down (with notices when notify is 1) and, with
+    // restart, start again with the current settings.
+    virtual void RequestShutdown(BOOL restart, BOOL notify);
+    virtual void DisconnectAll(BOOL sendNotification);
 
-    // Set-up by the game controller.
-    virtual void SetName(const char* /*name*/) {}
-    virtual void SetPacketCallback(MultiplayerPacketCallback /*callback*/) {}
-    // Unthreaded engines deliver their received packets to the callback here (the shell's
-    // tick pumps it once a frame).
-    virtual void Pump() {}
-    // Ends the network session: every connection is closed and the engine stops listening; it
-    // stays usable for a later session. Engines without a session have nothing to end.
-    virtual void Shutdown() {}
-    // A short engine message (such as kPacketPlayerKicked) with one value to every peer; false
-    // when it was not sent.
-    virtual BOOL SendEngineMessage(uint8_t /*message*/, int32_t /*value*/) { return FALSE; }
-    // Closes every connection, telling the peers when notify is set.
-    virtual void DisconnectAll(BOOL /*notify*/) {}
-    // Leaves the current game at the engine's next update: tells the peers when notify is set and
-    // starts listening for a new session when restart is set.
-    virtual void RequestLeaveGame(BOOL /*notify*/, BOOL /*restart*/) {}
+    BOOL ConnectToServer(const char* host, uint32_t port, uint32_t socketIndex, BOOL addToList);
+    BOOL ConnectTo(const char* host, uint32_t port, uint32_t socketIndex, BOOL addToList);
+    BOOL ConnectTo(const RakNet::SystemAddress& address, int32_t portOfInterest, BOOL addToList);
+    BOOL ConnectToServer(const RakNet::SystemAddress& address, int32_t portOfInterest, BOOL addToList);
+    BOOL ReconnectToServer();
+    virtual BOOL IsConnectedToServer(BOOL includeInProgress);
+    BOOL AddSocket(uint32_t port, int socketHandle);
+
+    // --- State ----------------------------------------------------------------------------
+    BOOL IsStarted() const { return m_started.load(); }
+    BOOL IsListening() const { return m_listening; }
+    BOOL HasGivenUp() const { return m_gaveUp; }
+    uint32_t GetAttemptCount() const { return m_attemptCount; }
+    uint32_t GetMaximumConnections() const { return m_maximumConnections; }
+    const MultiplayerStartupSettings& GetSettings() const { return m_settings; }
+    const std::string& GetOwnGuidText() const { return m_ownGuid; }
+    const RakNet::SystemAddress& GetServerAddress() const { return m_serverAddress; }
+    const std::string& GetServerHost() const { return m_serverHost; }
+    CRakPeerWrapper* GetPeer() const { return m_peer.get(); }
+    MPEnginePacketLogger* GetPacketLogger() const { return m_packetLogger.get(); }
+    RakNet::NatPunchthroughClient* GetNatClient() const { return m_natClient.get(); }
+    RakNet::NatPunchthroughServer* GetNatServer() const { return m_natServer.get(); }
+    RakNet::NatPunchthroughDebugInterface_PacketLogger* GetNatDebugLogger() const { return m_natDebugLogger.get(); }
+    UPNPNAT* GetUPnP() const { return m_upnp.get(); }
+    RakNet::LightweightDatabaseServer* GetDatabaseServer() const { return m_databaseServer.get(); }
+    RakNet::LightweightDatabaseClient* GetDatabaseClient() const { return m_databaseClient.get(); }
+    // Our own address: as the recorded server sees it once connected (so that it equals the
+    // address the server writes into our rows), else the peer's first socket's.
+    RakNet::SystemAddress GetInternalAddress() const;
+    // The machine's local addresses (through a temporary peer before any start-up).
+    const char* GetLocalAddress(uint32_t index);
+    bool CollectLocalAddresses(std::vector<std::string>& addresses);
+
+    // --- Messages -------------------------------------------------------------------------
+    bool SendBitStream(const RakNet::BitStream& stream, RakNet::PacketPriority priority,
+                       RakNet::PacketReliability reliability, int orderingChannel, const RakNet::SystemAddress& address,
+                       bool broadcast, bool copyToSelf);
+    virtual BOOL SendGameData(const void* data, uint32_t length, int orderingChannel, BOOL loopback, int priority);
+    BOOL SendLobbyChat(const char* text, uint32_t length);
+    BOOL SendGameChat(const char* text, uint32_t length, const RakNet::SystemAddress& target);
+    BOOL SendSimpleMessage(uint8_t identifier, BOOL toServer, BOOL loopback, int priority);
+    void SendDatabaseUpdated(uint32_t updatePriority);
+    BOOL SendUnconnected(const RakNet::SystemAddress& target, uint8_t identifier, const void* data, uint32_t length,
+                         uint32_t socketIndex);
+    // The time-stamped header, the identifier and a u32 value to all, high priority, reliable
+    // ordered on channel 5; false when not sent.
+    virtual BOOL SendEngineMessage(uint8_t message, int32_t value);
+    RakNet::BitStream& GetNoticeData() { return m_noticeData; }
+    static std::string GetMessageName(uint8_t identifier) { return GetMultiplayerMessageName(identifier); }
+
+    // --- Packets --------------------------------------------------------------------------
+    // 0: the thread only receives and the owner's ProcessPackets handles; 1: the thread runs the
+    // whole pass.
+    void EnableNetworkThread(int mode);
+    bool StartNetworkThread();
+    bool StopNetworkThread(bool pause);
+    bool ReceiveIntoQueue();
+    virtual void ProcessPackets();
+    bool HandlePacket(RakNet::Packet* packet, std::string* name = nullptr);
+    bool HandleInternalMessage(RakNet::Packet* packet);
+    void DeliverPacket(RakNet::Packet* packet, bool timestamped, uint8_t identifier);
+
+    // --- Game table -----------------------------------------------------------------------
+    void AddDatabaseTable(const GameTableDescription& description);
+    void UpdateDatabaseRecord(const char* tableName, const char* password, IMPGameDataStruct* row);
+    // False (with a log line) when the query could not be made: no plugin, no table, or a
+    // filter that does not match its column.
+    bool QueryDatabaseTable(const char* tableName, const char* queryPassword, uint32_t filterCount,
+                            const RakNet::DatabaseFilter* filters, DataStructures::Table* result);
+    // Reads an ID_DATABASE_QUERY_REPLY into the table copy and rebuilds the list; false when broken.
+    bool ReadQueryReply(const uint8_t* data, size_t length);
+    void RebuildGameList(const DataStructures::Table& table);
+    void ClearGameList();
+    void LockGameList() { m_gameListLock.lock(); }
+    void UnlockGameList() { m_gameListLock.unlock(); }
+    void UpdateGameData(const DataStructures::Table& table, MultiplayerRowFactory factory,
+                        std::vector<IMPGameDataStruct*>& list, int32_t& ownRowId);
+    void SetRowFactory(MultiplayerRowFactory factory) { m_rowFactory = factory; }
+    // Read between LockGameList and UnlockGameList.
+    const std::vector<IMPGameDataStruct*>& GetGameList() const { return m_gameList; }
+    BOOL IsGameListUpdated() const { return m_listUpdated; }
+    void SetGameListUpdated(BOOL updated) { m_listUpdated = updated; }
+    int32_t GetOwnRowId() const { return m_ownRowId; }
+    void SetOwnRowId(int32_t id) { m_ownRowId = id; }
+    const DataStructures::Table& GetTableCopy() const { return m_tableCopy; }
+
+    // --- NAT ------------------------------------------------------------------------------
+    BOOL SetupNATPunchthrough();
+
+    // --- Local address --------------------------------------------------------------------
+    void ApplyMultipleIPProtection();
+
+private:
+    struct ThreadState;
+    bool BuildSocketDescriptors(std::vector<RakNet::SocketDescriptor>& descriptors, unsigned& used);
+    void RecordServer(const char* host, uint32_t port);
+    bool BeginMessage(RakNet::BitStream& stream, uint8_t identifier) const;
+    void ListPass();
+    void RelayClientToClient(RakNet::Packet* packet);
+    static unsigned NetworkThreadProc(void* data);
+    bool OnNetworkThread() const;
+    void DeallocateLists();
+    void ReleasePeer();
+
+    std::string m_name = "DefaultMultiplayerEngine";
+    std::string m_ownGuid;
+    std::atomic<bool> m_started{false};
+    BOOL m_listening = FALSE;
+    uint32_t m_maximumConnections = 1;
+    std::unique_ptr<CRakPeerWrapper> m_peer;
+    std::unique_ptr<MPEnginePacketLogger> m_packetLogger;
+    BOOL m_packetLogging = FALSE;
+    std::string m_logFolder;
+    MultiplayerCustomNameCallback m_customNameCallback = nullptr;
+    std::unique_ptr<RakNet::LightweightDatabaseServer> m_databaseServer;
+    std::unique_ptr<RakNet::LightweightDatabaseClient> m_databaseClient;
+    std::unique_ptr<RakNet::NatPunchthroughClient> m_natClient;
+    std::unique_ptr<RakNet::NatPunchthroughServer> m_natServer;
+    std::unique_ptr<RakNet::NatPunchthroughDebugInterface_PacketLogger> m_natDebugLogger;
+    std::unique_ptr<UPNPNAT> m_upnp;
+    MultiplayerStartupSettings m_settings;
+    std::vector<uint32_t> m_defaultNatPorts;
+    BOOL m_useDefaultNatPorts = FALSE;
+    MultiplayerRowFactory m_rowFactory = nullptr;
+    std::vector<IMPGameDataStruct*> m_gameList;
+    int32_t m_ownRowId = -1;
+    BOOL m_listUpdated = FALSE;
+    BOOL m_clearBeforeRebuild = TRUE;
+    RakNet::BitStream m_noticeData;
+    BOOL m_noRelay = FALSE;
+    MultiplayerDataCallback m_dataCallback = nullptr;
+    MultiplayerPacketCallback m_packetCallback = nullptr;
+    IMPPacketHelper* m_packetHandler = nullptr;
+    RakNet::SystemAddress m_serverAddress;
+    std::string m_serverHost;
+    BOOL m_gaveUp = FALSE;
+    uint32_t m_attemptCount = 0;
+    uint32_t m_attemptLimit = 5;
+    std::string m_version = "1.0";
+    std::vector<std::string> m_localAddresses;
+    BOOL m_requestedShutdown = FALSE;
+    BOOL m_notifyOnShutdown = FALSE;
+    BOOL m_restartAfterShutdown = FALSE;
+    std::vector<RakNet::Packet*> m_threadQueue;
+    std::vector<RakNet::Packet*> m_mainList;
+    std::unique_ptr<CThread> m_thread;
+    std::atomic<bool> m_threadCreated{false};
+    std::mutex m_queueLock;
+    bool m_threadEnabled = false;
+    int m_threadMode = 0;
+    std::recursive_mutex m_gameListLock;
+    BOOL m_onlyLatestQueryReply = TRUE;
+    DataStructures::Table m_tableCopy;
+    RakNet::SocketLayer* m_socketLayer = nullptr;
 };
 
 // Makes the game's engine (owned by the caller); installed by whoever provides the engine (the

@@ -48,7 +48,7 @@ bool MakeScenarioCurrent(classWorld& world, const char* preferred)
 
 void classGame::PumpNetwork()
 {
-    if (m_engine) m_engine->Pump();
+    if (m_engine) m_engine->ProcessPackets();
 }
 
 bool classGame::KickPlayer(int32_t side)

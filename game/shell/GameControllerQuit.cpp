@@ -47,14 +47,14 @@ classGame::PlayerQuitNotice classGame::OnPlayerQuit(int32_t side)
             }
             if (m_engine) {
                 m_engine->DisconnectAll(TRUE);
-                m_engine->RequestLeaveGame(TRUE, TRUE);
+                m_engine->RequestShutdown(TRUE, TRUE);
             }
         } else if (m_networkMode == 3) {
             // The host keeps its room open for the next guest.
             room->ClearGameRoom();
             return notice;
         } else {
-            if (m_engine) m_engine->RequestLeaveGame(TRUE, TRUE);
+            if (m_engine) m_engine->RequestShutdown(TRUE, TRUE);
             room->ResetOnPlayerQuit(side);
             room->Hide();
             ReturnToLobby();

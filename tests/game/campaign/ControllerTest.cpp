@@ -46,14 +46,14 @@ public:
         return TRUE;
     }
     void Shutdown() override { ++shutdowns; }
-    void Pump() override { ++pumps; }
+    void ProcessPackets() override { ++pumps; }
     BOOL SendEngineMessage(uint8_t message, int32_t value) override
     {
         engineMessages.emplace_back(message, value);
         return TRUE;
     }
     void DisconnectAll(BOOL) override { ++disconnects; }
-    void RequestLeaveGame(BOOL, BOOL) override { ++leaves; }
+    void RequestShutdown(BOOL, BOOL) override { ++leaves; }
     std::vector<std::vector<uint8_t>> sent;
     std::vector<std::pair<uint8_t, int32_t>> engineMessages;
     int shutdowns = 0, pumps = 0, disconnects = 0, leaves = 0;

@@ -135,7 +135,7 @@ TEST(TransferNet, GuestSendsItsCandidateToTheHost)
         std::string control;
         ASSERT_TRUE(engine.WaitControl(control, kBoundMs));
         EXPECT_EQ(control, "sent");
-        engine.Pump();
+        engine.ProcessPackets();
         EXPECT_EQ(g_hostLog, (std::vector<std::string>{"GAMEMSG_CUSTOMPORTRAIT_REQUEST stored",
                                                        "GAMEMSG_CUSTOMCONFIG_REQUEST stored",
                                                        "GAMEMSG_CUSTOMCANDIDATEDATA_REQUEST stored"}));

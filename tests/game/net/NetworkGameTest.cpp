@@ -112,7 +112,7 @@ public:
 
     void Step()
     {
-        engine->Pump();
+        engine->ProcessPackets();
         PumpWindow();
     }
 

@@ -107,7 +107,7 @@ void SocketEngine::DeliverLocal(const std::vector<uint8_t>& packet)
     if (m_callback) m_callback(&p);
 }
 
-void SocketEngine::Pump()
+void SocketEngine::ProcessPackets()
 {
     while (ReadAvailable(0)) {
     }
@@ -138,7 +138,7 @@ bool SocketEngine::WaitControl(std::string& text, int boundMs, void (*betweenPol
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     while (std::chrono::steady_clock::now() < end) {
-        Pump();
+        ProcessPackets();
         if (betweenPolls) betweenPolls();
         if (!m_controls.empty()) {
             text = m_controls.front();

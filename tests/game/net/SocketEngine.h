@@ -22,7 +22,7 @@ public:
     void SetPacketCallback(MultiplayerPacketCallback callback) override { m_callback = callback; }
     // Hands every complete packet frame received so far to the callback; control frames are kept
     // for TakeControl.
-    void Pump() override;
+    void ProcessPackets() override;
     // Ends the session: nothing is sent or received any more (the socket closes with the engine).
     void Shutdown() override { m_open = false; }
 
