@@ -62,7 +62,9 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
 
     switch (identifier) {
     case kPacketGenericGameData: {
-        const uint32_t length = r.U32();
+        // The engine's integers travel in network byte order.
+        uint32_t length = 0;
+        for (int i = 0; i < 4; ++i) length = (length << 8) | r.U8();
         if (!r.Ok()) {
             DebugMessage("Game data packet dropped: %u bytes hold no length.", packet.length);
             return 1;

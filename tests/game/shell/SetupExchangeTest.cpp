@@ -273,7 +273,7 @@ TEST_F(Dispatcher, EnginePacketsReachTheReceiptChecked)
             p.insert(p.end(), 8, 0x11);
         }
         p.push_back(kPacketGenericGameData);
-        for (int i = 0; i < 4; ++i) p.push_back(static_cast<uint8_t>(length >> (8 * i)));
+        for (int i = 3; i >= 0; --i) p.push_back(static_cast<uint8_t>(length >> (8 * i)));
         p.insert(p.end(), record.begin(), record.end() - static_cast<std::ptrdiff_t>(cut));
         return p;
     };
