@@ -14,3 +14,8 @@ bx_add_fuzz(NAME fuzz_engine_packets
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzEnginePackets.cpp
   LIBS engine_multiplayer
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/packets)
+
+bx_add_test(NAME test_multiplayer_lan
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LanTest.cpp
+  LIBS engine_multiplayer
+  LABELS net threads)

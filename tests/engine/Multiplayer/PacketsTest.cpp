@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <memory>
 
 #include "engine/Multiplayer/CJoinGameDataHelper.h"
@@ -26,14 +27,23 @@ struct Received {
     std::vector<MultiplayerPacket> meta;
 };
 Received* g_received = nullptr;
+std::mutex g_receivedLock;   // a network thread of mode 1 delivers on its own thread
 
 int Record(const MultiplayerPacket* packet)
 {
+    std::lock_guard<std::mutex> guard(g_receivedLock);
     if (!g_received) return 0;
     g_received->packets.emplace_back(packet->data, packet->data + packet->length);
     g_received->meta.push_back(*packet);
     g_received->meta.back().data = nullptr;
     return 1;
+}
+
+size_t CountId(const Received& r, uint8_t id)
+{
+    size_t n = 0;
+    for (const auto& p : r.packets) n += GetMessageIdentifier(p.data(), p.size(), nullptr) == id;
+    return n;
 }
 
 std::vector<uint8_t> Ids(const Received& r)
@@ -163,8 +173,10 @@ TEST_F(EnginePackets, LoopbackGameDataArrivesWithNothingConnectedInEveryThreadMo
         ASSERT_TRUE(engine.StartAsClient("", 0));
         EXPECT_TRUE(engine.SendGameData("abc", 3, 2, TRUE, 1));
         // Mode 1 handles on its own thread: the owner only waits.
-        ASSERT_TRUE(WaitFor([&] { return !received.packets.empty(); }, [&] { if (mode != 1) engine.ProcessPackets(); }))
-            << mode;
+        ASSERT_TRUE(WaitFor([&] {
+            std::lock_guard<std::mutex> guard(g_receivedLock);
+            return !received.packets.empty();
+        }, [&] { if (mode != 1) engine.ProcessPackets(); })) << mode;
         if (mode == 1) engine.Shutdown(TRUE);
         const std::vector<uint8_t> body = {109, 0, 0, 0, 3, 'a', 'b', 'c'};
         const auto& p = received.packets[0];
@@ -184,7 +196,7 @@ TEST_F(EnginePackets, QueuedModeUnderConcurrentTraffic)
     Connect(host, guest);
     received = Received();
     for (uint32_t i = 0; i < 200; ++i) ASSERT_TRUE(host.SendGameData(&i, sizeof i, 1, FALSE, 2));
-    ASSERT_TRUE(WaitFor([&] { return Ids(received).size() >= 200 && Ids(received).back() == 109; },
+    ASSERT_TRUE(WaitFor([&] { return CountId(received, 109) >= 200; },
                         [&] { guest.ProcessPackets(); host.ProcessPackets(); }));
     uint32_t expected = 0;
     for (const auto& p : received.packets) {
@@ -231,7 +243,11 @@ TEST_F(EnginePackets, MessagesTravelInTheirLayoutsOnTheirChannels)
     EXPECT_TRUE(host.SendEngineMessage(117, 1));
     EXPECT_TRUE(host.SendSimpleMessage(113, FALSE, FALSE, 1));
     EXPECT_TRUE(host.SendGameData("g", 1, 3, FALSE, 1));
-    ASSERT_TRUE(WaitFor([&] { return received.packets.size() >= 5; }, [&] { guest.ProcessPackets(); host.ProcessPackets(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        for (uint8_t id : {111, 112, 117, 113, 109})
+            if (CountId(received, id) == 0) return false;
+        return true;
+    }, [&] { guest.ProcessPackets(); host.ProcessPackets(); }));
     host.GetPeer()->DetachPlugin(&recorder);
     std::map<uint8_t, std::vector<uint8_t>> bodies;
     for (const auto& p : received.packets)
@@ -283,8 +299,9 @@ TEST_F(EnginePackets, ListeningEngineRelaysClientToClientOnlyToItsOwnSystems)
     Inject(host, message(guestAddress.ToString(true)), guestAddress, 0);
     host.ProcessPackets();
     EXPECT_EQ(log.Count("dropped: no such system here"), 2u);
-    ASSERT_TRUE(WaitFor([&] { return !received.packets.empty(); }, [&] { guest.ProcessPackets(); }));
-    const auto& p = received.packets[0];
+    ASSERT_TRUE(WaitFor([&] { return CountId(received, 0xFA) > 0; }, [&] { guest.ProcessPackets(); }));
+    const auto& p = *std::find_if(received.packets.begin(), received.packets.end(),
+                                  [](const std::vector<uint8_t>& q) { return GetMessageIdentifier(q.data(), q.size(), nullptr) == 0xFA; });
     ASSERT_EQ(p.size(), 10u + 4 + 2 + 4 + 1);
     EXPECT_EQ(p[9], 0xFA);
     EXPECT_EQ(std::vector<uint8_t>(p.begin() + 10, p.end()), (std::vector<uint8_t>{0, 0, 0, 2, 'a', 'b', 0, 0, 0, 1, 'z'}));
@@ -411,14 +428,19 @@ TEST_F(EnginePackets, LanHolderPublishesItsTableAndRelaysChatOnce)
     lobby.Write(uint32_t(2));
     lobby.Write("zz", 2);
     guest.SendBitStream(lobby, RakNet::MEDIUM_PRIORITY, RakNet::RELIABLE_ORDERED, 6, guest.GetServerAddress(), false, false);
-    ASSERT_TRUE(WaitFor([&] { return !received.packets.empty(); }, [&] { lan->ProcessPackets(); guest.ProcessPackets(); }));
+    ASSERT_TRUE(WaitFor([&] { const auto ids = Ids(received); return std::count(ids.begin(), ids.end(), 111) > 0; },
+                        [&] { lan->ProcessPackets(); guest.ProcessPackets(); }));
     for (int i = 0; i < 50; ++i) {
         lan->ProcessPackets();
         guest.ProcessPackets();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_EQ(received.packets.size(), 1u);   // once: the client does not send it back
-    const auto& p = received.packets[0];
+    // Once: the client does not send it back (other packets, such as a late acceptance, may come).
+    std::vector<std::vector<uint8_t>> chats;
+    for (const auto& packet : received.packets)
+        if (GetMessageIdentifier(packet.data(), packet.size(), nullptr) == MP_MSG_LOBBY_CHAT_MSG) chats.push_back(packet);
+    ASSERT_EQ(chats.size(), 1u);
+    const auto& p = chats[0];
     EXPECT_EQ(std::vector<uint8_t>(p.begin() + 9, p.end()), (std::vector<uint8_t>{111, 0, 0, 0, 5, 0, 0, 0, 5, 'h', 'e', 'l', 'l', 'o'}));
     holder.reset();
     EXPECT_EQ(GetRegisteredLANEngine(), nullptr);
