@@ -19,3 +19,10 @@ bx_add_test(NAME test_multiplayer_lan
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LanTest.cpp
   LIBS engine_multiplayer
   LABELS net threads)
+
+# Needs root for its network namespaces (skipped otherwise); alone in its program because the
+# forced local address is process-wide.
+bx_add_test(NAME test_multiplayer_local_address
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LocalAddressTest.cpp
+  LIBS engine_multiplayer
+  LABELS net)
