@@ -17,6 +17,7 @@ function(_bx_test_environment out name)
     "XDG_RUNTIME_DIR=${home}/run"
     "SDL_VIDEODRIVER=offscreen"
     "SDL_AUDIODRIVER=dummy"
+    "BX_MESSAGEBOX=stderr"
     "BX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     "BX_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
