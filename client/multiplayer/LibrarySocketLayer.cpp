@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "client/multiplayer/PeerProxy.h"
+#include "client/multiplayer/SocketFork.h"
 #include "engine/foundation/DebugLog.h"
 #include "platform/win32/Debug.h"
 #include "platform/win32/Threads.h"
@@ -120,6 +121,21 @@ int ReceiveOnPeerSocket(int socket, RakNet::RakPeer* peer, unsigned socketIndex,
 {
     error = 0;
     if (skip || socket < 0) return 0;
+    if (SocketFork::IsForked(socket)) {
+        // The fork's listener reads the real socket and has offered every datagram to the peer
+        // proxy already; the engine's share waits on the auxiliary socket behind the sender header.
+        char forked[SocketFork::SENDER_HEADER_SIZE + LibrarySocketLayer::MAX_DATAGRAM + 1];
+        size_t length = 0;
+        uint32_t address = 0;
+        uint16_t port = 0;
+        const int got = SocketFork::ReceiveForEngine(socket, forked, sizeof forked, length, address, port);
+        if (got <= 0) return got < 0 ? 1 : 0;
+        const size_t dataLength = length - SocketFork::SENDER_HEADER_SIZE;
+        if (dataLength == 0 || dataLength > LibrarySocketLayer::MAX_DATAGRAM) return 1;
+        RakNet::ProcessIncomingDatagram(address, port, forked + SocketFork::SENDER_HEADER_SIZE, dataLength, peer,
+                                        socketIndex);
+        return 1;
+    }
     // One byte more than the largest datagram tells an oversized one, which is dropped whole.
     char buffer[LibrarySocketLayer::MAX_DATAGRAM + 1];
     sockaddr_in from{};
