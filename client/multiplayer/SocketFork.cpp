@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -546,6 +547,35 @@ void CloseForkedSockets()
 
 void SocketFork::SetDatagramLogging(bool on) { g_logDatagrams.store(on); }
 bool SocketFork::DatagramLogging() { return g_logDatagrams.load(); }
+
+bool SocketFork::DetectDatagramLogging(const char* commandLine)
+{
+    std::string arguments;
+    char separator = ' ';
+    if (commandLine) {
+        arguments = commandLine;
+    } else {
+        // The process's arguments, each ended by a zero byte.
+        if (FILE* file = std::fopen("/proc/self/cmdline", "rb")) {
+            char chunk[4096];
+            size_t n = 0;
+            while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) arguments.append(chunk, n);
+            std::fclose(file);
+        }
+        separator = '\0';
+    }
+    bool found = false;
+    size_t start = 0;
+    while (start <= arguments.size() && !found) {
+        size_t end = arguments.find(separator, start);
+        if (end == std::string::npos) end = arguments.size();
+        const std::string word = arguments.substr(start, end - start);
+        found = word.size() == 8 && strncasecmp(word.c_str(), "/logfork", 8) == 0;
+        start = end + 1;
+    }
+    if (found) g_logDatagrams.store(true);
+    return found;
+}
 
 void SocketFork::SetLogSink(LogSink sink, void* context)
 {

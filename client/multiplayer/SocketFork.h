@@ -37,6 +37,9 @@ public:
     // Per-datagram lines ("/logfork"); the others are always written.
     static void SetDatagramLogging(bool on);
     static bool DatagramLogging();
+    // Switches them on when "/logfork" is one of the program's arguments (any case): those of
+    // 'commandLine' (space-separated), or the process's own when it is null.
+    static bool DetectDatagramLogging(const char* commandLine = nullptr);
     // Line sink for tests (null: the time-stamped debug output).
     using LogSink = void (*)(void* context, const std::string& line);
     static void SetLogSink(LogSink sink, void* context);

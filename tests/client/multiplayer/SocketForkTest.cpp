@@ -178,6 +178,24 @@ TEST(SenderHeader, WritesAndReadsTheSocketAddressForm)
     }
 }
 
+TEST_F(SocketForkTest, LogforkOnTheCommandLineSwitchesTheDatagramLinesOn)
+{
+    struct Case {
+        const char* line;
+        bool on;
+    } cases[] = {{"game.exe /logfork", true}, {"game.exe /LOGFORK /other", true}, {"/logfork", true},
+                 {"game.exe /logforks", false}, {"game.exe logfork", false}, {"", false}};
+    for (const Case& c : cases) {
+        SocketFork::SetDatagramLogging(false);
+        EXPECT_EQ(SocketFork::DetectDatagramLogging(c.line), c.on) << c.line;
+        EXPECT_EQ(SocketFork::DatagramLogging(), c.on) << c.line;
+    }
+    // This test program was started without it.
+    SocketFork::SetDatagramLogging(false);
+    EXPECT_FALSE(SocketFork::DetectDatagramLogging());
+    EXPECT_FALSE(SocketFork::DatagramLogging());
+}
+
 TEST_F(SocketForkTest, SameRemoteGivesTheSameProxyAndOneSubstituteServesAll)
 {
     const int real = RealSocket();
