@@ -2,8 +2,10 @@
 #include "platform/d3d9/Device9.h"
 #include "platform/d3d9/DeviceLog.h"
 #include "platform/d3d9/Direct3D9.h"
+#include "platform/d3d9/DeviceHooks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,9 @@
 namespace bx::d3d9 {
 
 namespace {
+
+std::atomic<uint64_t> g_drawCalls{0};
+void CountDrawCall() { g_drawCalls.fetch_add(1, std::memory_order_relaxed); }
 
 GLenum GlBlend(DWORD blend)
 {
@@ -801,6 +806,7 @@ HRESULT Device9::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
         inputValid_ = true;
     }
     glDrawArrays(mode, static_cast<GLint>(StartVertex), static_cast<GLsizei>(vertices));
+    CountDrawCall();
     TargetsWritten();
     return D3D_OK;
 }
@@ -856,6 +862,7 @@ HRESULT Device9::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVe
                                           BaseVertexIndex);
     else
         glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), type, offset, BaseVertexIndex);
+    CountDrawCall();
     TargetsWritten();
     return D3D_OK;
 }
@@ -882,6 +889,7 @@ HRESULT Device9::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveC
     if (!ApplyVertexInput(*declaration, upBuffer_, VertexStreamZeroStride)) return D3DERR_INVALIDCALL;
     dirty_ |= kDirtyVertexInput;
     glDrawArrays(mode, 0, static_cast<GLsizei>(vertices));
+    CountDrawCall();
     TargetsWritten();
     return D3D_OK;
 }
@@ -920,8 +928,11 @@ HRESULT Device9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Min
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(count) * indexSize), pIndexData,
                  GL_STREAM_DRAW);
     glDrawElements(mode, static_cast<GLsizei>(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+    CountDrawCall();
     TargetsWritten();
     return D3D_OK;
 }
+
+uint64_t GetDrawCallCount() { return g_drawCalls.load(std::memory_order_relaxed); }
 
 } // namespace bx::d3d9

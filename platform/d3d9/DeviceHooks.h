@@ -24,4 +24,8 @@ void ReleaseDeviceThread(IDirect3DDevice9* device);
 inline constexpr int kNoDeviceCreationSampleLimit = 0x7FFFFFFF;
 void SetDeviceCreationSampleLimit(int maxType);
 
+// Draw calls of every device of the process that reached the GL driver (the four draw
+// operations; draws skipped as empty or lost are not counted).
+uint64_t GetDrawCallCount();
+
 } // namespace bx::d3d9
