@@ -37,6 +37,10 @@ public:
     // unfinished follow-up goes to the global draw manager's queue.
     void Complete();
 
+protected:
+    // Done without completing: no completion hook, no follow-up; the queue drops the task.
+    void MarkDone() { m_done.store(1, std::memory_order_release); }
+
 private:
     std::atomic<int32_t> m_sequence{-1};
     int32_t m_attempts = 0;

@@ -1,0 +1,24 @@
+// Tile creation retried each pass until the texture has loaded.
+#include "engine/render/CCreateTextureTilesTask.h"
+
+#include "engine/render/CTexturePainter.h"
+
+CCreateTextureTilesTask::CCreateTextureTilesTask(CTexturePainter* painter, uint32_t state)
+    : m_painter(painter), m_state(state)
+{
+    if (m_painter) m_painter->AddRef();
+}
+
+CCreateTextureTilesTask::~CCreateTextureTilesTask()
+{
+    if (m_painter) m_painter->Release();
+}
+
+void CCreateTextureTilesTask::Execute()
+{
+    if (!m_painter || m_painter->GetRefCount() <= 1) {
+        MarkDone();
+        return;
+    }
+    if (SUCCEEDED(m_painter->BuildState(m_state))) Complete();
+}

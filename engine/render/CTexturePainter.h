@@ -1,0 +1,98 @@
+// The images of a window's visual states, their tint, and the texture tiles that cover the
+// window with the current state's image; moves and recolours reach the tiles as one update
+// task a frame instead of a rebuild.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "engine/foundation/CCoreRefCount.h"
+#include "platform/d3d9/D3D9Types.h"
+
+class CTextureStateData;
+class CTextureWrapper;
+class CVertexBufferWrapper;
+class CIndexBufferWrapper;
+class CMWinNode;
+
+class CTexturePainter : public CCoreRefCount {
+public:
+    // The image layout of a window's definition: ten values, a rotation in radians and one more.
+    struct ImageLayout {
+        int32_t values[10] = {};
+        float rotation = 0.0f;
+        int32_t extra = 0;
+    };
+
+    CTexturePainter();
+    ~CTexturePainter() override;
+
+    void Reset();
+    HRESULT ReleaseAll();
+    void SetName(const char* name) { m_name = name ? name : ""; }
+    void SetPackName(const char* pack) { m_packName = pack ? pack : ""; }
+    void SetAlphaHitTest(int on) { m_alphaHitTest = on; }
+    void SetImageLayout(const ImageLayout& layout) { m_layout = layout; }
+
+    HRESULT CreateStateTexture(const char* imageName, uint32_t state, uint32_t colour);
+    int32_t SetStateTextureWrapper(CTextureWrapper* texture, uint32_t state, uint32_t colour);
+    void SetState(uint32_t state);
+    uint32_t GetState() const { return m_state; }
+    CTextureWrapper* GetStateTexture(uint32_t state);   // a reference added
+    int IsOpaqueAt(POINT point);
+
+    void SetCurrentStateColour(uint32_t colour);
+    void SetStateRGB(uint8_t red, uint8_t green, uint8_t blue, uint32_t state);
+    void SetColourRGB(uint8_t red, uint8_t green, uint8_t blue);
+    void SetColourRGBA(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
+    void SetColour(uint32_t colour, bool rgbOnly);
+    void SetCurrentStateAlpha(uint8_t alpha);
+    uint32_t GetColour() const { return m_colour; }
+    std::string ResolveImageName(const char* name);
+
+    HRESULT SetDrawRect(const RECT& rect);
+    const RECT& GetDrawRect() const { return m_rect; }
+    // Builds the tiles of a state once its texture has loaded (the create-tiles task).
+    HRESULT BuildState(uint32_t state);
+    void Rebuild();
+    HRESULT UpdateNode(CMWinNode* node);
+    int32_t BuildStateTiles(const RECT& rect, CVertexBufferWrapper** vertices, CIndexBufferWrapper** indices,
+                            bool absolute, uint32_t state, bool extra, CMWinNode* node);
+
+    int32_t GetTileCount() const { return m_tileCount; }
+    CVertexBufferWrapper* GetTileVertices() const { return m_tileVertices; }
+    bool IsTileCreationPending() const { return m_creationPending; }
+    bool IsMoved() const { return m_moved; }
+    POINT GetAccumulatedMove() const { return {m_moveX, m_moveY}; }
+
+private:
+    int32_t TileMode() const;
+    CTextureStateData* FindState(uint32_t state) const;
+    int32_t BuildFrom(CTextureStateData* data);
+    void ReleaseTiles();
+    void ReleaseStates();
+    void ForgetMove();
+
+    std::string m_name;
+    int m_alphaHitTest = 1;
+    uint32_t m_state = 1;
+    uint32_t m_colour = 0xFFFFFFFFu;
+    std::string m_packName;
+    std::string m_resolvedName;
+    std::map<uint32_t, CTextureStateData*> m_states;   // one reference each
+    CVertexBufferWrapper* m_tileVertices = nullptr;    // one reference
+    CIndexBufferWrapper* m_tileIndices = nullptr;      // one reference
+    int32_t m_tileCount = 0;
+    uint32_t m_stateMask = 0;
+    D3DMATERIAL9 m_material{};
+    RECT m_rect{};
+    ImageLayout m_layout;
+    bool m_colourChanged = false;
+    bool m_alphaChanged = false;
+    bool m_moved = false;
+    bool m_creationPending = false;
+    bool m_buildInFlight = false;
+    int32_t m_moveX = 0;
+    int32_t m_moveY = 0;
+};

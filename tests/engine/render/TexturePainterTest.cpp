@@ -1,0 +1,206 @@
+// The texture painter on an offscreen device: tiles built once the state image has loaded, one
+// create-tiles task while it loads, moves gathered into one update task a frame, a resize
+// rebuilding without a stale move, colours and states, IsOpaqueAt; the tile declaration.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/render/CIndexBufferWrapper.h"
+#include "engine/render/CInputLayoutWrapper.h"
+#include "engine/render/IGFXBuffer.h"
+#include "engine/render/CTexturePainter.h"
+#include "engine/render/CTextureWrapper.h"
+#include "engine/render/CVertexBufferWrapper.h"
+#include "engine/render/TextureTileVertex.h"
+#include "engine/ui/CMWinNode.h"
+#include "tests/engine/render/ResourceFixture.h"
+
+namespace {
+
+class TexturePainterTest : public bxtest::ResourceTest {
+protected:
+    void SetUp() override
+    {
+        ResourceTest::SetUp();
+        painter_ = new CTexturePainter;
+        painter_->AddRef();   // the window's
+        painter_->SetName("button");
+    }
+    void TearDown() override
+    {
+        painter_->Release();
+        ResourceTest::TearDown();
+    }
+    // The first vertex of the tiles as the device holds it.
+    TextureTileVertex FirstVertex()
+    {
+        TextureTileVertex v{};
+        IGFXBuffer* b = painter_->GetTileVertices()->GetBuffer(true);
+        void* data = nullptr;
+        if (SUCCEEDED(b->Map(GFXMAP_READ, &data, true)) && data) {
+            std::memcpy(&v, data, sizeof v);
+            b->Unmap();
+        }
+        b->Release();
+        return v;
+    }
+
+    CTexturePainter* painter_ = nullptr;
+};
+
+TEST(TextureTileVertex, LayoutAndHelpers)
+{
+    TextureTileVertex v;
+    EXPECT_EQ(v.w, 1.0f);
+    EXPECT_EQ(v.alpha, 1.0f);
+    SetTileVertex(&v, 1, 2, 3, 4, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f);
+    EXPECT_EQ(v.v, 0.6f);
+    SetTileVertexUV(&v, 0.7f, 0.8f);
+    SetTileVertexColour(&v, 1, 1, 1, 0);
+    EXPECT_EQ(v.u, 0.7f);
+    EXPECT_EQ(v.alpha, 0.0f);
+    ResetTileVertex(&v);
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(v.red, 1.0f);
+    const GFXInputElement* e = GetTextureTileElements();
+    EXPECT_EQ(e[0].format, GFXEF_FLOAT4);
+    EXPECT_EQ(e[1].offset, 16);
+    EXPECT_EQ(e[1].usage, GFXDU_COLOR);
+    EXPECT_EQ(e[2].offset, 32);
+    EXPECT_EQ(e[3].usage, -1);
+    TilePoint p{1, 1};
+    OffsetPoint(&p, 2, -3);
+    EXPECT_EQ(p.y, -2.0f);
+}
+
+TEST_F(TexturePainterTest, TileDeclarationHeldForTheRun)
+{
+    HoldTextureTileInputLayout();
+    CInputLayoutWrapper* a = GetTextureTileInputLayout();
+    CInputLayoutWrapper* b = GetTextureTileInputLayout();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->GetPath(), "TextureTileVertexInputLayout");
+    EXPECT_EQ(a->GetElementCount(), 3);
+    const LONG before = a->GetRefCount();
+    a->Release();
+    b->Release();
+    DropTextureTileInputLayout();
+    EXPECT_EQ(a->GetRefCount(), before - 3);
+    ReleaseTextureTileInputLayout();
+}
+
+TEST_F(TexturePainterTest, OneCreateTilesTaskWhileTheImageLoads)
+{
+    manager_->SetThreaded(1);
+    painter_->SetDrawRect(RECT{10, 20, 110, 70});
+    ASSERT_EQ(painter_->CreateStateTexture("Gfx/UI/Button.png", 1, 0), S_OK);
+    EXPECT_TRUE(painter_->IsTileCreationPending());
+    const size_t pending = manager_->GetPendingTaskCount();
+    painter_->CreateStateTexture("Gfx/UI/Button.png", 1, 0);
+    EXPECT_EQ(manager_->GetPendingTaskCount(), pending);   // the texture load and one tile task
+    CMWinNode node;
+    EXPECT_EQ(painter_->UpdateNode(&node), E_FAIL);
+    EXPECT_EQ(painter_->SetDrawRect(RECT{0, 0, 5, 5}), E_FAIL);   // not before the tiles exist
+    for (int i = 0; i < 3 && painter_->IsTileCreationPending(); ++i) manager_->ExecuteTaskPass();
+    EXPECT_FALSE(painter_->IsTileCreationPending());
+    EXPECT_GT(painter_->GetTileCount(), 0);
+    EXPECT_EQ(painter_->UpdateNode(&node), S_OK);
+    EXPECT_EQ(node.GetTileCount(), painter_->GetTileCount());
+    EXPECT_FLOAT_EQ(FirstVertex().x, 10.0f);
+}
+
+TEST_F(TexturePainterTest, MovesGatherIntoOneUpdateAndAResizeRebuilds)
+{
+    painter_->SetDrawRect(RECT{0, 0, 100, 50});
+    manager_->ExecuteTaskPass();
+    ASSERT_EQ(painter_->CreateStateTexture("Gfx/UI/Button.png", 1, 0), S_OK);
+    for (int i = 0; i < 3 && painter_->GetTileCount() == 0; ++i) manager_->ExecuteTaskPass();
+    ASSERT_GT(painter_->GetTileCount(), 0);
+    CMWinNode node;
+    ASSERT_EQ(painter_->UpdateNode(&node), S_OK);
+
+    manager_->SetThreaded(1);
+    painter_->SetDrawRect(RECT{5, 3, 105, 53});
+    painter_->SetDrawRect(RECT{10, 6, 110, 56});
+    EXPECT_EQ(painter_->GetAccumulatedMove().x, 10);
+    EXPECT_EQ(painter_->GetAccumulatedMove().y, 6);
+    const size_t before = manager_->GetPendingTaskCount();
+    EXPECT_EQ(painter_->UpdateNode(&node), S_OK);
+    EXPECT_EQ(manager_->GetPendingTaskCount(), before + 1);
+    EXPECT_FALSE(painter_->IsMoved());
+    EXPECT_EQ(painter_->UpdateNode(&node), S_OK);
+    EXPECT_EQ(manager_->GetPendingTaskCount(), before + 1);   // nothing new to send
+    manager_->ExecuteTaskPass();
+    EXPECT_FLOAT_EQ(FirstVertex().x, 10.0f);
+    EXPECT_FLOAT_EQ(FirstVertex().y, 6.0f);
+
+    // A move then a resize: the fresh tiles lie at the new rectangle and keep no stale move.
+    painter_->SetDrawRect(RECT{20, 6, 120, 56});
+    painter_->SetDrawRect(RECT{20, 6, 121, 56});
+    EXPECT_FALSE(painter_->IsMoved());
+    EXPECT_EQ(painter_->GetAccumulatedMove().x, 0);
+    painter_->UpdateNode(&node);
+    manager_->ExecuteTaskPass();
+    EXPECT_FLOAT_EQ(FirstVertex().x, 20.0f);
+}
+
+TEST_F(TexturePainterTest, ColoursStatesAndHitTest)
+{
+    EXPECT_EQ(painter_->IsOpaqueAt(POINT{0, 0}), 1);   // no states
+    painter_->SetDrawRect(RECT{0, 0, 300, 200});
+    ASSERT_EQ(painter_->CreateStateTexture("Gfx/UI/Button.png", 1, 0x80FF0000u), S_OK);
+    ASSERT_EQ(painter_->CreateStateTexture("Gfx/UI/Button.png", 2, 0xFF00FF00u), S_OK);
+    for (int i = 0; i < 3; ++i) manager_->ExecuteTaskPass();
+    painter_->SetState(1);
+    EXPECT_EQ(painter_->GetColour(), 0x80FF0000u);
+    CMWinNode node;
+    painter_->UpdateNode(&node);
+    painter_->SetState(1);   // the same colour: nothing changes
+    const size_t before = manager_->GetPendingTaskCount();
+    manager_->SetThreaded(1);
+    painter_->UpdateNode(&node);
+    EXPECT_EQ(manager_->GetPendingTaskCount(), before);
+    painter_->SetState(2);
+    EXPECT_EQ(painter_->GetColour(), 0xFF00FF00u);
+    painter_->SetColourRGBA(1, 2, 3, 4);
+    EXPECT_EQ(painter_->GetColour(), 0x04010203u);
+    painter_->SetColour(0x11223344u, true);
+    EXPECT_EQ(painter_->GetColour(), 0xFF223344u);
+    painter_->SetCurrentStateAlpha(0x80);
+    CTextureWrapper* t = painter_->GetStateTexture(2);
+    ASSERT_NE(t, nullptr);
+    t->Release();
+    EXPECT_EQ(painter_->GetStateTexture(9), nullptr);
+
+    // Button.png is transparent left of its middle.
+    painter_->SetState(1);
+    EXPECT_EQ(painter_->IsOpaqueAt(POINT{10, 10}), 0);
+    EXPECT_EQ(painter_->IsOpaqueAt(POINT{250, 10}), 1);
+    painter_->SetAlphaHitTest(0);
+    EXPECT_EQ(painter_->IsOpaqueAt(POINT{10, 10}), 1);
+    painter_->SetAlphaHitTest(1);
+    painter_->SetState(7);
+    EXPECT_EQ(painter_->IsOpaqueAt(POINT{10, 10}), 1);   // a state without data
+    EXPECT_EQ(painter_->UpdateNode(&node), S_OK);
+    EXPECT_EQ(node.GetTileCount(), 0);
+}
+
+TEST_F(TexturePainterTest, StateTilesForAnotherRectangle)
+{
+    painter_->SetDrawRect(RECT{100, 50, 200, 100});
+    ASSERT_EQ(painter_->CreateStateTexture("Gfx/UI/Button.png", 1, 0), S_OK);
+    for (int i = 0; i < 3; ++i) manager_->ExecuteTaskPass();
+    CVertexBufferWrapper* vb = nullptr;
+    CIndexBufferWrapper* ib = nullptr;
+    CMWinNode node;
+    EXPECT_EQ(painter_->BuildStateTiles(RECT{0, 0, 10, 10}, &vb, &ib, false, 4, false, &node), 0);
+    const int32_t count = painter_->BuildStateTiles(RECT{0, 0, 10, 10}, &vb, &ib, false, 1, true, &node);
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(node.GetTileCount(), count);
+    node.DropDrawing();
+    if (vb) vb->Release();
+    if (ib) ib->Release();
+}
+
+} // namespace
