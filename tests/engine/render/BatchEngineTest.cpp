@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/render/CDrawManager.h"
 #include "engine/render/CLineEngine.h"
 #include "engine/render/CQuadEngine.h"
 #include "engine/render/CStripEngine.h"
@@ -32,6 +33,11 @@ protected:
     {
         SetConsoleDebugEcho(false);
         SetConsoleEchoStream(nullptr);
+        // The device keeps what a draw bound; unbound, buffer and declaration can go.
+        if (IDirect3DDevice9* device = manager_->GetNativeDevice()) {
+            device->SetStreamSource(0, nullptr, 0, 0);
+            device->SetVertexDeclaration(nullptr);
+        }
         ResourceTest::TearDown();
     }
     // Loads the deferred buffers the engines asked for.

@@ -3,12 +3,14 @@
 // spaces, wrapping, hit tests, fitting, the ellipsis, UTF-8 characters and private fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "engine/render/CDrawManager.h"
 #include "engine/render/CFontManager.h"
 #include "engine/render/CFontWrapper.h"
 #include "tests/engine/render/ResourceFixture.h"
@@ -18,6 +20,39 @@ namespace {
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const char* const kLiberation = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+
+// The box of the pixels brighter than black in the render target (left, top, right, bottom
+// exclusive); all -1 when none.
+RECT LitBox(IDirect3DDevice9* device)
+{
+    RECT box{-1, -1, -1, -1};
+    IDirect3DSurface9* target = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    if (device->GetRenderTarget(0, &target) != D3D_OK) return box;
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    if (device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
+            D3D_OK &&
+        device->GetRenderTargetData(target, copy) == D3D_OK) {
+        D3DLOCKED_RECT locked{};
+        if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            for (LONG y = 0; y < LONG(desc.Height); ++y)
+                for (LONG x = 0; x < LONG(desc.Width); ++x) {
+                    uint32_t p;
+                    std::memcpy(&p, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                    if ((p & 0x00FFFFFF) == 0) continue;
+                    if (box.left < 0 || x < box.left) box.left = x;
+                    if (box.top < 0 || y < box.top) box.top = y;
+                    box.right = std::max<LONG>(box.right, x + 1);
+                    box.bottom = std::max<LONG>(box.bottom, y + 1);
+                }
+            copy->UnlockRect();
+        }
+    }
+    if (copy) copy->Release();
+    target->Release();
+    return box;
+}
 
 class FontManagerTest : public bxtest::ResourceTest {
 protected:
@@ -112,9 +147,9 @@ TEST_F(FontManagerTest, OneFontPerNameLoadedByItsTask)
     later->Release();
     fonts_->OnLostDevice();
     fonts_->OnResetDevice();
-    EXPECT_NE(fonts_->GetFont(name_.c_str()), nullptr);
-    fonts_->GetFont(name_.c_str())->Release();
-    fonts_->GetFont(name_.c_str())->Release();
+    ID3DXFont* font = fonts_->GetFont(name_.c_str());
+    ASSERT_NE(font, nullptr);
+    font->Release();
 }
 
 TEST_F(FontManagerTest, WidthTableMatchesTheMeasureOfALine)
@@ -235,6 +270,46 @@ TEST_F(FontManagerTest, EllipsisAndShadowedDrawing)
               0);
     EXPECT_EQ(fonts_->DrawTextShadowed("none", "x", &wide, 0, 0, nullptr, 0, false, 0, 0, false, 0), E_INVALIDARG);
     EXPECT_EQ(fonts_->DrawTextEllipsis("none", "x", &wide, 0, 0, nullptr, 0, false, 0, false, 0), E_FAIL);
+}
+
+TEST_F(FontManagerTest, DrawnTextLiesInsideItsMeasure)
+{
+    IDirect3DDevice9* device = manager_->GetNativeDevice();
+    ASSERT_NE(device, nullptr);
+    struct Case {
+        const char* text;
+        DWORD format;
+    } cases[] = {{"Ag", 0}, {"Vote 2026!", 0}, {"\xC3\x89lection", DT_CENTER}, {"right", DT_RIGHT}};
+    for (const Case& c : cases) {
+        const RECT box{2, 2, 62, 46};
+        RECT measured = box;
+        ASSERT_EQ(fonts_->CalcTextRect(name_.c_str(), c.text, &measured, c.format, false, nullptr), S_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        EXPECT_GT(fonts_->DrawTextShadowed(name_.c_str(), c.text, &box, c.format, 0xFFFFFFFF, nullptr, 0, false, 0, 0,
+                                           false, 0),
+                  0);
+        device->EndScene();
+        const RECT lit = LitBox(device);
+        ASSERT_GE(lit.left, 0) << c.text;
+        EXPECT_GE(lit.left, measured.left - 1) << c.text;
+        EXPECT_LE(lit.right, measured.right + 1) << c.text;
+        EXPECT_GE(lit.top, measured.top - 1) << c.text;
+        EXPECT_LE(lit.bottom, measured.bottom + 1) << c.text;
+        // Most of the measured width is drawn.
+        EXPECT_GE(lit.right - lit.left, (measured.right - measured.left) * 2 / 3) << c.text;
+    }
+    // A long text in a narrow box is shortened with the ellipsis and stays inside the box.
+    const RECT narrow{2, 2, 40, 30};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    EXPECT_GT(fonts_->DrawTextEllipsis(name_.c_str(), "Campaigning everywhere", &narrow, 0, 0xFFFFFFFF, nullptr, 0,
+                                       false, 0, false, 0),
+              0);
+    device->EndScene();
+    const RECT lit = LitBox(device);
+    ASSERT_GE(lit.left, 0);
+    EXPECT_LE(lit.right, narrow.right + 1);
 }
 
 TEST_F(FontManagerTest, MeasuringOnOneThreadWhileAnotherDraws)
