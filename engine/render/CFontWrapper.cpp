@@ -17,6 +17,8 @@ size_t Utf8CharLength(unsigned char lead)
 
 CFontWrapper::CFontWrapper(const char* face, int32_t height, bool bold, bool italic)
 {
+    // Measuring threads and the render thread take and drop references at once.
+    SetThreadSafe(1);
     MakeFontName(&m_name, &m_description, face, height, bold, italic);
 }
 
