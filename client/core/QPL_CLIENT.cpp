@@ -22,8 +22,6 @@ std::atomic<QPL_CLIENT*> g_client{nullptr};
 
 // How long the destructor's Disconnect may take before its exchange is aborted.
 constexpr auto kDisconnectBound = std::chrono::milliseconds(3000);
-// The slice in which the keep-alive thread looks at its stop event.
-constexpr unsigned long kKeepAliveSliceMs = 50;
 
 } // namespace
 
@@ -297,10 +295,7 @@ void QPL_CLIENT::StartKeepAlive()
         std::lock_guard<std::mutex> hold(m_stateLock);
         m_keepAliveInterval = 0;
     }
-    CThread* thread = new CThread(KeepAliveThreadProc, this, 0, 1);
-    thread->SetName("QPL keep-alive");
-    SetThreadSlot(kKeepAliveSlot, thread);
-    thread->Resume();
+    StartSessionThread(kKeepAliveSlot, KeepAliveThreadProc, "QPL keep-alive");
 }
 
 void QPL_CLIENT::WriteRegistryGUID(const std::u16string& guid)
@@ -312,23 +307,4 @@ void QPL_CLIENT::WriteRegistryGUID(const std::u16string& guid)
     RegSetValueExW(key, u"ConnectionGUID", 0, REG_SZ, reinterpret_cast<const BYTE*>(guid.c_str()),
                    static_cast<DWORD>((guid.size() + 1) * sizeof(char16_t)));
     RegCloseKey(key);
-}
-
-unsigned KeepAliveThreadProc(void* data)
-{
-    QPL_CLIENT* client = static_cast<QPL_CLIENT*>(data);
-    // The thread finds its own object in the slot: it was put there before it was resumed.
-    CThread* self = client->ThreadInSlot(QPL_CLIENT::kKeepAliveSlot);
-    if (!self)
-        return 0;
-    client->ConnectionKeepAlive();
-    uint32_t waited = 0;
-    while (!self->isStopEventSignaled(kKeepAliveSliceMs)) {
-        waited += kKeepAliveSliceMs;
-        if (waited >= client->GetKeepAliveInterval()) {
-            waited = 0;
-            client->ConnectionKeepAlive();
-        }
-    }
-    return 0;
 }

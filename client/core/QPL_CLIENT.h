@@ -17,11 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "client/api/AccountDataRecord.h"
+#include "client/api/AdditionalContentRecord.h"
+#include "client/api/ChatRoomRecord.h"
+#include "client/api/FriendRecord.h"
+#include "client/api/MessageDataRecord.h"
+#include "client/api/TitleDataRecord.h"
+#include "client/api/TournamentDataRecord.h"
 #include "client/core/CQPL_GameData.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/ExceptionDataRecord.h"
 #include "client/core/QPLLoginCredentials.h"
 #include "client/core/ResponseDataRecord.h"
+#include "platform/pugxml/XmlParser.h"
 #include "platform/win32/WinTypes.h"
 
 class CHttpPoster;
@@ -37,6 +45,10 @@ constexpr uint32_t kOperationSession = 2;
 // The keep-alive interval when the service names none (milliseconds).
 constexpr uint32_t kDefaultKeepAliveMs = 300000;
 constexpr uint32_t kDefaultFacilitatorPort = 6000;
+// The quick-start poll interval until the service names one (milliseconds).
+constexpr uint32_t kDefaultQuickStartPollMs = 3000;
+// The local-machine key of the library's own settings (the connection mode).
+inline constexpr const char16_t* kLibraryRegistryKey = u"Software\\Velmora\\Norvask";
 // The registry key of the client's per-user values.
 inline constexpr const char16_t* kClientRegistryKey = u"Software\\Velmora\\Settings";
 
@@ -62,6 +74,21 @@ struct ClientAppData {
     int32_t TestServer = 0;
     int32_t OutputDebugXML = 0;
     int32_t Multiplayer = 0;
+    int32_t SecurityMode = 0;
+    int32_t AutoCreateDefaultPlayer = 0;
+    uint32_t DirectConnectListenerPort = 0;
+};
+
+// The location of an address, as the IP service answers it.
+struct IPLocationRecord {
+    std::u16string City;
+    std::u16string CountryLong;
+    std::u16string CountryShort;
+    std::u16string IPAddress;
+    std::u16string ISP;
+    std::u16string Region;
+    double Latitude = 0;
+    double Longitude = 0;
 };
 
 class QPL_CLIENT {
@@ -101,6 +128,18 @@ public:
     uint32_t GetTimeSinceLastExchange() const;
     int32_t GetPlayerID() const;
     void SetPlayerID(int32_t id);
+    // The token, under its lock.
+    void SetSessionToken(const std::u16string& token) { SetToken(token); }
+    std::u16string GetNewsURL() const;
+    int32_t GetMaximumPlayersPerAccount() const;
+    std::u16string GetUserName() const;
+    std::u16string GetAvatarImageURL() const;
+    int32_t GetUserAccountID() const;
+    uint32_t GetQuickStartPollInterval() const;
+    void SetQuickStartPollInterval(uint32_t ms);
+    // A copy of the current tournament record, and its replacement (under the state lock).
+    TournamentDataRecord GetCurrentTournament() const;
+    void SetCurrentTournament(const TournamentDataRecord& record);
     std::u16string GetAccountEmail() const;
     void SetAccountEmail(const std::u16string& email);
 
@@ -116,6 +155,21 @@ public:
     std::vector<std::unique_ptr<CQPL_PlayerData>>& Characters() { return m_characters; }
     // The first character with that id, else the shared empty player record.
     CQPL_PlayerData& FindCharacterById(int32_t playerID);
+    // Copies of the characters taken under the client-state lock (any thread may call it while
+    // a login refills them).
+    std::vector<CQPL_PlayerData> CopyCharacters() const;
+    size_t GetCharacterCount() const;
+    // The client's lists and records of the social operations (one thread at a time).
+    const std::vector<FriendRecord>& FriendsList() const { return m_friends; }
+    int32_t GetUpdateFriendsListFrequency() const { return m_friendsFrequency; }
+    const std::vector<ChatRoomRecord>& ChatRoomList() const { return m_chatRooms; }
+    int32_t GetUpdateChatRoomsListFrequency() const { return m_chatRoomsFrequency; }
+    int32_t GetOnlineStatus() const { return m_onlineStatus; }
+    const std::u16string& GetOnlineStatusMessage() const { return m_onlineStatusMessage; }
+    const AccountDataRecord& UserAccount() const { return m_userAccount; }
+    const TitleDataRecord& OwnTitle() const { return m_ownTitle; }
+    TitleDataRecord& OwnTitle() { return m_ownTitle; }
+    IPLocationRecord& IPLocation() { return m_ipLocation; }
 
     // --- Worker-thread slots. A new thread stops and deletes the one it replaces.
     void SetThreadSlot(ThreadSlot slot, CThread* thread);
@@ -123,6 +177,8 @@ public:
     CThread* TakeThreadSlot(ThreadSlot slot);
     bool HasThread(ThreadSlot slot) const;
     CThread* ThreadInSlot(ThreadSlot slot) const;
+    // The slot's thread when it is the calling thread, else null.
+    CThread* OwnThread(ThreadSlot slot) const;
     // Stops the thread with waiting and deletes it; a thread that does not end in time is
     // left alive (logged), never deleted under its feet.
     static void StopAndDelete(CThread* thread);
@@ -180,12 +236,64 @@ public:
     int LogoffPlayer();
     int IsLoggedIn() const;
     void ResetSession();
-    // The login of the session (built with the login operations).
+    // The whole login: the session is cleared, then filled from the reply (token, intervals,
+    // characters, account id, avatar).
     int Login();
+    // kSessionOnly is the exchange's re-login: token, intervals and account id are renewed, the
+    // characters, the active player and the current game stay as they are.
+    enum class LoginScope { kWhole, kSessionOnly };
+    int Login(LoginScope scope);
+    // Empties the session: token, characters, the current game's players, the active player.
+    void ClearSession();
+    // 0 every method, 1 direct only, 2 NAT punchthrough only, 3 server proxy only, 4 peer proxy
+    // only; read once (registry, then the command line), kept afterwards.
+    int32_t GetConnectionMode();
+    // The arguments the connection mode searches instead of the process's own.
+    void SetCommandLineArguments(const std::vector<std::u16string>& arguments);
+    // Fills the record from one tournament element (defaults for its two ids).
+    void ParseTournamentRecord(const IXMLPropertyBucket& bucket, TournamentDataRecord& record,
+                               int32_t defaultTournamentID, int32_t defaultTitleID, pug::xml_node element);
+
+    // --- Session threads. Each starter replaces a running thread of its kind.
+    void StartTokenRefresh();
+    void StartQuickStartPoller();
+    void StartTournamentPoller();
+    void StartAvatarDownload();
+    // Operations of the avatar and match-queue areas the session threads call.
+    void PrepareAvatarPaths();
+    int DownloadAvatarImage();
+    int GetQuickStartGame();
+    int GetTournamentMatch();
+    HANDLE AvatarEvent() const { return m_avatarEvent; }
+
+    // --- Account, friends and chat.
+    struct SocialOperation;   // one operation's name, id, endpoint and reading rules
+    int GetAccountProfile(int32_t accountID, AccountDataRecord& out);
+    int GetAdditionalContent(std::vector<AdditionalContentRecord>& out);
+    int GetFriendsList(int32_t friendState);
+    int AddFriend(const char16_t* friendAccountName, int32_t friendAccountID, const char16_t* message);
+    int RemoveFriend(const char16_t* friendAccountName, int32_t friendAccountID);
+    int ApproveFriend(int32_t friendAccountID);
+    int RejectFriend(int32_t friendAccountID);
+    int GetChatRoomList();
+    int PostChatMessageToChatRoom(MessageDataRecord& message, const std::u16string& chatRoomID, const char16_t* text,
+                                  ChatRoomRecord& room);
+    int PostChatMessageToAccount(MessageDataRecord& message, const std::u16string& recipient, const char16_t* text,
+                                 ChatRoomRecord& room);
+    int GetChatMessageData(const std::u16string& chatRoomID, MessageDataRecord& message, int32_t* frequency);
+    int UpdateOnlineStatus(const char16_t* statusMessage, int32_t onlineStatusID, int32_t titleID, int64_t gameHashID);
+    int GetIPLocation(IPLocationRecord& out);
 
 private:
     void WriteRegistryGUID(const std::u16string& guid);
     void StopAllSlots();
+    void StartSessionThread(ThreadSlot slot, unsigned (*proc)(void*), const char* name);
+    // The shared sequence of the social operations: request, exchange, header; 0 with the parsed
+    // reply in parser when its data may be read.
+    int SocialExchange(const SocialOperation& operation, RequestDocument& doc, pug::xml_parser& parser,
+                       pug::xml_node& response);
+    int PostChatMessage(const char16_t* element, MessageDataRecord& message, const std::u16string& target,
+                        const char16_t* text, ChatRoomRecord& room);
     void RegisterPoster(CHttpPoster* poster);
     void UnregisterPoster(CHttpPoster* poster);
 
@@ -208,6 +316,26 @@ private:
     std::u16string m_accountEmail;
     std::string m_natAddress;
     uint32_t m_natPort = 0;
+    std::u16string m_newsURL;
+    int32_t m_maximumPlayers = 3;
+    std::u16string m_userName;
+    std::u16string m_avatarURL;
+    int32_t m_userAccountID = 0;
+    uint32_t m_quickStartPollMs = kDefaultQuickStartPollMs;
+    TournamentDataRecord m_currentTournament;
+    std::atomic<int32_t> m_connectionMode{-1};
+    std::vector<std::u16string> m_arguments;
+    bool m_argumentsGiven = false;
+
+    AccountDataRecord m_userAccount;
+    TitleDataRecord m_ownTitle;
+    std::vector<FriendRecord> m_friends;
+    int32_t m_friendsFrequency = 0;
+    std::vector<ChatRoomRecord> m_chatRooms;
+    int32_t m_chatRoomsFrequency = 0;
+    int32_t m_onlineStatus = 0;
+    std::u16string m_onlineStatusMessage;
+    IPLocationRecord m_ipLocation;
 
     mutable std::mutex m_tokenLock;
     std::u16string m_token;
@@ -242,5 +370,13 @@ private:
 QPL_CLIENT* GetQPLClient();
 void SetQPLClient(QPL_CLIENT* client);
 
-// The thread procedure of the keep-alive slot.
+// The connection mode a switch among the arguments names (whole arguments, any letter case),
+// else registryMode.
+int32_t ConnectionModeFromArguments(const std::vector<std::u16string>& arguments, int32_t registryMode);
+
+// The session threads' procedures; each receives the client and returns 0.
 unsigned KeepAliveThreadProc(void* client);
+unsigned TokenRefreshThreadProc(void* client);
+unsigned QuickStartPollThreadProc(void* client);
+unsigned TournamentMatchPollThreadProc(void* client);
+unsigned AvatarDownloadThreadProc(void* client);

@@ -29,6 +29,10 @@ constexpr int kCancelled = 74;
 constexpr int kInvalidSession = 14;
 constexpr int kInvalidToken = 40;
 
+// Set while this thread renews the session: the re-login's own requests (the account profile)
+// never start another re-login.
+thread_local bool t_renewing = false;
+
 // The request with the text of its first Token element replaced (unchanged without one).
 std::u16string WithToken(const std::u16string& request, const std::u16string& token)
 {
@@ -110,15 +114,19 @@ int QPL_CLIENT::sendRequest(const std::u16string& request, std::u16string& reply
     ParseResponseHeader(reply, code, message, webServer);
     int serverError = MapServerResponseCode(code);
 
-    if (serverError != 0 && operationID != kOperationSession && !login.LoginID.empty() && !login.Password.empty() &&
-        (serverError == kInvalidSession || serverError == kInvalidToken)) {
+    if (serverError != 0 && operationID != kOperationSession && !t_renewing && !login.LoginID.empty() &&
+        !login.Password.empty() && (serverError == kInvalidSession || serverError == kInvalidToken)) {
         int relogin;
+        t_renewing = true;
         if (serverError == kInvalidSession) {
-            relogin = Login();
+            // A re-login in the middle of a game renews the session only: the characters, the
+            // active player and the game's players stay as the program sees them.
+            relogin = Login(LoginScope::kSessionOnly);
         } else {
             OutputDebugStringA("Send request reported Invalid token: call refresh login");
             relogin = RefreshLogonToken();
         }
+        t_renewing = false;
         result = relogin;
         if (relogin == 0) {
             // The same request once more, carrying the session's new token: the old one is

@@ -284,14 +284,5 @@ int QPL_CLIENT::IsLoggedIn() const
 
 void QPL_CLIENT::ResetSession()
 {
-    SetToken(u"");
-    CQPL_GameData::EmptyPlayer().Reset();
-    m_characters.clear();
-    while (m_currentGame.GetPlayerCount() > 0) {
-        const uint32_t before = m_currentGame.GetPlayerCount();
-        m_currentGame.RemovePlayerByID(m_currentGame.GetPlayerDataByIndex(0).PlayerID, __FILE__, __LINE__);
-        if (m_currentGame.GetPlayerCount() == before)
-            break;
-    }
-    SetPlayerID(0);
+    ClearSession();
 }

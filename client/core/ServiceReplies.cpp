@@ -43,9 +43,7 @@ bool ParseResponseCodeText(const std::u16string& text, int32_t& code)
     return true;
 }
 
-namespace {
-
-ReplyHeader ReadHeader(pug::xml_node document)
+ReplyHeader ReadReplyHeader(pug::xml_node document)
 {
     ReplyHeader header;
     std::u16string text;
@@ -57,6 +55,8 @@ ReplyHeader ReadHeader(pug::xml_node document)
     GetChildElementText(document, u"WebServer", header.webServer);
     return header;
 }
+
+namespace {
 
 // The first element of that name: the node itself or below it, in document order.
 pug::xml_node FindFirst(pug::xml_node node, const char* name)
@@ -73,7 +73,7 @@ ReplyHeader ReadReplyHeader(const std::u16string& reply)
     pug::xml_parser parser;
     if (!ParseReplyDocument(reply, parser))
         return ReplyHeader();
-    return ReadHeader(parser.document());
+    return ReadReplyHeader(parser.document());
 }
 
 KeepAliveReply ReadKeepAliveReply(const std::u16string& reply)
@@ -83,7 +83,7 @@ KeepAliveReply ReadKeepAliveReply(const std::u16string& reply)
     if (!ParseReplyDocument(reply, parser))
         return out;
     const pug::xml_node document = parser.document();
-    out.header = ReadHeader(document);
+    out.header = ReadReplyHeader(document);
     GetChildElementText(document, u"ID", out.id);
     std::u16string frequency;
     if (GetChildElementText(document, u"ConnectFrequency", frequency)) {
@@ -103,7 +103,7 @@ TokenReply ReadTokenReply(const std::u16string& reply)
     if (!ParseReplyDocument(reply, parser))
         return out;
     const pug::xml_node document = parser.document();
-    out.header = ReadHeader(document);
+    out.header = ReadReplyHeader(document);
     GetChildElementText(document, u"Token", out.token);
     return out;
 }
@@ -115,7 +115,7 @@ ServerListReply ReadServerListReply(const std::u16string& reply, uint32_t defaul
     if (!ParseReplyDocument(reply, parser))
         return out;
     const pug::xml_node document = parser.document();
-    out.header = ReadHeader(document);
+    out.header = ReadReplyHeader(document);
     const pug::xml_node response = FindFirst(document, "QPLGetServerListResponse");
     if (response.empty())
         return out;

@@ -24,6 +24,8 @@ struct ReplyHeader {
     std::u16string webServer;      // WebServer
 };
 ReplyHeader ReadReplyHeader(const std::u16string& reply);
+// The header of a parsed reply (ResponseCode, ResponseMessage, WebServer anywhere in it).
+ReplyHeader ReadReplyHeader(pug::xml_node document);
 
 struct KeepAliveReply {
     ReplyHeader header;

@@ -38,7 +38,7 @@ class Player:
 
     def fields(self):
         out = [("PlayerID", self.player_id), ("PlayerName", self.name), ("TitleID", self.title_id),
-               ("DefaultPlayer", self.default), ("PlayerData", self.data or None)]
+               ("Default", self.default), ("PlayerData", self.data or None)]
         return out + list(self.extra.items())
 
     def dump(self):
@@ -136,6 +136,7 @@ class Model:
         self.connections = set()          # connection GUIDs named by ConnectionKeepAlive
         self.error_reports = []           # LogError requests received (FileID, ErrorDumpURL)
         self.servers = []                 # GetServerList entries (dicts of Address, Port...)
+        self.social = new_social_state()  # friends, chat rooms, online status, IP location...
         self._next = {"account": 1000, "player": 5000, "game": 700, "file": 1, "upload": 1, "save": 1}
 
     def next_id(self, kind):
@@ -288,6 +289,7 @@ class Model:
             for title, defs in spec.get("achievements", {}).items():
                 self.achievements.setdefault(int(title), []).extend(defs)
             self.servers.extend(dict(server) for server in spec.get("servers", []))
+            seed_social(self.social, spec.get("social", {}))
             for s in spec.get("saved_games", []):
                 self.saved_games[int(s.get("SavedGameID") or self.next_id("save"))] = dict(s)
         return out
@@ -308,5 +310,41 @@ class Model:
                 "saved_games": list(self.saved_games.values()),
                 "connections": sorted(self.connections),
                 "error_reports": list(self.error_reports),
+                "social": dump_social(self.social),
                 "servers": list(self.servers),
             }
+
+
+def new_social_state():
+    """The friends service's state: per-account friends, profiles and online status; chat rooms
+    with their messages; the IP location answered to everyone; the title's additional content."""
+    return {"friends": {}, "profiles": {}, "online": {}, "chat_rooms": [], "messages": {},
+            "ip_location": {}, "additional_content": [], "friends_frequency": None,
+            "chat_frequency": None, "message_frequency": None, "next_message": 1}
+
+
+def seed_social(social, spec):
+    """`friends` {account id: [Friend fields]}, `profiles` {account id: {Location, CurrentTitle,
+    MyTitles}}, `chat_rooms` [ChatRoom fields], `messages` {room id: [{AccountID, AccountName,
+    MessageText, PostDate}]}, `ip_location` {City...}, `additional_content` [Content fields], and
+    the three frequencies."""
+    for account, friends in spec.get("friends", {}).items():
+        social["friends"].setdefault(int(account), []).extend(dict(f) for f in friends)
+    for account, profile in spec.get("profiles", {}).items():
+        social["profiles"][int(account)] = dict(profile)
+    social["chat_rooms"].extend(dict(r) for r in spec.get("chat_rooms", []))
+    for room, messages in spec.get("messages", {}).items():
+        social["messages"].setdefault(str(room), []).extend(dict(m) for m in messages)
+    social["ip_location"].update(spec.get("ip_location", {}))
+    social["additional_content"].extend(dict(c) for c in spec.get("additional_content", []))
+    for key in ("friends_frequency", "chat_frequency", "message_frequency"):
+        if key in spec:
+            social[key] = spec[key]
+
+
+def dump_social(social):
+    out = dict(social)
+    out["friends"] = {str(k): v for k, v in social["friends"].items()}
+    out["profiles"] = {str(k): v for k, v in social["profiles"].items()}
+    out["online"] = {str(k): v for k, v in social["online"].items()}
+    return out
