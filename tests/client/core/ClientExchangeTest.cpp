@@ -67,7 +67,7 @@ protected:
         client = MakeClient(service, dir);
     }
 
-    // Seeds the account and opens a session through the login stand-in.
+    // Seeds the account and opens a session.
     void LogIn()
     {
         Json::Value players(Json::arrayValue);

@@ -202,7 +202,9 @@ def check_request(shape, document, raw):
     if root.significant_parts():
         problems.append("%s: holds text beside its elements" % root.name)
     end_tag = ("</%s>" % shape.request_root).encode()
-    if end_tag not in raw:
+    # A request without elements (GetIPLocation) may close its root in the start tag.
+    empty_root = not shape.fields and not shape.root_blank and raw.rstrip().endswith(b"/>")
+    if end_tag not in raw and not empty_root:
         problems.append("%s: the document does not end its root as %r" % (root.name, end_tag.decode()))
     _check_children(shape.fields, root.children, root.name, problems)
     return problems
