@@ -1,7 +1,8 @@
 // Fuzz target: documents of any shape; every element of the document goes to every reader of
 // a reply element (titles, accounts, friends, chat rooms and messages, additional content,
-// achievements, tournaments, teams, entities, the upload state, file properties), and each
-// record is converted and released. The whole document also goes to the game reply reader, and
+// achievements, tournaments, teams, entities, the upload state, file properties), to the client's
+// account, friends and chat readers and its tournament record, and each record is converted and
+// released. The whole document also goes to the Login reply reader and the game reply reader, and
 // the game it leaves is converted into the game and player structures and released.
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,9 @@
 #include "client/api/TitleDataRecord.h"
 #include "client/api/TournamentDataRecord.h"
 #include "client/core/FileDataRecord.h"
+#include "client/core/LoginReply.h"
 #include "client/core/QPL_CLIENT.h"
+#include "client/core/SocialReplies.h"
 #include "client/core/UploadStateRecord.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 #include "engine/foundation/StringUtils.h"
@@ -94,6 +97,33 @@ void ReadElement(pug::xml_node element)
 
     FileDataRecord file;
     file.ApplyProperties(bucket);
+
+    // Never destroyed: its end would say goodbye to a service.
+    static QPL_CLIENT* client = new QPL_CLIENT;
+    TournamentDataRecord parsed;
+    client->ParseTournamentRecord(bucket, parsed, 3, 12, element);
+    Convert<_QPL_TournamentDataExW>(parsed, kTournamentDataExW);
+
+    AccountDataRecord profile;
+    ReadAccountProfileReply(element, profile);
+    Convert<_QPL_AccountDataExA>(profile, kAccountDataExA);
+    std::vector<AdditionalContentRecord> contents;
+    ReadAdditionalContentReply(element, 12, contents);
+    std::vector<FriendRecord> friends;
+    int32_t frequency = 0;
+    ReadFriendsListReply(element, friends, frequency);
+    for (const FriendRecord& f : friends)
+        Convert<_QPL_FriendExW>(f, kFriendExW);
+    std::vector<ChatRoomRecord> rooms;
+    ReadChatRoomListReply(element, rooms, frequency);
+    ChatRoomRecord postedRoom;
+    MessageDataRecord posted;
+    ReadPostChatMessageReply(element, postedRoom, posted);
+    MessageDataRecord chat;
+    ReadChatMessageDataReply(element, chat, frequency);
+    Convert<_QPL_MessageDataExW>(chat, kMessageDataExW);
+    IPLocationRecord location;
+    ReadIPLocationReply(element, location);
 }
 
 QPL_CLIENT& GameClient()
@@ -147,6 +177,11 @@ void ReadGameReply(const uint8_t* data, size_t size, pug::xml_node root)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const LoginReply login = ReadLoginReply(ToUtf16(text.c_str()), 12);
+    for (const auto& character : login.characters)
+        (void)character->PlayerName.size();
+
     pug::xml_parser parser;
     parser.parse(std::string_view(reinterpret_cast<const char*>(data), size));
     // Pre-order walk of the elements, the document element first.
