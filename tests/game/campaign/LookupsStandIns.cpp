@@ -65,7 +65,7 @@ using lookupstest::Record;
 namespace {
 
 // The declared object keeps its graphic here: the stand-in's own fields.
-class StandInObject : public CBXGameObject {
+class StandInObject : public bxtest::SceneNodeDouble<CBXGameObject> {
 public:
     explicit StandInObject(ISceneNode* node) : graphic(node)
     {

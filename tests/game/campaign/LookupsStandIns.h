@@ -11,6 +11,7 @@
 #include "engine/scene/IGameObjectGraphic.h"
 #include "engine/scene/ISceneNode.h"
 #include "game/candidate/ICandidateGraphic.h"
+#include "tests/engine/scene/SceneNodeDouble.h"
 
 class CCandidateConfig;
 
@@ -18,7 +19,7 @@ namespace lookupstest {
 
 // A graphic node that answers the game-object-graphic interface, the candidate-figure interface,
 // both or neither, and keeps what was set through them.
-class RecordingGraphic : public ISceneNode, public IGameObjectGraphic, public ICandidateGraphic {
+class RecordingGraphic : public bxtest::SceneNodeDouble<ISceneNode>, public IGameObjectGraphic, public ICandidateGraphic {
 public:
     RecordingGraphic(bool material, bool figure) : answersMaterial(material), answersFigure(figure) {}
     ~RecordingGraphic() override;
