@@ -1,38 +1,174 @@
-// The draw manager's device creation, device-lost flag and global pointer.
+// The draw manager's device creation, recovery and shut-down, its root nodes and registered
+// scenes, the engine's frame and the thin forwarders to the renderer.
 #include "engine/render/CDrawManager.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "engine/foundation/DebugLog.h"
-#include "engine/render/CD3D9Renderer.h"
+#include "engine/foundation/RegistryUtils.h"
+#include "engine/render/CDrawManagerNode.h"
 #include "engine/render/CGFXObject9.h"
+#include "engine/render/CLib3DComponentFactory.h"
+#include "engine/render/D3D9RendererUtility.h"
+#include "engine/render/IAnimationCore.h"
+#include "engine/render/IDrawManagerHost.h"
+#include "engine/render/IGFXEffect.h"
+#include "engine/render/IGFXSurface.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/IRendererDriver.h"
+#include "engine/render/IRendererSettings.h"
+#include "engine/scene/CCamera.h"
+#include "engine/scene/CModelBatch.h"
+#include "engine/scene/CScene.h"
+#include "platform/d3d9/D3DXEffect.h"
+#include "platform/d3d9/DeviceLog.h"
+#include "platform/d3d9/DxErr.h"
+#include "platform/win32/Debug.h"
+#include "platform/win32/Registry.h"
 #include "platform/win32/Threads.h"
+#include "platform/win32/WinUser.h"
 
 namespace {
 std::atomic<CDrawManager*> g_drawManager{nullptr};
-constexpr int32_t kFormatX8R8G8B8 = 22;
+std::atomic<IDrawManagerHost*> g_host{nullptr};
+
+constexpr uint32_t kStartColor = 0xff0a0a0a;
+constexpr int32_t kMaxFailedResets = 50;
+
+// The shell's device requirements, each on without a shell.
+struct Requirements {
+    bool vertexFormat = true, vertexShader = true, pixelShader = true;
+};
+Requirements CurrentRequirements()
+{
+    Requirements r;
+    if (IDrawManagerHost* host = GetDrawManagerHost()) {
+        r.vertexFormat = host->RequiresVertexFormatCaps() != 0;
+        r.vertexShader = host->RequiresVertexShader11() != 0;
+        r.pixelShader = host->RequiresPixelShader20() != 0;
+    }
+    return r;
 }
+
+// No pure hardware vertex processing and no reference rasteriser; then the shell's requirements.
+bool ConfirmDeviceStrict(const GFXCaps* caps, int32_t vertexProcessing, int32_t, int32_t)
+{
+    if (!caps || vertexProcessing == 3 || caps->deviceType == 2) return false;
+    const Requirements r = CurrentRequirements();
+    if (r.vertexFormat && !(caps->fvfCaps & 4u)) return false;
+    if (r.vertexShader && !(caps->vertexShaderVersion > 0xFFFE0100u)) return false;
+    if (r.pixelShader && !(caps->pixelShaderVersion >= 0xFFFF0200u)) return false;
+    return true;
+}
+
+// Software vertex processing on anything but the reference rasteriser.
+bool ConfirmDeviceFallback(const GFXCaps* caps, int32_t vertexProcessing, int32_t, int32_t)
+{
+    return caps && vertexProcessing == 0 && caps->deviceType != 2;
+}
+
+void DeviceLineToDebugLog(const char* line) { EchoDebugMessage("%s", line ? line : ""); }
+
+template <class T>
+void ReleaseAndClear(T*& object)
+{
+    if (object) {
+        T* held = object;
+        object = nullptr;
+        held->Release();
+    }
+}
+} // namespace
 
 CDrawManager* GetDrawManager() { return g_drawManager.load(); }
 void SetDrawManager(CDrawManager* manager) { g_drawManager.store(manager); }
+void SetDrawManagerHost(IDrawManagerHost* host) { g_host.store(host); }
+IDrawManagerHost* GetDrawManagerHost() { return g_host.load(); }
+
+bool IsDebugRuntimeEnabled()
+{
+    int value = 0;
+    return ReadRegistryDword(&value, HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Direct3D", "LoadDebugRuntime", 0) &&
+           value == 1;
+}
+
+void ShowDXError(HRESULT code)
+{
+    char text[512];
+    snprintf(text, sizeof text, "DX Error: %s", DXGetErrorStringA(code));
+    EchoDebugMessage("%s", text);
+    IDrawManagerHost* host = GetDrawManagerHost();
+    MessageBoxA(host ? host->GetWindow() : nullptr, text, "Fatal Error", MB_OK | MB_ICONERROR);
+}
+
+std::string GetShaderCacheFolder()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::string folder;
+    if (cache && *cache == '/') folder = cache;
+    else if (const char* home = std::getenv("HOME"); home && *home) folder = std::string(home) + "/.cache";
+    else folder = "/tmp";
+    return folder + "/ballotrix/shaders";
+}
 
 CDrawManager::CDrawManager()
 {
     m_deviceThread.store(GetCurrentThreadId());
+    D3DXMatrixIdentity(&m_projection);
 }
 
 CDrawManager::~CDrawManager()
 {
-    ReleaseAllTasks();
-    ReleaseDevice();
+    Shutdown();
     if (GetDrawManager() == this) SetDrawManager(nullptr);
 }
 
+IDrawManagerHost* CDrawManager::GetHost() const { return GetDrawManagerHost(); }
+
+void CDrawManager::AddShutdownCallback(void (*callback)())
+{
+    if (callback) m_shutdownCallbacks.push_back(callback);
+}
+
+void CDrawManager::Shutdown()
+{
+    if (m_destroyed) return;
+    if (m_renderer) m_renderer->EvictManagedResources();
+    ReleaseAndClear(m_halfWidthParameter);
+    ReleaseAndClear(m_halfHeightParameter);
+    ReleaseAndClear(m_textureParameter);
+    ReleaseAndClear(m_techniquePlain);
+    ReleaseAndClear(m_techniqueTextured);
+    ReleaseAndClear(m_screenSpaceEffect);
+    ReleaseRootNodes();
+    ReleaseAllTasks();
+    std::vector<void (*)()> callbacks;
+    callbacks.swap(m_shutdownCallbacks);
+    for (void (*callback)() : callbacks) callback();
+    ReleaseAndClear(m_animationCore);
+    ReleaseAndClear(m_renderer);
+    if (m_factory) {
+        m_factory->ReleaseAnimationCore();
+        m_factory->ReleaseRenderer();
+        delete m_factory;
+        m_factory = nullptr;
+    }
+    ReleaseBackBuffer();
+    ReleaseAndClear(m_device);
+    ReleaseAndClear(m_d3d);
+    m_fullscreenResolutions.clear();
+    m_windowedResolutions.clear();
+    m_destroyed = 1;
+}
+
+void CDrawManager::ReleaseBackBuffer() { ReleaseAndClear(m_backBuffer); }
+
 void CDrawManager::ReleaseDevice()
 {
-    if (m_device) { m_device->Release(); m_device = nullptr; }
-    if (m_d3d) { m_d3d->Release(); m_d3d = nullptr; }
-    if (m_renderer) { m_renderer->Release(); m_renderer = nullptr; }
+    ReleaseBackBuffer();
+    ReleaseAndClear(m_device);
+    ReleaseAndClear(m_d3d);
 }
 
 bool CDrawManager::IsDeviceThread() const
@@ -56,36 +192,83 @@ HRESULT CDrawManager::InitializeDevice(HWND window, int32_t width, int32_t heigh
                                        int32_t* multisample)
 {
     m_deviceThread.store(GetCurrentThreadId());
-    m_window = window;
+    ReleaseDevice();
+
+    // The device layer's and the effect layer's lines go to the debug log.
+    bx::d3d9::SetDeviceLogCallback(DeviceLineToDebugLog);
+    D3DXEffectSetLogCallback(DeviceLineToDebugLog);
+    D3DXEffectSetShaderCacheFolder(GetShaderCacheFolder().c_str());
+
+    if (!m_factory) {
+        m_factory = new (std::nothrow) CLib3DComponentFactory;
+        if (!m_factory) {
+            EchoDebugMessage("ERROR (CDrawManager): Failed to alloate memory for the component factory.");
+            return E_OUTOFMEMORY;
+        }
+        HRESULT hr = m_factory->CreateRenderer(CLib3DComponentFactory::kDirect3D9Renderer, window);
+        if (FAILED(hr)) {
+            EchoDebugMessage("ERROR: Failed to create the renderer");
+            return hr;
+        }
+        ReleaseAndClear(m_renderer);
+        m_renderer = m_factory->GetRenderer();
+        if (!m_renderer) {
+            EchoDebugMessage("ERROR (CDrawManager): Unable to retrieve renderer pointer. This should never. Ever. Ever. Happen. <3");
+            return E_FAIL;
+        }
+        m_factory->CreateAnimationCore(1);
+        ReleaseAndClear(m_animationCore);
+        m_animationCore = m_factory->GetAnimationCore();
+        if (!m_animationCore)
+            EchoDebugMessage("ERROR (CDrawManager): Unable to retrieve animation core pointer from the component factory.");
+    }
+    if (!m_renderer) return E_FAIL;
+
     m_screenWidth = width;
     m_screenHeight = height;
     m_multisample = multisample ? *multisample : 0;
-    ReleaseDevice();
+    bool wantWindowed = !windowed || *windowed != 0;
 
-    HRESULT hr = CreateD3D9Renderer(&m_renderer, window);
-    if (FAILED(hr) || !m_renderer) {
-        EchoDebugMessage("Failed to create renderer component.");
-        return FAILED(hr) ? hr : E_OUTOFMEMORY;
-    }
-    const bool wantWindowed = !windowed || *windowed != 0;
+    IDrawManagerHost* host = GetHost();
+    m_renderer->SetMinimumFullscreenSize(static_cast<uint32_t>(host ? host->GetDefaultDisplayWidth() : 0),
+                                         static_cast<uint32_t>(host ? host->GetDefaultDisplayHeight() : 0));
+    m_renderer->SetPreferredResolution(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    // The setting as given: the device choice falls back when the adapter cannot make it.
     m_renderer->SetPreferredMultisampleTypeUnchecked(m_multisample);
+    m_renderer->SetPreferredAdapter(static_cast<uint32_t>(m_preferredAdapter));
     m_renderer->SetUsesDepthBuffer(true);
+    if (m_softwareVertexProcessing) m_renderer->SetPreferredVertexProcessing(0);
     if (wantWindowed) m_renderer->SetRequiresWindowed(true);
     else m_renderer->SetRequiresFullscreen(true);
-    hr = m_renderer->EnumerateDevices(nullptr);
-    bool chosenWindowed = wantWindowed;
-    if (SUCCEEDED(hr)) hr = m_renderer->ChooseInitialSettings(&chosenWindowed);
-    if (SUCCEEDED(hr)) {
-        m_renderer->SetDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, kFormatX8R8G8B8);
-        // The device is handed between threads, never shared: no multithreaded device.
-        hr = m_renderer->InitializeDriver(false);
-    }
+
+    HRESULT hr = m_renderer->EnumerateDevices(ConfirmDeviceStrict);
     if (FAILED(hr)) {
-        EchoDebugMessage("Failed to initialize the device.");
-        ReleaseDevice();
+        DebugError("Could not enumerate devices settings.");
         return hr;
     }
-    if (windowed) *windowed = chosenWindowed ? 1 : 0;
+    hr = m_renderer->ChooseInitialSettings(&wantWindowed);
+    if (FAILED(hr)) {
+        hr = m_renderer->EnumerateDevices(ConfirmDeviceFallback);
+        if (FAILED(hr)) {
+            DebugError("Could not enumerate device settings again.");
+            return hr;
+        }
+        hr = m_renderer->ChooseInitialSettings(&wantWindowed);
+        if (FAILED(hr)) {
+            DebugError("No compatible devices found.");
+            return hr;
+        }
+    }
+    if (windowed) *windowed = wantWindowed ? 1 : 0;
+    if (host) host->SetScreenSize(width, height);
+
+    const bool debugRuntime = IsDebugRuntimeEnabled();
+    if (debugRuntime) EchoDebugMessage("Debug Direct3D Runtimes Detected - forcing D3DCREATE_MULTITHREADED creation flag");
+    hr = m_renderer->InitializeDriver(debugRuntime);
+    if (FAILED(hr)) {
+        DebugError("(CDrawManager) Failed to initialize the rendering API.");
+        return hr;
+    }
     if (IRendererDriver* driver = m_renderer->GetDriver()) {
         if (auto* d3d9 = QueryAccess<ID3D9RendererDriver>(driver, IID_ID3D9RendererDriver)) {
             m_d3d = d3d9->GetDirect3D();
@@ -94,19 +277,213 @@ HRESULT CDrawManager::InitializeDevice(HWND window, int32_t width, int32_t heigh
         }
         driver->Release();
     }
-    if (!m_device) {
-        ReleaseDevice();
+    if (!m_device) return E_FAIL;
+    m_device->GetDeviceCaps(&m_caps);
+
+    if (FAILED(SetFullScreenViewport())) EchoDebugMessage("Failed to create viewport.");
+    SetDefaultProjection();
+    if (FAILED(m_renderer->GetBackBuffer(&m_backBuffer, 0, 0)) || !m_backBuffer) {
+        EchoDebugMessage("Couldn't get backbuffer");
         return E_FAIL;
     }
+    GFXSurfaceDesc desc{};
+    if (FAILED(m_backBuffer->GetDesc(&desc))) {
+        EchoDebugMessage("Couldn't get description of back surface.");
+    } else {
+        m_backBufferDesc = desc;
+    }
+    ClearTarget(kStartColor);
+
+    if (IRendererSettings* settings = m_renderer->GetSettings()) {
+        settings->GetFullscreenResolutions(m_fullscreenResolutions);
+        settings->GetWindowedResolutions(m_windowedResolutions);
+    }
+    m_window = window;
+    m_failedResets = 0;
     SetDeviceLost(0);
     return S_OK;
 }
 
+// ---- Frames -------------------------------------------------------------------------------
+
+HRESULT CDrawManager::BeginFrame()
+{
+    {
+        RecursiveLockGuard guard(&m_rootLock);
+        if (!m_rootNode && !m_pendingRootNode) return E_FAIL;
+    }
+    SwapRootNode();
+    UpdateRegisteredScenes();
+    return S_OK;
+}
+
+void CDrawManager::AdvanceFrameCounters()
+{
+    if (++m_collectionCounter >= m_collectionPeriod) m_collectionCounter = 0;
+    if (++m_maintenanceCounter >= m_maintenancePeriod) m_maintenanceCounter = 0;
+}
+
 HRESULT CDrawManager::RenderFrame()
 {
-    // Without a root node there is nothing to draw.
-    return E_FAIL;
+    if (FAILED(BeginFrame())) return E_FAIL;
+    if (!m_renderer) return E_FAIL;
+    IDrawManagerHost* host = GetHost();
+    const uint32_t filter = !host || host->GetFilteringSetting() ? 4u : 2u;
+    IRenderer* r = m_renderer;
+    r->SetRenderState(12, 1);
+    r->SetRenderState(0, 1);
+    r->SetRenderState(40, 1);
+    r->SetRenderState(45, 1);
+    r->SetRenderState(8, 24);
+    r->SetSamplerState(0, 4, filter);
+    r->SetSamplerState(0, 5, filter);
+    r->SetSamplerState(0, 6, filter);
+    r->SetSamplerState(0, 0, 2);
+    r->SetSamplerState(0, 1, 2);
+    r->SetRenderState(59, host ? static_cast<uint32_t>(host->GetMultisampleSwitch()) : 0u);
+    r->SetRenderState(1, 5);
+    r->SetRenderState(13, 1);
+    r->SetRenderState(6, 13);
+    r->SetRenderState(7, 14);
+    r->SetTextureStageState(0, 0, 3);
+    r->SetTextureStageState(0, 1, 64);
+    r->SetTextureStageState(0, 2, 4);
+    r->SetTextureStageState(0, 3, 3);
+    r->SetTextureStageState(0, 4, 64);
+    r->SetTextureStageState(0, 5, 4);
+    r->SetAmbientColor(0xFFFFFFFFu);
+    GFXLight light{};
+    light.type = 2;
+    light.diffuse = {1, 1, 1, 1};
+    light.ambient = {1, 1, 1, 1};
+    light.direction = {0, 0, 1};
+    r->SetLight(0, &light);
+    r->LightEnable(0, true);
+
+    if (SUCCEEDED(r->BeginScene())) {
+        if (m_rootNode) m_rootNode->Draw(nullptr);
+        if (host) host->DrawFrameRate();
+        r->EndScene();
+    }
+    const HRESULT hr = r->Present(nullptr, nullptr, nullptr, nullptr);
+    if (FAILED(hr)) {
+        EchoDebugMessage("Error flipping back buffer to primary buffer.");
+        EchoDebugMessage("%s", DXGetErrorStringA(hr));
+        if (hr == D3DERR_DEVICELOST) {
+            if (host) host->OnDeviceLost();
+            SetDeviceLost(1);
+            return D3DERR_DEVICELOST;
+        }
+    }
+    AdvanceFrameCounters();
+    return S_OK;
 }
+
+void CDrawManager::OnDeviceLost() {}
+
+void CDrawManager::OnDeviceReset() {}
+
+void CDrawManager::UpdateHardwareCursor()
+{
+    IDrawManagerHost* host = GetHost();
+    if (!m_device || !m_renderer || !host || !host->UsesDrawnCursor()) return;
+    int16_t x = 0, y = 0;
+    host->GetMousePosition(&x, &y);
+    if (x < 0 || y < 0 || x > host->GetDisplayWidth() || y > host->GetDisplayHeight()) return;
+    // The window system places the device cursor over the window itself: client coordinates
+    // serve in both window modes.
+    m_renderer->ShowCursor(true);
+    m_renderer->SetCursorPosition(x, y, 0);
+}
+
+// ---- Root nodes and scenes ----------------------------------------------------------------
+
+void CDrawManager::SetRootNode(CDrawManagerNode* node)
+{
+    if (node) node->AddRef();
+    CDrawManagerNode* old = nullptr;
+    {
+        RecursiveLockGuard guard(&m_rootLock);
+        old = m_pendingRootNode;
+        m_pendingRootNode = node;
+    }
+    if (old) old->Release();
+}
+
+CDrawManagerNode* CDrawManager::SwapRootNode()
+{
+    CDrawManagerNode* old = nullptr;
+    CDrawManagerNode* current = nullptr;
+    {
+        RecursiveLockGuard guard(&m_rootLock);
+        if (m_pendingRootNode && m_pendingRootNode != m_rootNode) {
+            old = m_rootNode;
+            m_rootNode = m_pendingRootNode;
+            m_rootNode->AddRef();
+        }
+        current = m_rootNode;
+    }
+    // The previous tree goes back to its pool outside the lock.
+    if (old) old->Release();
+    return current;
+}
+
+void CDrawManager::ReleaseRootNodes()
+{
+    CDrawManagerNode *current = nullptr, *pending = nullptr;
+    {
+        RecursiveLockGuard guard(&m_rootLock);
+        current = m_rootNode;
+        pending = m_pendingRootNode;
+        m_rootNode = m_pendingRootNode = nullptr;
+    }
+    if (current) current->Release();
+    if (pending) pending->Release();
+}
+
+void CDrawManager::RegisterScene(CScene* scene)
+{
+    if (!scene) return;
+    RecursiveLockGuard guard(&m_sceneLock);
+    m_scenes.push_back(scene);
+}
+
+void CDrawManager::UnregisterScene(CScene* scene)
+{
+    RecursiveLockGuard guard(&m_sceneLock);
+    auto it = std::find(m_scenes.begin(), m_scenes.end(), scene);
+    if (it != m_scenes.end()) m_scenes.erase(it);
+}
+
+size_t CDrawManager::GetRegisteredSceneCount()
+{
+    RecursiveLockGuard guard(&m_sceneLock);
+    return m_scenes.size();
+}
+
+void CDrawManager::UpdateRegisteredScenes()
+{
+    RecursiveLockGuard guard(&m_sceneLock);
+    for (CScene* scene : m_scenes) {
+        const uint32_t count = scene->GetBatchCount();
+        for (uint32_t i = 0; i < count; ++i) {
+            CModelBatch* batch = scene->GetBatch(i);
+            if (!batch) continue;
+            batch->Unlock();
+            batch->Reset();
+            batch->Release();
+        }
+    }
+}
+
+void CDrawManager::PrepareRegisteredScenes()
+{
+    RecursiveLockGuard guard(&m_sceneLock);
+    for (CScene* scene : m_scenes)
+        if (CCamera* camera = scene->GetCamera()) camera->CopyToRenderCopy();
+}
+
+// ---- Device state -------------------------------------------------------------------------
 
 void CDrawManager::SetDeviceLost(int lost)
 {
@@ -121,12 +498,91 @@ int CDrawManager::IsDeviceLost()
     return m_deviceLost;
 }
 
-HRESULT CDrawManager::SetRenderState(int32_t state, uint32_t value)
+HRESULT CDrawManager::RefetchBackBuffer(const char* failureLine)
 {
-    return m_renderer ? m_renderer->SetRenderState(state, value) : E_FAIL;
+    const HRESULT hr = m_renderer->GetBackBuffer(&m_backBuffer, 0, 0);
+    if (FAILED(hr) || !m_backBuffer) {
+        EchoDebugMessage("%s", failureLine);
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    ClearTarget(kStartColor);
+    OnDeviceReset();
+    return S_OK;
 }
 
-HRESULT CDrawManager::GetRenderState(int32_t state, uint32_t* value)
+HRESULT CDrawManager::ValidateDevice()
 {
-    return m_renderer ? m_renderer->GetRenderState(state, value) : E_FAIL;
+    if (!m_device || !m_renderer) return E_FAIL;
+    HRESULT hr = E_FAIL;
+    for (;;) {
+        hr = m_device->TestCooperativeLevel();
+        if (SUCCEEDED(hr)) break;
+        // The window is not back yet: whoever pumps its messages must go on doing so, so the
+        // reset is tried again later instead of waiting here.
+        if (hr == D3DERR_DEVICELOST) return kDeviceStillLost;
+        if (hr == D3DERR_DEVICENOTRESET) {
+            ReleaseBackBuffer();
+            hr = m_renderer->ResetDevice();
+            if (SUCCEEDED(hr)) {
+                hr = RefetchBackBuffer("ValidateDevice::GetBackBuffer");
+                if (SUCCEEDED(hr)) break;
+            } else {
+                EchoDebugMessage("ValidateDevice::Reset");
+            }
+        }
+        if (++m_failedResets >= kMaxFailedResets) {
+            ShowDXError(hr);
+            PostQuitMessage(static_cast<int>(E_FAIL));
+            return E_FAIL;
+        }
+    }
+    m_failedResets = 0;
+    SetDeviceLost(0);
+    return S_OK;
+}
+
+HRESULT CDrawManager::ApplyRendererSettings(int32_t width, int32_t height, const int32_t* windowed,
+                                            const D3DDISPLAYMODE* mode)
+{
+    if (!m_renderer) return E_FAIL;
+    ReleaseBackBuffer();
+    GFXPresentParameters parameters{};
+    m_renderer->GetPresentationParameters(&parameters);
+    parameters.width = static_cast<uint32_t>(width);
+    parameters.height = static_cast<uint32_t>(height);
+    parameters.fullScreen = windowed && *windowed == 0 ? 1 : 0;
+    if (mode) parameters.format = D3D9RendererUtility::GetGFXFormat(static_cast<uint32_t>(mode->Format));
+    if (FAILED(m_renderer->ResetDeviceWithParameters(&parameters))) {
+        EchoDebugMessage("ERROR (CDrawManager): Failed to apply renderer settings changes.");
+        return E_FAIL;
+    }
+    return SUCCEEDED(RefetchBackBuffer("ValidateDevice::GetBackBuffer")) ? S_OK : E_FAIL;
+}
+
+HRESULT CDrawManager::SetFullScreenViewport()
+{
+    if (!m_device) return E_FAIL;
+    D3DVIEWPORT9 viewport{0, 0, static_cast<DWORD>(m_screenWidth), static_cast<DWORD>(m_screenHeight), 0.0f, 1.0f};
+    return m_device->SetViewport(&viewport);
+}
+
+HRESULT CDrawManager::SetDefaultProjection()
+{
+    const float aspect = m_screenHeight ? static_cast<float>(m_screenWidth) / static_cast<float>(m_screenHeight) : 1.0f;
+    D3DXMatrixPerspectiveFovLH(&m_projection, 0.785398f, aspect, 1.0f, 1000.0f);
+    const HRESULT hr = m_device ? m_device->SetTransform(D3DTS_PROJECTION, &m_projection) : E_FAIL;
+    if (FAILED(hr)) EchoDebugMessage("Failed to set projection matrix.");
+    return hr;
+}
+
+GFXResolution CDrawManager::GetFullscreenResolution(size_t index) const
+{
+    if (index >= m_fullscreenResolutions.size()) return {static_cast<uint32_t>(-1), static_cast<uint32_t>(-1)};
+    return m_fullscreenResolutions[index];
+}
+
+GFXResolution CDrawManager::GetWindowedResolution(size_t index) const
+{
+    if (index >= m_windowedResolutions.size()) return {static_cast<uint32_t>(-1), static_cast<uint32_t>(-1)};
+    return m_windowedResolutions[index];
 }

@@ -3,11 +3,29 @@
 
 #include "engine/foundation/RecursiveLock.h"
 #include "engine/render/CDrawManagerTask.h"
+#include "engine/render/GFXTypes.h"
+#include "engine/render/IRendererSettings.h"
 #include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/WinTypes.h"
+
+class CDrawManagerNode;
+class CLib3DComponentFactory;
+class CScene;
+class IAnimationCore;
+class IDrawManagerHost;
+class IGFXEffect;
+class IGFXEffectParameter;
+class IGFXEffectTechnique;
+class IGFXMeshBuffer;
+class IGFXMesh;
+class IGFXSurface;
+class IGFXTexture;
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 class IRenderer;
@@ -46,11 +64,97 @@ public:
     // device thread. 0, E_OUTOFMEMORY, E_FAIL or the renderer's code.
     HRESULT InitializeDevice(HWND window, int32_t width, int32_t height, int32_t* windowed,
                              int32_t* multisample);
+    // The engine's frame: fixed states, the root node, the overlay, present. 0, E_FAIL without a
+    // root node, D3DERR_DEVICELOST (the flag set, the counters not advanced).
     virtual HRESULT RenderFrame();
+    // The device lost: fonts are told. Reset: the device cursor's image again, then fonts.
+    virtual void OnDeviceLost();
+    virtual void OnDeviceReset();
+    // Moves the device cursor to the shell's mouse position (when it uses the device cursor).
+    virtual void UpdateHardwareCursor();
 
-    // Forwarders to the renderer (E_FAIL without one).
+    // The shut-down sequence; runs once (the destructor runs it too).
+    void Shutdown();
+    int IsDestroyed() const { return m_destroyed; }
+    // Plain functions called in registration order by the shut-down sequence.
+    void AddShutdownCallback(void (*callback)());
+
+    // ---- Root nodes and registered scenes ---------------------------------------------------
+    // The next frame's root (one reference; the earlier pending root is released).
+    void SetRootNode(CDrawManagerNode* node);
+    // Makes a pending root that differs from the current one current; the current root.
+    CDrawManagerNode* SwapRootNode();
+    void ReleaseRootNodes();
+    CDrawManagerNode* GetRootNode() const { return m_rootNode; }       // no reference added
+    CDrawManagerNode* GetPendingRootNode() const { return m_pendingRootNode; }
+    void RegisterScene(CScene* scene);     // null ignored; no reference
+    void UnregisterScene(CScene* scene);   // the first occurrence
+    size_t GetRegisteredSceneCount();
+    // Once a frame: every registered scene's batches unlocked, then reset.
+    void UpdateRegisteredScenes();
+    // Render thread: every registered scene's camera refreshes its render copy.
+    void PrepareRegisteredScenes();
+
+    // ---- Device state -------------------------------------------------------------------------
+    // Recovers a lost device; 0, E_FAIL after 50 failed attempts (with the "Fatal Error" box and
+    // the quit message), or kDeviceStillLost while the device cannot be reset yet.
+    HRESULT ValidateDevice();
+    static constexpr HRESULT kDeviceStillLost = static_cast<HRESULT>(0x00000002);
+    int32_t GetFailedResetCount() const { return m_failedResets; }
+    // Resets the device with a new size, windowed flag and display mode (a Direct3D format).
+    HRESULT ApplyRendererSettings(int32_t width, int32_t height, const int32_t* windowed, const D3DDISPLAYMODE* mode);
+    HRESULT SetFullScreenViewport();
+    HRESULT SetDefaultProjection();
+    const D3DXMATRIX& GetProjection() const { return m_projection; }
+    const D3DCAPS9& GetDeviceCaps() const { return m_caps; }
+    const std::vector<GFXResolution>& GetResolutionList() const { return m_fullscreenResolutions; }
+    const std::vector<GFXResolution>& GetWindowedResolutionList() const { return m_windowedResolutions; }
+    GFXResolution GetFullscreenResolution(size_t index) const;   // (-1, -1) out of range
+    GFXResolution GetWindowedResolution(size_t index) const;
+    // The shell this draw manager serves (none: the shell's values are their defaults).
+    IDrawManagerHost* GetHost() const;
+    CLib3DComponentFactory* GetComponentFactory() const { return m_factory; }
+
+    // ---- Screen-space drawing -----------------------------------------------------------------
+    // Looks up the screen-space techniques and parameters of the effect (kept with a reference).
+    HRESULT InitializeScreenSpaceEffect(IGFXEffect* effect);
+    int HasScreenSpaceEffect() const { return m_screenSpaceEffect != nullptr; }
+    // Draws bound vertices (x, y in pixels) through the screen-space effect, textured or not.
+    HRESULT RenderTextureQuad(uint32_t vertexCount, uint32_t startVertex, IGFXTexture* texture);
+    HRESULT RenderTextureQuadIndexed(int32_t baseVertex, uint32_t startIndex, uint32_t vertexCount,
+                                     uint32_t primitiveCount, IGFXTexture* texture);
+
+    // ---- Forwarders to the renderer (E_FAIL without one) --------------------------------------
+    HRESULT Clear(float red, float green, float blue, float alpha, float depth, uint32_t stencil, bool clearTarget,
+                  bool clearDepth, bool clearStencil);
     HRESULT SetRenderState(int32_t state, uint32_t value);
     HRESULT GetRenderState(int32_t state, uint32_t* value);
+    HRESULT SetPrimitiveTopology(int32_t topology);   // 0 without a renderer
+    HRESULT Draw(uint32_t vertexCount, uint32_t startVertex);
+    HRESULT DrawIndexed(int32_t baseVertex, uint32_t startIndex, uint32_t vertexCount, uint32_t primitiveCount);
+    HRESULT DrawSubset(IGFXMesh* mesh, uint32_t subset);
+    HRESULT IntersectMesh(IGFXMesh* mesh, const D3DXVECTOR3* rayPosition, const D3DXVECTOR3* rayDirection, BOOL* hit,
+                          uint32_t* faceIndex, float* u, float* v, float* distance, IGFXMeshBuffer** allHits,
+                          uint32_t* hitCount);
+    HRESULT SetStreamSourceFreq(uint32_t stream, uint32_t setting);
+    HRESULT GetStreamSourceFreq(uint32_t stream, uint32_t* setting);
+    HRESULT StretchRect(IGFXSurface* source, const RECT* sourceRect, IGFXSurface* destination, const RECT* destRect,
+                        uint32_t filter);
+    HRESULT FillTexture(IGFXTexture* texture, IGFXMeshBuffer* textureShader);
+    HRESULT LoadSurfaceFromSurface(IGFXSurface* destination, const RECT* destRect, IGFXSurface* source,
+                                   const RECT* sourceRect, uint32_t filter, uint32_t colorKey);
+    HRESULT SetCursorProperties(IGFXSurface* cursor, uint32_t hotSpotX, uint32_t hotSpotY);
+    HRESULT SetDepthStencilSurface(IGFXSurface* surface);
+    HRESULT SetRenderTarget(uint32_t index, IGFXSurface* surface);
+    HRESULT GetBackBuffer(IGFXSurface** out);   // E_INVALIDARG for null
+    HRESULT EvictManagedResources();
+    int32_t GetMaxMultisampleType();            // 0 without a renderer
+    // Straight to the device (E_FAIL without one).
+    HRESULT GetViewport(D3DVIEWPORT9* viewport);
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport);
+    HRESULT ClearTarget(uint32_t color);
+    HRESULT ClearDepth(float depth);
+    HRESULT ClearStencil(uint32_t value);
 
     // Task queue.
     void QueueTask(CDrawManagerTask* task);
@@ -152,6 +256,14 @@ public:
 
 protected:
     void ReleaseDevice();
+    void ReleaseBackBuffer();
+    // Gets the back buffer again after a reset and clears it to the start colour.
+    HRESULT RefetchBackBuffer(const char* failureLine);
+    // The screen-space effect's passes around one draw.
+    HRESULT RenderScreenSpace(IGFXTexture* texture, const std::function<HRESULT()>& draw);
+    // The engine's and the game's frames share the start, the scene and the counters.
+    HRESULT BeginFrame();
+    void AdvanceFrameCounters();
 
     int m_threaded = 0;
     IRenderer* m_renderer = nullptr;          // one reference
@@ -174,8 +286,46 @@ private:
     RecursiveLock m_deviceLostLock;
     int m_deviceLost = 0;
     std::atomic<DWORD> m_deviceThread{0};
+
+protected:
+    int m_destroyed = 0;
+    CLib3DComponentFactory* m_factory = nullptr;   // owned
+    IAnimationCore* m_animationCore = nullptr;     // one reference
+    IGFXSurface* m_backBuffer = nullptr;           // one reference
+    GFXSurfaceDesc m_backBufferDesc{};
+    D3DXMATRIX m_projection;
+    D3DCAPS9 m_caps{};
+    std::vector<GFXResolution> m_fullscreenResolutions;
+    std::vector<GFXResolution> m_windowedResolutions;
+    int32_t m_collectionCounter = 0;
+    int32_t m_collectionPeriod = 30;
+    int32_t m_maintenanceCounter = 0;
+    int32_t m_maintenancePeriod = 60;
+    int32_t m_failedResets = 0;                    // since the device was last lost
+    std::vector<void (*)()> m_shutdownCallbacks;
+    CDrawManagerNode* m_rootNode = nullptr;        // one reference
+    CDrawManagerNode* m_pendingRootNode = nullptr; // one reference
+    RecursiveLock m_rootLock;
+    std::vector<CScene*> m_scenes;                 // no references
+    RecursiveLock m_sceneLock;
+    IGFXEffect* m_screenSpaceEffect = nullptr;     // one reference
+    IGFXEffectTechnique* m_techniquePlain = nullptr;      // one reference each
+    IGFXEffectTechnique* m_techniqueTextured = nullptr;
+    IGFXEffectParameter* m_halfWidthParameter = nullptr;
+    IGFXEffectParameter* m_halfHeightParameter = nullptr;
+    IGFXEffectParameter* m_textureParameter = nullptr;
 };
 
 // The global draw manager (none by default); the creator stores it and clears it on deletion.
 CDrawManager* GetDrawManager();
 void SetDrawManager(CDrawManager* manager);
+// The shell every draw manager serves (none by default); the shell installs itself.
+void SetDrawManagerHost(IDrawManagerHost* host);
+IDrawManagerHost* GetDrawManagerHost();
+
+// True when the registry asks for the debug Direct3D runtime ("LoadDebugRuntime" 1).
+bool IsDebugRuntimeEnabled();
+// "DX Error: <name>" to the debug log and in a "Fatal Error" box owned by the shell's window.
+void ShowDXError(HRESULT code);
+// The per-user folder of compiled shaders: $XDG_CACHE_HOME (else ~/.cache) + "/ballotrix/shaders".
+std::string GetShaderCacheFolder();
