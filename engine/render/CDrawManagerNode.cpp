@@ -37,7 +37,16 @@ CDrawManagerNode* CreateDrawManagerNode(ISceneNode* node)
     return drawNode;
 }
 
-void ReleaseDrawManagerNodePool() { NodePool().ReleaseAllChunks(); }
+void ReleaseDrawManagerNodePool()
+{
+    // A node still held somewhere lives in a chunk: freeing it would leave that holder dangling.
+    if (const size_t inUse = NodePool().GetInUseCount()) {
+        EchoDebugMessage("WARNING: %lu draw-manager nodes are still in use; the node pool is kept",
+                         static_cast<unsigned long>(inUse));
+        return;
+    }
+    NodePool().ReleaseAllChunks();
+}
 size_t GetDrawManagerNodeChunkCount() { return NodePool().GetChunkCount(); }
 size_t GetDrawManagerNodesInUse() { return NodePool().GetInUseCount(); }
 

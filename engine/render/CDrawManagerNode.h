@@ -91,7 +91,7 @@ protected:
 // A node from the pool bound to the scene node (null: unbound); no reference for the caller,
 // who adds one to keep it. Null when the pool cannot grow.
 CDrawManagerNode* CreateDrawManagerNode(ISceneNode* node);
-// Frees every chunk of the pool (at shut-down, once no node is held).
+// Frees every chunk of the pool (at shut-down); kept, with a warning, while a node is held.
 void ReleaseDrawManagerNodePool();
 // Chunks and nodes in use, for checks and statistics.
 size_t GetDrawManagerNodeChunkCount();

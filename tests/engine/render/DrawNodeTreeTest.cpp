@@ -99,6 +99,24 @@ TEST(DrawNodePool, ReleaseOfAPooledNodeRecyclesItAndKeepsTheCount)
     scene->Release();
 }
 
+TEST(DrawNodePool, ThePoolIsFreedOnlyWhenNoNodeIsHeld)
+{
+    CDrawManagerNode* held = HeldNode();
+    const size_t chunks = GetDrawManagerNodeChunkCount();
+    ReleaseDrawManagerNodePool();
+    EXPECT_EQ(GetDrawManagerNodeChunkCount(), chunks);
+    held->SetName("still here");
+    EXPECT_STREQ(held->GetName(), "still here");
+    held->Release();
+    ReleaseDrawManagerNodePool();
+    EXPECT_EQ(GetDrawManagerNodeChunkCount(), 0u);
+    // The next node starts the pool afresh at chunk 1.
+    CDrawManagerNode* fresh = HeldNode();
+    EXPECT_EQ(fresh->GetPoolChunkNumber(), 1);
+    EXPECT_EQ(fresh->GetPoolSlotIndex(), 0);
+    fresh->Release();
+}
+
 TEST(DrawNodePool, NamesComeFromTheNodeThenItsSceneNode)
 {
     Node* scene = Kept("flag");
