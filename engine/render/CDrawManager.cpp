@@ -11,6 +11,7 @@
 #include "engine/render/CGFXObject9.h"
 #include "engine/render/CLib3DComponentFactory.h"
 #include "engine/render/D3D9RendererUtility.h"
+#include "engine/render/DXSASManager.h"
 #include "engine/render/IAnimationCore.h"
 #include "engine/render/IDrawManagerHost.h"
 #include "engine/render/IGFXEffect.h"
@@ -116,6 +117,7 @@ CDrawManager::CDrawManager()
 {
     m_deviceThread.store(GetCurrentThreadId());
     D3DXMatrixIdentity(&m_projection);
+    AddShutdownCallback(CDXSASReportLeaks);
 }
 
 CDrawManager::~CDrawManager()
@@ -319,7 +321,10 @@ HRESULT CDrawManager::BeginFrame()
 
 void CDrawManager::AdvanceFrameCounters()
 {
-    if (++m_collectionCounter >= m_collectionPeriod) m_collectionCounter = 0;
+    if (++m_collectionCounter >= m_collectionPeriod) {
+        CDXSASCollectGarbage();
+        m_collectionCounter = 0;
+    }
     if (++m_maintenanceCounter >= m_maintenancePeriod) m_maintenanceCounter = 0;
 }
 
