@@ -142,6 +142,8 @@ void CDrawManager::Shutdown()
     ReleaseAndClear(m_textureParameter);
     ReleaseAndClear(m_techniquePlain);
     ReleaseAndClear(m_techniqueTextured);
+    // The effect's cached components hold the effect: nothing draws with it any more.
+    if (m_screenSpaceEffect) m_screenSpaceEffect->ReleaseComponents();
     ReleaseAndClear(m_screenSpaceEffect);
     ReleaseRootNodes();
     ReleaseAllTasks();

@@ -85,14 +85,14 @@ void CDXSASOnDeviceLost()
 void CDXSASOnDeviceReset()
 {
     // The lists keep their references while the objects are called.
-    for (CDXSASEngine* engine : Snapshot(GetLists().engines)) engine->UpdateScreenSize();
-    for (CDXSASTexture* texture : Snapshot(GetLists().textures)) texture->Apply();
+    for (IDXSASEngineHooks* engine : Snapshot(GetLists().engines)) engine->UpdateScreenSize();
+    for (IDXSASTextureHooks* texture : Snapshot(GetLists().textures)) texture->Apply();
 }
 
 void CDXSASReportLeaks()
 {
     dxsas::Lists& l = GetLists();
-    for (CDXSASEngine* engine : Snapshot(l.engines)) engine->Clear(false);
+    for (IDXSASEngineHooks* engine : Snapshot(l.engines)) engine->Clear(false);
     auto simple = [](const char* format) {
         return [format](CCoreRefCount* object) {
             if (const LONG left = object->Release()) EchoDebugMessage(format, static_cast<long>(left));

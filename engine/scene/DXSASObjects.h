@@ -9,16 +9,34 @@
 
 class CEffectWrapper;
 
-// The operations the manager calls on live objects are virtual, so that the manager's lists need
-// nothing of the classes beyond their declarations.
-class CDXSASEngine : public CCoreRefCount {
+// The operations the manager calls on live objects, as interfaces without a key function: the
+// manager's lists need nothing of the classes beyond these declarations.
+class IDXSASEngineHooks {
+public:
+    // With deferred set the clear goes through a task; without it happens at once.
+    virtual HRESULT Clear(bool deferred) = 0;
+    // The viewport size becomes the draw manager's screen size (after a device reset).
+    virtual HRESULT UpdateScreenSize() = 0;
+
+protected:
+    ~IDXSASEngineHooks() = default;
+};
+
+class IDXSASTextureHooks {
+public:
+    // Binds the texture to its effect parameter again (after a device reset).
+    virtual HRESULT Apply() = 0;
+
+protected:
+    ~IDXSASTextureHooks() = default;
+};
+
+class CDXSASEngine : public CCoreRefCount, public IDXSASEngineHooks {
 public:
     CDXSASEngine();
     ~CDXSASEngine() override;
-    // With deferred set the clear goes through a task; without it happens at once.
-    virtual HRESULT Clear(bool deferred);
-    // The viewport size becomes the draw manager's screen size (after a device reset).
-    virtual HRESULT UpdateScreenSize();
+    HRESULT Clear(bool deferred) override;
+    HRESULT UpdateScreenSize() override;
 };
 
 class CDXSASParamInfo : public CCoreRefCount {
@@ -27,12 +45,11 @@ public:
     ~CDXSASParamInfo() override;
 };
 
-class CDXSASTexture : public CCoreRefCount {
+class CDXSASTexture : public CCoreRefCount, public IDXSASTextureHooks {
 public:
     CDXSASTexture();
     ~CDXSASTexture() override;
-    // Binds the texture to its effect parameter again (after a device reset).
-    virtual HRESULT Apply();
+    HRESULT Apply() override;
 };
 
 class CDXSASRenderTargetSet : public CCoreRefCount {

@@ -236,7 +236,8 @@ TEST_F(IncludeCompileTest, AnEffectCompilesWithItsIncludeFromTheSecondFolder)
     IGFXEffectParameter* tint = effect->GetParameterByName("cTint");
     EXPECT_NE(tint, nullptr);
     if (tint) tint->Release();
-    effect->Release();
+    effect->ReleaseComponents();   // the components hold the effect
+    EXPECT_EQ(effect->Release(), 0);
     renderer->Release();
     delete parser;
 }

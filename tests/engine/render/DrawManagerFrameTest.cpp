@@ -78,6 +78,7 @@ protected:
     // A root draw node over a scene node named "root" (the test's reference on the node).
     CDrawManagerNode* MakeRoot()
     {
+        if (sceneRoot_) sceneRoots_.push_back(sceneRoot_);
         sceneRoot_ = new Node("root");
         sceneRoot_->AddRef();
         sceneRoot_->log = &drawLog_;
@@ -95,6 +96,8 @@ protected:
         if (manager_) manager_->ReleaseRootNodes();
         if (sceneRoot_) sceneRoot_->Release();
         sceneRoot_ = nullptr;
+        for (Node* n : sceneRoots_) n->Release();
+        sceneRoots_.clear();
     }
     uint32_t State(int32_t state)
     {
@@ -108,6 +111,7 @@ protected:
     std::vector<std::string> drawLog_;
     std::vector<CDrawManagerNode*> roots_;
     Node* sceneRoot_ = nullptr;
+    std::vector<Node*> sceneRoots_;   // earlier roots, one reference each
 };
 
 TEST_F(DrawManagerFrameTest, InitializationLeavesAReadyDeviceAndTellsTheShell)
@@ -315,7 +319,9 @@ TEST_F(DrawManagerFrameTest, ScreenSpaceQuadsMapPixelsToTheViewport)
     ASSERT_EQ(renderer->CreateEffectFromFile(&effect, path.c_str(), nullptr, 0), S_OK) << capture_.Read();
     EXPECT_EQ(manager_->RenderTextureQuad(4, 0, nullptr), E_FAIL);   // no effect yet
     ASSERT_EQ(manager_->InitializeScreenSpaceEffect(effect), S_OK);
+    const LONG held = effect->GetRefCount();
     effect->Release();
+
 
     struct TileVertex {
         float x, y, z, w;
@@ -351,11 +357,14 @@ TEST_F(DrawManagerFrameTest, ScreenSpaceQuadsMapPixelsToTheViewport)
     EXPECT_EQ(PixelAt(device_, 8, 24), 0xff0000u);
     EXPECT_EQ(PixelAt(device_, 48, 24), 0x000000u);
 
-    renderer->SetInputLayout(nullptr);
-    renderer->SetVertexBuffer(0, nullptr, 0, 0);
+    // The renderer cannot unbind a declaration: the device lets go of it and of the stream.
+    device_->SetVertexDeclaration(nullptr);
+    device_->SetStreamSource(0, nullptr, 0, 0);
     buffer->Release();
     layout->Release();
     renderer->Release();
+    manager_->Shutdown();
+    EXPECT_GT(held, 1);
 }
 
 int g_order = 0;
