@@ -15,8 +15,10 @@ T* Listed(T* object, dxsas::List<T>& list, const char* outOfMemory)
         if (outOfMemory) EchoDebugMessage("%s", outOfMemory);
         return nullptr;
     }
-    // Both references before the object is listed: a collection running meanwhile on the
-    // device thread must never find it held by the list alone.
+    // The device thread counts the object's references while its builder may release it: the
+    // count takes the object's own lock. Both references come before the object is listed, so
+    // that a collection running meanwhile never finds it held by the list alone.
+    object->SetThreadSafe(1);
     object->AddRef();
     object->AddRef();
     RecursiveLockGuard guard(&list.lock);
