@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/render/IGFXSurface.h"
 #include "engine/render/IRenderer.h"
 #include "platform/d3d9/DeviceHooks.h"
+#include "platform/d3d9/DeviceLog.h"
 #include "platform/win32/Debug.h"
 #include "platform/win32/WinUser.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
@@ -146,6 +148,16 @@ TEST_F(DrawManagerFrameTest, InitializationLeavesAReadyDeviceAndTellsTheShell)
     EXPECT_EQ(past.width, static_cast<uint32_t>(-1));
     EXPECT_EQ(past.height, static_cast<uint32_t>(-1));
     EXPECT_EQ(manager_->GetFullscreenResolution(manager_->GetResolutionList().size()).width, static_cast<uint32_t>(-1));
+
+    // The device layer's lines reach the debug log; compiled shaders are cached per user.
+    bx::d3d9::DeviceLog("device layer line %d", 7);
+    EXPECT_EQ(CountOf(capture_.Read(), "device layer line 7"), 1u);
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = cache ? cache : "";
+    setenv("XDG_CACHE_HOME", "/var/cache/someone", 1);
+    EXPECT_EQ(GetShaderCacheFolder(), "/var/cache/someone/ballotrix/shaders");
+    if (cache) setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_CACHE_HOME");
 
     IGFXSurface* backBuffer = nullptr;
     EXPECT_EQ(manager_->GetBackBuffer(nullptr), E_INVALIDARG);
@@ -365,6 +377,22 @@ TEST_F(DrawManagerFrameTest, ScreenSpaceQuadsMapPixelsToTheViewport)
     renderer->Release();
     manager_->Shutdown();
     EXPECT_GT(held, 1);
+}
+
+TEST_F(DrawManagerFrameTest, TheDeviceCursorFollowsTheMouseInsideTheDisplay)
+{
+    device_->ShowCursor(FALSE);
+    host_.mouseX = 10;
+    host_.mouseY = 12;
+    manager_->UpdateHardwareCursor();   // the shell draws its own cursor: nothing
+    EXPECT_EQ(device_->ShowCursor(FALSE), FALSE);
+    host_.drawnCursor = true;
+    host_.mouseX = -1;
+    manager_->UpdateHardwareCursor();   // outside the display: nothing
+    EXPECT_EQ(device_->ShowCursor(FALSE), FALSE);
+    host_.mouseX = 64;                  // on the display's edge still counts
+    manager_->UpdateHardwareCursor();
+    EXPECT_EQ(device_->ShowCursor(FALSE), TRUE);
 }
 
 int g_order = 0;
