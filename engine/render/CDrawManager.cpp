@@ -35,6 +35,7 @@ std::atomic<CDrawManager*> g_drawManager{nullptr};
 std::atomic<IDrawManagerHost*> g_host{nullptr};
 
 constexpr uint32_t kStartColor = 0xff0a0a0a;
+constexpr int32_t kFormatX8R8G8B8 = 22;
 constexpr int32_t kMaxFailedResets = 50;
 
 // The shell's device requirements, each on without a shell.
@@ -264,6 +265,8 @@ HRESULT CDrawManager::InitializeDevice(HWND window, int32_t width, int32_t heigh
         }
     }
     if (windowed) *windowed = wantWindowed ? 1 : 0;
+    // A window's back buffer is the window's size, whether or not the desktop lists that mode.
+    if (wantWindowed) m_renderer->SetDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, kFormatX8R8G8B8);
     if (host) host->SetScreenSize(width, height);
 
     const bool debugRuntime = IsDebugRuntimeEnabled();
