@@ -5,6 +5,7 @@
 #include "engine/foundation/CThread.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManagerNode.h"
+#include "engine/render/CFXIncludeParser.h"
 #include "engine/render/CRenderStateManager.h"
 #include "engine/render/DrawManagerThread.h"
 #include "engine/render/IDrawManagerHost.h"
@@ -99,6 +100,20 @@ HRESULT CBXDrawManager::RenderFrame()
     }
     AdvanceFrameCounters();
     return S_OK;
+}
+
+ID3DXInclude* CBXDrawManager::CreateEffectIncludeResolver()
+{
+    CFXIncludeParser* parser = CreateFXIncludeParser();
+    if (!parser) return nullptr;
+    parser->AddFolder("gfx/fx/");
+    parser->AddFolder("gfx/fx/include/");
+    return parser;
+}
+
+void CBXDrawManager::DeleteEffectIncludeResolver(ID3DXInclude* resolver)
+{
+    delete static_cast<CFXIncludeParser*>(resolver);
 }
 
 HRESULT CreateDrawManager(HWND window, int32_t width, int32_t height, int32_t* windowed, int32_t* multisample,

@@ -15,6 +15,9 @@ public:
     // The game's frame. While the device stays lost it only tries the shell's reset again (once
     // a pass, 10 ms apart) and draws nothing.
     HRESULT RenderFrame() override;
+    // Effect includes are looked for in "gfx/fx/", then "gfx/fx/include/".
+    ID3DXInclude* CreateEffectIncludeResolver() override;
+    void DeleteEffectIncludeResolver(ID3DXInclude* resolver) override;
 };
 
 // Replaces any draw manager with a new CBXDrawManager and makes its device: on a render thread

@@ -10,6 +10,7 @@
 
 #include "engine/foundation/CThread.h"
 #include "engine/render/CDrawManagerNode.h"
+#include "engine/render/CFXIncludeParser.h"
 #include "engine/render/DrawManagerThread.h"
 #include "engine/render/IRenderer.h"
 #include "game/shell/CBXDrawManager.h"
@@ -128,6 +129,16 @@ TEST_F(BXDrawManagerTest, LostDeviceRunsTheShellHandlersAndRetriesEachFrame)
     EXPECT_EQ(host.calls, (std::vector<std::string>{"overlay", "lost", "reset", "reset", "restored", "overlay"}));
     EXPECT_FALSE(manager->IsDeviceLost());
     EXPECT_EQ(drawLog_.size(), 3u);
+}
+
+TEST_F(BXDrawManagerTest, EffectIncludesAreLookedForInTheTwoEffectFolders)
+{
+    CBXDrawManager manager;
+    ID3DXInclude* resolver = manager.CreateEffectIncludeResolver();
+    ASSERT_NE(resolver, nullptr);
+    auto* parser = static_cast<CFXIncludeParser*>(resolver);
+    EXPECT_EQ(parser->GetFolderCount(), 2u);
+    manager.DeleteEffectIncludeResolver(resolver);
 }
 
 // Counts frames from the render thread.
