@@ -266,7 +266,17 @@ HRESULT CDrawManager::InitializeDevice(HWND window, int32_t width, int32_t heigh
     }
     if (windowed) *windowed = wantWindowed ? 1 : 0;
     // A window's back buffer is the window's size, whether or not the desktop lists that mode.
-    if (wantWindowed) m_renderer->SetDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, kFormatX8R8G8B8);
+    if (wantWindowed) {
+        m_renderer->SetDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, kFormatX8R8G8B8);
+    } else {
+        // A full-screen choice that found no listed mode of at least the minimum size leaves the
+        // mode empty, which no device accepts: ask for the requested size at the desktop's rate.
+        GFXDisplayMode chosen{};
+        m_renderer->GetDisplayMode(&chosen);
+        if (chosen.width == 0 || chosen.height == 0)
+            m_renderer->SetDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height), chosen.refreshRate,
+                                       chosen.format ? chosen.format : kFormatX8R8G8B8);
+    }
     if (host) host->SetScreenSize(width, height);
 
     const bool debugRuntime = IsDebugRuntimeEnabled();
