@@ -35,6 +35,7 @@
 class CHttpPoster;
 class CThread;
 class RequestDocument;
+struct _QPL_PlayerDataExW;
 
 // The interface version every request sends and the library reports.
 inline constexpr const char16_t* kTidewellReactorVersion = u"1.10.33";
@@ -284,6 +285,59 @@ public:
     int UpdateOnlineStatus(const char16_t* statusMessage, int32_t onlineStatusID, int32_t titleID, int64_t gameHashID);
     int GetIPLocation(IPLocationRecord& out);
 
+    // --- Players, player connections and the lobby. The players lock guards the characters'
+    // records, the current game and the game list against the connectivity threads; it is taken
+    // before the state lock, never after it, and never across an exchange.
+    using PlayerDataUpdatedCallback = void (*)(uint32_t reason);
+    using IsConnectedCallback = int32_t (*)(uint32_t playerID, const std::u16string& address, int32_t port);
+    void SetPlayerDataUpdatedCallback(PlayerDataUpdatedCallback callback) { m_playerDataUpdated = callback; }
+    void SetIsConnectedCallback(IsConnectedCallback callback) { m_isConnected = callback; }
+    std::recursive_mutex& PlayersLock() const { return m_playersLock; }
+    // Look-ups answer the shared empty record when they find nothing.
+    CQPL_PlayerData& FindCharacterByName(const std::u16string& name);
+    CQPL_PlayerData& GetUserCharacter();
+    CQPL_PlayerData& FindGamePlayer(int32_t playerID);
+    CQPL_PlayerData& FindGamePlayerByName(const std::u16string& name);
+    int AddUserToCurrentGame(const CQPL_PlayerData& record);
+    int UpsertAIPlayer(CQPL_PlayerData& record, int add);
+    CQPL_PlayerData& SetPlayerIsConnected(int32_t playerID, int32_t connected);
+    CQPL_PlayerData& SetPlayerAddress(int32_t playerID, const std::u16string& address, int32_t port);
+    CQPL_PlayerData& SetPlayerLocalAddress(int32_t playerID, const std::u16string& address, int32_t port);
+    int GetGameDataAsXML(int32_t gameID, std::u16string& out);
+    int GetPlayerDataAsXML(int32_t playerID, std::u16string& out);
+    int UpdatePlayerDataFromXML(int32_t playerID, const std::u16string& xml);
+    int GetPlayerInfo(int32_t playerID, int32_t gameID);
+    int SavePlayer(CQPL_PlayerData& record);
+    int UpdatePlayerData(const _QPL_PlayerDataExW* data);
+    // Connections of the current game's players (the connectivity threads call most of these).
+    void ResetCurrentGame(int keep);
+    void ConnectPlayers();
+    void RemoveDisconnectedPlayers();
+    int UpdateGamePlayerConnection(const CQPL_PlayerData& record);
+    int SetPlayerConnectionData(int32_t playerID, const std::vector<PlayerConnectionData>& entries);
+    int AnnouncePeerConnections(int32_t playerID, const std::u16string& address, int32_t port);
+    int32_t IsGameStarted() const { return m_gameStarted.load(); }
+    void SetGameStarted(int32_t started) { m_gameStarted.store(started); }
+    // The direct-connect flag the game requests carry, and the game-version check of JoinGame (on).
+    void SetUserDirectConnectEnabled(int32_t on) { m_directConnect.store(on); }
+    int32_t IsUserDirectConnectEnabled() const { return m_directConnect.load(); }
+    void SetVersionCheck(int32_t on) { m_versionCheck.store(on); }
+    uint32_t GetPlayerListFingerprint() const { return m_playerListFingerprint.load(); }
+    void SetPlayerListFingerprint(uint32_t value) { m_playerListFingerprint.store(value); }
+    // The lobby.
+    int GetAvailableGames(uint32_t status);
+    int GetGameInfo(uint32_t gameID, CQPL_GameData& out);
+    // Copies of the last listing, taken under the players lock.
+    std::vector<CQPL_GameData> CopyGameList() const;
+    void SelectCharacterById(int32_t playerID);
+    void SelectCharacterByName(const std::u16string& name);
+    int CreateGame(CQPL_GameData& game);
+    int JoinGame(uint32_t gameID, const std::u16string& password, uint32_t teamID, uint32_t entityID,
+                 uint32_t championID);
+    void KeepListedPlayers(const uint32_t* playerIDs, uint32_t count);
+    // ReadGameResponse into any game record (the current game's form above uses this one).
+    int ReadGameResponse(CQPL_GameData& game, const std::u16string& responseName, const std::u16string& reply);
+
 private:
     void WriteRegistryGUID(const std::u16string& guid);
     void StopAllSlots();
@@ -361,6 +415,20 @@ private:
     std::set<CHttpPoster*> m_posters;
     std::atomic<bool> m_aborting{false};
     std::atomic<unsigned long> m_closingThread{0};
+
+    // Players and the lobby.
+    mutable std::recursive_mutex m_playersLock;
+    std::vector<CQPL_GameData> m_gameList;
+    PlayerDataUpdatedCallback m_playerDataUpdated = nullptr;
+    IsConnectedCallback m_isConnected = nullptr;
+    std::atomic<int32_t> m_gameStarted{0};
+    std::atomic<uint32_t> m_playerListFingerprint{0};
+    std::atomic<int32_t> m_directConnect{0};
+    std::atomic<int32_t> m_versionCheck{1};
+    // Files a local refusal the way the exchange files a reply; answers the error.
+    int FileLocalFailure(uint32_t operationID, const char16_t* operationName, const char16_t* key,
+                         const char16_t* defaultText, int error);
+    void ReportPlayerDataUpdated();
 
     HANDLE m_avatarEvent = nullptr;
     FacilitatorUnavailableCallback m_facilitatorUnavailable = nullptr;

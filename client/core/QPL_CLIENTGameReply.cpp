@@ -28,6 +28,11 @@ CQPL_PlayerData& QPL_CLIENT::FindCharacterById(int32_t playerID)
 
 int QPL_CLIENT::ReadGameResponse(const std::u16string& responseName, const std::u16string& reply)
 {
+    return ReadGameResponse(m_currentGame, responseName, reply);
+}
+
+int QPL_CLIENT::ReadGameResponse(CQPL_GameData& game, const std::u16string& responseName, const std::u16string& reply)
+{
     if (reply.empty()) return -1;
     pug::xml_parser parser;
     if (!ParseReplyDocument(reply, parser)) return -1;
@@ -46,7 +51,6 @@ int QPL_CLIENT::ReadGameResponse(const std::u16string& responseName, const std::
         OutputDebugStringA(line.c_str());
     }
 
-    CQPL_GameData& game = m_currentGame;
     std::u16string token;
     if (GetChildElementText(document, u"GameToken", token) && !token.empty()) game.GameToken = token;
 

@@ -128,8 +128,9 @@ def _check_value(field, node, path, problems):
         return
     parts = node.parts
     if field.kind == CDATA:
-        if len(parts) != 1 or not parts[0][1]:
-            problems.append("%s: must be one CDATA section, got %s" % (where, _describe(parts)))
+        # A text holding "]]>" can only travel as adjacent CDATA sections, split inside it.
+        if not parts or not all(cdata for _, cdata in parts):
+            problems.append("%s: must be one CDATA section (or adjacent ones), got %s" % (where, _describe(parts)))
             return
     elif any(cdata for _, cdata in parts):
         problems.append("%s: must be a text node, got a CDATA section" % where)

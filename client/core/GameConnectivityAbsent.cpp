@@ -1,0 +1,20 @@
+// Absent until the client library's connectivity is built: no session runs, nobody is routed
+// through a peer, no message can be sent, and no connection window shows the players.
+#include "client/multiplayer/GameConnectivity.h"
+
+#include "engine/foundation/DebugLog.h"
+
+void EndConnectionSession(int) {}
+
+bool IsPlayerRoutedThroughPeer(int32_t)
+{
+    return false;
+}
+
+void SendOtherPlayersConnected(int32_t, int32_t addresseeID, const std::u16string&, int32_t, int32_t connectedID)
+{
+    TimeStampedDebugMessage("Proxying-Via-Peer: no connectivity to tell player %d about player %d", addresseeID,
+                            connectedID);
+}
+
+void QPLDefaultPlayerDataUpdatedCallback() {}
