@@ -28,6 +28,7 @@ CQPL_PlayerData& QPL_CLIENT::FindCharacterById(int32_t playerID)
 
 int QPL_CLIENT::ReadGameResponse(const std::u16string& responseName, const std::u16string& reply)
 {
+    std::lock_guard<std::recursive_mutex> hold(m_playersLock);
     return ReadGameResponse(m_currentGame, responseName, reply);
 }
 

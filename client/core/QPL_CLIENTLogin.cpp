@@ -68,6 +68,8 @@ void QPL_CLIENT::ClearSession()
 {
     CQPL_GameData::EmptyPlayer().Reset();
     SetToken(u"");
+    // The connectivity threads reach the characters and the game's players under the players lock.
+    std::lock_guard<std::recursive_mutex> players(m_playersLock);
     std::lock_guard<std::mutex> hold(m_stateLock);
     m_characters.clear();
     while (m_currentGame.GetPlayerCount() > 0) {
@@ -121,6 +123,7 @@ int QPL_CLIENT::Login(LoginScope scope)
         SetSessionToken(read.token);
     SetTokenRefreshInterval(read.refreshMs ? read.refreshMs : kDefaultTokenRefreshMs);
     {
+        std::lock_guard<std::recursive_mutex> players(m_playersLock);
         std::lock_guard<std::mutex> hold(m_stateLock);
         m_keepAliveInterval = read.keepAliveMs ? read.keepAliveMs : kDefaultKeepAliveMs;
         if (read.hasConfiguration) {
@@ -173,6 +176,7 @@ int QPL_CLIENT::Login(LoginScope scope)
 
 std::vector<CQPL_PlayerData> QPL_CLIENT::CopyCharacters() const
 {
+    std::lock_guard<std::recursive_mutex> players(m_playersLock);
     std::lock_guard<std::mutex> hold(m_stateLock);
     std::vector<CQPL_PlayerData> out;
     out.reserve(m_characters.size());

@@ -429,6 +429,25 @@ TEST_F(Joining, TheClientRefusesBeforeAnyRequest)
     }
 }
 
+TEST_F(Joining, ARefusalFilesTheMessageFilesText)
+{
+    dir.write("Messages/Norvask.xml",
+              "<Messages><ErrorMessages Language=\"English\"><Error ID=\"DoNotHaveAccessToGame\">"
+              "<Message>Kein Zugang.</Message></Error></ErrorMessages></Messages>");
+    client->AppData().RegistryKey = u"Software\\BxTest\\LobbyApp";
+    client->AppData().MessageFolder = Wide((dir.path() / "Messages").string());
+    client->LoadLocalizedMessages();
+    Host();
+    Json::Value g;
+    g["HostPlayerID"] = OtherHost();
+    g["GameStateID"] = 2;
+    g["GameVersion"] = "1.2.3";
+    const int32_t id = SeedGame(g);
+    EXPECT_EQ(client->JoinGame(static_cast<uint32_t>(id), u"", 0, 0, 0), 42);
+    EXPECT_EQ(Filed(13).Message, u"Kein Zugang.");
+    EXPECT_EQ(Filed(13).Reply, u"Kein Zugang.");
+}
+
 TEST_F(Joining, AGatheringGameTakesTheCharacterAndAServerErrorIsNotRead)
 {
     const int32_t me = Host();

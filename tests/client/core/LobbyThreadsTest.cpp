@@ -1,5 +1,5 @@
 // The players lock: a connectivity thread marks players connected, stores their addresses and
-// connection data while the application lists games, creates games and reads its players.
+// connection data while the application logs in, lists games, creates games and reads its players.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -53,6 +53,9 @@ TEST_F(LobbyThreads, ConnectivityUpdatesRaceNoGameOperation)
         client->GetPlayerDataAsXML(0, xml);
         client->GetGameDataAsXML(0, xml);
         EXPECT_EQ(client->GetCharacterCount(), 1u);
+        // A login refills the characters while the connectivity thread writes into them.
+        EXPECT_EQ(client->Login(), 0);
+        EXPECT_EQ(client->CopyCharacters().size(), 1u);
     }
     stop = true;
     connectivity.join();
