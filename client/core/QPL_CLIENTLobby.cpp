@@ -166,20 +166,31 @@ int QPL_CLIENT::GetGameInfo(uint32_t gameID, CQPL_GameData& out)
 
 // --- The choice of character -----------------------------------------------------------------
 
+namespace {
+
+// Makes the character the active one; a character already in the current game under the
+// previous id is exchanged for it.
+void Select(QPL_CLIENT& client, const CQPL_PlayerData& character)
+{
+    const int32_t previous = client.GetPlayerID();
+    client.SetPlayerID(character.PlayerID);
+    CQPL_GameData& game = client.CurrentGame();
+    if (previous != 0 && GamePlayer(game, previous)) {
+        game.RemovePlayerByID(previous, __FILE__, __LINE__);
+        game.AddOrUpdatePlayer(character);
+    }
+}
+
+} // namespace
+
 void QPL_CLIENT::SelectCharacterById(int32_t playerID)
 {
     std::lock_guard<std::recursive_mutex> hold(m_playersLock);
-    for (const auto& character : m_characters) {
-        if (!character || character->PlayerID != playerID)
-            continue;
-        const int32_t previous = GetPlayerID();
-        SetPlayerID(character->PlayerID);
-        if (previous != 0 && GamePlayer(m_currentGame, previous)) {
-            m_currentGame.RemovePlayerByID(previous, __FILE__, __LINE__);
-            m_currentGame.AddOrUpdatePlayer(*character);
+    for (const auto& character : m_characters)
+        if (character && character->PlayerID == playerID) {
+            Select(*this, *character);
+            return;
         }
-        return;
-    }
 }
 
 void QPL_CLIENT::SelectCharacterByName(const std::u16string& name)
@@ -187,7 +198,7 @@ void QPL_CLIENT::SelectCharacterByName(const std::u16string& name)
     std::lock_guard<std::recursive_mutex> hold(m_playersLock);
     for (const auto& character : m_characters)
         if (character && character->PlayerName == name) {
-            SelectCharacterById(character->PlayerID);
+            Select(*this, *character);
             return;
         }
 }

@@ -109,6 +109,12 @@ class ShapeChecks(unittest.TestCase):
                 found = self.problems(raw)
                 self.assertTrue(any(expected in p for p in found), found)
 
+    def test_a_cdata_text_holding_its_end_travels_split(self):
+        split = login_body(Password="<![CDATA[a]]]]><![CDATA[>b]]>")
+        self.assertEqual(self.problems(split), [])
+        mixed = login_body(Password="<![CDATA[a]]>b")
+        self.assertTrue(any("Password: must be one CDATA section" in p for p in self.problems(mixed)))
+
     def test_nesting_numbers_and_the_trailing_blank(self):
         self.assertEqual(self.problems(probe_document("t"), PROBE), [])
         without_blank = probe_document("t").replace(b"</QPLSelfTestProbeRequest >", b"</QPLSelfTestProbeRequest>")
