@@ -1,0 +1,6 @@
+# The chat client: received lines, channel records, outgoing commands against a loopback peer
+# (threads: its sends and the interface's thread, run under ThreadSanitizer too).
+bx_add_test(NAME test_client_irc
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/IRCClientTest.cpp
+  LIBS client_multiplayer
+  LABELS net threads)
