@@ -74,7 +74,7 @@ bool IrcTestServer::Launch()
             << "MaxConnectionsIP = 0\n"
             << "MaxPenaltyTime = 0\n"
             << "MaxNickLength = 30\n"
-            << "PingTimeout = 120\n"
+            << "PingTimeout = 2\n"
             << "[Options]\n"
             << "DNS = no\n"
             << "Ident = no\n"
