@@ -868,6 +868,85 @@ QPL_API int32_t QPLFreeIRCUserListA(char*** list, int32_t count);
 QPL_API int32_t QPLFreeIRCUserListW(char16_t*** list, int32_t count);
 
 /*
+ * Chat over IRC.
+ *
+ * One chat client per process. Create it with one of the initialisations (a later call only
+ * replaces that form's callbacks and adds its forwarding), connect with QPLStartIRC, and end it
+ * with QPLUninitializeIRC. Every other function does nothing (answers 0) without a client.
+ *
+ * server: the chat server's host name, optionally followed by ':' and a port (6667 when none);
+ * empty: the library's default server. channel: the channel to join once registered,
+ * optionally followed by a blank and its key. logFile: the chat log (recreated); empty: the
+ * application's shared data folder's "IRCChatLog.txt".
+ *
+ * Callbacks run on the library's IRC thread (received lines, user lists) or on the thread that
+ * sent a text (its echo). They may call the send and channel functions, never QPLStartIRC,
+ * QPLStopIRC or QPLUninitializeIRC. Texts end with "\n\r". A user list handed to a
+ * QPL_IRCUserListCallbackA or to either channel user-list callback belongs to the application
+ * (release it with QPLFreeIRCUserListA / QPLFreeIRCUserListW); a QPL_IRCUserListCallbackW list
+ * is only lent for the call. An emptied list arrives as a null array with the count 0.
+ */
+typedef void (*QPL_IRCMessageCallbackA)(const char* text);
+typedef void (*QPL_IRCMessageCallbackW)(const char16_t* text);
+typedef void (*QPL_IRCUserListCallbackA)(char** users, int32_t count);
+typedef void (*QPL_IRCUserListCallbackW)(char16_t** users, int32_t count);
+typedef void (*QPL_IRCChannelMessageCallbackA)(const char* channel, const char* text);
+typedef void (*QPL_IRCChannelMessageCallbackW)(const char16_t* channel, const char16_t* text);
+typedef void (*QPL_IRCChannelUserListCallbackA)(const char* channel, char** users, int32_t count);
+typedef void (*QPL_IRCChannelUserListCallbackW)(const char16_t* channel, char16_t** users, int32_t count);
+
+/* 1; 0 when the client cannot be made. Slash commands limited to ME, MSG, PASS, IGNORE. */
+QPL_API int32_t QPLInitializeIRCA(const char* server, const char* channel, const char* logFile,
+                                  QPL_IRCMessageCallbackA onMessage, QPL_IRCUserListCallbackA onUserList);
+QPL_API int32_t QPLInitializeIRCW(const char16_t* server, const char16_t* channel, const char16_t* logFile,
+                                  QPL_IRCMessageCallbackW onMessage, QPL_IRCUserListCallbackW onUserList);
+/* The same with per-channel callbacks; slash commands unrestricted. */
+QPL_API int32_t QPLInitializeMultiChannelIRCA(const char* server, const char* channel, const char* logFile,
+                                              QPL_IRCChannelMessageCallbackA onMessage,
+                                              QPL_IRCChannelUserListCallbackA onUserList);
+QPL_API int32_t QPLInitializeMultiChannelIRCW(const char16_t* server, const char16_t* channel,
+                                              const char16_t* logFile, QPL_IRCChannelMessageCallbackW onMessage,
+                                              QPL_IRCChannelUserListCallbackW onUserList);
+/* With restrictCommands set, a slash command must be in 'allowed', or when that is empty in
+ * 'supported' (also the CLIENTINFO answer); both arrays are ignored when it is 0. */
+QPL_API int32_t QPLInitializeIRCClientA(const char* server, const char* channel, const char* logFile,
+                                        QPL_IRCChannelMessageCallbackA onMessage,
+                                        QPL_IRCChannelUserListCallbackA onUserList, int32_t restrictCommands,
+                                        const char* const* allowed, int32_t allowedCount,
+                                        const char* const* supported, int32_t supportedCount);
+QPL_API int32_t QPLInitializeIRCClientW(const char16_t* server, const char16_t* channel, const char16_t* logFile,
+                                        QPL_IRCChannelMessageCallbackW onMessage,
+                                        QPL_IRCChannelUserListCallbackW onUserList, int32_t restrictCommands,
+                                        const char16_t* const* allowed, int32_t allowedCount,
+                                        const char16_t* const* supported, int32_t supportedCount);
+/* Stops the IRC thread, disconnects and deletes the client. The callbacks stay stored. */
+QPL_API void QPLUninitializeIRC(void);
+/* An empty nick takes the signed-in player's name; blanks in a nick become '_'; an empty full
+ * name comes from the user name (before any '@') or the nick. Sent at once while connected. */
+QPL_API void QPLSetIRCUserInfoA(const char* nick, const char* fullName, const char* userName, const char* password);
+QPL_API void QPLSetIRCUserInfoW(const char16_t* nick, const char16_t* fullName, const char16_t* userName,
+                                const char16_t* password);
+/* Leaves the current channel and joins the new one as current (only records it while not started). */
+QPL_API void QPLSwitchIRCChannelA(const char* channel, const char* partMessage);
+QPL_API void QPLSwitchIRCChannelW(const char16_t* channel, const char16_t* partMessage);
+QPL_API void QPLLeaveIRCChannelA(const char* channel, const char* partMessage);
+QPL_API void QPLLeaveIRCChannelW(const char16_t* channel, const char16_t* partMessage);
+/* Joins a further channel; the current channel stays. */
+QPL_API void QPLJoinIRCChannelW(const char16_t* channel);
+/* 1 when a command was built and sent; 0 while not connected and for a refused slash command.
+ * terminate: non-zero ends the line (and the echo gets "\n\r"). */
+QPL_API int32_t QPLSendIRCMessageA(const char* text, int32_t terminate);
+QPL_API int32_t QPLSendIRCMessageW(const char16_t* text, int32_t terminate);
+QPL_API int32_t QPLSendIRCMessageToChannelA(const char* text, const char* channel, int32_t terminate);
+QPL_API int32_t QPLSendIRCMessageToChannelW(const char16_t* text, const char16_t* channel, int32_t terminate);
+/* Connects (or connects again after a failure or a lost connection) and runs the IRC thread:
+ * 1 when connected; 0 without a client, with missing settings or when the server cannot be
+ * reached (the next call tries again). */
+QPL_API int32_t QPLStartIRC(void);
+/* Pauses the IRC thread and disconnects; QPLStartIRC connects again. */
+QPL_API void QPLStopIRC(void);
+
+/*
  * Version, last error and last responses.
  *
  * The texts these getters return belong to the library: each stays valid until the calling

@@ -720,3 +720,8 @@ unsigned IRCThreadProc(void* parameter)
         Sleep(30);
     }
 }
+
+std::string EncodeUtf8Lenient(const std::u16string& text)
+{
+    return EncodeUtf8(text);
+}

@@ -210,3 +210,5 @@ void SwitchIRCChannel(CQPL_IRCClient* client, const char16_t* newChannel, const 
 
 // UTF-8 bytes to UTF-16; each byte of an invalid or incomplete sequence becomes U+FFFD.
 std::u16string DecodeUtf8Lenient(const char* bytes, size_t length);
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string EncodeUtf8Lenient(const std::u16string& text);

@@ -37,6 +37,13 @@ enum Shape {
     SET_NUMBER,    /* (number), no result */
     CODE,          /* () -> number, any value */
     RESPONSE_DATA, /* (operation id, structure pointer out) */
+    /* chat over IRC, before any initialisation: nothing happens */
+    IRC_INIT,      /* an initialisation: only resolved (it would make the chat client) */
+    IRC_VOID0,     /* () */
+    IRC_START,     /* () -> 0 */
+    IRC_TEXTS,     /* (text, text, ...), no result */
+    IRC_SEND,      /* (text, terminate) -> 0 */
+    IRC_SEND_TO,   /* (text, channel, terminate) -> 0 */
 };
 
 struct Row {
@@ -103,6 +110,15 @@ static const struct Row kRows[] = {
     {"QPLFreeOnlineStatusMessageA", ONE}, {"QPLFreeOnlineStatusMessageW", ONE},
     {"QPLFreeOnlineStatusDataExA", ONE}, {"QPLFreeOnlineStatusDataExW", ONE},
     {"QPLFreeIRCUserListA", USERS}, {"QPLFreeIRCUserListW", USERS},
+    {"QPLInitializeIRCA", IRC_INIT}, {"QPLInitializeIRCW", IRC_INIT},
+    {"QPLInitializeMultiChannelIRCA", IRC_INIT}, {"QPLInitializeMultiChannelIRCW", IRC_INIT},
+    {"QPLInitializeIRCClientA", IRC_INIT}, {"QPLInitializeIRCClientW", IRC_INIT},
+    {"QPLUninitializeIRC", IRC_VOID0}, {"QPLStopIRC", IRC_VOID0}, {"QPLStartIRC", IRC_START},
+    {"QPLSetIRCUserInfoA", IRC_TEXTS}, {"QPLSetIRCUserInfoW", IRC_TEXTS},
+    {"QPLSwitchIRCChannelA", IRC_TEXTS}, {"QPLSwitchIRCChannelW", IRC_TEXTS},
+    {"QPLLeaveIRCChannelA", IRC_TEXTS}, {"QPLLeaveIRCChannelW", IRC_TEXTS}, {"QPLJoinIRCChannelW", IRC_TEXTS},
+    {"QPLSendIRCMessageA", IRC_SEND}, {"QPLSendIRCMessageW", IRC_SEND},
+    {"QPLSendIRCMessageToChannelA", IRC_SEND_TO}, {"QPLSendIRCMessageToChannelW", IRC_SEND_TO},
     {"QPLGetReactorVersionA", STATIC_TEXT}, {"QPLGetReactorVersionW", STATIC_TEXT},
     {"QPLGetLastError", CODE}, {"QPLSetLastError", SET_NUMBER},
     {"QPLGetLastErrorMessageA", STATIC_TEXT}, {"QPLGetLastErrorMessageW", STATIC_TEXT},
@@ -239,6 +255,30 @@ static void Sweep(const struct Row* row, AnyFn fn)
         Fill(0);
         EXPECT(((Fn3)fn)(buffer, 2, 0) == 1 && CanaryIntact(), n, "the caller's array, kept");
         EXPECT(((Fn3)fn)(foreign, 1, 1) == 0, n, "freeing an array the library never handed out");
+        break;
+    case IRC_INIT:
+        break;
+    case IRC_VOID0:
+        ((void (*)(void))fn)();
+        break;
+    case IRC_START:
+        EXPECT(((int32_t (*)(void))fn)() == 0, n, "no chat client: 0");
+        break;
+    case IRC_TEXTS: {
+        static const uint32_t text[2] = {0x00610023u, 0}; /* "#" or "#a" */
+        if (strstr(n, "UserInfo"))
+            ((void (*)(const void*, const void*, const void*, const void*))fn)(NULL, text, NULL, text);
+        else if (strstr(n, "Join"))
+            ((void (*)(const void*))fn)(text);
+        else
+            ((void (*)(const void*, const void*))fn)(text, NULL);
+        break;
+    }
+    case IRC_SEND:
+        EXPECT(((int32_t (*)(const void*, int32_t))fn)(foreign, 1) == 0, n, "no chat client: 0");
+        break;
+    case IRC_SEND_TO:
+        EXPECT(((int32_t (*)(const void*, const void*, int32_t))fn)(foreign, NULL, 1) == 0, n, "no chat client: 0");
         break;
     case USERS: {
         void* list = NULL;
