@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/api/BlockRegistry.h"
 #include "client/api/Norvask.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/StringTableStore.h"
@@ -85,41 +86,71 @@ void ForwardIRCChannelMessage(const char16_t* channel, const char16_t* text)
     }
 }
 
-// A new UTF-8 array the application owns (QPLFreeIRCUserListA); null for an empty list.
-char** ToUtf8List(char16_t** list, int32_t count)
+// A list the application owns and releases with QPLFreeIRCUserListA/W: the array and each
+// name from the library's block registry. Null for an empty list or when memory is out.
+template <class CH>
+CH** RegistryList(const std::vector<std::basic_string<CH>>& names)
 {
-    char** out = nullptr;
-    if (list && count > 0 && WideArrayToUtf8Array(list, &out, count) != 1)
-        out = nullptr;
-    return out;
+    if (names.empty())
+        return nullptr;
+    auto** list = static_cast<CH**>(AllocateArray(names.size(), sizeof(CH*)));
+    if (!list)
+        return nullptr;
+    for (size_t i = 0; i < names.size(); ++i) {
+        list[i] = static_cast<CH*>(AllocateArray(names[i].size() + 1, sizeof(CH)));
+        if (!list[i]) {
+            for (size_t k = 0; k < i; ++k)
+                BlockRegistry::Release(list[k], "IRC user list");
+            BlockRegistry::Release(list, "IRC user list");
+            return nullptr;
+        }
+        std::memcpy(list[i], names[i].data(), names[i].size() * sizeof(CH));
+    }
+    return list;
 }
 
-// The library's array: borrowed by the W callback, released here afterwards.
+std::vector<std::u16string> WideNames(char16_t** list, int32_t count)
+{
+    std::vector<std::u16string> names;
+    for (int32_t i = 0; list && i < count; ++i)
+        names.push_back(FromWide(list[i]));
+    return names;
+}
+
+std::vector<std::string> Utf8Names(char16_t** list, int32_t count)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; list && i < count; ++i)
+        names.push_back(EncodeUtf8Lenient(FromWide(list[i])));
+    return names;
+}
+
+// The library's array: borrowed by the W callback (the library releases it afterwards); the A
+// callback receives a new list of its own.
 void ForwardIRCUserList(char16_t** list, int32_t count)
 {
     if (auto a = g_userListA.load()) {
-        char** converted = ToUtf8List(list, count);
+        char** converted = RegistryList(Utf8Names(list, count));
         a(converted, converted ? count : 0);
     } else if (auto w = g_userListW.load()) {
         w(list, count);
     }
 }
 
-// The array is handed over: the W callback owns it (QPLFreeIRCUserListW); for the A callback
-// it is released here after conversion.
+// The array is handed over by the channel record: released here, after the callback received
+// a list of its own (A: UTF-8, W: UTF-16).
 void ForwardIRCChannelUserList(const char16_t* channel, char16_t** list, int32_t count)
 {
     if (auto a = g_channelUserListA.load()) {
         const std::string c = EncodeUtf8Lenient(FromWide(channel));
-        char** converted = ToUtf8List(list, count);
+        char** converted = RegistryList(Utf8Names(list, count));
         a(c.c_str(), converted, converted ? count : 0);
-        if (list)
-            FreeStringArray(&list, count);
     } else if (auto w = g_channelUserListW.load()) {
-        w(channel, list, count);
-    } else if (list) {
-        FreeStringArray(&list, count);
+        char16_t** copy = RegistryList(WideNames(list, count));
+        w(channel, copy, copy ? count : 0);
     }
+    if (list)
+        FreeStringArray(&list, count);
 }
 
 // --- Initialisation ------------------------------------------------------------------------
