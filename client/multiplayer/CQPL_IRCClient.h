@@ -40,7 +40,9 @@ struct IRCMessage {
     std::u16string Nick() const;
     // True when the prefix names a server (no '!' or '@'), or there is none.
     bool FromServer() const;
+    // The parameter at i, or the last one; an empty text when there is none.
     const std::u16string& Param(size_t i) const;
+    const std::u16string& Last() const;
 };
 // Splits one line (without its line end). False for a line with no command.
 bool ParseIRCMessage(const std::u16string& line, IRCMessage& out);

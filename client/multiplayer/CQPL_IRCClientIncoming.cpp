@@ -106,6 +106,11 @@ const std::u16string& IRCMessage::Param(size_t i) const
     return i < params.size() ? params[i] : kEmpty;
 }
 
+const std::u16string& IRCMessage::Last() const
+{
+    return params.empty() ? kEmpty : params.back();
+}
+
 bool ParseIRCMessage(const std::u16string& line, IRCMessage& out)
 {
     out = IRCMessage();
@@ -280,7 +285,7 @@ int CQPL_IRCClient::HandleLine(std::u16string& line, std::u16string& channelOut)
             const std::u16string& name = m.Param(1);
             if (IsChannelName(name)) {
                 AddChannel(name);
-                shown = name + u" :" + m.params.back();
+                shown = name + u" :" + m.Last();
                 channelOut = name;
             } else {
                 shown = line[0] == u':' ? line.substr(1) : line;
@@ -297,7 +302,7 @@ int CQPL_IRCClient::HandleLine(std::u16string& line, std::u16string& channelOut)
             }
             break;
         case 432: {
-            std::u16string note = u"The chat server refused the nick " + m.Param(1) + u": " + m.params.back();
+            std::u16string note = u"The chat server refused the nick " + m.Param(1) + u": " + m.Last();
             AppendToLog(note);
             ConsoleDebugMessage("IRC: %s", ToUtf8(note.c_str()).c_str());
             break;

@@ -4,3 +4,8 @@ bx_add_test(NAME test_client_irc
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/IRCClientTest.cpp
   LIBS client_multiplayer
   LABELS net threads)
+
+bx_add_fuzz(NAME fuzz_client_irc_received_text
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzIRCReceivedText.cpp
+  LIBS client_multiplayer
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/irc_received)

@@ -143,6 +143,13 @@ TEST(IRCClientLines, ReceivedLinesBecomeTheirDisplayForms)
         {u":prefix-only", 0, u"", u""},
         {u"   ", 0, u"", u""},
         {u"@tag=1", 0, u"", u""},
+        {u":irc.test.local 432 ", 0, u"", u""},
+        {u":irc.test.local 332", 0, u"", u""},
+        {u":irc.test.local 353 Guest =", 0, u"", u""},
+        {u":irc.test.local 366", 0, u"", u""},
+        {u":bob!b@h PRIVMSG", 0, u"", u""},
+        {u":bob!b@h MODE #chat +oooo", 0, u"", u""},
+        {u":bob!b@h NICK", 0, u"", u""},
         {u"@tag=1 :bob!b@h PRIVMSG #chat :tagged", 1, u"[bob]: tagged\n\r", u"#chat"},
         {u"PRIVMSG #chat :no prefix", 1, u"PRIVMSG #chat :no prefix\n\r", u""},
     };
