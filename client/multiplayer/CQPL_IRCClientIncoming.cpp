@@ -324,7 +324,9 @@ int CQPL_IRCClient::HandleLine(std::u16string& line, std::u16string& channelOut)
         const std::u16string& target = m.Param(0);
         const std::u16string text = m.params.size() >= 2 ? m.params.back() : std::u16string();
         const std::u16string lineChannel = IsChannelName(target) ? target : std::u16string();
-        if (m.Nick().empty()) {
+        if (m.params.size() < 2) {
+            // No target or no text: nothing to show.
+        } else if (m.Nick().empty()) {
             shown = line[0] == u':' ? line.substr(1) : line;
         } else if (!text.empty() && text[0] == 0x01) {
             const std::u16string body = text.substr(1);

@@ -144,7 +144,7 @@ TEST(IRCClientLines, ReceivedLinesBecomeTheirDisplayForms)
         {u"   ", 0, u"", u""},
         {u"@tag=1", 0, u"", u""},
         {u":irc.test.local 432 ", 0, u"", u""},
-        {u":irc.test.local 332", 0, u"", u""},
+        {u":irc.test.local 332", 1, u"irc.test.local 332\n\r", u""},   // no channel: shown as it came
         {u":irc.test.local 353 Guest =", 0, u"", u""},
         {u":irc.test.local 366", 0, u"", u""},
         {u":bob!b@h PRIVMSG", 0, u"", u""},
