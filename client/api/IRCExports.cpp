@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +18,7 @@
 #include "engine/foundation/CThread.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
+#include "platform/win32/Files.h"
 #include "platform/win32/PathResolver.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/Threads.h"
@@ -163,7 +163,7 @@ const std::u16string& GetIRCStringTablePath()
             folder = client->AppData().MessageFolder;
         if (folder.empty()) {
             char here[4096];
-            if (getcwd(here, sizeof here))
+            if (GetCurrentDirectoryA(sizeof here, here) > 0)
                 folder = ToUtf16(here);
         }
         return folder + u"\\IRCMessages.xml";
