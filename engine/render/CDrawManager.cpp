@@ -20,7 +20,7 @@
 #include "engine/render/IRendererDriver.h"
 #include "engine/render/IRendererSettings.h"
 #include "engine/scene/CCamera.h"
-#include "engine/scene/CModelBatch.h"
+#include "engine/scene/ISceneNodeBatch.h"
 #include "engine/scene/CScene.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/DeviceLog.h"
@@ -487,7 +487,7 @@ void CDrawManager::UpdateRegisteredScenes()
     for (CScene* scene : m_scenes) {
         const uint32_t count = scene->GetBatchCount();
         for (uint32_t i = 0; i < count; ++i) {
-            CModelBatch* batch = scene->GetBatch(i);
+            ISceneNodeBatch* batch = scene->GetBatch(i);
             if (!batch) continue;
             batch->Unlock();
             batch->Reset();

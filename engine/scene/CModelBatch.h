@@ -1,17 +1,10 @@
-// A batch of instanced models drawn by a scene: the operations the draw manager calls every frame
-// (declared here for the renderer core; the scene builds the batches).
+// A batch of instanced models drawn by a scene (declared here for the model batches; the scene
+// and the draw manager reach every batch through ISceneNodeBatch).
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "engine/scene/ISceneNodeBatch.h"
 
-class CModelBatch {
-public:
-    virtual LONG AddRef() = 0;
-    virtual LONG Release() = 0;
-    // Run in this order once a frame, before any draw node is drawn.
-    virtual void Unlock() = 0;
-    virtual void Reset() = 0;
-
+class CModelBatch : public ISceneNodeBatch {
 protected:
-    virtual ~CModelBatch() = default;
+    ~CModelBatch() override = default;
 };

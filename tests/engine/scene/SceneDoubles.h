@@ -1,27 +1,56 @@
-// A scene, its model batches and its camera for tests of the draw manager (the scene issue
-// builds the real ones): each records the calls it gets.
+// A scene, its batches and its camera for tests of the draw manager: each records the calls it
+// gets. The scene double is a scene the draw manager does not know until the test registers it.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/scene/CCamera.h"
-#include "engine/scene/CModelBatch.h"
+#include "engine/scene/ISceneNodeBatch.h"
 #include "engine/scene/CScene.h"
 
 namespace bxtest {
 
-class BatchDouble : public CModelBatch {
+class BatchDouble : public ISceneNodeBatch {
 public:
     explicit BatchDouble(std::vector<std::string>* l) : log(l) {}
+    bool QueryInterface(REFIID, void**) override { return false; }
     LONG AddRef() override { return ++refs; }
     LONG Release() override { return --refs; }   // owned by the test
-    void Unlock() override { log->push_back("unlock"); }
+    LONG GetRefCount() override { return refs; }
+    HRESULT Initialize(CScene*) override { return S_OK; }
+    HRESULT Render(CScene*) override
+    {
+        log->push_back("render " + std::to_string(order));
+        return S_OK;
+    }
+    HRESULT AdvanceTime(float) override { return S_OK; }
+    void SetId(int32_t v) override { id = v; }
+    int32_t GetId() override { return id; }
+    int32_t GetMode() override { return 0; }
+    void Unlock() override
+    {
+        locked = false;
+        log->push_back("unlock");
+    }
     void Reset() override { log->push_back("reset"); }
+    void Update() override { locked = true; }
+    bool IsLocked() override { return locked; }
+    bool IsEmpty() override { return false; }
+    void SetVisible(bool v) override { visible = v; }
+    bool IsVisible() override { return visible; }
+    void SetRenderOrder(int32_t v) override { order = v; }
+    int32_t GetRenderOrder() override { return order; }
+    void SetFlags(uint32_t) override {}
+    uint32_t GetFlags() override { return 0; }
     ~BatchDouble() override = default;
 
     std::vector<std::string>* log;
     LONG refs = 1;
+    int32_t id = -1;
+    int32_t order = 0;
+    bool locked = false;
+    bool visible = true;
 };
 
 class CameraDouble : public CCamera {
@@ -32,13 +61,13 @@ public:
 
 class SceneDouble : public CScene {
 public:
-    explicit SceneDouble(std::vector<std::string>* l = nullptr) : log(l) {}
+    explicit SceneDouble(std::vector<std::string>* l = nullptr) : CScene(Unregistered{}), log(l) {}
     ~SceneDouble() override
     {
         for (BatchDouble* b : batches) delete b;
     }
     uint32_t GetBatchCount() override { return static_cast<uint32_t>(batches.size()); }
-    CModelBatch* GetBatch(uint32_t index) override
+    ISceneNodeBatch* GetBatch(uint32_t index) override
     {
         if (index >= batches.size()) return nullptr;
         batches[index]->AddRef();
