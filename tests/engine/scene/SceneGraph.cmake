@@ -1,2 +1,4 @@
 # The scene graph without a device: nodes, boxes, helpers, motion paths, cameras and scenes.
 bx_add_test(NAME test_scene_graph SOURCES SceneNodeTest.cpp BoundsAndHelpersTest.cpp CameraTest.cpp SceneTest.cpp LIBS engine_scene LABELS unit)
+# Scenes drawn on an offscreen device by the real draw manager, unthreaded.
+bx_add_test(NAME test_scene_draw SOURCES SceneDrawTest.cpp LIBS engine_render engine_scene LABELS unit gl)
