@@ -80,6 +80,9 @@ public:
 
     // The nodes the scene's own walk set aside in this pass (no references).
     const std::vector<ISceneNode*>& GetDeferredNodes() const { return m_deferred; }
+    // Whether the batch list is guarded (the draw manager rendered on its own thread when the
+    // scene was made).
+    bool HasBatchLock() const { return m_batchLock != nullptr; }
 
     CScene(const CScene&) = delete;
     CScene& operator=(const CScene&) = delete;

@@ -69,6 +69,8 @@ protected:
 
 TEST_F(SceneDrawTest, BoundsDrawAsTwelveLinesInTheirColourAroundAnEmptyInside)
 {
+    EXPECT_FALSE(scene_->HasBatchLock());   // unthreaded: no lock
+    EXPECT_EQ(scene_->GetRenderCamera(), scene_->GetCamera());
     CCamera* camera = LookAlongZ();
     CSceneNode* node = new CSceneNode;
     CBoundBox bounds;

@@ -146,6 +146,7 @@ protected:
 TEST_F(SceneRenderThreadTest, FirstDrawsFailUntilTheRenderThreadLoadedTheBuffers)
 {
     EXPECT_NE(scene_->GetRenderCamera(), camera_);   // the render thread draws with the copy
+    EXPECT_TRUE(scene_->HasBatchLock());
     BoxNode* node = new BoxNode(D3DXVECTOR3(-5, 0, -5), D3DXVECTOR3(5, 0, 5), 1, 0, 0);
     scene_->AddNode(node);
     scene_->Update(0.0f);
