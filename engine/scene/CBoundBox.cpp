@@ -19,6 +19,7 @@
 #include "engine/render/IGFXInputLayout.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/ResourceTasks.h"
+#include "platform/d3d9/D3D9Interfaces.h"
 
 namespace {
 
@@ -257,6 +258,10 @@ HRESULT CBoundBox::Draw()
         }
         hr = m_technique->End();
     }
+    // Bound buffers hold the device: leave none bound, so the device can go when its owner ends.
+    renderer->SetVertexBuffer(0, nullptr, 0, 0);
+    renderer->SetIndexBuffer(nullptr);
+    if (IDirect3DDevice9* device = manager->GetNativeDevice()) device->SetVertexDeclaration(nullptr);
     if (indexBuffer) indexBuffer->Release();
     if (vertexBuffer) vertexBuffer->Release();
     if (layout) layout->Release();

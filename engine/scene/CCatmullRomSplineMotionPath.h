@@ -11,7 +11,8 @@
 // once (its end is taken), and a time past the last segment stays at that segment's end.
 class CCatmullRomSplineMotionPath : public ICatmullRomSplineMotionPath, public CCoreRefCount {
 public:
-    CCatmullRomSplineMotionPath() = default;
+    // The count is guarded: a camera and its render copy hold one path on two threads.
+    CCatmullRomSplineMotionPath() { SetThreadSafe(1); }
 
     bool QueryInterface(REFIID id, void** out) override;
     LONG AddRef() override { return CCoreRefCount::AddRef(); }

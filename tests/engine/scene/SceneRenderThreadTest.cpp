@@ -197,6 +197,11 @@ TEST_F(SceneRenderThreadTest, FramesDrawWhileTheMainThreadOrbitsAndZooms)
         camera_->AddRotation(0.01f, 0.02f, false);
         camera_->AddZoom(zoom, false);
         if (i % 50 == 0) zoom = -zoom;
+        // Every other stretch flies instead, so the render copy shares a path in flight.
+        camera_->SetPathMode((i / 50) % 2 == 1);
+        if (i % 50 == 25)
+            camera_->FlyTo(D3DXVECTOR3(static_cast<float>(i % 7), 20.0f, -30.0f), D3DXVECTOR3(0, -0.5f, 1), 0.3f,
+                           i % 100 == 25);
         scene_->Update(0.016f);
         if (i % 3 == 0) scene_->AddBatch(&other);
         else scene_->RemoveBatch(&other);
