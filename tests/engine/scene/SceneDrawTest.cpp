@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/render/CDrawManager.h"
+#include "engine/render/CDrawManagerNode.h"
 #include "engine/render/CRenderStateManager.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CScene.h"
@@ -183,6 +184,42 @@ TEST_F(SceneDrawTest, ClearAndSceneBracketsKeepPushesBalanced)
     EXPECT_EQ(std::memcmp(states->GetWorld(), &identity, sizeof identity), 0);
     EXPECT_EQ(scene_->EndRender(), S_OK);
     EXPECT_EQ(states->GetSavedDepth(3), 0u);
+}
+
+TEST_F(SceneDrawTest, TheDrawManagersTraversalDrawsARealSceneBetweenItsBrackets)
+{
+    CCamera* camera = LookAlongZ();
+    BoxNode* shown = new BoxNode(D3DXVECTOR3(-5, -5, 0), D3DXVECTOR3(5, 5, 0), 1, 0, 0);
+    BoxNode* culled = new BoxNode(D3DXVECTOR3(-1, -1, 0), D3DXVECTOR3(1, 1, 0), 0, 1, 0);
+    CBoundBox bounds;
+    bounds.SetMinMax(D3DXVECTOR3(-1, -1, -1), D3DXVECTOR3(1, 1, 1));
+    culled->SetLocalBounds(&bounds);
+    CBoundBox shownBounds;   // so that the root's subtree box reaches into view
+    shownBounds.SetMinMax(D3DXVECTOR3(-5, -5, -1), D3DXVECTOR3(5, 5, 1));
+    shown->SetLocalBounds(&shownBounds);
+    D3DXMATRIX back;
+    D3DXMatrixTranslation(&back, 0, 0, -40);
+    culled->SetLocalTransform(&back);
+    scene_->AddNode(shown);
+    scene_->AddNode(culled);
+    scene_->Update(0.0f);
+    for (int pass = 0; pass < 5 && shown->lastDraw != S_OK; ++pass) {
+        scene_->UpdateFrustum();
+        CDrawManagerNode* top = CreateDrawManagerNode(nullptr);
+        top->AddRef();
+        top->SetScene(scene_);
+        // Root and the shown node; the culled one builds no draw node.
+        EXPECT_EQ(BuildDrawTree(scene_->GetRootNode(), top->GetDeferredList(), top, scene_, scene_->GetFrustum()), 2);
+        EXPECT_EQ(top->Draw(nullptr), S_OK);
+        top->Release();
+    }
+    EXPECT_EQ(shown->lastDraw, S_OK);
+    EXPECT_EQ(culled->renders, 0);
+    EXPECT_FALSE(scene_->IsDirty());   // the traversal cleared the mark of every node it visited
+    D3DXVECTOR2 edge;
+    camera->ProjectToScreen(&edge, D3DXVECTOR3(0, 5, 0));
+    EXPECT_TRUE(ColourNear(device_, edge.x, edge.y, kRed));
+    EXPECT_EQ(GetRenderStateManager()->GetSavedDepth(3), 0u);
 }
 
 struct PickCase {
