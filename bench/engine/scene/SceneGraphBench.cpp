@@ -13,8 +13,8 @@
 namespace {
 
 // Root -> 10 regions -> 10 groups each -> 100 leaves each: 10,000 leaves with a unit box, four
-// levels counting the root. The regions stand in a ring around the camera, so about a quarter of
-// them are in view and the rest are culled whole.
+// levels counting the root. The regions stand in a ring around the camera: one of them is in
+// view and the other nine are culled whole at their region node.
 struct BenchScene {
     BenchScene()
     {
