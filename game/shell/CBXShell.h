@@ -26,6 +26,10 @@ public:
     void SetMapIconOnlyMode(int32_t on) { m_iconOnly = on; }
     int32_t GetDrawOutlines() const { return m_outlines; }
     int32_t GetThrottle() const { return m_throttle; }
+    // Mods as the options now say, and as the program started with (what is loaded).
+    int32_t GetModsEnabled() const { return m_modsEnabled; }
+    int32_t GetStartModsEnabled() const { return m_startModsEnabled; }
+    void SetModsEnabled(int32_t on) { m_modsEnabled = on; }
 
     // ---- Start-up, in the order the program entry calls them ------------------------------
     void LogVersionBanner();
@@ -46,6 +50,10 @@ public:
     void GameLoop();
     void GameLoopInitialize();
     void GameInitialize();
+    // Reads every XML data file: the installation's, the mods', the language's and those of the
+    // user folder's subfolders (except files received from peers).
+    void LoadXMLData();
+    void GameUninitializeBody();
     void GameUninitialize();
     HRESULT OnDeviceReset();
     void OnDeviceLost();
@@ -76,6 +84,8 @@ private:
     int32_t m_mapIconScaleRate = 5;
     int32_t m_enableToolTips = 1;
     uint32_t m_garbageCollectionCounter = 0;
+    int32_t m_modsEnabled = 0, m_startModsEnabled = 0;
+    int32_t m_loadLanguageFolder = 0;
 };
 
 // The global shell as the game's shell; null when there is none.

@@ -1,5 +1,4 @@
-// The per-frame tick, the one-time game-loop initialisation, the start and end of the game's
-// services, and the resource folders.
+// The per-frame tick and the one-time game-loop initialisation.
 #include "game/shell/CBXShell.h"
 
 #include <ctime>
@@ -23,60 +22,6 @@
 #include "game/shell/Preferences.h"
 #include "game/shell/SaveGameManager.h"
 #include "platform/win32/Windows.h"
-
-namespace {
-
-// The game-flow services of the running program: the campaign's answers plus the shell's lock.
-class ShellFlowServices : public CampaignFlowServices {
-public:
-    void SetUserInterfaceLock(bool on) override
-    {
-        if (CBXShell* shell = GetBXShell()) shell->SetUILocked(on ? 1 : 0);
-    }
-};
-
-ShellFlowServices* g_flowServices = nullptr;
-
-} // namespace
-
-HRESULT CBXShell::SetResourceFolders()
-{
-    // The resource manager indexes "gfx" and the user's "Gfx" once it is part of the program.
-    CResourceManager* manager = GetResourceManager();
-    if (!manager) {
-        DebugError("Could not set resource manager base directory");
-        return E_FAIL;
-    }
-    return 0;
-}
-
-void CBXShell::GameInitialize()
-{
-    CTimeBlock block("GameInitialize: ");
-    if (!GetResourceManager()) DebugError("Could not set resource manager base directory");
-    DebugMessage("Initializing sound card.");
-    DebugMessage("initailizing bink");
-    InstallContentFactories();
-    ComputeDataHash();
-    DebugMessage("Create setup screens.");
-    if (PrefsFile* prefs = GetPreferences()) {
-        m_gfxForceTnL = prefs->ReadInt("Video", "GfxForceTnL", 0);
-        m_gfxForceNoBump = prefs->ReadInt("Video", "GfxForceNoBump", 0);
-        m_throttle = prefs->ReadInt("Video", "GfxThrottleFrameRate", 1);
-        m_gfxForceNoPointSprites = prefs->ReadInt("Video", "GfxForceNoPointSprites", 0);
-        m_gfxDisableDOF = prefs->ReadInt("Video", "GfxDisableDOF", 1);
-    }
-    CreateGame();
-    if (!m_processManager) m_processManager = new CProcessManager();
-    SetHandOverProcessManager(m_processManager);
-    if (classGame* game = GetGame()) InstallTurnIncrementProcess(game, m_processManager);
-    if (!g_flowServices) g_flowServices = new ShellFlowServices();
-    SetGameFlowServices(g_flowServices);
-    const unsigned long seed = static_cast<unsigned long>(std::time(nullptr));
-    GlobalMersenneTwister().Seed(seed);
-    srand(static_cast<unsigned int>(seed));
-    m_gameInitialised = 1;
-}
 
 void CBXShell::GameLoopInitialize()
 {
@@ -132,34 +77,4 @@ void CBXShell::GameLoop()
     (void)ticked;
     drawManager->ExecuteTaskPass();
     RenderGameFrame();
-}
-
-void CBXShell::GameUninitialize()
-{
-    if (classGame* game = GetGame()) game->SetCampaignRunning(0);
-    DebugMessage("GameUninitialize start");
-    if (m_processManager) {
-        m_processManager->RemoveAll(false);
-        ReleaseTurnIncrementProcess(m_processManager);
-        SetHandOverProcessManager(nullptr);
-        delete m_processManager;
-        m_processManager = nullptr;
-    }
-    DestroyGame();
-    SetGameFlowServices(nullptr);
-    delete g_flowServices;
-    g_flowServices = nullptr;
-    if (SaveGameManager* saves = GetSaveGameManager()) {
-        SetSaveGameManager(nullptr);
-        delete saves;
-    }
-    if (StringTableManager* strings = GetStringTables()) {
-        SetStringTables(nullptr);
-        delete strings;
-    }
-    if (PrefsFile* prefs = GetPreferences()) {
-        SetPreferences(nullptr);
-        delete prefs;
-    }
-    DebugMessage("GameUninitialize end");
 }

@@ -15,6 +15,9 @@
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/RegistryUtils.h"
 #include "game/campaign/SaveGameStream.h"
+#include "game/content/CCandidateFileList.h"
+#include "game/content/ContentFactories.h"
+#include "game/content/classCandidateFromFile.h"
 #include "game/online/CTidewellLaunchData.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CInterviewProcess.h"
@@ -343,6 +346,53 @@ TEST(ShellFiles, AWrongWorkingFolderMovesToTheInstallationPath)
     EXPECT_EQ(fs::current_path(), fs::canonical(Installation()));
     EXPECT_NE(Log().find("Incorrect working directory " + elsewhere.str()), std::string::npos);
     fs::current_path(previous);
+}
+
+// ---- Data files ----------------------------------------------------------------------------------
+
+TEST(ShellData, XmlFilesComeFromTheInstallationAndTheUserSubfoldersButNotFromPeers)
+{
+    Shell();
+    auto candidate = [](const char* key) {
+        return "<?xml version=\"1.0\"?>\n<PresidentialCandidates><Candidate InternalName=\"" + std::string(key) +
+               "\"><FirstName>F</FirstName><LastName>L</LastName></Candidate></PresidentialCandidates>\n";
+    };
+    const fs::path user = shellstandins::UserFolder();
+    fs::create_directories(Installation() / "Data" / "English");
+    fs::create_directories(Installation() / "Mods");
+    fs::create_directories(user / "Received" / "match1");
+    std::ofstream(Installation() / "Data" / "English" / "Stock.candidatexml") << candidate("StockOne");
+    std::ofstream(Installation() / "Data" / "English" / "Broken.candidatexml") << "<PresidentialCandidates><Candidate";
+    std::ofstream(Installation() / "Mods" / "Modded.candidatexml") << candidate("ModdedOne");
+    std::ofstream(user / "Loose.candidatexml") << candidate("LooseOne");
+    std::ofstream(user / "Candidates" / "Mine.candidatexml") << candidate("MineOne");
+    std::ofstream(user / "Received" / "match1" / "Peer.candidatexml") << candidate("PeerOne");
+
+    InstallContentFactories();
+    auto loaded = [](const char* key) {
+        classCandidateFromFile* found = CCandidateFileList::Get()->FindCandidate(key);
+        if (found) found->Release();
+        return found != nullptr;
+    };
+    for (int mods : {0, 1}) {
+        CCandidateFileList::Create();
+        Shell().SetModsEnabled(mods);
+        Shell().LoadXMLData();
+        EXPECT_TRUE(loaded("StockOne"));
+        EXPECT_TRUE(loaded("MineOne"));
+        EXPECT_FALSE(loaded("LooseOne"));   // only subfolders of the user folder
+        EXPECT_FALSE(loaded("PeerOne"));    // files a peer sent stay out of the player's data
+        EXPECT_EQ(loaded("ModdedOne"), mods == 1);
+        // The base snapshot is taken before the user's own files are read.
+        EXPECT_EQ(CCandidateFileList::Get()->GetBaseEntries().count("MineOne"), 0u);
+        EXPECT_EQ(CCandidateFileList::Get()->GetBaseEntries().count("StockOne"), 1u);
+        CCandidateFileList::Destroy();
+    }
+    Shell().SetModsEnabled(0);
+    EXPECT_NE(Log().find("LoadXMLData Error loading file"), std::string::npos);
+    EXPECT_NE(Log().find("Broken.candidatexml"), std::string::npos);
+    fs::remove_all(Installation() / "Mods");
+    fs::remove_all(Installation() / "Data" / "English");
 }
 
 // ---- Scheduled processes ----------------------------------------------------------------------
