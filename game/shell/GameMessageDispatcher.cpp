@@ -26,11 +26,36 @@
 #include "game/shell/SteamPlatform.h"
 #include "game/shell/GameMessageBytes.h"
 #include "game/shell/GameMessageSenders.h"
+#include "engine/foundation/CProcessManager.h"
+#include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CMoveCharacterProcess.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
 #include "platform/win32/Time.h"
 
 namespace {
+
+// Starts the flight of a confirmed move in the shell's processes. A candidate token's move is
+// marked as the local player's, or (in a single-player game) as the computer opponent's.
+void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multiplayer)
+{
+    CProcessManager* processes = GetHandOverProcessManager();
+    if (!processes) return;
+    MoveCharacterRecord record;
+    record.iconId = move.icon.iconId;
+    for (int i = 0; i < 3; ++i) record.target[i] = move.targetPosition[i];
+    record.targetState = move.targetState;
+    record.startTick = move.startTick;
+    record.extra = move.arrivalTick;
+    record.speedIndex = move.moveOption;
+    auto* process = new CMoveCharacterProcess(record);
+    if (IsCandidateIconType(move.icon.iconType)) {
+        const int32_t side = classGame::GetIconOwnerSide(move.icon);
+        if (side == localSide) process->SetType(CMoveCharacterProcess::kLocalCandidateType);
+        else if (!multiplayer && side >= 0) process->SetType(CMoveCharacterProcess::kComputerCandidateType);
+    }
+    processes->Attach(SmartPtr<CProcess>(process));
+}
 
 constexpr uint32_t kOpponentLeftMessage = 1531;
 constexpr uint32_t kEndCampaignMessage = 1532;
@@ -336,13 +361,16 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     case GAMEMSG_ICONMOVE: {
         const auto& move = std::get<IconMovePayload>(msg.payload);
         if (!ValidateMove(move)) break;
-        // The move itself (its animation and arrival) belongs to the map's move process; the
-        // campaign pays for it here, on every machine.
-        WorldWriteLock lock;
-        if (classPlayer* player = SidePlayer(GetIconOwnerSide(move.icon))) {
-            if (classCandidate* c = player->GetCandidate()) c->AddStamina(-move.staminaCost);
-            player->AdjustFunds(-move.moneyCost);
+        // The campaign pays for the move here, on every machine; the flight and the arrival
+        // belong to the move process.
+        {
+            WorldWriteLock lock;
+            if (classPlayer* player = SidePlayer(GetIconOwnerSide(move.icon))) {
+                if (classCandidate* c = player->GetCandidate()) c->AddStamina(-move.staminaCost);
+                player->AdjustFunds(-move.moneyCost);
+            }
         }
+        StartMoveProcess(move, localSide(), m_multiplayer != 0);
         break;
     }
 

@@ -44,3 +44,9 @@ inline bool IsRepIconType(int32_t type)
         return type >= 62 && type <= 81;
     }
 }
+
+// Redraws the map's icons after records changed (nothing before the map exists).
+void RefreshMapIcons();
+// The offset of a named frame of an icon's model (model units), false while the model is not
+// loaded (and always before the map exists).
+bool FindMapIconModelFrame(int32_t iconId, const char* frame, float offset[3]);

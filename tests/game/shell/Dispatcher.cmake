@@ -1,6 +1,6 @@
 # The game-message dispatcher, request builders and validators, network receipt and deferred lists.
 bx_add_test(NAME test_game_dispatcher
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DispatcherTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RequestsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/GuestRequestsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SetupExchangeTest.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DispatcherTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RequestsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/MoveCharacterTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/GuestRequestsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SetupExchangeTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/DispatcherSeatingTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/DispatcherStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp

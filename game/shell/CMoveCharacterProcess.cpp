@@ -1,0 +1,256 @@
+// A character's move across the map: the eased flight of its travelling icon and the arrival.
+#include "game/shell/CMoveCharacterProcess.h"
+
+#include <cmath>
+#include <map>
+
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/MersenneTwister.h"
+#include "game/campaign/CPoliticalActivist.h"
+#include "game/campaign/classCandidate.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/shell/GameMessages.h"
+#include "game/shell/MapIconTarget.h"
+#include "platform/win32/Windows.h"
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr float kSpeeds[] = {0.025f, 0.015f, 0.04f};
+constexpr float kTravellingScale = 0.125f;
+constexpr float kLift = 1.5f;   // the travelling icon flies this much towards the viewer
+
+std::map<int32_t, CMoveCharacterProcess*>& LiveMoves()
+{
+    static std::map<int32_t, CMoveCharacterProcess*> moves;
+    return moves;
+}
+
+// (x, y) turned by angle about z.
+void TurnAboutZ(const float in[3], float angle, float out[3])
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    out[0] = in[0] * c - in[1] * s;
+    out[1] = in[0] * s + in[1] * c;
+    out[2] = in[2];
+}
+
+void TurnAboutX(const float in[3], float angle, float out[3])
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    out[0] = in[0];
+    out[1] = in[1] * c - in[2] * s;
+    out[2] = in[1] * s + in[2] * c;
+}
+
+// Marks the icon's character as standing in (or moving to) a state.
+void MarkCharacter(const GameMessageIcon& icon, int32_t state)
+{
+    classWorld* world = GetWorld();
+    if (!world) return;
+    WorldWriteLock lock;
+    if (IsActivistIconType(icon.iconType)) {
+        if (CPoliticalActivist* activist = world->FindActivist(icon.ownerObjectId)) activist->SetState(static_cast<uint32_t>(state));
+        return;
+    }
+    classPlayer* player = world->GetPlayer(classGame::GetIconOwnerSide(icon));
+    if (!player) return;
+    if (IsCandidateIconType(icon.iconType)) {
+        if (classCandidate* candidate = player->GetCandidate()) candidate->SetCurrentState(state);
+    } else if (IsRunningMateIconType(icon.iconType)) {
+        if (classCandidate* mate = player->GetRunningMate()) mate->SetCurrentState(state);
+    }
+}
+
+} // namespace
+
+float CMoveCharacterProcess::Ease(float progress) { return (std::sin((progress - 0.5f) * kPi) + 1.0f) / 2.0f; }
+
+float CMoveCharacterProcess::SpeedOf(int32_t index)
+{
+    return index >= 0 && index < 3 ? kSpeeds[index] : kSpeeds[0];
+}
+
+CMoveCharacterProcess* CMoveCharacterProcess::FindMove(int32_t iconId)
+{
+    auto found = LiveMoves().find(iconId);
+    return found == LiveMoves().end() ? nullptr : found->second;
+}
+
+CMoveCharacterProcess::CMoveCharacterProcess(const MoveCharacterRecord& record)
+    : CProcess(kProcessType), m_record(record), m_speed(SpeedOf(record.speedIndex))
+{
+    // A second move of the same icon replaces the first in the registry; the first no longer
+    // unregisters it.
+    if (CMoveCharacterProcess* earlier = FindMove(record.iconId)) earlier->m_registered = false;
+    LiveMoves()[record.iconId] = this;
+    m_registered = true;
+}
+
+CMoveCharacterProcess::~CMoveCharacterProcess()
+{
+    if (m_registered) LiveMoves().erase(m_record.iconId);
+    if (classGame* game = GetGame()) {
+        if (m_markedType == kComputerCandidateType) game->SetComputerMoveUnderWay(false);
+        if (m_markedType == kLocalCandidateType) game->SetLocalMoveUnderWay(false);
+    }
+}
+
+void CMoveCharacterProcess::OnInitialize()
+{
+    m_started = true;
+    const int type = GetType();
+    if (classGame* game = GetGame()) {
+        if (type == kComputerCandidateType) {
+            if (game->IsComputerMoveUnderWay()) DebugMessage("AI Doing double move...");
+            game->SetComputerMoveUnderWay(true);
+            m_markedType = type;
+        } else if (type == kLocalCandidateType) {
+            game->SetLocalMoveUnderWay(true);
+            m_markedType = type;
+        }
+    }
+
+    CMapIconManager* manager = GetMapIconManager();
+    GameMessageIcon icon;
+    if (!manager || !FindMapIconRecord(*manager, m_record.iconId, icon)) {
+        Kill();
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        m_start[i] = icon.position[i];
+        m_direction[i] = m_record.target[i] - icon.position[i];
+    }
+    m_start[2] -= kLift;
+    m_total = std::sqrt(m_direction[0] * m_direction[0] + m_direction[1] * m_direction[1] + m_direction[2] * m_direction[2]);
+    m_travelled = static_cast<float>(m_record.elapsedMs) * m_speed;
+    // A move to where the icon stands has no direction: it arrives at its first update.
+    if (m_total > 0.0f) {
+        for (float& d : m_direction) d /= m_total;
+        const float down[3] = {0.0f, -1.0f, 0.0f};
+        m_heading = std::acos(std::fmax(-1.0f, std::fmin(1.0f, -m_direction[1])));
+        float turned[3];
+        TurnAboutZ(down, m_heading, turned);
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(turned[i] - m_direction[i]) > 0.01f) {
+                m_heading = -m_heading;
+                break;
+            }
+        }
+    }
+
+    icon.stateIndex = -1;
+    icon.flags |= 1;
+    ApplyAddIconRecord(*manager, icon);
+    MarkCharacter(icon, m_record.targetState);
+
+    GameMessageIcon travelling = icon;
+    travelling.flags |= 1;
+    for (int i = 0; i < 3; ++i) travelling.second[i] = m_direction[i];
+    travelling.stateIndex = -1;
+    travelling.scale[0] = travelling.scale[1] = kTravellingScale;
+    const bool secondParty = IsRepIconType(icon.iconType);
+    travelling.iconType = secondParty ? 86 : 85;
+    travelling.modelKind = secondParty ? 41 : 40;
+    travelling.iconId = static_cast<int32_t>((static_cast<uint32_t>(m_record.startTick) << 16) | 0xFF00u |
+                                             (static_cast<uint32_t>(travelling.iconType) & 0xFFu));
+    m_travellingIcon = travelling.iconId;
+    if (classGame* game = GetGame()) game->SendAddIcon(travelling);
+}
+
+void CMoveCharacterProcess::OnUpdate(unsigned long ms)
+{
+    CProcess::OnUpdate(ms);
+    if (IsDead() || !m_started) return;
+    classGame* game = GetGame();
+    if (!game || game->GetGameState() < m_record.startTick) return;
+
+    const float step = m_speed * static_cast<float>(ms);
+    const float remaining = m_total - m_travelled;
+    if (step >= remaining) {
+        Arrive();
+        return;
+    }
+    m_travelled += step;
+    CMapIconManager* manager = GetMapIconManager();
+    const float progress = m_travelled / m_total;
+    if (progress >= 0.75f && manager) {
+        GameMessageIcon icon;
+        if (FindMapIconRecord(*manager, m_record.iconId, icon) && icon.stateIndex != m_record.targetState)
+            RefreshMapIcons();
+    }
+    if (!m_offsetsRead) {
+        // The travelling model comes with the map's next frames; until then the path goes on
+        // without it.
+        float candidate[3];
+        if (!FindMapIconModelFrame(m_travellingIcon, "Candidate", candidate)) return;
+        for (int i = 0; i < 3; ++i) m_characterOffset[i] = candidate[i] * kTravellingScale;
+        for (const char* name : {"Emitter1", "Emitter2"}) {
+            float offset[3];
+            if (!FindMapIconModelFrame(m_travellingIcon, name, offset)) continue;
+            for (int i = 0; i < 3; ++i) m_emitterOffsets[m_emitters][i] = offset[i] * kTravellingScale;
+            ++m_emitters;
+        }
+        m_offsetsRead = true;
+    }
+    PlaceTravellingIcon();
+}
+
+void CMoveCharacterProcess::GetPosition(float out[3]) const
+{
+    const float progress = m_total > 0.0f ? std::fmin(1.0f, m_travelled / m_total) : 1.0f;
+    const float along = Ease(progress) * m_total;
+    for (int i = 0; i < 3; ++i) out[i] = m_start[i] + m_direction[i] * along;
+}
+
+void CMoveCharacterProcess::PlaceTravellingIcon()
+{
+    CMapIconManager* manager = GetMapIconManager();
+    GameMessageIcon travelling;
+    if (!manager || !FindMapIconRecord(*manager, m_travellingIcon, travelling)) return;
+    float position[3], upright[3], turned[3];
+    GetPosition(position);
+    TurnAboutX(m_characterOffset, -kPi / 2.0f, upright);
+    TurnAboutZ(upright, m_heading, turned);
+    for (int i = 0; i < 3; ++i) travelling.position[i] = position[i] + turned[i];
+    travelling.scale[0] = travelling.scale[1] = kTravellingScale;
+    travelling.second[0] = -std::sin(m_heading + kPi);
+    travelling.second[1] = std::cos(m_heading + kPi);
+    travelling.second[2] = 0.0f;
+    ApplyAddIconRecord(*manager, travelling);
+}
+
+void CMoveCharacterProcess::Arrive()
+{
+    m_arrived = true;
+    m_travelled = m_total;
+    CMapIconManager* manager = GetMapIconManager();
+    GameMessageIcon icon;
+    const bool found = manager && FindMapIconRecord(*manager, m_record.iconId, icon);
+    if (found) {
+        for (int i = 0; i < 3; ++i) icon.position[i] = m_record.target[i];
+        icon.stateIndex = m_record.targetState;
+        if (IsCandidateIconType(icon.iconType) || IsRunningMateIconType(icon.iconType)) {
+            icon.scale[0] = icon.scale[1] = 0.35f;
+        } else if (IsAgentIconType(icon.iconType) || IsActivistIconType(icon.iconType)) {
+            icon.scale[0] = 0.25f;
+            icon.scale[1] = 0.3f;
+        } else {
+            icon.scale[0] = icon.scale[1] = 1.0f;
+        }
+        // Which way the figure faces is cosmetic: drawn apart from the game's generator.
+        const float facing = static_cast<float>(CosmeticMersenneTwister().RandomBelow(360)) * kPi / 180.0f;
+        icon.second[0] = std::sin(facing);
+        icon.second[1] = -std::cos(facing);
+        icon.second[2] = 0.0f;
+        ApplyAddIconRecord(*manager, icon);
+    }
+    classGame* game = GetGame();
+    if (game && m_travellingIcon != -1) game->RequestDeleteIcon(m_travellingIcon);
+    RefreshMapIcons();
+    if (found) MarkCharacter(icon, m_record.targetState);
+    Kill();
+    if (game) PostMessageA(game->GetMainWindowHandle(), kArrivalMessage, static_cast<WPARAM>(m_record.iconId), 0);
+}

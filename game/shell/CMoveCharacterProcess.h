@@ -1,0 +1,75 @@
+// A confirmed move of a character's map icon: from the move's tick on, a travelling icon flies
+// along an eased path to the target state; on arrival the character's icon stands there and the
+// main window hears of it.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/foundation/CProcess.h"
+
+// The ten words a confirmed move hands to its process.
+struct MoveCharacterRecord {
+    int32_t iconId = -1;
+    float target[3] = {0, 0, 0};
+    int32_t targetState = -1;
+    int32_t startTick = 0;
+    int32_t extra = 0;           // carried, not used by the move
+    int32_t speedIndex = 0;      // 0, 1 or 2
+    int32_t elapsedMs = 0;       // already gone since the start tick
+    int32_t unused = 0;
+};
+
+class CMoveCharacterProcess : public CProcess {
+public:
+    static constexpr int kProcessType = 13;
+    static constexpr int kComputerCandidateType = 11;   // the computer opponent's candidate
+    static constexpr int kLocalCandidateType = 12;      // the local player's candidate
+    // The window message of an arrival: (icon identifier, 0).
+    static constexpr uint32_t kArrivalMessage = 1533;
+
+    explicit CMoveCharacterProcess(const MoveCharacterRecord& record);
+    ~CMoveCharacterProcess() override;
+
+    void OnInitialize() override;
+    void OnUpdate(unsigned long ms) override;
+
+    // (sin((t - 0.5) pi) + 1) / 2: slow off, fast in the middle, slow in.
+    static float Ease(float progress);
+    // The game controller's marks of a running computer or local candidate move are set at the
+    // start of a move of those types and cleared when it goes.
+    // Map units per millisecond of a speed index (an unknown index moves at the first speed).
+    static float SpeedOf(int32_t index);
+    // The live move of an icon, or null.
+    static CMoveCharacterProcess* FindMove(int32_t iconId);
+
+    const MoveCharacterRecord& GetRecord() const { return m_record; }
+    float GetTotalDistance() const { return m_total; }
+    float GetTravelled() const { return m_travelled; }
+    float GetHeading() const { return m_heading; }
+    int32_t GetTravellingIconId() const { return m_travellingIcon; }
+    bool HasArrived() const { return m_arrived; }
+    // Where the path stands now (start position plus the eased share of the way).
+    void GetPosition(float out[3]) const;
+
+private:
+    void Arrive();
+    void PlaceTravellingIcon();
+
+    MoveCharacterRecord m_record;
+    float m_speed = 0.025f;
+    float m_start[3] = {0, 0, 0};
+    float m_direction[3] = {0, 0, 0};
+    float m_total = 0.0f;
+    float m_travelled = 0.0f;
+    float m_heading = 0.0f;
+    int32_t m_travellingIcon = -1;
+    int32_t m_effects[2] = {-1, -1};
+    float m_emitterOffsets[2][3] = {};
+    float m_characterOffset[3] = {};
+    int m_emitters = 0;
+    bool m_offsetsRead = false;
+    bool m_started = false;
+    bool m_arrived = false;
+    bool m_registered = false;
+    int m_markedType = 0;
+};

@@ -1,0 +1,137 @@
+// The flight of a confirmed move across the map: its timing at each speed, the eased path, the
+// arrival, the moves that have nowhere to go, and the dispatcher starting it.
+#include <cmath>
+
+#include "engine/foundation/CProcessManager.h"
+#include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CMoveCharacterProcess.h"
+#include "game/shell/MapIconTarget.h"
+#include "tests/game/shell/DispatcherFixture.h"
+
+namespace dispatchtest {
+namespace {
+
+class MoveCharacter : public Dispatcher {
+protected:
+    void SetUp() override
+    {
+        Dispatcher::SetUp();
+        g_iconManager = &icons;
+        GameMessageIcon icon;
+        icon.iconId = 7;
+        icon.iconType = 1;
+        icon.stateIndex = 0;
+        icons.icons[7] = icon;   // at the origin
+        game->SetGameState(5);
+    }
+    void TearDown() override
+    {
+        g_iconManager = nullptr;
+        Dispatcher::TearDown();
+    }
+    MoveCharacterRecord Record(float x, float y, int32_t speed, int32_t elapsed = 0) const
+    {
+        MoveCharacterRecord record;
+        record.iconId = 7;
+        record.target[0] = x;
+        record.target[1] = y;
+        record.targetState = 1;
+        record.startTick = 5;
+        record.speedIndex = speed;
+        record.elapsedMs = elapsed;
+        return record;
+    }
+    CMapIconManager icons;
+};
+
+TEST_F(MoveCharacter, TheFastestSpeedCrossesTwentyUnitsInHalfASecond)
+{
+    for (int32_t elapsed : {0, 200}) {
+        CMoveCharacterProcess move(Record(0, -20, 2, elapsed));
+        move.OnUpdate(0);   // the start
+        ASSERT_FALSE(move.IsDead());
+        EXPECT_FLOAT_EQ(move.GetTotalDistance(), 20.0f);
+        move.OnUpdate(static_cast<unsigned long>(499 - elapsed));
+        EXPECT_FALSE(move.HasArrived()) << elapsed;
+        move.OnUpdate(2);
+        EXPECT_TRUE(move.HasArrived()) << elapsed;
+        EXPECT_TRUE(move.IsDead());
+        const GameMessageIcon& icon = icons.icons[7];
+        EXPECT_EQ(icon.stateIndex, 1);
+        EXPECT_FLOAT_EQ(icon.position[1], -20.0f);
+        EXPECT_FLOAT_EQ(icon.scale[0], 0.35f);   // a candidate token
+        icons.icons[7].position[1] = 0.0f;
+        icons.icons[7].stateIndex = 0;
+    }
+}
+
+TEST_F(MoveCharacter, ThePathIsEasedAndWaitsForItsTick)
+{
+    EXPECT_FLOAT_EQ(CMoveCharacterProcess::Ease(0.5f), 0.5f);
+    EXPECT_NEAR(CMoveCharacterProcess::Ease(0.25f), 0.1464f, 1e-4);
+    EXPECT_FLOAT_EQ(CMoveCharacterProcess::SpeedOf(1), 0.015f);
+
+    game->SetGameState(4);
+    CMoveCharacterProcess move(Record(20, 0, 0));   // 0.025 units a millisecond: 800 ms
+    move.OnUpdate(0);
+    move.OnUpdate(400);
+    EXPECT_FLOAT_EQ(move.GetTravelled(), 0.0f);   // the tick has not come
+    game->SetGameState(5);
+    move.OnUpdate(400);
+    float at[3];
+    move.GetPosition(at);
+    EXPECT_NEAR(at[0], 10.0f, 1e-3);   // halfway in time is halfway in distance
+    EXPECT_FLOAT_EQ(at[2], -1.5f);     // flying above the map
+    EXPECT_NEAR(move.GetHeading(), std::acos(-1.0f) / 2.0f, 1e-4);   // (0,-1) turned to (1,0)
+    // The travelling icon went out for the map; the character's icon stands in no state.
+    EXPECT_NE(move.GetTravellingIconId(), -1);
+    EXPECT_EQ(icons.icons[7].stateIndex, -1);
+}
+
+TEST_F(MoveCharacter, MovesWithNowhereToGoEndAtOnce)
+{
+    // A move to where the icon stands arrives at its first update, without a direction.
+    CMoveCharacterProcess still(Record(0, 0, 1));
+    still.OnUpdate(0);
+    still.OnUpdate(16);
+    EXPECT_TRUE(still.HasArrived());
+    EXPECT_FALSE(std::isnan(still.GetHeading()));
+    EXPECT_EQ(icons.icons[7].stateIndex, 1);
+
+    // Without its icon (or without the map) the move ends at once; its mark goes with it.
+    icons.icons.erase(7);
+    {
+        CMoveCharacterProcess lost(Record(3, 4, 0));
+        lost.SetType(CMoveCharacterProcess::kLocalCandidateType);
+        EXPECT_EQ(CMoveCharacterProcess::FindMove(7), &lost);
+        lost.OnUpdate(0);
+        EXPECT_TRUE(lost.IsDead());
+        EXPECT_TRUE(game->IsLocalMoveUnderWay());
+    }
+    EXPECT_FALSE(game->IsLocalMoveUnderWay());
+    EXPECT_EQ(CMoveCharacterProcess::FindMove(7), nullptr);
+}
+
+TEST_F(MoveCharacter, AConfirmedMoveStartsItsFlight)
+{
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    IconMovePayload move;
+    move.icon = icons.icons[7];
+    move.targetState = 1;
+    move.targetPosition[0] = 4.0f;
+    const int32_t side = classGame::GetIconOwnerSide(move.icon);
+    ASSERT_GE(side, 0);
+    ASSERT_TRUE(game->RequestMoveIcon(move, nullptr));
+    Pump();
+    ProcessList found;
+    processes.FindProcessesOfType(side == 0 ? CMoveCharacterProcess::kLocalCandidateType
+                                            : CMoveCharacterProcess::kComputerCandidateType,
+                                  found, true, -1);
+    EXPECT_EQ(found.size(), 1u);
+    processes.RemoveAll(true);
+    SetHandOverProcessManager(nullptr);
+}
+
+}  // namespace
+}  // namespace dispatchtest
