@@ -22,6 +22,10 @@ public:
     void ReportGameUnderway();
     void ReportPlayerJoined();
     std::string GetGameHostName() const;
+    // Asks the service for the newest version information; IsAppUpdateRequired (refresh 1)
+    // answers 1 when the platform reports that this version must be updated.
+    void RequestVersionInfoRefresh();
+    int IsAppUpdateRequired(int refresh);
 };
 
 // The bridge, created on first use.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/foundation/CProcessManager.h"
 #include "game/shell/CBasicGameShell.h"
 
 class CMonitorList;
@@ -71,6 +72,21 @@ public:
     const std::string& GetDataHash();
 
     // ---- Game services ----------------------------------------------------------------------
+    // 1 when the online service says this version must be updated (0 without the service).
+    int IsAppUpdateRequired();
+    // Asks the version service at the address: 0 with the version (the reply's text after its
+    // first "=", without its last "." part), 2 on a failure or a reply without "=", 3 when
+    // there is no connection.
+    int QueryLatestVersion(const char* address, std::string* version);
+    static bool ParseVersionReply(const std::string& reply, std::string* version);
+    // The newest saved game's path (empty without one).
+    void GetNewestSaveGame(std::string& path);
+    void FindProcessesOfType(int type, ProcessList& out);
+    // The map's outlines and icon scale (the scale factor is 1 - (5 - rate) / 25).
+    void SetDrawOutlines(int32_t on);
+    void SetMapIconScaleRate(float rate);
+    int32_t GetMapIconScaleRate() const;
+
     // Deletes a file of the user folder only; 1 when it deleted.
     int DeleteUserFile(const char* path);
     // Imports a candidate file or package named on the command line; 1 when none was named.
@@ -81,7 +97,7 @@ private:
     int32_t m_throttle = 1;
     int32_t m_outlines = 1;
     int32_t m_iconOnly = 0;
-    int32_t m_mapIconScaleRate = 5;
+    float m_mapIconScaleRate = 5.0f;
     int32_t m_enableToolTips = 1;
     uint32_t m_garbageCollectionCounter = 0;
     int32_t m_modsEnabled = 0, m_startModsEnabled = 0;
@@ -94,6 +110,11 @@ CBXShell* GetBXShell();
 // The shell factory: the one game shell, created at the first call; null in the hash-only
 // mode (the command line holds the word "/hash"), which writes "hash.txt" first.
 CBXShell* CreateGameShell(const char* commandLine);
+
+// The main window of the global shell (every game-message sender posts to it), and its latest
+// wheel value, which the map reads when it zooms; none and 0 without a shell.
+HWND GetMainWindowHandle();
+int16_t GetMainWheelDelta();
 
 // Hides every top-level window under the shell's root window.
 void HideAllGameWindows();

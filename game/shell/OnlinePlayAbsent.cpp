@@ -4,6 +4,8 @@
 #include "game/online/CTidewellLaunchData.h"
 #include "game/online/CTidewellReactor.h"
 #include "game/online/FacebookClient.h"
+#include "game/online/HTTPPoster.h"
+#include "platform/win32/Errors.h"
 
 CTidewellLaunchData* GetTidewellLaunchData() { return nullptr; }
 CTidewellLaunchData::~CTidewellLaunchData() = default;
@@ -24,3 +26,15 @@ CTidewellReactor* FindTidewellReactor() { return nullptr; }
 bool CTidewellReactor::Login() { return false; }
 bool CTidewellReactor::FetchAchievements(std::vector<uint32_t>&) { return false; }
 bool CTidewellReactor::PostAchievements(const std::vector<uint32_t>&) { return false; }
+CTidewellReactor* GetTidewellReactor() { return nullptr; }
+void CTidewellReactor::RequestVersionInfoRefresh() {}
+int CTidewellReactor::IsAppUpdateRequired(int) { return 0; }
+
+// Without the online play nothing can be posted: every post answers "not connected".
+HTTPPoster::HTTPPoster(const char* name, const char* address) : m_name(name ? name : ""), m_address(address ? address : "") {}
+HTTPPoster::~HTTPPoster() = default;
+uint32_t HTTPPoster::Post(const char*, std::string* reply)
+{
+    if (reply) reply->clear();
+    return ERROR_NOT_CONNECTED;
+}

@@ -8,6 +8,7 @@
 #include "game/online/CTidewellLaunchData.h"
 #include "game/online/CTidewellReactor.h"
 #include "game/online/FacebookClient.h"
+#include "game/online/HTTPPoster.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/ShellRootWindow.h"
 
@@ -56,6 +57,12 @@ std::vector<Event>& Delivered()
 void SetRootReady(bool ready) { g_rootReady = ready; }
 const std::filesystem::path& Home() { return g_home; }
 std::filesystem::path UserFolder() { return g_home / "Documents" / "My Games" / "Ballotrix"; }
+
+PosterRecord& Poster()
+{
+    static PosterRecord record;
+    return record;
+}
 
 } // namespace shellstandins
 
@@ -112,3 +119,17 @@ CTidewellReactor* FindTidewellReactor() { return nullptr; }
 bool CTidewellReactor::Login() { return false; }
 bool CTidewellReactor::FetchAchievements(std::vector<uint32_t>&) { return false; }
 bool CTidewellReactor::PostAchievements(const std::vector<uint32_t>&) { return false; }
+CTidewellReactor* GetTidewellReactor() { return nullptr; }
+void CTidewellReactor::RequestVersionInfoRefresh() {}
+int CTidewellReactor::IsAppUpdateRequired(int) { return 0; }
+
+HTTPPoster::HTTPPoster(const char* name, const char* address) : m_name(name ? name : ""), m_address(address ? address : "") {}
+HTTPPoster::~HTTPPoster() = default;
+uint32_t HTTPPoster::Post(const char* request, std::string* reply)
+{
+    shellstandins::Poster().name = m_name;
+    shellstandins::Poster().address = m_address;
+    shellstandins::Poster().request = request ? request : "";
+    if (reply) *reply = shellstandins::Poster().reply;
+    return shellstandins::Poster().result;
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace shellstandins {
@@ -24,5 +25,12 @@ void SetRootReady(bool ready);
 const std::filesystem::path& Home();
 // The user folder the shell makes there.
 std::filesystem::path UserFolder();
+
+// What the stand-in HTTP poster was given and answers.
+struct PosterRecord {
+    std::string name, address, request, reply;
+    uint32_t result = 0;
+};
+PosterRecord& Poster();
 
 } // namespace shellstandins

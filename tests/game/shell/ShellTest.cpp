@@ -348,6 +348,49 @@ TEST(ShellFiles, AWrongWorkingFolderMovesToTheInstallationPath)
     fs::current_path(previous);
 }
 
+// ---- Services -------------------------------------------------------------------------------------
+
+TEST(ShellServices, TheVersionQueryReadsTheReplyAfterItsEqualsSign)
+{
+    auto& poster = shellstandins::Poster();
+    struct Case {
+        const char* reply;
+        uint32_t result;
+        int answer;
+        const char* version;
+    } cases[] = {
+        {"Version=1.00.7", 0, 0, "1.00"},
+        {"Version=2", 0, 0, "2"},
+        {"no version here", 0, 2, ""},
+        {"", ERROR_NOT_CONNECTED, 3, ""},
+        {"", 12029, 2, ""},
+    };
+    for (const Case& c : cases) {
+        poster.reply = c.reply;
+        poster.result = c.result;
+        std::string version;
+        EXPECT_EQ(Shell().QueryLatestVersion("https://versions.example/q", &version), c.answer) << c.reply;
+        EXPECT_EQ(version, c.version) << c.reply;
+    }
+    EXPECT_EQ(poster.name, "The Ballotrix 2012");
+    EXPECT_EQ(poster.address, "https://versions.example/q");
+    EXPECT_EQ(poster.request, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><RpcRequest><RpcMethod>Version</RpcMethod></RpcRequest>");
+    EXPECT_EQ(Shell().IsAppUpdateRequired(), 0);   // no online service
+}
+
+TEST(ShellServices, TheIconScaleRateAndTheMainWindowOfTheShell)
+{
+    Shell().SetMapIconScaleRate(3.0f);
+    EXPECT_EQ(Shell().GetMapIconScaleRate(), 3);
+    Shell().SetDrawOutlines(0);
+    EXPECT_EQ(Shell().GetDrawOutlines(), 0);
+    Shell().SetDrawOutlines(1);
+    EXPECT_EQ(GetMainWindowHandle(), Shell().GetWindowHandle());
+    std::string newest = "stale";
+    Shell().GetNewestSaveGame(newest);
+    EXPECT_TRUE(newest.empty());   // no save manager before the game loop starts
+}
+
 // ---- Data files ----------------------------------------------------------------------------------
 
 TEST(ShellData, XmlFilesComeFromTheInstallationAndTheUserSubfoldersButNotFromPeers)

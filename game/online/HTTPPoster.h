@@ -1,0 +1,22 @@
+// The online bridge's HTTP poster (declared here for the shell; the poster itself is built with
+// the online play): one request text posted to one address, the reply text collected.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class HTTPPoster {
+public:
+    // name: how the poster names itself to the server.
+    HTTPPoster(const char* name, const char* address);
+    ~HTTPPoster();
+    HTTPPoster(const HTTPPoster&) = delete;
+    HTTPPoster& operator=(const HTTPPoster&) = delete;
+
+    // 0 with the reply, or a Windows error code (ERROR_NOT_CONNECTED without a connection).
+    uint32_t Post(const char* request, std::string* reply);
+
+private:
+    std::string m_name;
+    std::string m_address;
+};
