@@ -27,6 +27,7 @@
 #include "platform/win32/Windows.h"
 #include "tests/game/shell/ShellStandIns.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 using shellstandins::Delivered;
@@ -322,6 +323,7 @@ TEST(ShellCommandLine, TheFirstWordNamingACandidateFileIsImported)
 
 TEST(ShellFiles, UserFilesAreDeletedOnlyInsideTheUserFolder)
 {
+    Shell();   // makes the user folders
     const fs::path user = shellstandins::UserFolder();
     std::ofstream(user / "Snapshots" / "a.png") << "x";
     bxtest::TempDir outside;
@@ -346,6 +348,30 @@ TEST(ShellFiles, AWrongWorkingFolderMovesToTheInstallationPath)
     EXPECT_EQ(fs::current_path(), fs::canonical(Installation()));
     EXPECT_NE(Log().find("Incorrect working directory " + elsewhere.str()), std::string::npos);
     fs::current_path(previous);
+}
+
+TEST(ShellFiles, TheInstallationShipsTheWindowIconAndTheArrowCursor)
+{
+    const fs::path previous = fs::current_path();
+    fs::current_path(bxtest::contentDir());
+    EXPECT_NE(LoadIconA(nullptr, MAKEINTRESOURCEA(103)), nullptr);
+    EXPECT_NE(LoadCursorA(nullptr, MAKEINTRESOURCEA(104)), nullptr);
+    fs::current_path(previous);
+    // Both keep their transparency: 32 bits a pixel with an alpha channel; the arrow's tip (the
+    // hot spot) is its top-left pixel.
+    for (const char* name : {"Icon103.bmp", "Cursor104.bmp"}) {
+        SDL_Surface* image = SDL_LoadBMP((bxtest::contentDir() / "Resources" / name).c_str());
+        ASSERT_NE(image, nullptr) << name;
+        EXPECT_EQ(image->w, 32);
+        EXPECT_NE(image->format->Amask, 0u) << name;
+        SDL_FreeSurface(image);
+    }
+    SDL_Surface* cursor = SDL_LoadBMP((bxtest::contentDir() / "Resources" / "Cursor104.bmp").c_str());
+    ASSERT_NE(cursor, nullptr);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(static_cast<const Uint32*>(cursor->pixels)[0], cursor->format, &r, &g, &b, &a);
+    EXPECT_EQ(a, 255);
+    SDL_FreeSurface(cursor);
 }
 
 // ---- Services -------------------------------------------------------------------------------------
