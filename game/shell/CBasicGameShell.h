@@ -53,6 +53,13 @@ public:
     // path that holds it; else logs, shows a box when asked, and answers 0.
     int CheckWorkingFolder(int showBox);
 
+    // ---- The main loop ----------------------------------------------------------------------
+    // One pass of the main loop's message handling: with a budget of 40, at most 39 queued
+    // messages are translated and dispatched; the next stays queued for the following pass.
+    // Sets quit (and stops) when the quit message is taken. The number of messages handled.
+    static constexpr int kMessagesPerPass = 40;
+    static int PumpMessagePass(bool* quit);
+
     // ---- Processes, lock, quitting --------------------------------------------------------
     void AttachProcess(CProcess* process);      // dropped without a process manager
     void KillProcessesOfType(int type);

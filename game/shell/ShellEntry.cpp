@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kMessagesPerPass = 40;
-
 // Ends the run early: every early exit answers 0 and leaves an existing shell to the system.
 int EarlyExit() { return 0; }
 
@@ -65,19 +63,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand)
     shell->CreateRootWindow();
     curl_global_init(CURL_GLOBAL_ALL);
 
-    MSG msg{};
     for (;;) {
         bool quit = false;
-        for (int budget = kMessagesPerPass;;) {
-            --budget;
-            if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) || budget == 0) break;
-            if (GetMessageA(&msg, nullptr, 0, 0) == 0) {
-                quit = true;
-                break;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        CBasicGameShell::PumpMessagePass(&quit);
         if (quit) break;
         if (CDrawManager* drawManager = GetDrawManager(); drawManager && drawManager->IsDeviceLost()) shell->OnDeviceReset();
         if (!shell->IsQuitting()) shell->GameLoop();

@@ -219,6 +219,24 @@ TEST_F(ShellInput, SdlInputReachesTheToolkitThroughTheMainWindow)
     DestroyWindow(window);
 }
 
+TEST(ShellMainLoop, APassHandlesAtMost39MessagesAndStopsAtTheQuitMessage)
+{
+    MSG drain;
+    while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {}
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_USER + 7, i, 0));
+    bool quit = true;
+    EXPECT_EQ(CBasicGameShell::PumpMessagePass(&quit), 39);
+    EXPECT_FALSE(quit);
+    MSG next;
+    ASSERT_TRUE(PeekMessageA(&next, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(next.wParam, 39u);   // the 40th stays queued, in order
+    PostQuitMessage(0);
+    EXPECT_EQ(CBasicGameShell::PumpMessagePass(&quit), 11);
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(CBasicGameShell::PumpMessagePass(&quit), 0);
+    EXPECT_FALSE(quit);
+}
+
 // ---- Preferences -------------------------------------------------------------------------------
 
 void WriteDefaults(int reset)
