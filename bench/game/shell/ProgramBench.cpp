@@ -1,5 +1,14 @@
 // The game program's start: process start to the first presented frame (the program ends
 // after it, so the time includes its shut-down), and one empty frame of the running program.
+//
+// Measured on the 8-core build machine (offscreen llvmpipe, others building at the same time,
+// load 20-27): StartToFirstPresent 2.27-2.41 s a run, single runs 1.4-2.1 s; EmptyFrame 17.6 ms.
+// Where a start's time goes (strace time stamps of the log): loading the program's libraries
+// 0.13 s and their relocations 0.14 s; the start-up system check 0.57 s, nearly all of it the
+// first GL context of its display survey (Mesa loads LLVM here, which the device would load
+// otherwise); the device 0.68 s, most of it the kernel zero-filling the 4x multisampled back
+// buffer's pages; the draw manager's set-up after the device 0.27 s. The shell's own steps
+// (preferences, command line, string tables, resource folders) take under 0.1 s together.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

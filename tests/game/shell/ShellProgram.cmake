@@ -24,3 +24,8 @@ bx_add_test(NAME test_shell_display
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ShellDisplayTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp
   LIBS -Wl,--start-group game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
   LABELS unit gl)
+
+bx_add_fuzz(NAME fuzz_shell_preferences
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzPreferences.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp
+  LIBS -Wl,--start-group game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/prefs)
