@@ -111,6 +111,12 @@ TEST_F(ProgramRun, AFixedNumberOfFramesEndsNormally)
     ASSERT_NE(entering, std::string::npos) << log;
     EXPECT_NE(log.find("Shell initialization complete", entering), std::string::npos);
     EXPECT_NE(log.find("***** Initializing Game *****", entering), std::string::npos);
+    // The game's services start in order, and every shipped data file loads.
+    const size_t sound = log.find("Initializing sound card.", entering);
+    ASSERT_NE(sound, std::string::npos);
+    EXPECT_NE(log.find("Create setup screens.", sound), std::string::npos);
+    EXPECT_EQ(log.find("LoadXMLData Error"), std::string::npos);
+    EXPECT_EQ(log.find("Could not set resource manager base directory"), std::string::npos);
     EXPECT_NE(log.find("WM_CLOSE message received.", entering), std::string::npos);
     EXPECT_NE(log.find("Main Shell terminating normally", entering), std::string::npos);
     EXPECT_EQ(bxtest::readFile(lastErrors_).find("] "), std::string::npos) << "a box was shown";
@@ -142,6 +148,15 @@ TEST_F(ProgramRun, ASecondInstanceEndsAtOnceAndSigtermClosesTheFirst)
     kill(first, SIGTERM);
     EXPECT_EQ(Wait(first), 1);
     EXPECT_NE(Log().find("Main Shell terminating normally"), std::string::npos);
+}
+
+TEST_F(ProgramRun, WithTheRenderThreadTheGameStillStartsAndEnds)
+{
+    ASSERT_EQ(Run({"-GFXTHREAD", "-W"}, {"BX_QUIT_AFTER_FRAMES=3"}), 1);
+    const std::string log = Log();
+    EXPECT_NE(log.find("***** Initializing Game *****"), std::string::npos);
+    EXPECT_NE(log.find("Set update timer."), std::string::npos);
+    EXPECT_NE(log.find("Main Shell terminating normally"), std::string::npos);
 }
 
 TEST_F(ProgramRun, FullScreenFromThePreferences)

@@ -283,6 +283,22 @@ TEST(ShellPreferences, ExistingValuesAreKeptUnlessTheInstallationAsksForAReset)
     WriteDefaults(0);
 }
 
+TEST(ShellPreferences, AFileWrittenByAnotherIniWriterIsRead)
+{
+    Shell();
+    // As Python's configparser writes it: blanks around "=", a blank line after each section.
+    std::ofstream(shellstandins::UserFolder() / "Prefs.ini")
+        << "[Video]\nFullscreen = 1\nDisplayWidth = 1280\nDisplayHeight = 720\nHardwareMouseCursor = 1\n\n"
+           "[Sound]\nMusicVolume = 33\n\n";
+    WriteDefaults(0);
+    Shell().ReadPreferences();
+    EXPECT_EQ(Shell().m_fullscreen, 1);
+    EXPECT_EQ(Shell().m_width, 1280);
+    EXPECT_EQ(Shell().m_height, 720);
+    EXPECT_EQ(Shell().m_drawOwnCursor, 0);
+    EXPECT_EQ(GetPreferences()->ReadInt("Sound", "MusicVolume", 70), 33);
+}
+
 // ---- Command line ----------------------------------------------------------------------------
 
 TEST(ShellCommandLine, WindowedModeInEveryWriting)
