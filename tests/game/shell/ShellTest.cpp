@@ -14,6 +14,10 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/RegistryUtils.h"
+#include "game/campaign/classGame.h"
+#include "engine/scene/CXFileMaterial.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/foundation/SoundManager.h"
 #include "game/campaign/SaveGameStream.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/ContentFactories.h"
@@ -529,6 +533,51 @@ TEST(ScheduledProcesses, SavedRecordsReadBackAsWritten)
     CInterviewProcess none;
     none.OnUpdate(10);
     EXPECT_TRUE(none.IsDead());
+}
+
+// ---- Game initialisation ----------------------------------------------------------------------
+
+TEST(ShellInitialize, ServicesFollowThePreferencesAndGoAgainAtTheEnd)
+{
+    Shell();
+    // An event-music volume without a music volume: music takes its default, event music its own.
+    std::ofstream(shellstandins::UserFolder() / "Prefs.ini")
+        << "[Video]\nFullscreen=0\n[Sound]\nEventMusicVolume=40\nSFXVolume=10\nMusic=0\n[GameOptions]\nEnableMods=0\n";
+    WriteDefaults(0);
+    Shell().ReadPreferences();
+    Shell().LoadStringTables();
+    fs::create_directories(Installation() / "Gfx" / "Icons");
+    std::ofstream(Installation() / "Gfx" / "Icons" / "Shipped.png") << "x";
+    std::ofstream(shellstandins::UserFolder() / "Gfx" / "Mine.tga") << "x";
+    EXPECT_EQ(Shell().SetResourceFolders(), S_OK);
+    Shell().GameInitialize();
+    EXPECT_EQ(Shell().m_gameInitialised, 1);
+    EXPECT_NE(GetResourceManager(), nullptr);
+    // The installation's and the user's graphics are found by their names below "gfx".
+    EXPECT_NE(ResolveResourcePath("gfx/Icons/Shipped.png").find("Shipped.png"), std::string::npos);
+    EXPECT_NE(ResolveResourcePath("Gfx\\Mine.tga").find("Mine.tga"), std::string::npos);
+    EXPECT_EQ(ResolveResourcePath("gfx/Missing.png"), "");
+    SoundManager* sound = GetSoundManager();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_FLOAT_EQ(sound->GetMusicVolume(), 0.7f);
+    EXPECT_FLOAT_EQ(sound->GetEventMusicVolume(), 0.4f);
+    EXPECT_FLOAT_EQ(sound->GetSfxVolume(), 0.1f);
+    EXPECT_EQ(Shell().GetStartModsEnabled(), 0);
+    EXPECT_FALSE(fs::exists(Installation() / "Mods"));   // never made while mods are off
+    EXPECT_EQ(FindRegisteredMaterialIDByName("BEARD"), 12);
+    EXPECT_EQ(FindRegisteredMaterialIDByName("PARTY_COLOR"), 1);
+    EXPECT_EQ(GetMaxRegisteredMaterialID(), 12);
+    EXPECT_NE(GetGame(), nullptr);
+    EXPECT_NE(Shell().GetProcessManager(), nullptr);
+    EXPECT_NE(CCandidateFileList::Get(), nullptr);
+
+    Shell().GameUninitialize();
+    EXPECT_EQ(GetSoundManager(), nullptr);
+    EXPECT_EQ(GetGame(), nullptr);
+    EXPECT_EQ(Shell().GetProcessManager(), nullptr);
+    EXPECT_EQ(CCandidateFileList::Get(), nullptr);
+    EXPECT_EQ(GetPreferences(), nullptr);
+    Shell().ReadPreferences();   // for whatever runs next
 }
 
 } // namespace
