@@ -24,6 +24,9 @@ struct Vertex1 {
 };
 static_assert(sizeof(Vertex0) == 32 && sizeof(Vertex1) == 24);
 
+// The one table of the game's vertex formats (the map display and the draw manager's input
+// layouts read it through here).
+inline constexpr int32_t kVertexKindElementCount = 3;
 uint32_t VertexKindStride(int32_t kind);
 // The kind's element list (three elements, then the end record) and its input-layout name
 // "BX::Vertex %d"; the draw manager creates the layouts under these names.

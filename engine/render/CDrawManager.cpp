@@ -4,10 +4,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/RegistryUtils.h"
+#include "engine/render/CAnimatedMouseCursor.h"
 #include "engine/render/CDrawManagerNode.h"
+#include "engine/render/CEffectWrapper.h"
+#include "engine/render/CFontManager.h"
+#include "engine/render/CInitialize2DScreenSpaceEffectTask.h"
+#include "engine/render/CInputLayoutWrapper.h"
+#include "engine/render/CResourceManager.h"
 #include "engine/render/CGFXObject9.h"
 #include "engine/render/CLib3DComponentFactory.h"
 #include "engine/render/D3D9RendererUtility.h"
@@ -19,6 +26,7 @@
 #include "engine/render/IRenderer.h"
 #include "engine/render/IRendererDriver.h"
 #include "engine/render/IRendererSettings.h"
+#include "engine/render/TextureTileVertex.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/ISceneNodeBatch.h"
 #include "engine/scene/CScene.h"
@@ -37,6 +45,9 @@ std::atomic<IDrawManagerHost*> g_host{nullptr};
 constexpr uint32_t kStartColor = 0xff0a0a0a;
 constexpr int32_t kFormatX8R8G8B8 = 22;
 constexpr int32_t kMaxFailedResets = 50;
+constexpr const char* kScreenSpaceEffect = "Gfx\\fx\\ScreenSpace.fx";
+constexpr const char* kCursorFolder = "Gfx\\Cursors\\Default";
+constexpr const char* kCursorImage = "Arrow.png";
 
 // The shell's device requirements, each on without a shell.
 struct Requirements {
@@ -118,6 +129,7 @@ CDrawManager::CDrawManager()
 {
     m_deviceThread.store(GetCurrentThreadId());
     D3DXMatrixIdentity(&m_projection);
+    m_fontManager = new CFontManager;
     AddShutdownCallback(CDXSASReportLeaks);
 }
 
@@ -137,6 +149,8 @@ void CDrawManager::AddShutdownCallback(void (*callback)())
 void CDrawManager::Shutdown()
 {
     if (m_destroyed) return;
+    ReleaseTextureTileInputLayout();
+    DropTextureTileInputLayout();
     if (m_renderer) m_renderer->EvictManagedResources();
     ReleaseAndClear(m_halfWidthParameter);
     ReleaseAndClear(m_halfHeightParameter);
@@ -146,11 +160,19 @@ void CDrawManager::Shutdown()
     // The effect's cached components hold the effect: nothing draws with it any more.
     if (m_screenSpaceEffect) m_screenSpaceEffect->ReleaseComponents();
     ReleaseAndClear(m_screenSpaceEffect);
+    ReleaseAndClear(m_screenSpaceWrapper);
+    delete m_cursor;
+    m_cursor = nullptr;
+    delete m_fontManager;
+    m_fontManager = nullptr;
+    for (CInputLayoutWrapper*& layout : m_gameInputLayouts) ReleaseAndClear(layout);
     ReleaseRootNodes();
     ReleaseAllTasks();
     std::vector<void (*)()> callbacks;
     callbacks.swap(m_shutdownCallbacks);
     for (void (*callback)() : callbacks) callback();
+    // The caches' device objects go while the renderer they were made by still exists.
+    ReleaseGlobalResourceManager();
     ReleaseAndClear(m_animationCore);
     ReleaseAndClear(m_renderer);
     if (m_factory) {
@@ -296,6 +318,7 @@ HRESULT CDrawManager::InitializeDevice(HWND window, int32_t width, int32_t heigh
     }
     if (!m_device) return E_FAIL;
     m_device->GetDeviceCaps(&m_caps);
+    CreateCursor(window, wantWindowed ? 0 : 1, kCursorFolder, kCursorImage);
 
     if (FAILED(SetFullScreenViewport())) EchoDebugMessage("Failed to create viewport.");
     SetDefaultProjection();
@@ -310,6 +333,7 @@ HRESULT CDrawManager::InitializeDevice(HWND window, int32_t width, int32_t heigh
         m_backBufferDesc = desc;
     }
     ClearTarget(kStartColor);
+    PrepareScreenSpaceEffect();
 
     if (IRendererSettings* settings = m_renderer->GetSettings()) {
         settings->GetFullscreenResolutions(m_fullscreenResolutions);
@@ -340,7 +364,13 @@ void CDrawManager::AdvanceFrameCounters()
         CDXSASCollectGarbage();
         m_collectionCounter = 0;
     }
-    if (++m_maintenanceCounter >= m_maintenancePeriod) m_maintenanceCounter = 0;
+    if (++m_maintenanceCounter >= m_maintenancePeriod) {
+        if (CResourceManager* resources = AcquireResourceManager()) {
+            resources->DoMaintenance();
+            ReleaseResourceManager();
+        }
+        m_maintenanceCounter = 0;
+    }
 }
 
 HRESULT CDrawManager::RenderFrame()
@@ -399,9 +429,57 @@ HRESULT CDrawManager::RenderFrame()
     return S_OK;
 }
 
-void CDrawManager::OnDeviceLost() {}
+void CDrawManager::OnDeviceLost()
+{
+    if (m_fontManager) m_fontManager->OnLostDevice();
+}
 
-void CDrawManager::OnDeviceReset() {}
+void CDrawManager::OnDeviceReset()
+{
+    IDrawManagerHost* host = GetHost();
+    if (m_cursor && host && host->UsesDrawnCursor()) m_cursor->ReapplyImage();
+    if (m_fontManager) m_fontManager->OnResetDevice();
+    // An effect the reset could not restore is loaded again; its handles are looked up anew.
+    if (m_screenSpaceWrapper && !m_screenSpaceWrapper->IsLoaded()) {
+        m_screenSpaceWrapper->Reload();
+        if (FAILED(InitializeScreenSpaceEffect(m_screenSpaceWrapper))) QueueScreenSpaceEffectTask(m_screenSpaceWrapper);
+    }
+}
+
+void CDrawManager::PrepareScreenSpaceEffect()
+{
+    CResourceManager* resources = AcquireResourceManager();
+    if (!resources) return;
+    CEffectWrapper* wrapper = resources->GetEffect(kScreenSpaceEffect, true, false);
+    ReleaseResourceManager();
+    if (!wrapper) {
+        EchoDebugMessage("WARNING (CDrawManager): No screen-space effect %s", kScreenSpaceEffect);
+        return;
+    }
+    if (!wrapper->IsLoaded() || FAILED(InitializeScreenSpaceEffect(wrapper))) QueueScreenSpaceEffectTask(wrapper);
+    wrapper->Release();
+}
+
+void CDrawManager::QueueScreenSpaceEffectTask(CEffectWrapper* wrapper)
+{
+    auto* task = new (std::nothrow) CInitialize2DScreenSpaceEffectTask(wrapper);
+    if (!task) return;
+    task->AddRef();
+    QueueTask(task);
+    task->Release();
+}
+
+void CDrawManager::ReleaseGlobalResourceManager()
+{
+    CResourceManager* resources = GetResourceManager();
+    if (!resources) return;
+    // The draw manager's reference, then the global slot's own: the caches end with the device.
+    LONG left = resources->Release();
+    if (left == 1) left = resources->Release();
+    if (left > 0)
+        EchoDebugMessage("WARNING: GameUninitialize: Global Resource Manager has leaked.  Refs: %ld",
+                         static_cast<long>(left));
+}
 
 void CDrawManager::UpdateHardwareCursor()
 {

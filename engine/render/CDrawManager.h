@@ -9,7 +9,9 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/WinTypes.h"
 
+class CAnimatedMouseCursor;
 class CDrawManagerNode;
+class CFontManager;
 class CLib3DComponentFactory;
 class CScene;
 class IAnimationCore;
@@ -73,6 +75,33 @@ public:
     // Moves the device cursor to the shell's mouse position (when it uses the device cursor).
     virtual void UpdateHardwareCursor();
 
+    // ---- The animated cursor ------------------------------------------------------------------
+    // A new cursor in place of the old one. A shell that draws no device cursor still gets one,
+    // but only the first time in the process.
+    void CreateCursor(HWND window, int fullScreen, const char* folder, const char* imageName);
+    void SetCursorImage(const char* name);
+    // Advances the cursor's animation when the shell uses the device cursor; 0.
+    HRESULT TickCursor(float seconds);
+    // A cursor-tick event (high word 0x8042) advances the cursor by the milliseconds; 0.
+    HRESULT ForwardCursorEvent(uint32_t event, uint32_t milliseconds, int32_t position);
+    CAnimatedMouseCursor* GetCursor() const { return m_cursor; }   // no reference
+
+    // ---- Fonts --------------------------------------------------------------------------------
+    CFontManager* GetFontManager() const { return m_fontManager; }   // no reference
+    // The font manager's look-up; weight and italic count as set when they are 1.
+    HRESULT GetFont(std::string* name, const char* face, int32_t height, int32_t weight, int32_t italic, bool create,
+                    bool immediate);
+
+    // ---- Device work through the queue --------------------------------------------------------
+    // Queues the ambient colour for the device; 0.
+    HRESULT UpdateAmbientColor(uint32_t color);
+    // Queues a save of the back buffer to the file; E_INVALIDARG for a null name, else 0.
+    HRESULT TakeScreenShot(const char* fileName, int32_t fileFormat);
+
+    // The game's input layout 0 or 1 (null for any other index or before they are made), with a
+    // reference added when asked.
+    CInputLayoutWrapper* GetGameInputLayout(int32_t index, bool addRef);
+
     // The shut-down sequence; runs once (the destructor runs it too).
     void Shutdown();
     int IsDestroyed() const { return m_destroyed; }
@@ -118,6 +147,9 @@ public:
     // ---- Screen-space drawing -----------------------------------------------------------------
     // Looks up the screen-space techniques and parameters of the effect (kept with a reference).
     HRESULT InitializeScreenSpaceEffect(IGFXEffect* effect);
+    // The same from the resource manager's wrapper, which is kept: E_FAIL while it is missing
+    // or not loaded.
+    HRESULT InitializeScreenSpaceEffect(CEffectWrapper* wrapper);
     int HasScreenSpaceEffect() const { return m_screenSpaceEffect != nullptr; }
     // Draws bound vertices (x, y in pixels) through the screen-space effect, textured or not.
     HRESULT RenderTextureQuad(uint32_t vertexCount, uint32_t startVertex, IGFXTexture* texture);
@@ -130,6 +162,10 @@ public:
     HRESULT SetRenderState(int32_t state, uint32_t value);
     HRESULT GetRenderState(int32_t state, uint32_t* value);
     HRESULT SetPrimitiveTopology(int32_t topology);   // 0 without a renderer
+    // The wrapper's device object for the call; E_FAIL for a missing wrapper.
+    HRESULT SetInputLayout(CInputLayoutWrapper* layout);
+    HRESULT SetVertexBuffer(uint32_t stream, CVertexBufferWrapper* buffer, uint32_t offset, uint32_t stride);
+    HRESULT SetIndexBuffer(CIndexBufferWrapper* buffer);
     HRESULT Draw(uint32_t vertexCount, uint32_t startVertex);
     HRESULT DrawIndexed(int32_t baseVertex, uint32_t startIndex, uint32_t vertexCount, uint32_t primitiveCount);
     HRESULT DrawSubset(IGFXMesh* mesh, uint32_t subset);
@@ -264,6 +300,12 @@ protected:
     // The engine's and the game's frames share the start, the scene and the counters.
     HRESULT BeginFrame();
     void AdvanceFrameCounters();
+    // The screen-space effect from the resource manager: taken now when it is loaded, else by a
+    // task once it is.
+    void PrepareScreenSpaceEffect();
+    void QueueScreenSpaceEffectTask(CEffectWrapper* wrapper);
+    // One reference to the global resource manager, and its own when nobody else holds it.
+    void ReleaseGlobalResourceManager();
 
     int m_threaded = 0;
     IRenderer* m_renderer = nullptr;          // one reference
@@ -314,7 +356,19 @@ protected:
     IGFXEffectParameter* m_halfWidthParameter = nullptr;
     IGFXEffectParameter* m_halfHeightParameter = nullptr;
     IGFXEffectParameter* m_textureParameter = nullptr;
+    CEffectWrapper* m_screenSpaceWrapper = nullptr;      // one reference
+    CFontManager* m_fontManager = nullptr;               // owned
+    CAnimatedMouseCursor* m_cursor = nullptr;            // owned
+    CInputLayoutWrapper* m_gameInputLayouts[2] = {};     // one reference each
 };
+
+// Debug builds stop at a device call made by a thread that does not hold the device.
+#ifndef NDEBUG
+void AssertDeviceThread(const CDrawManager* manager, const char* operation);
+#define BX_ASSERT_DEVICE_THREAD(manager, operation) AssertDeviceThread(manager, operation)
+#else
+#define BX_ASSERT_DEVICE_THREAD(manager, operation) ((void)0)
+#endif
 
 // The global draw manager (none by default); the creator stores it and clears it on deletion.
 CDrawManager* GetDrawManager();

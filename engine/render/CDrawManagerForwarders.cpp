@@ -2,18 +2,21 @@
 #include "engine/render/CDrawManager.h"
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/render/CEffectWrapper.h"
 #include "engine/render/IGFXEffect.h"
 #include "engine/render/IRenderer.h"
 
 HRESULT CDrawManager::Clear(float red, float green, float blue, float alpha, float depth, uint32_t stencil,
                             bool clearTarget, bool clearDepth, bool clearStencil)
 {
+    BX_ASSERT_DEVICE_THREAD(this, "Clear");
     return m_renderer ? m_renderer->Clear(red, green, blue, alpha, depth, stencil, clearTarget, clearDepth, clearStencil)
                       : E_FAIL;
 }
 
 HRESULT CDrawManager::SetRenderState(int32_t state, uint32_t value)
 {
+    BX_ASSERT_DEVICE_THREAD(this, "SetRenderState");
     return m_renderer ? m_renderer->SetRenderState(state, value) : E_FAIL;
 }
 
@@ -29,16 +32,19 @@ HRESULT CDrawManager::SetPrimitiveTopology(int32_t topology)
 
 HRESULT CDrawManager::Draw(uint32_t vertexCount, uint32_t startVertex)
 {
+    BX_ASSERT_DEVICE_THREAD(this, "Draw");
     return m_renderer ? m_renderer->Draw(vertexCount, startVertex) : E_FAIL;
 }
 
 HRESULT CDrawManager::DrawIndexed(int32_t baseVertex, uint32_t startIndex, uint32_t vertexCount, uint32_t primitiveCount)
 {
+    BX_ASSERT_DEVICE_THREAD(this, "DrawIndexed");
     return m_renderer ? m_renderer->DrawIndexed(baseVertex, startIndex, vertexCount, primitiveCount) : E_FAIL;
 }
 
 HRESULT CDrawManager::DrawSubset(IGFXMesh* mesh, uint32_t subset)
 {
+    BX_ASSERT_DEVICE_THREAD(this, "DrawSubset");
     return m_renderer ? m_renderer->DrawSubset(mesh, subset) : E_FAIL;
 }
 
@@ -64,6 +70,7 @@ HRESULT CDrawManager::GetStreamSourceFreq(uint32_t stream, uint32_t* setting)
 HRESULT CDrawManager::StretchRect(IGFXSurface* source, const RECT* sourceRect, IGFXSurface* destination,
                                   const RECT* destRect, uint32_t filter)
 {
+    BX_ASSERT_DEVICE_THREAD(this, "StretchRect");
     return m_renderer ? m_renderer->StretchRect(source, sourceRect, destination, destRect, filter) : E_FAIL;
 }
 
@@ -86,11 +93,13 @@ HRESULT CDrawManager::SetCursorProperties(IGFXSurface* cursor, uint32_t hotSpotX
 
 HRESULT CDrawManager::SetDepthStencilSurface(IGFXSurface* surface)
 {
+    BX_ASSERT_DEVICE_THREAD(this, "SetDepthStencilSurface");
     return m_renderer ? m_renderer->SetDepthStencilSurface(surface) : E_FAIL;
 }
 
 HRESULT CDrawManager::SetRenderTarget(uint32_t index, IGFXSurface* surface)
 {
+    BX_ASSERT_DEVICE_THREAD(this, "SetRenderTarget");
     return m_renderer ? m_renderer->SetRenderTarget(index, surface) : E_FAIL;
 }
 
@@ -118,21 +127,25 @@ HRESULT CDrawManager::GetViewport(D3DVIEWPORT9* viewport)
 
 HRESULT CDrawManager::SetViewport(const D3DVIEWPORT9* viewport)
 {
+    BX_ASSERT_DEVICE_THREAD(this, "SetViewport");
     return m_device ? m_device->SetViewport(viewport) : E_FAIL;
 }
 
 HRESULT CDrawManager::ClearTarget(uint32_t color)
 {
+    BX_ASSERT_DEVICE_THREAD(this, "ClearTarget");
     return m_device ? m_device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0) : E_FAIL;
 }
 
 HRESULT CDrawManager::ClearDepth(float depth)
 {
+    BX_ASSERT_DEVICE_THREAD(this, "ClearDepth");
     return m_device ? m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, depth, 0) : E_FAIL;
 }
 
 HRESULT CDrawManager::ClearStencil(uint32_t value)
 {
+    BX_ASSERT_DEVICE_THREAD(this, "ClearStencil");
     return m_device ? m_device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, value) : E_FAIL;
 }
 
@@ -158,6 +171,21 @@ HRESULT CDrawManager::InitializeScreenSpaceEffect(IGFXEffect* effect)
     replace(m_textureParameter, texture);
     replace(m_screenSpaceEffect, effect);
     return S_OK;
+}
+
+HRESULT CDrawManager::InitializeScreenSpaceEffect(CEffectWrapper* wrapper)
+{
+    if (!wrapper || !wrapper->IsLoaded()) return E_FAIL;
+    if (wrapper != m_screenSpaceWrapper) {
+        wrapper->AddRef();
+        if (m_screenSpaceWrapper) m_screenSpaceWrapper->Release();
+        m_screenSpaceWrapper = wrapper;
+    }
+    IGFXEffect* effect = wrapper->GetEffect(true);
+    if (!effect) return S_OK;
+    const HRESULT hr = InitializeScreenSpaceEffect(effect);
+    effect->Release();
+    return hr;
 }
 
 HRESULT CDrawManager::RenderScreenSpace(IGFXTexture* texture, const std::function<HRESULT()>& draw)

@@ -2,14 +2,21 @@
 // drawing thread, and creation with or without the render thread.
 #include "game/shell/CBXDrawManager.h"
 
+#include <cstdio>
+
 #include "engine/foundation/CThread.h"
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/PrefsFile.h"
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/render/CFXIncludeParser.h"
+#include "engine/render/CInputLayoutWrapper.h"
 #include "engine/render/CRenderStateManager.h"
+#include "engine/render/CResourceManager.h"
 #include "engine/render/DrawManagerThread.h"
 #include "engine/render/IDrawManagerHost.h"
 #include "engine/render/IRenderer.h"
+#include "game/map/VertexFormats.h"
+#include "game/shell/Preferences.h"
 #include "platform/d3d9/DxErr.h"
 #include "platform/win32/Threads.h"
 #include "platform/win32/Time.h"
@@ -102,6 +109,33 @@ HRESULT CBXDrawManager::RenderFrame()
     return S_OK;
 }
 
+int CBXDrawManager::InitializeInputLayouts()
+{
+    CResourceManager* resources = AcquireResourceManager();
+    bool made = resources != nullptr;
+    for (int32_t index = 0; made && index < 2; ++index) {
+        char name[32];
+        std::snprintf(name, sizeof name, "BX::Vertex %d", index);
+        if (m_gameInputLayouts[index]) m_gameInputLayouts[index]->Release();
+        m_gameInputLayouts[index] = resources->GetVertexDeclaration(name, GetInputLayoutElements(index),
+                                                                    GetInputLayoutElementCount(index), true, true);
+        made = m_gameInputLayouts[index] != nullptr;
+    }
+    if (resources) ReleaseResourceManager();
+    if (made) return 1;
+    EchoDebugMessage("CBXDrawManager::InitializeInputLayouts - Error creating Input Layout!");
+    ReleaseInputLayouts();
+    return 0;
+}
+
+void CBXDrawManager::ReleaseInputLayouts()
+{
+    for (CInputLayoutWrapper*& layout : m_gameInputLayouts) {
+        if (layout) layout->Release();
+        layout = nullptr;
+    }
+}
+
 ID3DXInclude* CBXDrawManager::CreateEffectIncludeResolver()
 {
     CFXIncludeParser* parser = CreateFXIncludeParser();
@@ -127,12 +161,18 @@ HRESULT CreateDrawManager(HWND window, int32_t width, int32_t height, int32_t* w
     if (!manager) return E_OUTOFMEMORY;
     SetDrawManager(manager);
     manager->SetThreaded(threaded);
+    PrefsFile* prefs = GetPreferences();
+    manager->SetMaxMipLevels(prefs ? prefs->ReadInt("Video", "MaxMipMapLevels", -1) : -1);
     manager->SetSoftwareVertexProcessing(softwareVertexProcessing);
     manager->SetPreferredAdapter(preferredAdapter);
 
     if (!threaded) {
         const HRESULT hr = manager->InitializeDevice(window, width, height, windowed, multisample);
-        if (FAILED(hr)) EchoDebugMessage("InitializeDevice FAILED");
+        if (FAILED(hr)) {
+            EchoDebugMessage("InitializeDevice FAILED");
+            return hr;
+        }
+        manager->InitializeInputLayouts();
         return hr;
     }
 
@@ -157,5 +197,7 @@ HRESULT CreateDrawManager(HWND window, int32_t width, int32_t height, int32_t* w
         delete thread;
         return E_FAIL;
     }
+    // Made deferred from here: the render thread loads them once it runs again.
+    manager->InitializeInputLayouts();
     return S_OK;
 }

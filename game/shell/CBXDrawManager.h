@@ -15,6 +15,10 @@ public:
     // The game's frame. While the device stays lost it only tries the shell's reset again (once
     // a pass, 10 ms apart) and draws nothing.
     HRESULT RenderFrame() override;
+    // The two game input layouts "BX::Vertex 0" and "BX::Vertex 1" from the resource manager;
+    // 1, or 0 (with both released) when one cannot be made.
+    int InitializeInputLayouts();
+    void ReleaseInputLayouts();
     // Effect includes are looked for in "gfx/fx/", then "gfx/fx/include/".
     ID3DXInclude* CreateEffectIncludeResolver() override;
     void DeleteEffectIncludeResolver(ID3DXInclude* resolver) override;

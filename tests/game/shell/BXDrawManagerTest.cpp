@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine/foundation/CThread.h"
+#include "engine/foundation/PrefsFile.h"
+#include "engine/render/CInputLayoutWrapper.h"
+#include "engine/render/CResourceManager.h"
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/render/CFXIncludeParser.h"
 #include "engine/render/DrawManagerThread.h"
@@ -19,6 +22,13 @@
 #include "tests/engine/foundation/FoundationTestLog.h"
 #include "tests/engine/render/HostDouble.h"
 #include "tests/engine/scene/SceneNodeDouble.h"
+#include "tests/support/TempDir.h"
+
+// The program's preferences; the tests set their own file.
+namespace {
+PrefsFile* g_testPrefs = nullptr;
+}
+PrefsFile* GetPreferences() { return g_testPrefs; }
 
 namespace bxtest {
 namespace {
@@ -105,6 +115,43 @@ TEST_F(BXDrawManagerTest, GameFrameSetsTheGameStates)
     ASSERT_EQ(CreateDrawManager(window_, 64, 48, &windowed, &multisample, 0, 0, 0), S_OK);
     EXPECT_NE(GetDrawManager(), nullptr);
     EXPECT_EQ(root_->GetRefCount(), 2);   // the old manager let its slot go
+}
+
+TEST_F(BXDrawManagerTest, CreationAppliesTheMipCapAndMakesTheGameInputLayouts)
+{
+    HostDouble host;
+    host.window = window_;
+    TempDir dir;
+    const std::string path = (dir.path() / "prefs.ini").string();
+    PrefsFile prefs(path.c_str(), false);
+    g_testPrefs = &prefs;
+    int32_t windowed = 1, multisample = 0;
+    const struct {
+        int32_t setting;
+        int32_t applied;
+    } caps[] = {{0, -1}, {3, 3}, {-1, -1}};
+    for (const auto& c : caps) {
+        ASSERT_TRUE(prefs.WriteInt("Video", "MaxMipMapLevels", c.setting));
+        ASSERT_EQ(CreateDrawManager(window_, 64, 48, &windowed, &multisample, 0, 0, 0), S_OK);
+        EXPECT_EQ(Manager()->GetMaxMipLevels(), c.applied) << c.setting;
+    }
+    g_testPrefs = nullptr;
+
+    CBXDrawManager* manager = Manager();
+    for (int32_t index = 0; index < 2; ++index) {
+        CInputLayoutWrapper* layout = manager->GetGameInputLayout(index, true);
+        ASSERT_NE(layout, nullptr) << index;
+        EXPECT_EQ(layout->GetElementCount(), 3);
+        EXPECT_TRUE(layout->IsLoaded());
+        EXPECT_EQ(manager->SetInputLayout(layout), S_OK);
+        layout->Release();
+    }
+    EXPECT_EQ(manager->GetGameInputLayout(2, false), nullptr);
+    EXPECT_EQ(manager->SetInputLayout(nullptr), E_FAIL);
+    manager->ReleaseInputLayouts();
+    EXPECT_EQ(manager->GetGameInputLayout(0, false), nullptr);
+    EXPECT_EQ(manager->InitializeInputLayouts(), 1);
+    EXPECT_NE(manager->GetGameInputLayout(1, false), nullptr);
 }
 
 TEST_F(BXDrawManagerTest, LostDeviceRunsTheShellHandlersAndRetriesEachFrame)
