@@ -5,9 +5,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/foundation/CThread.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
-#include "game/shell/GameDrawManager.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/render/DXSASManager.h"
+#include "engine/render/DrawManagerThread.h"
+#include "game/shell/CBXDrawManager.h"
+#include "game/shell/CBXShellDrawManagerHost.h"
 #include "platform/win32/Windows.h"
 
 namespace {
@@ -90,8 +95,13 @@ HRESULT CBXShell::InitializeShellWindow(HINSTANCE instance, int showCommand)
 
 HRESULT CBXShell::SetUpDrawManager(HWND window, int32_t width, int32_t height, int32_t* windowed, int32_t* multisample)
 {
-    return CreateGameDrawManager(window, width, height, windowed, multisample, m_renderThread, m_softwareVertexProcessing,
-                                 m_adapterIndex);
+    InstallShellDrawManagerHost(this);
+    const HRESULT hr = CreateDrawManager(window, width, height, windowed, multisample, m_renderThread,
+                                         m_softwareVertexProcessing, m_adapterIndex < 0 ? 0 : m_adapterIndex);
+    // The render thread waits, paused, with the device made; from now on it draws.
+    if (SUCCEEDED(hr) && m_renderThread)
+        if (CThread* thread = GetGfxThread()) thread->Resume();
+    return hr;
 }
 
 HRESULT CBXShell::InitializeD3DDrawManager()
@@ -169,17 +179,33 @@ void CBXShell::SetResolution(int32_t width, int32_t height)
 
 HRESULT CBXShell::OnDeviceReset()
 {
-    return ResetGameDevice();
+    CDrawManager* manager = GetDrawManager();
+    if (!manager) return E_FAIL;
+    // With the render thread the game's frame resets the device on that thread.
+    if (!manager->IsDeviceThread()) return CDrawManager::kDeviceStillLost;
+    const HRESULT hr = manager->ValidateDevice();
+    if (hr != S_OK) return hr;
+    RestoreResources();
+    manager->OnDeviceReset();
+    CDXSASOnDeviceReset();
+    return S_OK;
 }
 
-void CBXShell::OnDeviceLost() {}
+void CBXShell::OnDeviceLost()
+{
+    CDXSASOnDeviceLost();
+    if (CDrawManager* manager = GetDrawManager()) manager->OnDeviceLost();
+    InvalidateResources();
+}
 
 void CBXShell::ShutdownGraphics()
 {
     if (CDrawManager* manager = GetDrawManager()) {
+        if (auto* game = dynamic_cast<CBXDrawManager*>(manager)) game->ReleaseInputLayouts();
+        delete manager;   // stops the render thread first
         SetDrawManager(nullptr);
-        delete manager;
     }
+    RemoveShellDrawManagerHost();
 }
 
 HRESULT CBXShell::CreateRootWindow()

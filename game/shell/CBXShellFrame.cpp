@@ -17,7 +17,7 @@
 #include "game/content/ContentFactories.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CTurnIncrementProcess.h"
-#include "game/shell/GameDrawManager.h"
+#include "game/shell/CBXShellDrawManagerHost.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/Preferences.h"
 #include "game/shell/SaveGameManager.h"
@@ -65,16 +65,16 @@ void CBXShell::GameLoop()
         elapsed = m_accumulator;
         const auto ms = static_cast<unsigned long>(elapsed * 1000.0f);
         m_accumulator = 0.0f;
-        if (m_drawOwnCursor) AdvanceDrawnCursor(elapsed);
+        if (m_drawOwnCursor) drawManager->TickCursor(elapsed);
         if (ms > 0 && m_processManager) m_processManager->UpdateProcesses(ms);
     }
     if (elapsed < 0.01f && m_throttle == 1) Sleep(5);
     if (m_garbageCollectionCounter >= 40) m_garbageCollectionCounter = 0;
     ++m_garbageCollectionCounter;
-    // With the render thread the window tree would be handed over on tick passes only; the
-    // thread runs the tasks and draws on its own.
+    // The next frame's tree; with the render thread it runs the tasks and draws on its own.
+    SetGameRootNode();
     if (drawManager->IsThreaded()) return;
     (void)ticked;
     drawManager->ExecuteTaskPass();
-    RenderGameFrame();
+    drawManager->RenderFrame();
 }

@@ -6,7 +6,7 @@
 
 #include "engine/foundation/CThread.h"
 #include "engine/foundation/DebugLog.h"
-#include "game/shell/GameDrawManager.h"
+#include "engine/render/CDrawManager.h"
 #include "game/shell/ShellRootWindow.h"
 #include "platform/d3d9/D3DXGdi.h"
 #include "platform/win32/Windows.h"
@@ -279,7 +279,7 @@ void CBasicGameShell::RefreshCursor()
     if (m_drawOwnCursor) {
         SetCursor(nullptr);
         m_currentCursor = nullptr;
-        MoveDrawnCursor();
+        if (CDrawManager* drawManager = GetDrawManager()) drawManager->UpdateHardwareCursor();
     } else {
         SetCursor(m_currentCursor);
         ShowCursor(TRUE);

@@ -204,6 +204,12 @@ std::vector<D3DDISPLAYMODE> ModesOf(UINT adapter, D3DFORMAT format)
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode;
         if (SDL_GetDisplayMode(static_cast<int>(adapter), i, &mode) != 0) continue;
+        // A display that lists no real mode (the offscreen driver's 0 x 0) offers its desktop's.
+        if (mode.w <= 0 || mode.h <= 0) {
+            if (count != 1 || SDL_GetDesktopDisplayMode(static_cast<int>(adapter), &mode) != 0 || mode.w <= 0 ||
+                mode.h <= 0)
+                continue;
+        }
         D3DDISPLAYMODE d3d = {static_cast<UINT>(mode.w), static_cast<UINT>(mode.h),
                               static_cast<UINT>(mode.refresh_rate), FormatOfMode(mode)};
         if (d3d.Format != format) continue;

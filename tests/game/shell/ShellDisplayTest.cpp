@@ -11,7 +11,7 @@
 
 #include "engine/render/CDrawManager.h"
 #include "game/shell/CBXShell.h"
-#include "game/shell/GameDrawManager.h"
+#include "game/shell/CBXShellDrawManagerHost.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/DeviceHooks.h"
 #include "platform/d3d9/D3DXGdi.h"
@@ -54,6 +54,13 @@ void TearDownWindow()
         DestroyWindow(window);
     }
     UnregisterClassA(Shell().GetTitle(), nullptr);
+}
+
+// One frame of the game's draw manager over the program's root, which has no windows yet.
+HRESULT RenderGameFrame()
+{
+    SetGameRootNode();
+    return GetDrawManager()->RenderFrame();
 }
 
 uint32_t CentrePixel()
