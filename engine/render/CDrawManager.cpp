@@ -377,6 +377,7 @@ HRESULT CDrawManager::RenderFrame()
 {
     if (FAILED(BeginFrame())) return E_FAIL;
     if (!m_renderer) return E_FAIL;
+    ApplyPendingCursorPosition();
     IDrawManagerHost* host = GetHost();
     const uint32_t filter = !host || host->GetFilteringSetting() ? 4u : 2u;
     IRenderer* r = m_renderer;
@@ -437,7 +438,12 @@ void CDrawManager::OnDeviceLost()
 void CDrawManager::OnDeviceReset()
 {
     IDrawManagerHost* host = GetHost();
-    if (m_cursor && host && host->UsesDrawnCursor()) m_cursor->ReapplyImage();
+    if (m_cursor && host && host->UsesDrawnCursor()) {
+        // The cursor belongs to the main thread: with the render thread it re-applies its image
+        // at its next tick there.
+        if (IsThreaded()) m_cursorReapply.store(true);
+        else m_cursor->ReapplyImage();
+    }
     if (m_fontManager) m_fontManager->OnResetDevice();
     // An effect the reset could not restore is loaded again; its handles are looked up anew.
     if (m_screenSpaceWrapper && !m_screenSpaceWrapper->IsLoaded()) {
@@ -488,10 +494,26 @@ void CDrawManager::UpdateHardwareCursor()
     int16_t x = 0, y = 0;
     host->GetMousePosition(&x, &y);
     if (x < 0 || y < 0 || x > host->GetDisplayWidth() || y > host->GetDisplayHeight()) return;
+    // Only the device thread may move the device cursor: from another thread the position waits
+    // for the next frame.
+    if (!IsDeviceThread()) {
+        m_pendingCursor.store((static_cast<uint32_t>(static_cast<uint16_t>(x)) << 16) | static_cast<uint16_t>(y) |
+                              (1ull << 32));
+        return;
+    }
+    m_pendingCursor.store(0);
     // The window system places the device cursor over the window itself: client coordinates
     // serve in both window modes.
     m_renderer->ShowCursor(true);
     m_renderer->SetCursorPosition(x, y, 0);
+}
+
+void CDrawManager::ApplyPendingCursorPosition()
+{
+    const uint64_t pending = m_pendingCursor.exchange(0);
+    if (!(pending >> 32) || !m_renderer) return;
+    m_renderer->ShowCursor(true);
+    m_renderer->SetCursorPosition(static_cast<int16_t>(pending >> 16), static_cast<int16_t>(pending & 0xFFFF), 0);
 }
 
 // ---- Root nodes and scenes ----------------------------------------------------------------

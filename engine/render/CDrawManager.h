@@ -80,7 +80,8 @@ public:
     // but only the first time in the process.
     void CreateCursor(HWND window, int fullScreen, const char* folder, const char* imageName);
     void SetCursorImage(const char* name);
-    // Advances the cursor's animation when the shell uses the device cursor; 0.
+    // Advances the cursor's animation when the shell uses the device cursor (first re-applying its
+    // image after a reset met on the render thread); 0.
     HRESULT TickCursor(float seconds);
     // A cursor-tick event (high word 0x8042) advances the cursor by the milliseconds; 0.
     HRESULT ForwardCursorEvent(uint32_t event, uint32_t milliseconds, int32_t position);
@@ -306,6 +307,8 @@ protected:
     void QueueScreenSpaceEffectTask(CEffectWrapper* wrapper);
     // One reference to the global resource manager, and its own when nobody else holds it.
     void ReleaseGlobalResourceManager();
+    // Moves the device cursor to the position another thread asked for, if any (device thread).
+    void ApplyPendingCursorPosition();
 
     int m_threaded = 0;
     IRenderer* m_renderer = nullptr;          // one reference
@@ -360,6 +363,8 @@ protected:
     CFontManager* m_fontManager = nullptr;               // owned
     CAnimatedMouseCursor* m_cursor = nullptr;            // owned
     CInputLayoutWrapper* m_gameInputLayouts[2] = {};     // one reference each
+    std::atomic<uint64_t> m_pendingCursor{0};            // bit 32: pending; x, y in the low words
+    std::atomic<bool> m_cursorReapply{false};            // a reset on the render thread asks for it
 };
 
 // Debug builds stop at a device call made by a thread that does not hold the device.

@@ -62,7 +62,9 @@ void CDrawManager::SetCursorImage(const char* name)
 HRESULT CDrawManager::TickCursor(float seconds)
 {
     IDrawManagerHost* host = GetHost();
-    if (m_cursor && host && host->UsesDrawnCursor()) m_cursor->Tick(seconds);
+    if (!m_cursor || !host || !host->UsesDrawnCursor()) return S_OK;
+    if (m_cursorReapply.exchange(false)) m_cursor->ReapplyImage();
+    m_cursor->Tick(seconds);
     return S_OK;
 }
 

@@ -63,6 +63,7 @@ HRESULT CBXDrawManager::RenderFrame()
     UpdateRegisteredScenes();
     if (IsThreaded()) PrepareRegisteredScenes();
     if (!m_renderer || !m_device) return E_FAIL;
+    ApplyPendingCursorPosition();
 
     SetRenderState(12, 1);
     SetRenderState(0, 1);

@@ -206,6 +206,22 @@ TEST_F(DrawManagerServicesTest, ShutDownEndsTheGlobalResourceManagerOrReportsIts
     SetDrawManager(manager_);
 }
 
+TEST_F(DrawManagerServicesTest, ACursorMoveFromAnotherThreadWaitsForTheNextFrame)
+{
+    IDirect3DDevice9* device = manager_->GetNativeDevice();
+    device->ShowCursor(FALSE);
+    host_.drawnCursor = true;
+    host_.mouseX = 10;
+    host_.mouseY = 12;
+    std::thread([&] { manager_->UpdateHardwareCursor(); }).join();
+    EXPECT_EQ(device->ShowCursor(FALSE), FALSE);   // the device was left alone
+    SetEmptyRoot();
+    ASSERT_EQ(manager_->RenderFrame(), S_OK);
+    EXPECT_EQ(device->ShowCursor(FALSE), TRUE);    // the frame moved and showed it
+    ASSERT_EQ(manager_->RenderFrame(), S_OK);
+    EXPECT_EQ(device->ShowCursor(FALSE), FALSE);   // once only
+}
+
 TEST_F(DrawManagerServicesTest, CursorFoldersGetATrailingSeparator)
 {
     const struct {

@@ -146,6 +146,7 @@ TEST_F(BXDrawManagerTest, CreationAppliesTheMipCapAndMakesTheGameInputLayouts)
         EXPECT_EQ(manager->SetInputLayout(layout), S_OK);
         layout->Release();
     }
+    manager->GetNativeDevice()->SetVertexDeclaration(nullptr);   // the device lets go of the last one
     EXPECT_EQ(manager->GetGameInputLayout(2, false), nullptr);
     EXPECT_EQ(manager->SetInputLayout(nullptr), E_FAIL);
     manager->ReleaseInputLayouts();
