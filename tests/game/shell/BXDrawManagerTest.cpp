@@ -200,6 +200,7 @@ TEST_F(BXDrawManagerTest, ThreadedCreationReturnsWithTheDeviceMadeOnTheRenderThr
 {
     ThreadedHost host;
     host.window = window_;
+    host.drawnCursor = true;
     int32_t windowed = 1, multisample = 0;
     ASSERT_EQ(CreateDrawManager(window_, 64, 48, &windowed, &multisample, 1, 0, 0), S_OK) << capture_.Read();
     CBXDrawManager* manager = Manager();
@@ -214,8 +215,12 @@ TEST_F(BXDrawManagerTest, ThreadedCreationReturnsWithTheDeviceMadeOnTheRenderThr
     manager->SetRootNode(Root());
     thread->Resume();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (host.frames.load() < 3 && std::chrono::steady_clock::now() < end)
+    while (host.frames.load() < 3 && std::chrono::steady_clock::now() < end) {
+        // The main thread's cursor work while the render thread draws.
+        manager->UpdateHardwareCursor();
+        manager->TickCursor(0.002f);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_GE(host.frames.load(), 3);
     // Deleting the manager stops the thread first.
     delete manager;
