@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "engine/render/CDrawManager.h"
-#include "game/shell/GameDrawManager.h"
+#include "game/shell/CBXDrawManager.h"
+#include "game/shell/CBXShellDrawManagerHost.h"
 #include "platform/win32/Windows.h"
 
 extern char** environ;
@@ -89,13 +90,14 @@ void EmptyFrame(benchmark::State& state)
     HWND window = CreateWindowExA(0, "BxFrameBench", "", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
                                   nullptr, nullptr);
     int32_t windowed = 1, multisample = 4;
-    if (FAILED(CreateGameDrawManager(window, 1024, 768, &windowed, &multisample, 0, 0, -1))) {
+    if (FAILED(CreateDrawManager(window, 1024, 768, &windowed, &multisample, 0, 0, 0))) {
         state.SkipWithError("no device");
         return;
     }
     for (auto _ : state) {
+        SetGameRootNode();
         GetDrawManager()->ExecuteTaskPass();
-        benchmark::DoNotOptimize(RenderGameFrame());
+        benchmark::DoNotOptimize(GetDrawManager()->RenderFrame());
     }
     CDrawManager* manager = GetDrawManager();
     SetDrawManager(nullptr);
