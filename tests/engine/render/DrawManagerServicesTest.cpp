@@ -279,6 +279,27 @@ TEST_F(DrawManagerServicesTest, CursorFramesCycleThirtyTimesASecond)
     manager_->ReleaseAllTasks();
 }
 
+TEST_F(DrawManagerServicesTest, TheInstalledCursorsLoadWithTheirSettings)
+{
+    const std::string folder = (contentDir() / "Gfx" / "Cursors" / "Default").string();
+    const struct {
+        const char* image;
+        int32_t frames, hotX, hotY, width;
+    } cursors[] = {{"Arrow.png", 1, 1, 2, 32}, {"DropActivist.png", 8, 16, 30, 256}};
+    for (const auto& c : cursors) {
+        CAnimatedMouseCursor cursor(folder.c_str(), c.image);
+        EXPECT_EQ(cursor.GetImageName(), c.image);
+        EXPECT_EQ(cursor.GetFrameCount(), c.frames) << c.image;
+        EXPECT_EQ(cursor.GetHotSpotX(), c.hotX) << c.image;
+        EXPECT_EQ(cursor.GetHotSpotY(), c.hotY) << c.image;
+        RunPasses(2);
+        ASSERT_NE(cursor.GetImage(), nullptr);
+        ASSERT_TRUE(cursor.GetImage()->IsLoaded()) << c.image;
+        EXPECT_EQ(cursor.GetImage()->GetImageWidth(), c.width);
+        EXPECT_EQ(manager_->GetActiveTaskCount() + manager_->GetPendingTaskCount(), 0u) << c.image;   // shown
+    }
+}
+
 TEST_F(DrawManagerServicesTest, CursorFrameCountsBelowOneCountAsOne)
 {
     for (const char* definition : {"[Busy]\nHot spot x=1\n", "[Busy]\nFrames=0\n", "[Busy]\nFrames=-4\n"}) {
