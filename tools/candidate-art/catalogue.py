@@ -195,7 +195,8 @@ def palettes_xml():
                 continue
             written.add(name)
             if kind == "rgb":
-                lines.append('\t<CandidateMaterial InternalName="%s" A="255" R="%d" G="%d" B="%d"/>' % ((name,) + value))
+                lines.append('\t<CandidateMaterial InternalName="%s"><A>255</A><R>%d</R><G>%d</G><B>%d</B></CandidateMaterial>'
+                             % ((name,) + value))
             else:
                 lines.append('\t<CandidateMaterial InternalName="%s">' % name)
                 lines.append("\t\t<Texture>%s%s</Texture>" % (PALETTE_FOLDER, value))

@@ -10,6 +10,8 @@ the logo and flag, and the sound effects.
 import argparse
 import os
 import sys
+
+sys.dont_write_bytecode = True   # leave no caches beside the committed sources
 import tempfile
 import time
 
