@@ -387,7 +387,7 @@ def anchor_point(code, box):
     return (x, level, z)
 
 
-def figure_triangles(cfg, models_, textures):
+def figure_triangles(cfg, models_, textures, decal_pictures=None):
     """The configuration's figure as flat triangles: each part placed at its attachment frame."""
     by_name = {row[0]: (root, row) for root, row in models_.values()}
     colors = dict(pictures.CHANNEL_COLORS)
@@ -397,6 +397,11 @@ def figure_triangles(cfg, models_, textures):
         colors[channel[slot]] = tuple(c / 255.0 for c in value) if kind == "rgb" else textures[value]
     for ch in ("EYE_LEFT", "EYE_RIGHT", "MOUTH"):
         colors[ch] = colors["SKIN"]
+    decals = {}
+    for channel, slot in (("EYE_LEFT", "EyeLeft"), ("EYE_RIGHT", "EyeRight"), ("MOUTH", "Mouth")):
+        name = cfg["parts"].get(slot)
+        if decal_pictures and name in decal_pictures:
+            decals[channel] = (decal_pictures[name], bool(cfg["values"][slot]["Flipped"]))
     frames = {}
     placed = {}
     tris = []
@@ -424,7 +429,7 @@ def figure_triangles(cfg, models_, textures):
         for frame in root.walk():
             if frame.mesh is not None:
                 skip = () if cfg["bearded"] else ("BEARD",)
-                tris += pictures.mesh_triangles(frame.mesh, m, colors, skip=skip)
+                tris += pictures.mesh_triangles(frame.mesh, m, colors, skip=skip, decals=decals)
         placed[slot] = m
     return tris
 
@@ -447,6 +452,11 @@ def contact_sheets(out, models_, folder):
         c.set_source_surface(icon, (i % cols) * cell + 4, (i // cols) * cell + 4)
         c.paint()
     sheet.write_to_png(os.path.join(folder, "icons.png"))
+    decal_pictures = {}
+    for key, value in out.items():
+        base = os.path.basename(key)
+        if "/Thumbnails/" in key and (base.startswith("Eye") or base.startswith("Mouth")) and "_Icon" not in base:
+            decal_pictures[base[:-4]] = pictures.surface_rgba(value)
     cfgs = all_configs()
     cols, w, h = 8, 120, 200
     sheet = pictures.surface(cols * w, ((len(cfgs) + cols - 1) // cols) * h)
@@ -455,7 +465,7 @@ def contact_sheets(out, models_, folder):
     c.paint()
     for i, name in enumerate(sorted(cfgs)):
         display, gender, cfg = cfgs[name]
-        tris = figure_triangles(cfg, models_, textures)
+        tris = figure_triangles(cfg, models_, textures, decal_pictures)
         lo, hi = pictures.tri_bounds(tris)
         lo = np.array([min(lo[0], -8), 0.0, lo[2]])
         hi = np.array([max(hi[0], 8), max(hi[1], 20), hi[2]])
@@ -466,3 +476,93 @@ def contact_sheets(out, models_, folder):
         pictures.draw_triangles(c, tris, (lo, hi), w, h, margin=0.04)
         c.restore()
     sheet.write_to_png(os.path.join(folder, "configurations.png"))
+    import scenes
+    scene_sheet(scenes.all_scenes(), models_, textures, folder, decal_pictures)
+
+
+def _view_triangles(c, tris, camera, w, h, fov=math.pi / 8, near=10.0, far=500.0):
+    """Perspective view from a camera frame (looking along its -z), far triangles first."""
+    cam = np.asarray(camera)
+    axes, origin = cam[:3, :3], cam[3, :3]
+    f = 1.0 / math.tan(fov / 2)
+    aspect = w / float(h)
+    light = np.array([-0.35, 0.55, -0.75])
+    light /= np.linalg.norm(light)
+    pts = np.array([t[0] for t in tris])                     # n x 3 x 3
+    local = (pts - origin) @ axes.T
+    depth = -local[:, :, 2]
+    n = np.cross(pts[:, 1] - pts[:, 0], pts[:, 2] - pts[:, 0])
+    length = np.linalg.norm(n, axis=1)
+    with np.errstate(divide="ignore", invalid="ignore"):
+        # A frame looking along its -z has its x axis on the viewer's left (left-handed world).
+        sx = w / 2 * (1 - local[:, :, 0] * f / (depth * aspect))
+        sy = h / 2 * (1 - local[:, :, 1] * f / depth)
+        shade = 0.4 + 0.6 * np.maximum(0.0, (n @ light) / np.maximum(length, 1e-12))
+    # Back faces: clockwise on screen is the front.
+    turn = (sx[:, 1] - sx[:, 0]) * (sy[:, 2] - sy[:, 0]) - (sy[:, 1] - sy[:, 0]) * (sx[:, 2] - sx[:, 0])
+    keep = (depth.min(axis=1) >= near) & (depth.max(axis=1) <= far) & (length > 1e-12) & (turn >= 0)
+    items = [(float(depth[k].mean()), int(k), sx[k], sy[k], tris[k][1], tris[k][2], float(shade[k]))
+             for k in np.nonzero(keep)[0]]
+    items.sort(key=lambda t: (-t[0], t[1]))
+    for _, _, sx, sy, col, alpha, shade in items:
+        c.set_source_rgba(col[0] * shade, col[1] * shade, col[2] * shade, alpha)
+        c.move_to(sx[0], sy[0])
+        c.line_to(sx[1], sy[1])
+        c.line_to(sx[2], sy[2])
+        c.close_path()
+        c.fill_preserve()
+        c.set_line_width(0.5)
+        c.stroke()
+
+
+def scene_sheet(scene_roots, models_, textures, folder, decal_pictures):
+    """Every camera frame of every scene model, with a figure on each spot the scene names."""
+    cfgs = all_configs()
+    figure = figure_triangles(cfgs["GenericMale"][2], models_, textures, decal_pictures)
+    spots = {"Candidate", "Host", "Candidate_Left_1", "Candidate_Left_2", "Candidate_Right_1", "Candidate_Right_2",
+             "Candidate_Middle", "Runningmate_Endgame", "Loading_Left_1", "Loading_Right_1"}
+    views = []
+    for name, root in sorted(scene_roots.items()):
+        tris = []
+        cams = []
+        world = {}
+
+        def walk(frame, parent):
+            m = frame.matrix @ parent
+            world[frame.name] = m
+            if frame.mesh is not None:
+                colors = {k: v[:3] for k, v in frame.colors.items()}
+                tris.extend(pictures.mesh_triangles(frame.mesh, m, colors))
+            for child in frame.children:
+                walk(child, m)
+        walk(root, np.identity(4))
+        for spot, m in world.items():
+            if spot in spots:
+                tris.extend((pts_world(p, m), col, a) for p, col, a in figure)
+            if spot.startswith("Cam_"):
+                cams.append(spot)
+        for cam in sorted(cams):
+            views.append((name + " " + cam, tris, world[cam]))
+    cols, w, h = 4, 320, 240
+    sheet = pictures.surface(cols * w, ((len(views) + cols - 1) // cols) * h)
+    c = cairo.Context(sheet)
+    c.set_source_rgb(0.1, 0.1, 0.12)
+    c.paint()
+    for i, (label, tris, cam) in enumerate(views):
+        c.save()
+        c.translate((i % cols) * w, (i // cols) * h)
+        c.rectangle(1, 1, w - 2, h - 2)
+        c.clip()
+        c.set_source_rgb(0.25, 0.25, 0.3)
+        c.paint()
+        _view_triangles(c, tris, cam, w, h)
+        c.set_source_rgb(1, 1, 0.6)
+        c.move_to(6, 14)
+        c.set_font_size(11)
+        c.show_text(label)
+        c.restore()
+    sheet.write_to_png(os.path.join(folder, "scenes.png"))
+
+
+def pts_world(points, m):
+    return (np.c_[points, np.ones(len(points))] @ m)[:, :3]

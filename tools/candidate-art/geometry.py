@@ -94,11 +94,14 @@ def _finish(pos, faces, uv, flip=False):
 
 
 def superellipsoid(center, radii, e1=1.0, e2=1.0, nu=16, nv=10, noise=0.0, seed=0,
-                   v_range=(0.0, 1.0), u_range=(0.0, 1.0)):
-    """A superellipsoid (e1 shapes the profile, e2 the section), optionally noise-displaced."""
+                   v_range=(0.0, 1.0), u_range=(0.0, 1.0), v_start=None):
+    """A superellipsoid (e1 shapes the profile, e2 the section), optionally noise-displaced;
+    v_start(u) lowers or raises the open lower edge around the shape (a hairline)."""
     us = np.linspace(u_range[0], u_range[1], nu + 1)
-    vs = np.linspace(v_range[0], v_range[1], nv + 1)
-    uu, vv = np.meshgrid(us, vs)
+    vs = np.linspace(0.0, 1.0, nv + 1)
+    uu, tt = np.meshgrid(us, vs)
+    lo = v_start(uu) if v_start is not None else np.full_like(uu, v_range[0])
+    vv = lo + (v_range[1] - lo) * tt
     theta = -math.pi / 2 + vv * math.pi        # latitude, bottom to top
     phi = uu * 2 * math.pi - math.pi / 2       # longitude, starting in front (-z)
     ct, st = np.cos(theta), np.sin(theta)

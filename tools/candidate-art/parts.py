@@ -205,9 +205,12 @@ def brow(spec):
 
 
 # ---------------------------------------------------------------- hair
-def _cap(v0, grow, noise, seed, nu=26, nv=10, back_low=None):
+def _cap(v0, grow, noise, seed, nu=26, nv=10, hairline=0.7):
+    """Hair over the skull: down to v0 at the back and sides, up to the hairline over the face."""
     r = (HEAD_REF[0] + grow, HEAD_REF[1] + grow, HEAD_REF[2] + grow)
-    return g.superellipsoid((0, 0, 0), r, 0.9, 1.0, nu=nu, nv=nv, noise=noise, seed=seed, v_range=(v0, 1.0))
+    front = lambda u: np.maximum(0.0, np.cos(2 * np.pi * u)) ** 0.6
+    start = lambda u: v0 + (max(v0, hairline) - v0) * front(u)
+    return g.superellipsoid((0, 0, 0), r, 0.9, 1.0, nu=nu, nv=nv, noise=noise, seed=seed, v_start=start)
 
 
 HAIRS = [("HairShort", "M"), ("HairSidePart", "M"), ("HairBaldTop", "M"), ("HairCrewCut", ""),

@@ -214,8 +214,21 @@ def draw_triangles(c, tris, box, w, h, margin=0.08):
         c.stroke()
 
 
-def mesh_triangles(mesh, matrix=None, colors=None, skip=("BEARD",)):
+def surface_rgba(surf):
+    """A cairo picture as an array of straight (not premultiplied) RGBA floats."""
+    surf.flush()
+    data = np.frombuffer(bytes(surf.get_data()), dtype=np.uint8).reshape(surf.get_height(), surf.get_stride() // 4, 4)
+    data = data[:, :surf.get_width(), [2, 1, 0, 3]].astype(float) / 255.0
+    alpha = np.maximum(data[:, :, 3:], 1e-6)
+    data[:, :, :3] = np.where(data[:, :, 3:] > 0, data[:, :, :3] / alpha, 0)
+    return data
+
+
+def mesh_triangles(mesh, matrix=None, colors=None, skip=("BEARD",), decals=None):
+    """Triangles of a mesh in world space with their colours; decal channels (eyes, mouth) take
+    the colour of their picture at the triangle's texture coordinates, skin where it is clear."""
     colors = colors or CHANNEL_COLORS
+    decals = decals or {}
     p = np.array(mesh.pos)
     if matrix is not None:
         p = np.c_[p, np.ones(len(p))] @ matrix
@@ -225,7 +238,18 @@ def mesh_triangles(mesh, matrix=None, colors=None, skip=("BEARD",)):
         if m in skip:
             continue
         alpha = 0.45 if m == "TRANSPARENCY" else 1.0
-        out.append((p[[a, b, cc]], colors.get(m, (0.8, 0.8, 0.8)), alpha))
+        col = colors.get(m, (0.8, 0.8, 0.8))
+        if m in decals:
+            picture, flipped = decals[m]
+            u = sum(mesh.uv[k][0] for k in (a, b, cc)) / 3.0
+            v = sum(mesh.uv[k][1] for k in (a, b, cc)) / 3.0
+            if flipped:
+                u = 1.0 - u
+            h, w = picture.shape[:2]
+            px = picture[min(h - 1, int(v * h)), min(w - 1, int(u * w))]
+            if px[3] > 0.5:
+                col = tuple(px[:3])
+        out.append((p[[a, b, cc]], col, alpha))
     return out
 
 

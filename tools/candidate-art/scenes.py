@@ -108,16 +108,17 @@ def stage(name, hall=False):
             x = -60 + k * 24
             tables.append((g.loft([(0, 6, 6, x, -40), (5, 6, 6, x, -40)], nu=16), "SCENE_DEFAULT"))
         root.add(_set("Hall_Tables", tables, {"SCENE_DEFAULT": (0.9, 0.88, 0.82, 1.0)}))
-    root.add(_spot("Candidate", 0, 5, 3))
+    # The speech spot stands behind the podium; the others beside it, clear of it.
+    root.add(_spot("Candidate", 16, 2, 3))
     root.add(_spot("Candidate_Speeh", 0, -4, 3))
-    root.add(_spot("Candidate_Endgame", -8, 5, 3))
-    root.add(_spot("Candidate_EndGame", -8, 5, 3))
-    root.add(_spot("Runningmate_Endgame", 8, 5, 3))
+    root.add(_spot("Candidate_Endgame", -12, 6, 3))
+    root.add(_spot("Candidate_EndGame", -12, 6, 3))
+    root.add(_spot("Runningmate_Endgame", 12, 6, 3))
     for k, x in enumerate((-30, 0, 30)):
         root.add(_spot("Emitter_%d" % (k + 1), x, 10, 60))
     root.add(_camera("Cam_Speech", (0, 20, -60), (0, 15, -4)))
     root.add(_camera("Cam_Endgame", (0, 22, -95), (0, 12, 5)))
-    root.add(_camera("Cam_Candidate", (0, 19, -55), (0, 13, 5)))
+    root.add(_camera("Cam_Candidate", (16, 19, -50), (16, 13, 2)))
     return root
 
 
