@@ -8,3 +8,6 @@ bx_add_test(NAME test_game_candidate_art
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS game_candidate game_model game_shell engine_scene LABELS unit)
+# The same models through a hierarchy load on an offscreen device.
+bx_add_test(NAME test_game_candidate_art_hierarchy
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CandidateArtHierarchyTest.cpp LIBS engine_scene LABELS unit gl)
