@@ -59,7 +59,9 @@ TEST(CandidateArtHierarchy, EveryModelLoadsOnADeviceWithoutAWarning)
         for (const std::string& name : names) {
             IGFXTransformFrame* frame = root->FindFrame(name.c_str());
             EXPECT_NE(frame, nullptr) << path << " " << name;
-            if (frame && frame->GetMeshContainer()) ++meshes;
+            IGFXMeshContainer* container = frame ? frame->GetMeshContainer() : nullptr;   // an added reference
+            if (container) ++meshes;
+            SafeRelease(container);
             SafeRelease(frame);
         }
         EXPECT_GE(meshes, 1) << path;

@@ -304,6 +304,7 @@ TEST_F(CandidateArtData, EveryMaterialSlotHasAPaletteOfExistingMaterials)
             if (m->GetKind() == 0) EXPECT_EQ(m->GetColor() >> 24, 0xFFu) << slot << " " << i;
             m->Release();
         }
+        palette->Release();
     }
     ASSERT_FALSE(textures.empty());
     for (const std::string& t : textures) EXPECT_TRUE(fs::exists(GamePath(t))) << t;
@@ -339,7 +340,7 @@ TEST_F(CandidateArtData, EveryConfigurationResolvesAndNamesKnownElements)
     const std::regex slotLine("<([A-Za-z]+) [^>]*>([^<]+)</\\1>");
     for (const fs::path& file : files) {
         const std::string name = file.stem().string();
-        CCandidateConfig* cfg = GetCandidateConfigFromFile(name.c_str());
+        CCandidateConfig* cfg = GetCandidateConfigFromFile(name.c_str());   // an added reference
         ASSERT_NE(cfg, nullptr) << name;
         const std::string text = bxtest::readFile(file);
         int parts = 0;
@@ -359,6 +360,7 @@ TEST_F(CandidateArtData, EveryConfigurationResolvesAndNamesKnownElements)
             EXPECT_NE(cfg->GetMaterialKind(m), -1) << name << " material " << m;
             if (cfg->GetMaterialKind(m) == 1) EXPECT_TRUE(fs::exists(GamePath(cfg->GetMaterialTexturePath(m)))) << name;
         }
+        cfg->Release();
     }
     EXPECT_EQ(Log().find("does not exist"), std::string::npos);
 }
