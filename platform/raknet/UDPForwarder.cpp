@@ -130,9 +130,9 @@ void UDPForwarder::Retire(size_t index)
 {
     std::unique_ptr<Entry> entry = std::move(m_table[index]);
     m_table.erase(m_table.begin() + static_cast<std::ptrdiff_t>(index));
-    if (entry->paired) {
-        entry->paired->paired = nullptr;
-        entry->paired->writeSocket = -1;
+    if (Entry* paired = entry->paired) {
+        paired->paired = nullptr;
+        paired->writeSocket = -1;
         entry->paired = nullptr;
     }
     entry->writeSocket = -1;
@@ -199,8 +199,9 @@ bool UDPForwarder::StartForwarding(Time timeoutMs, uint16_t& sourceToDestPort, u
 {
     std::unique_lock lock(m_lock);
     Log("UDPForwarder - StartForwarding");
+    // A pair of one system with itself, or with port 0, cannot be forwarded.
     if (timeoutMs == 0 || timeoutMs > MAX_TIMEOUT_MS || source == UNASSIGNED_SYSTEM_ADDRESS ||
-        destination == UNASSIGNED_SYSTEM_ADDRESS) {
+        destination == UNASSIGNED_SYSTEM_ADDRESS || source == destination || source.port == 0 || destination.port == 0) {
         Log("UDPForwarder - StartForwarding FAILED");
         return false;
     }
@@ -410,9 +411,9 @@ void UDPForwarder::RemoveEndedForwardings()
                                     entry->localPort, static_cast<unsigned>(open / 1000),
                                     static_cast<unsigned>(entry->bytes.load()), remaining));
             }
-            if (entry->paired) {
-                entry->paired->paired = nullptr;
-                entry->paired->writeSocket = -1;
+            if (Entry* paired = entry->paired) {
+                paired->paired = nullptr;
+                paired->writeSocket = -1;
                 entry->paired = nullptr;
             }
             removed.push_back(std::move(m_table[i]));

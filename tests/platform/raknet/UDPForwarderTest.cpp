@@ -132,7 +132,10 @@ TEST_F(ForwarderTest, TimeOutBoundsAndUnassignedAddresses)
     EXPECT_FALSE(forwarder.StartForwarding(0, p1, p2, a.Address(), b.Address()));
     EXPECT_FALSE(forwarder.StartForwarding(600001, p1, p2, a.Address(), b.Address()));
     EXPECT_FALSE(forwarder.StartForwarding(1000, p1, p2, RakNet::UNASSIGNED_SYSTEM_ADDRESS, b.Address()));
-    EXPECT_EQ(lines.Count("UDPForwarder - StartForwarding FAILED"), 3u);
+    // A pair of one system with itself, and port 0.
+    EXPECT_FALSE(forwarder.StartForwarding(1000, p1, p2, a.Address(), a.Address()));
+    EXPECT_FALSE(forwarder.StartForwarding(1000, p1, p2, a.Address(), SystemAddress(b.Address().binaryAddress, 0)));
+    EXPECT_EQ(lines.Count("UDPForwarder - StartForwarding FAILED"), 5u);
     EXPECT_EQ(forwarder.GetForwardingCount(), 0u);
     ASSERT_TRUE(forwarder.StartForwarding(600000, p1, p2, a.Address(), b.Address()));
     EXPECT_NE(p1, 0);
