@@ -18,6 +18,16 @@
 #include "platform/raknet/NatPunchthroughClient.h"
 #include "platform/raknet/NatPunchthroughDebugInterface_PacketLogger.h"
 #include "platform/raknet/NatPunchthroughServer.h"
+#if BX_WIDE
+#include "client/multiplayer/CDefaultUDPProxyClientResultHandler.h"
+#include "client/multiplayer/CDefaultUDPProxyServerResultHandler.h"
+#include "client/multiplayer/LibrarySocketLayer.h"
+#include "client/multiplayer/SocketFork.h"
+#include "platform/raknet/UDPProxyClient.h"
+#include "platform/raknet/UDPProxyCoordinator.h"
+#include "platform/raknet/UDPProxyServer.h"
+#endif
+#include "engine/foundation/StringUtils.h"
 
 using RakNet::SystemAddress;
 
@@ -28,6 +38,11 @@ constexpr unsigned kConnectIntervalMs = 500;
 
 
 } // namespace
+
+#if !BX_WIDE
+std::string EngineTextToUtf8(const BXString& text) { return text; }
+BXString EngineTextFromUtf8(const std::string& text) { return text; }
+#endif
 
 MultiplayerEngineSettings& GetMultiplayerEngineSettings()
 {
@@ -68,12 +83,16 @@ CMultiplayerEngine::~CMultiplayerEngine()
     ReleasePeer();
 }
 
-void CMultiplayerEngine::SetName(const char* name) { m_name = name ? name : ""; }
+void CMultiplayerEngine::SetName(const BXCHAR* name)
+{
+    m_name = name ? name : BXTEXT("");
+    m_logName = EngineTextToUtf8(m_name);
+}
 
-void CMultiplayerEngine::SetPacketLogging(BOOL enable, const char* folder)
+void CMultiplayerEngine::SetPacketLogging(BOOL enable, const BXCHAR* folder)
 {
     m_packetLogging = enable;
-    if (enable) m_logFolder = folder ? folder : "";
+    if (enable) m_logFolder = folder ? folder : BXTEXT("");
 }
 
 void CMultiplayerEngine::SetDefaultNATPorts(const std::vector<uint32_t>& ports, BOOL use)
@@ -121,30 +140,45 @@ BOOL CMultiplayerEngine::Startup(const MultiplayerStartupSettings* settings)
 
     m_peer.reset(CreateRakPeerWrapper(__FILE__, __LINE__));
     if (!m_peer) return FALSE;
+#if BX_WIDE
+    // The library's peers: its socket layer (or a test's), the throttle and the handshake lines.
+    if (m_socketLayer) {
+        m_peer->SetSocketLayer(m_socketLayer);
+        m_peer->SetConnectionThrottle(RakNet::RakPeer::LIBRARY_THROTTLE_MS);
+        m_peer->SetConnectionLog([](const std::string& line) { TimeStampedDebugMessage("%s", line.c_str()); });
+    } else {
+        if (!m_librarySocketLayer) m_librarySocketLayer = std::make_unique<LibrarySocketLayer>();
+        ConfigureLibraryPeer(*m_peer, *m_librarySocketLayer);
+    }
+#else
     if (m_socketLayer) m_peer->SetSocketLayer(m_socketLayer);
+#endif
     m_peer->SetTimeoutTime(global.timeoutMs, RakNet::UNASSIGNED_SYSTEM_ADDRESS);
     TimeStampedDebugMessage("Timeout time set to %lu", static_cast<unsigned long>(global.timeoutMs));
-    m_ownGuid = m_peer->GetGuidFromSystemAddress(RakNet::UNASSIGNED_SYSTEM_ADDRESS).ToString();
+    m_ownGuid = EngineTextFromUtf8(m_peer->GetGuidFromSystemAddress(RakNet::UNASSIGNED_SYSTEM_ADDRESS).ToString());
 
     if (m_packetLogging) {
-        std::string folder = m_logFolder;
+        std::string folder = EngineTextToUtf8(m_logFolder);
         if (folder.empty()) {
             char cwd[4096];
             folder = getcwd(cwd, sizeof cwd) ? cwd : ".";
         }
         m_packetLogger = std::make_unique<MPEnginePacketLogger>(m_customNameCallback);
         m_peer->AttachPlugin(m_packetLogger.get());
-        const std::string prefix = folder + "/" + m_name;
+        const std::string prefix = folder + "/" + m_logName;
         if (!m_packetLogger->StartLog(prefix.c_str()))
-            TimeStampedDebugMessage("%s: packet log \"%s\" could not be created", m_name.c_str(), prefix.c_str());
+            TimeStampedDebugMessage("%s: packet log \"%s\" could not be created", m_logName.c_str(), prefix.c_str());
     }
 
+#if BX_WIDE
+    SetupUDPProxy();
+#endif
     ApplyMultipleIPProtection();
 
     const int32_t role = m_settings.role;
     if (role == MultiplayerStartupSettings::DatabaseServer || role == MultiplayerStartupSettings::DatabaseClient ||
         m_settings.natEnabled) {
-        TimeStampedDebugMessage("%s: NAT punchthrough is enabled.", m_name.c_str());
+        TimeStampedDebugMessage("%s: NAT punchthrough is enabled.", m_logName.c_str());
         SetupNATPunchthrough();
     }
 
@@ -158,7 +192,7 @@ BOOL CMultiplayerEngine::Startup(const MultiplayerStartupSettings* settings)
     const int sleep = static_cast<int>(global.peerThreadSleepMs);
     switch (role) {
     case MultiplayerStartupSettings::Server:
-        TimeStampedDebugMessage("%s Startup in Server mode.", m_name.c_str());
+        TimeStampedDebugMessage("%s Startup in Server mode.", m_logName.c_str());
         if (!m_settings.ports.empty()) {
             if (!BuildSocketDescriptors(descriptors, used)) return FALSE;
             TimeStampedDebugMessage("Server starting with %lu socket descriptors.", static_cast<unsigned long>(used));
@@ -172,7 +206,7 @@ BOOL CMultiplayerEngine::Startup(const MultiplayerStartupSettings* settings)
         break;
     case MultiplayerStartupSettings::DatabaseServer:
         TimeStampedDebugMessage("%s starting as database server with port %lu.  Max Number of connnections: %lu",
-                                m_name.c_str(), static_cast<unsigned long>(global.databasePort),
+                                m_logName.c_str(), static_cast<unsigned long>(global.databasePort),
                                 static_cast<unsigned long>(m_maximumConnections));
         descriptors.assign(1, RakNet::SocketDescriptor(static_cast<uint16_t>(global.databasePort), nullptr));
         incoming = static_cast<int>(m_maximumConnections);
@@ -184,7 +218,7 @@ BOOL CMultiplayerEngine::Startup(const MultiplayerStartupSettings* settings)
     case MultiplayerStartupSettings::DatabaseClient:
         TimeStampedDebugMessage(role == MultiplayerStartupSettings::Client ? "%s starting as client"
                                                                             : "%s starting as database client",
-                                m_name.c_str());
+                                m_logName.c_str());
         if (BuildSocketDescriptors(descriptors, used)) {
             TimeStampedDebugMessage("client starting with %lu socket descriptors.", static_cast<unsigned long>(used));
         } else {
@@ -200,7 +234,7 @@ BOOL CMultiplayerEngine::Startup(const MultiplayerStartupSettings* settings)
         }
         break;
     case MultiplayerStartupSettings::Peer:
-        TimeStampedDebugMessage("%s starting as peer", m_name.c_str());
+        TimeStampedDebugMessage("%s starting as peer", m_logName.c_str());
         if (BuildSocketDescriptors(descriptors, used)) {
             TimeStampedDebugMessage("Server starting with %lu socket descriptors.", static_cast<unsigned long>(used));
         } else {
@@ -213,22 +247,34 @@ BOOL CMultiplayerEngine::Startup(const MultiplayerStartupSettings* settings)
         return FALSE;
     }
     if (descriptors.size() < used) used = static_cast<unsigned>(descriptors.size());
+#if BX_WIDE
+    if (role == MultiplayerStartupSettings::Server || role == MultiplayerStartupSettings::DatabaseServer) {
+        std::lock_guard lock(m_proxyLock);
+        if (!m_proxyServer) {
+            m_proxyServerHandler = std::make_unique<CDefaultUDPProxyServerResultHandler>();
+            m_proxyServer = std::make_unique<RakNet::UDPProxyServer>();
+            m_proxyServer->SetLog([](const std::string& line) { TimeStampedDebugMessage("%s", line.c_str()); });
+            m_proxyServer->SetResultHandler(m_proxyServerHandler.get());
+            m_peer->AttachPlugin(m_proxyServer.get());
+        }
+    }
+#endif
     const RakNet::StartupResult result = m_peer->Startup(peerConnections, sleep, descriptors.data(), used);
     if (result != RakNet::RAKNET_STARTED) {
         // A start-up that opened no socket is a failure the owner must hear of.
-        TimeStampedDebugMessage("%s: the peer did not start (result %d)", m_name.c_str(), static_cast<int>(result));
+        TimeStampedDebugMessage("%s: the peer did not start (result %d)", m_logName.c_str(), static_cast<int>(result));
         m_listening = FALSE;
         return FALSE;
     }
     if (incoming >= 0) m_peer->SetMaximumIncomingConnections(static_cast<unsigned>(incoming));
-    m_ownGuid = m_peer->GetGuidFromSystemAddress(RakNet::UNASSIGNED_SYSTEM_ADDRESS).ToString();
+    m_ownGuid = EngineTextFromUtf8(m_peer->GetGuidFromSystemAddress(RakNet::UNASSIGNED_SYSTEM_ADDRESS).ToString());
     m_localAddresses.clear();
 
     if (m_settings.serverCount != 0 && !m_listening) {
         for (size_t i = 0; i < m_settings.servers.size(); ++i) {
             const MultiplayerServerEntry& entry = m_settings.servers[i];
             const std::string host = entry.address.ToString(false);
-            TimeStampedDebugMessage("%s attempting to connect to %s:%lu", m_name.c_str(), host.c_str(),
+            TimeStampedDebugMessage("%s attempting to connect to %s:%lu", m_logName.c_str(), host.c_str(),
                                     static_cast<unsigned long>(entry.address.GetPort()));
             if (i == 0 && role != MultiplayerStartupSettings::Peer)
                 ConnectToServer(host.c_str(), entry.address.GetPort(), entry.socketIndex, FALSE);
@@ -240,6 +286,10 @@ BOOL CMultiplayerEngine::Startup(const MultiplayerStartupSettings* settings)
     m_gaveUp = FALSE;
     m_attemptCount = 0;
     m_started = true;
+#if BX_WIDE
+    if (role == MultiplayerStartupSettings::Server || role == MultiplayerStartupSettings::DatabaseServer)
+        StartProxyServerWatch();
+#endif
     StartNetworkThread();
     return TRUE;
 }
@@ -363,7 +413,7 @@ BOOL CMultiplayerEngine::Shutdown(BOOL sendNotification)
 {
     if (!m_peer || !m_started) return FALSE;
     TimeStampedDebugMessage("CMultiplayerEngine::Shutdown for %s. Send Disconnect notification: %lu, Restart: %lu",
-                            m_name.c_str(), static_cast<unsigned long>(sendNotification),
+                            m_logName.c_str(), static_cast<unsigned long>(sendNotification),
                             static_cast<unsigned long>(m_restartAfterShutdown));
     DisconnectAll(sendNotification);
     StopNetworkThread(true);
@@ -381,11 +431,18 @@ BOOL CMultiplayerEngine::Shutdown(BOOL sendNotification)
         m_useDefaultNatPorts = FALSE;
     }
     m_ownGuid.clear();
+#if BX_WIDE
+    CloseForkedSockets();
+#endif
     return TRUE;
 }
 
 void CMultiplayerEngine::ReleasePeer()
 {
+#if BX_WIDE
+    // The proxy server's threads use the peer: they end before it goes.
+    StopProxyThreads();
+#endif
     // The peer goes first: it detaches the plugins, which may then go.
     m_peer.reset();
     m_natDebugLogger.reset();
@@ -396,6 +453,9 @@ void CMultiplayerEngine::ReleasePeer()
     ClearGameList();
     m_databaseServer.reset();
     m_databaseClient.reset();
+#if BX_WIDE
+    ReleaseProxyRoles();
+#endif
 }
 
 BOOL CMultiplayerEngine::AddSocket(uint32_t port, int socketHandle)
@@ -449,23 +509,23 @@ const char* CMultiplayerEngine::GetLocalAddress(uint32_t index)
 
 BOOL CMultiplayerEngine::SetupNATPunchthrough()
 {
-    TimeStampedDebugMessage("%s::SetupNATPunchthrough()", m_name.c_str());
+    TimeStampedDebugMessage("%s::SetupNATPunchthrough()", m_logName.c_str());
     if (m_natClient || m_natServer) {
-        TimeStampedDebugMessage("%s: NAT Punchthrough already setup", m_name.c_str());
+        TimeStampedDebugMessage("%s: NAT Punchthrough already setup", m_logName.c_str());
         return TRUE;
     }
     if (!m_peer) return FALSE;
     if (m_settings.role == MultiplayerStartupSettings::Server || m_settings.role == MultiplayerStartupSettings::DatabaseServer) {
-        TimeStampedDebugMessage("%s: setting up NAT Punchthrough Server", m_name.c_str());
+        TimeStampedDebugMessage("%s: setting up NAT Punchthrough Server", m_logName.c_str());
         m_natServer.reset(new (std::nothrow) RakNet::NatPunchthroughServer());
         if (!m_natServer) return FALSE;
-        TimeStampedDebugMessage("%s: Attaching NAT Punchthrough plugin", m_name.c_str());
+        TimeStampedDebugMessage("%s: Attaching NAT Punchthrough plugin", m_logName.c_str());
         m_peer->AttachPlugin(m_natServer.get());
         return TRUE;
     }
     m_upnp = std::make_unique<UPNPNAT>();
     m_upnp->init(1, 100);
-    TimeStampedDebugMessage("%s: setting up NAT Punchthrough Client", m_name.c_str());
+    TimeStampedDebugMessage("%s: setting up NAT Punchthrough Client", m_logName.c_str());
     m_natClient.reset(new (std::nothrow) RakNet::NatPunchthroughClient());
     if (!m_natClient) return FALSE;
     m_natDebugLogger = std::make_unique<RakNet::NatPunchthroughDebugInterface_PacketLogger>(m_packetLogger.get());
@@ -475,7 +535,7 @@ BOOL CMultiplayerEngine::SetupNATPunchthrough()
     timing->MAX_PREDICTIVE_PORT_RANGE = 3;
     timing->EXTERNAL_IP_WAIT_BETWEEN_PORTS = 800;
     timing->retryOnFailure = false;
-    TimeStampedDebugMessage("%s: Attaching NAT Punchthrough plugin", m_name.c_str());
+    TimeStampedDebugMessage("%s: Attaching NAT Punchthrough plugin", m_logName.c_str());
     m_peer->AttachPlugin(m_natClient.get());
     return TRUE;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/Multiplayer/MultiplayerMessages.h"
+#include "engine/foundation/BxChar.h"
 #include "platform/raknet/BitStream.h"
 #include "platform/raknet/MessageIdentifiers.h"
 #include "platform/raknet/PacketPriority.h"
@@ -32,6 +33,16 @@ struct DatabaseFilter;
 }
 class CRakPeerWrapper;
 class CThread;
+#if BX_WIDE
+namespace RakNet {
+class UDPProxyClient;
+class UDPProxyCoordinator;
+class UDPProxyServer;
+}
+class CDefaultUDPProxyClientResultHandler;
+class CDefaultUDPProxyServerResultHandler;
+class LibrarySocketLayer;
+#endif
 class IMPGameDataStruct;
 class MPEnginePacketLogger;
 class UPNPNAT;
@@ -144,6 +155,10 @@ struct MultiplayerStartupSettings {
     void AddServer(const char* text, uint16_t defaultPort, uint32_t socketIndex);
 };
 
+// Texts of the build's width to and from UTF-8 (the same text in the game's build).
+std::string EngineTextToUtf8(const BXString& text);
+BXString EngineTextFromUtf8(const std::string& text);
+
 class CMultiplayerEngine {
 public:
     CMultiplayerEngine();
@@ -153,11 +168,14 @@ public:
     CMultiplayerEngine& operator=(const CMultiplayerEngine&) = delete;
 
     // --- Set-up ---------------------------------------------------------------------------
-    virtual void SetName(const char* name);
-    const char* GetName() const { return m_name.c_str(); }
-    void SetVersion(const char* version) { m_version = version ? version : ""; }
-    const char* GetVersion() const { return m_version.c_str(); }
-    void SetPacketLogging(BOOL enable, const char* folder);
+    // The name, version, log folder and own GUID are texts of the build's width (UTF-16 in the
+    // client library); GetLogName is the name as UTF-8 for log lines.
+    virtual void SetName(const BXCHAR* name);
+    const BXCHAR* GetName() const { return m_name.c_str(); }
+    const char* GetLogName() const { return m_logName.c_str(); }
+    void SetVersion(const BXCHAR* version) { m_version = version ? version : BXTEXT(""); }
+    const BXCHAR* GetVersion() const { return m_version.c_str(); }
+    void SetPacketLogging(BOOL enable, const BXCHAR* folder);
     void SetCustomMessageNameCallback(MultiplayerCustomNameCallback callback) { m_customNameCallback = callback; }
     virtual void SetPacketCallback(MultiplayerPacketCallback callback) { m_packetCallback = callback; }
     void SetDataCallback(MultiplayerDataCallback callback) { m_dataCallback = callback; }
@@ -200,7 +218,7 @@ public:
     uint32_t GetAttemptCount() const { return m_attemptCount; }
     uint32_t GetMaximumConnections() const { return m_maximumConnections; }
     const MultiplayerStartupSettings& GetSettings() const { return m_settings; }
-    const std::string& GetOwnGuidText() const { return m_ownGuid; }
+    const BXString& GetOwnGuidText() const { return m_ownGuid; }
     const RakNet::SystemAddress& GetServerAddress() const { return m_serverAddress; }
     const std::string& GetServerHost() const { return m_serverHost; }
     CRakPeerWrapper* GetPeer() const { return m_peer.get(); }
@@ -223,6 +241,9 @@ public:
                        RakNet::PacketReliability reliability, int orderingChannel, const RakNet::SystemAddress& address,
                        bool broadcast, bool copyToSelf);
     virtual BOOL SendGameData(const void* data, uint32_t length, int orderingChannel, BOOL loopback, int priority);
+    // The copy to ourselves of SendBitStream alone: the stream arrives as a packet from our own
+    // address. False without a peer or for an empty stream.
+    bool PushLocalPacket(const RakNet::BitStream& stream);
     BOOL SendLobbyChat(const char* text, uint32_t length);
     BOOL SendGameChat(const char* text, uint32_t length, const RakNet::SystemAddress& target);
     BOOL SendSimpleMessage(uint8_t identifier, BOOL toServer, BOOL loopback, int priority);
@@ -277,7 +298,35 @@ public:
     // --- Local address --------------------------------------------------------------------
     void ApplyMultipleIPProtection();
 
+#if BX_WIDE
+    // --- The client library's UDP proxy roles ---------------------------------------------
+    // Client roles get a proxy client; server roles a coordinator when "Setup" asks for one.
+    BOOL SetupUDPProxy();
+    // A database-server engine reads its coordinators from "Setup" once, and connects to each
+    // one it is not connected to; the login follows the accepted connection.
+    void SetupUDPProxyServer();
+    void StartProxyServerWatch();
+    // Tries the coordinators again from a thread of the engine's, after a lost connection.
+    void ReconnectToCoordinators();
+    bool IsCoordinatorAddress(const RakNet::SystemAddress& address) const;
+    std::vector<RakNet::SystemAddress> GetCoordinators() const;
+    RakNet::UDPProxyClient* GetUDPProxyClient() const { return m_proxyClient.get(); }
+    RakNet::UDPProxyCoordinator* GetUDPProxyCoordinator() const { return m_proxyCoordinator.get(); }
+    RakNet::UDPProxyServer* GetUDPProxyServer() const { return m_proxyServer.get(); }
+    CDefaultUDPProxyClientResultHandler* GetProxyClientResultHandler() const { return m_proxyClientHandler.get(); }
+    // The game table's row removal in either database role (-1 removes nothing).
+    void RemoveDatabaseRecord(const char* tableName, const char* password, uint32_t rowId);
+#endif
+
 private:
+#if BX_WIDE
+    void ReleaseProxyRoles();
+    void StopProxyThreads();
+    bool HandleProxyConnectionEvent(RakNet::Packet* packet);
+    static unsigned ProxyServerWatchProc(void* data);
+    static unsigned ReconnectProc(void* data);
+    bool ProxyThreadSleep(CThread* thread, uint32_t ms);
+#endif
     struct ThreadState;
     bool BuildSocketDescriptors(std::vector<RakNet::SocketDescriptor>& descriptors, unsigned& used);
     void RecordServer(const char* host, uint32_t port);
@@ -289,15 +338,16 @@ private:
     void DeallocateLists();
     void ReleasePeer();
 
-    std::string m_name = "DefaultMultiplayerEngine";
-    std::string m_ownGuid;
+    BXString m_name = BXTEXT("DefaultMultiplayerEngine");
+    std::string m_logName = "DefaultMultiplayerEngine";
+    BXString m_ownGuid;
     std::atomic<bool> m_started{false};
     BOOL m_listening = FALSE;
     uint32_t m_maximumConnections = 1;
     std::unique_ptr<CRakPeerWrapper> m_peer;
     std::unique_ptr<MPEnginePacketLogger> m_packetLogger;
     BOOL m_packetLogging = FALSE;
-    std::string m_logFolder;
+    BXString m_logFolder;
     MultiplayerCustomNameCallback m_customNameCallback = nullptr;
     std::unique_ptr<RakNet::LightweightDatabaseServer> m_databaseServer;
     std::unique_ptr<RakNet::LightweightDatabaseClient> m_databaseClient;
@@ -323,7 +373,7 @@ private:
     BOOL m_gaveUp = FALSE;
     uint32_t m_attemptCount = 0;
     uint32_t m_attemptLimit = 5;
-    std::string m_version = "1.0";
+    BXString m_version = BXTEXT("1.0");
     std::vector<std::string> m_localAddresses;
     BOOL m_requestedShutdown = FALSE;
     BOOL m_notifyOnShutdown = FALSE;
@@ -339,6 +389,21 @@ private:
     BOOL m_onlyLatestQueryReply = TRUE;
     DataStructures::Table m_tableCopy;
     RakNet::SocketLayer* m_socketLayer = nullptr;
+#if BX_WIDE
+    std::unique_ptr<LibrarySocketLayer> m_librarySocketLayer;
+    std::unique_ptr<RakNet::UDPProxyClient> m_proxyClient;
+    std::unique_ptr<RakNet::UDPProxyCoordinator> m_proxyCoordinator;
+    std::unique_ptr<RakNet::UDPProxyServer> m_proxyServer;
+    std::unique_ptr<CDefaultUDPProxyClientResultHandler> m_proxyClientHandler;
+    std::unique_ptr<CDefaultUDPProxyServerResultHandler> m_proxyServerHandler;
+    mutable std::mutex m_proxyLock;                 // the coordinator list and the proxy plugins
+    std::vector<RakNet::SystemAddress> m_coordinators;
+    std::atomic<uint8_t> m_proxySetupRunning{0};
+    std::atomic<uint8_t> m_reconnectRunning{0};
+    std::mutex m_proxyThreadLock;                   // the two threads' objects
+    std::unique_ptr<CThread> m_watchdog;
+    std::unique_ptr<CThread> m_reconnectThread;
+#endif
 };
 
 // Makes the game's engine (owned by the caller); installed by whoever provides the engine (the

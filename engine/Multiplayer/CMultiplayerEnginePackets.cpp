@@ -40,23 +40,25 @@ bool CMultiplayerEngine::SendBitStream(const BitStream& stream, RakNet::PacketPr
 {
     if (!m_peer) return false;
     const bool sent = m_peer->Send(&stream, priority, reliability, static_cast<char>(orderingChannel), address, broadcast);
-    bool copied = false;
-    if (copyToSelf && stream.GetNumberOfBytesUsed() > 0) {
-        const unsigned size = static_cast<unsigned>(stream.GetNumberOfBytesUsed());
-        Packet* packet = m_peer->AllocatePacket(size);
-        if (packet) {
-            std::memcpy(packet->data, stream.GetData(), size);
-            packet->length = size;
-            packet->bitSize = size * 8;
-            packet->systemAddress = GetInternalAddress();
-            packet->guid = m_peer->GetMyGUID();
-            packet->systemIndex = RakNet::UNASSIGNED_SYSTEM_INDEX;
-            m_peer->PushBackPacket(packet, false);
-            copied = true;
-        }
-    }
+    const bool copied = copyToSelf && PushLocalPacket(stream);
     // The copy to ourselves counts: a loopback message with nobody connected still arrives.
     return sent || copied;
+}
+
+bool CMultiplayerEngine::PushLocalPacket(const BitStream& stream)
+{
+    if (!m_peer || stream.GetNumberOfBytesUsed() == 0) return false;
+    const unsigned size = static_cast<unsigned>(stream.GetNumberOfBytesUsed());
+    Packet* packet = m_peer->AllocatePacket(size);
+    if (!packet) return false;
+    std::memcpy(packet->data, stream.GetData(), size);
+    packet->length = size;
+    packet->bitSize = size * 8;
+    packet->systemAddress = GetInternalAddress();
+    packet->guid = m_peer->GetMyGUID();
+    packet->systemIndex = RakNet::UNASSIGNED_SYSTEM_INDEX;
+    m_peer->PushBackPacket(packet, false);
+    return true;
 }
 
 BOOL CMultiplayerEngine::SendGameData(const void* data, uint32_t length, int orderingChannel, BOOL loopback, int priority)
@@ -152,7 +154,7 @@ bool CMultiplayerEngine::StartNetworkThread()
     if (!m_threadEnabled) return false;
     if (!m_thread) {
         m_thread = std::make_unique<CThread>(&CMultiplayerEngine::NetworkThreadProc, this, 0, 0, 0);
-        m_thread->SetName(m_name.c_str());
+        m_thread->SetName(m_logName.c_str());
         m_threadCreated = true;
     } else if (m_thread->IsSuspended()) {
         m_thread->Resume();
@@ -307,7 +309,7 @@ bool CMultiplayerEngine::HandlePacket(Packet* packet, std::string* nameOut)
         m_customNameCallback(static_cast<uint32_t>(custom), name);
     else
         name = GetMessageName(identifier);
-    TimeStampedDebugMessage("Message received by %s: %s from %s  GUID: %s", m_name.c_str(), name.c_str(),
+    TimeStampedDebugMessage("Message received by %s: %s from %s  GUID: %s", m_logName.c_str(), name.c_str(),
                             packet->systemAddress.ToString(true).c_str(), packet->guid.ToString().c_str());
     if (nameOut) *nameOut = name;
     if (identifier > MP_MSG_REQUEST_REHOST || !HandleInternalMessage(packet)) DeliverPacket(packet, timestamped, identifier);
@@ -316,6 +318,14 @@ bool CMultiplayerEngine::HandlePacket(Packet* packet, std::string* nameOut)
 
 bool CMultiplayerEngine::HandleInternalMessage(Packet* packet)
 {
+#if BX_WIDE
+    // The proxy server's coordinators: a login once connected, a reconnect once gone.
+    struct ProxyEvents {
+        CMultiplayerEngine* engine;
+        Packet* packet;
+        ~ProxyEvents() { engine->HandleProxyConnectionEvent(packet); }
+    } proxyEvents{this, packet};
+#endif
     const uint8_t identifier = GetMessageIdentifier(packet->data, packet->length, nullptr);
     if (packet->length == 0) return false;
     const bool fromConnected = packet->systemIndex != RakNet::UNASSIGNED_SYSTEM_INDEX;
@@ -375,7 +385,7 @@ void CMultiplayerEngine::RelayClientToClient(Packet* packet)
 {
     ClientToClientMessage message;
     if (!ReadClientToClient(packet->data, packet->length, message)) {
-        TimeStampedDebugMessage("%s: malformed MP_MSG_CLIENT_TO_CLIENT from %s dropped", m_name.c_str(),
+        TimeStampedDebugMessage("%s: malformed MP_MSG_CLIENT_TO_CLIENT from %s dropped", m_logName.c_str(),
                                 packet->systemAddress.ToString(true).c_str());
         return;
     }
@@ -387,7 +397,7 @@ void CMultiplayerEngine::RelayClientToClient(Packet* packet)
     if (packet->systemIndex == RakNet::UNASSIGNED_SYSTEM_INDEX || !parsed || !m_peer || !m_peer->IsConnected(target) ||
         !ValidPriority(static_cast<int>(message.priority)) || message.orderingChannel >= RakNet::NUMBER_OF_ORDERED_STREAMS) {
         TimeStampedDebugMessage("%s: MP_MSG_CLIENT_TO_CLIENT from %s to \"%s\" dropped: no such system here",
-                                m_name.c_str(), packet->systemAddress.ToString(true).c_str(), message.target.c_str());
+                                m_logName.c_str(), packet->systemAddress.ToString(true).c_str(), message.target.c_str());
         return;
     }
     BitStream out;

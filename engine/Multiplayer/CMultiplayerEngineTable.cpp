@@ -150,7 +150,7 @@ bool CMultiplayerEngine::QueryDatabaseTable(const char* tableName, const char* q
 {
     if (!tableName || (filterCount && !filters)) return false;
     if (filterCount > RakNet::DATABASE_MAX_FILTERS) {
-        TimeStampedDebugMessage("%s: query of %s with %lu filters refused", m_name.c_str(), tableName,
+        TimeStampedDebugMessage("%s: query of %s with %lu filters refused", m_logName.c_str(), tableName,
                                 static_cast<unsigned long>(filterCount));
         return false;
     }
@@ -172,7 +172,7 @@ bool CMultiplayerEngine::QueryDatabaseTable(const char* tableName, const char* q
         const unsigned column = table->ColumnIndex(filters[i].columnName);
         // A filter that does not fit its column would widen the answer: the query fails instead.
         if (column == Table::COLUMN_NOT_FOUND || table->GetColumnType(column) != filters[i].columnType) {
-            TimeStampedDebugMessage("%s: query of %s refused: filter on \"%s\" does not match the table", m_name.c_str(),
+            TimeStampedDebugMessage("%s: query of %s refused: filter on \"%s\" does not match the table", m_logName.c_str(),
                                     name, filters[i].columnName);
             ok = false;
             break;
@@ -186,7 +186,7 @@ bool CMultiplayerEngine::QueryDatabaseTable(const char* tableName, const char* q
     }
     Table* into = result ? result : &m_tableCopy;
     if (ok && table->Query({}, queries, {}, into) != Table::QUERY_OK) {
-        TimeStampedDebugMessage("%s: query of %s failed", m_name.c_str(), name);
+        TimeStampedDebugMessage("%s: query of %s failed", m_logName.c_str(), name);
         ok = false;
     }
     m_databaseServer->UnlockTables();
@@ -199,7 +199,7 @@ bool CMultiplayerEngine::ReadQueryReply(const uint8_t* data, size_t length)
     m_tableCopy.Clear();
     RakNet::DatabaseQueryReply header;
     if (!RakNet::LightweightDatabaseClient::ReadQueryReply(data, length, header, m_tableCopy)) {
-        TimeStampedDebugMessage("%s: broken ID_DATABASE_QUERY_REPLY dropped", m_name.c_str());
+        TimeStampedDebugMessage("%s: broken ID_DATABASE_QUERY_REPLY dropped", m_logName.c_str());
         m_tableCopy.Clear();
         return false;
     }

@@ -61,7 +61,7 @@ int OnLANEngineData(int32_t /*systemIndex*/, BOOL timestamped, uint8_t /*identif
     std::string bytes;
     uint32_t characters = 0;
     if (!ReadEngineStringRaw(in, bytes, characters)) {
-        TimeStampedDebugMessage("%s: malformed MP_MSG_LOBBY_CHAT_MSG dropped", engine->GetName());
+        TimeStampedDebugMessage("%s: malformed MP_MSG_LOBBY_CHAT_MSG dropped", engine->GetLogName());
         return 1;
     }
     // Only the listening engine passes chat on: with clients relaying too, a line would travel
