@@ -226,7 +226,7 @@ void CMultiplayerEngine::SetupUDPProxyServer()
         }
     }
     for (const SystemAddress& coordinator : coordinators) {
-        if (!m_peer || m_peer->IsConnected(coordinator, true)) continue;
+        if (!m_peer || m_peer->IsConnected(coordinator)) continue;
         const std::string text = coordinator.ToString(true);
         TimeStampedDebugMessage("UDP ProxyServer is atempting to connect to coordinator at %s.", text.c_str());
         TimeStampedLogLine("UDP ProxyServer is atempting to connect to coordinator at %s.", text.c_str());

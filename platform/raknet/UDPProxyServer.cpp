@@ -49,6 +49,16 @@ void UDPProxyServer::OnAttach()
     if (RakPeer* peer = GetPeer()) m_forwarder.SetClock(&peer->GetClock());
 }
 
+void UDPProxyServer::OnDetach()
+{
+    // The forwarder's threads read the peer's clock: they end before the peer may go.
+    m_forwarder.ClearForwardings();
+    m_forwarder.SetClock(nullptr);
+    std::lock_guard lock(m_mutex);
+    m_loggingIn.clear();
+    m_loggedIn.clear();
+}
+
 void UDPProxyServer::OnStartup()
 {
     if (RakPeer* peer = GetPeer()) m_forwarder.SetClock(&peer->GetClock());

@@ -44,6 +44,7 @@ public:
     void SetLog(UDPProxyLog log);
 
     void OnAttach() override;
+    void OnDetach() override;
     void OnStartup() override;
     void OnShutdown() override;
     void Update(Time now) override;

@@ -5,3 +5,8 @@ bx_add_test(NAME test_multiplayer_library_engine
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LibraryEngineTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/LibraryEngineUpnp.cpp
   LIBS client_multiplayer upnp_gateway
   LABELS net threads)
+
+bx_add_test(NAME test_multiplayer_library_proxy
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LibraryProxyTest.cpp
+  LIBS client_multiplayer bx_test_support
+  LABELS net threads)
