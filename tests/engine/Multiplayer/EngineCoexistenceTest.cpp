@@ -15,12 +15,10 @@
 
 namespace {
 
+// Kept loaded, as a library is for the life of its program: its process-wide objects stay
+// reachable.
 struct Module {
-    void* handle = dlopen(BX_LIBRARY_ENGINE_MODULE, RTLD_NOW | RTLD_LOCAL);
-    ~Module()
-    {
-        if (handle) dlclose(handle);
-    }
+    void* handle = dlopen(BX_LIBRARY_ENGINE_MODULE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     template <typename F> F* Get(const char* name) { return reinterpret_cast<F*>(dlsym(handle, name)); }
 };
 

@@ -174,11 +174,12 @@ protected:
         coordinatorPeer.SetMaximumIncomingConnections(16);
     }
 
-    // A real proxy server logged in to the coordinator.
+    // A real proxy server logged in to the coordinator. The peer, declared last, goes first:
+    // it detaches the plugin, which the handler outlives.
     struct Server {
-        RakPeer peer;
-        UDPProxyServer plugin;
         ServerResults results;
+        UDPProxyServer plugin;
+        RakPeer peer;
         uint16_t port = 0;
     };
     std::unique_ptr<Server> AddServer(const std::string& password)
@@ -194,9 +195,9 @@ protected:
     }
 
     struct Client {
-        RakPeer peer;
-        UDPProxyClient plugin;
         ClientResults results;
+        UDPProxyClient plugin;
+        RakPeer peer;
         uint16_t port = 0;
     };
     std::unique_ptr<Client> AddClient()
