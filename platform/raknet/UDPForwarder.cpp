@@ -258,9 +258,9 @@ bool UDPForwarder::StartForwarding(Time timeoutMs, uint16_t& sourceToDestPort, u
 void UDPForwarder::WaitThread(Entry* entry)
 {
     const uint16_t port = entry->localPort;
-    Verbose(FormatProxyLine("Beginning waiting on port %i", port));
+    if (m_verbose.load(std::memory_order_relaxed)) Verbose(FormatProxyLine("Beginning waiting on port %i", port));
     for (;;) {
-        Verbose(FormatProxyLine("Waiting on port %i", port));
+        if (m_verbose.load(std::memory_order_relaxed)) Verbose(FormatProxyLine("Waiting on port %i", port));
         Time wait = entry->timeout.load();
         const Time slice = m_waitSlice.load();
         if (slice != 0 && slice < wait) wait = slice;
@@ -268,17 +268,17 @@ void UDPForwarder::WaitThread(Entry* entry)
         const int ready = ::poll(fds, 2, static_cast<int>(std::min<Time>(wait, 0x7FFFFFFF)));
         if (entry->stop.load()) break;
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR))) {
-            Verbose(FormatProxyLine("Got signal on port %i", port));
+            if (m_verbose.load(std::memory_order_relaxed)) Verbose(FormatProxyLine("Got signal on port %i", port));
             ForwardDatagram(entry);
         } else {
             const Time now = Now();
             const Time last = entry->lastForwarded.load();
             if (now >= last && now - last >= entry->timeout.load()) {
-                Verbose(FormatProxyLine("Timed-out on port %i", port));
+                if (m_verbose.load(std::memory_order_relaxed)) Verbose(FormatProxyLine("Timed-out on port %i", port));
                 break;
             }
-            Verbose(FormatProxyLine("Timed-out, but running again on port %i", port));
-            Verbose(FormatProxyLine("Got signal on port %i", port));
+            if (m_verbose.load(std::memory_order_relaxed)) Verbose(FormatProxyLine("Timed-out, but running again on port %i", port));
+            if (m_verbose.load(std::memory_order_relaxed)) Verbose(FormatProxyLine("Got signal on port %i", port));
             ForwardDatagram(entry);
         }
         if (entry->stop.load()) break;
@@ -302,7 +302,7 @@ void UDPForwarder::ForwardDatagram(Entry* entry)
     {
         std::shared_lock lock(m_lock);
         const bool matched = sender == entry->source;
-        Verbose(FormatProxyLine(matched ? "UDPForwarder - Recieved %i bytes of data from user at %s:%i through our port "
+        if (m_verbose.load(std::memory_order_relaxed)) Verbose(FormatProxyLine(matched ? "UDPForwarder - Recieved %i bytes of data from user at %s:%i through our port "
                                           "%i - incoming address matched expected"
                                         : "UDPForwarder - Recieved %i bytes of data from user at %s:%i through our port "
                                           "%i - incoming address did not match expected",
@@ -375,7 +375,7 @@ void UDPForwarder::ForwardDatagram(Entry* entry)
     const uint16_t writePort = entry->paired ? entry->paired->localPort : 0;
     ssize_t sent = 0;
     do {
-        Verbose(FormatProxyLine("UDPForwarder - Sending %i bytes of data on to %s:%i through our port %i",
+        if (m_verbose.load(std::memory_order_relaxed)) Verbose(FormatProxyLine("UDPForwarder - Sending %i bytes of data on to %s:%i through our port %i",
                                 static_cast<int>(received), Host(entry->destination).c_str(), entry->destination.port,
                                 writePort));
         sent = ::sendto(entry->writeSocket, data, static_cast<size_t>(received), MSG_DONTWAIT,

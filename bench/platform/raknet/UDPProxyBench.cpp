@@ -192,9 +192,10 @@ void BM_CoordinatorRequests(benchmark::State& state)
         if (!WaitUntil([&] { return counting.answers.load() >= sent; }, 30000)) state.SkipWithError("answers missing");
         requests += static_cast<uint64_t>(sent);
         state.PauseTiming();
-        for (auto& p : peers) p->Shutdown(0);
-        serverPeer->Shutdown(0);
-        coordinatorPeer->Shutdown(0);
+        // The peers go before the plugins they hold.
+        peers.clear();
+        serverPeer.reset();
+        coordinatorPeer.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<int64_t>(requests));
