@@ -3,6 +3,7 @@
 // the coordinator password and the proxy server's timings.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -38,9 +39,10 @@ bool IsProxyServerEnabled();
 
 // The proxy server's waits (milliseconds): before a reconnect while a set-up runs, the second
 // wait, and the watchdog's interval. Tests shorten them.
+// Read by the proxy server's threads: each value may change at any time.
 struct ProxyServerTimings {
-    uint32_t reconnectWaitMs = 10000;
-    uint32_t reconnectSecondWaitMs = 30000;
-    uint32_t watchdogIntervalMs = 120000;
+    std::atomic<uint32_t> reconnectWaitMs{10000};
+    std::atomic<uint32_t> reconnectSecondWaitMs{30000};
+    std::atomic<uint32_t> watchdogIntervalMs{120000};
 };
 ProxyServerTimings& GetProxyServerTimings();

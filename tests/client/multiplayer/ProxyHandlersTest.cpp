@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/Multiplayer/EngineTestSupport.h"
+#include "tests/engine/Multiplayer/LockedLogCapture.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 #include "client/multiplayer/ProxyRegistry.h"
 #include "platform/raknet/RakPeer.h"
 
-using mp_test::LogCapture;
+using LogCapture = mp_test::LockedLogCapture;
 using RakNet::SystemAddress;
 
 namespace {

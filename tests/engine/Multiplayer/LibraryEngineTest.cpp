@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/Multiplayer/EngineTestSupport.h"
+#include "tests/engine/Multiplayer/LockedLogCapture.h"
 
 #include <cstring>
 #include <memory>
@@ -19,7 +20,7 @@
 #include "platform/raknet/MessageIdentifiers.h"
 #include "tools/upnp-gateway/UpnpGateway.h"
 
-using mp_test::LogCapture;
+using LogCapture = mp_test::LockedLogCapture;
 using mp_test::WaitFor;
 using RakNet::SystemAddress;
 
@@ -197,8 +198,9 @@ TEST_F(LibraryEngine, ConnectionStateAddressesAndGuids)
     const SystemAddress external = CurrentEngine::GetExternalAddress();
     EXPECT_TRUE(internal.IsAssigned());
     EXPECT_EQ(external.GetPort(), client.GetPeer()->GetBoundAddress(0).GetPort());
-    // The facilitator sees us at the external address.
-    EXPECT_TRUE(facilitator.GetPeer()->IsConnected(external)) << external.ToString() << " " << internal.ToString();
+    // The facilitator sees us at the external address (once its side of the handshake is done).
+    EXPECT_TRUE(WaitFor([&] { return facilitator.GetPeer()->IsConnected(external); }, [&] { Pump(); }))
+        << external.ToString() << " " << internal.ToString();
 
     std::u16string guid;
     ASSERT_TRUE(CurrentEngine::GetGuidTextOf(Loopback(port), guid));
@@ -309,7 +311,9 @@ TEST_F(LibraryEngine, OpenNATToGuidTextThroughTheFacilitator)
     CMultiplayerEngine other;
     other.SetName(u"Other");
     ASSERT_TRUE(other.StartAsDatabaseClient("127.0.0.1", port));
-    ASSERT_TRUE(WaitFor([&] { return other.IsConnectedToServer(FALSE) != FALSE; }, [&] { Pump(); other.ProcessPackets(); }));
+    // The facilitator pairs only systems it holds as connected.
+    ASSERT_TRUE(WaitFor([&] { return facilitator.GetPeer()->NumberOfConnections() == 2; },
+                        [&] { Pump(); other.ProcessPackets(); }));
     EXPECT_FALSE(CurrentEngine::OpenNATToGuidText("not a guid"));
     const std::u16string guid = other.GetOwnGuidText();
     ASSERT_TRUE(CurrentEngine::OpenNATToGuidText(guid.c_str()));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/Multiplayer/EngineTestSupport.h"
+#include "tests/engine/Multiplayer/LockedLogCapture.h"
 
 #include <memory>
 #include <mutex>
@@ -21,7 +22,7 @@
 #include "platform/raknet/UDPProxyServer.h"
 #include "tests/support/TempDir.h"
 
-using mp_test::LogCapture;
+using LogCapture = mp_test::LockedLogCapture;
 using mp_test::WaitFor;
 using RakNet::SystemAddress;
 
@@ -69,7 +70,9 @@ protected:
     void SetUp() override
     {
         saved = GetMultiplayerEngineSettings();
-        savedTimings = GetProxyServerTimings();
+        savedTimings[0] = GetProxyServerTimings().reconnectWaitMs;
+        savedTimings[1] = GetProxyServerTimings().reconnectSecondWaitMs;
+        savedTimings[2] = GetProxyServerTimings().watchdogIntervalMs;
         ClearProxyRegistry();
     }
     void TearDown() override
@@ -78,7 +81,9 @@ protected:
         engines.clear();
         SetLibrarySettingsFile(nullptr);
         GetMultiplayerEngineSettings() = saved;
-        GetProxyServerTimings() = savedTimings;
+        GetProxyServerTimings().reconnectWaitMs = savedTimings[0];
+        GetProxyServerTimings().reconnectSecondWaitMs = savedTimings[1];
+        GetProxyServerTimings().watchdogIntervalMs = savedTimings[2];
         ClearProxyRegistry();
     }
     CMultiplayerEngine& NewEngine(const char16_t* name)
@@ -103,7 +108,7 @@ protected:
     bool Until(const std::function<bool()>& done, int ms = 8000) { return WaitFor(done, [&] { Pump(); }, ms); }
 
     MultiplayerEngineSettings saved;
-    ProxyServerTimings savedTimings;
+    uint32_t savedTimings[3] = {};
     bxtest::TempDir dir;
     std::vector<std::unique_ptr<CMultiplayerEngine>> engines;
 };
@@ -178,6 +183,8 @@ TEST_F(LibraryProxy, PlayersConnectThroughARelayHostAndTheRelayComesBackAfterIts
 {
     GetProxyServerTimings().reconnectWaitMs = 50;
     GetProxyServerTimings().reconnectSecondWaitMs = 50;
+    // A reconnect that finds the old connection still closing leaves the next try to the watchdog.
+    GetProxyServerTimings().watchdogIntervalMs = 300;
     LogCapture log;
 
     // The coordinator: a database server with "IsProxyCoordinator".
@@ -223,6 +230,8 @@ TEST_F(LibraryProxy, PlayersConnectThroughARelayHostAndTheRelayComesBackAfterIts
 
     CurrentEngine::Set(&a);
     const SystemAddress bSeen = Loopback(b.GetPeer()->GetBoundAddress(0).GetPort());
+    // The coordinator forwards only to a system it holds as connected.
+    ASSERT_TRUE(Until([&] { return coordinator.GetPeer()->IsConnected(bSeen); }));
     ASSERT_TRUE(CurrentEngine::RequestProxyForwarding(bSeen));
     // Both record a proxy address and connect to it: the coordinator and the proxy port each.
     ASSERT_TRUE(Until([&] {

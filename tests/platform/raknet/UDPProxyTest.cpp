@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -55,7 +56,7 @@ struct ClientResults : UDPProxyClientResultHandler {
     std::string server;
     uint16_t toTarget = 0, toSource = 0;
     SystemAddress source, target;
-    RakPeer* connectWith = nullptr;   // connects through the proxy when set
+    std::atomic<RakPeer*> connectWith{nullptr};   // connects through the proxy when set
 
     void Add(const std::string& e)
     {
@@ -82,7 +83,7 @@ struct ClientResults : UDPProxyClientResultHandler {
             source = src;
             target = tgt;
         }
-        if (connectWith) connectWith->Connect(s, port, nullptr, 0, 0, 7, 500);
+        if (RakPeer* peer = connectWith.load()) peer->Connect(s, port, nullptr, 0, 0, 7, 500);
         Add(what);
     }
     void OnForwardingSuccess(const char* s, uint16_t a, uint16_t b, SystemAddress, SystemAddress src, SystemAddress tgt,
@@ -135,10 +136,12 @@ public:
 
 SystemAddress Loopback(uint16_t port) { return SystemAddress("127.0.0.1", port); }
 
+// Connected on both sides: the coordinator must know a target before a request names it.
 bool ConnectAndWait(RakPeer& from, RakPeer& to, uint16_t port)
 {
     if (!from.Connect("127.0.0.1", port, nullptr, 0)) return false;
-    return Eventually([&] { return from.IsConnected(Loopback(port)) && to.NumberOfConnections() > 0; });
+    const SystemAddress seen = Loopback(from.GetBoundAddress(0).port);
+    return Eventually([&] { return from.IsConnected(Loopback(port)) && to.IsConnected(seen); });
 }
 
 // The next packet of the peer whose first bytes are 102 and the sub-id.

@@ -8,9 +8,12 @@
 #include "tests/support/NatLab.h"
 #include "tests/tools/relay-host/RelayHostProcess.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "client/multiplayer/CDefaultUDPProxyClientResultHandler.h"
 #include "client/multiplayer/CurrentEngineOperations.h"
 #include "client/multiplayer/ProxyRegistry.h"
 #include "engine/Multiplayer/CMultiplayerEngine.h"
@@ -53,6 +56,24 @@ std::vector<SystemAddress> OthersThan(CMultiplayerEngine& engine, const std::vec
     for (unsigned i = 0; i < count; ++i)
         if (std::find(except.begin(), except.end(), systems[i]) == except.end()) others.push_back(systems[i]);
     return others;
+}
+
+// Asks for a forwarding until one is answered other than by a refusal (the coordinator may not
+// yet hold the target as connected when the target already holds the coordinator).
+std::atomic<int> g_refusals{0};
+void CountRefusal(const std::u16string&, uint32_t, const std::u16string&) { ++g_refusals; }
+bool RequestUntilOpened(CMultiplayerEngine& requester, const SystemAddress& target, const std::function<bool()>& opened,
+                        const std::function<void()>& pump)
+{
+    requester.GetProxyClientResultHandler()->SetFailureCallback(&CountRefusal);
+    CurrentEngine::Set(&requester);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int before = g_refusals.load();
+        if (!CurrentEngine::RequestProxyForwarding(target)) return false;
+        if (WaitFor([&] { return opened() || g_refusals.load() != before; }, pump, 15000) && opened()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
 }
 
 } // namespace
@@ -105,11 +126,9 @@ TEST(RelayHostLab, PlayersBehindSymmetricNatsMeetThroughRelayHosts)
     const SystemAddress bSeen = b.GetPeer()->GetExternalID(coordinatorAddress);
     ASSERT_EQ(bSeen.ToString(false), NatLab::RouterWanAddress(1));
 
-    CurrentEngine::Set(&a);
-    ASSERT_TRUE(CurrentEngine::RequestProxyForwarding(bSeen));
-    ASSERT_TRUE(WaitFor([&] { return OthersThan(a, {coordinatorAddress}).size() == 1 &&
-                                     OthersThan(b, {coordinatorAddress}).size() == 1; },
-                        pump, 15000));
+    ASSERT_TRUE(RequestUntilOpened(a, bSeen, [&] {
+        return OthersThan(a, {coordinatorAddress}).size() == 1 && OthersThan(b, {coordinatorAddress}).size() == 1;
+    }, pump));
     // The symmetric NATs gave both players new ports towards the relay host.
     RelayHostProcess& serving = first->CountLines("UDPForwarder - StartForwarding") > 0 ? *first : *second;
     RelayHostProcess& standby = &serving == first.get() ? *second : *first;

@@ -6,9 +6,12 @@
 #include "tests/engine/Multiplayer/EngineTestSupport.h"
 #include "tests/tools/relay-host/RelayHostProcess.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "client/multiplayer/CDefaultUDPProxyClientResultHandler.h"
 #include "client/multiplayer/CurrentEngineOperations.h"
 #include "client/multiplayer/ProxyRegistry.h"
 #include "engine/Multiplayer/CMultiplayerEngine.h"
@@ -63,6 +66,24 @@ std::vector<SystemAddress> OthersThan(CMultiplayerEngine& engine, const std::vec
     return others;
 }
 
+// Asks for a forwarding until one is answered other than by a refusal (the coordinator may not
+// yet hold the target as connected when the target already holds the coordinator).
+std::atomic<int> g_refusals{0};
+void CountRefusal(const std::u16string&, uint32_t, const std::u16string&) { ++g_refusals; }
+bool RequestUntilOpened(CMultiplayerEngine& requester, const SystemAddress& target, const std::function<bool()>& opened,
+                        const std::function<void()>& pump)
+{
+    requester.GetProxyClientResultHandler()->SetFailureCallback(&CountRefusal);
+    CurrentEngine::Set(&requester);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int before = g_refusals.load();
+        if (!CurrentEngine::RequestProxyForwarding(target)) return false;
+        if (WaitFor([&] { return opened() || g_refusals.load() != before; }, pump, 15000) && opened()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(RelayHost, RefusesAMissingSettingsFileOrABadPort)
@@ -112,11 +133,9 @@ TEST(RelayHost, PlayersMeetThroughRelayHostsAndMoveOnWhenTheirHostStops)
     EXPECT_EQ(a.GetPeer()->GetGuidFromSystemAddress(Loopback(coordinatorPort)).ToString(), guid);
 
     const SystemAddress coordinatorAddress = Loopback(coordinatorPort);
-    CurrentEngine::Set(&a);
-    ASSERT_TRUE(CurrentEngine::RequestProxyForwarding(Loopback(b.GetPeer()->GetBoundAddress(0).GetPort())));
-    ASSERT_TRUE(WaitFor([&] { return OthersThan(a, {coordinatorAddress}).size() == 1 &&
-                                     OthersThan(b, {coordinatorAddress}).size() == 1; },
-                        pump, 10000));
+    ASSERT_TRUE(RequestUntilOpened(a, Loopback(b.GetPeer()->GetBoundAddress(0).GetPort()), [&] {
+        return OthersThan(a, {coordinatorAddress}).size() == 1 && OthersThan(b, {coordinatorAddress}).size() == 1;
+    }, pump));
     const SystemAddress viaFirst = OthersThan(a, {coordinatorAddress})[0];
     const char hello[] = {char(201), 'o', 'n', 'e'};
     ASSERT_TRUE(a.GetPeer()->Send(hello, 4, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, viaFirst, false));
