@@ -34,6 +34,11 @@
 
 class CHttpPoster;
 class CThread;
+class FileDataRecord;
+class FileRequestRecord;
+class SavedGameDataRecord;
+struct SavedGameListQuery;
+struct UploadStateRecord;
 class RequestDocument;
 struct _QPL_PlayerDataExW;
 
@@ -91,6 +96,9 @@ struct IPLocationRecord {
     double Latitude = 0;
     double Longitude = 0;
 };
+
+// Frees the client's saved-game list (defined beside the saved-game operations).
+void DeleteSavedGameList(std::vector<SavedGameDataRecord>* list);
 
 class QPL_CLIENT {
 public:
@@ -338,6 +346,30 @@ public:
     // ReadGameResponse into any game record (the current game's form above uses this one).
     int ReadGameResponse(CQPL_GameData& game, const std::u16string& responseName, const std::u16string& reply);
 
+    // --- Files on the service: downloads, protected addresses, uploads and saved games.
+    // The download of the record's URL into its file or its memory block, filed under id 40.
+    int DownloadFileFromURL(FileRequestRecord& record);
+    // The deciphered address of a protected file; -1 when there is none or it cannot be deciphered.
+    int GetProtectedURL(std::u16string& url, const std::u16string& file);
+    int InitUpload(const FileDataRecord& file, UploadStateRecord& state);
+    int CompleteUpload(FileDataRecord& file, const UploadStateRecord& state);
+    int CancelFileUpload(const UploadStateRecord& state);
+    // The login a transfer to url may present: the service credentials (or, with userLogin, the
+    // user's own login) only to the service's own origin over https; none elsewhere.
+    QPLLoginCredentials TransferCredentials(const std::u16string& url, bool userLogin) const;
+    // The user-agent text of the client's transfers.
+    const std::u16string& UserAgent() const { return m_appData.ApplicationName; }
+    // Saved games: the list of the pages listed since page 1 (one thread at a time).
+    int GetSavedGameList(uint32_t* countAfterPage, SavedGameListQuery& query);
+    int LoadGame(uint32_t gameID, SavedGameDataRecord& out);
+    int GetSavedGame(uint32_t gameID, SavedGameDataRecord& out);
+    int SaveGame(uint32_t saveGameFileID, uint32_t imageFileID, bool isUpdated, SavedGameDataRecord& record);
+    int DeleteSavedGame(uint32_t gameID);
+    // 1 when the save's upload started, 0 while the previous one still runs.
+    int StartSaveGameUpload(const std::u16string& name, const std::u16string& description,
+                            const std::vector<FileDataRecord>& files, int quiet);
+    std::vector<SavedGameDataRecord>& SavedGames();
+
 private:
     void WriteRegistryGUID(const std::u16string& guid);
     void StopAllSlots();
@@ -431,6 +463,9 @@ private:
     void ReportPlayerDataUpdated();
 
     HANDLE m_avatarEvent = nullptr;
+    // Saved games (the records are kept behind a pointer so this header needs not know them).
+    std::unique_ptr<std::vector<SavedGameDataRecord>, void (*)(std::vector<SavedGameDataRecord>*)> m_savedGames{
+        nullptr, &DeleteSavedGameList};
     FacilitatorUnavailableCallback m_facilitatorUnavailable = nullptr;
 };
 

@@ -416,7 +416,11 @@ class _Handler(BaseHTTPRequestHandler):
         with model.lock:
             upload = model.uploads.get(int(upload_id)) if upload_id.isdigit() else None
             problem = self._check_chunk(upload, body)
-            if problem is None:
+            if problem == _DUPLICATE:
+                # The chunk the service took last, sent again because its answer was lost: taken
+                # again without adding it twice.
+                problem = None
+            elif problem is None:
                 upload.data += body
                 upload.chunks += 1
         if problem is not None:
@@ -442,6 +446,9 @@ class _Handler(BaseHTTPRequestHandler):
         first, last, size = (int(x) for x in match.groups())
         if size != upload.size:
             return "Content-Range total %d, the upload holds %d bytes" % (size, upload.size)
+        if (body and first + len(body) == len(upload.data) and last == first + len(body) - 1
+                and bytes(upload.data[first:]) == body and h.get("MD5") == hashlib.md5(body).hexdigest().upper()):
+            return _DUPLICATE
         if first != len(upload.data):
             return "Content-Range starts at %d, the service holds %d bytes" % (first, len(upload.data))
         if last < first or last >= size or last - first + 1 != len(body):
@@ -638,6 +645,9 @@ class _Handler(BaseHTTPRequestHandler):
         self._send(status, json.dumps(value).encode(), "application/json", [])
 
 
+_DUPLICATE = "duplicate"
+
+
 def _escape(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 
@@ -698,7 +708,9 @@ def _c_file(service, spec):
 
 def _c_upload(service, spec):
     upload = service.model.open_upload(spec.get("name", "upload"), int(spec["size"]), spec.get("md5", ""),
-                                       int(spec.get("buffer_size", 102400)))
+                                       int(spec.get("buffer_size", 102400)), int(spec.get("account_id", 0)))
+    # An upload the service already holds the first bytes of (a resumed upload).
+    upload.data += base64.b64decode(spec.get("received_base64", ""), validate=True)
     return {"upload_id": upload.upload_id, "token": upload.token, "url": service.upload_url(upload)}
 
 
