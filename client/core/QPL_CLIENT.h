@@ -369,6 +369,13 @@ public:
     int StartSaveGameUpload(const std::u16string& name, const std::u16string& description,
                             const std::vector<FileDataRecord>& files, int quiet);
     std::vector<SavedGameDataRecord>& SavedGames();
+    // The avatar picture: its folder (the per-user data folder's, made on first use; a test or
+    // an embedder may name another), its file and the bytes the last download loaded (read
+    // them after the avatar event is signalled).
+    void SetAvatarFolder(const std::u16string& folder) { m_avatarFolder = folder; }
+    const std::u16string& GetAvatarFolder() const { return m_avatarFolder; }
+    const std::u16string& GetAvatarImagePath() const { return m_avatarPath; }
+    const std::vector<unsigned char>& GetAvatarImage() const { return m_avatarBytes; }
 
 private:
     void WriteRegistryGUID(const std::u16string& guid);
@@ -464,6 +471,9 @@ private:
 
     HANDLE m_avatarEvent = nullptr;
     // Saved games (the records are kept behind a pointer so this header needs not know them).
+    std::u16string m_avatarFolder;
+    std::u16string m_avatarPath;
+    std::vector<unsigned char> m_avatarBytes;
     std::unique_ptr<std::vector<SavedGameDataRecord>, void (*)(std::vector<SavedGameDataRecord>*)> m_savedGames{
         nullptr, &DeleteSavedGameList};
     FacilitatorUnavailableCallback m_facilitatorUnavailable = nullptr;
