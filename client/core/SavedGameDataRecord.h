@@ -12,6 +12,16 @@
 
 class CPropertyBucket;
 
+// How the saved-game list is asked for, page by page (the first page is 1), and the raw text of
+// the last listing's reply.
+struct SavedGameListQuery {
+    uint32_t OrderBy = 1;
+    uint32_t SortDirection = 1;
+    uint32_t Page = 1;
+    uint32_t PageSize = 100;
+    std::u16string Reply;
+};
+
 class SavedGameDataRecord {
 public:
     // Files and players taken from one element; the rest is dropped with a log line.
