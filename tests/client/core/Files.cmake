@@ -13,3 +13,6 @@ bx_add_test(NAME test_client_saved_games
   SOURCES SavedGamesTest.cpp SaveGameThreadStandIn.cpp SessionStandIns.cpp ClientStandIns.cpp ClientTestSupport.cpp
           HttpPosterSupport.cpp
   LIBS client_core bx_test_web_service LABELS server threads)
+# The saved-game and upload reply readers under libFuzzer.
+bx_add_fuzz(NAME fuzz_client_file_replies SOURCES FileRepliesFuzz.cpp LIBS client_core
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/file_replies)
