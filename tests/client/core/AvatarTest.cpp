@@ -218,8 +218,9 @@ TEST_F(Avatar, AnAvatarElsewhereGetsNoCredentials)
         if (entry["path"].asString().rfind("/files/", 0) == 0) {
             EXPECT_NE(entry["origin"].asString().find("localhost"), std::string::npos);
             EXPECT_EQ(entry["status"].asInt(), 401);
-            if (!entry["credentials"].isNull())
+            if (!entry["credentials"].isNull()) {
                 EXPECT_EQ(entry["credentials"]["user"].asString(), "");
+            }
         }
     service.control("auth", Json::Value(Json::objectValue));
 }
