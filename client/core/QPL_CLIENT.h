@@ -27,6 +27,7 @@
 #include "client/core/CQPL_GameData.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/ExceptionDataRecord.h"
+#include "client/core/QPLClientSettings.h"
 #include "client/core/QPLLoginCredentials.h"
 #include "client/core/ResponseDataRecord.h"
 #include "platform/pugxml/XmlParser.h"
@@ -59,31 +60,7 @@ inline constexpr const char16_t* kLibraryRegistryKey = u"Software\\Velmora\\Norv
 inline constexpr const char16_t* kClientRegistryKey = u"Software\\Velmora\\Settings";
 
 // The application's settings as the client keeps them (filled by the initialisation).
-struct ClientAppData {
-    std::u16string ApplicationName;    // the application id
-    std::u16string ServiceURL;
-    std::u16string ClientName;
-    std::u16string Version;
-    std::u16string InstalledVersion;
-    std::u16string DataFolder;
-    std::u16string MessageFolder;      // where "Norvask.xml" is read
-    std::u16string RegistryKey;        // the application's key under HKEY_LOCAL_MACHINE
-    std::u16string NATServer;          // facilitator host named by the application
-    uint32_t TitleID = 0;
-    uint64_t AlternateTitleID = 0;     // the 64-bit alternative to TitleID
-    uint32_t BuildNumber = 0;
-    uint32_t NATServerPort = 0;
-    uint32_t MinFacilitatorConnections = 0;
-    uint32_t GameServerMode = 2;       // 1: a game's host port is its server's port
-    uint32_t UseNATFacilitator = 0;    // games connect through a facilitator; a reply's player count stands
-    int32_t Demo = 0;
-    int32_t TestServer = 0;
-    int32_t OutputDebugXML = 0;
-    int32_t Multiplayer = 0;
-    int32_t SecurityMode = 0;
-    int32_t AutoCreateDefaultPlayer = 0;
-    uint32_t DirectConnectListenerPort = 0;
-};
+using ClientAppData = QPLClientSettings;
 
 // The location of an address, as the IP service answers it.
 struct IPLocationRecord {
@@ -274,6 +251,27 @@ public:
     int GetQuickStartGame();
     int GetTournamentMatch();
     HANDLE AvatarEvent() const { return m_avatarEvent; }
+
+    // --- Start-up, logins, accounts and the application information.
+    // Once after construction: settings (unless they are the client's own) and credentials in,
+    // the data folder's log and dump cleaner, the application information when asked for, the
+    // keep-alive. 0 when that information could not be fetched, else 1.
+    int StartUp(const QPLLoginCredentials& credentials, const QPLClientSettings& settings);
+    // 0 logged in; 7 settings incomplete; -1 the login cannot be enciphered; else Login's error.
+    int ClientLogin(const QPLLoginCredentials& login);
+    // 0 a remembered login succeeded; 14 none did (or automatic login is off); -1 a session is
+    // open, or the last remembered pair could not be deciphered.
+    int AutoLogin(int32_t requested);
+    int CheckUserName(const std::u16string& userName);
+    int CreateAccount(const std::u16string& firstName, const std::u16string& lastName, const std::u16string& userName,
+                      const std::u16string& email, const std::u16string& password);
+    int GetApplicationInfo();
+    // 1 when the service names a newer version than the installed one (*out at it), else 0
+    // (*out at the installed version).
+    int CheckForAppUpdate(bool ignoreRevision, bool refresh, const AppVersionRecord** out);
+    void SetLoginRecord(const QPLLoginCredentials& login);
+    QPLLoginCredentials GetServiceCredentials() const;
+    bool IsCannotConnect() const { return m_cannotConnect.load(); }
 
     // --- Account, friends and chat.
     struct SocialOperation;   // one operation's name, id, endpoint and reading rules

@@ -86,7 +86,7 @@ int QPL_CLIENT::sendRequest(const std::u16string& request, std::u16string& reply
         service = m_serviceCredentials;
         login = m_login;
     }
-    auto poster = std::make_unique<CHttpPoster>(m_appData.ApplicationName, url.empty() ? m_appData.ServiceURL : url,
+    auto poster = std::make_unique<CHttpPoster>(m_appData.ApplicationID, url.empty() ? m_appData.ServiceURL : url,
                                                 service.LoginID, service.Password);
     {
         // Once the client is going away only its destroying thread still sends (Disconnect).

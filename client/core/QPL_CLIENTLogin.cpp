@@ -98,7 +98,7 @@ int QPL_CLIENT::Login(LoginScope scope)
     RequestDocument doc(u"Login");
     doc.Text(u"TidewellReactorVersion", kTidewellReactorVersion);
     AddSessionFields(doc, {SF::Demo, SF::ID, SF::TitleID, SF::Token, SF::LoginID, SF::Password, SF::Client}, u"");
-    doc.Long(u"SecurityMode", m_appData.SecurityMode);
+    doc.Long(u"SecurityMode", GetLogin().IsEnciphered == 1 ? 1 : 0);
     doc.Text(u"Version", m_appData.Version);
     doc.Text(u"InstalledVersion", m_appData.InstalledVersion);
     doc.Bool(u"AutoCreateDefaultPlayer", m_appData.AutoCreateDefaultPlayer != 0);

@@ -217,7 +217,7 @@ int QPL_CLIENT::ConnectToNATFacilitator(int flag)
 
 int QPL_CLIENT::RefreshLogonToken()
 {
-    if (m_appData.ApplicationName.empty() || m_appData.ServiceURL.empty() || m_appData.ClientName.empty() ||
+    if (m_appData.ApplicationID.empty() || m_appData.ServiceURL.empty() || m_appData.ClientName.empty() ||
         m_appData.Version.empty())
         return kMissingSettings;
     if ((m_appData.TitleID == 0 || m_appData.TitleID == 0xFFFFFFFFu) && m_appData.AlternateTitleID == 0)

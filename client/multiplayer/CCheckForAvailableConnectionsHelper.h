@@ -11,3 +11,8 @@ uint32_t GetAvailableConnections(const std::u16string& host, uint32_t port);
 // answered with at least the required count, else 0.
 int FindServerWithAvailableConnections(const std::vector<std::u16string>& hosts, const std::vector<uint32_t>& ports,
                                        uint32_t required, std::u16string& host, uint32_t& port);
+
+// The start-up's local-connection check (when games connect through a facilitator): finds the
+// local address through which this host reaches the internet and makes the connection layer
+// use it.
+void SelectLocalConnection();

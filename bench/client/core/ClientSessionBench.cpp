@@ -43,7 +43,7 @@ Fixture& Shared()
         CHttpPoster::SetCaFile(f.service->caFile().string());
         f.client = std::make_unique<QPL_CLIENT>();
         ClientAppData& a = f.client->AppData();
-        a.ApplicationName = u"BXBENCH001";
+        a.ApplicationID = u"BXBENCH001";
         a.ServiceURL = ToUtf16(f.service->serviceUrl().c_str());
         a.ClientName = u"Ballotrix";
         a.Version = u"1.2.3";

@@ -75,7 +75,7 @@ Fixture& Shared()
 
         f.client = std::make_unique<QPL_CLIENT>();
         ClientAppData& a = f.client->AppData();
-        a.ApplicationName = u"BXBENCH001";
+        a.ApplicationID = u"BXBENCH001";
         a.ServiceURL = ToUtf16(f.service->serviceUrl().c_str());
         a.ClientName = u"Ballotrix";
         a.Version = u"1.2.3";
@@ -108,7 +108,7 @@ Fixture& Shared()
         social(u"GetAccountProfile", f.profileRequest, false);
         social(u"GetFriendsList", f.friendsRequest, true);
         f.friendsURL = FriendsServiceURL(false, false);
-        CHttpPoster poster(a.ApplicationName, f.friendsURL, u"", u"");
+        CHttpPoster poster(a.ApplicationID, f.friendsURL, u"", u"");
         poster.PostText(f.friendsRequest, f.friendsReply);
     });
     return f;

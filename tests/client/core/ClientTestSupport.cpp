@@ -41,7 +41,7 @@ std::unique_ptr<QPL_CLIENT> MakeClient(const bxtest::WebService& service, const 
     CHttpPoster::SetCaFile(service.caFile().string());
     auto client = std::make_unique<QPL_CLIENT>();
     ClientAppData& a = client->AppData();
-    a.ApplicationName = u"BXTEST0001";
+    a.ApplicationID = u"BXTEST0001";
     a.ServiceURL = Wide(service.serviceUrl());
     a.ClientName = u"Ballotrix";
     a.Version = u"1.2.3";

@@ -137,6 +137,7 @@ class Model:
         self.error_reports = []           # LogError requests received (FileID, ErrorDumpURL)
         self.servers = []                 # GetServerList entries (dicts of Address, Port...)
         self.social = new_social_state()  # friends, chat rooms, online status, IP location...
+        self.applications = {}            # title id -> application information (ops/application.py)
         self._next = {"account": 1000, "player": 5000, "game": 700, "file": 1, "upload": 1, "save": 1}
 
     def next_id(self, kind):
@@ -290,6 +291,8 @@ class Model:
                 self.achievements.setdefault(int(title), []).extend(defs)
             self.servers.extend(dict(server) for server in spec.get("servers", []))
             seed_social(self.social, spec.get("social", {}))
+            for title, info in spec.get("applications", {}).items():
+                self.applications[int(title)] = dict(info)
             for s in spec.get("saved_games", []):
                 self.saved_games[int(s.get("SavedGameID") or self.next_id("save"))] = dict(s)
         return out
@@ -312,6 +315,7 @@ class Model:
                 "error_reports": list(self.error_reports),
                 "social": dump_social(self.social),
                 "servers": list(self.servers),
+                "applications": {str(k): v for k, v in self.applications.items()},
             }
 
 

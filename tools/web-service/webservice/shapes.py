@@ -15,6 +15,7 @@ INT64 = "int64"        # signed 64-bit decimal, always written
 FLOAT = "float"        # four decimals ("%0.4f"), always written
 BOOL = "bool"          # "true" or "false", always written
 GROUP = "group"        # an element holding further elements
+EMPTY = "empty"        # an element that must be there and hold nothing
 
 ENDPOINT_MAIN = "main"
 ENDPOINT_FRIENDS = "friends"
@@ -54,6 +55,10 @@ def Float(name, **kw):
 
 def Bool(name, **kw):
     return Field(name, BOOL, **kw)
+
+
+def Empty(name, **kw):
+    return Field(name, EMPTY, **kw)
 
 
 def Group(name, children, **kw):
@@ -127,6 +132,10 @@ def _check_value(field, node, path, problems):
                         % (where, [c.name for c in node.children]))
         return
     parts = node.parts
+    if field.kind == EMPTY:
+        if node.significant_parts():
+            problems.append("%s: must be empty, got %s" % (where, _describe(parts)))
+        return
     if field.kind == CDATA:
         # A text holding "]]>" can only travel as adjacent CDATA sections, split inside it.
         if not parts or not all(cdata for _, cdata in parts):

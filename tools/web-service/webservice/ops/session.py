@@ -61,9 +61,19 @@ REFRESH_LOGON_TOKEN = Shape("RefreshLogonToken", 2, list(_SESSION_RENEWAL))
 LOGOFF_PLAYER = Shape("LogoffPlayer", 2, list(_SESSION_RENEWAL))
 
 
-def _account_of_login(model, request):
-    account = model.find_account(request.text("LoginID")) if request.text("LoginID") else None
-    if account is None or account.password != request.text("Password"):
+def _account_of_login(model, request, service=None):
+    """The account of the request's LoginID and Password: plain texts, or (for a client that
+    logged in with SecurityMode 1) the enciphered texts of the login."""
+    login_id, password = request.text("LoginID"), request.text("Password")
+    account = model.find_account(login_id) if login_id else None
+    if (account is None or account.password != password) and service is not None and login_id and password:
+        try:
+            login_id = decipher(login_id, service.cipher_key, service.cipher_iv)
+            password = decipher(password, service.cipher_key, service.cipher_iv)
+            account = model.find_account(login_id)
+        except CipherError:
+            account = None
+    if account is None or account.password != password:
         raise ServiceError(CODE_LOGIN_REFUSED, "Invalid user name or password.")
     return account
 
@@ -73,7 +83,7 @@ def refresh_logon_token(context, request):
     """A new token for the session of the request's token (expired or not), else a new session."""
     model = context.model
     with model.lock:
-        account = _account_of_login(model, request)
+        account = _account_of_login(model, request, context.service)
         session = model.sessions.get(request.text("Token"))
         if session is not None and session.account is account:
             session = model.renew(session)
