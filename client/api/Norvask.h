@@ -988,4 +988,120 @@ QPL_API const char16_t* QPLGetLastResponseW(void);
 /* The client error of the last recorded operation: -1 when none; 1 without a client. */
 QPL_API int32_t QPLGetLastResponseCode(void);
 
+/*
+ * Initialisation, settings, application data, versions and updates, login and accounts.
+ *
+ * Call one initialisation export first and QPLUninitializeClient last, from one thread and not
+ * while other exports run. The application id and password are both required: without them,
+ * or (for QPLInitializeClientExW) without the structure, initialisation returns 0, makes no
+ * client and files client error 24 (7 without a structure) as the last response of slot 0. A
+ * second initialisation while a client exists returns 0 and changes nothing. A start-up whose
+ * application information cannot be fetched returns 0 but keeps the client (shut it down to
+ * start again). The application id "Get From Velmora" starts without service credentials.
+ * Input structures are read during the call only, within their Size. Options read from the
+ * host's command line: -LOGXML, -QPLTEST, and in test mode -NATSERVER host and -NATSERVERPORT n.
+ */
+QPL_API void QPLInitializeClientA(const char* applicationID, const char* password, const _QPL_AppDataA* data);
+QPL_API void QPLInitializeClientW(const char16_t* applicationID, const char16_t* password, const _QPL_AppDataW* data);
+QPL_API int32_t QPLInitializeClientExA(const char* applicationID, const char* password, const _QPL_AppDataExA* data);
+QPL_API int32_t QPLInitializeClientExW(const char16_t* applicationID, const char16_t* password,
+                                       const _QPL_AppDataExW* data);
+QPL_API int32_t QPLInitializeClientBasicExA(const char* applicationID, const char* password,
+                                            const _QPL_BasicAppDataExA* data);
+QPL_API int32_t QPLInitializeClientBasicExW(const char16_t* applicationID, const char16_t* password,
+                                            const _QPL_BasicAppDataExW* data);
+/* Both return 0 in every case; without a client or with a null structure they change nothing. */
+QPL_API int32_t QPLInitializeGameConnectionSettingsExA(const _QPL_GameConnectionSettingsExA* settings);
+QPL_API int32_t QPLInitializeGameConnectionSettingsExW(const _QPL_GameConnectionSettingsExW* settings);
+QPL_API int32_t QPLInitializeGameOptionsExA(const _QPL_GameOptionsExA* options);
+QPL_API int32_t QPLInitializeGameOptionsExW(const _QPL_GameOptionsExW* options);
+/* Logs the user off and destroys the client; initialisation may run again afterwards. */
+QPL_API void QPLUninitializeClient(void);
+
+/* The settings into the caller's structure: texts as new blocks (release with QPLFreeAppData...);
+   ServiceURL, Demo, CrashReporter and the reserved words are not written. The plain forms are
+   cleared first (also without a client, which returns 0). */
+QPL_API int32_t QPLGetAppDataA(_QPL_AppDataA* data);
+QPL_API int32_t QPLGetAppDataW(_QPL_AppDataW* data);
+QPL_API int32_t QPLGetAppDataExA(_QPL_AppDataExA* data);
+QPL_API int32_t QPLGetAppDataExW(_QPL_AppDataExW* data);
+QPL_API int32_t QPLGetBasicAppDataExA(_QPL_BasicAppDataExA* data);
+QPL_API int32_t QPLGetBasicAppDataExW(_QPL_BasicAppDataExW* data);
+
+/* Comparisons of the caller's structures (no client needed): Major, Minor as plain numbers,
+   the letters, then (unless ignored) Revision. Equality ignores the suffix. */
+QPL_API int32_t AreAppVersionsEqualA(const _QPL_AppVersionA* a, const _QPL_AppVersionA* b, uint32_t ignoreRevision);
+QPL_API int32_t AreAppVersionsEqualW(const _QPL_AppVersionW* a, const _QPL_AppVersionW* b, uint32_t ignoreRevision);
+QPL_API int32_t AreAppVersionsEqualExA(const _QPL_AppVersionExA* a, const _QPL_AppVersionExA* b, uint32_t ignoreRevision);
+QPL_API int32_t AreAppVersionsEqualExW(const _QPL_AppVersionExW* a, const _QPL_AppVersionExW* b, uint32_t ignoreRevision);
+QPL_API int32_t IsAppVersionLessA(const _QPL_AppVersionA* a, const _QPL_AppVersionA* b, uint32_t ignoreRevision);
+QPL_API int32_t IsAppVersionLessW(const _QPL_AppVersionW* a, const _QPL_AppVersionW* b, uint32_t ignoreRevision);
+QPL_API int32_t IsAppVersionLessExA(const _QPL_AppVersionExA* a, const _QPL_AppVersionExA* b, uint32_t ignoreRevision);
+QPL_API int32_t IsAppVersionLessExW(const _QPL_AppVersionExW* a, const _QPL_AppVersionExW* b, uint32_t ignoreRevision);
+/* The announced version whose ServerFlag and ProductionFlag are the flags given, or the
+   installed version, into out (Text a new block; a null out writes nothing). 0 without a client. */
+QPL_API int32_t QPLGetLatestAppVersionA(_QPL_AppVersionA* out, uint32_t serverFlag, uint32_t productionFlag);
+QPL_API int32_t QPLGetLatestAppVersionW(_QPL_AppVersionW* out, uint32_t serverFlag, uint32_t productionFlag);
+QPL_API int32_t QPLGetLatestAppVersionExA(_QPL_AppVersionExA* out, uint32_t serverFlag, uint32_t productionFlag);
+QPL_API int32_t QPLGetLatestAppVersionExW(_QPL_AppVersionExW* out, uint32_t serverFlag, uint32_t productionFlag);
+QPL_API int32_t QPLGetInstalledAppVersionA(_QPL_AppVersionA* out);
+QPL_API int32_t QPLGetInstalledAppVersionW(_QPL_AppVersionW* out);
+QPL_API int32_t QPLGetInstalledAppVersionExA(_QPL_AppVersionExA* out);
+QPL_API int32_t QPLGetInstalledAppVersionExW(_QPL_AppVersionExW* out);
+/* Declares the installed version (no longer read from the application's registry key). */
+QPL_API int32_t QPLSetInstalledAppVersionExA(const _QPL_AppVersionExA* version);
+QPL_API int32_t QPLSetInstalledAppVersionExW(const _QPL_AppVersionExW* version);
+/* 1 when the service names a newer version; then *latest (when latest is not null) is a new
+   structure (release with QPLFreeAppVersionEx..., freeStructure 1). 0 without a client, without
+   a confirmed internet connection or when the information cannot be fetched. */
+QPL_API int32_t QPLCheckForAppUpdateExA(uint32_t ignoreRevision, uint32_t refresh, uint32_t showDialog,
+                                        _QPL_AppVersionExA** latest);
+QPL_API int32_t QPLCheckForAppUpdateExW(uint32_t ignoreRevision, uint32_t refresh, uint32_t showDialog,
+                                        _QPL_AppVersionExW** latest);
+QPL_API int32_t QPLIsAppUpdateRequired(uint32_t ignoreRevision);
+QPL_API int32_t QPLIsAppUpdateRequiredDialog(uint32_t ignoreRevision);
+/* The overlay's answer; 0 for a null buffer or without the overlay module. */
+QPL_API int32_t QPLGetUpdateDialogResult(void* result);
+/* 1 when the application information was fetched again. */
+QPL_API int32_t QPLRequestVersionInfoRefresh(void);
+
+/* Called on the thread that logged in: 1 after a successful login, 0 after a failed one. A null
+   callback keeps the earlier one. */
+typedef void (*QPL_LoginCallback)(int32_t loggedIn);
+QPL_API void QPLSetOnLoginCallback(QPL_LoginCallback callback);
+/* 1 logged in; 0 otherwise with the client error as the last error (-1: an empty name or
+   password, nothing sent). Before initialisation 0 with the last error 0. The login is
+   remembered enciphered in the user's settings for automatic logins. */
+QPL_API int32_t QPLClientLoginA(const char* loginName, const char* password);
+QPL_API int32_t QPLClientLoginW(const char16_t* loginName, const char16_t* password);
+/* A non-zero flag turns automatic login on; 1 when a remembered login succeeded, else 0 with
+   the last error (14 none worked or automatic login is off, -1 a session is open or the last
+   remembered login could not be read). */
+QPL_API int32_t QPLClientAutoLogin(uint32_t enable);
+QPL_API int32_t QPLClientLogout(void);
+QPL_API int32_t QPLIsLoggedIn(void);
+/* A new text (null when empty; release with QPLFreeStringA/W) and its length when asked; 0
+   without a session or out pointer. */
+QPL_API int32_t QPLGetUserNickA(char** out, int32_t* length);
+QPL_API int32_t QPLGetUserNickW(char16_t** out, int32_t* length);
+QPL_API int32_t QPLGetUserEmailA(char** out, int32_t* length);
+QPL_API int32_t QPLGetUserEmailW(char16_t** out, int32_t* length);
+/* 1 when the service accepts the name / created the account; else 0, the client error as the
+   last error and the service's message as the last error message. */
+QPL_API int32_t QPLCheckUserNameA(const char* userName);
+QPL_API int32_t QPLCheckUserNameW(const char16_t* userName);
+QPL_API int32_t QPLCreateAccountA(const char* firstName, const char* lastName, const char* userName, const char* email,
+                                  const char* password);
+QPL_API int32_t QPLCreateAccountW(const char16_t* firstName, const char16_t* lastName, const char16_t* userName,
+                                  const char16_t* email, const char16_t* password);
+/* Sends the caller's request document as it is; 1 and the reply as a new text in *reply
+   (release with QPLFreeStringA/W) when the exchange worked. The two numbers are ignored. */
+QPL_API int32_t QPLGenericA(uint32_t reserved1, uint32_t reserved2, const char* requestName, const char* responseName,
+                            const char* request, char** reply);
+QPL_API int32_t QPLGenericW(uint32_t reserved1, uint32_t reserved2, const char16_t* requestName,
+                            const char16_t* responseName, const char16_t* request, char16_t** reply);
+/* Passed on to the overlay module; 0 without it. */
+QPL_API int32_t QPLShowOverlayLoginDialog(void* first, void* second, uint32_t flags);
+QPL_API int32_t QPLGetOverlayLoginDialogResult(void* result);
+
 #endif /* NORVASK_H */

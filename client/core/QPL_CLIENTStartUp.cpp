@@ -145,14 +145,7 @@ int QPL_CLIENT::ClientLogin(const QPLLoginCredentials& login)
     if ((a.TitleID == 0 || a.TitleID == 0xFFFFFFFFu) && a.AlternateTitleID == 0)
         return kMissingSettings;
 
-    if (IsLoggedIn()) {
-        // The same login (id in any letter case, password exactly) keeps its session.
-        QPLLoginCredentials held, asked;
-        if (PlainForm(GetLogin(), held) && PlainForm(login, asked) && QPLLoginCredentials::IsSameLogin(held, asked))
-            return 0;
-        LogoffPlayer();
-    }
-
+    // Enciphered first: a login that cannot be enciphered ends here, before anything is sent.
     QPLLoginCredentials record;
     if (login.IsEnciphered == 1) {
         record.Set(login.LoginID, login.Password, 1);
@@ -161,6 +154,13 @@ int QPL_CLIENT::ClientLogin(const QPLLoginCredentials& login)
         if (FAILED(EncryptString(login.LoginID.c_str(), id)) || FAILED(EncryptString(login.Password.c_str(), password)))
             return -1;
         record.Set(id, password, 1);
+    }
+    if (IsLoggedIn()) {
+        // The same login (id in any letter case, password exactly) keeps its session.
+        QPLLoginCredentials held, asked;
+        if (PlainForm(GetLogin(), held) && PlainForm(login, asked) && QPLLoginCredentials::IsSameLogin(held, asked))
+            return 0;
+        LogoffPlayer();
     }
     SetLoginRecord(record);
 

@@ -29,7 +29,13 @@ std::mutex g_registryLock;
 std::unordered_map<void*, std::shared_ptr<HandleObject>> g_handles;
 
 std::mutex g_settingsLock;
-std::string g_caFile;
+// Made on first use: the library sets it while it loads, possibly before this file's own
+// static objects are constructed.
+std::string& CaFileSetting()
+{
+    static std::string caFile;
+    return caFile;
+}
 
 std::string Lower(std::string s)
 {
@@ -528,7 +534,7 @@ std::shared_ptr<HandleObject> ReleaseHandle(HINTERNET handle)
 std::string CaFile()
 {
     std::lock_guard<std::mutex> hold(g_settingsLock);
-    return g_caFile;
+    return CaFileSetting();
 }
 
 } // namespace bxhttp
@@ -538,7 +544,7 @@ using namespace bxhttp;
 void BxHttpSetCaFile(const char* path)
 {
     std::lock_guard<std::mutex> hold(g_settingsLock);
-    g_caFile = path ? path : "";
+    CaFileSetting() = path ? path : "";
 }
 
 BOOL BxHttpAbortSession(HINTERNET handle)

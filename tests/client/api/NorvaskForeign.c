@@ -44,6 +44,8 @@ enum Shape {
     IRC_TEXTS,     /* (text, text, ...), no result */
     IRC_SEND,      /* (text, terminate) -> 0 */
     IRC_SEND_TO,   /* (text, channel, terminate) -> 0 */
+    ZEROS,         /* (up to six pointers or numbers), all null or 0: answers 0 without a client */
+    ZEROS_VOID,    /* the same, no result */
 };
 
 struct Row {
@@ -53,6 +55,33 @@ struct Row {
 
 /* Every export of the version script; each family adds its rows. */
 static const struct Row kRows[] = {
+    /* initialisation, settings, application data, versions, updates, login and accounts */
+    {"QPLInitializeClientA", ZEROS_VOID}, {"QPLInitializeClientW", ZEROS_VOID},
+    {"QPLInitializeClientExA", ZEROS}, {"QPLInitializeClientExW", ZEROS},
+    {"QPLInitializeClientBasicExA", ZEROS}, {"QPLInitializeClientBasicExW", ZEROS},
+    {"QPLInitializeGameConnectionSettingsExA", ZEROS}, {"QPLInitializeGameConnectionSettingsExW", ZEROS},
+    {"QPLInitializeGameOptionsExA", ZEROS}, {"QPLInitializeGameOptionsExW", ZEROS},
+    {"QPLUninitializeClient", ZEROS_VOID},
+    {"QPLGetAppDataA", ZEROS}, {"QPLGetAppDataW", ZEROS}, {"QPLGetAppDataExA", ZEROS}, {"QPLGetAppDataExW", ZEROS},
+    {"QPLGetBasicAppDataExA", ZEROS}, {"QPLGetBasicAppDataExW", ZEROS},
+    {"AreAppVersionsEqualA", ZEROS}, {"AreAppVersionsEqualW", ZEROS},
+    {"AreAppVersionsEqualExA", ZEROS}, {"AreAppVersionsEqualExW", ZEROS},
+    {"IsAppVersionLessA", ZEROS}, {"IsAppVersionLessW", ZEROS}, {"IsAppVersionLessExA", ZEROS},
+    {"IsAppVersionLessExW", ZEROS},
+    {"QPLGetLatestAppVersionA", ZEROS}, {"QPLGetLatestAppVersionW", ZEROS},
+    {"QPLGetLatestAppVersionExA", ZEROS}, {"QPLGetLatestAppVersionExW", ZEROS},
+    {"QPLGetInstalledAppVersionA", ZEROS}, {"QPLGetInstalledAppVersionW", ZEROS},
+    {"QPLGetInstalledAppVersionExA", ZEROS}, {"QPLGetInstalledAppVersionExW", ZEROS},
+    {"QPLSetInstalledAppVersionExA", ZEROS}, {"QPLSetInstalledAppVersionExW", ZEROS},
+    {"QPLCheckForAppUpdateExA", ZEROS}, {"QPLCheckForAppUpdateExW", ZEROS},
+    {"QPLIsAppUpdateRequired", ZEROS}, {"QPLIsAppUpdateRequiredDialog", ZEROS},
+    {"QPLGetUpdateDialogResult", ZEROS}, {"QPLRequestVersionInfoRefresh", ZEROS},
+    {"QPLSetOnLoginCallback", ZEROS_VOID}, {"QPLClientLoginA", ZEROS}, {"QPLClientLoginW", ZEROS},
+    {"QPLClientAutoLogin", ZEROS}, {"QPLClientLogout", ZEROS}, {"QPLIsLoggedIn", ZEROS},
+    {"QPLGetUserNickA", ZEROS}, {"QPLGetUserNickW", ZEROS}, {"QPLGetUserEmailA", ZEROS}, {"QPLGetUserEmailW", ZEROS},
+    {"QPLCheckUserNameA", ZEROS}, {"QPLCheckUserNameW", ZEROS}, {"QPLCreateAccountA", ZEROS},
+    {"QPLCreateAccountW", ZEROS}, {"QPLGenericA", ZEROS}, {"QPLGenericW", ZEROS},
+    {"QPLShowOverlayLoginDialog", ZEROS}, {"QPLGetOverlayLoginDialogResult", ZEROS},
     {"QPLGetMaxCharactersPerAccount", NUMBER},
     {"QPLFreeStringA", TEXT}, {"QPLFreeStringW", TEXT}, {"QPLFreeDownloadedBlock", BLOCK},
     {"QPLFreeAppDataA", ONE}, {"QPLFreeAppDataW", ONE}, {"QPLFreeAppDataExA", ONE}, {"QPLFreeAppDataExW", ONE},
@@ -182,6 +211,13 @@ static void Sweep(const struct Row* row, AnyFn fn)
         break;
     case CODE:
         (void)((FnU)fn)();
+        break;
+    case ZEROS: /* extra arguments are ignored by a callee that takes fewer */
+        EXPECT(((int32_t (*)(void*, void*, void*, void*, void*, void*))fn)(0, 0, 0, 0, 0, 0) == 0, n,
+               "nulls and zeros answer 0");
+        break;
+    case ZEROS_VOID:
+        ((void (*)(void*, void*, void*, void*, void*, void*))fn)(0, 0, 0, 0, 0, 0);
         break;
     case RESPONSE_DATA: {
         void* out = foreign;

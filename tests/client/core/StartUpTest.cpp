@@ -82,6 +82,12 @@ protected:
     void TearDown() override
     {
         SessionFixture::TearDown();
+        // A client going away aborts its keep-alive exchange in flight: the service may record
+        // that broken connection, and nothing else.
+        const Json::Value problems = service.takeProblems();
+        EXPECT_EQ(problems["violations"].size(), 0u) << problems.toStyledString();
+        for (const Json::Value& error : problems["errors"])
+            EXPECT_NE(error.asString().find("SSLEOFError"), std::string::npos) << error.asString();
         SetLoginCallback(nullptr);
         SetDebugLogPath(static_cast<const char*>(nullptr));
     }
@@ -286,11 +292,11 @@ TEST_F(StartUp, CheckUserNameAndCreateAccount)
     EXPECT_EQ(ElementNames(Bodies(service, "CheckUserName").back()),
               (std::vector<std::string>{"TidewellReactorVersion", "Version", "InstalledVersion"}));
 
-    EXPECT_EQ(client->CreateAccount(u"Walt", u"", u"walt", u"walt@example.org", u"pa<ss]]>"), 0);
+    EXPECT_EQ(client->CreateAccount(u"Walt", u"", u"walt", u"walt@example.org", u"pa<ss&]]"), 0);
     const std::string body = Bodies(service, "CreateAccount").back();
     EXPECT_EQ(ElementNames(body), (std::vector<std::string>{"TidewellReactorVersion", "Version", "InstalledVersion",
                                                              "FirstName", "UserName", "Email", "Password", "OSInfo"}));
-    EXPECT_EQ(client->ClientLogin(Plain(u"walt", u"pa<ss]]>")), 0);
+    EXPECT_EQ(client->ClientLogin(Plain(u"walt", u"pa<ss&]]")), 0);
     EXPECT_EQ(client->CreateAccount(u"", u"", u"walt", u"w@example.org", u"x"), -1);
 
     // A reply without ResponseCode confirms nothing; a failed exchange leaves the message alone.
@@ -303,7 +309,6 @@ TEST_F(StartUp, CheckUserNameAndCreateAccount)
     service.fault("CreateAccount", "status", [] { Json::Value o; o["status"] = 500; return o; }());
     EXPECT_NE(client->CreateAccount(u"", u"", u"zed", u"z@example.org", u"x"), 0);
     EXPECT_EQ(std::u16string(QPLGetLastErrorMessageW()), u"kept");
-    service.takeProblems();
 }
 
 TEST_F(StartUp, ApplicationInfoWithoutTitleOrCodeAndFromTheRegistry)
