@@ -16,6 +16,7 @@
 #include "client/core/ServiceEndpoints.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
+#include "platform/win32/Debug.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/Shell.h"
@@ -111,9 +112,18 @@ private:
 void RefuseInitialisation(bool dataGiven)
 {
     SetLastError(ERROR_INVALID_PARAMETER);
+    char text[512] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        ERROR_INVALID_PARAMETER, 0, text, sizeof(text), nullptr);
+    SetLastError(ERROR_INVALID_PARAMETER);   // the refusal's code stays the thread's error
+    if (length == 0)
+        return;
+    std::string message(text, length < sizeof(text) ? length : sizeof(text) - 1);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
     ResponseDataRecord record;
     record.OperationName = u"QPLInitializeClient";
-    record.Message = u"The parameter is incorrect.";
+    record.Message = ToUtf16(message.c_str());
     record.Reply = record.Message;
     record.ClientError = dataGiven ? 24 : 7;
     RecordLastResponse(0, record);

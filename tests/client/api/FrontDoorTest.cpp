@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "../core/ClientTestSupport.h"
@@ -475,6 +477,39 @@ TEST_F(FrontDoor, LoginExports)
     EXPECT_EQ(QPLGetOverlayLoginDialogResult(&length), 0);
     // The hand-written request is no full one: its violations are expected.
     service.takeProblems();
+}
+
+TEST_F(FrontDoor, OddSizesReadNoFurtherThanTheyReach)
+{
+    data.Size = 4;   // only the Size itself
+    ASSERT_EQ(QPLInitializeClientExA("Get From Velmora", "unused", &data), 1);
+    const QPLClientSettings& a = GetQPLClient()->AppData();
+    EXPECT_TRUE(a.ClientName.empty());
+    EXPECT_EQ(a.TitleID, 0u);
+    EXPECT_EQ(a.GetApplicationInfoAtStart, 1);
+    QPLUninitializeClient();
+    data.Size = 0xFFFFFFFFu;   // past the structure: read as the whole structure
+    ASSERT_EQ(QPLInitializeClientExA("Get From Velmora", "unused", &data), 1);
+    EXPECT_EQ(GetQPLClient()->AppData().ClientName, u"Ballotrix");
+    EXPECT_EQ(GetQPLClient()->AppData().BuildNumber, 4321u);
+}
+
+// Run by a second test entry with host options on the command line; skipped without them.
+TEST_F(FrontDoor, OptionsOfTheHostProcessCommandLine)
+{
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (all.find("-QPLTEST") == std::string::npos)
+        GTEST_SKIP() << "no host options given";
+    data.TestServer = 0;
+    data.NATServer = "nat.data.example.org";
+    ASSERT_EQ(QPLInitializeClientExA("Get From Velmora", "unused", &data), 1);
+    const QPLClientSettings& a = GetQPLClient()->AppData();
+    EXPECT_EQ(a.TestServer, 1);
+    EXPECT_EQ(a.ServiceURL, MainServiceURL(true, false) + u"?Get%20From%20Velmora=1");
+    EXPECT_EQ(a.NATServer, u"nat.cmdline.example.org");
+    EXPECT_EQ(a.NATServerPort, 7005u);
+    EXPECT_EQ(a.OutputDebugXML, 1);
 }
 
 TEST(ClientSettings, CommandLineOptionsCountInTestModeOnly)

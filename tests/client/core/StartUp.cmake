@@ -8,3 +8,5 @@ bx_add_fuzz(NAME fuzz_client_version_text SOURCES VersionTextFuzz.cpp LIBS clien
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/version_text)
 bx_add_fuzz(NAME fuzz_client_application_info SOURCES ApplicationInfoFuzz.cpp LIBS client_core
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/application_info)
+bx_add_fuzz(NAME fuzz_client_command_line SOURCES CommandLineOptionsFuzz.cpp LIBS client_core
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/command_line)
