@@ -202,7 +202,7 @@ int32_t SetInstalled(const _QPL_AppVersionExW* version)
         return 0;
     AppVersionRecord record;
     record.FromAppVersionExW(version);
-    client->AppData().SetInstalledVersion(record);
+    client->SetInstalledVersion(record, false);
     client->AppData().ReadInstalledVersionFromRegistry = 0;
     return 1;
 }

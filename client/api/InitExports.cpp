@@ -283,6 +283,7 @@ void ApplyConnectionSettings(const _QPL_GameConnectionSettingsExW& s)
         return;
     QPLClientSettings& a = client->AppData();
     a.UseNATFacilitator = s.UseNATFacilitator;
+    a.Multiplayer = s.UseNATFacilitator ? 1 : 0;
     if (s.MinFacilitatorConnections)
         a.MinFacilitatorConnections = s.MinFacilitatorConnections;
     a.GameServerMode = s.GameServerMode;

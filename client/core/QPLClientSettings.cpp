@@ -55,6 +55,7 @@ void QPLClientSettings::SetFromAppData(const _QPL_AppDataExW& data)
     AutoLogin = static_cast<int32_t>(data.AutoLogin);
     TestServer = static_cast<int32_t>(data.TestServer);
     UseNATFacilitator = data.UseNATFacilitator;
+    Multiplayer = UseNATFacilitator ? 1 : 0;
     if (data.MinFacilitatorConnections)
         MinFacilitatorConnections = data.MinFacilitatorConnections;
     GameServerMode = data.GameServerMode;
@@ -111,6 +112,7 @@ void QPLClientSettings::AssignFrom(const QPLClientSettings& source)
     AllowAIPlayers = source.AllowAIPlayers;
     AutoLogin = source.AutoLogin;
     UseNATFacilitator = source.UseNATFacilitator;
+    Multiplayer = source.Multiplayer;
     CheckGameVersions = source.CheckGameVersions;
     ChooseServiceURL();
 

@@ -36,6 +36,7 @@ struct QPLClientSettings {
     int32_t AutoLogin = 0;
     uint32_t UseNATFacilitator = 0;    // games connect through a facilitator; a reply's player count stands
     int32_t CheckGameVersions = 1;
+    int32_t Multiplayer = 0;           // the multiplayer switch: set with UseNATFacilitator
     uint32_t DirectConnectListenerPort = 0;
     uint32_t BuildNumber = 0;
 

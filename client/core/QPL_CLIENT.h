@@ -270,6 +270,11 @@ public:
     // (*out at the installed version).
     int CheckForAppUpdate(bool ignoreRevision, bool refresh, const AppVersionRecord** out);
     void SetLoginRecord(const QPLLoginCredentials& login);
+    // The installed version, which every request carries: changed by the program's thread and
+    // read by the session threads, so both go through the state lock. replace: the record as
+    // it stands (read from the registry); otherwise its set fields are taken.
+    void SetInstalledVersion(const AppVersionRecord& record, bool replace);
+    std::u16string GetInstalledVersionText() const;
     QPLLoginCredentials GetServiceCredentials() const;
     bool IsCannotConnect() const { return m_cannotConnect.load(); }
 

@@ -94,6 +94,23 @@ std::u16string FolderOfProgram(const std::u16string& program)
 
 } // namespace
 
+void QPL_CLIENT::SetInstalledVersion(const AppVersionRecord& record, bool replace)
+{
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    if (replace) {
+        m_appData.InstalledVersionRecord = record;
+        m_appData.InstalledVersion = record.Text;
+    } else {
+        m_appData.SetInstalledVersion(record);
+    }
+}
+
+std::u16string QPL_CLIENT::GetInstalledVersionText() const
+{
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    return m_appData.InstalledVersion;
+}
+
 int QPL_CLIENT::GetApplicationInfo()
 {
     if (m_appData.TitleID == 0) {
@@ -144,10 +161,8 @@ int QPL_CLIENT::GetApplicationInfo()
     std::u16string value;
     if (m_appData.ReadInstalledVersionFromRegistry && ReadText(HKEY_LOCAL_MACHINE, key, u"Version", value)) {
         AppVersionRecord installed;
-        if (ParseVersionText(installed, value)) {
-            m_appData.InstalledVersionRecord = installed;
-            m_appData.InstalledVersion = installed.Text;
-        }
+        if (ParseVersionText(installed, value))
+            SetInstalledVersion(installed, true);
     }
     if (m_appData.ApplicationFolder.empty()) {
         std::u16string path, program;
@@ -195,7 +210,7 @@ int QPL_CLIENT::CheckForAppUpdate(bool ignoreRevision, bool refresh, const AppVe
 
     const bool beta = installed.ProductionFlag != 0;
     const AppVersionRecord* candidate;
-    TimeStampedLogLine(u"Installed version: %s", m_appData.InstalledVersion.c_str());
+    TimeStampedLogLine(u"Installed version: %s", GetInstalledVersionText().c_str());
     if (testAllowed && beta) {
         candidate = &m_appData.GetLatestVersion();
         TimeStampedLogLine(u"Latest version: %s (server 0, beta 1)", candidate->Text.c_str());

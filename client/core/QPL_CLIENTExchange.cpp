@@ -212,7 +212,7 @@ void QPL_CLIENT::AddSessionFields(RequestDocument& doc, std::initializer_list<Se
     for (SessionField field : fields) {
         switch (field) {
         case SessionField::Demo: doc.Bool(u"Demo", m_appData.Demo != 0); break;
-        case SessionField::InstalledVersion: doc.Text(u"InstalledVersion", m_appData.InstalledVersion); break;
+        case SessionField::InstalledVersion: doc.Text(u"InstalledVersion", GetInstalledVersionText()); break;
         case SessionField::Version: doc.Text(u"Version", m_appData.Version); break;
         case SessionField::TitleID: doc.Long(u"TitleID", static_cast<int32_t>(m_appData.TitleID)); break;
         case SessionField::ID: doc.Text(u"ID", GetConnectionGUID()); break;

@@ -236,7 +236,7 @@ int QPL_CLIENT::CreateGame(CQPL_GameData& game)
     doc.Long(u"TitleTypeID", game.TitleTypeID);
     doc.Long(u"TitleMapID", game.TitleMapID);
     doc.Text(u"Version", m_appData.Version);
-    doc.Text(u"InstalledVersion", m_appData.InstalledVersion);
+    doc.Text(u"InstalledVersion", GetInstalledVersionText());
     doc.Cdata(u"GameData", game.GameData);
     doc.Bool(u"HostDirectConnectEnabled", m_directConnect.load() != 0);
 
@@ -370,7 +370,7 @@ int QPL_CLIENT::JoinGame(uint32_t gameID, const std::u16string& password, uint32
     doc.Long(u"EntityID", static_cast<int32_t>(entityID));
     doc.Long(u"ChampionID", static_cast<int32_t>(championID));
     doc.Text(u"Version", m_appData.Version);
-    doc.Text(u"InstalledVersion", m_appData.InstalledVersion);
+    doc.Text(u"InstalledVersion", GetInstalledVersionText());
     doc.Bool(u"DirectConnectEnabled", m_directConnect.load() != 0);
     std::u16string request, reply;
     if (!doc.Serialize(request))

@@ -100,7 +100,7 @@ int QPL_CLIENT::Login(LoginScope scope)
     AddSessionFields(doc, {SF::Demo, SF::ID, SF::TitleID, SF::Token, SF::LoginID, SF::Password, SF::Client}, u"");
     doc.Long(u"SecurityMode", GetLogin().IsEnciphered == 1 ? 1 : 0);
     doc.Text(u"Version", m_appData.Version);
-    doc.Text(u"InstalledVersion", m_appData.InstalledVersion);
+    doc.Text(u"InstalledVersion", GetInstalledVersionText());
     doc.Bool(u"AutoCreateDefaultPlayer", m_appData.AutoCreateDefaultPlayer != 0);
     doc.Long(u"DirectConnectListenerPort", static_cast<int32_t>(m_appData.DirectConnectListenerPort));
     std::u16string request, reply;
