@@ -164,9 +164,11 @@ TEST_F(FrontDoor, InitialisesOnceStartsWithTheServiceAndAgainAfterShutDown)
     EXPECT_EQ(client->AppData().InfoReceived, 1);
     const std::vector<std::string> sent = Operations(service);
     EXPECT_NE(std::find(sent.begin(), sent.end(), "GetApplicationInfo"), sent.end());
-    for (const Json::Value& entry : service.requestLog())
-        if (entry["operation"].asString() == "GetApplicationInfo" && entry["status"].asInt() == 200)
+    for (const Json::Value& entry : service.requestLog()) {
+        if (entry["operation"].asString() == "GetApplicationInfo" && entry["status"].asInt() == 200) {
             EXPECT_TRUE(entry["credentials"]["valid"].asBool());
+        }
+    }
 
     _QPL_AppDataExA other = data;
     other.Version = "9.9.9";
@@ -537,8 +539,9 @@ TEST(ClientSettings, CommandLineOptionsCountInTestModeOnly)
         EXPECT_EQ(s.NATServer, c.nat) << Narrow(c.line);
         EXPECT_EQ(s.NATServerPort, c.port) << Narrow(c.line);
         EXPECT_EQ(s.OutputDebugXML, c.logXml) << Narrow(c.line);
-        if (c.expectTest && !c.testServer)
+        if (c.expectTest && !c.testServer) {
             EXPECT_EQ(s.ServiceURL, MainServiceURL(true, false));
+        }
     }
 }
 
