@@ -1104,4 +1104,28 @@ QPL_API int32_t QPLGenericW(uint32_t reserved1, uint32_t reserved2, const char16
 QPL_API int32_t QPLShowOverlayLoginDialog(void* first, void* second, uint32_t flags);
 QPL_API int32_t QPLGetOverlayLoginDialogResult(void* result);
 
+/*
+ * Account profiles and additional content. Without a client every export gives 0.
+ *
+ * QPLGetAccountProfile...: accountID 0 is the logged-in user. On success *out is a new
+ * structure (release it with QPLFreeAccountData..., the same form); on failure *out is left
+ * as it was. Texts are never null. The plain forms always hold the arrays of MyTitles and of
+ * every title's types and launch commands (valid pointers also for a count of 0) and report
+ * no GameHashID (0); the extended forms set every Size, report GameHashID, and give null
+ * title-type and launch-command arrays for a count of 0.
+ *
+ * QPLGetAdditionalContent...: on success *array is a new array of *count items (null and 0
+ * for none); on failure null and 0. Release the plain forms with
+ * QPLFreeAdditionalContentList{A,W}(array, count) and both extended forms with
+ * QPLFreeAdditionalContentListExW(array, count, 1).
+ */
+QPL_API int32_t QPLGetAccountProfileA(uint32_t accountID, _QPL_AccountDataA** out);
+QPL_API int32_t QPLGetAccountProfileW(uint32_t accountID, _QPL_AccountDataW** out);
+QPL_API int32_t QPLGetAccountProfileExA(uint32_t accountID, _QPL_AccountDataExA** out);
+QPL_API int32_t QPLGetAccountProfileExW(uint32_t accountID, _QPL_AccountDataExW** out);
+QPL_API int32_t QPLGetAdditionalContentA(_QPL_AdditionalContentA** array, uint32_t* count);
+QPL_API int32_t QPLGetAdditionalContentW(_QPL_AdditionalContentW** array, uint32_t* count);
+QPL_API int32_t QPLGetAdditionalContentExA(_QPL_AdditionalContentExA** array, uint32_t* count);
+QPL_API int32_t QPLGetAdditionalContentExW(_QPL_AdditionalContentExW** array, uint32_t* count);
+
 #endif /* NORVASK_H */

@@ -3,6 +3,27 @@
 
 #include "engine/foundation/XmlText.h"
 
+#include <string>
+
+namespace {
+
+// A text element's value is all of its character data: a writer splits a text holding "]]>"
+// into several CDATA sections, and entity-free text can sit beside them. An element with
+// element children keeps its first text, as before.
+std::string LeafText(const pug::xml_node& element, const char* first)
+{
+    std::string text;
+    for (pug::xml_node n = element.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pug::node_pcdata || n.type() == pug::node_cdata)
+            text += n.value();
+        else if (n.is_element())
+            return first;
+    }
+    return text;
+}
+
+} // namespace
+
 void CXMLPropertyBucketParser::AddAttributes(const pug::xml_node& element)
 {
     for (pug::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
@@ -24,7 +45,7 @@ bool CXMLPropertyBucketParser::for_each(pug::xml_node& node)
 {
     if (!node.is_element() || !node.has_child_nodes()) return true;
     if (const char* text = node.child_value())
-        m_target->AddString(BxTextFromXml(node.name()).c_str(), BxTextFromXml(text).c_str());
+        m_target->AddString(BxTextFromXml(node.name()).c_str(), BxTextFromXml(LeafText(node, text)).c_str());
     AddAttributes(node);
     return true;
 }

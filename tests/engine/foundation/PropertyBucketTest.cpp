@@ -227,4 +227,16 @@ TEST(PropertyBucket, XmlParserAndWriter)
     EXPECT_EQ(reread.GetBucket().GetInt64(BXTEXT("Seed"), 0), -9000000000LL);
 }
 
+TEST(PropertyBucket, XmlTextSplitOverSeveralSectionsIsReadWhole)
+{
+    // A writer carries "]]>" in a text by closing one CDATA section and opening another.
+    pug::xml_parser parser;
+    ASSERT_TRUE(parser.parse("<Friend><Name><![CDATA[a <b>]]]]><![CDATA[> c]]></Name>"
+                             "<Mixed>x&amp;<![CDATA[<y>]]>z</Mixed><Holder>lead<Inner>in</Inner>tail</Holder></Friend>"));
+    CXMLPropertyBucketParser own;
+    parser.document_element().traverse(own);
+    EXPECT_EQ(Dump(own.GetBucket()),
+              (std::vector<std::string>{"Holder=lead", "Inner=in", "Mixed=x&<y>z", "Name=a <b>]]> c"}));
+}
+
 } // namespace

@@ -50,6 +50,11 @@ def _title(fields):
     return out
 
 
+def _friend(fields):
+    """A friend element's fields; its "CurrentTitle", when seeded, as a title element."""
+    return [(k, _title(v) if k == "CurrentTitle" else v) for k, v in fields.items()]
+
+
 @operation(GET_ACCOUNT_PROFILE)
 def get_account_profile(context, request):
     model = context.model
@@ -89,7 +94,7 @@ def get_friends_list(context, request):
                    if int(f.get("FriendState", 2)) == state]
         frequency = model.social["friends_frequency"]
     return Reply([("UpdateFriendsListFrequency", frequency),
-                  ("Friends", [("Friend", list(f.items())) for f in friends])])
+                  ("Friends", [("Friend", _friend(f)) for f in friends])])
 
 
 @operation(ADD_FRIEND)
