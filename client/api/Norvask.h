@@ -1128,4 +1128,68 @@ QPL_API int32_t QPLGetAdditionalContentW(_QPL_AdditionalContentW** array, uint32
 QPL_API int32_t QPLGetAdditionalContentExA(_QPL_AdditionalContentExA** array, uint32_t* count);
 QPL_API int32_t QPLGetAdditionalContentExW(_QPL_AdditionalContentExW** array, uint32_t* count);
 
+/*
+ * Friends, chat and online status. Without a client every export gives 0 (the frequency and
+ * status getters too), except QPLGetChatRoomsList..., which answers an empty list (1) while
+ * the last friends list handed out held no friends. One thread at a time may use this family.
+ *
+ * QPLGetFriendsList...: on success *array holds *count friends (null and 0 for none), every
+ * Size set in the extended forms (the embedded CurrentTitle's too); on failure null and 0.
+ * Plain titles report no GameHashID. Release with QPLFreeFriendsList...; a single extended
+ * element with QPLFreeFriendEx{A,W}.
+ * QPLGetChatRoomsList...: asks the service only when the last friends list held friends; on
+ * failure *count is 0 and *array is left as it was. Release with QPLFreeChatRoomsList....
+ * QPLPostChatMessageToChatRoom...: on success a new room and its messages (release with
+ * QPLFreeChatRoom... and QPLFreeMessageData...); on failure both outputs are left as they were.
+ * QPLPostChatMessageToAccount... and QPLGetChatMessageData... hand out their structures also
+ * when the exchange fails (empty then, 0 returned): release them as usual. The 8-bit chat
+ * releasers take the same structures as their 16-bit namesakes.
+ * QPLUpdateOnlineStatus and ...ByAppHashID set an empty status message; a null or empty
+ * message sends none.
+ * QPLGetOnlineStatusMessage...: fills the caller's structure (Size written in the extended
+ * forms) with the status last set successfully and a new copy of the message, without a
+ * request; 0 for a null structure. A StatusMessage still held from an earlier call is released
+ * first. Release the message with QPLFreeOnlineStatusMessage{A,W}(status, 0) or
+ * QPLFreeOnlineStatusDataEx{A,W}(status, 0).
+ */
+QPL_API int32_t QPLGetFriendsListA(_QPL_FriendA** array, uint32_t* count, int32_t friendState);
+QPL_API int32_t QPLGetFriendsListW(_QPL_FriendW** array, uint32_t* count, int32_t friendState);
+QPL_API int32_t QPLGetFriendsListExA(_QPL_FriendExA** array, uint32_t* count, int32_t friendState);
+QPL_API int32_t QPLGetFriendsListExW(_QPL_FriendExW** array, uint32_t* count, int32_t friendState);
+QPL_API int32_t QPLGetUpdateFriendsListFrequency(void);
+QPL_API int32_t QPLAddFriendRequestByAccountNameW(const char16_t* accountName, const char16_t* message);
+QPL_API int32_t QPLAddFriendRequestByAccountIDW(int32_t accountID, const char16_t* message);
+QPL_API int32_t QPLRemoveFriendByAccountNameW(const char16_t* accountName);
+QPL_API int32_t QPLRemoveFriendByAccountID(int32_t accountID);
+QPL_API int32_t QPLApproveFriendRequest(int32_t accountID);
+QPL_API int32_t QPLRejectFriendRequest(int32_t accountID);
+QPL_API int32_t QPLGetChatRoomsListA(_QPL_ChatRoomA** array, uint32_t* count);
+QPL_API int32_t QPLGetChatRoomsListW(_QPL_ChatRoomW** array, uint32_t* count);
+QPL_API int32_t QPLGetChatRoomsListExA(_QPL_ChatRoomExA** array, uint32_t* count);
+QPL_API int32_t QPLGetChatRoomsListExW(_QPL_ChatRoomExW** array, uint32_t* count);
+QPL_API int32_t QPLGetUpdateChatRoomsListFrequency(void);
+QPL_API int32_t QPLPostChatMessageToChatRoomW(const char16_t* chatRoomID, const char16_t* messageText,
+                                              _QPL_ChatRoomW** room, _QPL_MessageDataW** data);
+QPL_API int32_t QPLPostChatMessageToChatRoomExW(const char16_t* chatRoomID, const char16_t* messageText,
+                                                _QPL_ChatRoomExW** room, _QPL_MessageDataExW** data);
+QPL_API int32_t QPLPostChatMessageToAccountW(const char16_t* recipient, const char16_t* messageText,
+                                             _QPL_ChatRoomW** room, _QPL_MessageDataW** data);
+QPL_API int32_t QPLPostChatMessageToAccountExW(const char16_t* recipient, const char16_t* messageText,
+                                               _QPL_ChatRoomExW** room, _QPL_MessageDataExW** data);
+QPL_API int32_t QPLGetChatMessageDataW(const char16_t* chatRoomID, _QPL_MessageDataW** data, int32_t* frequency);
+QPL_API int32_t QPLGetChatMessageDataExW(const char16_t* chatRoomID, _QPL_MessageDataExW** data, int32_t* frequency);
+QPL_API int32_t QPLUpdateOnlineStatus(int32_t onlineStatusID, int32_t titleID);
+QPL_API int32_t QPLUpdateOnlineStatusByAppHashID(int32_t onlineStatusID, int64_t appHashID);
+QPL_API int32_t QPLUpdateOnlineStatusMessageA(int32_t onlineStatusID, int32_t titleID, const char* statusMessage);
+QPL_API int32_t QPLUpdateOnlineStatusMessageW(int32_t onlineStatusID, int32_t titleID, const char16_t* statusMessage);
+QPL_API int32_t QPLUpdateOnlineStatusMessageByAppHashIDA(int32_t onlineStatusID, int64_t appHashID,
+                                                         const char* statusMessage);
+QPL_API int32_t QPLUpdateOnlineStatusMessageByAppHashIDW(int32_t onlineStatusID, int64_t appHashID,
+                                                         const char16_t* statusMessage);
+QPL_API int32_t QPLGetUserOnlineStatus(void);
+QPL_API int32_t QPLGetOnlineStatusMessageA(_QPL_OnlineStatusA* status);
+QPL_API int32_t QPLGetOnlineStatusMessageW(_QPL_OnlineStatusW* status);
+QPL_API int32_t QPLGetOnlineStatusMessageExA(_QPL_OnlineStatusExA* status);
+QPL_API int32_t QPLGetOnlineStatusMessageExW(_QPL_OnlineStatusExW* status);
+
 #endif /* NORVASK_H */

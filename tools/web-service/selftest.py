@@ -84,6 +84,8 @@ class ShapeChecks(unittest.TestCase):
         self.assertEqual(self.problems(login_body()), [])
         # Texts may be left out; numbers and truth values may not.
         self.assertEqual(self.problems(login_body(ID=None, Client=None)), [])
+        # A text holding "]]>" goes as sections split between its "]]" and its ">".
+        self.assertEqual(self.problems(login_body(Password="<![CDATA[a]]]]><![CDATA[>b]]>")), [])
 
     def test_broken_logins_name_the_difference(self):
         swapped = [f for f in LOGIN_FIELDS]
@@ -93,6 +95,7 @@ class ShapeChecks(unittest.TestCase):
             (login_body(TitleID="4.0"), "'4.0' is not a signed 32-bit decimal"),
             (login_body(TitleID="4294967295"), "is not a signed 32-bit decimal"),
             (login_body(Password="secret"), "Password: must be one CDATA section"),
+            (login_body(Password="<![CDATA[a]]]]>x<![CDATA[>b]]>"), "Password: must be one CDATA section"),
             (login_body(LoginID="<![CDATA[alice]]>"), "LoginID: must be a text node"),
             (login_body(Client=""), "Client: empty element"),
             (login_body(SecurityMode=None), "SecurityMode is missing"),

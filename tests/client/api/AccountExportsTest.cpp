@@ -141,7 +141,7 @@ TEST_F(AccountExports, TitlesInEveryFormAndGameHashOnlyInTheExtendedOnes)
     EXPECT_EQ(Narrow(pw->MyTitles[0].LaunchCommands[0].Command), "Ballotrix --join 0");
     EXPECT_EQ(pw->MyTitles[0].GameHashID, 0);
     EXPECT_EQ(QPLFreeAccountDataW(pw), 1);
-    EXPECT_EQ(BlockRegistry::LiveCount(), 0u);
+    EXPECT_EQ(Leaked(), 0u);
 }
 
 TEST_F(AccountExports, UserProfileSetsTheAccountIdAndOthersAreAskedById)
@@ -222,7 +222,7 @@ TEST_F(AccountExports, ReplyTextsWithMarkupAndManyTitlesArriveWhole)
     EXPECT_EQ(xa->MyTitles[1999].TitleID, 1999);
     EXPECT_EQ(Str(xa->MyTitles[2000].TitleName), "");
     EXPECT_EQ(QPLFreeAccountDataExA(xa, 1), 1);
-    EXPECT_EQ(BlockRegistry::LiveCount(), 0u);
+    EXPECT_EQ(Leaked(), 0u);
 }
 
 // ---------------------------------------------------------------- additional content
@@ -302,7 +302,7 @@ TEST_F(AccountExports, ThreeItemsInEveryForm)
     ASSERT_EQ(QPLGetAdditionalContentExW(&xw, &count), 1);
     EXPECT_EQ(Narrow(xw[0].Name), "Maps");
     EXPECT_EQ(QPLFreeAdditionalContentListExW(xw, count, 1), 1);
-    EXPECT_EQ(BlockRegistry::LiveCount(), 0u);
+    EXPECT_EQ(Leaked(), 0u);
 }
 
 TEST_F(AccountExports, ContentFailuresStoreNothing)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../core/SessionFixture.h"
+#include "client/api/BlockRegistry.h"
 #include "client/core/QPL_CLIENT.h"
 
 namespace exporttest {
@@ -17,8 +18,10 @@ protected:
     void SetUp() override
     {
         clienttest::SessionFixture::SetUp();
+        client->SetConnectionGUID(u"6F9619FF-8B86-D011-B42D-00C04FC964FF");
         ASSERT_NO_FATAL_FAILURE(LogIn());
         SetQPLClient(client.get());
+        liveAtStart = BlockRegistry::LiveCount();
     }
     void TearDown() override
     {
@@ -26,6 +29,8 @@ protected:
         clienttest::SessionFixture::TearDown();
     }
 
+    // Library blocks handed out by this test and not given back.
+    size_t Leaked() const { return BlockRegistry::LiveCount() - liveAtStart; }
     // Seeds the social model (see the service's seed_social).
     void SeedSocial(const Json::Value& social)
     {
@@ -51,6 +56,8 @@ protected:
         service.requestLog(true);
         return out;
     }
+
+    size_t liveAtStart = 0;
 };
 
 inline std::string Narrow(const char16_t* text) { return text ? clienttest::Narrow(text) : "(null)"; }

@@ -46,6 +46,22 @@ enum Shape {
     IRC_SEND_TO,   /* (text, channel, terminate) -> 0 */
     ZEROS,         /* (up to six pointers or numbers), all null or 0: answers 0 without a client */
     ZEROS_VOID,    /* the same, no result */
+    /* account, content, friends, chat and online status: without a client */
+    PROFILE,       /* (account id, structure pointer out): 0, out untouched */
+    OUT_LIST,      /* (array out, count out): 0, null and 0 */
+    FRIENDS,       /* (array out, count out, state): 0, null and 0 */
+    CHAT_ROOMS,    /* (array out, count out): no friends handed out yet, so 1, null and 0 */
+    ZERO,          /* () -> 0 */
+    ID_CALL,       /* (id) -> 0 */
+    ID_TEXT_CALL,  /* (id, text) -> 0 */
+    TEXTS_CALL,    /* (text, text) -> 0 */
+    STATUS,        /* (status, title id) -> 0 */
+    STATUS64,      /* (status, 64-bit id) -> 0 */
+    STATUS_TEXT,   /* (status, title id, text) -> 0 */
+    STATUS64_TEXT, /* (status, 64-bit id, text) -> 0 */
+    POST,          /* (text, text, structure pointer out, structure pointer out): 0, outs untouched */
+    MESSAGES,      /* (text, structure pointer out, frequency out): 0, outs untouched */
+    STATUS_STRUCT, /* (the caller's structure): 0, untouched */
 };
 
 struct Row {
@@ -157,6 +173,31 @@ static const struct Row kRows[] = {
     {"QPLGetLastResponseDataExA", RESPONSE_DATA}, {"QPLGetLastResponseDataExW", RESPONSE_DATA},
     {"QPLGetLastResponseA", STATIC_TEXT}, {"QPLGetLastResponseW", STATIC_TEXT},
     {"QPLGetLastResponseCode", CODE},
+    /* account profiles and additional content */
+    {"QPLGetAccountProfileA", PROFILE}, {"QPLGetAccountProfileW", PROFILE},
+    {"QPLGetAccountProfileExA", PROFILE}, {"QPLGetAccountProfileExW", PROFILE},
+    {"QPLGetAdditionalContentA", OUT_LIST}, {"QPLGetAdditionalContentW", OUT_LIST},
+    {"QPLGetAdditionalContentExA", OUT_LIST}, {"QPLGetAdditionalContentExW", OUT_LIST},
+    /* friends, chat and online status */
+    {"QPLGetFriendsListA", FRIENDS}, {"QPLGetFriendsListW", FRIENDS},
+    {"QPLGetFriendsListExA", FRIENDS}, {"QPLGetFriendsListExW", FRIENDS},
+    {"QPLGetUpdateFriendsListFrequency", ZERO}, {"QPLAddFriendRequestByAccountNameW", TEXTS_CALL},
+    {"QPLAddFriendRequestByAccountIDW", ID_TEXT_CALL}, {"QPLRemoveFriendByAccountNameW", TEXT},
+    {"QPLRemoveFriendByAccountID", ID_CALL}, {"QPLApproveFriendRequest", ID_CALL},
+    {"QPLRejectFriendRequest", ID_CALL},
+    {"QPLGetChatRoomsListA", CHAT_ROOMS}, {"QPLGetChatRoomsListW", CHAT_ROOMS},
+    {"QPLGetChatRoomsListExA", CHAT_ROOMS}, {"QPLGetChatRoomsListExW", CHAT_ROOMS},
+    {"QPLGetUpdateChatRoomsListFrequency", ZERO},
+    {"QPLPostChatMessageToChatRoomW", POST}, {"QPLPostChatMessageToChatRoomExW", POST},
+    {"QPLPostChatMessageToAccountW", POST}, {"QPLPostChatMessageToAccountExW", POST},
+    {"QPLGetChatMessageDataW", MESSAGES}, {"QPLGetChatMessageDataExW", MESSAGES},
+    {"QPLUpdateOnlineStatus", STATUS}, {"QPLUpdateOnlineStatusByAppHashID", STATUS64},
+    {"QPLUpdateOnlineStatusMessageA", STATUS_TEXT}, {"QPLUpdateOnlineStatusMessageW", STATUS_TEXT},
+    {"QPLUpdateOnlineStatusMessageByAppHashIDA", STATUS64_TEXT},
+    {"QPLUpdateOnlineStatusMessageByAppHashIDW", STATUS64_TEXT},
+    {"QPLGetUserOnlineStatus", ZERO},
+    {"QPLGetOnlineStatusMessageA", STATUS_STRUCT}, {"QPLGetOnlineStatusMessageW", STATUS_STRUCT},
+    {"QPLGetOnlineStatusMessageExA", STATUS_STRUCT}, {"QPLGetOnlineStatusMessageExW", STATUS_STRUCT},
 };
 
 static int failures = 0;
@@ -315,6 +356,72 @@ static void Sweep(const struct Row* row, AnyFn fn)
         break;
     case IRC_SEND_TO:
         EXPECT(((int32_t (*)(const void*, const void*, int32_t))fn)(foreign, NULL, 1) == 0, n, "no chat client: 0");
+        break;
+    case PROFILE: {
+        void* out = foreign;
+        EXPECT(((int32_t (*)(uint32_t, void**))fn)(0, NULL) == 0, n, "null out");
+        EXPECT(((int32_t (*)(uint32_t, void**))fn)(0, &out) == 0 && out == foreign, n, "no client, out untouched");
+        break;
+    }
+    case OUT_LIST:
+    case FRIENDS:
+    case CHAT_ROOMS: {
+        void* out = foreign;
+        uint32_t count = 7;
+        int32_t got = row->shape == FRIENDS ? ((int32_t (*)(void**, uint32_t*, int32_t))fn)(&out, &count, 2)
+                                            : ((int32_t (*)(void**, uint32_t*))fn)(&out, &count);
+        EXPECT(got == (row->shape == CHAT_ROOMS) && out == NULL && count == 0, n, "no client: null and 0");
+        got = row->shape == FRIENDS ? ((int32_t (*)(void**, uint32_t*, int32_t))fn)(NULL, &count, 2)
+                                    : ((int32_t (*)(void**, uint32_t*))fn)(NULL, &count);
+        EXPECT(got == 0, n, "null array out");
+        break;
+    }
+    case ZERO:
+        EXPECT(((FnU)fn)() == 0, n, "answers 0");
+        break;
+    case ID_CALL:
+        EXPECT(((int32_t (*)(int32_t))fn)(0) == 0 && ((int32_t (*)(int32_t))fn)(-1) == 0, n, "no client");
+        break;
+    case ID_TEXT_CALL:
+        EXPECT(((int32_t (*)(int32_t, const void*))fn)(5, NULL) == 0, n, "no client");
+        break;
+    case TEXTS_CALL:
+        EXPECT(((int32_t (*)(const void*, const void*))fn)(NULL, NULL) == 0, n, "no client");
+        break;
+    case STATUS:
+        EXPECT(((int32_t (*)(int32_t, int32_t))fn)(1, 0) == 0, n, "no client");
+        break;
+    case STATUS64:
+        EXPECT(((int32_t (*)(int32_t, int64_t))fn)(1, -1) == 0, n, "no client");
+        break;
+    case STATUS_TEXT:
+        EXPECT(((int32_t (*)(int32_t, int32_t, const void*))fn)(1, 0, NULL) == 0, n, "no client");
+        break;
+    case STATUS64_TEXT:
+        EXPECT(((int32_t (*)(int32_t, int64_t, const void*))fn)(1, 0, NULL) == 0, n, "no client");
+        break;
+    case POST: {
+        static const uint32_t text = 'x';
+        void* room = foreign;
+        void* data = foreign;
+        EXPECT(((int32_t (*)(const void*, const void*, void**, void**))fn)(&text, &text, &room, &data) == 0 &&
+                   room == foreign && data == foreign, n, "no client, outs untouched");
+        EXPECT(((int32_t (*)(const void*, const void*, void**, void**))fn)(NULL, NULL, NULL, NULL) == 0, n, "nulls");
+        break;
+    }
+    case MESSAGES: {
+        static const uint32_t text = 'x';
+        void* data = foreign;
+        int32_t frequency = 3;
+        EXPECT(((int32_t (*)(const void*, void**, int32_t*))fn)(&text, &data, &frequency) == 0 && data == foreign &&
+                   frequency == 3, n, "no client, outs untouched");
+        EXPECT(((int32_t (*)(const void*, void**, int32_t*))fn)(NULL, NULL, NULL) == 0, n, "nulls");
+        break;
+    }
+    case STATUS_STRUCT:
+        EXPECT(((Fn1)fn)(NULL) == 0, n, "null structure");
+        Fill(99);
+        EXPECT(((Fn1)fn)(buffer) == 0 && buffer[0] == 99 && CanaryIntact(), n, "no client, untouched");
         break;
     case USERS: {
         void* list = NULL;
