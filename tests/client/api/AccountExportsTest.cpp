@@ -161,6 +161,22 @@ TEST_F(AccountExports, UserProfileSetsTheAccountIdAndOthersAreAskedById)
     EXPECT_EQ(QPLFreeAccountDataW(w), 1);
     const std::vector<std::string> both = {"GetAccountProfile", "GetAccountProfile"};
     EXPECT_EQ(Sent(), both);
+
+    // The user's own profile renews the user account id; another account's never does.
+    Json::Value renamed;
+    renamed["code"] = 0;
+    renamed["fields"]["Account"]["AccountID"] = 4242;
+    renamed["fields"]["Account"]["AccountName"] = "harriet";
+    service.script("GetAccountProfile", renamed);
+    _QPL_AccountDataExA* xa = nullptr;
+    ASSERT_EQ(QPLGetAccountProfileExA(uint32_t(bob), &xa), 1);
+    EXPECT_EQ(client->GetUserAccountID(), accountID);
+    EXPECT_EQ(QPLFreeAccountDataExA(xa, 1), 1);
+    service.script("GetAccountProfile", renamed);
+    ASSERT_EQ(QPLGetAccountProfileExA(0, &xa), 1);
+    EXPECT_EQ(xa->AccountID, 4242);
+    EXPECT_EQ(client->GetUserAccountID(), 4242);
+    EXPECT_EQ(QPLFreeAccountDataExA(xa, 1), 1);
 }
 
 TEST_F(AccountExports, FailuresAndRefusalsLeaveTheOutputAlone)
