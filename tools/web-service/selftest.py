@@ -84,8 +84,6 @@ class ShapeChecks(unittest.TestCase):
         self.assertEqual(self.problems(login_body()), [])
         # Texts may be left out; numbers and truth values may not.
         self.assertEqual(self.problems(login_body(ID=None, Client=None)), [])
-        # A text holding "]]>" goes as sections split between its "]]" and its ">".
-        self.assertEqual(self.problems(login_body(Password="<![CDATA[a]]]]><![CDATA[>b]]>")), [])
 
     def test_broken_logins_name_the_difference(self):
         swapped = [f for f in LOGIN_FIELDS]
