@@ -380,6 +380,29 @@ public:
     const std::u16string& GetAvatarImagePath() const { return m_avatarPath; }
     const std::vector<unsigned char>& GetAvatarImage() const { return m_avatarBytes; }
 
+    // --- Matchmaking: the quick-start queue and tournaments. The poller changes the current game
+    // and the user's character under the players lock; callbacks run with no lock held.
+    using QueueLengthCallback = void (*)(uint32_t players);
+    using GameDataUpdatedCallback = void (*)(uint32_t operationID);
+    // A null callback leaves the one set before (a set callback cannot be removed).
+    void SetMatchmakingCallback(QueueLengthCallback callback);
+    void SetTournamentMatchCallback(QueueLengthCallback callback);
+    void SetGameDataUpdatedCallback(GameDataUpdatedCallback callback);
+    void InvokeGameDataUpdatedCallback(uint32_t operationID);
+    // The overlay's matchmaking window shows the queue when the application set no callback.
+    void ShowMatchmakingStatus(uint32_t players);
+    void SetAllowAIPlayers(int32_t allow) { m_allowAIPlayers.store(allow); }
+    // 0; 8 when the poller cannot be made; 14 before a login (no character to queue).
+    int StartQuickStart(uint32_t entityID, uint32_t teamID, uint32_t matchType, uint32_t championID);
+    int RemoveFromQuickGameQueue();
+
+private:
+    void ReportQueueLength(QueueLengthCallback callback, uint32_t players);
+    std::atomic<QueueLengthCallback> m_matchmakingCallback{nullptr};
+    std::atomic<QueueLengthCallback> m_tournamentMatchCallback{nullptr};
+    std::atomic<GameDataUpdatedCallback> m_gameDataUpdated{nullptr};
+    std::atomic<int32_t> m_allowAIPlayers{0};
+
 private:
     void WriteRegistryGUID(const std::u16string& guid);
     void StopAllSlots();

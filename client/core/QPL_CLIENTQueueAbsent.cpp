@@ -1,11 +1,6 @@
-// Absent until the match-queue operations are built: queues the service reports as left,
-// which ends their pollers.
+// Absent until the tournament-queue operations are built: a queue the service reports as
+// left, which ends its poller.
 #include "client/core/QPL_CLIENT.h"
-
-int QPL_CLIENT::GetQuickStartGame()
-{
-    return 45;
-}
 
 int QPL_CLIENT::GetTournamentMatch()
 {

@@ -1,0 +1,285 @@
+// The quick-start queue: entering it, the poll that keeps the user in it until the service hands
+// over a game, and leaving it; with the queue reports shared by the tournament queue.
+#include "client/core/QPL_CLIENT.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "client/core/ClientErrors.h"
+#include "client/core/MatchmakingWindow.h"
+#include "client/core/RequestDocument.h"
+#include "client/core/ServiceReplies.h"
+#include "client/multiplayer/GameConnectivity.h"
+#include "engine/foundation/CThread.h"
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/StringUtils.h"
+#include "engine/foundation/XmlNodeText.h"
+#include "platform/win32/Debug.h"
+
+namespace {
+
+using SF = QPL_CLIENT::SessionField;
+
+constexpr uint32_t kOperationGetQuickStartGame = 14;
+constexpr uint32_t kOperationRemoveFromQuickGameQueue = 15;
+constexpr int kThreadNotCreated = 8;
+constexpr int kNotLoggedIn = 14;
+constexpr int kNoResponseCode = 15;
+constexpr int32_t kQueuedStatus = 2;
+constexpr int32_t kQuickStartGameType = 2;
+constexpr int32_t kQuickStartType = 2;
+constexpr int32_t kDefaultFrequencySeconds = 3;
+// A service asking for more than an hour between polls is taken at an hour.
+constexpr int64_t kLongestFrequencySeconds = 3600;
+
+// The first element of the name anywhere in the document, as a number; false when missing or
+// not a number.
+bool ReadNumber(pug::xml_node document, const char16_t* name, int64_t& out)
+{
+    std::u16string text;
+    if (!GetChildElementText(document, name, text))
+        return false;
+    const std::string narrow = ToUtf8(text.c_str());
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(narrow.c_str(), &end, 10);
+    if (end == narrow.c_str() || errno == ERANGE)
+        return false;
+    out = value;
+    return true;
+}
+
+void LogResponseMessage(pug::xml_node document)
+{
+    std::u16string message;
+    if (!GetChildElementText(document, u"ResponseMessage", message))
+        return;
+    std::string line;
+    FormatString(line, "\n%s\n", ToUtf8(message.c_str()).c_str());
+    OutputDebugStringA(line.c_str());
+}
+
+uint32_t QueueLength(pug::xml_node document)
+{
+    int64_t players = 0;
+    if (!ReadNumber(document, u"NumberOfPlayersInQueue", players) || players < 0)
+        return 0;
+    return players > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(players);
+}
+
+} // namespace
+
+// --- Callbacks and the overlay's report ------------------------------------------------------
+
+void QPL_CLIENT::SetMatchmakingCallback(QueueLengthCallback callback)
+{
+    if (callback)
+        m_matchmakingCallback.store(callback);
+}
+
+void QPL_CLIENT::SetTournamentMatchCallback(QueueLengthCallback callback)
+{
+    if (callback)
+        m_tournamentMatchCallback.store(callback);
+}
+
+void QPL_CLIENT::SetGameDataUpdatedCallback(GameDataUpdatedCallback callback)
+{
+    if (callback)
+        m_gameDataUpdated.store(callback);
+}
+
+void QPL_CLIENT::InvokeGameDataUpdatedCallback(uint32_t operationID)
+{
+    TimeStampedDebugMessage("QPLOnGameDataUpdatedCallback");
+    if (GameDataUpdatedCallback callback = m_gameDataUpdated.load())
+        callback(operationID);
+}
+
+void QPL_CLIENT::ShowMatchmakingStatus(uint32_t players)
+{
+    std::u16string text;
+    if (players <= 1) {
+        GetLocalizedMessage(u"SinglePlayerInQueue", text,
+                            u"You are currently the only player waiting for a match.  Please wait...");
+    } else {
+        std::u16string format;
+        GetLocalizedMessage(u"PlayersInQueue", format,
+                            u"There are currently %ld players waiting for a match.  Please wait...");
+        // The number goes where the first "%ld" stands; a message without one is shown as it is.
+        const size_t at = format.find(u"%ld");
+        text = format;
+        if (at != std::u16string::npos) {
+            const std::string number = std::to_string(players);
+            text.replace(at, 3, std::u16string(number.begin(), number.end()));
+        }
+    }
+    CMatchmakingWindow::Show(text);
+}
+
+void QPL_CLIENT::ReportQueueLength(QueueLengthCallback callback, uint32_t players)
+{
+    if (callback)
+        callback(players);
+    else
+        ShowMatchmakingStatus(players);
+}
+
+// --- Quick start -----------------------------------------------------------------------------
+
+int QPL_CLIENT::StartQuickStart(uint32_t entityID, uint32_t teamID, uint32_t matchType, uint32_t championID)
+{
+    TimeStampedDebugMessage("QPL: QuickStartGame");
+    ResetCurrentGame(0);
+    {
+        // Before a login every look-up answers the shared empty record: nothing to queue with.
+        std::lock_guard<std::recursive_mutex> hold(m_playersLock);
+        if (!GetUserCharacter().HasIdentity())
+            return kNotLoggedIn;
+    }
+    SetQuickStartQueued(1);
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_playersLock);
+        CQPL_PlayerData& character = GetUserCharacter();
+        if (entityID != 0)
+            character.EntityID = static_cast<int32_t>(entityID);
+        if (teamID != 0)
+            character.TeamID = static_cast<int32_t>(teamID);
+        if (championID != 0)
+            character.ChampionID = static_cast<int32_t>(championID);
+        character.MMStatus = kQueuedStatus;
+        m_currentGame.AddOrUpdatePlayer(character);
+        m_currentGame.Ranked = 1;
+        m_currentGame.QuickStartType = kQuickStartType;
+        m_currentGame.GameType = kQuickStartGameType;
+        if (matchType != 0)
+            m_currentGame.MatchTypeID = static_cast<int32_t>(matchType);
+    }
+    SetQuickStartPollInterval(kDefaultQuickStartPollMs);
+
+    // Created suspended and stored before it runs: the new poller acts only once it holds the
+    // slot, never on the one it replaces.
+    CThread* thread = new CThread(QuickStartPollThreadProc, this, 0, 1);
+    if (thread->GetThreadID() == 0) {
+        delete thread;
+        return kThreadNotCreated;
+    }
+    thread->SetName("QPL quick start");
+    SetThreadSlot(kPollerSlot, thread);
+    thread->Resume();
+    return 0;
+}
+
+int QPL_CLIENT::GetQuickStartGame()
+{
+    const std::u16string token = GetToken();
+    RequestDocument doc(u"GetQuickStartGame");
+    doc.Text(u"TidewellReactorVersion", kTidewellReactorVersion);
+    AddSessionFields(doc, {SF::Demo, SF::InstalledVersion, SF::ID, SF::Token}, token);
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_playersLock);
+        const CQPL_PlayerData& character = GetUserCharacter();
+        pug::xml_node params = doc.Group(u"GameParams");
+        doc.Long(u"TitleID", static_cast<int32_t>(m_appData.TitleID), doc.Group(u"TitleIDs", params));
+        doc.Long(u"EntityID", character.EntityID, params);
+        doc.Long(u"ChampionID", character.ChampionID, params);
+        doc.Long(u"PlayerID", GetPlayerID(), params);
+        doc.Long(u"TeamID", character.TeamID, params);
+        doc.Text(u"Version", m_appData.Version, params);
+        doc.Text(u"InstalledVersion", m_appData.InstalledVersion, params);
+        doc.Long(u"PlayerMatchStatusID", kQueuedStatus, params);
+        doc.Bool(u"Ranked", m_currentGame.Ranked != 0, params);
+        doc.Bool(u"DirectConnectEnabled", m_directConnect.load() != 0, params);
+        doc.Long(u"MatchTypeID", m_currentGame.MatchTypeID, params);
+        doc.Bool(u"AllowAIPlayers", m_allowAIPlayers.load() != 0);
+        doc.Long(u"QuickStartType", m_currentGame.QuickStartType);
+    }
+    std::u16string request, reply;
+    if (!doc.Serialize(request))
+        return -1;
+    DumpXml(doc.RequestName(), request);
+    const int sent = sendRequest(request, reply, doc.ResponseName(), kOperationGetQuickStartGame, u"");
+    if (sent != 0)
+        return sent;
+
+    pug::xml_parser parser;
+    const int32_t code = ReadResponseCode(reply);
+    // Without a ResponseCode the service said neither "wait" nor "here is your game": a failure
+    // the poller retries, never the end of matchmaking.
+    if (code == -1 || !ParseReplyDocument(reply, parser))
+        return kNoResponseCode;
+    const pug::xml_node document = parser.document();
+    const int result = MapServerResponseCode(code);
+
+    if (result != 0) {
+        LogResponseMessage(document);
+        int64_t seconds = 0;
+        if (!ReadNumber(document, u"GetMatchUpdateFrequency", seconds)) {
+            std::lock_guard<std::recursive_mutex> hold(m_playersLock);
+            m_currentGame.UpdateFrequency = kDefaultFrequencySeconds;
+            m_currentGame.UpdateIntervalMs = kDefaultFrequencySeconds * 1000;
+            SetQuickStartPollInterval(kDefaultFrequencySeconds * 1000u);
+        } else if (seconds > 0) {
+            // 0 keeps the interval; below 0 is no interval at all and is ignored the same way.
+            if (seconds > kLongestFrequencySeconds)
+                seconds = kLongestFrequencySeconds;
+            std::lock_guard<std::recursive_mutex> hold(m_playersLock);
+            m_currentGame.UpdateFrequency = static_cast<int32_t>(seconds);
+            m_currentGame.UpdateIntervalMs = static_cast<int32_t>(seconds) * 1000;
+            SetQuickStartPollInterval(static_cast<uint32_t>(seconds) * 1000u);
+        }
+        ReportQueueLength(m_matchmakingCallback.load(), QueueLength(document));
+        return result;
+    }
+
+    ReportQueueLength(m_matchmakingCallback.load(), 0);
+    int read = 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_playersLock);
+        CQPL_PlayerData& character = GetUserCharacter();
+        if (character.HasIdentity()) {
+            character.MMStatus = 0;
+            m_currentGame.AddOrUpdatePlayer(character);
+        }
+        read = ReadGameResponse(m_currentGame, doc.ResponseName(), reply);
+    }
+    if (read == 0)
+        InvokeGameDataUpdatedCallback(kOperationGetQuickStartGame);
+    return read;
+}
+
+int QPL_CLIENT::RemoveFromQuickGameQueue()
+{
+    const std::u16string token = GetToken();
+    if (CThread* poller = TakeThreadSlot(kPollerSlot))
+        StopAndDelete(poller);
+    EndConnectionSession(kEndSessionQuit);
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_playersLock);
+        m_currentGame.Reset();
+        CQPL_PlayerData& character = GetUserCharacter();
+        if (character.HasIdentity())
+            character.MMStatus = 0;
+    }
+    RequestDocument doc(u"RemoveFromQuickGameQueue");
+    doc.Text(u"TidewellReactorVersion", kTidewellReactorVersion);
+    AddSessionFields(doc, {SF::Demo, SF::InstalledVersion, SF::ID, SF::Token, SF::TitleID, SF::PlayerID}, token);
+    std::u16string request, reply;
+    if (!doc.Serialize(request))
+        return -1;
+    DumpXml(doc.RequestName(), request);
+    const int sent = sendRequest(request, reply, doc.ResponseName(), kOperationRemoveFromQuickGameQueue, u"");
+    if (sent != 0)
+        return sent;
+    const int32_t code = ReadResponseCode(reply);
+    if (code == -1)
+        return kNoResponseCode;
+    const int result = MapServerResponseCode(code);
+    if (result != 0) {
+        pug::xml_parser parser;
+        if (ParseReplyDocument(reply, parser))
+            LogResponseMessage(parser.document());
+    }
+    return result;
+}

@@ -1,0 +1,6 @@
+# The quick-start queue against the HTTPS test service: the request, the poll's replies, leaving
+# the queue, two clients and two processes matched into one game.
+set(BX_MATCHMAKING_SUPPORT GameConnectivityStandIns.cpp SessionCallsOnly.cpp ClientStandIns.cpp ClientTestSupport.cpp
+    HttpPosterSupport.cpp MatchmakingWindowStandIn.cpp)
+bx_add_test(NAME test_client_quick_start SOURCES QuickStartTest.cpp ${BX_MATCHMAKING_SUPPORT}
+  LIBS client_core bx_test_web_service LABELS server threads)
