@@ -2,12 +2,11 @@
 // over a game, and leaving it; with the queue reports shared by the tournament queue.
 #include "client/core/QPL_CLIENT.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include "client/core/ClientErrors.h"
 #include "client/core/MatchmakingWindow.h"
+#include "client/core/QueueReplies.h"
 #include "client/core/RequestDocument.h"
 #include "client/core/ServiceReplies.h"
 #include "client/multiplayer/GameConnectivity.h"
@@ -30,25 +29,6 @@ constexpr int32_t kQueuedStatus = 2;
 constexpr int32_t kQuickStartGameType = 2;
 constexpr int32_t kQuickStartType = 2;
 constexpr int32_t kDefaultFrequencySeconds = 3;
-// A service asking for more than an hour between polls is taken at an hour.
-constexpr int64_t kLongestFrequencySeconds = 3600;
-
-// The first element of the name anywhere in the document, as a number; false when missing or
-// not a number.
-bool ReadNumber(pug::xml_node document, const char16_t* name, int64_t& out)
-{
-    std::u16string text;
-    if (!GetChildElementText(document, name, text))
-        return false;
-    const std::string narrow = ToUtf8(text.c_str());
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(narrow.c_str(), &end, 10);
-    if (end == narrow.c_str() || errno == ERANGE)
-        return false;
-    out = value;
-    return true;
-}
 
 void LogResponseMessage(pug::xml_node document)
 {
@@ -58,14 +38,6 @@ void LogResponseMessage(pug::xml_node document)
     std::string line;
     FormatString(line, "\n%s\n", ToUtf8(message.c_str()).c_str());
     OutputDebugStringA(line.c_str());
-}
-
-uint32_t QueueLength(pug::xml_node document)
-{
-    int64_t players = 0;
-    if (!ReadNumber(document, u"NumberOfPlayersInQueue", players) || players < 0)
-        return 0;
-    return players > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(players);
 }
 
 } // namespace
@@ -214,22 +186,16 @@ int QPL_CLIENT::GetQuickStartGame()
 
     if (result != 0) {
         LogResponseMessage(document);
-        int64_t seconds = 0;
-        if (!ReadNumber(document, u"GetMatchUpdateFrequency", seconds)) {
+        const QueueReply queue = ReadQueueReply(document);
+        if (queue.frequency != QueueReply::Frequency::kKeep) {
+            const int32_t seconds =
+                queue.frequency == QueueReply::Frequency::kSet ? queue.frequencySeconds : kDefaultFrequencySeconds;
             std::lock_guard<std::recursive_mutex> hold(m_playersLock);
-            m_currentGame.UpdateFrequency = kDefaultFrequencySeconds;
-            m_currentGame.UpdateIntervalMs = kDefaultFrequencySeconds * 1000;
-            SetQuickStartPollInterval(kDefaultFrequencySeconds * 1000u);
-        } else if (seconds > 0) {
-            // 0 keeps the interval; below 0 is no interval at all and is ignored the same way.
-            if (seconds > kLongestFrequencySeconds)
-                seconds = kLongestFrequencySeconds;
-            std::lock_guard<std::recursive_mutex> hold(m_playersLock);
-            m_currentGame.UpdateFrequency = static_cast<int32_t>(seconds);
-            m_currentGame.UpdateIntervalMs = static_cast<int32_t>(seconds) * 1000;
+            m_currentGame.UpdateFrequency = seconds;
+            m_currentGame.UpdateIntervalMs = seconds * 1000;
             SetQuickStartPollInterval(static_cast<uint32_t>(seconds) * 1000u);
         }
-        ReportQueueLength(m_matchmakingCallback.load(), QueueLength(document));
+        ReportQueueLength(m_matchmakingCallback.load(), queue.players);
         return result;
     }
 

@@ -4,3 +4,5 @@ set(BX_MATCHMAKING_SUPPORT GameConnectivityStandIns.cpp SessionCallsOnly.cpp Cli
     HttpPosterSupport.cpp MatchmakingWindowStandIn.cpp)
 bx_add_test(NAME test_client_quick_start SOURCES QuickStartTest.cpp ${BX_MATCHMAKING_SUPPORT}
   LIBS client_core bx_test_web_service LABELS server threads)
+bx_add_fuzz(NAME fuzz_client_queue_replies SOURCES QueueRepliesFuzz.cpp LIBS client_core
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/queue_replies)
