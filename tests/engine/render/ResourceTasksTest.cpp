@@ -25,13 +25,6 @@ using bxtest::CountOf;
 using bxtest::LogCapture;
 
 namespace {
-int g_packNotices = 0;
-}
-
-// The window toolkit's notice, recorded.
-void MWin::SetPackLoaded(int loaded) { g_packNotices += loaded; }
-
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -126,10 +119,10 @@ TEST_F(ResourceTasksTest, TexturePackTaskRefusesToFollowOnceThePackIsLoaded)
         ASSERT_TRUE(writer.AddFile(Gfx("UI/Button.png").c_str(), "a.png"));
     }
     MWin window;
-    g_packNotices = 0;
     EXPECT_EQ(Run(new CLoadTexturePack(zip.c_str(), &window)), 1);
     EXPECT_TRUE(resources_->IsTexturePackLoaded(zip.c_str()));
-    EXPECT_EQ(g_packNotices, 1);
+    EXPECT_EQ(window.GetPackLoaded(), 1);
+    window.SetPackLoaded(0);
 
     // Attached behind a running task, a pack task for a loaded pack completes at once instead.
     struct Waiting : CDrawManagerTask {
@@ -142,7 +135,7 @@ TEST_F(ResourceTasksTest, TexturePackTaskRefusesToFollowOnceThePackIsLoaded)
     first->AddFollowUpTask(pack);
     EXPECT_FALSE(first->HasFollowUp());
     EXPECT_TRUE(pack->IsDone());
-    EXPECT_EQ(g_packNotices, 2);
+    EXPECT_EQ(window.GetPackLoaded(), 1);
     pack->Release();
     first->Release();
 
