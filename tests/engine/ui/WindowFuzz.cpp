@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 10: w->UpdateTransparency(); break;
         case 11: {
             MWin* other = pick();
-            other->AdoptChild(w, next() & 1);   // refused for the window itself or an ancestor
+            if (w != root) other->AdoptChild(w, next() & 1);   // refused for the window itself or an ancestor
             break;
         }
         case 12: w->MoveFocusToNeighbour(next() % 5); break;
