@@ -69,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 2: w->Show(); break;
         case 3: w->Hide(next() & 1); break;
-        case 4: w->Close(); break;
+        case 4:
+            if (w != root) w->Close();
+            break;
         case 5:
             if (w != root) delete w;
             break;
