@@ -20,35 +20,15 @@ public:
     LONG AddRef() override { return CCoreRefCount::AddRef(); }
     LONG Release() override { return CCoreRefCount::Release(); }
     LONG GetRefCount() override { return CCoreRefCount::GetRefCount(); }
+    uint32_t GetSize() override { return capacity; }
+    HRESULT SetSize(uint32_t count) override { capacity = count; return S_OK; }
+    D3DXMATRIX* GetMatrix(uint32_t) override { return nullptr; }
+    D3DXMATRIX* GetMatrices() override { return nullptr; }
     uint32_t GetCapacity() override { return capacity; }
     HRESULT Resize(uint32_t count) override { capacity = count; return S_OK; }
     uint32_t capacity = 0;
 };
 
-class StandInAnimationManager : public IAnimationManager, public CCoreRefCount {
-public:
-    ~StandInAnimationManager() override { if (palette) palette->Release(); }
-    bool QueryInterface(REFIID, void** out) override { if (out) *out = nullptr; return false; }
-    LONG AddRef() override { return CCoreRefCount::AddRef(); }
-    LONG Release() override { return CCoreRefCount::Release(); }
-    LONG GetRefCount() override { return CCoreRefCount::GetRefCount(); }
-    HRESULT Initialize() override
-    {
-        if (!palette) {
-            palette = new StandInPalette;
-            palette->AddRef();
-        }
-        return S_OK;
-    }
-    bool IsInitialized() override { return palette != nullptr; }
-    void Shutdown() override {}
-    ISkinnedModelWorkingPalette* GetWorkingPalette() override
-    {
-        if (palette) palette->AddRef();
-        return palette;
-    }
-    StandInPalette* palette = nullptr;
-};
 } // namespace
 
 namespace bxtest {
@@ -125,14 +105,4 @@ CFrameHierarchyWrapper* CreateFrameHierarchyWrapper()
     auto* wrapper = new bxtest::StandInHierarchy;
     wrapper->AddRef();
     return wrapper;
-}
-
-HRESULT CreateAnimationManager(IAnimationManager** out)
-{
-    *out = nullptr;
-    if (!bxtest::g_available) return E_OUTOFMEMORY;
-    auto* manager = new StandInAnimationManager;
-    manager->AddRef();
-    *out = manager;
-    return S_OK;
 }

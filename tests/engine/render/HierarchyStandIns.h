@@ -1,6 +1,5 @@
-// Stand-ins for the scene's frame-hierarchy wrapper and animation manager (the scene issue
-// builds the real ones): they store what the draw manager gives them and record the post-load
-// steps in order.
+// A stand-in over the scene's frame-hierarchy wrapper: it stores what the draw manager gives it
+// and records the post-load steps in order.
 #pragma once
 
 #include <string>
@@ -34,7 +33,7 @@ public:
     IGFXAnimationController* controller = nullptr;
 };
 
-// Whether CreateFrameHierarchyWrapper and CreateAnimationManager make objects.
+// Whether CreateFrameHierarchyWrapper makes objects.
 void SetSceneStandInsAvailable(bool available);
 
 } // namespace bxtest

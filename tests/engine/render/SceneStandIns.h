@@ -23,6 +23,10 @@ public:
     LONG AddRef() override { return CCoreRefCount::AddRef(); }
     LONG Release() override { return CCoreRefCount::Release(); }
     LONG GetRefCount() override { return CCoreRefCount::GetRefCount(); }
+    uint32_t GetSize() override { return capacity; }
+    HRESULT SetSize(uint32_t count) override { capacity = count; return S_OK; }
+    D3DXMATRIX* GetMatrix(uint32_t) override { return nullptr; }
+    D3DXMATRIX* GetMatrices() override { return nullptr; }
     uint32_t GetCapacity() override { return capacity; }
     HRESULT Resize(uint32_t count) override
     {

@@ -1,0 +1,179 @@
+// The animation manager: one shared skinned model per model file, the working palette and the
+// bone attachment sets, with a report of whatever is still held elsewhere at shut-down.
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/CCoreRefCount.h"
+#include "engine/foundation/DebugLog.h"
+#include "engine/scene/IAnimationManager.h"
+#include "engine/scene/ISkinnedModel.h"
+#include "engine/scene/ISkinnedModelWorkingPalette.h"
+
+namespace {
+template <typename T>
+T* Referenced(T* object)
+{
+    if (object) object->AddRef();
+    return object;
+}
+
+class CAnimationManager : public IAnimationManager, public CCoreRefCount {
+public:
+    ~CAnimationManager() override
+    {
+        Shutdown();
+        ReleaseWorkingPalette();
+    }
+
+    bool QueryInterface(REFIID id, void** out) override
+    {
+        if (!out) return false;
+        *out = nullptr;
+        if (id != IID_ICoreUnknown && id != IID_IAnimationManager) return false;
+        AddRef();
+        *out = static_cast<IAnimationManager*>(this);
+        return true;
+    }
+    LONG AddRef() override { return CCoreRefCount::AddRef(); }
+    LONG Release() override { return CCoreRefCount::Release(); }
+    LONG GetRefCount() override { return CCoreRefCount::GetRefCount(); }
+
+    HRESULT Initialize() override
+    {
+        Shutdown();
+        if (m_palette) m_palette->Release();
+        m_palette = CreateWorkingPalette();
+        m_initialized = true;
+        return m_palette ? S_OK : E_OUTOFMEMORY;
+    }
+    bool IsInitialized() override { return m_initialized; }
+    void Shutdown() override
+    {
+        std::vector<ISkinnedModel*> models;
+        models.swap(m_models);
+        for (ISkinnedModel* model : models) {
+            const std::string file = model->GetFileName();
+            const LONG left = model->Release();
+            if (left > 0)
+                DebugMessage("WARNING: Animation Manager Leaked Model: %s Extra Refs: %ld", file.c_str(),
+                             static_cast<long>(left));
+        }
+        std::vector<IBoneNodeAttachmentSet*> sets;
+        sets.swap(m_sets);
+        for (IBoneNodeAttachmentSet* set : sets) {
+            const std::string name = set->GetName(), tag = set->GetTag();
+            if (set->Release() > 0)
+                DebugMessage("WARNING: Animation Manager Leaked Bone Node Attachment Set: %s %s", name.c_str(),
+                             tag.c_str());
+        }
+        m_initialized = false;
+    }
+    void ReleaseWorkingPalette() override
+    {
+        if (!m_palette) return;
+        const LONG left = m_palette->Release();
+        m_palette = nullptr;
+        if (left > 0)
+            DebugMessage("Animation manager still has %lu ref to SkinnedModelWorkingPalette",
+                         static_cast<unsigned long>(left));
+    }
+    HRESULT CreateSkinnedModel(const char* name, const char* fileName, ISkinnedModel** out) override
+    {
+        if (out) *out = nullptr;
+        if (!name || !fileName) return E_INVALIDARG;
+        ISkinnedModel* model = ::CreateSkinnedModel(name, fileName);
+        if (!model) return E_OUTOFMEMORY;
+        const HRESULT hr = model->Load();
+        if (FAILED(hr)) {
+            model->Release();
+            return hr;
+        }
+        model->SetWorkingPalette(m_palette);
+        try {
+            m_models.push_back(model);
+        } catch (const std::bad_alloc&) {
+            model->Release();
+            return E_OUTOFMEMORY;
+        }
+        if (out) *out = Referenced(model);
+        return S_OK;
+    }
+    uint32_t GetSkinnedModelCount() override { return static_cast<uint32_t>(m_models.size()); }
+    ISkinnedModel* FindSkinnedModel(const char* name) override
+    {
+        if (!name) return nullptr;
+        for (ISkinnedModel* model : m_models)
+            if (std::string(model->GetName()) == name) return Referenced(model);
+        return nullptr;
+    }
+    ISkinnedModel* FindOrCreateSkinnedModel(const char* fileName, bool create) override
+    {
+        if (!fileName) return nullptr;
+        for (ISkinnedModel* model : m_models)
+            if (std::string(model->GetFileName()) == fileName) return Referenced(model);
+        if (!create) return nullptr;
+        ISkinnedModel* made = nullptr;
+        CreateSkinnedModel(fileName, fileName, &made);
+        return made;
+    }
+    ISkinnedModel* GetSkinnedModel(uint32_t index) override
+    {
+        return index < m_models.size() ? Referenced(m_models[index]) : nullptr;
+    }
+    ISkinnedModelWorkingPalette* GetWorkingPalette() override { return Referenced(m_palette); }
+    uint32_t GetPaletteSize() override { return m_palette ? m_palette->GetSize() : 0; }
+    D3DXMATRIX* GetPaletteMatrix(uint32_t index) override { return m_palette ? m_palette->GetMatrix(index) : nullptr; }
+    D3DXMATRIX* GetPaletteMatrices() override { return m_palette ? m_palette->GetMatrices() : nullptr; }
+    HRESULT CreateBoneNodeAttachmentSet(const char* name, const char* tag, IBoneNodeAttachmentSet** out) override
+    {
+        if (out) *out = nullptr;
+        if (!name || !tag) return E_INVALIDARG;
+        IBoneNodeAttachmentSet* set = ::CreateBoneNodeAttachmentSet(name, tag);
+        if (!set) return E_OUTOFMEMORY;
+        try {
+            m_sets.push_back(set);
+        } catch (const std::bad_alloc&) {
+            set->Release();
+            return E_OUTOFMEMORY;
+        }
+        if (out) *out = Referenced(set);
+        return S_OK;
+    }
+    uint32_t GetAttachmentSetCount() override { return static_cast<uint32_t>(m_sets.size()); }
+    IBoneNodeAttachmentSet* FindAttachmentSetByName(const char* name) override
+    {
+        if (!name) return nullptr;
+        for (IBoneNodeAttachmentSet* set : m_sets)
+            if (std::string(set->GetName()) == name) return Referenced(set);
+        return nullptr;
+    }
+    IBoneNodeAttachmentSet* FindAttachmentSetByTag(const char* tag) override
+    {
+        if (!tag) return nullptr;
+        for (IBoneNodeAttachmentSet* set : m_sets)
+            if (std::string(set->GetTag()) == tag) return Referenced(set);
+        return nullptr;
+    }
+    IBoneNodeAttachmentSet* GetAttachmentSet(uint32_t index) override
+    {
+        return index < m_sets.size() ? Referenced(m_sets[index]) : nullptr;
+    }
+
+private:
+    std::vector<ISkinnedModel*> m_models;          // one reference each
+    std::vector<IBoneNodeAttachmentSet*> m_sets;   // one reference each
+    ISkinnedModelWorkingPalette* m_palette = nullptr;
+    bool m_initialized = false;
+};
+} // namespace
+
+HRESULT CreateAnimationManager(IAnimationManager** out)
+{
+    if (!out) return E_INVALIDARG;
+    auto* manager = new (std::nothrow) CAnimationManager;
+    *out = manager;
+    if (!manager) return E_OUTOFMEMORY;
+    manager->AddRef();
+    return S_OK;
+}

@@ -1,0 +1,192 @@
+// The shared skinned model: loading through the resource manager, its box and ray hits.
+#include "engine/scene/CSkinnedModel.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/render/CDrawManager.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/render/IGFXMesh.h"
+#include "engine/render/IGFXMeshContainer.h"
+#include "engine/render/IGFXTransformFrame.h"
+#include "engine/render/IRenderer.h"
+#include "engine/scene/CFrameHierarchyWrapper.h"
+#include "engine/scene/CSkinnedModelCalcBoundBoxTask.h"
+#include "engine/scene/ISkinnedModelWorkingPalette.h"
+#include "platform/d3d9/D3DXMath.h"
+
+CSkinnedModel::CSkinnedModel(const char* name, const char* fileName)
+    : m_name(name ? name : ""), m_fileName(fileName ? fileName : "")
+{
+}
+
+CSkinnedModel::~CSkinnedModel()
+{
+    if (m_palette) m_palette->Release();
+    if (m_hierarchy) m_hierarchy->Release();
+}
+
+bool CSkinnedModel::QueryInterface(REFIID id, void** out)
+{
+    if (!out) return false;
+    *out = nullptr;
+    if (id != IID_ICoreUnknown && id != IID_ISkinnedModel) return false;
+    AddRef();
+    *out = static_cast<ISkinnedModel*>(this);
+    return true;
+}
+
+void CSkinnedModel::SetWorkingPalette(ISkinnedModelWorkingPalette* palette)
+{
+    if (palette) palette->AddRef();
+    if (m_palette) m_palette->Release();
+    m_palette = palette;
+}
+
+ISkinnedModelWorkingPalette* CSkinnedModel::GetWorkingPalette()
+{
+    if (m_palette) m_palette->AddRef();
+    return m_palette;
+}
+
+HRESULT CSkinnedModel::Load()
+{
+    CResourceManager* resources = AcquireResourceManager();
+    CFrameHierarchyWrapper* hierarchy =
+        resources ? resources->GetFrameHierarchy(m_fileName.c_str(), true, true, 0) : nullptr;
+    if (resources) ReleaseResourceManager();
+    // A model whose file cannot be had would otherwise be kept and shared while drawing nothing.
+    if (!hierarchy) return E_FAIL;
+    if (m_hierarchy) m_hierarchy->Release();
+    m_hierarchy = hierarchy;
+    if (CDrawManager* manager = GetDrawManager()) {
+        auto* task = new (std::nothrow) CSkinnedModelCalcBoundBoxTask(this);
+        if (task) {
+            task->AddRef();
+            manager->QueueTask(task);
+            task->Release();
+        }
+    }
+    return S_OK;
+}
+
+CFrameHierarchyWrapper* CSkinnedModel::GetFrameHierarchy()
+{
+    if (m_hierarchy) m_hierarchy->AddRef();
+    return m_hierarchy;
+}
+
+void CSkinnedModel::GetBoundingBox(CBoundBox* out)
+{
+    if (out) *out = m_box;
+}
+
+uint32_t CSkinnedModel::GetPaletteSize()
+{
+    return m_palette ? m_palette->GetSize() : 0;
+}
+
+D3DXMATRIX* CSkinnedModel::GetPaletteMatrix(uint32_t index)
+{
+    return m_palette ? m_palette->GetMatrix(index) : nullptr;
+}
+
+D3DXMATRIX* CSkinnedModel::GetPaletteMatrices()
+{
+    return m_palette ? m_palette->GetMatrices() : nullptr;
+}
+
+HRESULT CSkinnedModel::CalcBoundingBox()
+{
+    if (!m_hierarchy || !m_hierarchy->IsLoaded()) return E_FAIL;
+    IGFXTransformFrame* root = m_hierarchy->GetRootFrame();
+    if (!root) return E_FAIL;
+    MergeFrameBoxes(root);
+    root->Release();
+    return S_OK;
+}
+
+void CSkinnedModel::MergeFrameBoxes(IGFXTransformFrame* frame)
+{
+    if (!frame) return;
+    if (IGFXMeshContainer* container = frame->GetMeshContainer()) {
+        if (IGFXMesh* mesh = container->GetMesh()) {
+            uint32_t positionAt = 0;
+            GFXInputElement* elements = nullptr;
+            const int32_t count = mesh->GetDeclaration(&elements);
+            for (int32_t i = 0; elements && i < count && elements[i].usage != -1; ++i)
+                if (elements[i].usage == GFXDU_POSITION) {
+                    positionAt = static_cast<uint32_t>(elements[i].offset) & 0xFFFFu;
+                    break;
+                }
+            delete[] elements;
+            const uint32_t stride = mesh->GetNumBytesPerVertex();
+            const uint32_t vertices = mesh->GetNumVertices();
+            void* data = nullptr;
+            if (positionAt + 12 <= stride && SUCCEEDED(mesh->LockVertexBuffer(GFXMAP_READ, &data)) && data) {
+                CBoundBox box;
+                for (uint32_t v = 0; v < vertices; ++v) {
+                    D3DXVECTOR3 p;
+                    std::memcpy(&p, static_cast<const uint8_t*>(data) + static_cast<size_t>(v) * stride + positionAt,
+                                sizeof p);
+                    box.AddPoint(p);
+                }
+                mesh->UnlockVertexBuffer();
+                box.Transform(frame->GetCombinedTransformPointer());
+                m_box.Merge(box);
+            }
+            mesh->Release();
+        }
+        container->Release();
+    }
+    MergeFrameBoxes(frame->GetSibling(false));
+    MergeFrameBoxes(frame->GetFirstChild(false));
+}
+
+int CSkinnedModel::HitTest(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction)
+{
+    if (!m_hierarchy || !origin || !direction) return 0;
+    IGFXTransformFrame* root = m_hierarchy->GetRootFrame();
+    if (!root) return 0;
+    const int hit = HitFrame(root, *origin, *direction);
+    root->Release();
+    return hit;
+}
+
+int CSkinnedModel::HitFrame(IGFXTransformFrame* frame, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction)
+{
+    if (!frame) return 0;
+    if (IGFXMeshContainer* container = frame->GetMeshContainer()) {
+        IGFXMesh* mesh = container->GetMesh();
+        container->Release();
+        if (mesh) {
+            D3DXMATRIX combined, inverse;
+            frame->GetCombinedTransform(&combined);
+            BOOL hit = FALSE;
+            if (D3DXMatrixInverse(&inverse, nullptr, &combined)) {
+                D3DXVECTOR3 localOrigin, localDirection;
+                D3DXVec3TransformCoord(&localOrigin, &origin, &inverse);
+                D3DXVec3TransformNormal(&localDirection, &direction, &inverse);
+                D3DXVec3Normalize(&localDirection, &localDirection);
+                CDrawManager* manager = GetDrawManager();
+                IRenderer* renderer = manager ? manager->GetRenderer() : nullptr;
+                if (renderer) {
+                    renderer->IntersectMesh(mesh, &localOrigin, &localDirection, &hit, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+                    renderer->Release();
+                }
+            }
+            mesh->Release();
+            if (hit) return 1;
+        }
+    }
+    if (HitFrame(frame->GetSibling(false), origin, direction)) return 1;
+    return HitFrame(frame->GetFirstChild(false), origin, direction);
+}
+
+ISkinnedModel* CreateSkinnedModel(const char* name, const char* fileName)
+{
+    auto* model = new (std::nothrow) CSkinnedModel(name, fileName);
+    if (model) model->AddRef();
+    return model;
+}

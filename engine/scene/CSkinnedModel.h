@@ -1,0 +1,42 @@
+// A loaded skinned model shared by every node that shows it: file, hierarchy, palette and box.
+#pragma once
+
+#include <string>
+
+#include "engine/foundation/CCoreRefCount.h"
+#include "engine/scene/ISkinnedModel.h"
+
+class CSkinnedModel : public ISkinnedModel, public CCoreRefCount {
+public:
+    CSkinnedModel(const char* name, const char* fileName);
+    ~CSkinnedModel() override;
+
+    bool QueryInterface(REFIID id, void** out) override;
+    LONG AddRef() override { return CCoreRefCount::AddRef(); }
+    LONG Release() override { return CCoreRefCount::Release(); }
+    LONG GetRefCount() override { return CCoreRefCount::GetRefCount(); }
+    void SetName(const char* name) override { m_name = name ? name : ""; }
+    const char* GetName() override { return m_name.c_str(); }
+    void SetFileName(const char* name) override { m_fileName = name ? name : ""; }
+    const char* GetFileName() override { return m_fileName.c_str(); }
+    void SetWorkingPalette(ISkinnedModelWorkingPalette* palette) override;
+    ISkinnedModelWorkingPalette* GetWorkingPalette() override;
+    HRESULT Load() override;
+    CFrameHierarchyWrapper* GetFrameHierarchy() override;
+    void GetBoundingBox(CBoundBox* out) override;
+    uint32_t GetPaletteSize() override;
+    D3DXMATRIX* GetPaletteMatrix(uint32_t index) override;
+    D3DXMATRIX* GetPaletteMatrices() override;
+    HRESULT CalcBoundingBox() override;
+    int HitTest(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction) override;
+
+private:
+    void MergeFrameBoxes(IGFXTransformFrame* frame);
+    int HitFrame(IGFXTransformFrame* frame, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction);
+
+    CFrameHierarchyWrapper* m_hierarchy = nullptr;      // one reference
+    std::string m_name;
+    std::string m_fileName;
+    ISkinnedModelWorkingPalette* m_palette = nullptr;   // one reference
+    CBoundBox m_box;
+};

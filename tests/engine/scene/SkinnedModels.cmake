@@ -1,0 +1,5 @@
+# Skinned models on an offscreen device through the real draw and resource managers: hierarchy
+# wrappers, the shared models, palette and bone attachments, and the animation manager.
+bx_add_test(NAME test_scene_skinned_models SOURCES SkinnedModelTest.cpp LIBS engine_render engine_scene engine_ui
+  LABELS unit gl)
+set_property(TEST test_scene_skinned_models APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
