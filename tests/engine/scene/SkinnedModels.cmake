@@ -3,3 +3,7 @@
 bx_add_test(NAME test_scene_skinned_models SOURCES SkinnedModelTest.cpp LIBS engine_render engine_scene engine_ui
   LABELS unit gl)
 set_property(TEST test_scene_skinned_models APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# Skinned-model nodes: set-up tasks, techniques, scaling, attachments and cross-faded animation.
+bx_add_test(NAME test_scene_skinned_model_nodes SOURCES SkinnedModelNodeTest.cpp
+  LIBS engine_render engine_scene engine_ui LABELS unit gl)
+set_property(TEST test_scene_skinned_model_nodes APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
