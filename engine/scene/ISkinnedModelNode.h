@@ -48,7 +48,8 @@ public:
     virtual int HasDiffuseMap() = 0;
     virtual int HasSpecularMap() = 0;
     virtual int HasNormalMap() = 0;
-    // Bone attachments through the node's attachment set: by frame, and by frame name.
+    // Bone attachments through the node's attachment set: by frame, and by frame name. The first
+    // vector (called an offset) is the attachment's scale, as the set stores and draws it.
     virtual HRESULT AttachNode(IGFXTransformFrame* frame, ISceneNode* node, float ox, float oy, float oz, float yaw,
                                float pitch, float roll) = 0;
     virtual HRESULT AttachNode(const char* frame, ISceneNode* node, float ox, float oy, float oz, float yaw,
