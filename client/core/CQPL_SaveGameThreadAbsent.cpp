@@ -1,5 +1,5 @@
 // Absent until the saved-game worker is built: a save's files are uploaded, but the saved game
-// is not recorded; the outcome goes to the log.
+// is not recorded, so the save is reported as failed rather than silently lost.
 #include "client/core/CQPL_SaveGameThread.h"
 
 #include "engine/foundation/DebugLog.h"
@@ -21,6 +21,7 @@ void CQPL_SaveGameThread::OnFileUploaded(FileDataRecord&) {}
 void CQPL_SaveGameThread::OnAllFilesUploaded()
 {
     DebugMessage("The save's files were uploaded; recording saved games is not part of this build.\n");
+    OnUploadFailed();
 }
 
 void CQPL_SaveGameThread::OnUploadFailed()
