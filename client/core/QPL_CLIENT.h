@@ -22,6 +22,7 @@
 #include "client/api/ChatRoomRecord.h"
 #include "client/api/FriendRecord.h"
 #include "client/api/MessageDataRecord.h"
+#include "client/api/TeamDataRecord.h"
 #include "client/api/TitleDataRecord.h"
 #include "client/api/TournamentDataRecord.h"
 #include "client/core/CQPL_GameData.h"
@@ -395,6 +396,40 @@ public:
     // 0; 8 when the poller cannot be made; 14 before a login (no character to queue).
     int StartQuickStart(uint32_t entityID, uint32_t teamID, uint32_t matchType, uint32_t championID);
     int RemoveFromQuickGameQueue();
+
+    // --- Tournaments: the queries, entry and match polling, favor points and results. Lists
+    // belong to the caller (one thread at a time); the current tournament is kept under the state
+    // lock, the character and the current game under the players lock.
+    // Empties the list, then appends the listed tournaments (id 0 dropped), each completed by its
+    // own GetTournamentData when fetchDetails is not 0.
+    int GetTournamentList(std::vector<TournamentDataRecord>& list, int32_t fetchDetails);
+    int GetTournamentData(uint32_t tournamentID, TournamentDataRecord& record);
+    int GetTournamentTeamList(std::vector<TeamDataRecord>& list, uint32_t tournamentID);
+    int GetTournamentTeamEntitiesList(std::vector<EntityDataRecord>& list, uint32_t tournamentID, uint32_t teamID);
+    // Fills the record and takes it into the current game (and the character when it is the user's).
+    int GetTournamentPlayer(uint32_t tournamentID, uint32_t playerID, CQPL_PlayerData& record);
+    // Appends a page of rows; rows already in the list stay.
+    int GetTournamentPlayerRankings(uint32_t tournamentID, uint32_t offset, uint32_t rows,
+                                    std::vector<CQPL_PlayerData>& list);
+    // The exchange's error; 8 when the poller cannot be made; 14 before a login.
+    int JoinTournament(uint32_t tournamentID, uint32_t entityID, uint32_t teamID);
+    int RemoveFromTournamentQueue();
+    // 3 without either array or with a count of 0 (the results emptied all the same); refused
+    // items are listed in results, the call still answering 0.
+    int SaveSpecialtyItem(const uint32_t* favorPoints, std::vector<ResponseDataRecord>& results,
+                          const uint32_t* itemIDs, uint32_t count);
+    int UpdateEntityGoalPoints(uint32_t entityID, uint32_t transactionType, uint32_t favorPoints);
+    // Posts the current game's results; the text becomes the current tournament's data whatever
+    // the outcome.
+    int PostCompletedTournamentGame(const std::u16string& tournamentData);
+    // Changes the current tournament in place under the state lock (no callbacks, no exchanges).
+    template <class Change>
+    void UpdateCurrentTournament(Change change)
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        change(m_currentTournament);
+        m_currentTournamentID = m_currentTournament.TournamentID;
+    }
 
 private:
     void ReportQueueLength(QueueLengthCallback callback, uint32_t players);

@@ -8,6 +8,7 @@
 
 #include "client/core/ClientErrors.h"
 #include "client/core/LoginReply.h"
+#include "client/core/QueueReplies.h"
 #include "client/core/RequestDocument.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
@@ -243,6 +244,8 @@ void QPL_CLIENT::SetCurrentTournament(const TournamentDataRecord& record)
 {
     std::lock_guard<std::mutex> hold(m_stateLock);
     m_currentTournament = record;
+    // The queue state's tournament is the current tournament's.
+    m_currentTournamentID = record.TournamentID;
 }
 
 // --- Connection mode -----------------------------------------------------------------------
@@ -299,8 +302,15 @@ int32_t QPL_CLIENT::GetConnectionMode()
 void QPL_CLIENT::ParseTournamentRecord(const IXMLPropertyBucket& bucket, TournamentDataRecord& record,
                                        int32_t defaultTournamentID, int32_t defaultTitleID, pug::xml_node element)
 {
+    const int32_t port = record.ServerPort;
     record.Read(bucket, element, defaultTournamentID, defaultTitleID);
-    // A frequency of 0 would poll on every pass of the tournament thread: the record's default.
+    // A frequency of 0 would poll on every pass of the tournament thread: the record's default;
+    // more than an hour between polls is taken as an hour.
     if (record.GetMatchUpdateFrequency <= 0)
         record.GetMatchUpdateFrequency = TournamentDataRecord().GetMatchUpdateFrequency;
+    else if (record.GetMatchUpdateFrequency > kLongestQueueFrequencySeconds)
+        record.GetMatchUpdateFrequency = kLongestQueueFrequencySeconds;
+    // A port no socket can have is no port: the one the record had stays.
+    if (record.ServerPort < 0 || record.ServerPort > 65535)
+        record.ServerPort = port;
 }
