@@ -474,10 +474,15 @@ TEST_F(Tournaments, SpecialtyItemsAndGoalPoints)
     service.requestLog(true);
     Script("UpdateEntityGoalPoints", "<ResponseCode>0</ResponseCode>");
     Script("SaveSpecialtyItem", "<ResponseCode>0</ResponseCode>");
+    Script("PostCompletedTournamentGame", "<ResponseCode>0</ResponseCode>");
     client->UpdateEntityGoalPoints(12, 4, 1);
     client->SaveSpecialtyItem(points, results, ids, 1);
+    client->PostCompletedTournamentGame(u"");
     EXPECT_EQ(ElementText(Bodies(service, "UpdateEntityGoalPoints")[0], "TournamentID"), "0");
     EXPECT_EQ(ElementText(Bodies(service, "SaveSpecialtyItem")[0], "TournamentID"), "0");
+    EXPECT_EQ(ElementText(Bodies(service, "PostCompletedTournamentGame")[0], "TournamentID"), "0");
+    // An empty game still names its Players element.
+    EXPECT_NE(Bodies(service, "PostCompletedTournamentGame")[0].find("<Players"), std::string::npos);
 }
 
 TEST_F(Tournaments, PostingATournamentGame)
