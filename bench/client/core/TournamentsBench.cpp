@@ -17,6 +17,8 @@
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/RequestDocument.h"
 #include "client/core/ServiceEndpoints.h"
+#include "client/core/ServiceReplies.h"
+#include "client/core/TournamentReplies.h"
 #include "engine/foundation/StringUtils.h"
 #include "support/HttpsClient.h"
 #include "support/TempDir.h"
@@ -28,6 +30,7 @@ using SF = QPL_CLIENT::SessionField;
 
 constexpr int kRankingRows = 1000;
 constexpr int kTournament = 41;
+constexpr int kIdleTournament = 43;
 constexpr int kPollSeconds = 10;   // one bounded window per poller
 
 struct Fixture {
@@ -40,7 +43,9 @@ struct Fixture {
 Fixture& Shared()
 {
     static std::once_flag once;
-    static Fixture f;
+    // Never destroyed: at exit libcurl's and the TLS library's state may already be gone, so the
+    // client must not say goodbye then; the service ends with this process.
+    static Fixture& f = *new Fixture;
     std::call_once(once, [] {
         for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"})
             unsetenv(name);
@@ -88,6 +93,12 @@ Fixture& Shared()
             t["Players"].append(row);
         }
         seed["tournaments"].append(t);
+        // The same tournament polled once an hour: what the poll passes cost between requests.
+        Json::Value idle = t;
+        idle["TournamentID"] = kIdleTournament;
+        idle["GetMatchUpdateFrequency"] = 3600;
+        idle["Players"] = Json::arrayValue;
+        seed["tournaments"].append(idle);
         seed["title_configuration"]["QuickStartFrequency"] = 1;
         seed["title_configuration"]["QuickStartPlayers"] = 3;
         f.service->control("seed", seed);
@@ -179,6 +190,20 @@ void BM_WaitingTournamentPoller(benchmark::State& state)
                   [client] { client->RemoveFromTournamentQueue(); });
 }
 
+// No poller at all: what the rest of the process costs over the same window.
+void BM_NoPoller(benchmark::State& state)
+{
+    MeasurePoller(state, "GetTournamentMatch", [] { return 0; }, [] {});
+}
+
+void BM_IdleTournamentPoller(benchmark::State& state)
+{
+    QPL_CLIENT* client = Shared().client.get();
+    MeasurePoller(state, "GetTournamentMatch",
+                  [client] { return client ? client->JoinTournament(kIdleTournament, 11, 1) : -1; },
+                  [client] { client->RemoveFromTournamentQueue(); });
+}
+
 void BM_GetTournamentPlayerRankings(benchmark::State& state)
 {
     Fixture& f = Shared();
@@ -233,9 +258,45 @@ void BM_RawCurlAndPugixml(benchmark::State& state)
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The reader alone on the same reply, parsed once: the rest of the library's cost is the exchange.
+void BM_ReadRankingsReply(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    if (!f.client) {
+        state.SkipWithError("the test service did not start or the login failed");
+        return;
+    }
+    bxtest::HttpsClient curl;
+    bxtest::HttpsRequest request;
+    request.url = f.service->serviceUrl();
+    request.body = f.rankingsRequest;
+    request.caFile = f.service->caFile().string();
+    request.headers = {"Content-Type: text/xml; charset=utf-8"};
+    const bxtest::HttpsReply reply = curl.perform(request);
+    pug::xml_parser parser;
+    if (!reply.ok() || !ParseReplyDocument(ToUtf16(reply.body.c_str()), parser)) {
+        state.SkipWithError("post or parse failed");
+        return;
+    }
+    std::vector<CQPL_PlayerData> rows;
+    for (auto _ : state) {
+        rows.clear();
+        ReadRankingsReply(parser.document(), 77, rows);
+        if (rows.size() != static_cast<size_t>(kRankingRows)) {
+            state.SkipWithError("wrong number of rows");
+            break;
+        }
+    }
+    state.counters["per_row"] = benchmark::Counter(kRankingRows * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
+BENCHMARK(BM_NoPoller)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_WaitingQuickStartPoller)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_WaitingTournamentPoller)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_IdleTournamentPoller)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_GetTournamentPlayerRankings)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RawCurlAndPugixml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadRankingsReply)->Unit(benchmark::kMillisecond)->MinTime(1.0);
