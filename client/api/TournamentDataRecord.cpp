@@ -75,7 +75,8 @@ void TournamentDataRecord::Read(const IXMLPropertyBucket& bucket, pug::xml_node 
     MaxWaitTime = reply::Int(bucket, u"MaxWaitTime", 60);
     TitleTypeID = reply::Int(bucket, u"TitleTypeID");
 
-    const pug::xml_node server = element ? element.child("Server") : pug::xml_node();
+    // The first Server anywhere below the tournament, as the service may wrap it.
+    const pug::xml_node server = element ? element.first_element_by_name("Server") : pug::xml_node();
     if (!server)
         return;
     IXMLPropertyBucket serverBucket;

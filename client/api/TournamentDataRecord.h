@@ -38,7 +38,7 @@ struct TournamentDataRecord {
 
     // One tournament element. TournamentID and TitleID (defaults given) only when not 0; the
     // four texts only when not empty; the counts, status, frequency and title type always
-    // (absent: 0), MaxWaitTime always (absent: 60); the first "Server" child gives
+    // (absent: 0), MaxWaitTime always (absent: 60); the first "Server" below it gives
     // ServerAddress and ServerPort (absent: 6000, kept when not 0) unless its "Address" is
     // empty or "127.0.0.1".
     void Read(const IXMLPropertyBucket& bucket, pug::xml_node element, int32_t defaultTournamentID,

@@ -199,6 +199,13 @@ TEST_F(Tournaments, TheListReadsEachTournamentByItsRules)
     Script("GetTournamentData", "<ResponseCode>0</ResponseCode><Tournament/>");
     ASSERT_EQ(client->GetTournamentData(42, one), 0);
     EXPECT_EQ(one.TournamentName, u"Spring Primaries");   // an empty element reads nothing
+    // The first Server anywhere below the tournament gives the address; later ones are ignored.
+    Script("GetTournamentData", "<ResponseCode>0</ResponseCode><Tournament><Details><Server><Address>10.9.9.9</Address>"
+                                "<Port>7000</Port></Server></Details><Server><Address>10.0.0.1</Address></Server>"
+                                "</Tournament>");
+    ASSERT_EQ(client->GetTournamentData(42, one), 0);
+    EXPECT_EQ(one.ServerAddress, u"10.9.9.9");
+    EXPECT_EQ(one.ServerPort, 7000);
 }
 
 TEST_F(Tournaments, TeamsEntitiesPlayersAndRankings)
