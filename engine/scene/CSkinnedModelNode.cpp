@@ -225,11 +225,9 @@ HRESULT CSkinnedModelNode::Render(CScene* scene)
             for (IGFXTransformFrame* frame : m_hierarchy->GetRenderFrames()) {
                 IGFXMeshContainer* container = frame ? frame->GetMeshContainer() : nullptr;
                 if (!container) continue;
-                const GFXAttributeRange* range =
-                    container->GetRangeCount() > static_cast<uint32_t>(m) ? container->GetAttributeRange(m) : nullptr;
-                if (range) attributeId = range->attribId;
+                const bool found = MaterialOfRange(container, static_cast<uint32_t>(m), &attributeId);
                 container->Release();
-                if (range) break;
+                if (found) break;
             }
             if (FAILED(BeginMaterial(attributeId, technique))) continue;
             for (IGFXTransformFrame* frame : m_hierarchy->GetRenderFrames()) {
@@ -249,6 +247,24 @@ HRESULT CSkinnedModelNode::Render(CScene* scene)
     if (!scene) return E_FAIL;
     if (m_attachments) m_attachments->Render(scene);
     return S_OK;
+}
+
+bool CSkinnedModelNode::MaterialOfRange(IGFXMeshContainer* container, uint32_t m, uint32_t* attributeId)
+{
+    if (container->GetRangeCount() <= m) return false;
+    // A skinned mesh numbers its subsets by bone combination; the material is the combination's.
+    IGFXSkinInfo* skin = container->GetSkinInfo();
+    IGFXMeshBuffer* combinations = skin ? container->GetBoneCombinationBuffer() : nullptr;
+    ReleaseIf(skin);
+    if (combinations) {
+        if (combinations->GetBufferSize() < (m + 1) * sizeof(D3DXBONECOMBINATION)) return false;
+        *attributeId = (static_cast<const D3DXBONECOMBINATION*>(combinations->GetBufferPointer()) + m)->AttribId;
+        return true;
+    }
+    const GFXAttributeRange* range = container->GetAttributeRange(m);
+    if (!range) return false;
+    *attributeId = range->attribId;
+    return true;
 }
 
 void CSkinnedModelNode::BindTextures(IGFXMeshContainer* container, uint32_t attributeId)

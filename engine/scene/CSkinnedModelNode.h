@@ -115,6 +115,8 @@ protected:
     void SelectTechnique();
     IGFXEffectParameter* Param(Parameter p) const { return m_parameters[p]; }
     void BindTextures(IGFXMeshContainer* container, uint32_t attributeId);
+    // The material attribute id of the container's range m; false when it has no such range.
+    static bool MaterialOfRange(IGFXMeshContainer* container, uint32_t m, uint32_t* attributeId);
     IGFXTransformFrame* FindHierarchyFrame(const char* name);   // one reference
     HRESULT CrossFade(bool secondary, IGFXAnimationSet* set, float blendTime);
     HRESULT FadeOut(uint32_t first, float blendTime);

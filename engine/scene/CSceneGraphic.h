@@ -1,0 +1,55 @@
+// The skinned-model node of the candidate scenes: two point lights, per-attribute textures and
+// draw switches, and the technique pass each material attribute is drawn with.
+#pragma once
+
+#include "engine/scene/CSkinnedModelNode.h"
+#include "engine/scene/ISceneGraphic.h"
+
+class CSceneGraphic : public ISceneGraphic, public CSkinnedModelNode {
+public:
+    enum GraphicParameter { kLightPos0, kLightPos1, kLightDiffuse0, kLightDiffuse1, kViewInverse, kGraphicWorld,
+                            kGraphicParameterCount };
+
+    CSceneGraphic();
+    ~CSceneGraphic() override;
+
+    // ISceneGraphic answers with the whole object; every other id goes to the skinned-model node.
+    bool QueryInterface(REFIID id, void** out) override;
+    LONG AddRef() override { return CSkinnedModelNode::AddRef(); }
+    LONG Release() override { return CSkinnedModelNode::Release(); }
+    LONG GetRefCount() override { return CSkinnedModelNode::GetRefCount(); }
+
+    void SetLightPosition0(float x, float y, float z) override { m_lightPosition[0] = D3DXVECTOR4(x, y, z, 1); }
+    void SetLightPosition1(float x, float y, float z) override { m_lightPosition[1] = D3DXVECTOR4(x, y, z, 1); }
+    void SetLightDiffuse0(float r, float g, float b, float a) override { m_lightColour[0] = D3DXVECTOR4(r, g, b, a); }
+    void SetLightDiffuse1(float r, float g, float b, float a) override { m_lightColour[1] = D3DXVECTOR4(r, g, b, a); }
+    void SetDrawAttribute1(int32_t on) override { m_drawAttribute1 = on; }
+    void SetDrawAttribute2(int32_t on) override { m_drawAttribute2 = on; }
+    void SetAttribute4Texture(CTextureWrapper* texture) override { Hold(4, texture); }
+    void SetAttribute7Texture(CTextureWrapper* texture) override { Hold(7, texture); }
+    void SetAttribute3Texture(CTextureWrapper* texture) override { Hold(3, texture); }
+    void SetAttribute6Texture(CTextureWrapper* texture) override { Hold(6, texture); }
+    void SetAttribute8Texture(CTextureWrapper* texture) override { Hold(8, texture); }
+
+    HRESULT InitEffectParameters() override;
+    // Chooses the pass for the attribute (0, or 1 for ids 3 to 8), binds that attribute's texture
+    // to "texDiffuse" and sets the lights; E_FAIL for a switched-off or texture-less attribute.
+    HRESULT BeginMaterial(uint32_t attributeId, IGFXEffectTechnique* technique) override;
+    HRESULT EndMaterial(uint32_t attributeId, IGFXEffectTechnique* technique) override;
+
+    // The pass an attribute id is drawn with.
+    static uint32_t PassFor(uint32_t attributeId) { return attributeId >= 3 && attributeId <= 8 ? 1 : 0; }
+
+private:
+    static constexpr uint32_t kTextureSlots = 9;   // indexed by attribute id; 3, 4, 6, 7 and 8 used
+    void Hold(uint32_t attributeId, CTextureWrapper* texture);
+    bool BindDiffuse(uint32_t attributeId);
+    void ReleaseGraphicHandles();
+
+    IGFXEffectParameter* m_graphicParameters[kGraphicParameterCount] = {};   // one reference each
+    D3DXVECTOR4 m_lightPosition[2] = {};
+    D3DXVECTOR4 m_lightColour[2] = {};
+    CTextureWrapper* m_textures[kTextureSlots] = {};   // one reference each
+    int32_t m_drawAttribute1 = 0;
+    int32_t m_drawAttribute2 = 0;
+};
