@@ -10,6 +10,7 @@
 #include "engine/render/CGFXObject9.h"
 #include "engine/render/IGFXAllocateHierarchy.h"
 #include "engine/render/IGFXMesh.h"
+#include "engine/render/IGFXMeshBuffer.h"
 #include "engine/render/IGFXMeshContainer.h"
 #include "engine/render/IGFXSkinInfo.h"
 #include "engine/render/IGFXTransformFrame.h"
@@ -573,8 +574,13 @@ HRESULT CXFileData::BuildMeshContainer(XFileMesh& mesh, IGFXMeshContainer** out,
                          m_fileName.c_str());
         return drop(hr);
     }
-    hr = graphics->OptimizeInplace(kOptimizeAttributeSort, cleaned.data(), adjacency.data(), nullptr, nullptr);
+    // Sorting by attribute also moves vertices; skin weights name vertices by their file order and
+    // follow the move through the remap.
+    IGFXMeshBuffer* vertexRemap = nullptr;
+    hr = graphics->OptimizeInplace(kOptimizeAttributeSort, cleaned.data(), adjacency.data(), nullptr,
+                                   mesh.skinWeights.empty() ? nullptr : &vertexRemap);
     if (FAILED(hr)) {
+        SafeRelease(vertexRemap);
         EchoDebugMessage("ERROR: (CXFileData) Failed to optimize mesh during ::LoadMeshFromX - %s.", m_fileName.c_str());
         return drop(hr);
     }
@@ -613,7 +619,16 @@ HRESULT CXFileData::BuildMeshContainer(XFileMesh& mesh, IGFXMeshContainer** out,
         if (SUCCEEDED(m_renderer->CreateSkinInfo(mesh.vertexCount, mesh.boneCount, kModelVertexLayout, &skin)) && skin &&
             FAILED(FillSkinInfoData(skin, mesh)))
             SafeRelease(skin);
+        const uint32_t vertices = graphics->GetNumVertices();
+        if (skin && vertexRemap && vertexRemap->GetBufferPointer() &&
+            vertexRemap->GetBufferSize() >= size_t{vertices} * sizeof(DWORD) &&
+            FAILED(skin->Remap(vertices, static_cast<DWORD*>(vertexRemap->GetBufferPointer())))) {
+            EchoDebugMessage("ERROR: (CXFileData) Failed to remap the skin weights of the optimized mesh during "
+                             "::LoadMeshFromX - %s.", m_fileName.c_str());
+            SafeRelease(skin);
+        }
     }
+    SafeRelease(vertexRemap);
 
     IGFXMeshContainer* container = nullptr;
     hr = m_allocator->CreateMeshContainer(mesh.name.c_str(), graphics, &materials, adjacency.data(), skin, &container);

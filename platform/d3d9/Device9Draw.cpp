@@ -468,6 +468,10 @@ void Device9::ApplyTextures()
             glActiveTexture(GL_TEXTURE0 + slot);
             TextureStorage9* storage = textureStorage_[slot];
             if (storage) {
+                // An upload left pending while the texture was not bound (the generation since
+                // seen for other textures) is sent now, before the texture is sampled.
+                storage->Flush();
+                glActiveTexture(GL_TEXTURE0 + slot);
                 glBindTexture(storage->Target(), storage->Name());
                 // A managed texture's level of detail (SetLOD) hides its larger levels.
                 if (storage->appliedLod != storage->lod) {

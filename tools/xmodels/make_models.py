@@ -9,6 +9,8 @@ The output in tests/engine/scene/fixtures/models is committed; nothing else need
 import math
 import os
 import shutil
+import struct
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "tests", "engine", "scene", "fixtures", "models")
@@ -216,6 +218,92 @@ def figure():
     return text
 
 
+def quad(x0, y0, x1, y1):
+    """Four corners in the plane z = 0 (bottom-left, top-left, bottom-right, top-right) and two faces."""
+    return [(x0, y0, 0), (x0, y1, 0), (x1, y0, 0), (x1, y1, 0)], [(0, 1, 2), (2, 1, 3)]
+
+
+def quad_strip(rects):
+    positions, faces = [], []
+    for rect in rects:
+        corners, tri = quad(*rect)
+        base = len(positions)
+        positions += corners
+        faces += [tuple(base + v for v in f) for f in tri]
+    return positions, faces
+
+
+def waver():
+    # A body, a two-bone arm from the shoulder at (1, 2) to the wrist at (5, 2) and a hand of its
+    # own material, all one skinned mesh on the root frame. The elbow's vertices follow both bones.
+    positions, faces = quad_strip([(-1, -3, 1, 3), (1, 1.8, 3, 2.2), (3, 1.8, 5, 2.2), (5, 1.25, 6.5, 2.75)])
+    uvs = [(0.5, 0.5)] * len(positions)
+    materials = material("SHIRT", (1, 1, 1, 1), 0, (0, 0, 0), (0, 0, 0), "waver.png", "      ")
+    materials += material("SKIN", (1, 1, 1, 1), 0, (0, 0, 0), (0, 0, 0), "hand.png", "      ")
+    skin = "    XSkinMeshHeader {\n      2;\n      4;\n      4;\n    }\n"
+    skin += skin_weights("Body", [0, 1, 2, 3], [1, 1, 1, 1], IDENTITY, "    ")
+    skin += skin_weights("Shoulder", [4, 5, 6, 7, 8, 9], [1, 1, 0.5, 0.5, 0.5, 0.5], translation(-1, -2, 0), "    ")
+    skin += skin_weights("Elbow", [6, 7, 8, 9, 10, 11], [0.5, 0.5, 0.5, 0.5, 1, 1], translation(-3, -2, 0), "    ")
+    skin += skin_weights("Hand", [12, 13, 14, 15], [1, 1, 1, 1], translation(-5, -2, 0), "    ")
+    body = mesh("WaverMesh", positions, faces, "  ", normals=[(0, 0, -1)] * len(positions), uvs=uvs,
+                material_list=(2, [0] * 6 + [1] * 2, materials), extra=skin)
+    text = HEADER + "\nAnimTicksPerSecond {\n 4800;\n}\n\n"
+    text += "Frame Waver {\n" + frame_matrix(IDENTITY, "  ")
+    text += "  Frame Body {\n" + frame_matrix(IDENTITY, "    ")
+    text += "    Frame Shoulder {\n" + frame_matrix(translation(1, 2, 0), "      ")
+    text += "      Frame Elbow {\n" + frame_matrix(translation(2, 0, 0), "        ")
+    text += "        Frame Hand {\n" + frame_matrix(translation(2, 0, 0), "          ") + "        }\n"
+    text += "      }\n    }\n  }\n" + body + "}\n\n"
+
+    def pose(shoulder, elbow):
+        return (animation("Shoulder", [(0, shoulder), (2, [(0, (1, 2, 0)), (4800, (1, 2, 0))])], "  ") +
+                animation("Elbow", [(0, elbow), (2, [(0, (2, 0, 0)), (4800, (2, 0, 0))])], "  ") +
+                animation("Hand", [(2, [(0, (2, 0, 0)), (4800, (2, 0, 0))])], "  "))
+    # Idle: the arm held out level. Wave: the arm raised straight up, the forearm swinging 60
+    # degrees about z by half a second and back by one.
+    text += "AnimationSet Idle {\n" + pose([(0, quat_z(0)), (4800, quat_z(0))], [(0, quat_z(0)), (4800, quat_z(0))]) + "}\n\n"
+    text += "AnimationSet Wave {\n" + pose([(0, quat_z(90)), (4800, quat_z(90))],
+                                           [(0, quat_z(0)), (2400, quat_z(60)), (4800, quat_z(0))]) + "}\n"
+    return text
+
+
+# Scene-graphic materials, one quad each along x: the attribute ids 0 to 8 of the scene names.
+PROP_MATERIALS = ["SCENE_DEFAULT", "SCENE_LEFT_PARTY", "SCENE_RIGHT_PARTY", "SCENE_PARTY_LOGO", "SCENE_LOGO",
+                  "SCENE_TRANSPARENCY", "SCENE_TV_LOGO", "SCENE_FLAG", "SCENE_ISSUE"]
+
+
+def props():
+    positions, faces = quad_strip([(2 * i, 0, 2 * i + 1.5, 1.5) for i in range(len(PROP_MATERIALS))])
+    materials = "".join(material(name, (1, 1, 1, 1), 0, (0, 0, 0), (0, 0, 0), "props.png" if i == 0 else None, "      ")
+                        for i, name in enumerate(PROP_MATERIALS))
+    skin = "    XSkinMeshHeader {\n      1;\n      1;\n      1;\n    }\n"
+    skin += skin_weights("Board", list(range(len(positions))), [1] * len(positions), IDENTITY, "    ")
+    body = mesh("PropsMesh", positions, faces, "  ", uvs=[(0.5, 0.5)] * len(positions),
+                material_list=(len(PROP_MATERIALS), [i // 2 for i in range(len(faces))], materials), extra=skin)
+    text = HEADER + "\nFrame Props {\n" + frame_matrix(IDENTITY, "  ")
+    text += "  Frame Board {\n" + frame_matrix(IDENTITY, "    ") + "  }\n" + body + "}\n"
+    return text
+
+
+def png(width, height, rgba):
+    """A solid-colour RGBA picture."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b"".join(b"\0" + bytes(rgba) * width for _ in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+
+
+# The figure's diffuse texture with its normal and specular maps, the hand's, and the props'.
+PICTURES = {
+    "waver.png": (0, 255, 0, 255),
+    "waver_N.png": (128, 128, 255, 255),
+    "waver_S.png": (64, 64, 64, 255),
+    "hand.png": (255, 0, 0, 255),
+    "props.png": (0, 128, 0, 255),
+}
+
+
 def hostile(good):
     files = {}
     # Cut off inside every kind of template.
@@ -268,6 +356,8 @@ def main():
         "arm.x": arm(4800),
         "arm_default_ticks.x": arm(None),
         "figure.x": figure(),
+        "waver.x": waver(),
+        "props.x": props(),
     }
     if os.path.isdir(HOSTILE):
         shutil.rmtree(HOSTILE)
@@ -275,6 +365,9 @@ def main():
     for name, text in good.items():
         with open(os.path.join(OUT, name), "w", newline="\n") as f:
             f.write(text)
+    for name, rgba in PICTURES.items():
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(png(4, 4, rgba))
     for name, text in hostile(good).items():
         with open(os.path.join(HOSTILE, name), "w", newline="\n") as f:
             f.write(text)

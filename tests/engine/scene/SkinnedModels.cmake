@@ -7,3 +7,7 @@ set_property(TEST test_scene_skinned_models APPEND PROPERTY ENVIRONMENT "LP_NUM_
 bx_add_test(NAME test_scene_skinned_model_nodes SOURCES SkinnedModelNodeTest.cpp
   LIBS engine_render engine_scene engine_ui LABELS unit gl)
 set_property(TEST test_scene_skinned_model_nodes APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# Skinned models and scene graphics drawn into a scene and read back as pixels.
+bx_add_test(NAME test_scene_skinned_model_draw SOURCES SkinnedModelDrawTest.cpp
+  LIBS engine_render engine_scene engine_ui LABELS unit gl)
+set_property(TEST test_scene_skinned_model_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
