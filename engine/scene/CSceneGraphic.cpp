@@ -42,8 +42,45 @@ bool CSceneGraphic::QueryInterface(REFIID id, void** out)
     return CSkinnedModelNode::QueryInterface(id, out);
 }
 
+void CSceneGraphic::SetLightPosition0(float x, float y, float z)
+{
+    RecursiveLockGuard guard(&m_lock);
+    m_lightPosition[0] = D3DXVECTOR4(x, y, z, 1);
+}
+
+void CSceneGraphic::SetLightPosition1(float x, float y, float z)
+{
+    RecursiveLockGuard guard(&m_lock);
+    m_lightPosition[1] = D3DXVECTOR4(x, y, z, 1);
+}
+
+void CSceneGraphic::SetLightDiffuse0(float r, float g, float b, float a)
+{
+    RecursiveLockGuard guard(&m_lock);
+    m_lightColour[0] = D3DXVECTOR4(r, g, b, a);
+}
+
+void CSceneGraphic::SetLightDiffuse1(float r, float g, float b, float a)
+{
+    RecursiveLockGuard guard(&m_lock);
+    m_lightColour[1] = D3DXVECTOR4(r, g, b, a);
+}
+
+void CSceneGraphic::SetDrawAttribute1(int32_t on)
+{
+    RecursiveLockGuard guard(&m_lock);
+    m_drawAttribute1 = on;
+}
+
+void CSceneGraphic::SetDrawAttribute2(int32_t on)
+{
+    RecursiveLockGuard guard(&m_lock);
+    m_drawAttribute2 = on;
+}
+
 void CSceneGraphic::Hold(uint32_t attributeId, CTextureWrapper* texture)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (texture) texture->AddRef();
     if (m_textures[attributeId]) m_textures[attributeId]->Release();
     m_textures[attributeId] = texture;
@@ -51,6 +88,7 @@ void CSceneGraphic::Hold(uint32_t attributeId, CTextureWrapper* texture)
 
 HRESULT CSceneGraphic::InitEffectParameters()
 {
+    RecursiveLockGuard guard(&m_lock);
     if (m_effect && m_effect->IsLoaded()) {
         if (IGFXEffect* effect = m_effect->GetEffect(true)) {
             ReleaseGraphicHandles();

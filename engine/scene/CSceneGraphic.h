@@ -19,12 +19,12 @@ public:
     LONG Release() override { return CSkinnedModelNode::Release(); }
     LONG GetRefCount() override { return CSkinnedModelNode::GetRefCount(); }
 
-    void SetLightPosition0(float x, float y, float z) override { m_lightPosition[0] = D3DXVECTOR4(x, y, z, 1); }
-    void SetLightPosition1(float x, float y, float z) override { m_lightPosition[1] = D3DXVECTOR4(x, y, z, 1); }
-    void SetLightDiffuse0(float r, float g, float b, float a) override { m_lightColour[0] = D3DXVECTOR4(r, g, b, a); }
-    void SetLightDiffuse1(float r, float g, float b, float a) override { m_lightColour[1] = D3DXVECTOR4(r, g, b, a); }
-    void SetDrawAttribute1(int32_t on) override { m_drawAttribute1 = on; }
-    void SetDrawAttribute2(int32_t on) override { m_drawAttribute2 = on; }
+    void SetLightPosition0(float x, float y, float z) override;
+    void SetLightPosition1(float x, float y, float z) override;
+    void SetLightDiffuse0(float r, float g, float b, float a) override;
+    void SetLightDiffuse1(float r, float g, float b, float a) override;
+    void SetDrawAttribute1(int32_t on) override;
+    void SetDrawAttribute2(int32_t on) override;
     void SetAttribute4Texture(CTextureWrapper* texture) override { Hold(4, texture); }
     void SetAttribute7Texture(CTextureWrapper* texture) override { Hold(7, texture); }
     void SetAttribute3Texture(CTextureWrapper* texture) override { Hold(3, texture); }
@@ -42,7 +42,7 @@ public:
 
 private:
     static constexpr uint32_t kTextureSlots = 9;   // indexed by attribute id; 3, 4, 6, 7 and 8 used
-    void Hold(uint32_t attributeId, CTextureWrapper* texture);
+    void Hold(uint32_t attributeId, CTextureWrapper* texture);   // under the node's lock
     bool BindDiffuse(uint32_t attributeId);
     void ReleaseGraphicHandles();
 

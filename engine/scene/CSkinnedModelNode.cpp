@@ -100,6 +100,7 @@ bool CSkinnedModelNode::QueryInterface(REFIID id, void** out)
 
 HRESULT CSkinnedModelNode::Update(float elapsed)
 {
+    RecursiveLockGuard guard(&m_lock);
     m_pendingTime += elapsed;
     m_animationTime += elapsed;
     return CSceneNode::Update(elapsed);
@@ -160,6 +161,7 @@ HRESULT CSkinnedModelNode::Initialize(CScene* scene)
 
 HRESULT CSkinnedModelNode::InitEffectParameters()
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!m_effect || !m_effect->IsLoaded()) return E_FAIL;
     IGFXEffect* effect = m_effect->GetEffect(true);
     if (!effect) return S_OK;
@@ -173,6 +175,7 @@ HRESULT CSkinnedModelNode::InitEffectParameters()
 
 HRESULT CSkinnedModelNode::InitRootFrame()
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!m_model) return E_FAIL;
     CFrameHierarchyWrapper* hierarchy = m_model->GetFrameHierarchy();
     if (!hierarchy || !hierarchy->IsLoaded()) {
@@ -207,6 +210,7 @@ void CSkinnedModelNode::SelectTechnique()
 
 HRESULT CSkinnedModelNode::Render(CScene* scene)
 {
+    RecursiveLockGuard guard(&m_lock);
     CRenderStateManager* states = GetRenderStateManager();
     if (m_hierarchy && m_hierarchy->IsLoaded() && states && m_effect && m_effect->IsLoaded()) {
         if (m_controller) {
@@ -368,6 +372,7 @@ HRESULT CSkinnedModelNode::EndTechnique(IGFXEffectTechnique* technique)
 
 void CSkinnedModelNode::SetModel(ISkinnedModel* model)
 {
+    RecursiveLockGuard guard(&m_lock);
     ReleaseIf(m_model);
     if (!model) return;
     m_modelName = model->GetFileName();
@@ -377,12 +382,14 @@ void CSkinnedModelNode::SetModel(ISkinnedModel* model)
 
 ISkinnedModel* CSkinnedModelNode::GetModel()
 {
+    RecursiveLockGuard guard(&m_lock);
     if (m_model) m_model->AddRef();
     return m_model;
 }
 
 CFrameHierarchyWrapper* CSkinnedModelNode::GetFrameHierarchy()
 {
+    RecursiveLockGuard guard(&m_lock);
     if (m_hierarchy) m_hierarchy->AddRef();
     return m_hierarchy;
 }
@@ -394,12 +401,14 @@ int CSkinnedModelNode::HasNormalMap() { return m_hierarchy ? m_hierarchy->HasNor
 
 IGFXTransformFrame* CSkinnedModelNode::FindHierarchyFrame(const char* name)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!name || !m_hierarchy || !m_hierarchy->IsLoaded()) return nullptr;
     return m_hierarchy->FindFrame(name);
 }
 
 HRESULT CSkinnedModelNode::ScaleFrame(const char* frameName, const D3DXVECTOR3* scale)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!frameName) return E_INVALIDARG;
     if (!scale) return E_INVALIDARG;
     IGFXTransformFrame* frame = FindHierarchyFrame(frameName);
@@ -415,6 +424,7 @@ HRESULT CSkinnedModelNode::ScaleFrame(const char* frameName, const D3DXVECTOR3* 
 
 HRESULT CSkinnedModelNode::ScaleFrameAndUpdate(const char* frameName, float sx, float sy, float sz)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!frameName) return E_INVALIDARG;
     IGFXTransformFrame* frame = FindHierarchyFrame(frameName);
     if (!frame) return E_FAIL;
@@ -433,6 +443,7 @@ HRESULT CSkinnedModelNode::ScaleFrameAndUpdate(const char* frameName, float sx, 
 HRESULT CSkinnedModelNode::AttachNode(IGFXTransformFrame* frame, ISceneNode* node, float ox, float oy, float oz,
                                       float yaw, float pitch, float roll)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!frame || !node) return E_INVALIDARG;
     if (!m_attachments) return S_OK;
     return m_attachments->AttachNode(frame, node, ox, oy, oz, yaw, pitch, roll) ? S_OK : E_FAIL;
@@ -441,6 +452,7 @@ HRESULT CSkinnedModelNode::AttachNode(IGFXTransformFrame* frame, ISceneNode* nod
 HRESULT CSkinnedModelNode::AttachNode(const char* name, ISceneNode* node, float ox, float oy, float oz, float yaw,
                                       float pitch, float roll)
 {
+    RecursiveLockGuard guard(&m_lock);
     IGFXTransformFrame* frame = FindHierarchyFrame(name);
     if (!frame) return E_FAIL;
     const HRESULT hr = AttachNode(frame, node, ox, oy, oz, yaw, pitch, roll);
@@ -460,11 +472,13 @@ HRESULT CSkinnedModelNode::AttachNodeDefault(const char* name, ISceneNode* node)
 
 ISceneNode* CSkinnedModelNode::GetAttachedNode(IGFXTransformFrame* frame)
 {
+    RecursiveLockGuard guard(&m_lock);
     return frame && m_attachments ? m_attachments->GetAttachedNode(frame) : nullptr;
 }
 
 ISceneNode* CSkinnedModelNode::GetAttachedNode(const char* name)
 {
+    RecursiveLockGuard guard(&m_lock);
     IGFXTransformFrame* frame = FindHierarchyFrame(name);
     if (!frame) return nullptr;
     ISceneNode* node = GetAttachedNode(frame);
@@ -474,11 +488,13 @@ ISceneNode* CSkinnedModelNode::GetAttachedNode(const char* name)
 
 void CSkinnedModelNode::GetAttachmentOffset(IGFXTransformFrame* frame, float* x, float* y, float* z)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (frame && m_attachments) m_attachments->GetScale(frame, x, y, z);
 }
 
 void CSkinnedModelNode::GetAttachmentOffset(const char* name, float* x, float* y, float* z)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (IGFXTransformFrame* frame = FindHierarchyFrame(name)) {
         GetAttachmentOffset(frame, x, y, z);
         frame->Release();
@@ -487,11 +503,13 @@ void CSkinnedModelNode::GetAttachmentOffset(const char* name, float* x, float* y
 
 void CSkinnedModelNode::GetAttachmentRotation(IGFXTransformFrame* frame, float* yaw, float* pitch, float* roll)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (frame && m_attachments) m_attachments->GetRotation(frame, yaw, pitch, roll);
 }
 
 void CSkinnedModelNode::GetAttachmentRotation(const char* name, float* yaw, float* pitch, float* roll)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (IGFXTransformFrame* frame = FindHierarchyFrame(name)) {
         GetAttachmentRotation(frame, yaw, pitch, roll);
         frame->Release();
@@ -500,12 +518,14 @@ void CSkinnedModelNode::GetAttachmentRotation(const char* name, float* yaw, floa
 
 HRESULT CSkinnedModelNode::DetachNode(IGFXTransformFrame* frame)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!frame) return E_INVALIDARG;
     return m_attachments ? m_attachments->Detach(frame) : E_FAIL;
 }
 
 HRESULT CSkinnedModelNode::DetachNode(const char* name)
 {
+    RecursiveLockGuard guard(&m_lock);
     IGFXTransformFrame* frame = FindHierarchyFrame(name);
     if (!frame) return E_FAIL;
     const HRESULT hr = DetachNode(frame);
@@ -515,11 +535,13 @@ HRESULT CSkinnedModelNode::DetachNode(const char* name)
 
 HRESULT CSkinnedModelNode::DetachAllNodes()
 {
+    RecursiveLockGuard guard(&m_lock);
     return m_attachments ? m_attachments->DetachAll() : E_FAIL;
 }
 
 void CSkinnedModelNode::SetAttachmentSet(IBoneNodeAttachmentSet* set)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (set) set->AddRef();
     ReleaseIf(m_attachments);
     m_attachments = set;
@@ -527,6 +549,7 @@ void CSkinnedModelNode::SetAttachmentSet(IBoneNodeAttachmentSet* set)
 
 IBoneNodeAttachmentSet* CSkinnedModelNode::GetAttachmentSet()
 {
+    RecursiveLockGuard guard(&m_lock);
     if (m_attachments) m_attachments->AddRef();
     return m_attachments;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/foundation/RecursiveLock.h"
 #include "engine/scene/CSceneNode.h"
 #include "engine/scene/ISkinnedModelNode.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -92,11 +93,26 @@ public:
     HRESULT DetachAllNodes() override;
     void SetAttachmentSet(IBoneNodeAttachmentSet* set) override;
     IBoneNodeAttachmentSet* GetAttachmentSet() override;
-    void SetUseDiffuseMap(int on) override { m_useDiffuse = on; SelectTechnique(); }
+    void SetUseDiffuseMap(int on) override
+    {
+        RecursiveLockGuard guard(&m_lock);
+        m_useDiffuse = on;
+        SelectTechnique();
+    }
     int GetUseDiffuseMap() override { return m_useDiffuse; }
-    void SetUseSpecularMap(int on) override { m_useSpecular = on; SelectTechnique(); }
+    void SetUseSpecularMap(int on) override
+    {
+        RecursiveLockGuard guard(&m_lock);
+        m_useSpecular = on;
+        SelectTechnique();
+    }
     int GetUseSpecularMap() override { return m_useSpecular; }
-    void SetUseNormalMap(int on) override { m_useNormal = on; SelectTechnique(); }
+    void SetUseNormalMap(int on) override
+    {
+        RecursiveLockGuard guard(&m_lock);
+        m_useNormal = on;
+        SelectTechnique();
+    }
     int GetUseNormalMap() override { return m_useNormal; }
     float GetAnimationTime() override;
     void DescribeTracks(std::string* out) override;
@@ -105,7 +121,8 @@ public:
     void DescribeAnimationSets(std::string* out) override;
     uint32_t GetAnimationSetCount() override;
 
-    // The technique chosen last (null when none), its name, and the node's own clock.
+    // The technique chosen last (null when none), its name, and the node's own clock; read them
+    // while the render thread is not drawing the node.
     IGFXEffectTechnique* GetCurrentTechnique() { return m_technique; }
     const char* GetCurrentTechniqueName() const { return m_techniqueName; }
     float GetNodeAnimationTime() const { return m_animationTime; }
@@ -122,6 +139,9 @@ protected:
     HRESULT FadeOut(uint32_t first, float blendTime);
     void ReleaseEffectHandles();
 
+    // The game's thread asks for animations, switches, frames and attachments while the render
+    // thread sets the node up and draws it: both go through this lock.
+    RecursiveLock m_lock;
     std::string m_modelName;
     std::string m_animationFile;
     std::string m_effectFile;

@@ -28,12 +28,14 @@ void ReleaseIf(T*& object)
 
 IGFXAnimationController* CSkinnedModelNode::GetAnimationController()
 {
+    RecursiveLockGuard guard(&m_lock);
     if (m_controller) m_controller->AddRef();
     return m_controller;
 }
 
 HRESULT CSkinnedModelNode::InitAnimController()
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!m_hierarchy || !m_hierarchy->IsLoaded()) return E_INVALIDARG;
     if (m_controller) return S_OK;
     CResourceManager* resources = AcquireResourceManager();
@@ -110,6 +112,7 @@ HRESULT CSkinnedModelNode::CrossFade(bool secondary, IGFXAnimationSet* set, floa
 
 HRESULT CSkinnedModelNode::PlayAnimationIndex(int32_t index, float blendTime)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!m_hierarchy) return E_FAIL;
     if (!m_controller || index == m_primarySet || index < 0 || static_cast<uint32_t>(index) >= m_setCount)
         return E_INVALIDARG;
@@ -124,6 +127,7 @@ HRESULT CSkinnedModelNode::PlayAnimationIndex(int32_t index, float blendTime)
 
 HRESULT CSkinnedModelNode::PlayAnimation(const char* name, float blendTime)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!m_hierarchy || !m_controller) {
         m_pendingAnimation = name ? name : "";
         return E_FAIL;
@@ -139,6 +143,7 @@ HRESULT CSkinnedModelNode::PlayAnimation(const char* name, float blendTime)
 
 HRESULT CSkinnedModelNode::PlaySecondaryAnimationIndex(int32_t index, float blendTime)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!m_hierarchy || m_trackCount <= 1) return E_FAIL;
     if (!m_controller || index == m_secondarySet || index < 0 || static_cast<uint32_t>(index) >= m_setCount)
         return E_INVALIDARG;
@@ -153,6 +158,7 @@ HRESULT CSkinnedModelNode::PlaySecondaryAnimationIndex(int32_t index, float blen
 
 HRESULT CSkinnedModelNode::PlaySecondaryAnimation(const char* name, float blendTime)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!m_hierarchy || !m_controller || m_trackCount <= 1) return E_FAIL;
     m_secondarySet = -1;
     IGFXAnimationSet* set = nullptr;
@@ -165,6 +171,7 @@ HRESULT CSkinnedModelNode::PlaySecondaryAnimation(const char* name, float blendT
 
 HRESULT CSkinnedModelNode::FadeOut(uint32_t first, float blendTime)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!m_hierarchy || !m_controller) return E_FAIL;
     const double t = m_animationTime;
     bool all = true;
@@ -181,6 +188,7 @@ HRESULT CSkinnedModelNode::StopSecondaryAnimation(float blendTime) { return Fade
 
 HRESULT CSkinnedModelNode::SetAnimationSpeed(float speed)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!m_hierarchy || !m_controller) return E_FAIL;
     HRESULT hr = S_OK;
     for (uint32_t track = 0; track < m_controller->GetMaxNumTracks(); ++track) {
@@ -192,16 +200,19 @@ HRESULT CSkinnedModelNode::SetAnimationSpeed(float speed)
 
 float CSkinnedModelNode::GetAnimationTime()
 {
+    RecursiveLockGuard guard(&m_lock);
     return m_hierarchy && m_controller ? static_cast<float>(m_controller->GetTime()) : 0.0f;
 }
 
 uint32_t CSkinnedModelNode::GetTrackCount()
 {
+    RecursiveLockGuard guard(&m_lock);
     return m_hierarchy && m_controller ? m_controller->GetMaxNumTracks() : 0;
 }
 
 uint32_t CSkinnedModelNode::CountEnabledTracks()
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!m_controller) return 0;
     uint32_t enabled = 0;
     for (uint32_t track = 0; track < m_controller->GetMaxNumTracks(); ++track) {
@@ -213,11 +224,13 @@ uint32_t CSkinnedModelNode::CountEnabledTracks()
 
 uint32_t CSkinnedModelNode::GetAnimationSetCount()
 {
+    RecursiveLockGuard guard(&m_lock);
     return m_controller ? m_controller->GetNumAnimationSets() : 0;
 }
 
 void CSkinnedModelNode::DescribeTracks(std::string* out)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!out) return;
     out->clear();
     if (!m_hierarchy || !m_controller) return;
@@ -247,6 +260,7 @@ void CSkinnedModelNode::DescribeTracks(std::string* out)
 
 void CSkinnedModelNode::DescribeAnimationSets(std::string* out)
 {
+    RecursiveLockGuard guard(&m_lock);
     if (!out) return;
     out->clear();
     if (!m_controller) return;

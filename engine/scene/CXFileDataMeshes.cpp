@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CGFXObject9.h"
@@ -472,6 +473,29 @@ void CXFileData::RemapMaterialIDs(XFileMesh& mesh)
 
 // Graphics objects ------------------------------------------------------------------------------
 
+namespace {
+// For each vertex of the cleaned mesh, the file's vertex it is (or copies): cleaning keeps the
+// faces in place and appends a vertex it splits off, so corner by corner the old index names the
+// source of the new one. Empty when the index buffer cannot be read.
+std::vector<DWORD> SourceVertices(IGFXMesh* graphics, const XFileMesh& mesh)
+{
+    std::vector<DWORD> source;
+    void* data = nullptr;
+    if (FAILED(graphics->LockIndexBuffer(GFXMAP_READ, &data)) || !data) return source;
+    const uint32_t vertices = graphics->GetNumVertices();
+    source.resize(vertices, UINT32_MAX);
+    for (uint32_t v = 0; v < std::min(vertices, mesh.vertexCount); ++v) source[v] = v;
+    const bool wide = (graphics->GetOptions() & kMesh32BitIndices) != 0;
+    const size_t corners = size_t{std::min(mesh.faceCount, graphics->GetNumFaces())} * 3;
+    for (size_t i = 0; i < corners; ++i) {
+        const uint32_t now = wide ? static_cast<const uint32_t*>(data)[i] : static_cast<const uint16_t*>(data)[i];
+        if (now < vertices && now >= mesh.vertexCount) source[now] = mesh.faces[i];
+    }
+    graphics->UnlockIndexBuffer();
+    return source;
+}
+} // namespace
+
 HRESULT CXFileData::FillSkinInfoData(IGFXSkinInfo* skin, const XFileMesh& mesh)
 {
     if (mesh.skinWeights.size() != mesh.boneCount) {
@@ -559,6 +583,7 @@ HRESULT CXFileData::BuildMeshContainer(XFileMesh& mesh, IGFXMeshContainer** out,
     graphics->Validate(adjacency.data(), false);
     graphics->Clean(kCleanBackFacingAndBowTies, adjacency.data(), cleaned.data(), false);
     // Cleaning may split vertices but never adds faces; the arrays keep their size.
+    const std::vector<DWORD> splitFrom = mesh.skinWeights.empty() ? std::vector<DWORD>() : SourceVertices(graphics, mesh);
     DWORD* attributes = nullptr;
     hr = graphics->LockAttributeBuffer(GFXMAP_WRITE_DISCARD, &attributes);
     if (FAILED(hr) || !attributes) {
@@ -619,10 +644,18 @@ HRESULT CXFileData::BuildMeshContainer(XFileMesh& mesh, IGFXMeshContainer** out,
         if (SUCCEEDED(m_renderer->CreateSkinInfo(mesh.vertexCount, mesh.boneCount, kModelVertexLayout, &skin)) && skin &&
             FAILED(FillSkinInfoData(skin, mesh)))
             SafeRelease(skin);
+        // Each vertex of the optimized mesh names the file's vertex it came from: through the sort,
+        // then through the copies cleaning made.
         const uint32_t vertices = graphics->GetNumVertices();
+        std::vector<DWORD> fromFile;
         if (skin && vertexRemap && vertexRemap->GetBufferPointer() &&
-            vertexRemap->GetBufferSize() >= size_t{vertices} * sizeof(DWORD) &&
-            FAILED(skin->Remap(vertices, static_cast<DWORD*>(vertexRemap->GetBufferPointer())))) {
+            vertexRemap->GetBufferSize() >= size_t{vertices} * sizeof(DWORD)) {
+            const auto* sorted = static_cast<const DWORD*>(vertexRemap->GetBufferPointer());
+            fromFile.resize(vertices, UINT32_MAX);
+            for (uint32_t v = 0; v < vertices; ++v)
+                if (sorted[v] < splitFrom.size()) fromFile[v] = splitFrom[sorted[v]];
+        }
+        if (!fromFile.empty() && FAILED(skin->Remap(vertices, fromFile.data()))) {
             EchoDebugMessage("ERROR: (CXFileData) Failed to remap the skin weights of the optimized mesh during "
                              "::LoadMeshFromX - %s.", m_fileName.c_str());
             SafeRelease(skin);

@@ -350,3 +350,51 @@ TEST_F(SkinnedModelDrawTest, SceneGraphicMaterialBeginsByAttribute)
 
 } // namespace
 } // namespace bxtest
+
+namespace bxtest {
+namespace {
+
+// A skinned, animated model made by another exporter (Debian's assimp-testmodels): three meshes
+// over one bone tree of separate root frames, no materials.
+TEST_F(SkinnedModelDrawTest, APublicSkinnedModelDrawsAndMovesWithItsAnimation)
+{
+    const std::filesystem::path source = "/usr/share/assimp/models/X/BCN_Epileptic.X";
+    if (!std::filesystem::exists(source)) GTEST_SKIP() << "assimp-testmodels is not installed";
+    std::filesystem::copy_file(source, gfx_ / "Models" / "epileptic.x");
+    ASSERT_EQ(AddResourceFolder(gfx_.string().c_str(), "*.x"), S_OK);
+    CSkinnedModelNode* node = AddNode<CSkinnedModelNode>("Gfx\\Models\\epileptic.x", "Epileptisch");
+    DrawUntilReady(node);
+    EXPECT_EQ(node->IsSkinned(), 1);
+    EXPECT_STREQ(node->GetCurrentTechniqueName(), "Skinning20");
+    std::string sets;
+    node->DescribeAnimationSets(&sets);
+    EXPECT_NE(sets.find("Name: Epileptisch  Period: "), std::string::npos) << sets;
+
+    // The camera backs off along -z from the middle of the model's box until it all fits.
+    CBoundBox box;
+    node->GetBounds(&box);
+    ASSERT_FALSE(box.IsEmpty());
+    D3DXVECTOR3 centre;
+    box.GetCenter(&centre);
+    const D3DXVECTOR3 extent = box.GetMax() - box.GetMin();
+    const float size = std::max({extent.x, extent.y, extent.z});
+    CCamera* camera = scene_->GetCamera();
+    camera->SetPathPose(centre - D3DXVECTOR3(0, 0, 2.5f * size + extent.z), D3DXVECTOR3(0, 0, 1));
+    camera->SetViewport(D3DVIEWPORT9{0, 0, 64, 48, 0.01f * size, 100.0f * size});   // depths give the planes
+    camera->Update(0.0f);
+    auto covered = [&](const Frame& frame) {
+        return std::count_if(frame.pixels.begin(), frame.pixels.end(), [](uint32_t p) { return p != 0; });
+    };
+    DrawFrame(0);
+    const Frame before(device_);
+    EXPECT_GT(covered(before), 20);
+    for (uint32_t p : before.pixels)
+        if (p) ASSERT_EQ(p, 0x808000u | Tint(9)) << "no picture: the plain skinned technique";
+    DrawFrame(0.3f);
+    const Frame after(device_);
+    EXPECT_GT(covered(after), 20);
+    EXPECT_NE(before.pixels, after.pixels);   // the animation moved it
+}
+
+} // namespace
+} // namespace bxtest
