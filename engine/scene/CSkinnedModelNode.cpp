@@ -77,8 +77,8 @@ CSkinnedModelNode::~CSkinnedModelNode()
 void CSkinnedModelNode::ReleaseEffectHandles()
 {
     for (IGFXEffectParameter*& p : m_parameters) ReleaseIf(p);
+    m_technique = nullptr;
     for (IGFXEffectTechnique*& t : m_techniques) ReleaseIf(t);
-    ReleaseIf(m_technique);
     m_techniqueName = nullptr;
 }
 
@@ -197,15 +197,16 @@ HRESULT CSkinnedModelNode::InitRootFrame()
 
 void CSkinnedModelNode::SelectTechnique()
 {
-    ReleaseIf(m_technique);
+    m_technique = nullptr;
     m_techniqueName = nullptr;
     if (!m_hierarchy) return;
     const int index = (m_hierarchy->HasSkin() ? 8 : 0) + (m_useDiffuse && m_hierarchy->HasTextures() ? 4 : 0) +
                       (m_useSpecular && m_hierarchy->HasSpecularMaps() ? 2 : 0) +
                       (m_useNormal && m_hierarchy->HasNormalMaps() ? 1 : 0);
     m_techniqueName = kTechniqueNames[index];
+    // No reference of its own: the effect's technique objects are shared by every node of the
+    // effect, and only the render thread changes their counts.
     m_technique = m_techniques[index];
-    if (m_technique) m_technique->AddRef();
 }
 
 HRESULT CSkinnedModelNode::Render(CScene* scene)

@@ -162,7 +162,7 @@ protected:
     uint32_t m_setCount = 0;
     IGFXEffectParameter* m_parameters[kParameterCount] = {};   // one reference each
     IGFXEffectTechnique* m_techniques[kTechniqueCount] = {};   // one reference each
-    IGFXEffectTechnique* m_technique = nullptr;                // one reference
+    IGFXEffectTechnique* m_technique = nullptr;                // one of m_techniques
     const char* m_techniqueName = nullptr;
     D3DXVECTOR4 m_lightDirection{0, -1, 0, 1};
     D3DXVECTOR4 m_lightDiffuse{0.5f, 0.5f, 0.5f, 1.0f};

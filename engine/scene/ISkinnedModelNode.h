@@ -32,7 +32,8 @@ public:
     virtual void SetLightAmbient(float r, float g, float b, float a) = 0;
     virtual void SetLightDiffuse(float r, float g, float b, float a) = 0;
     // The named frame's transform becomes transform x scaling; E_INVALIDARG without a name,
-    // E_FAIL without hierarchy or frame.
+    // E_FAIL without hierarchy or frame. The frame belongs to the model every node of it shares:
+    // scale while the render thread is not drawing the model (at set-up).
     virtual HRESULT ScaleFrame(const char* frameName, const D3DXVECTOR3* scale) = 0;
     // Scaling x transform, then the hierarchy's combined matrices are recomputed.
     virtual HRESULT ScaleFrameAndUpdate(const char* frameName, float sx, float sy, float sz) = 0;

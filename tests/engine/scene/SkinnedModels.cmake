@@ -11,3 +11,7 @@ set_property(TEST test_scene_skinned_model_nodes APPEND PROPERTY ENVIRONMENT "LP
 bx_add_test(NAME test_scene_skinned_model_draw SOURCES SkinnedModelDrawTest.cpp
   LIBS engine_render engine_scene engine_ui LABELS unit gl)
 set_property(TEST test_scene_skinned_model_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# Skinned models set up and drawn by the render thread while the game's thread changes them (also under TSan).
+bx_add_test(NAME test_scene_skinned_model_threads SOURCES SkinnedModelRenderThreadTest.cpp
+  LIBS engine_render engine_scene engine_ui LABELS unit gl threads)
+set_property(TEST test_scene_skinned_model_threads APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

@@ -1,0 +1,170 @@
+// Skinned models set up and drawn by the render thread while the game's thread asks for
+// cross-fades, map switches and track descriptions (also under TSan). Scaling a frame changes the
+// shared model and is left to set-up time.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "engine/foundation/CThread.h"
+#include "engine/render/CDrawManager.h"
+#include "engine/render/CDrawManagerTask.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/render/DrawManagerThread.h"
+#include "engine/scene/CScene.h"
+#include "engine/scene/CSkinnedModelNode.h"
+#include "platform/d3d9/SdlWindow.h"
+#include "tests/engine/scene/SceneDrawSupport.h"
+#include "tests/engine/scene/SkinnedModelDrawSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace bxtest {
+namespace {
+
+template <class Pred>
+bool WaitFor(Pred pred)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// One frame a pass on the render thread: the scene's clocks advance, the scene is drawn, done()
+// looks at the frame, and the task completes once done() said so.
+class FrameTask : public CDrawManagerTask {
+public:
+    FrameTask(CScene* scene, std::function<bool()> done) : scene_(scene), done_(std::move(done)) {}
+    const char* GetName() override { return "SkinnedModelFrameTask"; }
+    void Execute() override
+    {
+        CDrawManager* manager = GetDrawManager();
+        manager->UpdateRegisteredScenes();
+        manager->PrepareRegisteredScenes();
+        scene_->Update(1.0f / 60);
+        if (FAILED(scene_->Render())) failures.fetch_add(1);
+        frames.fetch_add(1);
+        if (done_()) {
+            finished.store(true);
+            Complete();
+        }
+    }
+    std::atomic<int> frames{0};
+    std::atomic<int> failures{0};
+    std::atomic<bool> finished{false};
+
+private:
+    CScene* scene_;
+    std::function<bool()> done_;
+};
+
+class SkinnedModelRenderThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window_ = bx::d3d9::CreateSdlWindow("skinned models, render thread", 64, 48, false);
+        ASSERT_NE(window_, nullptr);
+        manager_ = new CDrawManager;
+        manager_->SetThreaded(1);
+        SetDrawManager(manager_);
+        RegisterGameMaterials();
+        CopySkinnedModelFixtures(dir_.path() / "Gfx");
+        ASSERT_EQ(CreateResourceManager(), S_OK);
+        ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
+        for (const char* pattern : {"*.x", "*.png", "*.fx"})
+            ASSERT_EQ(AddResourceFolder((dir_.path() / "Gfx").string().c_str(), pattern), S_OK);
+        ASSERT_EQ(InitializeAnimationManager(), S_OK);
+        thread_ = new CThread(GfxThreadProc, new GfxThreadStart{window_, 64, 48, 1, 0});
+        SetGfxThread(thread_);
+        ASSERT_TRUE(thread_->Pause());
+        ASSERT_EQ(GetGfxThreadInitResult(), S_OK);
+        scene_ = CreateScene();
+        scene_->SetFlags(1);
+        scene_->SetClearColor(0, 0, 0, 1);
+        LookAtFigure(scene_->GetCamera(), 64, 48);
+        thread_->Resume();
+    }
+    void TearDown() override
+    {
+        if (thread_) {
+            EXPECT_TRUE(thread_->Stop(1));
+            SetGfxThread(nullptr);
+            delete thread_;
+        }
+        if (manager_) manager_->ReleaseAllTasks();
+        if (scene_) scene_->Destroy();
+        DestroySceneResources();
+        DestroyRenderStateManager();
+        delete manager_;
+        bx::d3d9::DestroySdlWindow(window_);
+    }
+
+    TempDir dir_;
+    HWND window_ = nullptr;
+    CDrawManager* manager_ = nullptr;
+    CThread* thread_ = nullptr;
+    CScene* scene_ = nullptr;
+};
+
+TEST_F(SkinnedModelRenderThreadTest, NodesSetUpAndDrawWhileTheGameThreadChangesThem)
+{
+    // Three figures side by side, each on its own clock; the scene owns them.
+    CSkinnedModelNode* nodes[3];
+    for (int i = 0; i < 3; ++i) {
+        nodes[i] = new CSkinnedModelNode;
+        nodes[i]->SetModelName(kWaver);
+        nodes[i]->SetAnimationFile(kWaver);
+        nodes[i]->SetEffectFile(kModelEffect);
+        nodes[i]->PlayAnimation("Idle", 0);   // remembered until the render thread made the controller
+        D3DXMATRIX place;
+        D3DXMatrixTranslation(&place, 3.0f * (i - 1), 0, 4.0f * i);
+        nodes[i]->SetLocalTransform(&place);
+        scene_->AddNode(nodes[i]);
+        ASSERT_EQ(nodes[i]->Initialize(scene_), S_OK);
+    }
+    std::atomic<int> handFrames{0};
+    IDirect3DDevice9* device = manager_->GetNativeDevice();
+    FrameTask* task = new FrameTask(scene_, [&] {
+        // Runs on the render thread: reads the frame it just drew.
+        uint32_t count = 0;
+        D3DXVECTOR2 centre;
+        if (Frame(device).Centroid(kHandColour, kColourMask, &centre) > 0) count = 1;
+        return (handFrames += static_cast<int>(count)) >= 40;
+    });
+    task->AddRef();
+    manager_->QueueTask(task);
+
+    const char* sets[] = {"Wave", "Idle"};
+    for (int i = 0; !task->finished.load(); ++i) {
+        CSkinnedModelNode* node = nodes[i % 3];
+        switch (i % 4) {
+        case 0: node->PlayAnimation(sets[(i / 4) % 2], 0.2f); break;
+        case 1: node->PlaySecondaryAnimation(sets[(i / 7) % 2], 0.1f); break;
+        case 2: node->SetUseNormalMap(i % 2); break;
+        default: {
+            std::string tracks;
+            node->DescribeTracks(&tracks);
+            node->SetAnimationSpeed(1.0f);
+            break;
+        }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        ASSERT_LT(i, 2000000);
+    }
+    ASSERT_TRUE(thread_->Pause());   // the render thread's state is ours to read now
+    EXPECT_EQ(task->failures.load(), 0);
+    EXPECT_GE(handFrames.load(), 40);
+    for (CSkinnedModelNode* node : nodes) {
+        EXPECT_NE(node->GetCurrentTechnique(), nullptr);
+        EXPECT_GE(node->GetTrackCount(), 4u);
+    }
+    task->Release();
+    thread_->Resume();
+}
+
+} // namespace
+} // namespace bxtest
