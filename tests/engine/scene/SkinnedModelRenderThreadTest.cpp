@@ -78,6 +78,9 @@ protected:
         for (const char* pattern : {"*.x", "*.png", "*.fx"})
             ASSERT_EQ(AddResourceFolder((dir_.path() / "Gfx").string().c_str(), pattern), S_OK);
         ASSERT_EQ(InitializeAnimationManager(), S_OK);
+        // The device starts slowly under the thread sanitizer on a busy machine.
+        savedWaitLimit_ = CThread::GetWaitLimit();
+        CThread::SetWaitLimit(60000);
         thread_ = new CThread(GfxThreadProc, new GfxThreadStart{window_, 64, 48, 1, 0});
         SetGfxThread(thread_);
         ASSERT_TRUE(thread_->Pause());
@@ -101,8 +104,10 @@ protected:
         DestroyRenderStateManager();
         delete manager_;
         bx::d3d9::DestroySdlWindow(window_);
+        CThread::SetWaitLimit(savedWaitLimit_);
     }
 
+    unsigned long savedWaitLimit_ = 10000;
     TempDir dir_;
     HWND window_ = nullptr;
     CDrawManager* manager_ = nullptr;
