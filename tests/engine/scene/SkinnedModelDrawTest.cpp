@@ -398,3 +398,58 @@ TEST_F(SkinnedModelDrawTest, APublicSkinnedModelDrawsAndMovesWithItsAnimation)
 
 } // namespace
 } // namespace bxtest
+
+namespace bxtest {
+namespace {
+
+// The shipped effect of the candidate scenes' scene graphics: every technique with its two passes,
+// and a lit board whose pictures show through pass 1.
+TEST_F(SkinnedModelDrawTest, TheShippedSceneEffectLightsABoardAndItsPictures)
+{
+    CCamera* camera = scene_->GetCamera();
+    camera->SetPathPose(D3DXVECTOR3(8.75f, 0.75f, -24), D3DXVECTOR3(0, 0, 1));
+    camera->Update(0.0f);
+    auto* graphic = new CSceneGraphic;
+    graphic->SetModelName(kProps);
+    graphic->SetEffectFile("gfx\\fx\\scene.fx");
+    graphic->SetLightDirection(0, 0, 1);   // from the camera's side
+    graphic->SetLightPosition0(8, 1, -30);
+    graphic->SetLightDiffuse0(0.25f, 0.25f, 0.25f, 1);
+    scene_->AddNode(graphic);
+    graphic->Initialize(scene_);
+    CTextureWrapper* picture = SolidTexture("picture.png", 0xC0, 0x40);
+    graphic->SetAttribute8Texture(picture);
+    DrawUntilReady(graphic, false);
+    EXPECT_STREQ(graphic->GetCurrentTechniqueName(), "SkinningDiffuse20");
+
+    CEffectWrapper* wrapper = resources_->GetEffect("gfx\\fx\\scene.fx", false, false);
+    ASSERT_NE(wrapper, nullptr);
+    IGFXEffect* effect = wrapper->GetEffect(true);
+    wrapper->Release();
+    ASSERT_NE(effect, nullptr);
+    for (bool skinned : {false, true})
+        for (int maps = 0; maps < 8; ++maps) {
+            const char* name = CSkinnedModelNode::TechniqueName(skinned, maps & 4, maps & 2, maps & 1);
+            IGFXEffectTechnique* technique = effect->GetTechniqueByName(name);
+            ASSERT_NE(technique, nullptr) << name;
+            EXPECT_EQ(technique->GetPassCount(), 2u) << name;
+            technique->Release();
+        }
+    effect->Release();
+
+    const Frame frame(device_);
+    // props.png (0, 128, 0) lit by ambient 0.25, the light 0.5 head-on and the lamp 0.25: all of it.
+    const uint32_t board = frame.At(static_cast<int>(std::lround(Screen(PropQuad(0)).x)),
+                                    static_cast<int>(std::lround(Screen(PropQuad(0)).y)));
+    EXPECT_EQ(board & 0xFF00FFu, 0u);
+    EXPECT_NEAR(static_cast<int>((board >> 8) & 0xFF), 128, 12);
+    const D3DXVECTOR2 at = Screen(PropQuad(8));
+    const uint32_t shown = frame.At(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+    EXPECT_NEAR(static_cast<int>(shown >> 16), 0xC0, 12);   // the picture, fully opaque, fully lit
+    EXPECT_NEAR(static_cast<int>((shown >> 8) & 0xFF), 0x40, 12);
+    EXPECT_EQ(frame.At(1, 1), 0u);
+    picture->Release();
+}
+
+} // namespace
+} // namespace bxtest
