@@ -51,6 +51,18 @@ inline void LookAtFigure(CCamera* camera, UINT width, UINT height)
     camera->Update(0.0f);
 }
 
+// Lets go of the buffers, layout and textures the last draw left bound: the device holds them,
+// and they hold the device.
+inline void UnbindDrawState(IDirect3DDevice9* device)
+{
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    device->SetVertexDeclaration(nullptr);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    for (DWORD stage = 0; stage < 8; ++stage) device->SetTexture(stage, nullptr);
+}
+
 // The whole back buffer as 0xRRGGBB values, row by row (empty when it cannot be read).
 inline std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice9* device, UINT* width, UINT* height)
 {

@@ -49,6 +49,7 @@ protected:
     }
     void TearDown() override
     {
+        if (device_) UnbindDrawState(device_);
         if (manager_) manager_->ReleaseAllTasks();
         if (scene_) scene_->Destroy();
         DestroyRenderStateManager();

@@ -62,6 +62,18 @@ private:
     std::function<bool()> done_;
 };
 
+// Lets the device go of what the last draw left bound, on the thread that holds the device.
+class UnbindTask : public CDrawManagerTask {
+public:
+    void Execute() override
+    {
+        UnbindDrawState(GetDrawManager()->GetNativeDevice());
+        done.store(true);
+        Complete();
+    }
+    std::atomic<bool> done{false};
+};
+
 class SkinnedModelRenderThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,6 +105,13 @@ protected:
     }
     void TearDown() override
     {
+        if (thread_ && !HasFatalFailure()) {
+            auto* unbind = new UnbindTask;
+            unbind->AddRef();
+            manager_->QueueTask(unbind);
+            EXPECT_TRUE(WaitFor([&] { return unbind->done.load(); }));
+            unbind->Release();
+        }
         if (thread_) {
             EXPECT_TRUE(thread_->Stop(1));
             SetGfxThread(nullptr);
