@@ -75,7 +75,9 @@ protected:
         for (int i = 0; i < 20 && !(node->GetCurrentTechnique() && (node->GetTrackCount() || !animated)); ++i)
             DrawFrame(0);
         ASSERT_NE(node->GetCurrentTechnique(), nullptr) << node->GetCurrentTechniqueName();
-        if (animated) ASSERT_GT(node->GetTrackCount(), 0u);
+        if (animated) {
+            ASSERT_GT(node->GetTrackCount(), 0u);
+        }
         DrawFrame(0);   // spends the start value of the clocks
     }
     void DrawFrame(float elapsed)
@@ -215,7 +217,7 @@ TEST_F(SkinnedModelDrawTest, MidCrossFadeTheHandLiesStrictlyBetweenItsPoses)
     CSkinnedModelNode* node = AddNode(kWaver, "Idle");
     DrawUntilReady(node);
     const D3DXVECTOR2 shoulder = Screen(D3DXVECTOR3(1, 2, 0));
-    D3DXVECTOR2 idle;
+    D3DXVECTOR2 idle(0, 0);
     ASSERT_GT(Frame(device_).Centroid(kHandColour, kColourMask, &idle), 0);
     const D3DXVECTOR2 offset = idle - Screen(HandCentre(PoseFigure(0, 0)));
     EXPECT_LT(D3DXVec2Length(&offset), 1.0f);
@@ -227,12 +229,12 @@ TEST_F(SkinnedModelDrawTest, MidCrossFadeTheHandLiesStrictlyBetweenItsPoses)
     EXPECT_NEAR(angle(idle), 0.0f, 5.0f);
     ASSERT_EQ(node->PlayAnimation("Wave", 1.0f), S_OK);
     DrawFrame(0.5f);
-    D3DXVECTOR2 middle;
+    D3DXVECTOR2 middle(0, 0);
     ASSERT_GT(Frame(device_).Centroid(kHandColour, kColourMask, &middle), 0);
     EXPECT_GT(angle(middle), 20.0f);
     EXPECT_LT(angle(middle), 75.0f);
     DrawFrame(1.0f);   // the fade is over: Wave alone, arm straight up
-    D3DXVECTOR2 raised;
+    D3DXVECTOR2 raised(0, 0);
     ASSERT_GT(Frame(device_).Centroid(kHandColour, kColourMask, &raised), 0);
     EXPECT_GT(angle(raised), 85.0f);
 }
@@ -389,8 +391,11 @@ TEST_F(SkinnedModelDrawTest, APublicSkinnedModelDrawsAndMovesWithItsAnimation)
     DrawFrame(0);
     const Frame before(device_);
     EXPECT_GT(covered(before), 20);
-    for (uint32_t p : before.pixels)
-        if (p) ASSERT_EQ(p, 0x808000u | Tint(9)) << "no picture: the plain skinned technique";
+    for (uint32_t p : before.pixels) {
+        if (p) {
+            ASSERT_EQ(p, 0x808000u | Tint(9)) << "no picture: the plain skinned technique";
+        }
+    }
     DrawFrame(0.3f);
     const Frame after(device_);
     EXPECT_GT(covered(after), 20);

@@ -155,7 +155,7 @@ TEST_F(SkinnedModelRenderThreadTest, NodesSetUpAndDrawWhileTheGameThreadChangesT
     FrameTask* task = new FrameTask(scene_, [&] {
         // Runs on the render thread: reads the frame it just drew.
         uint32_t count = 0;
-        D3DXVECTOR2 centre;
+        D3DXVECTOR2 centre(0, 0);
         if (Frame(device).Centroid(kHandColour, kColourMask, &centre) > 0) count = 1;
         return (handFrames += static_cast<int>(count)) >= 40;
     });
