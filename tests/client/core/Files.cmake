@@ -8,9 +8,9 @@ bx_add_test(NAME test_client_avatar
   SOURCES AvatarTest.cpp ClientStandIns.cpp ClientTestSupport.cpp HttpPosterSupport.cpp
   LIBS client_core bx_test_web_service LABELS server threads)
 # Saved games: the list, loading, fetching, deleting, and saves through the saved-game worker
-# (a stand-in until it is built, with the overlay's window recording its texts).
+# (the overlay's message window a stand-in that records its texts).
 bx_add_test(NAME test_client_saved_games
-  SOURCES SavedGamesTest.cpp SaveGameThreadStandIn.cpp SessionStandIns.cpp ClientStandIns.cpp ClientTestSupport.cpp
+  SOURCES SavedGamesTest.cpp OverlayMessageWindowStandIn.cpp SessionStandIns.cpp ClientStandIns.cpp ClientTestSupport.cpp
           HttpPosterSupport.cpp
   LIBS client_core bx_test_web_service LABELS server threads)
 # The saved-game and upload reply readers under libFuzzer.

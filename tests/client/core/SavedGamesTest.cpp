@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "SaveGameThreadStandIn.h"
+#include "OverlayMessageWindowStandIn.h"
 #include "SessionFixture.h"
 #include "client/core/CQPL_FileUploaderThread.h"
 #include "client/core/CQPL_SaveGameThread.h"
@@ -185,6 +185,7 @@ TEST_F(SavedGames, ASaveUploadsItsFilesAndRecordsThem)
     EXPECT_EQ(ElementText(saves[0], "ImageFileID"), std::to_string(worker->Files()[1].FileID));
     EXPECT_EQ(ElementText(saves[0], "IsSaveGameFileUpdated"), "false");
     EXPECT_EQ(ElementText(saves[0], "Name"), "Before the convention");
+    EXPECT_EQ(ElementText(saves[0], "Description"), "July");
     EXPECT_EQ(Overlay().Take(), std::vector<std::string>{"Save game succeeded."});
     ASSERT_EQ(client->SavedGames().size(), 1u);
     EXPECT_EQ(client->SavedGames()[0].Files.size(), 2u);
@@ -215,6 +216,12 @@ TEST_F(SavedGames, ASecondSaveWhileOneRunsIsRefusedAndAFailedSaveIsReported)
     ASSERT_EQ(client->StartSaveGameUpload(u"three", u"", {File("save.dat", 2, 1000)}, 0), 1);
     AwaitSave();
     EXPECT_EQ(Overlay().Take(), std::vector<std::string>{"Save game failed. Please try again."});
+    // A quiet save that the service refuses shows nothing, then or when the next save replaces it.
+    service.script("SaveGame", refused);
+    ASSERT_EQ(client->StartSaveGameUpload(u"quiet", u"", {File("save.dat", 2, 1000)}, 1), 1);
+    AwaitSave();
+    EXPECT_NE(static_cast<CQPL_SaveGameThread*>(client->ThreadInSlot(QPL_CLIENT::kSavedGameSlot))->GetSaveResult(), 0);
+    EXPECT_TRUE(Overlay().Take().empty());
 
     // An unfinished save is cancelled and reported when the next save replaces it.
     Json::Value failing;

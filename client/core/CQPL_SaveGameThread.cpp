@@ -1,31 +1,23 @@
-// Stand-in for the saved-game worker: notes the save file's and the picture's ids, records the
-// saved game with GetSavedGame and SaveGame, and "shows" its texts in a recorded window.
-#include "SaveGameThreadStandIn.h"
-
+// The saved-game worker's hooks: the ids of the uploaded save and picture, the SaveGame step that
+// records them, and the outcome shown to the user (in the overlay and the log).
 #include "client/core/CQPL_SaveGameThread.h"
+
+#include "client/core/OverlayMessageWindow.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/SavedGameDataRecord.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
-
-namespace clienttest {
-
-OverlayTexts& Overlay()
-{
-    static OverlayTexts texts;
-    return texts;
-}
-
-} // namespace clienttest
 
 namespace {
 
-void Show(const char16_t* key, const char16_t* fallback)
+void ShowOutcome(const char16_t* key, const char16_t* fallback)
 {
-    std::u16string text = fallback;
-    if (QPL_CLIENT* client = GetQPLClient())
-        client->GetLocalizedMessage(key, text, fallback);
-    std::lock_guard<std::mutex> hold(clienttest::Overlay().lock);
-    clienttest::Overlay().shown.push_back(ToUtf8(text.c_str()));
+    std::u16string text;
+    QPL_CLIENT* client = GetQPLClient();
+    if (!client || !client->GetLocalizedMessage(key, text, fallback))
+        text = fallback;
+    DebugMessage("%s\n", ToUtf8(text.c_str()).c_str());
+    ShowOverlayMessageWindow(text);
 }
 
 } // namespace
@@ -53,8 +45,13 @@ void CQPL_SaveGameThread::OnFileUploaded(FileDataRecord& file)
 void CQPL_SaveGameThread::OnAllFilesUploaded()
 {
     QPL_CLIENT* client = GetQPLClient();
-    if (!client)
+    if (!client) {
+        m_failureReported = 1;
+        if (!m_quiet)
+            ShowOutcome(u"SaveGameFailed", u"Save game failed. Please try again.");
         return;
+    }
+    // A game without a saved game yet is no failure: its save is recorded as a new one.
     SavedGameDataRecord record;
     const bool existing = client->GetSavedGame(m_gameID, record) == 0;
     if (!Name().empty())
@@ -64,16 +61,17 @@ void CQPL_SaveGameThread::OnAllFilesUploaded()
     m_saveResult = client->SaveGame(m_saveGameFileID, m_imageFileID, existing, record);
     if (m_saveResult == 0) {
         if (!m_quiet)
-            Show(u"SaveGameSucceeded", u"Save game succeeded.");
-    } else {
-        m_failureReported = 1;
-        if (!m_quiet)
-            Show(u"SaveGameFailed", u"Save game failed. Please try again.");
+            ShowOutcome(u"SaveGameSucceeded", u"Save game succeeded.");
+        return;
     }
+    // Reported here, whether quiet or not, so that the deletion reports nothing more.
+    m_failureReported = 1;
+    if (!m_quiet)
+        ShowOutcome(u"SaveGameFailed", u"Save game failed. Please try again.");
 }
 
 void CQPL_SaveGameThread::OnUploadFailed()
 {
     if (!m_quiet)
-        Show(u"SaveGameFailed", u"Save game failed. Please try again.");
+        ShowOutcome(u"SaveGameFailed", u"Save game failed. Please try again.");
 }

@@ -1,5 +1,4 @@
-// Stand-in for the saved-game worker until it is built, and for the overlay's message window:
-// the worker's hooks as the save needs them, the texts it would show recorded.
+// Stand-in for the overlay's message window: the texts it was asked to show, recorded.
 #pragma once
 
 #include <mutex>
