@@ -1192,4 +1192,80 @@ QPL_API int32_t QPLGetOnlineStatusMessageW(_QPL_OnlineStatusW* status);
 QPL_API int32_t QPLGetOnlineStatusMessageExA(_QPL_OnlineStatusExA* status);
 QPL_API int32_t QPLGetOnlineStatusMessageExW(_QPL_OnlineStatusExW* status);
 
+/*
+ * Saved games kept on the service. Without a client every export gives 0 (the two limits
+ * excepted).
+ *
+ * QPLSaveGame...: starts the upload of a save's files on a thread of the library and returns
+ * at once: 1 when it started, 0 without files (a null array or a count of 0) or while the
+ * previous save still runs. Each file's Data (DataSize bytes) is copied; a file without Data is
+ * read from the path its FileName gives. A description keeps its first
+ * QPLGetMaxFileDescriptionLength() characters. The outcome is shown in the overlay (unless
+ * Quiet) and logged, never returned.
+ * QPLLoadGameEx...: on success *out is a new saved game (release it with
+ * QPLFreeSavedGameDataEx...(out, 1)); on failure *out is left as it was.
+ * QPLGetSaveGameListEx...: Page counts from 1 (0 means 1); PageSize 0 means 100 and is cut to
+ * QPLGetLibraryMaxPageSize(). Page 1 starts the list anew; every later page is added to it,
+ * and *array holds every saved game listed since page 1 (null and 0 for none); *remaining (may
+ * be null) the saved games after this page. Release with QPLFreeSavedGameDataListEx...(array,
+ * count, 1). Each saved game owns its GameData, Players and Files (whose Data is always null).
+ * QPLGetSaveGameListAsXML...: the same request; *xml the reply document as a new text (release
+ * with QPLFreeStringA/W), null for an empty reply; *length (may be null) its length in bytes (A)
+ * or characters (W) without the terminator.
+ */
+QPL_API uint32_t QPLGetMaxFileDescriptionLength(void);
+QPL_API uint32_t QPLGetLibraryMaxPageSize(void);
+QPL_API int32_t QPLSaveGameExA(const char* name, const char* description, const _QPL_FileDataExA* files,
+                               uint32_t fileCount);
+QPL_API int32_t QPLSaveGameExW(const char16_t* name, const char16_t* description, const _QPL_FileDataExW* files,
+                               uint32_t fileCount);
+QPL_API int32_t QPLSaveGameWithOptionsExA(const _QPL_SaveGameOptionsExA* options, const _QPL_FileDataExA* files,
+                                          uint32_t fileCount);
+QPL_API int32_t QPLSaveGameWithOptionsExW(const _QPL_SaveGameOptionsExW* options, const _QPL_FileDataExW* files,
+                                          uint32_t fileCount);
+QPL_API int32_t QPLLoadGameExA(uint32_t gameID, _QPL_SavedGameDataExA** out);
+QPL_API int32_t QPLLoadGameExW(uint32_t gameID, _QPL_SavedGameDataExW** out);
+QPL_API int32_t QPLDeleteSaveGame(uint32_t gameID);
+QPL_API int32_t QPLGetSaveGameListExA(const _QPL_LibraryListRequestParamsExA* params, _QPL_SavedGameDataExA** array,
+                                      uint32_t* count, uint32_t* remaining);
+QPL_API int32_t QPLGetSaveGameListExW(const _QPL_LibraryListRequestParamsExW* params, _QPL_SavedGameDataExW** array,
+                                      uint32_t* count, uint32_t* remaining);
+QPL_API int32_t QPLGetSaveGameListAsXMLA(const _QPL_LibraryListRequestParamsExA* params, char** xml, uint32_t* length,
+                                         uint32_t* remaining);
+QPL_API int32_t QPLGetSaveGameListAsXMLW(const _QPL_LibraryListRequestParamsExW* params, char16_t** xml,
+                                         uint32_t* length, uint32_t* remaining);
+
+/*
+ * Files, downloads and the session token.
+ *
+ * QPLVerifyInternetConnected: 1 when one of the library's connection-check addresses accepts
+ * a connection (tried in order; see NORVASK_CONNECTION_CHECK_URLS), else 0. Needs no client.
+ * QPLGetProtectedURL...: the download address of a protected file of the service; 1 with *url a
+ * new text (release with QPLFreeStringA/W) and *length (may be null) its length in bytes (A) or
+ * characters (W), or 1 with *url null when the service names no address; 0 on failure.
+ * QPLRequestFileDownload...: downloads URL, blocking the caller (the progress callback runs on
+ * its thread). With Folder and FileName (or a Folder alone: the last part of the URL, made
+ * safe, is the name) the body is written to that file; else it is kept in memory. A Folder of
+ * QPL_MAX_FOLDER_CHARS characters or more is refused (0). When both block and length are given,
+ * *block receives the bytes (read back from the file when one was written) and *length their
+ * number; release the block with QPLFreeDownloadedBlock. Otherwise nothing is handed out and
+ * bytes received into memory are released at once. The service's login goes only to the
+ * service's own origin.
+ * QPLGetToken...: copies the session token with its terminator into buffer, which must hold
+ * QPL_TOKEN_BUFFER_CHARS characters (bytes for A, char16_t for W); before a login the token is
+ * empty. 0 without a client, for a null buffer, or when the token with its terminator would not
+ * fit (nothing written then).
+ */
+#define QPL_MAX_FOLDER_CHARS 260
+#define QPL_TOKEN_BUFFER_CHARS 1024
+QPL_API int32_t QPLVerifyInternetConnected(void);
+QPL_API int32_t QPLGetProtectedURLA(const char* fileName, char** url, uint32_t* length);
+QPL_API int32_t QPLGetProtectedURLW(const char16_t* fileName, char16_t** url, uint32_t* length);
+QPL_API int32_t QPLRequestFileDownloadA(const _QPL_FileRequestA* request, void** block, uint32_t* length);
+QPL_API int32_t QPLRequestFileDownloadW(const _QPL_FileRequestW* request, void** block, uint32_t* length);
+QPL_API int32_t QPLRequestFileDownloadExA(const _QPL_FileRequestExA* request, void** block, uint32_t* length);
+QPL_API int32_t QPLRequestFileDownloadExW(const _QPL_FileRequestExW* request, void** block, uint32_t* length);
+QPL_API int32_t QPLGetTokenA(char* buffer);
+QPL_API int32_t QPLGetTokenW(char16_t* buffer);
+
 #endif /* NORVASK_H */

@@ -105,6 +105,6 @@ ProtectedURLReply ReadProtectedURLReply(const std::u16string& reply)
         return out;
     const pug::xml_node document = parser.document();
     out.header = ReadReplyHeader(document);
-    GetChildElementText(document, u"URL", out.url);
+    out.hasURL = GetChildElementText(document, u"URL", out.url) || !document.first_element_by_name("URL").empty();
     return out;
 }

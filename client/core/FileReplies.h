@@ -44,5 +44,6 @@ CompleteUploadReply ReadCompleteUploadReply(const std::u16string& reply);
 struct ProtectedURLReply {
     ReplyHeader header;
     std::u16string url;                // the enciphered text; empty when missing
+    bool hasURL = false;               // the element is there (perhaps empty: no address)
 };
 ProtectedURLReply ReadProtectedURLReply(const std::u16string& reply);

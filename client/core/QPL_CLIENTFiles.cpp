@@ -130,6 +130,9 @@ int QPL_CLIENT::GetProtectedURL(std::u16string& url, const std::u16string& file)
     const int mapped = MapAndLog(read.header);
     if (mapped != 0)
         return mapped;
+    // An empty URL element: the service names no address for the file.
+    if (read.hasURL && read.url.empty())
+        return 0;
     std::u16string deciphered;
     if (read.url.empty() || DecryptString(read.url.c_str(), deciphered) != S_OK || deciphered.empty())
         return -1;

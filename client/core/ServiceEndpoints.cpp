@@ -27,6 +27,29 @@ bool IsHostCharacter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
+// One to four blank-separated URLs of the http or https scheme, none longer than 2048 bytes.
+bool ParseConnectionCheckURLs(const std::string& text, std::vector<std::u16string>& out)
+{
+    out.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        size_t end = i;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t')
+            ++end;
+        if (end > i) {
+            const std::string url = text.substr(i, end - i);
+            const bool scheme = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+            if (!scheme || url.size() > 2048 || out.size() == 4)
+                return false;
+            out.push_back(Wide(url));
+        }
+        i = end;
+    }
+    return !out.empty();
+}
+
 } // namespace
 
 bool IsValidServiceHost(const std::string& host)
@@ -47,6 +70,8 @@ ServiceSettings DefaultServiceSettings()
     s.credentialDomain = u"TIDEWELL-PLATFORM-AUTH";
     s.testNatHost = u"nat-test.tidewell.net";
     s.natFacilitatorHost = u"nat.tidewell.net";
+    s.connectionCheckURLs = {u"http://www.tidewell.net/", u"http://reactor.tidewell.net/", u"http://www.debian.org/",
+                             u"http://www.wikipedia.org/"};
     return s;
 }
 
@@ -87,6 +112,13 @@ ServiceSettings ServiceSettingsFromEnvironment()
             s.natFacilitatorHost = Wide(value);
         else
             TimeStampedLogLine("QPL: NORVASK_NAT_FACILITATOR_HOST refused (not a host name)");
+    }
+    if (ReadEnvironment("NORVASK_CONNECTION_CHECK_URLS", value)) {
+        std::vector<std::u16string> urls;
+        if (ParseConnectionCheckURLs(value, urls))
+            s.connectionCheckURLs = urls;
+        else
+            TimeStampedLogLine("QPL: NORVASK_CONNECTION_CHECK_URLS refused (not one to four http or https URLs)");
     }
     return s;
 }

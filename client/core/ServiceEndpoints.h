@@ -10,10 +10,13 @@
 //   NORVASK_CREDENTIAL_DOMAIN       the platform's credential domain of application logins
 //   NORVASK_TEST_NAT_HOST           the NAT host of the test environment
 //   NORVASK_NAT_FACILITATOR_HOST    the facilitator used when the service lists none
+//   NORVASK_CONNECTION_CHECK_URLS   the internet connection test's addresses: one to four
+//                                   http:// or https:// URLs separated by blanks
 // A value out of range is refused with a log line and the default stays.
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct ServiceSettings {
     std::string host;
@@ -22,6 +25,9 @@ struct ServiceSettings {
     std::u16string credentialDomain;
     std::u16string testNatHost;
     std::u16string natFacilitatorHost;
+    // The internet connection test's addresses, tried in order (four by default: two of the
+    // service's makers, then two well-known public sites).
+    std::vector<std::u16string> connectionCheckURLs;
 };
 
 // The built-in defaults.

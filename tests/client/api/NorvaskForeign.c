@@ -62,6 +62,10 @@ enum Shape {
     POST,          /* (text, text, structure pointer out, structure pointer out): 0, outs untouched */
     MESSAGES,      /* (text, structure pointer out, frequency out): 0, outs untouched */
     STATUS_STRUCT, /* (the caller's structure): 0, untouched */
+    /* saved games, files, downloads and the token: without a client */
+    LIMIT,         /* () -> a fixed limit, not 0 */
+    DOWNLOAD,      /* (request, block out, length out): 0, outs untouched */
+    BUFFER,        /* (the caller's buffer): 0, untouched */
 };
 
 struct Row {
@@ -198,6 +202,18 @@ static const struct Row kRows[] = {
     {"QPLGetUserOnlineStatus", ZERO},
     {"QPLGetOnlineStatusMessageA", STATUS_STRUCT}, {"QPLGetOnlineStatusMessageW", STATUS_STRUCT},
     {"QPLGetOnlineStatusMessageExA", STATUS_STRUCT}, {"QPLGetOnlineStatusMessageExW", STATUS_STRUCT},
+    /* saved games */
+    {"QPLGetMaxFileDescriptionLength", LIMIT}, {"QPLGetLibraryMaxPageSize", LIMIT},
+    {"QPLSaveGameExA", ZEROS}, {"QPLSaveGameExW", ZEROS},
+    {"QPLSaveGameWithOptionsExA", ZEROS}, {"QPLSaveGameWithOptionsExW", ZEROS},
+    {"QPLLoadGameExA", PROFILE}, {"QPLLoadGameExW", PROFILE}, {"QPLDeleteSaveGame", ID_CALL},
+    {"QPLGetSaveGameListExA", ZEROS}, {"QPLGetSaveGameListExW", ZEROS},
+    {"QPLGetSaveGameListAsXMLA", ZEROS}, {"QPLGetSaveGameListAsXMLW", ZEROS},
+    /* files, downloads and the session token */
+    {"QPLVerifyInternetConnected", CODE}, {"QPLGetProtectedURLA", ZEROS}, {"QPLGetProtectedURLW", ZEROS},
+    {"QPLRequestFileDownloadA", DOWNLOAD}, {"QPLRequestFileDownloadW", DOWNLOAD},
+    {"QPLRequestFileDownloadExA", DOWNLOAD}, {"QPLRequestFileDownloadExW", DOWNLOAD},
+    {"QPLGetTokenA", BUFFER}, {"QPLGetTokenW", BUFFER},
 };
 
 static int failures = 0;
@@ -420,6 +436,23 @@ static void Sweep(const struct Row* row, AnyFn fn)
     }
     case STATUS_STRUCT:
         EXPECT(((Fn1)fn)(NULL) == 0, n, "null structure");
+        Fill(99);
+        EXPECT(((Fn1)fn)(buffer) == 0 && buffer[0] == 99 && CanaryIntact(), n, "no client, untouched");
+        break;
+    case LIMIT:
+        EXPECT(((FnU)fn)() > 0, n, "a limit, not 0");
+        break;
+    case DOWNLOAD: {
+        void* block = foreign;
+        uint32_t length = 7;
+        Fill(0);
+        EXPECT(((int32_t (*)(const void*, void**, uint32_t*))fn)(buffer, &block, &length) == 0 && block == foreign &&
+                   length == 7, n, "no client, outs untouched");
+        EXPECT(((int32_t (*)(const void*, void**, uint32_t*))fn)(NULL, NULL, NULL) == 0, n, "nulls");
+        break;
+    }
+    case BUFFER:
+        EXPECT(((Fn1)fn)(NULL) == 0, n, "null buffer");
         Fill(99);
         EXPECT(((Fn1)fn)(buffer) == 0 && buffer[0] == 99 && CanaryIntact(), n, "no client, untouched");
         break;
