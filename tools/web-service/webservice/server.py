@@ -698,6 +698,8 @@ def _c_expire(service, spec):
 def _c_file(service, spec):
     data = base64.b64decode(spec.get("data_base64", ""), validate=True)
     file_id = service.model.add_file(spec.get("name", "file"), data)
+    if "type" in spec:
+        service.model.files[file_id]["type"] = int(spec["type"])
     if spec.get("avatar_of"):
         account = service.model.find_account(spec["avatar_of"])
         if account is None:
