@@ -3,6 +3,7 @@
 #include "client/core/CQPL_FileUploaderThread.h"
 
 #include "client/core/CHttpPoster.h"
+#include "client/core/OverlayMessageWindow.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/UploadChunks.h"
 #include "engine/foundation/DebugLog.h"
@@ -107,8 +108,8 @@ void CQPL_FileUploaderThread::OnUploadFailed()
     QPL_CLIENT* client = GetQPLClient();
     if (!client || !client->GetLocalizedMessage(u"FileUploadFailed", text, fallback.c_str()))
         text = fallback;
-    // The overlay's message window is not part of this library build: the report goes to the log.
     DebugMessage("%s\n", ToUtf8(text.c_str()).c_str());
+    ShowOverlayMessageWindow(text);
 }
 
 int CQPL_FileUploaderThread::DoWork(uint32_t)

@@ -1,6 +1,7 @@
 // Fuzz target: documents of any shape; every element of the document goes to every reader of
 // a reply element (titles, accounts, friends, chat rooms and messages, additional content,
-// achievements, tournaments, teams, entities, the upload state, file properties), to the client's
+// achievements, tournaments, teams, entities, the upload state, file properties, saved games with
+// their game, players and files), to the client's
 // account, friends and chat readers and its tournament record, and each record is converted and
 // released. The whole document also goes to the Login reply reader and the game reply reader, and
 // the game it leaves is converted into the game and player structures and released.
@@ -17,6 +18,7 @@
 #include "client/api/FriendRecord.h"
 #include "client/api/GameStructures.h"
 #include "client/api/PlayerStructures.h"
+#include "client/api/SavedGameStructures.h"
 #include "client/api/MessageDataRecord.h"
 #include "client/api/ReplyElement.h"
 #include "client/api/StructRelease.h"
@@ -26,6 +28,7 @@
 #include "client/core/FileDataRecord.h"
 #include "client/core/LoginReply.h"
 #include "client/core/QPL_CLIENT.h"
+#include "client/core/SavedGameDataRecord.h"
 #include "client/core/SocialReplies.h"
 #include "client/core/UploadStateRecord.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
@@ -97,6 +100,19 @@ void ReadElement(pug::xml_node element)
 
     FileDataRecord file;
     file.ApplyProperties(bucket);
+
+    SavedGameDataRecord saved;
+    saved.ReadFromXML(element);
+    SavedGameDataRecord savedCopy = saved;
+    _QPL_SavedGameDataExA savedA{};
+    savedA.Size = sizeof savedA;
+    ConvertSavedGameRecord(savedCopy, &savedA);
+    ReleaseStructure(kSavedGameDataExA, &savedA, ReleaseMode::Never, 0, "fuzz");
+    _QPL_SavedGameDataExW savedW{};
+    savedW.Size = sizeof savedW;
+    ConvertSavedGameRecord(saved, &savedW);
+    ReleaseStructure(kSavedGameDataExW, &savedW, ReleaseMode::Never, 0, "fuzz");
+    (void)saved.FindFileByID(savedW.FileCount);
 
     // Never destroyed: its end would say goodbye to a service.
     static QPL_CLIENT* client = new QPL_CLIENT;

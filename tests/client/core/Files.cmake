@@ -13,6 +13,8 @@ bx_add_test(NAME test_client_saved_games
   SOURCES SavedGamesTest.cpp OverlayMessageWindowStandIn.cpp SessionStandIns.cpp ClientStandIns.cpp ClientTestSupport.cpp
           HttpPosterSupport.cpp
   LIBS client_core bx_test_web_service LABELS server threads)
+# The saved-game record as a reply fills it, its files by index, and its copies.
+bx_add_test(NAME test_client_saved_game_record SOURCES SavedGameRecordTest.cpp LIBS client_core LABELS unit)
 # The saved-game and upload reply readers under libFuzzer.
 bx_add_fuzz(NAME fuzz_client_file_replies SOURCES FileRepliesFuzz.cpp LIBS client_core
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/file_replies)

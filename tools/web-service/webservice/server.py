@@ -697,6 +697,10 @@ def _c_expire(service, spec):
 
 def _c_file(service, spec):
     data = base64.b64decode(spec.get("data_base64", ""), validate=True)
+    repeat = int(spec.get("repeat", 1))
+    if repeat < 1 or len(data) * repeat > 256 << 20:
+        raise ValueError("repeat must make a file of at most 256 MiB")
+    data *= repeat
     file_id = service.model.add_file(spec.get("name", "file"), data)
     if "type" in spec:
         service.model.files[file_id]["type"] = int(spec["type"])
