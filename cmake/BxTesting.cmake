@@ -18,6 +18,8 @@ function(_bx_test_environment out name)
     "SDL_VIDEODRIVER=offscreen"
     "SDL_AUDIODRIVER=dummy"
     "BX_MESSAGEBOX=stderr"
+    # No test may reach the internet: the library's connection check asks a closed loopback port.
+    "NORVASK_CONNECTION_CHECK_URLS=http://127.0.0.1:9/"
     "BX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     "BX_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
