@@ -48,9 +48,13 @@ HRESULT CEffectWrapper::ReleaseObject()
 
 HRESULT CEffectWrapper::Reload()
 {
-    if (IsLoaded()) return S_OK;
     CDrawManager* manager = GetDrawManager();
-    return manager ? manager->LoadEffect(this) : E_FAIL;
+    if (!manager) return E_FAIL;
+    if (!IsLoaded()) return manager->LoadEffect(this);
+    // A loaded effect asked to reload has lived through a reset its owner missed: the draw
+    // manager's reset hook brings the device's dependants (cursor image, fonts) back with it.
+    manager->OnDeviceReset();
+    return S_OK;
 }
 
 HRESULT CEffectWrapper::Invalidate()

@@ -20,7 +20,7 @@ public:
     HRESULT Restore() override;          // reset-device call, then the saved bindings again
     HRESULT Invalidate() override;       // saves managed bindings, then the lost-device call
     HRESULT ReleaseObject() override;
-    HRESULT Reload() override;           // 0 without work while loaded
+    HRESULT Reload() override;           // loads; when loaded, runs the draw manager's reset hook
 
     // Keeps a reference to the effect (null unloads) and clears the reset flag.
     void SetLoadedEffect(IGFXEffect* effect);

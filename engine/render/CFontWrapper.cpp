@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/render/FontFaceMap.h"
 
 size_t Utf8CharLength(unsigned char lead)
 {
@@ -45,7 +46,8 @@ void CFontWrapper::MakeFontName(std::string* name, D3DXFONT_DESCA* description, 
         description->OutputPrecision = 0;
         description->Quality = 5;
         description->PitchAndFamily = 2;
-        std::snprintf(description->FaceName, sizeof(description->FaceName), "%s", face);
+        // The name keeps the face asked for; the layer is asked for its shipped stand-in.
+        std::snprintf(description->FaceName, sizeof(description->FaceName), "%s", MapFontFace(face));
     }
     if (name) {
         char buffer[128];

@@ -11,6 +11,7 @@
 #include "engine/render/CResourceManager.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/render/CVertexBufferWrapper.h"
+#include "engine/ui/CKVObjectDef.h"
 #include "engine/render/PixelFormatUtility.h"
 #include "engine/render/ResourceTasks.h"
 #include "engine/ui/CMWinNode.h"
@@ -110,6 +111,36 @@ std::string CTexturePainter::ResolveImageName(const char* name)
     if (path.empty()) return name;
     m_resolvedName = path;
     return m_resolvedName;
+}
+
+void CTexturePainter::SetupFromObjectDef(const CKVObjectDef* definition, uint32_t* mask)
+{
+    if (!definition) return;
+    const KVImageLayout layout = definition->GetImageLayout();
+    for (int i = 0; i < 10; ++i) m_layout.values[i] = layout.values[i];
+    m_layout.rotation = layout.rotation;
+    m_layout.extra = layout.extra;
+    uint32_t bits = mask ? *mask : 0;
+    // White with the state's opacity in the alpha byte.
+    auto white = [](uint32_t alpha) { return ((alpha & 0xFFu) << 24) | 0x00FFFFFFu; };
+    for (uint32_t state = 1; state <= 4; ++state) {
+        const std::string name = definition->GetStateImageName(state);
+        if (name.empty()) continue;
+        const uint32_t alpha = definition->GetStateAlpha(state);
+        if (alpha == 0) continue;
+        bits |= 1u << (state - 1);
+        CreateStateTexture(name.c_str(), state, white(alpha));
+    }
+    const uint32_t extra = definition->GetExtraStateCount();
+    if (extra > 0) {
+        bits |= 0x10u;
+        for (uint32_t state = 6; state < 6 + extra; ++state) {
+            const std::string name = definition->GetStateImageName(state);
+            if (!name.empty()) CreateStateTexture(name.c_str(), state, white(definition->GetStateAlpha(state)));
+        }
+    }
+    if (mask) *mask = bits;
+    m_stateMask = bits;
 }
 
 HRESULT CTexturePainter::CreateStateTexture(const char* imageName, uint32_t state, uint32_t colour)

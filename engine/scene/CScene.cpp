@@ -9,6 +9,7 @@
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CRenderStateManager.h"
 #include "engine/render/CResourceManager.h"
+#include "engine/render/DepthOrder.h"
 #include "engine/render/IRenderer.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CSceneNode.h"
@@ -300,18 +301,17 @@ void CScene::SortDeferredNodes()
     D3DXVECTOR3 eye, lookAt;
     camera->GetEye(&eye);
     camera->GetLookAt(&lookAt);
-    const D3DXVECTOR3 d = lookAt - eye;
-    const float lengthSq = D3DXVec3LengthSq(&d);
+    const BX::DepthOrder order(false, GFXVector3{eye.x, eye.y, eye.z}, GFXVector3{lookAt.x, lookAt.y, lookAt.z});
     auto key = [&](ISceneNode* node) {
-        if (!node || lengthSq == 0.0f) return 0.0f;
+        if (!node) return 0.0f;
         D3DXMATRIX world;
         node->GetWorldTransform(&world);
-        const D3DXVECTOR3 p(world._41 - eye.x, world._42 - eye.y, world._43 - eye.z);
-        return D3DXVec3Dot(&p, &d) / lengthSq;
+        return order.Depth(GFXVector3{world._41, world._42, world._43});
     };
     std::vector<std::pair<float, ISceneNode*>> keyed;
     keyed.reserve(m_deferred.size());
     for (ISceneNode* node : m_deferred) keyed.emplace_back(key(node), node);
+    // Nearest along the view direction first; the keys are taken once, not per comparison.
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i) m_deferred[i] = keyed[i].second;

@@ -2,6 +2,7 @@
 #include "engine/ui/CKVObjectDef.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/ui/CKVPackManager.h"
@@ -146,6 +147,69 @@ KVTilingDef CKVObjectDef::GetTiling() const
     tiling.tileY = source->HasProperty("TILEY");
     tiling.stretchY = source->HasProperty("STRETCHY");
     return tiling;
+}
+
+KVImageLayout CKVObjectDef::GetImageLayout() const
+{
+    const KVTilingDef tiling = GetTiling();
+    KVImageLayout layout;
+    int32_t* v = layout.values;
+    v[0] = tiling.startX;
+    v[1] = tiling.startY;
+    v[2] = tiling.endX;
+    v[3] = tiling.endY;
+    v[4] = (tiling.endX > 0 && !tiling.tileX) ? 1 : 0;   // sliced: stretched between the ends
+    v[5] = (tiling.endY > 0 && !tiling.tileY) ? 1 : 0;
+    v[6] = tiling.tileX ? 1 : 0;
+    v[7] = tiling.tileY ? 1 : 0;
+    v[8] = tiling.stretchX ? 1 : 0;
+    v[9] = tiling.stretchY ? 1 : 0;
+    const char* rotation = GetString("ROTATION", static_cast<const char*>(nullptr));
+    if (rotation) layout.rotation = static_cast<float>(std::strtod(rotation, nullptr) * 3.14159265358979323846 / 180.0);
+    return layout;
+}
+
+std::string CKVObjectDef::GetStateImageName(uint32_t state) const
+{
+    const char* image = nullptr;
+    switch (state) {
+    case 1: image = GetEventImage("Mouse away", false); if (!image) image = GetEventImage("Default", true); break;
+    case 2: image = GetEventImage("Mouse down", true); break;
+    case 3: image = GetEventImage("Mouse over", true); break;
+    case 4: image = GetEventImage("Hide", true); break;
+    default:
+        if (state >= 6) image = GetCustomEventImage(state - 6);
+        break;
+    }
+    return image ? image : "";
+}
+
+uint32_t CKVObjectDef::GetStateAlpha(uint32_t state) const
+{
+    auto percent = [this](const char* event) { return GetEventInt(event, "ALPHAVALUE1", 100, 0); };
+    int32_t p = 0;
+    if (state == 1 || state == 4) {
+        int32_t base = percent("Mouse away");
+        if (base == 0) base = percent("Default");
+        p = base;
+        if (state == 4 && EventHasKey("Hide", "ALPHAVALUE1")) p = percent("Hide");
+    } else if (state == 2) {
+        p = percent("Mouse down");
+    } else if (state == 3) {
+        p = percent("Mouse over");
+    } else if (state >= 6) {
+        CKVEventDef* custom = GetCustomEvent(state - 6);
+        p = custom ? custom->GetInt("ALPHAVALUE1", 100) : percent("Default");
+    }
+    if (p == 50 || p <= 0) return 0;
+    return static_cast<uint32_t>(static_cast<int64_t>(p) * 255 / 100);
+}
+
+uint32_t CKVObjectDef::GetExtraStateCount() const
+{
+    uint32_t n = 0;
+    while (GetCustomEventImage(n)) ++n;
+    return n;
 }
 
 KVFontDef CKVObjectDef::GetFont(const char* eventName) const

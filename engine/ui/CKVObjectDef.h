@@ -14,6 +14,15 @@ struct KVTilingDef {
     bool tileX = false, stretchX = false, tileY = false, stretchY = false;
 };
 
+// What a window's texture painter copies from its definition: the tiling as ten values (tile
+// start x, start y, end x, end y; slice x, slice y; tile x, tile y; stretch x, stretch y), the
+// rotation in radians and one more value (unused by definitions, 0).
+struct KVImageLayout {
+    int32_t values[10] = {};
+    float rotation = 0.0f;
+    int32_t extra = 0;
+};
+
 // A font as an event describes it; colours are stored with red and blue exchanged.
 struct KVFontDef {
     bool hasFace = false;
@@ -58,6 +67,16 @@ public:
     bool EventHasKey(const char* name, const char* key) const;
 
     KVTilingDef GetTiling() const;
+    // The tiling as the texture painter takes it; ROTATION is in degrees.
+    KVImageLayout GetImageLayout() const;
+    // Picture of a visual state (1 normal, 2 pressed, 3 hover, 4 disabled, 6 and up the custom
+    // events in file order); empty when the state has none.
+    std::string GetStateImageName(uint32_t state) const;
+    // Opacity 0-255 of a state's picture from the events' ALPHAVALUE1 percentages; 0 when the
+    // state has no event of its own to take it from (and for the marker value 50).
+    uint32_t GetStateAlpha(uint32_t state) const;
+    // Custom events with a picture, counted from the first until one has none.
+    uint32_t GetExtraStateCount() const;
     // The named event's font (all zero, no face, when it is missing); without a name, that of
     // the normal look or of the object itself.
     KVFontDef GetFont(const char* eventName) const;

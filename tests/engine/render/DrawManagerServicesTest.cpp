@@ -48,7 +48,7 @@ protected:
     }
     // A new draw manager made after the installed content's effects were indexed, as the game
     // indexes them before it makes its device.
-    void RecreateWithContentEffects()
+    void RecreateWithContentEffects(CDrawManager* fresh = nullptr)
     {
         if (renderer_) renderer_->Release();
         renderer_ = nullptr;
@@ -58,7 +58,7 @@ protected:
         resources_ = GetResourceManager();
         ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
         ASSERT_EQ(AddResourceFolder((contentDir() / "Gfx" / "fx").string().c_str(), "*.fx"), S_OK);
-        manager_ = new CDrawManager;
+        manager_ = fresh ? fresh : new CDrawManager;
         SetDrawManager(manager_);
         int32_t windowed = 1, multisample = 0;
         ASSERT_EQ(manager_->InitializeDevice(window_, 64, 48, &windowed, &multisample), S_OK);
@@ -112,6 +112,35 @@ TEST_F(DrawManagerServicesTest, TheScreenSpaceEffectComesFromTheCacheOrItsTask)
     EXPECT_TRUE(task->IsDone());
     task->Release();
     EXPECT_TRUE(manager_->HasScreenSpaceEffect());
+    effect->Release();
+}
+
+// Counts the reset hook's runs.
+class ResetCountingDrawManager : public CDrawManager {
+public:
+    void OnDeviceReset() override
+    {
+        ++resets;
+        CDrawManager::OnDeviceReset();
+    }
+    int resets = 0;
+};
+
+TEST_F(DrawManagerServicesTest, ReloadingALoadedEffectRunsTheResetHook)
+{
+    auto* counting = new ResetCountingDrawManager;
+    RecreateWithContentEffects(counting);
+    CEffectWrapper* effect = resources_->GetEffect("Gfx\\fx\\ScreenSpace.fx", false, false);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(effect->IsLoaded());
+    const int before = counting->resets;
+    EXPECT_EQ(effect->Reload(), S_OK);
+    EXPECT_EQ(counting->resets, before + 1);
+    EXPECT_TRUE(effect->IsLoaded());
+    effect->ReleaseObject();
+    EXPECT_EQ(effect->Reload(), S_OK);   // not loaded: a load, no reset
+    EXPECT_EQ(counting->resets, before + 1);
+    EXPECT_TRUE(effect->IsLoaded());
     effect->Release();
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CFontManager.h"
+#include "engine/render/FontFaceMap.h"
 #include "engine/render/CFontWrapper.h"
 #include "tests/engine/render/ResourceFixture.h"
 
@@ -103,7 +104,7 @@ TEST(FontName, GeneratedNamesAndDescription)
         EXPECT_EQ(d.Height, c.height);
         EXPECT_EQ(d.Quality, 5);
         EXPECT_EQ(d.PitchAndFamily, 2);
-        EXPECT_STREQ(d.FaceName, "Arial");
+        EXPECT_STREQ(d.FaceName, "Liberation Sans");   // the shipped stand-in
     }
     CFontWrapper w("Arial", -12, true, false);
     EXPECT_TRUE(w.Matches("Arial", -12, true, false));
@@ -349,6 +350,23 @@ TEST_F(FontManagerTest, PrivateFontsByFamilyName)
     std::filesystem::copy_file(kLiberation, dir.path() / "sub" / "Liberation.TTF");
     EXPECT_EQ(fonts_->LoadPrivateFonts(dir.path().c_str(), "*.ttf"), 1);
     EXPECT_FALSE(fonts_->GetPrivateFontPath("Liberation Sans").empty());
+}
+
+TEST_F(FontManagerTest, ShippedFontsAndTheFacesTheyStandFor)
+{
+    // The fixture registered DejaVu Sans from the system: the shipped copy is a second file.
+    EXPECT_EQ(fonts_->LoadPrivateFonts((bxtest::contentDir() / "fonts").c_str(), "*.ttf"), 4);
+    std::string face;
+    ASSERT_TRUE(fonts_->AddPrivateFont((bxtest::contentDir() / "fonts" / "lithogrb.ttf").c_str(), &face));
+    EXPECT_EQ(face, "Liberation Sans Narrow");
+    EXPECT_FALSE(fonts_->GetPrivateFontPath("Liberation Sans_1").empty());
+    struct Case {
+        const char* face;
+        const char* family;
+    } cases[] = {{"Arial", "Liberation Sans"}, {"arial", "Liberation Sans"},
+                 {"BankGothic Md BT", "Liberation Sans Narrow"}, {"DejaVu Sans", "DejaVu Sans"}};
+    for (const Case& c : cases) EXPECT_STREQ(MapFontFace(c.face), c.family) << c.face;
+    EXPECT_EQ(MapFontFace(nullptr), nullptr);
 }
 
 TEST(TrueTypeFamilyName, FilesFromDebianAndBrokenOnes)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <sstream>
 
 #include "engine/render/CIndexBufferWrapper.h"
 #include "engine/render/CInputLayoutWrapper.h"
@@ -12,7 +14,9 @@
 #include "engine/render/CTextureWrapper.h"
 #include "engine/render/CVertexBufferWrapper.h"
 #include "engine/render/TextureTileVertex.h"
+#include "engine/ui/CKVObjectDef.h"
 #include "engine/ui/CMWinNode.h"
+#include "engine/ui/KVObjectDefLoader.h"
 #include "tests/engine/render/ResourceFixture.h"
 
 namespace {
@@ -184,6 +188,53 @@ TEST_F(TexturePainterTest, ColoursStatesAndHitTest)
     EXPECT_EQ(painter_->IsOpaqueAt(POINT{10, 10}), 1);   // a state without data
     EXPECT_EQ(painter_->UpdateNode(&node), S_OK);
     EXPECT_EQ(node.GetTileCount(), 0);
+}
+
+TEST_F(TexturePainterTest, SetUpFromTheDefinitionsStatesAndTiling)
+{
+    // Normal at 40 %, pressed without opacity of its own (100 %), hover at the marker 50, no
+    // disabled event (the normal picture with the normal opacity), two pictured custom events.
+    std::istringstream text(
+        "OBJECT\nOBJID B\nROTATION 90\n"
+        "EVENT Mouse away\nIMAGEFILE Gfx/UI/Button.png\nALPHAVALUE1 40\nTILESTARTX 2\nTILEENDX 9\nTILEY\n!EVENT\n"
+        "EVENT Mouse down\nIMAGEFILE Gfx/UI/Button.png\n!EVENT\n"
+        "EVENT Mouse over\nIMAGEFILE Gfx/UI/Button.png\nALPHAVALUE1 50\n!EVENT\n"
+        "EVENT Image01\nIMAGEFILE Gfx/UI/Button.png\nALPHAVALUE1 0\n!EVENT\n"
+        "EVENT Image02\nIMAGEFILE Gfx/UI/Button.png\n!EVENT\n"
+        "EVENT Image03\n!EVENT\n!OBJECT\n");
+    std::unique_ptr<CKVObjectDef> def(ParseObjectDefs(text));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->GetStateAlpha(1), 102u);
+    EXPECT_EQ(def->GetStateAlpha(2), 255u);
+    EXPECT_EQ(def->GetStateAlpha(3), 0u);
+    EXPECT_EQ(def->GetStateAlpha(4), 102u);
+    EXPECT_EQ(def->GetExtraStateCount(), 2u);
+
+    painter_->SetDrawRect(RECT{0, 0, 64, 32});
+    uint32_t mask = 0x100;   // the caller's own bit stays
+    painter_->SetupFromObjectDef(def.get(), &mask);
+    EXPECT_EQ(mask, 0x100u | 0x1u | 0x2u | 0x8u | 0x10u);
+    EXPECT_EQ(painter_->GetStateMask(), mask);
+    const int32_t expected[10] = {2, 0, 9, 0, 1, 0, 0, 1, 0, 0};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(painter_->GetImageLayout().values[i], expected[i]) << i;
+    EXPECT_NEAR(painter_->GetImageLayout().rotation, 1.5707963f, 1e-6f);
+    for (int i = 0; i < 3; ++i) manager_->ExecuteTaskPass();
+    struct Case {
+        uint32_t state;
+        bool textured;
+        uint32_t colour;
+    } cases[] = {{1, true, 0x66FFFFFFu}, {2, true, 0xFFFFFFFFu}, {3, false, 0}, {4, true, 0x66FFFFFFu},
+                 {6, true, 0x00FFFFFFu}, {7, true, 0xFFFFFFFFu}, {8, false, 0}};
+    for (const Case& c : cases) {
+        CTextureWrapper* t = painter_->GetStateTexture(c.state);
+        EXPECT_EQ(t != nullptr, c.textured) << c.state;
+        if (t) t->Release();
+        if (!c.textured) continue;
+        painter_->SetState(c.state);
+        EXPECT_EQ(painter_->GetColour(), c.colour) << c.state;
+    }
+    painter_->SetupFromObjectDef(nullptr, &mask);   // nothing to take
+    EXPECT_EQ(painter_->GetStateMask(), mask);
 }
 
 TEST_F(TexturePainterTest, StateTilesForAnotherRectangle)
