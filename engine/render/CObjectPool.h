@@ -69,7 +69,10 @@ class CObjectPool {
 public:
     static constexpr int32_t kChunkCapacity = 100;
 
-    CObjectPool() { AddChunk(); }
+    explicit CObjectPool(int32_t capacity = kChunkCapacity) : m_capacity(capacity > 0 ? capacity : kChunkCapacity)
+    {
+        AddChunk();
+    }
     ~CObjectPool() { ReleaseAllChunks(); }
 
     // An object from the first chunk with a free slot, a new chunk when all are full; null when
@@ -116,13 +119,14 @@ public:
 private:
     CObjectPoolChunk<T>* AddChunk()
     {
-        std::unique_ptr<CObjectPoolChunk<T>> chunk(new (std::nothrow) CObjectPoolChunk<T>(m_nextNumber, kChunkCapacity));
+        std::unique_ptr<CObjectPoolChunk<T>> chunk(new (std::nothrow) CObjectPoolChunk<T>(m_nextNumber, m_capacity));
         if (!chunk || !chunk->Allocate()) return nullptr;
         ++m_nextNumber;
         m_chunks.push_back(std::move(chunk));
         return m_chunks.back().get();
     }
 
+    int32_t m_capacity;   // objects per chunk
     std::vector<std::unique_ptr<CObjectPoolChunk<T>>> m_chunks;
     int32_t m_nextNumber = 1;
     RecursiveLock m_lock;

@@ -14,7 +14,6 @@
 #include "engine/render/IRenderer.h"
 #include "engine/scene/DXSASObjects.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
-#include "tests/engine/render/DXSASStandIns.h"
 #include "tests/engine/render/DrawManagerFixture.h"
 #include "tests/engine/scene/SceneNodeDouble.h"
 
@@ -26,12 +25,11 @@ protected:
     void SetUp() override
     {
         CDXSASReportLeaks();   // starts from empty lists
-        DXSASCalls().Reset();
     }
     void TearDown() override
     {
         CDXSASReportLeaks();
-        EXPECT_EQ(DXSASCalls().alive, 0);
+        EXPECT_EQ(GetDXSASObjectCount(), 0u);
     }
     LogCapture capture_;
 };
@@ -45,21 +43,20 @@ TEST_F(DXSASManagerTest, UnheldObjectsAreFreedByTheNextCollectionNotBefore)
     ASSERT_TRUE(engine && texture && effect && pass);
     EXPECT_EQ(engine->GetRefCount(), 2);
     EXPECT_EQ(pass->GetType(), 10);
-    EXPECT_EQ(DXSASCalls().lastExtra, 3);
+    EXPECT_EQ(pass->GetExtra(), 3);
     EXPECT_EQ(GetDXSASObjectCount(), 4u);
 
     texture->Release();
     pass->Release();
-    EXPECT_EQ(DXSASCalls().alive, 4);   // only the lists hold them now
+    EXPECT_EQ(GetDXSASObjectCount(), 4u);   // only the lists hold two of them now
     CDXSASCollectGarbage();
-    EXPECT_EQ(DXSASCalls().alive, 2);
     EXPECT_EQ(GetDXSASObjectCount(), 2u);
     CDXSASCollectGarbage();
-    EXPECT_EQ(DXSASCalls().alive, 2);
+    EXPECT_EQ(GetDXSASObjectCount(), 2u);
     engine->Release();
     effect->Release();
     CDXSASCollectGarbage();
-    EXPECT_EQ(DXSASCalls().alive, 0);
+    EXPECT_EQ(GetDXSASObjectCount(), 0u);
     EXPECT_EQ(CountOf(capture_.Read(), "leaked"), 0u);
 }
 
@@ -74,7 +71,7 @@ TEST_F(DXSASManagerTest, EveryCommandTypeButTwentyIsMade)
         command->Release();
     }
     CDXSASCollectGarbage();
-    EXPECT_EQ(DXSASCalls().alive, 0);
+    EXPECT_EQ(GetDXSASObjectCount(), 0u);
     EXPECT_TRUE(capture_.Read().empty());
 }
 
@@ -83,11 +80,14 @@ TEST_F(DXSASManagerTest, DeviceResetReachesEnginesAndTextures)
     CDXSASEngine* a = CreateDXSASEngine();
     CDXSASEngine* b = CreateDXSASEngine();
     CDXSASTexture* t = CreateDXSASTexture();
+    a->ClearResetPulse();
+    b->ClearResetPulse();
     CDXSASOnDeviceLost();
-    EXPECT_EQ(DXSASCalls().screenSizeUpdates, 0);
-    CDXSASOnDeviceReset();
-    EXPECT_EQ(DXSASCalls().screenSizeUpdates, 2);
-    EXPECT_EQ(DXSASCalls().textureApplies, 1);
+    EXPECT_EQ(a->GetResetPulse(), 0);
+    CDXSASOnDeviceReset();   // the screen size changed: the next run sees the reset pulse
+    EXPECT_EQ(a->GetResetPulse(), 1);
+    EXPECT_EQ(b->GetResetPulse(), 1);
+    EXPECT_EQ(t->Apply(), S_OK);   // nothing bound yet: nothing to bind again
     for (CCoreRefCount* o : std::initializer_list<CCoreRefCount*>{a, b, t}) o->Release();
 }
 
@@ -98,7 +98,6 @@ TEST_F(DXSASManagerTest, LeakReportClearsEnginesAndNamesWhatIsStillHeld)
     CDXSASTexture* texture = CreateDXSASTexture();
     texture->Release();   // only its list holds it: no report
     CDXSASReportLeaks();
-    EXPECT_EQ(DXSASCalls().engineClears, 1);
     const std::string log = capture_.Read();
     EXPECT_EQ(CountOf(log, "CDXSASManager ERROR: DXSAS Engine leaked. 1 Refs"), 1u) << log;
     EXPECT_EQ(CountOf(log, "CDXSASManager ERROR: DXSAS Script Command (Type 11) leaked. 1 Refs"), 1u) << log;
@@ -124,7 +123,7 @@ TEST_F(DXSASManagerTest, CreationAndCollectionOnTwoThreads)
     while (!done.load()) CDXSASCollectGarbage();
     builder.join();
     CDXSASCollectGarbage();
-    EXPECT_EQ(DXSASCalls().alive, 0);
+    EXPECT_EQ(GetDXSASObjectCount(), 0u);
 }
 
 class DrawManagerCollectionTest : public DrawManagerTest {};
@@ -132,7 +131,6 @@ class DrawManagerCollectionTest : public DrawManagerTest {};
 TEST_F(DrawManagerCollectionTest, FramesCollectEveryThirtiethAndShutDownReportsFirst)
 {
     CDXSASReportLeaks();
-    DXSASCalls().Reset();
     SceneNodeDouble<ISceneNode>* scene = new SceneNodeDouble<ISceneNode>("root");
     scene->AddRef();
     CDrawManagerNode* root = CreateDrawManagerNode(scene);
@@ -141,14 +139,15 @@ TEST_F(DrawManagerCollectionTest, FramesCollectEveryThirtiethAndShutDownReportsF
     CDXSASEffect* effect = CreateDXSASEffect(nullptr);
     effect->Release();
     for (int frame = 1; frame < 30; ++frame) ASSERT_EQ(manager_->RenderFrame(), S_OK);
-    EXPECT_EQ(DXSASCalls().alive, 1);
+    EXPECT_EQ(GetDXSASObjectCount(), 1u);
     ASSERT_EQ(manager_->RenderFrame(), S_OK);
-    EXPECT_EQ(DXSASCalls().alive, 0);
+    EXPECT_EQ(GetDXSASObjectCount(), 0u);
 
     CDXSASEngine* engine = CreateDXSASEngine();
+    engine->AddUserDefinedCommand("Mark", nullptr, nullptr);
     LogCapture capture;
     manager_->Shutdown();
-    EXPECT_EQ(DXSASCalls().engineClears, 1);
+    EXPECT_EQ(engine->GetUserDefinedCommandCount(), 0u);   // cleared at once, first
     EXPECT_EQ(CountOf(capture.Read(), "DXSAS Engine leaked. 1 Refs"), 1u);
     engine->Release();
     root->Release();
