@@ -459,10 +459,21 @@ int32_t CDXSASEffect::SetUIParameterValue(const char* uiName, int32_t value)
                              uiName);
         return 0;
     }
-    if (FAILED(info->GetParameter()->SetInt(value))) {
+    // The integer reaches a float or bool parameter converted, as the effect framework converts it.
+    IGFXEffectParameter* parameter = info->GetParameter();
+    GFXParameterDesc desc{};
+    HRESULT set = E_FAIL;
+    if (SUCCEEDED(m_wrapper->GetEffect(false)->GetParameterDesc(parameter, &desc))) {
+        if (desc.parameterType == kDXSASTypeFloat) set = parameter->SetFloat(static_cast<float>(value));
+        else if (desc.parameterType == kDXSASTypeBool) set = parameter->SetBool(value != 0);
+        else set = parameter->SetInt(value);
+    }
+    if (FAILED(set)) {
         WriteDebugLogMessage("CDXSASEffect ERROR: SetUIParameterValue failed to set the value for parameter %s", uiName);
         return 0;
     }
+    // Commands keep what they resolved: choices and counts that read this parameter must look again.
+    MarkScriptsForUpdate();
     return 1;
 }
 
@@ -504,8 +515,9 @@ CDXSASScript* CDXSASEffect::GetTechniqueScript(IGFXEffectTechnique* technique)
 
 CDXSASScript* CDXSASEffect::GetPassScript(IGFXEffectTechnique* technique, IGFXEffectPass* pass)
 {
-    if (!technique || !pass) return nullptr;
-    auto found = m_passScripts.find({technique->GetName(), pass->GetName()});
+    GFXPassDesc desc{};
+    if (!technique || !pass || FAILED(pass->GetDesc(&desc))) return nullptr;
+    auto found = m_passScripts.find({technique->GetName(), desc.name});
     if (found == m_passScripts.end() || !found->second) return nullptr;
     found->second->AddRef();
     return found->second;

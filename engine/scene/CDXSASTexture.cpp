@@ -392,8 +392,10 @@ int32_t CDXSASTexture::MakeTargets(CDXSASEngine*)
         const int32_t format = static_cast<int32_t>(m_format);
         if (m_type == kDXSASTypeTexture3D) {
             const int32_t d = static_cast<int32_t>(Pixels(m_depthSize < 0.0f ? 1.0f : m_depthSize));
+            // The device renders only into surfaces: the volume is made as a plain texture, and
+            // binding it as a colour target is refused.
             m_volume = resources->GetGeneratedVolumeTexture(Unique("DXSASVolumeTexture_%s_%s", effectName, m_name).c_str(),
-                                                            w, h, d, 1, format, kUsageRenderTarget, true, false);
+                                                            w, h, d, 1, format, 0, true, false);
             if (!m_volume) {
                 WriteDebugLogMessage("CDXSASTexture ERROR: Failed to create volume target texture");
                 return 0;
