@@ -1,3 +1,3 @@
 # The effect-script engine: scripts and choices without a device, and effects run on an
 # offscreen device through the real draw manager.
-bx_add_test(NAME test_scene_dxsas SOURCES DXSASEngineTest.cpp LIBS engine_render engine_scene LABELS unit gl)
+bx_add_test(NAME test_scene_dxsas SOURCES DXSASEngineTest.cpp DXSASScriptTest.cpp LIBS engine_render engine_scene LABELS unit gl)
