@@ -1,3 +1,5 @@
 # The effect-script engine: scripts and choices without a device, and effects run on an
 # offscreen device through the real draw manager.
 bx_add_test(NAME test_scene_dxsas SOURCES DXSASEngineTest.cpp DXSASScriptTest.cpp LIBS engine_render engine_scene LABELS unit gl)
+# The node pool without a device (also under TSan).
+bx_add_test(NAME test_scene_dxsas_pool SOURCES DXSASPoolTest.cpp LIBS engine_render engine_scene LABELS unit threads)

@@ -363,6 +363,74 @@ TEST_F(DXSASTest, UIParametersPassesPerTechniqueAndUserCommands)
     effect->Release();
 }
 
+TEST_F(DXSASTest, QueuedFormsApplyOnTheDeviceThreadInOrder)
+{
+    Add("loop.fx", "Loop", 0);
+    manager_->SetThreaded(1);   // tasks wait for the render thread's pass
+    ASSERT_EQ(engine_->QueueEnableEffect("Loop", 1), S_OK);
+    ASSERT_EQ(engine_->QueueSetEffectUIParameterValue("Loop", "Count", 2), S_OK);
+    ASSERT_EQ(engine_->QueueAddEffect(nullptr, "Broken", 1), S_OK);   // fails on the device thread, once
+    EXPECT_EQ(engine_->GetEnabledEffectCount(), 0);
+    EXPECT_EQ(manager_->GetPendingTaskCount(), 3u);
+    manager_->ExecuteTaskPass();
+    EXPECT_EQ(manager_->GetActiveTaskCount(), 0u);
+    EXPECT_EQ(engine_->GetEnabledEffectCount(), 1);
+    EXPECT_EQ(engine_->GetEffectCount(), 1u);
+    manager_->SetThreaded(0);
+    DrawFrame();
+    EXPECT_TRUE(Near(Pixel(32, 24), 0x403000u, 3)) << std::hex << Pixel(32, 24);   // two passes: 3/16 green
+
+    // Without a draw manager nothing is queued.
+    SetDrawManager(nullptr);
+    EXPECT_EQ(engine_->QueueAddEffect(nullptr, "x", 1), E_FAIL);
+    EXPECT_EQ(engine_->QueueEnableEffect("Loop", 0), E_FAIL);
+    SetDrawManager(manager_);
+    EXPECT_EQ(manager_->GetPendingTaskCount(), 0u);
+}
+
+TEST_F(DXSASTest, AnEffectWhoseFileStillLoadsIsInitialisedByItsTask)
+{
+    manager_->SetThreaded(1);   // the file loads on a later pass
+    CEffectWrapper* wrapper = GetResourceManager()->GetEffect("gfx/fx/invert.fx", true, true);
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_FALSE(wrapper->IsLoaded());
+    ASSERT_EQ(engine_->AddEffect(wrapper, "Invert", 1), S_OK);
+    wrapper->Release();
+    CDXSASEffect* effect = engine_->FindEffect("Invert");
+    EXPECT_EQ(effect->GetScriptClass(), 0);
+    EXPECT_EQ(engine_->GetEnabledEffectCount(), 1);   // added and counted all the same
+    for (int pass = 0; pass < 4 && effect->GetScriptClass() == 0; ++pass) manager_->ExecuteTaskPass();
+    EXPECT_EQ(effect->GetScriptClass(), 2);
+    EXPECT_EQ(manager_->GetActiveTaskCount(), 0u);
+    effect->Release();
+    manager_->SetThreaded(0);
+    DrawFrame();
+    EXPECT_TRUE(Near(Pixel(56, 24), Invert(kSceneRight))) << std::hex << Pixel(56, 24);
+}
+
+TEST_F(DXSASTest, AfterADeviceResetTheTargetsFollowTheNewScreenSize)
+{
+    Add("invert.fx", "Invert");
+    Add("targets.fx", "Targets", 0);
+    DrawFrame();
+    GetResourceManager()->Invalidate();
+    int32_t windowed = 1;
+    ASSERT_EQ(manager_->ApplyRendererSettings(128, 96, &windowed, nullptr), S_OK);
+    manager_->SetScreenSize(128, 96);
+    GetResourceManager()->Restore();
+    CDXSASOnDeviceReset();
+    CDXSASEffect* effect = engine_->FindEffect("Targets");
+    CDXSASTexture* half = TextureOf(effect, "Half");
+    EXPECT_EQ(half->GetWidth(), 64.0f);
+    EXPECT_EQ(half->GetHeight(), 48.0f);
+    half->Release();
+    effect->Release();
+    DrawFrame();
+    EXPECT_EQ(DXSASErrors(log_.Read()), 0u) << log_.Read();
+    EXPECT_TRUE(Near(Pixel(8, 48), Invert(kSceneLeft))) << std::hex << Pixel(8, 48);
+    EXPECT_TRUE(Near(Pixel(120, 48), Invert(kSceneRight))) << std::hex << Pixel(120, 48);
+}
+
 class DXSASLargeTest : public DXSASTest {
 protected:
     int32_t Width() const override { return 1024; }
