@@ -146,6 +146,8 @@ HRESULT CDXSASEngine::Clear(bool deferred)
         ClearUserDefinedSemantics();
         ClearUserDefinedCommands();
     }
+    // The device holds the targets bound to it: they go back to the device's own first.
+    if (GetDrawManager() && !m_targetSets.empty()) ResetTargets();
     SafeDrop(m_defaultDepth);
     SafeDrop(m_backBuffer);
     SafeDrop(m_quadLayout);

@@ -465,11 +465,16 @@ HRESULT CDXSASEngine::RenderBufferQuad()
     }
     manager->SetPrimitiveTopology(5);
     hr = manager->Draw(4, 0);
-    if (FAILED(hr)) {
-        WriteDebugLogMessage("CDXSASEngine ERROR: Failed to render quad in RenderBufferQuad");
-        manager->SetViewport(&saved);
-        return hr;
+    // A bound stream holds its buffer and the buffer its device: the quad is let go after its
+    // draw so that neither keeps the other alive once the engine is cleared.
+    if (IDirect3DDevice9* device = manager->GetNativeDevice()) {
+        device->SetStreamSource(0, nullptr, 0, 0);
+        device->SetVertexDeclaration(nullptr);
     }
     manager->SetViewport(&saved);
+    if (FAILED(hr)) {
+        WriteDebugLogMessage("CDXSASEngine ERROR: Failed to render quad in RenderBufferQuad");
+        return hr;
+    }
     return S_OK;
 }

@@ -3,6 +3,8 @@
 // stack, targets sized every way, procedural textures and bound semantics read back as pixels.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/render/CSurfaceWrapper.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/render/IGFXEffect.h"
@@ -238,9 +240,9 @@ TEST_F(DXSASTest, SemanticsAreBoundBeforeTheScriptRuns)
     DrawFrame();
     EXPECT_TRUE(Near(Pixel(32, 24), 0x4080FFu, 1));   // on again once after the size changed
 
-    IGFXEffect* fx = engine_->FindEffect("Semantics")->GetEffectWrapper()->GetEffect(false);
-    engine_->FindEffect("Semantics")->Release();
-    engine_->FindEffect("Semantics")->Release();   // both look-ups' references
+    CDXSASEffect* semantics = engine_->FindEffect("Semantics");
+    IGFXEffect* fx = semantics->GetEffectWrapper()->GetEffect(false);
+    semantics->Release();   // the engine keeps it
     auto floats = [&](const char* name, uint32_t n) {
         std::vector<float> v(n);
         IGFXEffectParameter* p = fx->GetParameterByName(name);
@@ -429,6 +431,26 @@ TEST_F(DXSASTest, AfterADeviceResetTheTargetsFollowTheNewScreenSize)
     EXPECT_EQ(DXSASErrors(log_.Read()), 0u) << log_.Read();
     EXPECT_TRUE(Near(Pixel(8, 48), Invert(kSceneLeft))) << std::hex << Pixel(8, 48);
     EXPECT_TRUE(Near(Pixel(120, 48), Invert(kSceneRight))) << std::hex << Pixel(120, 48);
+}
+
+TEST_F(DXSASTest, EffectsWrittenElsewhereLoadAndRunAFrame)
+{
+    namespace fs = std::filesystem;
+    for (const char* file : {"quad.fxh", "post_tint.fx", "scene_grid.fx"})
+        fs::copy_file(fixture((std::string("engine/scene/fixtures/dxsas-thirdparty/") + file).c_str()),
+                      gfx_ / "fx" / file);
+    fs::copy_file(gfx_ / "tile.png", gfx_ / "noise.png");
+    ASSERT_EQ(AddResourceFolder(gfx_.string().c_str(), "*.fx"), S_OK);
+    ASSERT_EQ(AddResourceFolder(gfx_.string().c_str(), "*.png"), S_OK);
+    Add("scene_grid.fx", "Grid");
+    Add("post_tint.fx", "Post");   // runs first, hands over to Grid, which draws the scene
+    DrawFrame();
+    EXPECT_EQ(DXSASErrors(log_.Read()), 0u) << log_.Read();
+    EXPECT_TRUE(Near(Pixel(56, 24), 0x335C7Au, 2)) << std::hex << Pixel(56, 24);   // tinted by (1, 0.9, 0.8)
+    ASSERT_EQ(engine_->SetEffectUIParameterValue("Post", "Tinted?", 0), 1);       // the bool selector
+    DrawFrame();
+    EXPECT_EQ(Pixel(56, 24), kSceneRight);
+    EXPECT_EQ(DXSASErrors(log_.Read()), 0u) << log_.Read();
 }
 
 class DXSASLargeTest : public DXSASTest {
