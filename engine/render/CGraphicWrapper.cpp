@@ -5,6 +5,8 @@
 
 CGraphicWrapper::CGraphicWrapper()
 {
+    // Any thread takes and drops references while the render thread's tasks hold them too.
+    SetThreadSafe(1);
     CGraphicWrapper::ResetParameters();
 }
 

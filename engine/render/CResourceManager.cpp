@@ -93,6 +93,7 @@ void CResourceManager::QueueReload(CGraphicWrapper* wrapper)
         wrapper->ClearReloadPending();
         return;
     }
+    task->SetThreadSafe(1);   // the asking thread and the render thread both release it
     task->AddRef();
     manager->QueueTask(task);
     task->Release();

@@ -53,6 +53,7 @@ bool Queue(CDrawManagerTask* task)
         delete task;
         return false;
     }
+    task->SetThreadSafe(1);   // the queuing thread and the render thread both release it
     task->AddRef();
     manager->QueueTask(task);
     task->Release();

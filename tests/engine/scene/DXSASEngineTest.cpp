@@ -471,5 +471,49 @@ TEST_F(DXSASLargeTest, AViewportRatioOfAHalfGivesHalfTheViewport)
     effect->Release();
 }
 
+class DXSASMultisampleTest : public DXSASTest {
+protected:
+    int32_t Multisample() const override { return 4; }
+    // A pixel of the multisampled back buffer, resolved into a plain target first.
+    uint32_t ResolvedPixel(int x, int y)
+    {
+        IDirect3DSurface9* back = nullptr;
+        IDirect3DSurface9* plain = nullptr;
+        uint32_t pixel = 0;
+        if (device_->GetRenderTarget(0, &back) == D3D_OK &&
+            device_->CreateRenderTarget(64, 48, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &plain, nullptr) == D3D_OK &&
+            device_->StretchRect(back, nullptr, plain, nullptr, D3DTEXF_POINT) == D3D_OK) {
+            device_->SetRenderTarget(0, plain);
+            pixel = Pixel(x, y);
+            device_->SetRenderTarget(0, back);
+        }
+        if (plain) plain->Release();
+        if (back) back->Release();
+        return pixel;
+    }
+};
+
+TEST_F(DXSASMultisampleTest, AMultisampledTargetIsResolvedIntoItsTexture)
+{
+    IRenderer* renderer = manager_->GetRenderer();
+    const int32_t samples = renderer->GetMultisampleType();
+    renderer->Release();
+    if (samples <= 1) GTEST_SKIP() << "the device took no multisampling";
+    Add("invert.fx", "Invert");
+    CDXSASEffect* effect = engine_->FindEffect("Invert");
+    CDXSASTexture* scene = TextureOf(effect, "SceneMap");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->UsesRenderSurface(), 1);   // drawn into a multisampled surface, resolved for sampling
+    CSurfaceWrapper* surface = scene->GetRenderTargetSurface();
+    EXPECT_NE(surface, nullptr);
+    if (surface) surface->Release();
+    scene->Release();
+    effect->Release();
+    DrawFrame();
+    EXPECT_EQ(DXSASErrors(log_.Read()), 0u) << log_.Read();
+    EXPECT_TRUE(Near(ResolvedPixel(8, 24), Invert(kSceneLeft))) << std::hex << ResolvedPixel(8, 24);
+    EXPECT_TRUE(Near(ResolvedPixel(56, 24), Invert(kSceneRight))) << std::hex << ResolvedPixel(56, 24);
+}
+
 } // namespace
 } // namespace bxtest

@@ -61,6 +61,7 @@ class DXSASTest : public ::testing::Test {
 protected:
     virtual int32_t Width() const { return 64; }
     virtual int32_t Height() const { return 48; }
+    virtual int32_t Multisample() const { return 0; }
 
     void SetUp() override
     {
@@ -70,7 +71,7 @@ protected:
         host_.window = window_;
         manager_ = new CDrawManager;
         SetDrawManager(manager_);
-        int32_t windowed = 1, multisample = 0;
+        int32_t windowed = 1, multisample = Multisample();
         ASSERT_EQ(manager_->InitializeDevice(window_, Width(), Height(), &windowed, &multisample), S_OK);
         device_ = manager_->GetNativeDevice();
         gfx_ = dir_.path() / "gfx";

@@ -98,6 +98,7 @@ TEST(DXSASRenderThread, TheInvertingPostProcessDrawsOnTheRenderThread)
     node->AddRef();
     BuildDrawTree(scene->GetRootNode(), nullptr, node, scene, nullptr);
     auto queue = [&](RunTask* task) {
+        task->SetThreadSafe(1);
         task->AddRef();
         manager->QueueTask(task);
         return task;
