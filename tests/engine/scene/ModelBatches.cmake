@@ -1,0 +1,4 @@
+# Merged model geometry and instanced model batches on an offscreen device.
+bx_add_test(NAME test_scene_mesh_merger SOURCES MeshMergerTest.cpp LIBS engine_render engine_scene engine_ui
+  LABELS unit gl)
+set_property(TEST test_scene_mesh_merger APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
