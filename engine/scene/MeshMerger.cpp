@@ -24,6 +24,7 @@
 #include "engine/render/IGFXTexture.h"
 #include "engine/render/IGFXTransformFrame.h"
 #include "engine/scene/CFrameHierarchyWrapper.h"
+#include "engine/scene/ModelBatchLayouts.h"
 #include "platform/d3d9/D3DXMath.h"
 
 namespace {
@@ -87,6 +88,13 @@ struct MeshMerger::Source {
 };
 
 MeshMerger::~MeshMerger() { Clear(); }
+
+void MeshMerger::SetVertexLayout(const GFXInputElement* elements)
+{
+    m_layout.clear();
+    for (const GFXInputElement* e = elements; e && e->usage != -1; ++e)
+        if (e->stream == 0) m_layout.push_back(*e);
+}
 
 HRESULT MeshMerger::SetHierarchy(CFrameHierarchyWrapper* hierarchy)
 {
@@ -242,21 +250,40 @@ struct SlotState {
 
 bool MeshMerger::MergeInto(std::vector<Source>& sources, uint8_t* vertices, uint8_t* indices)
 {
-    // First pass: every mesh's vertices in model space, each in a slot of the merged stride.
+    // First pass: every mesh's vertices in model space, in the merged layout.
     uint32_t slotCount = 0;
     const std::vector<GFXInputElement>* widest = nullptr;
     uint32_t widestSize = 0;
     uint8_t* out = vertices;
+    std::vector<uint8_t> moved;
     for (Source& s : sources) {
         slotCount = std::max(slotCount, static_cast<uint32_t>(s.ranges.size()));
         void* data = nullptr;
         if (s.vertexCount && SUCCEEDED(s.mesh->LockVertexBuffer(GFXMAP_READ, &data)) && data) {
-            for (uint32_t v = 0; v < s.vertexCount; ++v)
-                std::memcpy(out + static_cast<size_t>(v) * m_stride, static_cast<const uint8_t*>(data) +
-                                                                         static_cast<size_t>(v) * s.vertexSize,
-                            std::min(s.vertexSize, m_stride));
+            moved.assign(static_cast<const uint8_t*>(data),
+                         static_cast<const uint8_t*>(data) + static_cast<size_t>(s.vertexCount) * s.vertexSize);
             s.mesh->UnlockVertexBuffer();
-            TransformVertices(out, s.vertexCount, m_stride, s.elements, s.transform, s.vertexSize);
+            TransformVertices(moved.data(), s.vertexCount, s.vertexSize, s.elements, s.transform, s.vertexSize);
+            for (uint32_t v = 0; v < s.vertexCount; ++v) {
+                const uint8_t* from = moved.data() + static_cast<size_t>(v) * s.vertexSize;
+                uint8_t* to = out + static_cast<size_t>(v) * m_stride;
+                if (m_layout.empty()) {
+                    std::memcpy(to, from, std::min(s.vertexSize, m_stride));
+                    continue;
+                }
+                for (const GFXInputElement& want : m_layout) {
+                    for (const GFXInputElement& have : s.elements) {
+                        if (have.stream != 0 || have.usage != want.usage || have.usageIndex != want.usageIndex) continue;
+                        const uint32_t size = std::min(InputElementSize(have.format), InputElementSize(want.format));
+                        if (have.format == want.format || (have.format >= GFXEF_FLOAT1 && have.format <= GFXEF_FLOAT4 &&
+                                                           want.format >= GFXEF_FLOAT1 && want.format <= GFXEF_FLOAT4)) {
+                            if (have.offset + size <= s.vertexSize && want.offset + size <= m_stride)
+                                std::memcpy(to + want.offset, from + have.offset, size);
+                        }
+                        break;
+                    }
+                }
+            }
         }
         out += static_cast<size_t>(s.vertexCount) * m_stride;
         if (!s.elements.empty() && s.vertexSize > widestSize) {
@@ -264,6 +291,8 @@ bool MeshMerger::MergeInto(std::vector<Source>& sources, uint8_t* vertices, uint
             widest = &s.elements;
         }
     }
+    std::vector<GFXInputElement> wanted = m_layout;
+    if (!wanted.empty()) widest = &wanted;
 
     // Second pass: each attribute range's triangles into its slot, split where the textures change.
     std::vector<SlotState> slots(slotCount);
@@ -364,6 +393,11 @@ HRESULT MeshMerger::Merge()
         for (const GFXAttributeRange& range : s.ranges) indexTotal += static_cast<uint64_t>(range.faceCount) * 3;
         m_stride = std::max(m_stride, s.vertexSize);
         index32 = index32 || s.index32;
+    }
+    if (!m_layout.empty()) {
+        m_stride = 0;
+        for (const GFXInputElement& e : m_layout)
+            m_stride = std::max(m_stride, static_cast<uint32_t>(e.offset) + InputElementSize(e.format));
     }
     auto releaseSources = [&] {
         for (Source& s : sources) {

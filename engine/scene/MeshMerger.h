@@ -46,6 +46,10 @@ public:
     HRESULT SetHierarchy(CFrameHierarchyWrapper* hierarchy);
     CFrameHierarchyWrapper* GetHierarchy() const { return m_hierarchy; }   // no reference added
     void SetTarget(Target target) { m_target = target; }
+    // The stream-0 layout the merged vertices are written in (elements up to the end marker;
+    // elements of other streams are skipped): each source vertex's elements are matched by
+    // semantic and index, the rest zeroed. Null keeps the widest source layout.
+    void SetVertexLayout(const GFXInputElement* elements);
     Target GetTarget() const { return m_target; }
 
     // E_FAIL without a hierarchy or when the buffers cannot be made; a hierarchy without meshes
@@ -90,6 +94,7 @@ private:
     bool m_merged = false;
     CInputLayoutWrapper* m_declaration = nullptr;    // one reference
     std::vector<GFXInputElement> m_elements;
+    std::vector<GFXInputElement> m_layout;           // wanted stream-0 layout, empty for the sources'
     CVertexBufferWrapper* m_vertexBuffer = nullptr;  // one reference, GPU target
     CIndexBufferWrapper* m_indexBuffer = nullptr;    // one reference, GPU target
     std::vector<MeshGeometrySet*> m_sets;            // owned

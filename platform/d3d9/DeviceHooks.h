@@ -24,6 +24,10 @@ void ReleaseDeviceThread(IDirect3DDevice9* device);
 inline constexpr int kNoDeviceCreationSampleLimit = 0x7FFFFFFF;
 void SetDeviceCreationSampleLimit(int maxType);
 
+// While on, devices created from then on report vertex and pixel shader 2.0, as an older card
+// does (a device keeps what it reported at its creation).
+void SimulateShaderModel2(bool on);
+
 // Draw calls of every device of the process that reached the GL driver (the four draw
 // operations; draws skipped as empty or lost are not counted).
 uint64_t GetDrawCallCount();

@@ -26,9 +26,11 @@ namespace bx::d3d9 {
 
 namespace {
 std::atomic<int> g_creationSampleLimit{kNoDeviceCreationSampleLimit};
+std::atomic<bool> g_shaderModel2{false};
 }
 
 void SetDeviceCreationSampleLimit(int maxType) { g_creationSampleLimit = maxType; }
+void SimulateShaderModel2(bool on) { g_shaderModel2 = on; }
 
 const GlLimits& ProbeGl()
 {
@@ -159,9 +161,9 @@ void FillCaps(const GlLimits& gl, UINT adapter, D3DDEVTYPE type, D3DCAPS9* c)
     c->MaxVertexIndex = 0xFFFFFF;
     c->MaxStreams = 16;
     c->MaxStreamStride = 2048;
-    c->VertexShaderVersion = D3DVS_VERSION(3, 0);
+    c->VertexShaderVersion = g_shaderModel2 ? D3DVS_VERSION(2, 0) : D3DVS_VERSION(3, 0);
     c->MaxVertexShaderConst = 256;
-    c->PixelShaderVersion = D3DPS_VERSION(3, 0);
+    c->PixelShaderVersion = g_shaderModel2 ? D3DPS_VERSION(2, 0) : D3DPS_VERSION(3, 0);
     c->PixelShader1xMaxValue = 65504.f;
     c->DevCaps2 = D3DDEVCAPS2_STREAMOFFSET | D3DDEVCAPS2_CAN_STRETCHRECT_FROM_TEXTURES |
                   D3DDEVCAPS2_VERTEXELEMENTSCANSHARESTREAMOFFSET;

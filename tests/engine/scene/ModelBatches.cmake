@@ -2,3 +2,6 @@
 bx_add_test(NAME test_scene_mesh_merger SOURCES MeshMergerTest.cpp LIBS engine_render engine_scene engine_ui
   LABELS unit gl)
 set_property(TEST test_scene_mesh_merger APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+bx_add_test(NAME test_scene_model_batches SOURCES ModelBatchTest.cpp LIBS engine_render engine_scene engine_ui
+  LABELS unit gl)
+set_property(TEST test_scene_model_batches APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
