@@ -120,6 +120,7 @@ protected:
     {
         if (manager_) {
             bxtest::UnbindDrawState(manager_->GetNativeDevice());
+            manager_->GetNativeDevice()->SetStreamSource(1, nullptr, 0, 0);   // the per-instance stream
             manager_->ReleaseAllTasks();
         }
         if (scene_) scene_->Destroy();
