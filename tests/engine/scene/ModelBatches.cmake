@@ -5,3 +5,6 @@ set_property(TEST test_scene_mesh_merger APPEND PROPERTY ENVIRONMENT "LP_NUM_THR
 bx_add_test(NAME test_scene_model_batches SOURCES ModelBatchTest.cpp LIBS engine_render engine_scene engine_ui
   LABELS unit gl)
 set_property(TEST test_scene_model_batches APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# The graphics registries: collection, leak report, and registration racing the collection (also under TSan).
+bx_add_test(NAME test_scene_node_utility SOURCES SceneNodeUtilityTest.cpp LIBS engine_render engine_scene engine_ui
+  LABELS unit threads)
