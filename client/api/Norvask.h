@@ -1267,5 +1267,39 @@ QPL_API int32_t QPLRequestFileDownloadExA(const _QPL_FileRequestExA* request, vo
 QPL_API int32_t QPLRequestFileDownloadExW(const _QPL_FileRequestExW* request, void** block, uint32_t* length);
 QPL_API int32_t QPLGetTokenA(char* buffer);
 QPL_API int32_t QPLGetTokenW(char16_t* buffer);
+/* ---------------------------------------------------------------- overlay: quick-match screen and windows */
+
+/* The application's callback of the quick-match screen: control name, event number, two values;
+   the result is not used. The UTF-16 callback wins when both are set. */
+typedef int32_t (*QPLQuickMatchOverlayCallbackA)(const char* control, int32_t event, int32_t value1, int32_t value2);
+typedef int32_t (*QPLQuickMatchOverlayCallbackW)(const char16_t* control, int32_t event, int32_t value1,
+                                                 int32_t value2);
+/* A null callback removes the one set before. */
+QPL_API void QPLSetQuickMatchOverlayCallbackA(QPLQuickMatchOverlayCallbackA callback);
+QPL_API void QPLSetQuickMatchOverlayCallbackW(QPLQuickMatchOverlayCallbackW callback);
+/* Loads the screen once per process ("<application folder>\Norvask\MultiplayerOverlay.xml"). */
+QPL_API void QPLInitializeQuickMatchScreen(void);
+QPL_API void QPLShowQuickMatchScreen(int32_t show);
+/* The setters act only on the screen "QuickMatchScreen" (any letter case) once it is loaded. */
+QPL_API void QPLSetOverlayControlTextA(const char* screen, const char* control, const char* text);
+QPL_API void QPLSetOverlayControlTextW(const char16_t* screen, const char16_t* control, const char16_t* text);
+QPL_API void QPLEnableOverlayControlA(const char* screen, const char* control, int32_t enable);
+QPL_API void QPLEnableOverlayControlW(const char16_t* screen, const char16_t* control, int32_t enable);
+QPL_API void QPLSetOverlayControlStateA(const char* screen, const char* control, int32_t state);
+QPL_API void QPLSetOverlayControlStateW(const char16_t* screen, const char16_t* control, int32_t state);
+/* The overlay module's mods, achievements and login screens; 0 without the module (the
+   non-blocking login form answers 1 either way). */
+QPL_API int32_t QPLShowGameModsScreen(int32_t value);
+QPL_API int32_t QPLShowAchievementsScreen(int32_t value);
+QPL_API int32_t QPLShowLoginDialogEx(int32_t blocking);
+
+/* ---------------------------------------------------------------- current game's players */
+
+/* The current game's players (release with QPLFreePlayerDataListW), one player (release with
+   QPLFreePlayerDataW) and a player's connection entries (release with
+   QPLFreePlayerConnectionDataListW): 1, or 0 with empty outputs. */
+QPL_API int32_t QPLGetPlayerDataListW(_QPL_PlayerDataW** list, uint32_t* count);
+QPL_API int32_t QPLGetPlayerDataW(uint32_t playerID, _QPL_PlayerDataW** data);
+QPL_API int32_t QPLGetConnectionDataW(uint32_t playerID, _QPL_PlayerConnectionDataW** list, uint32_t* count);
 
 #endif /* NORVASK_H */

@@ -33,8 +33,3 @@ int InitializeMultiplayerClient(int)
 {
     return 0;
 }
-
-void ReportNoNATFacilitator()
-{
-    TimeStampedLogLine("QPL: no NAT facilitator is available");
-}

@@ -1,5 +1,5 @@
 // Absent until the client library's connectivity is built: no session runs, nobody is routed
-// through a peer, no message can be sent, and no connection window shows the players.
+// through a peer, and no message can be sent.
 #include "client/multiplayer/GameConnectivity.h"
 
 #include "engine/foundation/DebugLog.h"
@@ -16,5 +16,3 @@ void SendOtherPlayersConnected(int32_t, int32_t addresseeID, const std::u16strin
     TimeStampedDebugMessage("Proxying-Via-Peer: no connectivity to tell player %d about player %d", addresseeID,
                             connectedID);
 }
-
-void QPLDefaultPlayerDataUpdatedCallback() {}

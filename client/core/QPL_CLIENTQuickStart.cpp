@@ -13,6 +13,7 @@
 #include "engine/foundation/CThread.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
+#include "engine/foundation/TextFormatter.h"
 #include "engine/foundation/XmlNodeText.h"
 #include "platform/win32/Debug.h"
 
@@ -79,12 +80,11 @@ void QPL_CLIENT::ShowMatchmakingStatus(uint32_t players)
         std::u16string format;
         GetLocalizedMessage(u"PlayersInQueue", format,
                             u"There are currently %ld players waiting for a match.  Please wait...");
-        // The number goes where the first "%ld" stands; a message without one is shown as it is.
-        const size_t at = format.find(u"%ld");
-        text = format;
-        if (at != std::u16string::npos) {
-            const std::string number = std::to_string(players);
-            text.replace(at, 3, std::u16string(number.begin(), number.end()));
+        // A translation whose conversions do not fit the count falls back to the built-in text.
+        const char16_t* builtin = u"There are currently %ld players waiting for a match.  Please wait...";
+        if (!TextFormatter::Format(format, {static_cast<long long>(players)}, text)) {
+            text.clear();
+            TextFormatter::Format(builtin, {static_cast<long long>(players)}, text);
         }
     }
     CMatchmakingWindow::Show(text);

@@ -214,6 +214,15 @@ static const struct Row kRows[] = {
     {"QPLRequestFileDownloadA", DOWNLOAD}, {"QPLRequestFileDownloadW", DOWNLOAD},
     {"QPLRequestFileDownloadExA", DOWNLOAD}, {"QPLRequestFileDownloadExW", DOWNLOAD},
     {"QPLGetTokenA", BUFFER}, {"QPLGetTokenW", BUFFER},
+    /* overlay: without the module nothing happens (the non-blocking login form answers 1) */
+    {"QPLSetQuickMatchOverlayCallbackA", ZEROS_VOID}, {"QPLSetQuickMatchOverlayCallbackW", ZEROS_VOID},
+    {"QPLInitializeQuickMatchScreen", ZEROS_VOID}, {"QPLShowQuickMatchScreen", ZEROS_VOID},
+    {"QPLSetOverlayControlTextA", ZEROS_VOID}, {"QPLSetOverlayControlTextW", ZEROS_VOID},
+    {"QPLEnableOverlayControlA", ZEROS_VOID}, {"QPLEnableOverlayControlW", ZEROS_VOID},
+    {"QPLSetOverlayControlStateA", ZEROS_VOID}, {"QPLSetOverlayControlStateW", ZEROS_VOID},
+    {"QPLShowGameModsScreen", ZEROS}, {"QPLShowAchievementsScreen", ZEROS}, {"QPLShowLoginDialogEx", ZEROS_VOID},
+    /* the current game's players, without a client */
+    {"QPLGetPlayerDataListW", OUT_LIST}, {"QPLGetPlayerDataW", ZEROS}, {"QPLGetConnectionDataW", ZEROS},
 };
 
 static int failures = 0;
