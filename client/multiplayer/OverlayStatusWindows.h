@@ -24,6 +24,8 @@ void CreateNoticeWindow();
 void CreateMessageWindow();
 void CreateMatchmakingWindow();
 void CreatePlayerDataWindow();
+// The six in the order above (the client start-up's; also declared in client/api/OverlayBinding.h).
+void CreateOverlayStatusWindows();
 // Destroys every window that exists (in creation order); a later start-up makes them anew.
 void DestroyOverlayWindows();
 
