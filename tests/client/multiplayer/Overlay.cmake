@@ -32,3 +32,7 @@ add_test(NAME test_client_overlay_search COMMAND test_client_overlay_absent)
 _bx_test_environment(overlay_search_env test_client_overlay_search)
 set_tests_properties(test_client_overlay_search PROPERTIES LABELS unit TIMEOUT 120
   ENVIRONMENT "${overlay_search_env};BX_EXPECT_OVERLAY=1;LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/overlay_full")
+bx_add_fuzz(NAME fuzz_client_overlay_texts
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayTextsFuzz.cpp ${BX_OVERLAY_SUPPORT}
+  LIBS client_multiplayer bx_overlay_full
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/overlay_texts)
