@@ -57,6 +57,13 @@ void Bind(void* module, int index, Fn& entry)
     entry = reinterpret_cast<Fn>(dlsym(module, kNames[index]));
 }
 
+// The module is bound when the library is loaded, so that exports called before any
+// initialisation reach it too.
+[[gnu::constructor]] void BindAtLoad()
+{
+    BindOverlayFunctions();
+}
+
 } // namespace
 
 bool BindOverlayFunctions()

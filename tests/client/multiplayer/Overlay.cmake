@@ -36,3 +36,9 @@ bx_add_fuzz(NAME fuzz_client_overlay_texts
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayTextsFuzz.cpp ${BX_OVERLAY_SUPPORT}
   LIBS client_multiplayer bx_overlay_full
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/overlay_texts)
+# libnorvask.so with the module beside it (copies in a folder of the test's own).
+bx_add_test(NAME test_client_overlay_beside_library
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayBesideLibraryTest.cpp LIBS ${CMAKE_DL_LIBS} LABELS unit)
+target_compile_definitions(test_client_overlay_beside_library PRIVATE
+  BX_NORVASK_FILE="$<TARGET_FILE:norvask>" BX_OVERLAY_FILE="$<TARGET_FILE:bx_overlay_full>")
+add_dependencies(test_client_overlay_beside_library norvask bx_overlay_full)

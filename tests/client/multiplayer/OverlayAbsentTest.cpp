@@ -37,7 +37,8 @@ int32_t Never(const char16_t*, int32_t, int32_t, int32_t)
 
 TEST(OverlayModuleSearch, BindsOnlyWhatIsThere)
 {
-    EXPECT_EQ(dlopen(kOverlayModuleFile, RTLD_NOW | RTLD_NOLOAD), nullptr);   // not held before
+    // Bound (or not) when the program was loaded; asking again changes nothing.
+    EXPECT_EQ(dlopen(kOverlayModuleFile, RTLD_NOW | RTLD_NOLOAD) != nullptr, ExpectModule());
     EXPECT_EQ(BindOverlayModule(), ExpectModule());
     EXPECT_EQ(BindOverlayFunctions(), ExpectModule());
     if (ExpectModule()) {
