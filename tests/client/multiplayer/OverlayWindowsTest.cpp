@@ -142,6 +142,12 @@ TEST_F(OverlayWindows, QueueMessagesAndTheirTranslations)
         const std::string q = H(OverlayWindow::Matchmaking);
         EXPECT_EQ(CallsStarting("SetText " + q).back(), "SetText " + q + " \"" + c.text + "\" 2069 1");
         EXPECT_EQ(CallsStarting("ShowWindow"), (std::vector<std::string>{"ShowWindow " + q + " 1"}));
+
+        // The client's own queue report shows the same text in the same window.
+        RecordingOverlayClear();
+        client->ShowMatchmakingStatus(c.players);
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"SetText " + q + " \"" + c.text + "\" 2069 1",
+                                                     "ShowWindow " + q + " 1"}));
     }
 }
 
