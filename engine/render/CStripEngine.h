@@ -34,6 +34,8 @@ public:
     int32_t GetVertexCount() const { return m_count; }
     int32_t GetCapacity() const { return m_capacity; }
     int GetParity() const { return m_parity; }
+    // Callers that start a new strip range inside the batch begin it with parity 1.
+    void SetParity(int parity) { m_parity = parity ? 1 : 0; }
     // The vertex copy: Vertex0 records for kind 0, Vertex1 for kind 1.
     const void* GetVertices() const { return m_vertices.data(); }
     CVertexBufferWrapper* GetVertexBuffer();   // one reference added

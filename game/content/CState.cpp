@@ -142,11 +142,27 @@ bool CState::IsAdjacent(int32_t uid) const
     return m_info && std::find(m_info->adjacent.begin(), m_info->adjacent.end(), uid) != m_info->adjacent.end();
 }
 
+namespace {
+
+IStateMeshGraphic* MeshGraphicOf(const CStateMesh* mesh) { return mesh ? mesh->GetMeshGraphic() : nullptr; }
+
+StateColor ToStateColor(const MapColor& c) { return {c[0], c[1], c[2], c[3]}; }
+
+} // namespace
+
+void CState::SetMeshColor(const MapColor& c)
+{
+    m_tintColor = c;
+    if (IStateMeshGraphic* graphic = MeshGraphicOf(m_mesh)) graphic->SetFillColor(ToStateColor(c));
+}
+
 void CState::ApplyHighlightColor(bool on)
 {
     if (on) m_baseColor = m_highlightColor;
     else if (m_displayValue != 0) m_baseColor = kNeutralColor;
     else m_baseColor = m_normalColor;
+    // The base colour is the graphic's border colour.
+    if (IStateMeshGraphic* graphic = MeshGraphicOf(m_mesh)) graphic->SetBorderColor(ToStateColor(m_baseColor));
     m_highlighted = on ? 1 : 0;
 }
 

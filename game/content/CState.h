@@ -75,7 +75,8 @@ public:
     void SetNormalColor(const MapColor& c) { m_normalColor = c; }
     const MapColor& GetHighlightColor() const { return m_highlightColor; }
     void SetHighlightColor(const MapColor& c) { m_highlightColor = c; }
-    void SetMeshColor(const MapColor& c) { m_tintColor = c; }
+    // The tint: the mesh graphic's fill colour, when the state has a mesh with a graphic.
+    void SetMeshColor(const MapColor& c);
     const MapColor& GetMeshColor() const { return m_tintColor; }
     void SetDisplayValue(int32_t value) { m_displayValue = value; }
     int32_t GetDisplayValue() const { return m_displayValue; }

@@ -133,6 +133,12 @@ CStateOutline* CStateMap::GetStateOutline(int32_t index, bool addRef) const
     return s ? s->GetStateOutline(addRef) : nullptr;
 }
 
+void CStateMap::SetAllMeshFlags(int32_t flag)
+{
+    for (CState* s : m_states)
+        if (CStateMesh* mesh = s ? s->GetStateMesh() : nullptr) mesh->SetShowExtension(flag == 0 ? 1 : 0);
+}
+
 void CStateMap::SetStateColor(int32_t index, float r, float g, float b, float a)
 {
     if (CState* s = At(index)) s->SetMeshColor({r, g, b, a});

@@ -71,6 +71,8 @@ public:
     void SetStateMesh(int32_t index, CStateMesh* mesh);
     CStateOutline* GetStateOutline(int32_t index, bool addRef = false) const;
     void SetStateColor(int32_t index, float r, float g, float b, float a);
+    // Every state's extension pieces shown when the flag is 0, hidden otherwise.
+    void SetAllMeshFlags(int32_t flag);
     void SetStateDisplayValue(int32_t index, int32_t value);
     void SetStateHighlight(int32_t index, bool on);
 

@@ -8,7 +8,7 @@ CStateMesh::~CStateMesh()
     if (m_graphic) m_graphic->Release();
 }
 
-void CStateMesh::SetMeshGraphic(CCoreRefCount* graphic)
+void CStateMesh::SetMeshGraphic(IStateMeshGraphic* graphic)
 {
     if (m_graphic) m_graphic->Release();
     m_graphic = graphic;
@@ -16,17 +16,29 @@ void CStateMesh::SetMeshGraphic(CCoreRefCount* graphic)
 
 void CStateMesh::ComputeCounts(const CStateOutline* outline)
 {
-    // The mesh task's own batch sizes for a state are upper bounds of what it appends (tops,
-    // borders and walls of every piece, with the strip joins); using them for the shared batches
-    // too means a state can never write past its share.
-    uint32_t pieces = 0, points = 0;
-    if (outline) {
-        pieces = outline->GetPieceCount();
-        for (uint32_t i = 0; i < pieces; ++i) points += outline->GetPiecePointCount(i);
+    uint32_t unlit = 0, lit = 0;
+    MeshVertexBounds(outline, &unlit, &lit);
+    SetCounts(unlit, lit);
+}
+
+void CStateMesh::MeshVertexBounds(const CStateOutline* outline, uint32_t* unlit, uint32_t* lit)
+{
+    // Upper bounds of what the mesh task appends for each piece of n ring points, with every
+    // strip join at its worst (four vertices): each of the two tops at most n - 2 triangles of
+    // six vertices (a restarted strip), the border at most four vertices a corner plus the two
+    // that close it and a join, the unlit wall two a stored point and a join, the lit wall four
+    // an edge and a join. Sizing the shared batches from these, no outline can write past its
+    // share, however degenerate.
+    uint64_t u = 0, l = 0;
+    const uint32_t pieces = outline ? outline->GetPieceCount() : 0;
+    for (uint32_t i = 0; i < pieces; ++i) {
+        const uint32_t stored = outline->GetPiecePointCount(i);
+        if (stored < 2) continue;
+        const uint64_t n = stored - 1;
+        const uint64_t tops = n >= 3 ? 2 * 6 * (n - 2) : 0;
+        u += tops + (4 * n + 2 + 3) + (2 * (n + 1) + 3);
+        l += 4 * n + 3;
     }
-    if (pieces == 0 || points == 0) {
-        SetCounts(0, 0);
-        return;
-    }
-    SetCounts(pieces + 12 * points - 12, pieces + 4 * points - 3);
+    if (unlit) *unlit = static_cast<uint32_t>(u);
+    if (lit) *lit = static_cast<uint32_t>(l);
 }

@@ -173,13 +173,13 @@ int CStateOutline::HitTest(OutlinePoint point, uint32_t* outPiece) const
     return 0;
 }
 
-void CStateOutline::SetOutlineGraphic(CCoreRefCount* graphic)
+void CStateOutline::SetOutlineGraphic(IStateOutlineGraphic* graphic)
 {
     if (m_graphic) m_graphic->Release();
     m_graphic = graphic;
 }
 
-CCoreRefCount* CStateOutline::GetOutlineGraphic() const
+IStateOutlineGraphic* CStateOutline::GetOutlineGraphic() const
 {
     if (m_graphic) m_graphic->AddRef();
     return m_graphic;

@@ -7,6 +7,7 @@
 
 #include "engine/foundation/CCoreRefCount.h"
 #include "game/content/PolygonRoutines.h"
+#include "game/map/IStateOutlineGraphic.h"
 
 // A 4x4 matrix in the row-vector convention (point times matrix).
 struct OutlineMatrix {
@@ -50,8 +51,8 @@ public:
     int HitTest(OutlinePoint point, uint32_t* outPiece) const;
 
     // The outline's render object (the map editor's); the outline holds one reference.
-    void SetOutlineGraphic(CCoreRefCount* graphic);
-    CCoreRefCount* GetOutlineGraphic() const;
+    void SetOutlineGraphic(IStateOutlineGraphic* graphic);
+    IStateOutlineGraphic* GetOutlineGraphic() const;   // one reference added
 
 private:
     struct Piece {
@@ -70,5 +71,5 @@ private:
     uint32_t m_usedPoints = 0;
     std::array<Piece, kMaxPieces> m_pieces;
     uint32_t m_pieceCount = 0;
-    CCoreRefCount* m_graphic = nullptr;
+    IStateOutlineGraphic* m_graphic = nullptr;
 };

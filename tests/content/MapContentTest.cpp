@@ -276,8 +276,9 @@ TEST_F(MapContent, OutlinesAreClosedSimpleAndWithinTheLimits)
         ASSERT_TRUE(mesh);
         CStateMesh computed;
         computed.ComputeCounts(outline);
-        EXPECT_EQ(mesh->GetUnlitCount(), computed.GetUnlitCount());
-        EXPECT_EQ(mesh->GetLitCount(), computed.GetLitCount());
+        // (at least what the mesh task can append; a file's own larger counts are kept).
+        EXPECT_GE(mesh->GetUnlitCount(), computed.GetUnlitCount());
+        EXPECT_GE(mesh->GetLitCount(), computed.GetLitCount());
     }
     // The map sits around the view centre.
     EXPECT_NEAR((minX + maxX) / 2, kViewX, 0.01);

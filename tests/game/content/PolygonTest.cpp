@@ -186,8 +186,9 @@ TEST(StateMesh, CountsCoverEveryPieceOfTheOutline)
     ASSERT_EQ(outline.AddPiece(kUCcw.data(), 9), 1);
     CStateMesh mesh;
     mesh.ComputeCounts(&outline);
-    EXPECT_EQ(mesh.GetUnlitCount(), 2u + 12u * 14u - 12u);
-    EXPECT_EQ(mesh.GetLitCount(), 2u + 4u * 14u - 3u);
+    // Square (4 ring points) and U (8): tops, border and wall at their worst joins.
+    EXPECT_EQ(mesh.GetUnlitCount(), (24u + 21u + 13u) + (72u + 37u + 21u));
+    EXPECT_EQ(mesh.GetLitCount(), 19u + 35u);
     mesh.ComputeCounts(nullptr);
     EXPECT_EQ(mesh.GetUnlitCount(), 0u);
 }
