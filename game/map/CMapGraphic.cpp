@@ -2,6 +2,7 @@
 #include "game/map/CMapGraphic.h"
 
 #include <new>
+#include <string>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CRenderStateManager.h"
@@ -14,6 +15,7 @@
 #include "game/map/MapDrawing.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "platform/win32/Files.h"
 
 namespace {
 
@@ -123,6 +125,14 @@ void CMapGraphic::LoadTexture(CTextureWrapper*& slot, const char* file)
     slot = nullptr;
     if (!file) return;
     if (CResourceManager* resources = AcquireResourceManager()) {
+        // The resource index keys images by their path from the first "gfx" on, so every image
+        // outside the graphics folders (the map's pictures lie in its data folder) shares one
+        // key: the file is named to the index right before it is asked for, and the texture
+        // cache, keyed by the whole path, keeps each picture apart.
+        const std::string path = file;
+        const size_t slash = path.find_last_of("/\\");
+        if (slash != std::string::npos && PathFileExistsA(file))
+            AddResourceFolder(path.substr(0, slash).c_str(), path.substr(slash + 1).c_str());
         slot = resources->GetTexture(file, true, true, true, -1);
         ReleaseResourceManager();
     }

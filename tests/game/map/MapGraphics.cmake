@@ -1,0 +1,7 @@
+# The basic effect and the map's graphics drawn offscreen by the game's draw manager, with and
+# without the render thread.
+bx_add_test(NAME test_map_effect
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EffectManagerTest.cpp
+  LIBS game_map game_shell engine_render engine_scene
+  LABELS unit gl threads)
+set_property(TEST test_map_effect APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

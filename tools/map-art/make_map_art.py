@@ -1,0 +1,121 @@
+"""The campaign map's pictures, drawn with cairo: the USA map's terrain image (laid once over
+the whole map), the sheen laid over each piece of a fit-texture state, the wood of the slabs'
+side walls, and the plain white terrain the map tests draw with.
+
+Run with Debian's own interpreter (the one that sees python3-cairo):
+    /usr/bin/python3 tools/map-art/make_map_art.py           # rewrite the files
+    /usr/bin/python3 tools/map-art/make_map_art.py --check   # exit 1 when a file differs
+"""
+import io
+import math
+import os
+import random
+import sys
+
+import cairo
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+MAP_FOLDER = os.path.join(ROOT, "content", "Data", "English", "Maps", "USA")
+
+
+def png_bytes(surface):
+    out = io.BytesIO()
+    surface.write_to_png(out)
+    return out.getvalue()
+
+
+def terrain(width=1024, height=646):
+    """Soft land colours with rolling relief: light enough that a state's tint shows through."""
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
+    c = cairo.Context(s)
+    c.set_source_rgb(0.93, 0.91, 0.84)
+    c.paint()
+    rng = random.Random(1776)
+    for _ in range(900):
+        x, y = rng.uniform(0, width), rng.uniform(0, height)
+        r = rng.uniform(8, 60)
+        shade = rng.uniform(-0.06, 0.05)
+        g = cairo.RadialGradient(x, y, 0, x, y, r)
+        g.add_color_stop_rgba(0, 0.93 + shade, 0.91 + shade, 0.84 + shade * 0.6, 0.35)
+        g.add_color_stop_rgba(1, 0.93, 0.91, 0.84, 0.0)
+        c.set_source(g)
+        c.arc(x, y, r, 0, 2 * math.pi)
+        c.fill()
+    # Faint contour lines.
+    c.set_line_width(1.0)
+    for k in range(24):
+        c.set_source_rgba(0.6, 0.55, 0.45, 0.12)
+        y0 = height * (k + 0.5) / 24
+        c.move_to(0, y0)
+        for x in range(0, width + 16, 16):
+            c.line_to(x, y0 + 6 * math.sin(x * 0.013 + k) + 4 * math.sin(x * 0.031 + 2 * k))
+        c.stroke()
+    return s
+
+
+def sheen(size=256):
+    """A glossy diagonal highlight over white, for states drawn with their own fitted picture."""
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+    c = cairo.Context(s)
+    g = cairo.LinearGradient(0, 0, size, size)
+    g.add_color_stop_rgb(0.0, 1.0, 1.0, 1.0)
+    g.add_color_stop_rgb(0.45, 0.86, 0.88, 0.92)
+    g.add_color_stop_rgb(0.55, 1.0, 1.0, 1.0)
+    g.add_color_stop_rgb(1.0, 0.82, 0.84, 0.9)
+    c.set_source(g)
+    c.paint()
+    return s
+
+
+def wood(size=256):
+    """Warm wood with grain running along the wall (the walls read it down one column)."""
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+    c = cairo.Context(s)
+    c.set_source_rgb(0.62, 0.42, 0.24)
+    c.paint()
+    rng = random.Random(1492)
+    for y in range(size):
+        tone = 0.06 * math.sin(y * 0.21) + 0.04 * math.sin(y * 0.047 + 1.3) + rng.uniform(-0.02, 0.02)
+        c.set_source_rgba(0.62 + tone, 0.42 + tone * 0.8, 0.24 + tone * 0.5, 1.0)
+        c.rectangle(0, y, size, 1)
+        c.fill()
+    return s
+
+
+def white(size=16):
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+    c = cairo.Context(s)
+    c.set_source_rgb(1, 1, 1)
+    c.paint()
+    return s
+
+
+OUTPUTS = {
+    os.path.join(MAP_FOLDER, "Terrain", "USATerrain.png"): terrain,
+    os.path.join(MAP_FOLDER, "StateSheen.png"): sheen,
+    os.path.join(MAP_FOLDER, "StateWood.png"): wood,
+    os.path.join(ROOT, "tests", "game", "map", "fixtures", "WhiteTerrain.png"): white,
+}
+
+
+def main(argv):
+    check = "--check" in argv
+    differ = []
+    for path, make in OUTPUTS.items():
+        data = png_bytes(make())
+        old = open(path, "rb").read() if os.path.exists(path) else None
+        if old == data:
+            continue
+        if check:
+            differ.append(os.path.relpath(path, ROOT))
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    for path in differ:
+        print("differs:", path)
+    return 1 if differ else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
