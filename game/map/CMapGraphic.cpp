@@ -10,6 +10,7 @@
 #include "engine/render/CStripEngine.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/render/CVertexBufferWrapper.h"
+#include "game/content/CStateMap.h"
 #include "game/map/CBXEffectManager.h"
 #include "game/map/CStateMeshGraphic.h"
 #include "game/map/MapDrawing.h"
@@ -166,6 +167,25 @@ void CMapGraphic::ReleaseStateGraphics()
         }
 }
 
+void CMapGraphic::ReleaseStateGraphic(int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_states.size()) return;
+    CStateMeshGraphic*& graphic = m_states[static_cast<size_t>(index)];
+    if (graphic) graphic->Release();
+    graphic = nullptr;
+}
+
+void CMapGraphic::SetStateGraphic(int32_t index, CStateMeshGraphic* graphic)
+{
+    if (index < 0 || index >= CStateMap::kMaxStates) {
+        if (graphic) graphic->Release();
+        return;
+    }
+    if (static_cast<size_t>(index) >= m_states.size()) m_states.resize(static_cast<size_t>(index) + 1, nullptr);
+    ReleaseStateGraphic(index);
+    m_states[static_cast<size_t>(index)] = graphic;
+}
+
 CStateMeshGraphic* CMapGraphic::GetStateGraphic(int32_t index) const
 {
     return index >= 0 && static_cast<size_t>(index) < m_states.size() ? m_states[static_cast<size_t>(index)] : nullptr;
@@ -175,6 +195,12 @@ bool CMapGraphic::Drawable(const CStateMeshGraphic* graphic) const { return grap
 
 HRESULT CMapGraphic::PushTransform(CScene* scene)
 {
+    SortStates();
+    return CSceneNode::PushTransform(scene);
+}
+
+void CMapGraphic::SortStates()
+{
     m_sheenList.clear();
     m_terrainList.clear();
     const int32_t selected = GetSelectedState();
@@ -183,7 +209,6 @@ HRESULT CMapGraphic::PushTransform(CScene* scene)
         if (!graphic || static_cast<int32_t>(i) == selected) continue;
         (graphic->GetFitTexture() ? m_sheenList : m_terrainList).push_back(graphic);
     }
-    return CSceneNode::PushTransform(scene);
 }
 
 void CMapGraphic::SetLights()
@@ -269,11 +294,12 @@ void CMapGraphic::DrawWalls(int32_t textured, int32_t lit)
 {
     // The textured technique samples the wood: without it the walls are drawn in plain light.
     const bool wood = textured && Loaded(m_wood);
+    // Textures are bound before a technique begins.
+    mapdraw::SetTexture(wood ? m_wood : nullptr);
     if (lit) {
         mapdraw::BindBuffer(m_litBuffer, 0);
         mapdraw::BeginTechnique(wood ? CBXEffectManager::kLitTex : CBXEffectManager::kLit);
     }
-    mapdraw::SetTexture(wood ? m_wood : nullptr);
     const int32_t selected = GetSelectedState();
     for (size_t i = 0; i < m_states.size(); ++i) {
         CStateMeshGraphic* graphic = m_states[i];
@@ -333,6 +359,8 @@ HRESULT CMapGraphic::DrawState(int32_t index, int32_t sheen, int32_t textured, i
 HRESULT CMapGraphic::RenderPlain(CScene* scene)
 {
     if (mapdraw::EffectReady()) {
+        // The draw node may call this pass without the node's own push before it.
+        SortStates();
         CRenderStateManager* states = GetRenderStateManager();
         if (states) mapdraw::SetViewProjection(*states->GetViewProjection());
         mapdraw::SetColorize(1.0f, 1.0f, 1.0f, 1.0f);

@@ -47,6 +47,11 @@ public:
     void SetWoodTexture(const char* file);
     void ReleaseBatches();
     void ReleaseStateGraphics();
+    // One entry released (the list keeps its length; every pass skips the empty entry).
+    void ReleaseStateGraphic(int32_t index);
+    // Puts a graphic of the caller's (shared or of its own buffers; its reference passes to the
+    // map graphic) at the state's index, growing the list with empty entries.
+    void SetStateGraphic(int32_t index, CStateMeshGraphic* graphic);
 
     // Written by the map display from the main thread; -1 raises nothing.
     void SetSelectedState(int32_t index) { m_selected.store(index, std::memory_order_relaxed); }
@@ -65,6 +70,7 @@ public:
     HRESULT DrawStateForNode(int32_t index) { return DrawState(index, 0, 1, 1); }
 
 private:
+    void SortStates();
     void DrawTops(int32_t textured);
     void DrawBorders(int32_t colour);
     void DrawWalls(int32_t textured, int32_t lit);

@@ -210,6 +210,37 @@ TEST_F(DeviceTest, TexturedQuadForEachFormatAndAddressMode)
     }
 }
 
+// Two textures filled before any draw: the first draw binds only one of them, yet the second,
+// bound later, still shows what was written into it.
+TEST_F(DeviceTest, TextureFilledWhileUnboundShowsWhenBoundLater)
+{
+    IDirect3DTexture9* first = nullptr;
+    IDirect3DTexture9* second = nullptr;
+    ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &first, nullptr), D3D_OK);
+    ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &second, nullptr), D3D_OK);
+    FillTexture(first, D3DFMT_A8R8G8B8);
+    FillTexture(second, D3DFMT_A8R8G8B8);
+    device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetFVF(kScreenTexFvf);
+    // The left half from the first texture, the right half from the second, read back at the end.
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.f, 0);
+    for (int half = 0; half < 2; ++half) {
+        const float x0 = half * 16.0f - 0.5f, x1 = x0 + 16.0f;
+        const ScreenTexVertex quad[4] = {{x0, -0.5f, .5f, 1, 0, 0}, {x1, -0.5f, .5f, 1, 1, 0},
+                                         {x0, 31.5f, .5f, 1, 0, 1}, {x1, 31.5f, .5f, 1, 1, 1}};
+        device_->SetTexture(0, half == 0 ? first : second);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenTexVertex)), D3D_OK);
+    }
+    EXPECT_EQ(Pixel(4, 4), 0xFF0000u);
+    EXPECT_EQ(Pixel(20, 4), 0xFF0000u);
+    EXPECT_EQ(Pixel(28, 28), 0xFFFFFFu);
+    device_->SetTexture(0, nullptr);
+    first->Release();
+    second->Release();
+}
+
 TEST_F(DeviceTest, AlphaBlendingMixesWithTheTarget)
 {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlue, 1.f, 0);
