@@ -63,6 +63,8 @@ public:
     const std::vector<IStateMeshGraphic*>& GetSheenList() const { return m_sheenList; }
     const std::vector<IStateMeshGraphic*>& GetTerrainList() const { return m_terrainList; }
     BX::CStripEngine* GetUnlitBatch() const { return m_unlitBatch; }
+    CVertexBufferWrapper* GetUnlitVertexBuffer() const { return m_unlitBuffer; }   // no reference
+    CVertexBufferWrapper* GetLitVertexBuffer() const { return m_litBuffer; }       // no reference
     BX::CStripEngine* GetLitBatch() const { return m_litBatch; }
 
     // The state drawn alone (the state render node's and the selected state's road).

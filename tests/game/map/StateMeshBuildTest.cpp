@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,20 @@ TEST_F(UsaMeshes, EveryStateBuildsWithinItsCounts)
             EXPECT_GE(top.GetVertexCount(), static_cast<int32_t>(n - 1)) << "piece " << p;
         }
     }
+}
+
+// Every file the map's drawing names is shipped: the basic effect, the map's terrain image (the
+// name its map file gives, under "Terrain/"), the sheen and the wood.
+TEST_F(UsaMeshes, EveryPictureAndEffectTheMapNamesIsShipped)
+{
+    map = LoadMap("USA", false);
+    ASSERT_TRUE(map);
+    ASSERT_STREQ(map->GetTerrainFile(), "USATerrain.png");
+    const auto content = bxtest::contentDir();
+    const auto folder = content / "Data/English/Maps/USA";
+    for (const auto& file : {content / "Gfx/fx/basic.fx", folder / "Terrain" / map->GetTerrainFile(),
+                             folder / "StateSheen.png", folder / "StateWood.png"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
 }
 
 } // namespace
