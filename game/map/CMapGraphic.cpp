@@ -130,11 +130,13 @@ void CMapGraphic::LoadTexture(CTextureWrapper*& slot, const char* file)
         // outside the graphics folders (the map's pictures lie in its data folder) shares one
         // key: the file is named to the index right before it is asked for, and the texture
         // cache, keyed by the whole path, keeps each picture apart.
+        // A path to a file that is not there would resolve to that shared key's picture.
         const std::string path = file;
         const size_t slash = path.find_last_of("/\\");
-        if (slash != std::string::npos && PathFileExistsA(file))
+        const bool isPath = slash != std::string::npos;
+        if (isPath && PathFileExistsA(file))
             AddResourceFolder(path.substr(0, slash).c_str(), path.substr(slash + 1).c_str());
-        slot = resources->GetTexture(file, true, true, true, -1);
+        if (!isPath || PathFileExistsA(file)) slot = resources->GetTexture(file, true, true, true, -1);
         ReleaseResourceManager();
     }
     if (!slot) EchoDebugMessage("WARNING: CMapGraphic - Texture %s is missing; drawn without it.", file);

@@ -124,7 +124,7 @@ void BM_MapFrameThroughTheMapGraphic(benchmark::State& state)
     state.counters["draw_calls"] = static_cast<double>(draws);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MapFrameThroughTheMapGraphic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFrameThroughTheMapGraphic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same vertices, each batch as one strip through the device layer with the same effect.
 void BM_MapFrameStraightThroughTheDevice(benchmark::State& state)
@@ -157,7 +157,7 @@ void BM_MapFrameStraightThroughTheDevice(benchmark::State& state)
     state.counters["draw_calls"] = static_cast<double>(draws);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MapFrameStraightThroughTheDevice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFrameStraightThroughTheDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildAllStateMeshes(benchmark::State& state)
 {

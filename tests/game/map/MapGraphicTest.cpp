@@ -367,6 +367,13 @@ TEST_P(MapGraphicTest, PlainPassAndReleasedEntries)
           });
     EXPECT_EQ(plain, 0xffffffu) << Hex(plain);
 
+    // A terrain picture that is missing: the tops are drawn in their tint alone.
+    graphic_->SetTerrainTexture((MapFolder() + "/Terrain/Missing.png").c_str());
+    const uint32_t tint = Packed(map_->GetState(kansas)->GetMeshColor());
+    uint32_t untextured = 0;
+    Frame([&] { untextured = At(p); });
+    EXPECT_TRUE(Near(untextured, tint, 2)) << Hex(untextured) << " not " << Hex(tint);
+
     graphic_->ReleaseStateGraphic(kansas);
     map_->GetState(kansas)->GetStateMesh()->SetMeshGraphic(nullptr);
     Frame([&] { released = At(p); });
