@@ -67,6 +67,17 @@ protected:
 
     void TearDown() override
     {
+        // The device holds what the last draw left bound, and that holds the device.
+        if (started_ && GetDrawManager() && GetDrawManager()->GetNativeDevice())
+            OnDevice([] {
+                IDirect3DDevice9* device = GetDrawManager()->GetNativeDevice();
+                device->SetStreamSource(0, nullptr, 0, 0);
+                device->SetIndices(nullptr);
+                device->SetVertexDeclaration(nullptr);
+                device->SetVertexShader(nullptr);
+                device->SetPixelShader(nullptr);
+                for (DWORD stage = 0; stage < 8; ++stage) device->SetTexture(stage, nullptr);
+            });
         CBXEffectManager::DestroyInstance();
         if (started_) delete GetDrawManager();
         DestroyRenderStateManager();

@@ -319,7 +319,9 @@ TEST_P(MapGraphicTest, EveryStateShowsItsTintWithBordersAndLitWalls)
             for (auto* list : {&graphic_->GetSheenList(), &graphic_->GetTerrainList()})
                 for (IStateMeshGraphic* g : *list) EXPECT_TRUE(seen.insert(g).second);
             EXPECT_EQ(seen.size(), selected < 0 ? 51u : 50u);
-            if (selected >= 0) EXPECT_FALSE(seen.count(graphic_->GetStateGraphic(selected)));
+            if (selected >= 0) {
+                EXPECT_FALSE(seen.count(graphic_->GetStateGraphic(selected)));
+            }
         });
     }
 }

@@ -49,6 +49,7 @@ void Build(const CStateOutline& outline, Built& b)
 }
 
 bool SameVertex(const BX::Vertex0& a, const BX::Vertex0& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool SameVertex(const BX::Vertex0& a, float x, float y, float z) { return a.x == x && a.y == y && a.z == z; }
 
 bool AllFinite(const std::vector<BX::Vertex0>& vertices)
 {
@@ -80,10 +81,10 @@ TEST(StateMeshBuild, SquarePieceGivesItsVertexTable)
 
     const auto& u = b.unlit.GetVertices();
     // The top: a1, a2, a0 of the first ear, then the last corner; all at the top's height.
-    EXPECT_TRUE(SameVertex(u[0], {0, 10, -1.5f}));
-    EXPECT_TRUE(SameVertex(u[1], {10, 10, -1.5f}));
-    EXPECT_TRUE(SameVertex(u[2], {0, 0, -1.5f}));
-    EXPECT_TRUE(SameVertex(u[3], {10, 0, -1.5f}));
+    EXPECT_TRUE(SameVertex(u[0], 0, 10, -1.5f));
+    EXPECT_TRUE(SameVertex(u[1], 10, 10, -1.5f));
+    EXPECT_TRUE(SameVertex(u[2], 0, 0, -1.5f));
+    EXPECT_TRUE(SameVertex(u[3], 10, 0, -1.5f));
     // Terrain texture: position (0, 0), size 1: u = 0.5 + x, v = 0.5 - y. Fit texture: the
     // piece's rectangle onto 0..1, top left (0, 10) at (0, 0).
     EXPECT_FLOAT_EQ(u[0].u, 0.5f);
@@ -95,12 +96,12 @@ TEST(StateMeshBuild, SquarePieceGivesItsVertexTable)
     // The border: each corner's inner point 0.4 in along both edges, then the corner; closed.
     EXPECT_NEAR(u[8].x, 0.4f, 1e-5f);
     EXPECT_NEAR(u[8].y, 0.4f, 1e-5f);
-    EXPECT_TRUE(SameVertex(u[9], {0, 0, -1.5f}));
+    EXPECT_TRUE(SameVertex(u[9], 0, 0, -1.5f));
     EXPECT_TRUE(SameVertex(u[16], u[8]));
     EXPECT_TRUE(SameVertex(u[17], u[9]));
     // Walls: a column per stored point, top then foot.
-    EXPECT_TRUE(SameVertex(u[18], {0, 0, -1.5f}));
-    EXPECT_TRUE(SameVertex(u[19], {0, 0, 0}));
+    EXPECT_TRUE(SameVertex(u[18], 0, 0, -1.5f));
+    EXPECT_TRUE(SameVertex(u[19], 0, 0, 0));
     EXPECT_FLOAT_EQ(u[19].v, 1.0f);
     // Lit walls: four vertices an edge, each edge's own normal (that of the state's inside).
     const auto& l = b.lit.GetVertices();
@@ -109,8 +110,8 @@ TEST(StateMeshBuild, SquarePieceGivesItsVertexTable)
     EXPECT_FLOAT_EQ(l[0].ny, 0.0f);
     EXPECT_FLOAT_EQ(l[4].nx, 0.0f);   // the north edge (0,10)-(10,10)
     EXPECT_FLOAT_EQ(l[4].ny, -1.0f);
-    EXPECT_TRUE(SameVertex(l[2], {0, 10, -1.5f}));
-    EXPECT_TRUE(SameVertex(l[3], {0, 10, 0}));
+    EXPECT_TRUE(SameVertex(l[2], 0, 10, -1.5f));
+    EXPECT_TRUE(SameVertex(l[3], 0, 10, 0));
     // Bounds: the state's rectangle from the top down to the map.
     EXPECT_EQ(b.mainBox.GetMin(), D3DXVECTOR3(0, 0, -1.5f));
     EXPECT_EQ(b.mainBox.GetMax(), D3DXVECTOR3(10, 10, 0));
