@@ -15,6 +15,7 @@
 #include "game/content/CStateMap.h"
 #include "game/content/CStateMesh.h"
 #include "game/content/CStateOutline.h"
+#include "game/map/CMapGraphic.h"
 #include "game/map/CStateMeshCreateFromOutlineTask.h"
 #include "game/map/CStateMeshGraphic.h"
 #include "game/map/CStateOutlineCreateTask.h"
@@ -283,6 +284,48 @@ TEST_P(StateGraphicsTest, PreviewFitsTheStateAndDrawsOnlyInItsViewport)
     EXPECT_TRUE(Near(centre, 0xffffff, 2)) << Hex(centre);
     preview->Release();
     outline->Release();
+}
+
+// Shared batches too small for the second state: that state's mesh fails (no ranges to draw)
+// while the first one's stands.
+TEST_P(StateGraphicsTest, SharedBatchOverflowFailsOnlyTheStateThatOverflows)
+{
+    auto* graphic = new CMapGraphic;
+    graphic->AddRef();
+    graphic->Initialize(scene_);
+    auto* first = new CStateOutline;
+    auto* second = new CStateOutline;
+    first->AddRef();
+    second->AddRef();
+    ASSERT_EQ(first->AddPiece(main_.data(), 5), 1);
+    ASSERT_EQ(second->AddPiece(extension_.data(), 5), 1);
+    CStateMesh counts;
+    counts.ComputeCounts(first);
+    // Room for the first state's slab and a little more, not for a second one.
+    ASSERT_EQ(graphic->CreateBatches(40, counts.GetLitCount() + 4), 1);
+    bool filled = false;
+    OnDevice([&] {
+        graphic->BeginBatches();
+        graphic->AddStateMeshGraphic("First", first);
+        graphic->AddStateMeshGraphic("Second", second);
+    });
+    ASSERT_TRUE(WaitFor([&] {
+        CStateMeshGraphic* a = graphic->GetStateGraphic(0);
+        CStateMeshGraphic* b = graphic->GetStateGraphic(1);
+        return a && b && a->IsReady() && b->IsReady();
+    }));
+    OnDevice([&] { filled = graphic->EndBatches() != 0; });
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(graphic->GetStateGraphic(0)->GetUnlitVertexTotal(), 28u);
+    EXPECT_EQ(graphic->GetStateGraphic(1)->GetUnlitVertexTotal(), 0u);
+    EXPECT_EQ(graphic->GetStateGraphic(1)->GetLitVertexTotal(), 0u);
+    OnDevice([&] {
+        graphic->ReleaseStateGraphics();
+        graphic->ReleaseBatches();
+    });
+    graphic->Release();
+    first->Release();
+    second->Release();
 }
 
 TEST_P(StateGraphicsTest, StateColoursAndExtensionSwitchReachTheGraphic)
