@@ -83,11 +83,9 @@ void CBXEffectManager::LoadBasicEffect()
     if (record.effect && record.effect->IsLoaded()) {
         InitializeBasicFXParameters(&record);
     } else if (CDrawManager* manager = GetDrawManager()) {
-        if (auto* task = new (std::nothrow) CBXEffectManagerInitializeBasicFXParametersTask(this, &record)) {
-            task->AddRef();
+        // The queue holds the only reference: the render thread may finish with it at any time.
+        if (auto* task = new (std::nothrow) CBXEffectManagerInitializeBasicFXParametersTask(this, &record))
             manager->QueueTask(task);
-            task->Release();
-        }
     }
     if (resources) ReleaseResourceManager();
 }
@@ -103,6 +101,8 @@ HRESULT CBXEffectManager::InitializeBasicFXParameters(EffectRecord* record)
     }
     for (int32_t index = 0; index < kTechniqueCount; ++index) SetTechniqueHandle(index, kTechniqueNames[index]);
     effect->Release();
+    // Published last: another thread that sees the flag sees every handle.
+    m_ready.store(HasEveryHandle(), std::memory_order_release);
     return 0;
 }
 
@@ -183,6 +183,7 @@ int32_t CBXEffectManager::EndPass()
 
 void CBXEffectManager::ReleaseAll()
 {
+    m_ready.store(false, std::memory_order_release);
     for (TechniqueSlot& slot : m_techniques)
         if (slot.technique) {
             slot.technique->Release();
@@ -214,7 +215,9 @@ const CBXEffectManager::TechniqueSlot* CBXEffectManager::GetTechniqueSlot(int32_
                                                                            : nullptr;
 }
 
-bool CBXEffectManager::IsReady() const
+bool CBXEffectManager::IsReady() const { return m_ready.load(std::memory_order_acquire); }
+
+bool CBXEffectManager::HasEveryHandle() const
 {
     if (m_effects.empty() || m_techniques.size() != kTechniqueCount) return false;
     for (IGFXEffectParameter* parameter : m_effects[0].parameters)

@@ -2,6 +2,7 @@
 // its seven constants, six techniques and the pass bracket every map drawing routine uses.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -74,13 +75,17 @@ public:
     int32_t GetCurrentTechnique() const { return m_currentTechnique; }
     int32_t GetCurrentPass() const { return m_currentPass; }
     bool IsPassOpen() const { return m_passOpen; }
-    // Whether every constant and technique was found (drawing routines check before use).
+    // Whether every constant and technique was found (drawing routines check before use; any
+    // thread may ask).
     bool IsReady() const;
 
 private:
+    bool HasEveryHandle() const;
+
     std::vector<EffectRecord> m_effects;
     std::vector<TechniqueSlot> m_techniques;
     int32_t m_currentTechnique = 0;
     int32_t m_currentPass = 0;
     bool m_passOpen = false;
+    std::atomic<bool> m_ready{false};
 };

@@ -49,9 +49,7 @@ HRESULT CStateMeshGraphic::CreateMesh(CStateOutline* outline, BX::CStripEngine* 
     auto* task = new (std::nothrow) CStateMeshCreateFromOutlineTask(outline, this, lit, unlit, &m_main, &m_extension,
                                                                      shared);
     if (!task) return E_OUTOFMEMORY;
-    task->AddRef();
-    manager->QueueTask(task);
-    task->Release();
+    manager->QueueTask(task);   // the queue holds the only reference
     return S_OK;
 }
 

@@ -2,6 +2,7 @@
 // strip batches, its colours and extension switches, and draws each part on request.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/scene/CBoundBox.h"
@@ -54,8 +55,9 @@ public:
     HRESULT DrawTop(CScene* scene, int32_t setColour) override;
     HRESULT DrawBorder(CScene* scene, int32_t setColour) override;
     HRESULT DrawWalls(CScene* scene, int32_t setColour, int32_t lit) override;
-    void SetReady(int32_t ready) override { m_ready = ready; }
-    int32_t IsReady() override { return m_ready; }
+    // Set by the mesh task on the render thread, asked from any thread.
+    void SetReady(int32_t ready) override { m_ready.store(ready, std::memory_order_release); }
+    int32_t IsReady() override { return m_ready.load(std::memory_order_acquire); }
     void SetUnlitVertexBuffer(CVertexBufferWrapper* buffer) override;
     void SetLitVertexBuffer(CVertexBufferWrapper* buffer) override;
     void SetShared(int32_t shared) override { m_shared = shared; }
@@ -86,7 +88,7 @@ private:
     CBoundBox m_extensionBox;
     StateColor m_borderColor{64.0f / 255.0f, 64.0f / 255.0f, 64.0f / 255.0f, 1.0f};
     StateColor m_fillColor{1.0f, 1.0f, 1.0f, 1.0f};
-    int32_t m_ready = 0;
+    std::atomic<int32_t> m_ready{0};
 };
 
 // A new graphic (one reference for the caller) initialised with the scene, whose mesh task is

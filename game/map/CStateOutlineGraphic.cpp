@@ -43,9 +43,7 @@ HRESULT CStateOutlineGraphic::CreateOutline(CStateOutline* outline)
     m_pieceCount = outline ? std::min(outline->GetPieceCount(), kMaxPieces) : 0;
     auto* task = new (std::nothrow) CStateOutlineCreateTask(outline, this);
     if (!task) return E_OUTOFMEMORY;
-    task->AddRef();
-    manager->QueueTask(task);
-    task->Release();
+    manager->QueueTask(task);   // the queue holds the only reference
     return S_OK;
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -28,20 +29,24 @@
 namespace maptest {
 
 // Runs a function on the device's thread once and completes.
+// The queue holds the task's only reference; the caller watches the shared flag.
 class FunctionTask : public CDrawManagerTask {
 public:
-    explicit FunctionTask(std::function<void()> f) : m_f(std::move(f)) {}
+    FunctionTask(std::function<void()> f, std::shared_ptr<std::atomic<bool>> finished)
+        : m_f(std::move(f)), m_finished(std::move(finished))
+    {
+    }
     const char* GetName() override { return "FunctionTask"; }
     void Execute() override
     {
         m_f();
-        finished.store(true);
+        m_finished->store(true);
         Complete();
     }
-    std::atomic<bool> finished{false};
 
 private:
     std::function<void()> m_f;
+    std::shared_ptr<std::atomic<bool>> m_finished;
 };
 
 inline std::string MapFolder() { return (bxtest::contentDir() / "Data/English/Maps/USA").string(); }
@@ -94,11 +99,9 @@ protected:
             f();
             return;
         }
-        auto* task = new FunctionTask(std::move(f));
-        task->AddRef();
-        GetDrawManager()->QueueTask(task);
-        ASSERT_TRUE(WaitFor([&] { return task->finished.load(); }));
-        task->Release();
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        GetDrawManager()->QueueTask(new FunctionTask(std::move(f), finished));
+        ASSERT_TRUE(WaitFor([&] { return finished->load(); }));
     }
 
     // Lets queued work run: passes of the task queue here, or the render thread's own.

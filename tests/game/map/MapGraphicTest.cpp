@@ -41,7 +41,10 @@ constexpr uint32_t kClear = 0x000000;
 // state's mesh is in.
 class FillMapTask : public CDrawManagerTask {
 public:
-    FillMapTask(CMapGraphic* graphic, CStateMap* map) : m_graphic(graphic), m_map(map) {}
+    FillMapTask(CMapGraphic* graphic, CStateMap* map, std::shared_ptr<std::atomic<bool>> done)
+        : m_graphic(graphic), m_map(map), m_done(std::move(done))
+    {
+    }
     const char* GetName() override { return "FillMapTask"; }
     void Execute() override
     {
@@ -63,13 +66,13 @@ public:
                 !m_graphic->GetStateGraphic(static_cast<int32_t>(i))->IsReady())
                 return;
         if (m_graphic->EndBatches()) {
-            done.store(true);
+            m_done->store(true);
             Complete();
         }
     }
-    std::atomic<bool> done{false};
 
 private:
+    std::shared_ptr<std::atomic<bool>> m_done;
     CMapGraphic* m_graphic;
     CStateMap* m_map;
     bool m_first = true;
@@ -162,11 +165,9 @@ protected:
             lit += map_->GetState(i)->GetStateMesh()->GetLitCount();
         }
         ASSERT_EQ(graphic_->CreateBatches(unlit, lit), 1);
-        auto* fill = new FillMapTask(graphic_, map_);
-        fill->AddRef();
-        GetDrawManager()->QueueTask(fill);
-        ASSERT_TRUE(WaitFor([&] { return fill->done.load(); }));
-        fill->Release();
+        auto filled = std::make_shared<std::atomic<bool>>(false);
+        GetDrawManager()->QueueTask(new FillMapTask(graphic_, map_, filled));
+        ASSERT_TRUE(WaitFor([&] { return filled->load(); }));
 
         for (int32_t i = 0; i < map_->GetStateCount(); ++i) {
             map_->GetState(i)->SetMeshColor(Tint(i));

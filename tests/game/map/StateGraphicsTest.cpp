@@ -160,10 +160,15 @@ TEST_P(StateGraphicsTest, MeshAndOutlineTasksRetryTheirUploadsUntilTheBuffersExi
     auto* task = new CStateMeshCreateFromOutlineTask(outline_, graphic, nullptr, nullptr, &main, &extension, 0);
     task->AddRef();
     EXPECT_STREQ(task->GetName(), "CStateMeshCreateFromOutlineTask");
-    GetDrawManager()->QueueTask(task);
-    ASSERT_TRUE(WaitFor([&] { return task->IsDone() != 0; }));
-    // On the render thread the new buffers are made on a later pass: the first upload fails.
-    if (Threaded()) EXPECT_GE(task->GetAttempts(), 1);
+    // Run by hand on the device's thread, a pass at a time. On the render thread the new buffers
+    // are made on a later pass: the first upload fails and the task stays.
+    int runs = 0;
+    while (!task->IsDone() && runs < 10) {
+        OnDevice([&] { task->Execute(); });
+        ++runs;
+    }
+    EXPECT_TRUE(task->IsDone());
+    if (Threaded()) EXPECT_GE(runs, 2);
     EXPECT_TRUE(graphic->IsReady());
     EXPECT_EQ(main.terrainTopCount, 4u);
     EXPECT_EQ(extension.litWallCount, 16u);
@@ -175,9 +180,13 @@ TEST_P(StateGraphicsTest, MeshAndOutlineTasksRetryTheirUploadsUntilTheBuffersExi
     auto* outlineTask = new CStateOutlineCreateTask(outline_, lines);
     outlineTask->AddRef();
     EXPECT_EQ(lines->GetPrimitiveMode(), 2);   // written at once
-    GetDrawManager()->QueueTask(outlineTask);
-    ASSERT_TRUE(WaitFor([&] { return outlineTask->IsDone() != 0; }));
-    if (Threaded()) EXPECT_GE(outlineTask->GetAttempts(), 1);
+    runs = 0;
+    while (!outlineTask->IsDone() && runs < 10) {
+        OnDevice([&] { outlineTask->Execute(); });
+        ++runs;
+    }
+    EXPECT_TRUE(outlineTask->IsDone());
+    if (Threaded()) EXPECT_GE(runs, 2);
     EXPECT_NE(lines->GetVertexBuffer(), nullptr);
     outlineTask->Release();
     lines->Release();
