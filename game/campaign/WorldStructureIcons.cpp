@@ -1,6 +1,6 @@
 // The demolition of a structure's map icon: the dust cloud, the icon's deletion and its asset row.
 #include "game/campaign/CampaignPresenter.h"
-#include "game/campaign/ParticleEffectSettings.h"
+#include "engine/scene/ParticleEffectSettings.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/shell/GameMessages.h"

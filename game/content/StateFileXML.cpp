@@ -10,6 +10,7 @@
 #include "engine/foundation/CXMLFileCreator.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
+#include "engine/scene/ParsePointText.h"
 #include "game/content/CState.h"
 #include "game/content/CStateInfo.h"
 #include "game/content/CStateMesh.h"
@@ -58,16 +59,21 @@ std::string FormatPoint(const char* format, OutlinePoint p)
     return s;
 }
 
-} // namespace
-
-OutlinePoint ParsePointText(const char* text)
+// A bad point element (no two numbers) is left out with a note rather than read as the origin,
+// which would pull a spike across the map.
+bool ReadPoint(const char* element, const char* text, OutlinePoint& out)
 {
-    OutlinePoint p;
-    if (!text) return p;
-    p.x = ParseFloat(text);
-    if (const char* comma = std::strchr(text, ',')) p.y = ParseFloat(comma + 1);
-    return p;
+    TextPoint p;
+    if (!ParsePointText(&p, text)) {
+        EchoDebugMessage("State file: bad %s \"%.64s\" skipped", element, text ? text : "");
+        return false;
+    }
+    out.x = p.x;
+    out.y = p.y;
+    return true;
 }
+
+} // namespace
 
 // ---- State ----
 
@@ -264,7 +270,7 @@ int CStatePieceOutlineXML::SetElement(const char* name, const char* text)
     if (SameName(name, "TerrainWidth")) m_width = ParseFloat(text);
     else if (SameName(name, "TerrainHeight")) m_height = ParseFloat(text);
     else if (SameName(name, "TerrainRotation")) m_rotation = ParseFloat(text);
-    else if (SameName(name, "TerrainPosition")) m_position = ParsePointText(text);
+    else if (SameName(name, "TerrainPosition")) ReadPoint(name, text, m_position);
     else if (SameName(name, "Extension")) m_extension = content::LeadingInt(text) > 0 ? 1 : 0;
     else if (SameName(name, "NumPoints")) {
         m_points.clear();
@@ -274,7 +280,8 @@ int CStatePieceOutlineXML::SetElement(const char* name, const char* text)
     } else if (SameName(name, "PointSize")) return 1;
     else if (SameName(name, "Point")) {
         // More points than any outline holds are refused by the outline; stop collecting there.
-        if (m_points.size() <= CStateOutline::kMaxPoints) m_points.push_back(ParsePointText(text));
+        OutlinePoint p;
+        if (m_points.size() <= CStateOutline::kMaxPoints && ReadPoint(name, text, p)) m_points.push_back(p);
     } else return 0;
     return 1;
 }
@@ -307,7 +314,10 @@ int CStatePieceOutlineXML::Finish()
 
 int CStateAnchorPointsXML::SetElement(const char* name, const char* text)
 {
-    if (SameName(name, "Point")) m_points.push_back(ParsePointText(text));
+    if (SameName(name, "Point")) {
+        OutlinePoint p;
+        if (ReadPoint(name, text, p)) m_points.push_back(p);
+    }
     else if (!SameName(name, "NumPoints") && !SameName(name, "PointSize")) return 0;
     return 1;
 }

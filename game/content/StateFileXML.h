@@ -13,10 +13,6 @@ class CStateInfo;
 class CStateMesh;
 class CStateOutline;
 
-// "x,y" cut at the commas, each read as by atof; a missing y is 0 and a value that is not a
-// finite number reads as 0.
-OutlinePoint ParsePointText(const char* text);
-
 class CStateXML : public CBXXMLData {
 public:
     CStateXML();

@@ -9,7 +9,7 @@
 #include "engine/ui/CMessageData.h"
 #include "game/campaign/CAsset.h"
 #include "game/campaign/CampaignPresenter.h"
-#include "game/campaign/ParticleEffectSettings.h"
+#include "engine/scene/ParticleEffectSettings.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/classAd.h"
 #include "game/campaign/classCandidate.h"

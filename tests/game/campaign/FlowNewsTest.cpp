@@ -6,7 +6,7 @@
 
 #include "game/campaign/CampaignText.h"
 #include "game/campaign/NewsText.h"
-#include "game/campaign/ParticleEffectSettings.h"
+#include "engine/scene/ParticleEffectSettings.h"
 #include "game/campaign/classAd.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"

@@ -44,12 +44,12 @@ const char* const kStateA = R"(<XMLBody><State>
   <StateMesh><StateMeshPoints Type="Unlit">5</StateMeshPoints><StateMeshPoints Type="Lit">3</StateMeshPoints></StateMesh>
   <StateOutline>
     <StatePieceOutline><TerrainWidth>2.5</TerrainWidth><TerrainPosition>12.5,-3</TerrainPosition><Extension>7</Extension>
-      <NumPoints>3</NumPoints><PointSize>2</PointSize><Point>0,0</Point><Point>10,0</Point><Point>0,10</Point></StatePieceOutline>
+      <NumPoints>3</NumPoints><PointSize>2</PointSize><Point>0,0</Point><Point>10,0</Point><Point>north,east</Point><Point>0,10</Point></StatePieceOutline>
     <StatePieceOutline><Extension>-2</Extension><Point>20,20</Point><Point>20,30</Point><Point>30,30</Point><Point>30,20</Point></StatePieceOutline>
     <StatePieceOutline><Point>1,1</Point><Point>2,2</Point></StatePieceOutline>
     <StatePieceOutline></StatePieceOutline>
   </StateOutline>
-  <StateAnchorPoints><NumPoints>2</NumPoints><Point>1.5,2.5</Point><Point>3,4</Point></StateAnchorPoints>
+  <StateAnchorPoints><NumPoints>2</NumPoints><Point>1.5,2.5</Point><Point>7</Point><Point>3,4</Point></StateAnchorPoints>
 </State></XMLBody>)";
 
 const char* const kStateB = R"(<XMLBody><State><StateInfo><UID>12</UID><Name>Beta</Name>
@@ -151,7 +151,8 @@ TEST_F(MapsTest, StateFileDetails)
     EXPECT_EQ(adj, std::vector<int32_t>{12});
     EXPECT_TRUE(a->IsAdjacentTo(1));
     EXPECT_FALSE(a->IsAdjacentTo(2));
-    // Two pieces: the two-point piece and the empty one were skipped.
+    // Two pieces: the two-point piece and the empty one were skipped; the bad point of the first
+    // piece and the one-number anchor point were left out, not read as the origin.
     const CStateOutline* outline = a->GetStateOutline();
     ASSERT_TRUE(outline);
     ASSERT_EQ(outline->GetPieceCount(), 2u);

@@ -1,5 +1,5 @@
 // Particle emitter settings: the initial values the particle system expects.
-#include "game/campaign/ParticleEffectSettings.h"
+#include "engine/scene/ParticleEffectSettings.h"
 
 #include <cstring>
 
