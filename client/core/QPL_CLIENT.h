@@ -34,6 +34,7 @@
 #include "platform/pugxml/XmlParser.h"
 #include "platform/win32/WinTypes.h"
 
+struct AchievementRecord;
 class CHttpPoster;
 class CThread;
 class FileDataRecord;
@@ -430,6 +431,39 @@ public:
         change(m_currentTournament);
         m_currentTournamentID = m_currentTournament.TournamentID;
     }
+
+    // --- A game in play: state requests, readiness and kicks, rematches, results and
+    // achievements. The current game and the characters are read and changed under the players
+    // lock, never across an exchange; start, cancel and kick are the host's (the service checks
+    // them again). Lists and texts of the achievement readings belong to the caller.
+    int UpdateGame();
+    // Sets the started flag and announces the start for host and guest; a guest sends nothing (0).
+    int StartGame();
+    // -1 for a guest (nothing changes); the host's game is reset whatever the exchange gave.
+    int CancelGame();
+    // Leaves a queue the user waits in, then the game, then resets it.
+    int QuitGame();
+    // Sends QuitGame only; the current game stays as it is.
+    int SendQuitGame();
+    // 41 when the user already hosts (nothing sent); 6 for a reply with neither form.
+    int ReplaceHost();
+    int OnMatchReady();
+    // The raw client error; -1 when the user does not host; the own id quits the game.
+    int KickPlayer(uint32_t playerID, uint32_t action);
+    int RequestRematch(const uint32_t* playerIDs, uint32_t count);
+    int JoinRematch(const uint32_t* playerIDs, uint32_t gameID, const std::u16string& password, uint32_t count,
+                    uint32_t teamID, uint32_t entityID, uint32_t championID);
+    // completed: PostCompletedGame, else PostIncompleteGame. Players without a VictoryStatusID
+    // get 3 (their team won) or 1 when a winning team is set, and keep it.
+    int PostGameResults(int completed);
+    // 3 for an empty list (nothing sent).
+    int PostPlayerAchievements(const std::vector<AchievementRecord>& list);
+    // Append to list; records already there stay.
+    int GetPlayerAchievements(std::vector<AchievementRecord>& list, uint32_t playerID);
+    int GetAllAchievements(std::vector<AchievementRecord>& list);
+    // The reply's Achievements element as text; the text stays as it was when the reply has none.
+    int GetPlayerAchievementsAsXML(std::u16string& text, uint32_t playerID);
+    int GetAllAchievementsAsXML(std::u16string& text);
 
 private:
     void ReportQueueLength(QueueLengthCallback callback, uint32_t players);

@@ -126,6 +126,7 @@ class Model:
         self.accounts = {}                # account id -> Account
         self.sessions = {}                # token -> Session
         self.games = {}                   # game id -> Game
+        self.cancelled_games = {}         # game id -> Game, games their host cancelled
         self.quick_start_queue = []       # player ids, in arrival order
         self.tournaments = {}             # tournament id -> dict of its fields
         self.achievements = {}            # title id -> list of achievement definitions (dicts)
@@ -304,6 +305,7 @@ class Model:
                 "accounts": [a.dump() for a in self.accounts.values()],
                 "sessions": [s.dump() for s in self.sessions.values()],
                 "games": [g.dump() for g in self.games.values()],
+                "cancelled_games": [g.dump() for g in self.cancelled_games.values()],
                 "quick_start_queue": list(self.quick_start_queue),
                 "tournaments": list(self.tournaments.values()),
                 "achievements": {str(k): v for k, v in self.achievements.items()},

@@ -29,7 +29,7 @@ GET_AVAILABLE_GAMES = Shape("GetAvailableGames", 10, envelope("Demo", "ID", "Tok
 GET_GAME_INFO = Shape("GetGameInfo", 11, envelope("Demo", "InstalledVersion", "ID", "Token") + [
     Int("GameID"), Int("PlayerID")])
 CREATE_GAME = Shape("CreateGame", 12, envelope(*DEMO_ID_TOKEN) + [
-    Cdata("GameName"), Text("MapName"), Int("HostPlayerID"), Text("HostPlayerName"), Int("HostTeamID"),
+    Int("RematchGameID", optional=True), Cdata("GameName"), Text("MapName"), Int("HostPlayerID"), Text("HostPlayerName"), Int("HostTeamID"),
     Int("HostEntityID"), Text("HostIP"), Int("Port"), Int("TitleID"), Bool("Ranked"), Bool("Private"),
     Cdata("Password"), Int("MinPlayers"), Int("MaxPlayers"), Int("TitleTypeID"), Int("TitleMapID"), Text("Version"),
     Text("InstalledVersion"), Cdata("GameData"), Bool("HostDirectConnectEnabled"),
@@ -181,6 +181,7 @@ def create_game(context, request):
             "TitleTypeID": request.int("TitleTypeID"), "TitleMapID": request.int("TitleMapID"),
             "GameVersion": request.text("Version"), "InstalledVersion": request.text("InstalledVersion"),
             "TidewellVersion": REACTOR_VERSION, "GameData": request.text("GameData"),
+            "RematchGameID": request.int("RematchGameID") or None,
             "PlayerDetails": {str(host_id): {"TeamID": request.int("HostTeamID"),
                                              "EntityID": request.int("HostEntityID")}},
         }

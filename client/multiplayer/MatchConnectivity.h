@@ -1,0 +1,13 @@
+// What a match in play asks of the connection manager beyond the session ends: stopping its
+// running connection attempt when the match is ready, and dropping a kicked player's connection.
+#pragma once
+
+#include <cstdint>
+
+// The kind of connection attempt the match-ready handling ends (the lobby's peer search).
+constexpr int kConnectionAttemptLobby = 3;
+
+// Ends the connection manager's running connection attempt of that kind; nothing when none runs.
+void EndConnectionAttempt(int kind);
+// Drops the player's connection for the kick's action (the action is passed on as given).
+void RemoveKickedPlayer(int32_t playerID, uint32_t action);
