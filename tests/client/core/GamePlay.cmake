@@ -1,0 +1,9 @@
+# A game in play against the HTTPS test service: state requests, readiness and kicks, rematches,
+# results and achievements; the replies' readers alone and under libFuzzer.
+set(BX_GAME_PLAY_SUPPORT GameConnectivityStandIns.cpp MatchConnectivityStandIn.cpp SessionCallsOnly.cpp
+    ClientStandIns.cpp ClientTestSupport.cpp HttpPosterSupport.cpp MatchmakingWindowStandIn.cpp)
+bx_add_test(NAME test_client_game_play SOURCES GamePlayTest.cpp AchievementsTest.cpp ${BX_GAME_PLAY_SUPPORT}
+  LIBS client_core bx_test_web_service LABELS server)
+bx_add_test(NAME test_client_game_state_replies SOURCES GameStateRepliesTest.cpp LIBS client_core LABELS unit)
+bx_add_fuzz(NAME fuzz_client_game_state_replies SOURCES GameStateRepliesFuzz.cpp LIBS client_core
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/game_state_replies)
