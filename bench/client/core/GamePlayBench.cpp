@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,8 +59,16 @@ std::string LastBody(Fixture& f)
 
 bool Enter(Fixture& f, int64_t players)
 {
-    return f.client->GetGameInfo(static_cast<uint32_t>(f.games[players]), f.client->CurrentGame()) == 0 &&
-           f.client->CurrentGame().GetPlayerCount() == static_cast<uint32_t>(players);
+    {
+        // A listing adds to the players already held: start from an empty game.
+        std::lock_guard<std::recursive_mutex> hold(f.client->PlayersLock());
+        f.client->CurrentGame() = CQPL_GameData();
+    }
+    const int result = f.client->GetGameInfo(static_cast<uint32_t>(f.games[players]), f.client->CurrentGame());
+    if (result != 0 || f.client->CurrentGame().GetPlayerCount() != static_cast<uint32_t>(players))
+        std::fprintf(stderr, "entering the game of %lld players: %d, %u listed\n", static_cast<long long>(players), result,
+                     f.client->CurrentGame().GetPlayerCount());
+    return result == 0 && f.client->CurrentGame().GetPlayerCount() == static_cast<uint32_t>(players);
 }
 
 Fixture& Shared()
@@ -161,8 +170,12 @@ bool Ready(benchmark::State& state, Fixture& f)
 void BM_UpdateGame(benchmark::State& state)
 {
     Fixture& f = Shared();
-    if (!Ready(state, f) || !Enter(f, state.range(0)))
+    if (!Ready(state, f))
         return;
+    if (!Enter(f, state.range(0))) {
+        state.SkipWithError("the game could not be entered");
+        return;
+    }
     for (auto _ : state)
         if (f.client->UpdateGame() != 0) {
             state.SkipWithError("UpdateGame failed");
@@ -174,8 +187,12 @@ void BM_UpdateGame(benchmark::State& state)
 void BM_PostGameResults(benchmark::State& state)
 {
     Fixture& f = Shared();
-    if (!Ready(state, f) || !Enter(f, state.range(0)))
+    if (!Ready(state, f))
         return;
+    if (!Enter(f, state.range(0))) {
+        state.SkipWithError("the game could not be entered");
+        return;
+    }
     for (auto _ : state)
         if (f.client->PostGameResults(1) != 0) {
             state.SkipWithError("PostGameResults failed");
