@@ -10,3 +10,6 @@ bx_add_fuzz(NAME fuzz_client_game_state_replies SOURCES GameStateRepliesFuzz.cpp
 # A host and a guest in two processes (the test starts a copy of itself as the guest).
 bx_add_test(NAME test_client_game_play_two_processes SOURCES GamePlayTwoProcessTest.cpp ${BX_GAME_PLAY_SUPPORT}
   LIBS client_core bx_test_web_service LABELS server)
+# The requests built while another thread changes the game (TSan).
+bx_add_test(NAME test_client_game_play_threads SOURCES GamePlayThreadsTest.cpp ${BX_GAME_PLAY_SUPPORT}
+  LIBS client_core bx_test_web_service LABELS server threads)
