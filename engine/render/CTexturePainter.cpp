@@ -152,7 +152,7 @@ HRESULT CTexturePainter::CreateStateTexture(const char* imageName, uint32_t stat
         data = new CTextureStateData;
         char key[300];
         std::snprintf(key, sizeof(key), "%s_state_%lu", m_name.c_str(), static_cast<unsigned long>(state));
-        data->SetKey(key);
+        data->SetName(key);
         data->AddRef();
         data->SetStateNumber(state);
         m_states[state] = data;
@@ -160,10 +160,10 @@ HRESULT CTexturePainter::CreateStateTexture(const char* imageName, uint32_t stat
     if (colour != 0) {
         float r, g, b, a;
         Split(colour, &r, &g, &b, &a);
-        data->SetColour(r, g, b, a);
+        data->SetColor(r, g, b, a);
     }
-    const HRESULT hr = data->SetImage(name.c_str(), m_packName.c_str());
-    CTextureWrapper* texture = data->GetTextureWrapper();
+    const HRESULT hr = data->LoadTexture(name.c_str(), m_packName.c_str());
+    CTextureWrapper* texture = data->GetTexture();
     if (state == 1 || (!m_tileVertices && !m_creationPending && !m_buildInFlight)) {
         if (texture && texture->IsLoaded()) {
             BuildFrom(data);
@@ -187,7 +187,7 @@ int32_t CTexturePainter::SetStateTextureWrapper(CTextureWrapper* texture, uint32
         data = new CTextureStateData;
         char key[300];
         std::snprintf(key, sizeof(key), "%s_state_%lu", m_name.c_str(), static_cast<unsigned long>(state));
-        data->SetKey(key);
+        data->SetName(key);
         data->AddRef();
         data->SetStateNumber(state);
         m_states[state] = data;
@@ -195,10 +195,10 @@ int32_t CTexturePainter::SetStateTextureWrapper(CTextureWrapper* texture, uint32
     if (colour != 0) {
         float r, g, b, a;
         Split(colour, &r, &g, &b, &a);
-        data->SetColour(r, g, b, a);
+        data->SetColor(r, g, b, a);
     }
     HRESULT hr = S_OK;
-    if (!data->IsImageName(texture->GetPath().c_str())) hr = data->SetTextureWrapper(texture);
+    if (!data->HasTextureName(texture->GetPath().c_str())) hr = data->SetTexture(texture);
     if (state == 1 || !m_tileVertices) return BuildFrom(data);
     return hr;
 }
@@ -207,7 +207,7 @@ void CTexturePainter::SetState(uint32_t state)
 {
     m_state = state;
     if (CTextureStateData* data = FindState(state)) {
-        const uint32_t colour = data->GetColour();
+        const uint32_t colour = data->GetColorARGB();
         if (colour != m_colour) {
             m_colour = colour;
             m_colourChanged = m_alphaChanged = true;
@@ -218,7 +218,7 @@ void CTexturePainter::SetState(uint32_t state)
 CTextureWrapper* CTexturePainter::GetStateTexture(uint32_t state)
 {
     CTextureStateData* data = FindState(state);
-    return data ? data->GetTextureWrapper() : nullptr;
+    return data ? data->GetTexture() : nullptr;
 }
 
 int CTexturePainter::IsOpaqueAt(POINT point)
@@ -226,7 +226,7 @@ int CTexturePainter::IsOpaqueAt(POINT point)
     if (m_states.empty() || !m_alphaHitTest) return 1;
     CTextureStateData* data = FindState(m_state);
     if (!data) return 1;
-    CTextureWrapper* texture = data->GetTextureWrapper();
+    CTextureWrapper* texture = data->GetTexture();
     if (!texture) return 0;
     const int opaque = texture->IsOpaqueAt(point) ? 1 : 0;
     texture->Release();
@@ -238,25 +238,25 @@ void CTexturePainter::SetCurrentStateColour(uint32_t colour)
     if (CTextureStateData* data = FindState(m_state)) {
         float r, g, b, a;
         Split(colour, &r, &g, &b, &a);
-        data->SetColour(r, g, b, a);
+        data->SetColor(r, g, b, a);
     }
 }
 
 void CTexturePainter::SetStateRGB(uint8_t red, uint8_t green, uint8_t blue, uint32_t state)
 {
-    if (CTextureStateData* data = FindState(state)) data->SetRGB(red / 255.0f, green / 255.0f, blue / 255.0f);
+    if (CTextureStateData* data = FindState(state)) data->SetColorRGB(red / 255.0f, green / 255.0f, blue / 255.0f);
 }
 
 void CTexturePainter::SetColourRGB(uint8_t red, uint8_t green, uint8_t blue)
 {
-    for (auto& [state, data] : m_states) data->SetRGB(red / 255.0f, green / 255.0f, blue / 255.0f);
+    for (auto& [state, data] : m_states) data->SetColorRGB(red / 255.0f, green / 255.0f, blue / 255.0f);
     m_colour = 0xFF000000u | (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
     m_colourChanged = true;
 }
 
 void CTexturePainter::SetColourRGBA(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)
 {
-    for (auto& [state, data] : m_states) data->SetColour(red / 255.0f, green / 255.0f, blue / 255.0f, alpha / 255.0f);
+    for (auto& [state, data] : m_states) data->SetColor(red / 255.0f, green / 255.0f, blue / 255.0f, alpha / 255.0f);
     m_colour = (uint32_t{alpha} << 24) | (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
     m_colourChanged = m_alphaChanged = true;
 }
@@ -271,8 +271,8 @@ void CTexturePainter::SetColour(uint32_t colour, bool rgbOnly)
 void CTexturePainter::SetCurrentStateAlpha(uint8_t alpha)
 {
     if (CTextureStateData* data = FindState(m_state)) {
-        const uint32_t c = data->GetColour();
-        data->SetColour(float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f,
+        const uint32_t c = data->GetColorARGB();
+        data->SetColor(float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f,
                         alpha / 255.0f);
     }
     m_colourChanged = m_alphaChanged = true;
@@ -301,7 +301,7 @@ HRESULT CTexturePainter::BuildState(uint32_t state)
 {
     CTextureStateData* data = FindState(state);
     if (!data) return E_FAIL;
-    CTextureWrapper* texture = data->GetTextureWrapper();
+    CTextureWrapper* texture = data->GetTexture();
     HRESULT hr = E_FAIL;
     if (texture && texture->IsLoaded()) {
         if (BuildFrom(data) != 0) {
@@ -321,7 +321,7 @@ void CTexturePainter::Rebuild()
     if (!data) return;
     ReleaseTiles();
     ForgetMove();
-    CTextureWrapper* texture = data->GetTextureWrapper();
+    CTextureWrapper* texture = data->GetTexture();
     if (texture) {
         BuildFrom(data);
         texture->Release();
@@ -336,11 +336,11 @@ HRESULT CTexturePainter::UpdateNode(CMWinNode* node)
     if (m_tileVertices && m_tileVertices->IsLoaded()) m_buildInFlight = false;
     CTextureStateData* data = FindState(m_state);
     if (!data) {
-        node->DropDrawing();
+        node->ReleaseQuad();
         return S_OK;
     }
     HRESULT result = S_OK;
-    m_colour = data->GetColour();
+    m_colour = data->GetColorARGB();
     const bool tilesReady = m_tileVertices && m_tileVertices->IsLoaded() && m_tileVertices->GetVertexCount() > 0;
     if (m_moved || m_colourChanged || m_alphaChanged) {
         if (!tilesReady) {
@@ -366,11 +366,12 @@ HRESULT CTexturePainter::UpdateNode(CMWinNode* node)
             m_moved = m_colourChanged = m_alphaChanged = false;
         }
     }
-    CTextureWrapper* texture = data->GetTextureWrapper();
+    CTextureWrapper* texture = data->GetTexture();
     if (!texture || !texture->IsLoaded()) result = E_FAIL;
-    node->SetTexture(texture);
+    node->SetQuadTexture(texture);
     if (texture) texture->Release();
-    node->SetTiles(m_tileVertices, m_tileIndices, m_tileCount);
+    node->SetQuad(m_tileVertices, m_tileIndices);
+    node->SetPrimitiveCount(m_tileCount);
     if (!tilesReady || m_tileCount == 0) result = E_FAIL;
     return result;
 }
@@ -379,7 +380,7 @@ int32_t CTexturePainter::BuildStateTiles(const RECT& rect, CVertexBufferWrapper*
                                          CIndexBufferWrapper** indices, bool absolute, uint32_t state, bool extra,
                                          CMWinNode* node)
 {
-    if (node) node->DropDrawing();
+    if (node) node->ReleaseQuad();
     CTextureStateData* data = FindState(state);
     if (!data) return 0;
     int32_t mode = TileMode() & ~8;
@@ -393,10 +394,11 @@ int32_t CTexturePainter::BuildStateTiles(const RECT& rect, CVertexBufferWrapper*
     }
     const int32_t count = data->Build(r, m_layout.values, 0.0f, mode, vertices, indices);
     if (node) {
-        CTextureWrapper* texture = data->GetTextureWrapper();
-        node->SetTexture(texture);
+        CTextureWrapper* texture = data->GetTexture();
+        node->SetQuadTexture(texture);
         if (texture) texture->Release();
-        node->SetTiles(vertices ? *vertices : nullptr, indices ? *indices : nullptr, count);
+        node->SetQuad(vertices ? *vertices : nullptr, indices ? *indices : nullptr);
+        node->SetPrimitiveCount(count);
     }
     return count;
 }

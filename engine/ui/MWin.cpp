@@ -5,7 +5,11 @@
 #include <algorithm>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/render/CDrawManager.h"
 #include "engine/render/CTexturePainter.h"
+#include "engine/ui/CMWinNode.h"
+#include "engine/ui/CSetDrawCoordinatesTask.h"
+#include "engine/ui/CUpdateDynamicFontTask.h"
 #include "engine/ui/CKeyMapManager.h"
 #include "engine/ui/IWindowHost.h"
 
@@ -67,6 +71,10 @@ MWin::~MWin()
         }
     }
     SetPainter(nullptr);
+    if (m_fontTask) m_fontTask->Release();
+    if (m_node) m_node->Release();
+    m_node = nullptr;
+    ReleaseDrawRoot();
 }
 
 // ---- tree ----
@@ -289,7 +297,9 @@ void MWin::UpdateDrawCoordinates()
     const POINT origin = LocalToScreen(0, 0);
     m_screenRect = RECT{origin.x, origin.y, origin.x + m_width, origin.y + m_height};
     ClearBoundsUpward();
-    if (m_painter) m_painter->SetDrawRect(m_screenRect);
+    // The node holds the text rectangle and the painter the picture's place: both are made again.
+    m_dirty = 1;
+    if (m_painter) MovePainter();
     for (MWin* child : SnapshotChildren()) child->UpdateDrawCoordinates();
 }
 
@@ -336,6 +346,8 @@ void MWin::SetPainter(CTexturePainter* painter)
     if (painter) painter->AddRef();
     if (m_painter) m_painter->Release();
     m_painter = painter;
+    if (m_coordinatesTask) m_coordinatesTask->Release();   // it moves the old painter
+    m_coordinatesTask = nullptr;
     if (m_painter) {
         m_painter->SetName(m_name.c_str());
         m_painter->SetDrawRect(GetRect());
@@ -767,4 +779,23 @@ void MWin::UnlockFocus(MWin* window)
     if (!window || window != s_lock) return;
     s_lock = nullptr;
     for (MWin* w = window; w; w = w->m_parent) w->m_lockChain &= ~1u;
+}
+
+void MWin::MovePainter()
+{
+    // A retry still pending takes the newer rectangle, so that it never puts back an older one.
+    if (m_coordinatesTask && !m_coordinatesTask->IsDone()) {
+        m_coordinatesTask->SetRect(m_screenRect);
+        return;
+    }
+    if (m_coordinatesTask) m_coordinatesTask->Release();
+    m_coordinatesTask = nullptr;
+    // Given at once on this thread; a painter still making its tiles refuses, and a task gives it
+    // the rectangle once it can take it.
+    if (SUCCEEDED(m_painter->SetDrawRect(m_screenRect))) return;
+    CDrawManager* manager = GetDrawManager();
+    if (!manager) return;
+    m_coordinatesTask = new CSetDrawCoordinatesTask(m_painter, m_screenRect);
+    m_coordinatesTask->AddRef();
+    manager->QueueTask(m_coordinatesTask);
 }

@@ -13,6 +13,10 @@
 
 class MWin;
 class CMWinNode;
+class CDrawManagerNode;
+class CSpriteWrapper;
+class CSetDrawCoordinatesTask;
+class CUpdateDynamicFontTask;
 class CTexturePainter;
 class IWindowHost;
 
@@ -118,6 +122,11 @@ public:
     virtual void HideChildren(int32_t includeSelf);
     virtual void UpdateDrawCoordinates();
     virtual int32_t NeedsRedraw();
+    // A new node for this window (the old one released), named after it; the window is dirty.
+    virtual void CreateNode();
+    // This window's node and its visible children's under parentNode, later children drawn
+    // above earlier ones; nothing for a closed or hidden window.
+    virtual void BuildDrawTree(CDrawManagerNode* parentNode);
     virtual void SetNodeState(uint32_t state);
     virtual uint32_t GetTextFormat() { return m_textFormat; }
     virtual int32_t HitTest(int32_t x, int32_t y);
@@ -192,6 +201,23 @@ public:
     void SetPackLoaded(int loaded) { m_packLoaded = loaded; }
     int GetPackLoaded() const { return m_packLoaded; }
 
+    // The text sprite of a draw tree rooted at this window (the old one released); it loads on
+    // the render thread and the nodes below use it once it has.
+    void CreateDrawRoot();
+    void ReleaseDrawRoot();
+    CSpriteWrapper* GetDrawRoot() const { return m_drawRoot; }
+    // This window's draw root, else the nearest ancestor's (no reference added).
+    CSpriteWrapper* FindDrawRoot();
+    CMWinNode* GetNode() const { return m_node; }   // no reference added
+
+    // A dynamic font is fitted to the window's box by a render task (QueueDynamicFontFit); its
+    // answer, the font name and the wrapped text as the auxiliary (display) text, is taken when
+    // the window next builds its node.
+    void SetDynamicFont(int32_t on, const char* face, int32_t height, int32_t weight, int32_t italic);
+    int32_t UsesDynamicFont() const { return m_fontSet; }
+    void QueueDynamicFontFit();
+    const std::string& GetAuxText() const { return m_auxText; }
+
     // The pictures per visual state (a reference held; null drops it).
     void SetPainter(CTexturePainter* painter);
     CTexturePainter* GetPainter() const { return m_painter; }
@@ -260,6 +286,10 @@ public:
 protected:
     std::vector<MWin*> SnapshotChildren();
     bool IsSelfOrAncestorOf(const MWin* window) const;
+    // Gives the painter the screen rectangle, now or through a retrying task.
+    void MovePainter();
+    // Takes a finished dynamic-font fit's answer (main thread).
+    void TakeDynamicFont();
     void ClearBoundsUpward();
 
     MWin* m_parent = nullptr;
@@ -304,7 +334,10 @@ protected:
     int32_t m_colorEnabled = 0;
     uint32_t m_color = 0xFFFFFFFF;
     std::recursive_mutex m_lock;
-    CMWinNode* m_node = nullptr;
+    CMWinNode* m_node = nullptr;              // one reference
+    CSpriteWrapper* m_drawRoot = nullptr;     // one reference
+    CSetDrawCoordinatesTask* m_coordinatesTask = nullptr;   // one reference, while one was queued
+    CUpdateDynamicFontTask* m_fontTask = nullptr;            // one reference, until its answer is taken
     int32_t m_dirty = 1;
     CTexturePainter* m_painter = nullptr;
     uint32_t m_stateMask = 0;

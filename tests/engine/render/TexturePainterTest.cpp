@@ -21,6 +21,15 @@
 
 namespace {
 
+// A window node as a window holds it: one reference, released at the end.
+struct NodeHandle {
+    NodeHandle() : node(new CMWinNode) { node->AddRef(); }
+    ~NodeHandle() { node->Release(); }
+    operator CMWinNode*() const { return node; }
+    CMWinNode* operator->() const { return node; }
+    CMWinNode* node;
+};
+
 class TexturePainterTest : public bxtest::ResourceTest {
 protected:
     void SetUp() override
@@ -103,15 +112,16 @@ TEST_F(TexturePainterTest, OneCreateTilesTaskWhileTheImageLoads)
     const size_t pending = manager_->GetPendingTaskCount();
     painter_->CreateStateTexture("Gfx/UI/Button.png", 1, 0);
     EXPECT_EQ(manager_->GetPendingTaskCount(), pending);   // the texture load and one tile task
-    CMWinNode node;
-    EXPECT_EQ(painter_->UpdateNode(&node), E_FAIL);
+    NodeHandle node;
+    EXPECT_EQ(painter_->UpdateNode(node), E_FAIL);
     EXPECT_EQ(painter_->SetDrawRect(RECT{0, 0, 5, 5}), E_FAIL);   // not before the tiles exist
     for (int i = 0; i < 3 && painter_->IsTileCreationPending(); ++i) manager_->ExecuteTaskPass();
     EXPECT_FALSE(painter_->IsTileCreationPending());
     EXPECT_GT(painter_->GetTileCount(), 0);
-    EXPECT_EQ(painter_->UpdateNode(&node), S_OK);
-    EXPECT_EQ(node.GetTileCount(), painter_->GetTileCount());
-    EXPECT_FLOAT_EQ(FirstVertex().x, 10.0f);
+    manager_->ExecuteTaskPass();   // the buffers are filled by render tasks
+    EXPECT_EQ(painter_->UpdateNode(node), S_OK);
+    EXPECT_EQ(node->GetPrimitiveCount(), painter_->GetTileCount());
+    EXPECT_FLOAT_EQ(FirstVertex().x, 9.5f);
 }
 
 TEST_F(TexturePainterTest, MovesGatherIntoOneUpdateAndAResizeRebuilds)
@@ -121,8 +131,8 @@ TEST_F(TexturePainterTest, MovesGatherIntoOneUpdateAndAResizeRebuilds)
     ASSERT_EQ(painter_->CreateStateTexture("Gfx/UI/Button.png", 1, 0), S_OK);
     for (int i = 0; i < 3 && painter_->GetTileCount() == 0; ++i) manager_->ExecuteTaskPass();
     ASSERT_GT(painter_->GetTileCount(), 0);
-    CMWinNode node;
-    ASSERT_EQ(painter_->UpdateNode(&node), S_OK);
+    NodeHandle node;
+    ASSERT_EQ(painter_->UpdateNode(node), S_OK);
 
     manager_->SetThreaded(1);
     painter_->SetDrawRect(RECT{5, 3, 105, 53});
@@ -130,23 +140,23 @@ TEST_F(TexturePainterTest, MovesGatherIntoOneUpdateAndAResizeRebuilds)
     EXPECT_EQ(painter_->GetAccumulatedMove().x, 10);
     EXPECT_EQ(painter_->GetAccumulatedMove().y, 6);
     const size_t before = manager_->GetPendingTaskCount();
-    EXPECT_EQ(painter_->UpdateNode(&node), S_OK);
+    EXPECT_EQ(painter_->UpdateNode(node), S_OK);
     EXPECT_EQ(manager_->GetPendingTaskCount(), before + 1);
     EXPECT_FALSE(painter_->IsMoved());
-    EXPECT_EQ(painter_->UpdateNode(&node), S_OK);
+    EXPECT_EQ(painter_->UpdateNode(node), S_OK);
     EXPECT_EQ(manager_->GetPendingTaskCount(), before + 1);   // nothing new to send
     manager_->ExecuteTaskPass();
-    EXPECT_FLOAT_EQ(FirstVertex().x, 10.0f);
-    EXPECT_FLOAT_EQ(FirstVertex().y, 6.0f);
+    EXPECT_FLOAT_EQ(FirstVertex().x, 9.5f);
+    EXPECT_FLOAT_EQ(FirstVertex().y, 5.5f);
 
     // A move then a resize: the fresh tiles lie at the new rectangle and keep no stale move.
     painter_->SetDrawRect(RECT{20, 6, 120, 56});
     painter_->SetDrawRect(RECT{20, 6, 121, 56});
     EXPECT_FALSE(painter_->IsMoved());
     EXPECT_EQ(painter_->GetAccumulatedMove().x, 0);
-    painter_->UpdateNode(&node);
+    painter_->UpdateNode(node);
     manager_->ExecuteTaskPass();
-    EXPECT_FLOAT_EQ(FirstVertex().x, 20.0f);
+    EXPECT_FLOAT_EQ(FirstVertex().x, 19.5f);
 }
 
 TEST_F(TexturePainterTest, ColoursStatesAndHitTest)
@@ -158,12 +168,12 @@ TEST_F(TexturePainterTest, ColoursStatesAndHitTest)
     for (int i = 0; i < 3; ++i) manager_->ExecuteTaskPass();
     painter_->SetState(1);
     EXPECT_EQ(painter_->GetColour(), 0x80FF0000u);
-    CMWinNode node;
-    painter_->UpdateNode(&node);
+    NodeHandle node;
+    painter_->UpdateNode(node);
     painter_->SetState(1);   // the same colour: nothing changes
     const size_t before = manager_->GetPendingTaskCount();
     manager_->SetThreaded(1);
-    painter_->UpdateNode(&node);
+    painter_->UpdateNode(node);
     EXPECT_EQ(manager_->GetPendingTaskCount(), before);
     painter_->SetState(2);
     EXPECT_EQ(painter_->GetColour(), 0xFF00FF00u);
@@ -186,8 +196,8 @@ TEST_F(TexturePainterTest, ColoursStatesAndHitTest)
     painter_->SetAlphaHitTest(1);
     painter_->SetState(7);
     EXPECT_EQ(painter_->IsOpaqueAt(POINT{10, 10}), 1);   // a state without data
-    EXPECT_EQ(painter_->UpdateNode(&node), S_OK);
-    EXPECT_EQ(node.GetTileCount(), 0);
+    EXPECT_EQ(painter_->UpdateNode(node), S_OK);
+    EXPECT_EQ(node->GetPrimitiveCount(), 0);
 }
 
 TEST_F(TexturePainterTest, SetUpFromTheDefinitionsStatesAndTiling)
@@ -244,12 +254,12 @@ TEST_F(TexturePainterTest, StateTilesForAnotherRectangle)
     for (int i = 0; i < 3; ++i) manager_->ExecuteTaskPass();
     CVertexBufferWrapper* vb = nullptr;
     CIndexBufferWrapper* ib = nullptr;
-    CMWinNode node;
-    EXPECT_EQ(painter_->BuildStateTiles(RECT{0, 0, 10, 10}, &vb, &ib, false, 4, false, &node), 0);
-    const int32_t count = painter_->BuildStateTiles(RECT{0, 0, 10, 10}, &vb, &ib, false, 1, true, &node);
+    NodeHandle node;
+    EXPECT_EQ(painter_->BuildStateTiles(RECT{0, 0, 10, 10}, &vb, &ib, false, 4, false, node), 0);
+    const int32_t count = painter_->BuildStateTiles(RECT{0, 0, 10, 10}, &vb, &ib, false, 1, true, node);
     EXPECT_GT(count, 0);
-    EXPECT_EQ(node.GetTileCount(), count);
-    node.DropDrawing();
+    EXPECT_EQ(node->GetPrimitiveCount(), count);
+    node->ReleaseQuad();
     if (vb) vb->Release();
     if (ib) ib->Release();
 }

@@ -1,0 +1,2 @@
+# Window nodes are scene nodes.
+bx_ui_link(PUBLIC engine_scene)
