@@ -8,6 +8,7 @@
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/render/IDrawManagerHost.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/CBXShellWindowHost.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void SetGameRootNode()
     if (!root) return;
     root->AddRef();
     root->SetName("DrawManagerRoot");
+    AttachWindowDrawTree(root);
     manager->SetRootNode(root);
     root->Release();
 }

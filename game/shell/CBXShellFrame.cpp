@@ -17,6 +17,7 @@
 #include "game/content/ContentFactories.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CTurnIncrementProcess.h"
+#include "engine/ui/MWin.h"
 #include "game/shell/CBXShellDrawManagerHost.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/Preferences.h"
@@ -71,6 +72,7 @@ void CBXShell::GameLoop()
     if (elapsed < 0.01f && m_throttle == 1) Sleep(5);
     if (m_garbageCollectionCounter >= 40) m_garbageCollectionCounter = 0;
     ++m_garbageCollectionCounter;
+    MWin::FlushPendingDeletions();
     // The next frame's tree; with the render thread it runs the tasks and draws on its own.
     SetGameRootNode();
     if (drawManager->IsThreaded()) return;

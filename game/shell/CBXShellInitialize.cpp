@@ -28,6 +28,7 @@
 #include "game/content/MapFileXML.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CBXShellWindowHost.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/Preferences.h"
@@ -189,6 +190,7 @@ void CBXShell::GameInitialize()
 
     RefreshCandidateConfigIndex();
     LoadUnlockableTagValues(prefs);
+    StartWindowToolkit();
     m_gameInitialised = 1;
 }
 
@@ -234,6 +236,7 @@ void CBXShell::GameUninitializeBody()
 void CBXShell::GameUninitialize()
 {
     if (classGame* game = GetGame()) game->SetCampaignRunning(0);
+    StopWindowToolkit();
     GameUninitializeBody();
     if (m_processManager) {
         m_processManager->RemoveAll(false);

@@ -77,6 +77,10 @@ public:
     HWND GetWindowHandle() const { return m_mainWindow; }
     void GetMousePosition(int16_t* x, int16_t* y) const;
     int16_t GetWheelDelta() const { return m_wheelValue; }
+    // The modifier word of the last mouse message (Ctrl 0x4000, Shift 0x8000).
+    uint16_t GetModifierWord() const { return m_modifiers; }
+    int32_t GetClientWidth() const { return m_width; }
+    int32_t GetClientHeight() const { return m_height; }
     // Key codes of the window toolkit for a virtual key (0x1FF for every other key).
     static uint32_t TranslateVirtualKey(WPARAM virtualKey);
     void UpdateMousePosition(int16_t x, int16_t y);

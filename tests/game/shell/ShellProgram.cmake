@@ -1,7 +1,7 @@
 # The game program's shell: input events, preferences, command line, folders, scheduled
 # processes (stand-ins for the toolkit's root window and the online launch data).
 bx_add_test(NAME test_shell_program
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ShellTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ShellTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RootWindowStandIns.cpp
   LIBS -Wl,--start-group game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
   LABELS unit gl)
 
@@ -15,17 +15,17 @@ target_compile_definitions(test_program_run PRIVATE BX_BALLOTRIX_PATH="$<TARGET_
 add_dependencies(test_program_run ballotrix)
 
 bx_add_fuzz(NAME fuzz_shell_command_line
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzCommandLine.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzCommandLine.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RootWindowStandIns.cpp
   LIBS -Wl,--start-group game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/commandline)
 
 # The shell's main window and display on the offscreen driver.
 bx_add_test(NAME test_shell_display
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ShellDisplayTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ShellDisplayTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RootWindowStandIns.cpp
   LIBS -Wl,--start-group game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
   LABELS unit gl)
 
 bx_add_fuzz(NAME fuzz_shell_preferences
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzPreferences.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzPreferences.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RootWindowStandIns.cpp
   LIBS -Wl,--start-group game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/prefs)

@@ -10,7 +10,6 @@
 #include "game/online/FacebookClient.h"
 #include "game/online/HTTPPoster.h"
 #include "game/shell/CBXShell.h"
-#include "game/shell/ShellRootWindow.h"
 
 namespace shellstandins {
 namespace {
@@ -55,6 +54,7 @@ std::vector<Event>& Delivered()
 }
 
 void SetRootReady(bool ready) { g_rootReady = ready; }
+bool IsRootReady() { return g_rootReady; }
 const std::filesystem::path& Home() { return g_home; }
 std::filesystem::path UserFolder() { return g_home / "Documents" / "My Games" / "Ballotrix"; }
 
@@ -66,18 +66,6 @@ PosterRecord& Poster()
 
 } // namespace shellstandins
 
-LRESULT RouteRootInput(uint32_t word, uint32_t first, uint32_t second)
-{
-    shellstandins::Routed().push_back({word, first, second});
-    return 7;
-}
-bool IsRootWindowReady() { return shellstandins::g_rootReady; }
-LRESULT DeliverToRootCallback(uint32_t word, uint32_t first, uint32_t second)
-{
-    shellstandins::Delivered().push_back({word, first, second});
-    return 1;
-}
-void HideAllGameWindows() {}
 
 namespace {
 CTidewellLaunchData g_launch;

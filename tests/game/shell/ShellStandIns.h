@@ -1,5 +1,6 @@
 // Stand-ins for the shell program's tests: a private home for the user folder and the registry,
-// the window toolkit's root window recording the events it receives, and a launch data record.
+// the window toolkit's root window recording the events it receives (RootWindowStandIns.cpp,
+// left out where the real toolkit is used), and a launch data record.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ std::vector<Event>& Routed();
 std::vector<Event>& Delivered();
 // Whether the root window answers ready (default true).
 void SetRootReady(bool ready);
+bool IsRootReady();
 // The folder that HOME, XDG_DOCUMENTS_DIR, XDG_CONFIG_HOME and XDG_DATA_HOME point into (set
 // before anything of the test runs).
 const std::filesystem::path& Home();
