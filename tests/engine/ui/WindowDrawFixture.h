@@ -22,6 +22,7 @@
 #include "engine/render/IGFXEffect.h"
 #include "engine/render/IGFXTexture.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/TextureTileVertex.h"
 #include "engine/ui/CMWinNode.h"
 #include "engine/ui/CTextureStateData.h"
 #include "engine/ui/MWin.h"
@@ -30,6 +31,17 @@
 #include "tests/support/TestPaths.h"
 
 namespace bxtest {
+
+// The device keeps what is bound to it, and the declaration and buffers keep the device: the
+// bindings go before the draw manager does.
+inline void UnbindDevice(IDirect3DDevice9* device)
+{
+    if (!device) return;
+    device->SetVertexDeclaration(nullptr);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    device->SetTexture(0, nullptr);
+}
 
 class WindowDrawTest : public ::testing::Test {
 protected:
@@ -76,6 +88,8 @@ protected:
         MWin::FlushPendingDeletions();
         MWin::SetDeletionDelay(5);
         manager_->ReleaseRootNodes();
+        ReleaseTextureTileInputLayout();   // the nodes' declaration keeps a reference of its own
+        UnbindDevice(manager_->GetNativeDevice());
         for (CTextureStateData* d : states_) d->Release();
         states_.clear();
         if (CResourceManager* m = GetResourceManager())

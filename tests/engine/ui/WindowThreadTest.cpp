@@ -21,6 +21,7 @@
 #include "engine/render/DrawManagerThread.h"
 #include "engine/render/IGFXEffect.h"
 #include "engine/render/IRenderer.h"
+#include "engine/render/TextureTileVertex.h"
 #include "engine/ui/CMWinNode.h"
 #include "engine/ui/CTextureStateData.h"
 #include "engine/ui/MWin.h"
@@ -158,6 +159,16 @@ TEST(WindowThread, DrawTreeRebuiltEveryFrameWhileTheRenderThreadDraws)
     SetGfxThread(nullptr);
     delete thread;
     manager->ReleaseRootNodes();
+    ReleaseTextureTileInputLayout();   // the nodes' declaration keeps a reference of its own
+    {
+        // The device keeps what is bound to it, and the declaration and buffers keep the device.
+        IDirect3DDevice9* device = manager->GetNativeDevice();
+        device->SetVertexDeclaration(nullptr);
+        device->SetStreamSource(0, nullptr, 0, 0);
+        device->SetIndices(nullptr);
+        device->SetTexture(0, nullptr);
+        bx::d3d9::ReleaseDeviceThread(device);
+    }
     root->DeleteAllChildren();
     delete root;
     MWin::SetDeletionDelay(0);
