@@ -54,18 +54,16 @@ void PresentNewsItem(CNewsItem* item)
 
 void PresentPopup(int32_t kind, CMessageData* payload)
 {
-    if (g_presenter)
-        g_presenter->QueuePopup(kind, payload);
-    else
-        delete payload;
+    if (payload) payload->AddRef();
+    if (g_presenter) g_presenter->QueuePopup(kind, payload);
+    if (payload) payload->Release();
 }
 
 void PresentPopupWithOption(int32_t kind, int32_t option, CMessageData* payload)
 {
-    if (g_presenter)
-        g_presenter->QueuePopupWithOption(kind, option, payload);
-    else
-        delete payload;
+    if (payload) payload->AddRef();
+    if (g_presenter) g_presenter->QueuePopupWithOption(kind, option, payload);
+    if (payload) payload->Release();
 }
 
 void PresentRefresh()

@@ -25,7 +25,8 @@ public:
     virtual void AddTickerMessage(const std::string& text) = 0;
     // The news window's list takes the item (and owns it from then on).
     virtual void AddNewsItem(CNewsItem* item) = 0;
-    // A popup request of the kind; the request owns the payload (null allowed).
+    // A popup request of the kind. The payload (null allowed) is reference counted and lent for
+    // the call: a presenter that keeps it takes a reference of its own.
     virtual void QueuePopup(int32_t kind, CMessageData* payload) = 0;
     // The main screen's panels after a change of the campaign.
     virtual void RefreshMainScreen() {}
@@ -54,7 +55,8 @@ public:
     // World: a particle effect starts at the position; false when there is no particle system.
     virtual bool StartParticleEffect(const ParticleEffectSettings& /*effect*/, const float /*position*/[3]) { return false; }
     // Action modes. The popup manager closes its current popup and then queues the request
-    // (which owns the payload); presenters without popups of their own queue it plainly.
+    // (with its own reference on the payload); presenters without popups of their own queue it
+    // plainly.
     virtual void QueuePopupAfterCurrent(int32_t kind, CMessageData* payload) { QueuePopup(kind, payload); }
     // A mode without a popup of its own: the popup manager closes its root popup.
     virtual void CloseRootPopup() {}
@@ -66,7 +68,8 @@ public:
 void SetCampaignPresenter(ICampaignPresenter* presenter);
 ICampaignPresenter* GetCampaignPresenter();
 
-// Hand-over helpers that fall back to dropping (and destroying) when no presenter exists.
+// Hand-over helpers. A popup payload is held for the call, so that a new payload nobody keeps
+// (no presenter, or one that does not keep it) is freed.
 void PresentTicker(const std::string& text);
 void PresentNewsItem(CNewsItem* item);
 void PresentPopup(int32_t kind, CMessageData* payload);

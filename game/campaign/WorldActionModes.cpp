@@ -1,6 +1,7 @@
 // The campaign world's action modes: which action windows close and which popup opens when the
 // player moves between the map, the action dialogs and the panels.
 #include <memory>
+#include <utility>
 
 #include "engine/ui/CMessageData.h"
 #include "game/campaign/CampaignPresenter.h"
@@ -77,9 +78,26 @@ const ActionWindow kActionWindows[] = {
     {17, 17, &CloseIfPresent<CCandidateSetupWnd, &FindCandidateSetupWnd, &CCandidateSetupWnd::Hide>},
 };
 
+// The payload is held with one reference and released with the record: the presenter takes its
+// own when it keeps it.
 struct ModePopup {
+    ModePopup() = default;
+    ModePopup(ModePopup&& other) noexcept : kind(other.kind), payload(std::exchange(other.payload, nullptr)) {}
+    ModePopup(const ModePopup&) = delete;
+    ModePopup& operator=(const ModePopup&) = delete;
+    ModePopup& operator=(ModePopup&&) = delete;
+    ~ModePopup()
+    {
+        if (payload) payload->Release();
+    }
+    void Hold(CMessageData* data)
+    {
+        if (data) data->AddRef();
+        if (payload) payload->Release();
+        payload = data;
+    }
     int32_t kind = -1;   // -1: the mode has no popup of its own
-    std::unique_ptr<CMessageData> payload;
+    CMessageData* payload = nullptr;
 };
 
 CBXMessageData* PlayerMessage(int32_t player, int32_t state = -1)
@@ -118,7 +136,7 @@ ModePopup HeadquartersPopup(const classWorld& world)
     data->stateIndex = SelectedOwnStructureState(side);
     ModePopup popup;
     popup.kind = hasStructure ? kHeadquartersPopup : kBuildHeadquartersPopup;
-    popup.payload.reset(data);
+    popup.Hold(data);
     return popup;
 }
 
@@ -129,18 +147,18 @@ ModePopup PopupOfMode(const classWorld& world, int32_t mode)
     switch (mode) {
     case 2: case 3: case 4:
         popup.kind = 23 + mode;   // ad 25, speech 26, fund-raiser 27
-        popup.payload.reset(PlayerMessage(side));
+        popup.Hold(PlayerMessage(side));
         break;
     case 5:
         popup.kind = 28;
-        popup.payload.reset(PlayerMessage(side, ActiveCandidateState(world)));
+        popup.Hold(PlayerMessage(side, ActiveCandidateState(world)));
         break;
     case 7:
         return HeadquartersPopup(world);
     case 10: case 11:
         popup.kind = 31;
-        popup.payload = std::make_unique<CPoliticalCapitalMessageData>(
-            mode == 10 ? CPoliticalCapitalMessageData::kEndorseView : CPoliticalCapitalMessageData::kHireView);
+        popup.Hold(new CPoliticalCapitalMessageData(
+            mode == 10 ? CPoliticalCapitalMessageData::kEndorseView : CPoliticalCapitalMessageData::kHireView));
         break;
     case 12: popup.kind = 32; break;
     case 13: popup.kind = 33; break;
@@ -148,19 +166,18 @@ ModePopup PopupOfMode(const classWorld& world, int32_t mode)
     case 15: popup.kind = 35; break;
     case 16:
         popup.kind = 36;
-        popup.payload.reset(PlayerMessage(side));
+        popup.Hold(PlayerMessage(side));
         break;
     case 17: {
         const classGame* game = GetGame();
         const bool guest = game && game->IsMultiplayer() && !game->IsHost();
         popup.kind = 11;
-        popup.payload = std::make_unique<CCandidateSetupMessageData>(
-            guest ? kSecondRunningMateSetup : kOwnRunningMateSetup, nullptr);
+        popup.Hold(new CCandidateSetupMessageData(guest ? kSecondRunningMateSetup : kOwnRunningMateSetup, nullptr));
         break;
     }
     case 18:
         popup.kind = 37;
-        popup.payload = std::make_unique<CElectionResultsMessageData>(1);
+        popup.Hold(new CElectionResultsMessageData(1));
         break;
     case 19: popup.kind = 34; break;
     default: break;   // 1 and every mode without a window of its own
@@ -181,12 +198,12 @@ void classWorld::SetActionMode(int32_t mode)
 
     ModePopup popup = PopupOfMode(*this, mode);
     ICampaignPresenter* presenter = GetCampaignPresenter();
-    if (!presenter) return;   // nothing to show yet; the payload goes with `popup`
+    if (!presenter) return;   // nothing to show yet; the payload is released with `popup`
     if (popup.kind < 0) {
         presenter->CloseRootPopup();
         if (mode != kInterviewMode) presenter->QueuePopup(kMainScreenPopup, nullptr);
         return;
     }
     if (mode == kTitleMode) presenter->ResetPendingPopups();
-    presenter->QueuePopupAfterCurrent(popup.kind, popup.payload.release());
+    presenter->QueuePopupAfterCurrent(popup.kind, popup.payload);
 }

@@ -19,8 +19,9 @@ void CRestoreGameProcess::OnInitialize()
 {
     if (!GetGame()) return;
     auto* payload = new CLoadingWndMsg(nullptr, nullptr);
+    payload->AddRef();
     if (ICampaignPresenter* presenter = GetCampaignPresenter()) presenter->QueuePopup(kPopupLoading, payload);
-    else delete payload;
+    payload->Release();
 }
 
 void CRestoreGameProcess::OnUpdate(unsigned long ms)

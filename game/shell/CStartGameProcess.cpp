@@ -25,8 +25,9 @@ uint32_t ReadLE32(const std::vector<uint8_t>& r, size_t at)
 
 void QueuePopup(int32_t kind, CMessageData* payload)
 {
+    if (payload) payload->AddRef();
     if (ICampaignPresenter* presenter = GetCampaignPresenter()) presenter->QueuePopup(kind, payload);
-    else delete payload;
+    if (payload) payload->Release();
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class QuietPresenter : public ICampaignPresenter {
 public:
     void AddTickerMessage(const std::string&) override { ++tickers; }
     void AddNewsItem(CNewsItem* item) override { delete item; }
-    void QueuePopup(int32_t, CMessageData* payload) override { delete payload; }
+    void QueuePopup(int32_t, CMessageData*) override {}
     int tickers = 0;
 };
 

@@ -57,13 +57,19 @@ public:
     void ResetPendingPopups() override { calls.push_back("reset"); }
 
     std::vector<std::string> calls;     // "after 25 BX(1,-1)", "closeRoot", ...
-    std::vector<std::unique_ptr<CMessageData>> payloads;
+    ~RecordingPresenter() override
+    {
+        for (CMessageData* p : payloads)
+            if (p) p->Release();
+    }
+    std::vector<CMessageData*> payloads;   // one reference each
 
 private:
     void Record(const char* how, int32_t kind, CMessageData* payload)
     {
         calls.push_back(std::string(how) + " " + std::to_string(kind) + " " + Describe(payload));
-        payloads.emplace_back(payload);
+        if (payload) payload->AddRef();
+        payloads.push_back(payload);
     }
 };
 

@@ -250,7 +250,7 @@ class DustPresenter : public ICampaignPresenter {
 public:
     void AddTickerMessage(const std::string&) override {}
     void AddNewsItem(CNewsItem*) override {}
-    void QueuePopup(int32_t, CMessageData* payload) override { delete payload; }
+    void QueuePopup(int32_t, CMessageData*) override {}
     bool StartParticleEffect(const ParticleEffectSettings& effect, const float position[3]) override
     {
         names.push_back(effect.GetName());

@@ -70,9 +70,10 @@ public:
     ~RecordingPresenter() override { Clear(); }
     void AddTickerMessage(const std::string&) override {}
     void AddNewsItem(CNewsItem*) override {}
-    void QueuePopup(int32_t kind, CMessageData* payload) override { requests.push_back({kind, -1, payload}); }
+    void QueuePopup(int32_t kind, CMessageData* payload) override { QueuePopupWithOption(kind, -1, payload); }
     void QueuePopupWithOption(int32_t kind, int32_t option, CMessageData* payload) override
     {
+        if (payload) payload->AddRef();   // kept
         requests.push_back({kind, option, payload});
     }
     bool StartCameraMove(const float target[3], float duration) override
@@ -84,7 +85,8 @@ public:
     void ClearCampaignPresentation() override { ++campaignClears; }
     void Clear()
     {
-        for (Request& r : requests) delete r.payload;
+        for (Request& r : requests)
+            if (r.payload) r.payload->Release();
         requests.clear();
     }
     std::vector<Request> requests;

@@ -26,11 +26,16 @@ public:
     ~RecordingPresenter() override
     {
         for (CNewsItem* n : news) delete n;
-        for (auto& p : popups) delete p.second;
+        for (auto& p : popups)
+            if (p.second) p.second->Release();
     }
     void AddTickerMessage(const std::string& text) override { tickers.push_back(text); }
     void AddNewsItem(CNewsItem* item) override { news.push_back(item); }
-    void QueuePopup(int32_t kind, CMessageData* payload) override { popups.emplace_back(kind, payload); }
+    void QueuePopup(int32_t kind, CMessageData* payload) override
+    {
+        if (payload) payload->AddRef();   // kept
+        popups.emplace_back(kind, payload);
+    }
     void AwardAchievement(uint32_t n) override { achievements.push_back(n); }
     float GetStateSortKey(int32_t s) override { return sortKeys.empty() ? -static_cast<float>(s) : sortKeys[s]; }
 

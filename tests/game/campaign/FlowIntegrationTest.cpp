@@ -45,10 +45,9 @@ public:
     }
     void AddTickerMessage(const std::string& text) override { tickers.push_back(text); }
     void AddNewsItem(CNewsItem* item) override { news.push_back(item); }
-    void QueuePopup(int32_t kind, CMessageData* payload) override
+    void QueuePopup(int32_t kind, CMessageData*) override
     {
         popups.insert(kind);
-        delete payload;
     }
     std::vector<std::string> tickers;
     std::vector<CNewsItem*> news;

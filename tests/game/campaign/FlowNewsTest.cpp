@@ -90,9 +90,11 @@ TEST(PopupPayloads, ElectionDataAndParticleSettingsStartAsGiven)
     CElectionResultsMessageData withValue(3);
     EXPECT_EQ(withValue.mode, 3);
     EXPECT_EQ(withValue.second, 0);
-    std::unique_ptr<CElectionResultsMessageData> night(CElectionResultsMessageData::ForElectionNight());
+    CElectionResultsMessageData* night = CElectionResultsMessageData::ForElectionNight();
+    night->AddRef();
     EXPECT_EQ(night->mode, 0);
     EXPECT_EQ(night->second, 1);
+    EXPECT_EQ(night->Release(), 0);
     ParticleEmitterSettings emitter;
     EXPECT_TRUE(emitter.kindName.empty());
     EXPECT_EQ(emitter.GetFloat(23), 1.0f);

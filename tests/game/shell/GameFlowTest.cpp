@@ -69,10 +69,9 @@ public:
     }
     void AddTickerMessage(const std::string&) override {}
     void AddNewsItem(CNewsItem* item) override { news.push_back(item); }
-    void QueuePopup(int32_t kind, CMessageData* payload) override
+    void QueuePopup(int32_t kind, CMessageData*) override
     {
         popups.push_back(kind);
-        delete payload;
     }
     std::vector<CNewsItem*> news;
     std::vector<int32_t> popups;
