@@ -66,6 +66,7 @@ HRESULT CreateD3D9Renderer(IRenderer** out, HWND window)
         DebugError("Unable to allocate memory for the Direct3D 9 renderer.");
         return E_OUTOFMEMORY;
     }
+    renderer->SetThreadSafe(1);   // the draw manager hands it out on every thread
     renderer->AddRef();
     if (FAILED(renderer->Create(window))) {
         renderer->Release();

@@ -8,6 +8,8 @@
 void CDrawManager::QueueTask(CDrawManagerTask* task)
 {
     if (!task) return;
+    // From here the render thread holds it too, while its creator may still release its own.
+    if (!task->IsThreadSafe()) task->SetThreadSafe(1);
     task->AddRef();
     if (!m_threaded && IsDeviceThread()) {
         {

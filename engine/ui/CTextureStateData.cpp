@@ -162,11 +162,14 @@ bool CTextureStateData::CalcCoordinates(std::vector<Span>* xs, std::vector<Span>
     xs->clear();
     ys->clear();
     const float w = float(m_rect.right - m_rect.left), h = float(m_rect.bottom - m_rect.top);
-    const float W = m_texture ? float(m_texture->GetImageWidth()) : 0.0f;
-    const float H = m_texture ? float(m_texture->GetImageHeight()) : 0.0f;
+    // Sizes are read once the texture has loaded (the render thread writes them before it says
+    // so); until then the picture covers the rectangle once.
+    const bool known = m_texture && m_texture->IsLoaded();
+    const float W = known ? float(m_texture->GetImageWidth()) : 0.0f;
+    const float H = known ? float(m_texture->GetImageHeight()) : 0.0f;
     // The device texture may be larger than the image: coordinates are in its units.
-    float texW = m_texture ? float(m_texture->GetWidth()) : 0.0f;
-    float texH = m_texture ? float(m_texture->GetHeight()) : 0.0f;
+    float texW = known ? float(m_texture->GetWidth()) : 0.0f;
+    float texH = known ? float(m_texture->GetHeight()) : 0.0f;
     if (texW <= 0.0f) texW = W > 0.0f ? W : 1.0f;
     if (texH <= 0.0f) texH = H > 0.0f ? H : 1.0f;
     const float u1 = W > 0.0f ? W / texW : 1.0f, v1 = H > 0.0f ? H / texH : 1.0f;
