@@ -163,8 +163,8 @@ bool CTextureStateData::CalcCoordinates(std::vector<Span>* xs, std::vector<Span>
     ys->clear();
     const float w = float(m_rect.right - m_rect.left), h = float(m_rect.bottom - m_rect.top);
     // Sizes are read once the texture has loaded (the render thread writes them before it says
-    // so); until then the picture covers the rectangle once.
-    const bool known = m_texture && m_texture->IsLoaded();
+    // so), or at once for a blank texture; until then the picture covers the rectangle once.
+    const bool known = m_texture && (m_texture->IsLoaded() || m_texture->IsBlank());
     const float W = known ? float(m_texture->GetImageWidth()) : 0.0f;
     const float H = known ? float(m_texture->GetImageHeight()) : 0.0f;
     // The device texture may be larger than the image: coordinates are in its units.
