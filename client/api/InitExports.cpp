@@ -26,8 +26,6 @@ namespace {
 constexpr size_t kMaxDataFolderChars = 260;
 const char16_t* const kNoServerApplicationID = u"Get From Velmora";
 
-CQPLCrashReporter* g_crashReporter = nullptr;
-
 // The host process's command line as one text: each argument after the program's own name,
 // quoted when it holds a blank or is empty.
 std::u16string HostCommandLine()
@@ -208,10 +206,10 @@ namespace {
 void MakeCrashReporterWhenAsked(int32_t started, bool asked)
 {
     QPL_CLIENT* client = GetQPLClient();
-    if (!started || !asked || !client || g_crashReporter)
+    if (!started || !asked || !client || GetQPLCrashReporter())
         return;
     const QPLClientSettings& a = client->AppData();
-    g_crashReporter = NewQPLCrashReporter(a.Version.c_str(), a.DataFolder.c_str(), a.ApplicationName.c_str());
+    SetQPLCrashReporter(NewQPLCrashReporter(a.Version.c_str(), a.DataFolder.c_str(), a.ApplicationName.c_str()));
 }
 
 } // namespace
@@ -361,6 +359,7 @@ QPL_API void QPLUninitializeClient()
         delete client;   // its destructor stops the client's threads
         SetQPLClient(nullptr);
     }
-    DeleteQPLCrashReporter(g_crashReporter);
-    g_crashReporter = nullptr;
+    CQPLCrashReporter* reporter = GetQPLCrashReporter();
+    SetQPLCrashReporter(nullptr);
+    DeleteQPLCrashReporter(reporter);
 }

@@ -1302,4 +1302,30 @@ QPL_API int32_t QPLGetPlayerDataListW(_QPL_PlayerDataW** list, uint32_t* count);
 QPL_API int32_t QPLGetPlayerDataW(uint32_t playerID, _QPL_PlayerDataW** data);
 QPL_API int32_t QPLGetConnectionDataW(uint32_t playerID, _QPL_PlayerConnectionDataW** list, uint32_t* count);
 
+/* ---------------------------------------------------------------- crash-report and message-box exports */
+/* QPLCustomizeCrashReporter...: stores the callback (replacing the earlier one of its form) even
+ * before a crash reporter exists; with a reporter, also sets its log file (null or "" packs no
+ * log), installs the library's extra-file provider (the 8-bit callback is asked first; a null or
+ * empty answer adds no file) and replaces the extra file patterns ("folder\*.ext", no
+ * recursion) with copies of the count given. The callbacks run on the thread that writes a crash
+ * report.
+ * QPLUploadCrashReportEx...: copies the report and uploads its archive (ReportData,
+ * ReportDataSize bytes, at most QPL_MAX_CRASH_REPORT_BYTES) on a worker of its own, then sends
+ * its texts to the service. Inline arrays are read up to their length even when unterminated.
+ * 1 when the worker started; 0 without a client, for a null structure, a null ReportData with a
+ * size, an empty or oversized report. The outcome is not reported back.
+ * QPLUnhideMessageBox...: shows the text in the overlay's top message window (choice not 0) or
+ * its second message window (choice 0); nothing without the overlay. */
+#define QPL_MAX_CRASH_REPORT_BYTES (256u * 1024u * 1024u)
+typedef const char* (*QPL_CrashReportFileCallbackA)(void);
+typedef const char16_t* (*QPL_CrashReportFileCallbackW)(void);
+QPL_API void QPLCustomizeCrashReporterA(const char* logFile, QPL_CrashReportFileCallbackA callback,
+                                        const char* const* patterns, uint32_t count);
+QPL_API void QPLCustomizeCrashReporterW(const char16_t* logFile, QPL_CrashReportFileCallbackW callback,
+                                        const char16_t* const* patterns, uint32_t count);
+QPL_API int32_t QPLUploadCrashReportExA(const _QPL_ExceptionDataExA* data);
+QPL_API int32_t QPLUploadCrashReportExW(const _QPL_ExceptionDataExW* data);
+QPL_API void QPLUnhideMessageBoxA(const char* text, uint32_t choice);
+QPL_API void QPLUnhideMessageBoxW(const char16_t* text, uint32_t choice);
+
 #endif /* NORVASK_H */

@@ -234,6 +234,7 @@ bool QPL_CLIENT::HasThread(ThreadSlot slot) const
 
 void QPL_CLIENT::StopAllSlots()
 {
+    StopCrashReportWorkers();
     CThread* threads[kSlotCount];
     {
         std::lock_guard<std::mutex> hold(m_slotLock);

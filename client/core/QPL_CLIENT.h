@@ -374,6 +374,15 @@ public:
     int StartSaveGameUpload(const std::u16string& name, const std::u16string& description,
                             const std::vector<FileDataRecord>& files, int quiet);
     std::vector<SavedGameDataRecord>& SavedGames();
+
+    // --- Crash reports. Each report uploads on a worker of its own that takes the record over;
+    // the client keeps its workers, deletes the finished ones when a new report starts and stops
+    // the rest when it ends. 1 when the worker started, 0 for a record without report data.
+    int StartCrashReportUpload(std::unique_ptr<ExceptionDataRecord> record);
+    // Workers kept (running or finished and not yet deleted).
+    size_t CrashReportWorkerCount() const;
+    // Waits (bounded by timeoutMs) until every kept worker has ended; true when all have.
+    bool WaitForCrashReportWorkers(uint32_t timeoutMs) const;
     // The avatar picture: its folder (the per-user data folder's, made on first use; a test or
     // an embedder may name another), its file and the bytes the last download loaded (read
     // them after the avatar event is signalled).
@@ -475,6 +484,7 @@ private:
 private:
     void WriteRegistryGUID(const std::u16string& guid);
     void StopAllSlots();
+    void StopCrashReportWorkers();
     void StartSessionThread(ThreadSlot slot, unsigned (*proc)(void*), const char* name);
     // The shared sequence of the social operations: request, exchange, header; 0 with the parsed
     // reply in parser when its data may be read.
@@ -544,6 +554,9 @@ private:
 
     mutable std::mutex m_slotLock;
     CThread* m_slots[kSlotCount] = {};
+
+    mutable std::mutex m_crashWorkerLock;
+    std::vector<CThread*> m_crashWorkers;
 
     std::mutex m_posterLock;
     std::set<CHttpPoster*> m_posters;

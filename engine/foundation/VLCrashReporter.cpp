@@ -47,6 +47,12 @@ SYSTEMTIME LocalTimeOf(long long utcMs)
 
 VLCrashReporter::VLCrashReporter(const BXCHAR* appName, const BXCHAR* version, const BXCHAR* logFile,
                                  const BXCHAR* dumpFolder, const BXCHAR* further)
+    : VLCrashReporter(appName, version, logFile, dumpFolder, further, true)
+{
+}
+
+VLCrashReporter::VLCrashReporter(const BXCHAR* appName, const BXCHAR* version, const BXCHAR* logFile,
+                                 const BXCHAR* dumpFolder, const BXCHAR* further, bool startNow)
     : m_appName(TextOr(appName, BXTEXT("Ballotrix"))),
       m_version(TextOr(version, BXTEXT("1.00"))),
       m_logFile(TextOr(logFile, BXTEXT("debug.err"))),
@@ -64,6 +70,12 @@ VLCrashReporter::VLCrashReporter(const BXCHAR* appName, const BXCHAR* version, c
     }
     // Crash reports hold addresses and the log: the folder is closed to other users.
     DbgCreatePrivateFolder(bx::path::Resolve(Utf8(m_dumpFolder)).c_str());
+    if (startNow)
+        Start();
+}
+
+void VLCrashReporter::Start()
+{
     g_currentReporter = this;
     CollectPreviousCrash();
     Arm();
@@ -121,7 +133,7 @@ BXString VLCrashReporter::MakeDumpPath(const SYSTEMTIME& t) const
 void VLCrashReporter::Arm()
 {
     const std::string title = Utf8(m_appName) + " " + Utf8(m_version);
-    const std::string log = bx::path::Resolve(Utf8(m_logFile));
+    const std::string log = m_logFile.empty() ? std::string() : bx::path::Resolve(Utf8(m_logFile));
     m_armed = DbgArmCrashReport(PendingReportPath().c_str(), title.c_str(), log.c_str(), PendingLogPath().c_str());
     if (!m_armed)
         DebugError("Crash reports are off: the report file in %s cannot be created.", Utf8(m_dumpFolder).c_str());
@@ -146,6 +158,13 @@ void VLCrashReporter::CollectPreviousCrash()
     bx_remove(savedLog.c_str());
     m_pendingArchive = m_archivePath;
     m_pendingStamp = CallbackTimeStamp(when);
+}
+
+void VLCrashReporter::SetLogFile(const BXCHAR* logFile)
+{
+    m_logFile = logFile ? BXString(logFile) : BXString();
+    if (m_armed && g_currentReporter == this)
+        Arm();
 }
 
 void VLCrashReporter::SetAfterDumpCallback(AfterDumpCallback callback)

@@ -23,6 +23,15 @@ public:
     // is armed for this run.
     VLCrashReporter(const BXCHAR* appName, const BXCHAR* version, const BXCHAR* logFile, const BXCHAR* dumpFolder,
                     const BXCHAR* further);
+protected:
+    // For a subclass that adds files to the archives: with startNow false nothing is packed or
+    // armed until the subclass, once constructed, calls Start (a previous crash packed during the
+    // base's construction would miss the subclass's files).
+    VLCrashReporter(const BXCHAR* appName, const BXCHAR* version, const BXCHAR* logFile, const BXCHAR* dumpFolder,
+                    const BXCHAR* further, bool startNow);
+    void Start();
+
+public:
     virtual ~VLCrashReporter();
     VLCrashReporter(const VLCrashReporter&) = delete;
     VLCrashReporter& operator=(const VLCrashReporter&) = delete;
@@ -41,6 +50,9 @@ public:
     void SaveZip(const BXCHAR* dumpPath);
 
     void SetExtraFileCallback(ExtraFileCallback callback) { m_extraFile = callback; }
+    // The log packed with every report; null or empty packs none. An armed reporter re-arms so
+    // that a crash copies the new log.
+    void SetLogFile(const BXCHAR* logFile);
     // Setting the callback hands it at once an archive made at this start from an earlier crash.
     void SetAfterDumpCallback(AfterDumpCallback callback);
 

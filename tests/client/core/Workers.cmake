@@ -9,3 +9,7 @@ bx_add_fuzz(NAME fuzz_client_chunk_reply SOURCES UploadChunksFuzz.cpp LIBS clien
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/chunk_reply)
 bx_add_test(NAME test_client_upload_chunks_service SOURCES UploadChunksServiceTest.cpp HttpPosterSupport.cpp
   LIBS client_core bx_test_web_service LABELS server)
+
+# The crash reporter's archives (read back with unzip) and its place beside a host's own crash
+# handler (crashing children).
+bx_add_test(NAME test_client_crash_reporter SOURCES CrashReporterTest.cpp LIBS client_core LABELS unit)
