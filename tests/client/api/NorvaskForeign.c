@@ -66,6 +66,10 @@ enum Shape {
     LIMIT,         /* () -> a fixed limit, not 0 */
     DOWNLOAD,      /* (request, block out, length out): 0, outs untouched */
     BUFFER,        /* (the caller's buffer): 0, untouched */
+    /* crash reports and message boxes, before any initialisation */
+    CUSTOMIZE,     /* (log file, callback, patterns, count), no result: only the callback is kept */
+    CRASH_REPORT,  /* (structure): 0, nothing started */
+    UNHIDE,        /* (text, choice), no result: nothing without the overlay */
 };
 
 struct Row {
@@ -223,6 +227,10 @@ static const struct Row kRows[] = {
     {"QPLShowGameModsScreen", ZEROS}, {"QPLShowAchievementsScreen", ZEROS}, {"QPLShowLoginDialogEx", ZEROS_VOID},
     /* the current game's players, without a client */
     {"QPLGetPlayerDataListW", OUT_LIST}, {"QPLGetPlayerDataW", ZEROS}, {"QPLGetConnectionDataW", ZEROS},
+    /* crash reports and message boxes */
+    {"QPLCustomizeCrashReporterA", CUSTOMIZE}, {"QPLCustomizeCrashReporterW", CUSTOMIZE},
+    {"QPLUploadCrashReportExA", CRASH_REPORT}, {"QPLUploadCrashReportExW", CRASH_REPORT},
+    {"QPLUnhideMessageBoxA", UNHIDE}, {"QPLUnhideMessageBoxW", UNHIDE},
 };
 
 static int failures = 0;
@@ -460,6 +468,23 @@ static void Sweep(const struct Row* row, AnyFn fn)
         EXPECT(((int32_t (*)(const void*, void**, uint32_t*))fn)(NULL, NULL, NULL) == 0, n, "nulls");
         break;
     }
+    case CUSTOMIZE:
+        /* No reporter exists: a count of millions over a null array reads nothing. */
+        ((void (*)(const void*, void*, const void*, uint32_t))fn)(NULL, NULL, NULL, 4000000000u);
+        Fill(0);
+        ((void (*)(const void*, void*, const void*, uint32_t))fn)(buffer, NULL, NULL, 0);
+        break;
+    case CRASH_REPORT:
+        EXPECT(((Fn1)fn)(NULL) == 0, n, "null structure");
+        Fill(0);
+        memset(buffer, 0xEE, kUsed); /* sizes of billions, pointers to nowhere: never read without a client */
+        EXPECT(((Fn1)fn)(buffer) == 0 && CanaryIntact(), n, "no client");
+        break;
+    case UNHIDE:
+        ((void (*)(const void*, uint32_t))fn)(NULL, 0);
+        Fill(0);
+        ((void (*)(const void*, uint32_t))fn)(buffer, 1);
+        break;
     case BUFFER:
         EXPECT(((Fn1)fn)(NULL) == 0, n, "null buffer");
         Fill(99);
