@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,10 +132,11 @@ void ArmHost()
     sigaction(SIGABRT, &action, nullptr);
 }
 
+// A real fault on a page nobody may touch (not a null store, which the sanitizers stop first).
 void Crash()
 {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
 }
 
 TEST_F(CrashReporter, ChainsToTheHostsHandlerAndLeavesAReportTheNextStartPacks)
