@@ -1,10 +1,8 @@
-// Absent until the client library's connectivity is built: no session runs, nobody is routed
-// through a peer, and no message can be sent.
+// Absent until the client library's peer routing is built: nobody is routed through a peer,
+// and no message can be sent.
 #include "client/multiplayer/GameConnectivity.h"
 
 #include "engine/foundation/DebugLog.h"
-
-void EndConnectionSession(int) {}
 
 bool IsPlayerRoutedThroughPeer(int32_t)
 {
