@@ -177,6 +177,7 @@ bool CCheckForAvailableConnectionsHelper::HandlePacket(const uint8_t* data, size
         }
         return true;
     case MP_MSG_VERSION_PONG: {
+        if (m_list && m_done) return true;   // the first good answer stands
         m_freeConnections = 0;
         if (bodyLength == 0) {
             if (!m_list) m_done = 1;
@@ -189,6 +190,7 @@ bool CCheckForAvailableConnectionsHelper::HandlePacket(const uint8_t* data, size
         return true;
     }
     case RakNet::ID_PONG: {
+        if (m_list && m_done) return true;
         m_freeConnections = 0;
         // The peer's pong: its 64-bit send time, then the offline ping response as a text field.
         RakNet::BitStream in(body, bodyLength, false);

@@ -88,6 +88,8 @@ uint16_t NatFacilitator::GetPort() const
 void NatFacilitator::Pump()
 {
     m_engine->ProcessPackets();
+    // Who each connection is, kept after its row is gone (a quit removes the row first).
+    RefreshIdentities();
 }
 
 uint32_t NatFacilitator::GetFreeConnections() const
@@ -192,12 +194,19 @@ bool NatFacilitator::HandlePacket(const uint8_t* data, size_t length, const Syst
         OnConnectionDropped(sender);
         return true;
     case MP_MSG_DATABASE_UPDATED: {
-        // Only a connected player's change, and only to the others of its game.
-        if (!connected) return true;
+        // Only a connected player's change, and only to the others of its game: the game its
+        // row is in, else the one its notice data (priority, TitleID, GameID) names.
+        if (!timestamped || !connected) return true;
         RefreshIdentities();
-        const auto found = m_identities.find(sender);
-        if (found != m_identities.end())
-            RelayToGame(data, length, sender, found->second.titleID, found->second.gameID);
+        Identity& identity = m_identities[sender];
+        uint32_t titleID = 0, gameID = 0;
+        if (identity.titleID == 0 && identity.gameID == 0 && ReadField(data, length, kHeaderSize + 4, titleID) &&
+            ReadField(data, length, kHeaderSize + 8, gameID)) {
+            identity.titleID = titleID;
+            identity.gameID = gameID;
+        }
+        if (identity.titleID != 0 || identity.gameID != 0)
+            RelayToGame(data, length, sender, identity.titleID, identity.gameID);
         return true;
     }
     case MP_MSG_NAT_FAILED:
@@ -216,16 +225,22 @@ bool NatFacilitator::HandlePacket(const uint8_t* data, size_t length, const Syst
             return true;
         }
         RefreshIdentities();
-        // A player speaks only for the game its own row is in.
-        const auto found = m_identities.find(sender);
-        if (found == m_identities.end() || found->second.titleID != titleID || found->second.gameID != gameID) {
+        // A player speaks only for the game it is known in (its row or its earlier messages).
+        Identity& identity = m_identities[sender];
+        const bool known = identity.titleID != 0 || identity.gameID != 0;
+        if (known && (identity.titleID != titleID || identity.gameID != gameID)) {
             TimeStampedDebugMessage("%s from %s for TitleID %lu GameID %lu, not its game: not relayed",
                                     GetMultiplayerMessageName(identifier).c_str(), sender.ToString(true).c_str(),
                                     static_cast<unsigned long>(titleID), static_cast<unsigned long>(gameID));
             return true;
         }
-        if (identifier == MP_MSG_PLAYER_QUIT || identifier == MP_MSG_GAME_CANCELLED || identifier == MP_MSG_START_GAME)
-            found->second.ended = true;
+        identity.titleID = titleID;
+        identity.gameID = gameID;
+        if (identifier == MP_MSG_PLAYER_QUIT || identifier == MP_MSG_GAME_CANCELLED || identifier == MP_MSG_START_GAME) {
+            uint32_t playerID = 0;
+            if (identity.playerID == 0 && ReadField(data, length, kHeaderSize + 8, playerID)) identity.playerID = playerID;
+            identity.ended = true;
+        }
         RelayToGame(data, length, sender, titleID, gameID);
         return true;
     }
