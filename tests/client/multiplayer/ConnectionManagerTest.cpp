@@ -1,0 +1,316 @@
+// The connection manager: the settings read at a start (registry of the Windows layer and the
+// command line), and sessions of library clients (one per process) against a nat-facilitator on
+// loopback: rows published and seen, stops with their notices, the end of a session, the ready
+// event, the socket-fork reset alternating.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/engine/Multiplayer/LockedLogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/relay-host/RelayHostProcess.h"
+
+#include "client/multiplayer/QPLConnectionManager.h"
+#include "platform/win32/Errors.h"
+#include "platform/win32/Registry.h"
+
+extern char** environ;
+
+namespace {
+
+// A child with its standard input and output piped to the test.
+class Child {
+public:
+    Child(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment)
+    {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        std::vector<char*> argv, envp;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const int failed = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        if (failed) {
+            m_pid = -1;
+            close(in[1]);
+            close(out[0]);
+            return;
+        }
+        m_in = in[1];
+        m_reader = std::thread([this, fd = out[0]] {
+            FILE* file = fdopen(fd, "r");
+            char buffer[4096];
+            while (file && std::fgets(buffer, sizeof buffer, file)) {
+                std::lock_guard lock(m_mutex);
+                std::string line(buffer);
+                while (!line.empty() && line.back() == '\n') line.pop_back();
+                m_lines.push_back(line);
+                m_changed.notify_all();
+            }
+            if (file) std::fclose(file);
+        });
+    }
+    ~Child()
+    {
+        Send("quit");
+        if (m_in >= 0) close(m_in);
+        if (m_pid > 0) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            int status = 0;
+            while (waitpid(m_pid, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > end) {
+                    kill(m_pid, SIGKILL);
+                    waitpid(m_pid, &status, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        if (m_reader.joinable()) m_reader.join();
+    }
+    void Send(const std::string& command)
+    {
+        if (m_in < 0) return;
+        const std::string line = command + "\n";
+        if (write(m_in, line.data(), line.size()) < 0) {}
+    }
+    // The next line (after those already taken) starting with 'prefix'; empty on time-out.
+    std::string Next(const std::string& prefix, int ms = 15000)
+    {
+        std::unique_lock lock(m_mutex);
+        std::string found;
+        m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+            for (size_t i = m_taken; i < m_lines.size(); ++i)
+                if (m_lines[i].rfind(prefix, 0) == 0) {
+                    found = m_lines[i];
+                    m_lines.erase(m_lines.begin() + static_cast<long>(i));
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+    std::string Ask(const std::string& command, const std::string& answer, int ms = 15000)
+    {
+        Send(command);
+        return Next(answer, ms);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1;
+    std::thread m_reader;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_lines;
+    size_t m_taken = 0;
+};
+
+std::vector<std::string> Isolated(const bxtest::TempDir& dir)
+{
+    return {"XDG_CONFIG_HOME=" + dir.str(), "XDG_DATA_HOME=" + dir.str()};
+}
+
+struct FacilitatorProcess {
+    FacilitatorProcess()
+    {
+        process = std::make_unique<relay_test::RelayHostProcess>(
+            std::vector<std::string>{BX_NAT_FACILITATOR, "--port", "0"});
+        std::string guid;
+        ready = process->Started() && process->Ready(port, guid);
+    }
+    std::unique_ptr<relay_test::RelayHostProcess> process;
+    unsigned port = 0;
+    bool ready = false;
+};
+
+// --- Settings read at a start (in this process, with the registry of a private folder) ------
+
+class ConnectionSettings : public ::testing::Test {
+protected:
+    // One private registry for the process (the registry layer finds its folder once).
+    static const bxtest::TempDir& Folder()
+    {
+        static const bxtest::TempDir* folder = [] {
+            auto* made = new bxtest::TempDir();
+            setenv("XDG_CONFIG_HOME", made->str().c_str(), 1);
+            return made;
+        }();
+        return *folder;
+    }
+    void SetUp() override
+    {
+        Folder();
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\Norvask", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr);
+        for (const char16_t* name :
+             {u"ConnectionMode", u"SkipNAT", u"EnableDefaultNATPorts", u"DefaultNATPortStart", u"DefaultNATPortEnd"})
+            RegDeleteValueW(key, name);
+        RegCloseKey(key);
+    }
+    void Set(const char16_t* name, DWORD value)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\Norvask", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(key);
+    }
+};
+
+TEST_F(ConnectionSettings, ModeFromRegistryAndSwitches)
+{
+    struct Case {
+        int64_t registry;   // -1: absent
+        const char16_t* commandLine;
+        int32_t mode;
+        const char* line;
+    } cases[] = {
+        {-1, u"game.exe", 0, "Connection mode is NORMAL"},
+        {2, u"game.exe /peerproxyonly", 4, "USE DIRECTCONNECT (to host) / PEERPROXY (to others) ONLY"},
+        {-1, u"game.exe /NATONLY /DirectConnectOnly", 1, "USE DIRECTCONNECT ONLY"},
+        {3, u"game.exe", 3, "USE SERVERPROXY ONLY"},
+        {-1, u"game.exe /natonly", 2, "USE NAT ONLY"},
+        {7, u"game.exe", 0, "QPL: Connection mode is UNKNOWN. Defaulting to USE ALL."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.registry >= 0) Set(u"ConnectionMode", static_cast<DWORD>(c.registry));
+        mp_test::LockedLogCapture log;
+        EXPECT_EQ(QPLConnectionManager::ReadConnectionMode(c.commandLine), c.mode) << c.registry;
+        EXPECT_TRUE(log.Has(c.line)) << log.Text();
+    }
+    EXPECT_EQ(QPLConnectionManager::ReadSkipNAT(u"x"), 0);
+    EXPECT_EQ(QPLConnectionManager::ReadSkipNAT(u"x /SkipNAT"), 1);
+    Set(u"SkipNAT", 1);
+    EXPECT_EQ(QPLConnectionManager::ReadSkipNAT(u"x"), 1);
+}
+
+TEST_F(ConnectionSettings, DefaultNATPorts)
+{
+    struct Case {
+        int64_t enable, start, end;   // -1: absent
+        bool result;
+        std::vector<uint32_t> first;  // the first ports of the list
+        size_t count;
+    } cases[] = {
+        {-1, -1, -1, true, {6200, 6198, 6196}, 45},
+        {0, -1, -1, false, {}, 0},
+        {-1, 6200, 6100, true, {}, 0},
+        {-1, 7000, 7001, true, {7000}, 1},
+        {-1, 7000, 7004, true, {7004, 7002, 7000}, 3},
+        {-1, 65530, 70000, true, {65534, 65532, 65530}, 3},   // cut at 65535
+        {-1, 0, 100, true, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.enable >= 0) Set(u"EnableDefaultNATPorts", static_cast<DWORD>(c.enable));
+        if (c.start >= 0) Set(u"DefaultNATPortStart", static_cast<DWORD>(c.start));
+        if (c.end >= 0) Set(u"DefaultNATPortEnd", static_cast<DWORD>(c.end));
+        std::vector<uint32_t> ports;
+        EXPECT_EQ(QPLConnectionManager::GetDefaultNATPorts(ports), c.result) << c.start << "-" << c.end;
+        ASSERT_EQ(ports.size(), c.count) << c.start << "-" << c.end;
+        for (size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(ports[i], c.first[i]);
+        if (c.count == 45) {
+            EXPECT_EQ(ports.back(), 6112u);
+        }
+    }
+}
+
+// --- Library clients against the facilitator -------------------------------------------------
+
+TEST(ConnectionManager, SwitchesOfTheProcessCommandLine)
+{
+    bxtest::TempDir dir;
+    FacilitatorProcess facilitator;
+    ASSERT_TRUE(facilitator.ready);
+    Child child({BX_MANAGER_DRIVER, "127.0.0.1", std::to_string(facilitator.port), "5", "3", "4", "/PeerProxyOnly",
+                 "/logfork", "/skipnat"},
+                Isolated(dir));
+    const std::string started = child.Ask("start 0", "STARTED");
+    EXPECT_NE(started.find("STARTED 1 "), std::string::npos) << started;
+    EXPECT_NE(started.find(" mode 4 skip 1 logfork 1"), std::string::npos) << started;
+}
+
+TEST(ConnectionManager, TwoClientsMeetAtTheFacilitator)
+{
+    bxtest::TempDir dir;
+    FacilitatorProcess facilitator;
+    ASSERT_TRUE(facilitator.ready);
+    const std::string port = std::to_string(facilitator.port);
+    Child a({BX_MANAGER_DRIVER, "127.0.0.1", port, "1", "5", "9"}, Isolated(dir));
+    Child b({BX_MANAGER_DRIVER, "127.0.0.1", port, "2", "5", "9"}, Isolated(dir));
+
+    EXPECT_EQ(a.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
+    EXPECT_EQ(b.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
+    EXPECT_EQ(a.Next("ROW"), "ROW 2");
+    EXPECT_EQ(b.Next("ROW"), "ROW 1");
+    EXPECT_EQ(a.Ask("state", "STATE"), "STATE engine=1 running=1 ready=1 forkreset=0 reason=1 fully=0 connections=0");
+
+    // A quits: its row goes, B hears the quit; a second stop does nothing.
+    a.Ask("stop 1", "STOPPED");
+    EXPECT_EQ(b.Next("NOTICE"), "NOTICE 118 5 9 1");
+    EXPECT_EQ(b.Next("GONE"), "GONE 1");
+    a.Ask("stop 1", "STOPPED");
+    EXPECT_EQ(a.Ask("wait-ended", "ENDED"), "ENDED");
+    // The session's end: no engine, the ready event signalled, the forks reset at once.
+    EXPECT_EQ(a.Ask("state", "STATE"), "STATE engine=0 running=0 ready=1 forkreset=0 reason=1 fully=0 connections=0");
+    EXPECT_EQ(facilitator.process->CountLines("MP_MSG_PLAYER_QUIT from"), 1u);
+
+    // A rejoins, then the game starts: the start notice, and the forks stay for the game.
+    EXPECT_EQ(a.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
+    EXPECT_EQ(b.Next("ROW"), "ROW 1");
+    a.Ask("stop 0", "STOPPED");
+    EXPECT_EQ(b.Next("NOTICE"), "NOTICE 120 5 9 1");
+    a.Ask("wait-ended", "ENDED");
+    EXPECT_EQ(a.Ask("state", "STATE"), "STATE engine=0 running=0 ready=1 forkreset=1 reason=0 fully=0 connections=0");
+
+    // The next start resets them; a stop of reason 4 closes the ready event, a start makes one.
+    a.Ask("start 0", "STARTED");
+    EXPECT_NE(a.Ask("state", "STATE").find("forkreset=0"), std::string::npos);
+    EXPECT_EQ(b.Next("ROW"), "ROW 1");
+    a.Ask("stop 4", "STOPPED");
+    EXPECT_EQ(b.Next("NOTICE"), "NOTICE 118 5 9 1");
+    a.Ask("wait-ended", "ENDED");
+    EXPECT_NE(a.Ask("state", "STATE").find("ready=0"), std::string::npos);
+
+    // B cancels: A (not in a session) hears nothing; a start right after a stop waits for the
+    // end of the stopped session (300 ms at least).
+    a.Ask("start 0", "STARTED");
+    EXPECT_NE(a.Ask("state", "STATE").find("ready=1"), std::string::npos);
+    a.Send("stop 1");
+    const std::string restarted = a.Ask("start 0", "STARTED");
+    int result = 0;
+    long waited = 0;
+    ASSERT_EQ(std::sscanf(restarted.c_str(), "STARTED %d %ld", &result, &waited), 2) << restarted;
+    EXPECT_EQ(result, 1);
+    EXPECT_GE(waited, 300);
+}
+
+} // namespace
