@@ -108,7 +108,9 @@ void NatFacilitator::RefreshIdentities()
         const unsigned titleColumn = table->ColumnIndex("TitleID");
         const unsigned gameColumn = table->ColumnIndex("GameID");
         const unsigned playerColumn = table->ColumnIndex("PlayerID");
-        for (const auto& [rowId, row] : table->GetRows()) {
+        for (const auto& entry : table->GetRows()) {
+            const unsigned rowId = entry.first;
+            const DataStructures::Table::Row& row = entry.second;
             SystemAddress owner;
             if (addressColumn >= row.cells.size() || !DecodeSystemAddress(row.cells[addressColumn].c, owner)) continue;
             Identity& identity = m_identities[owner];

@@ -22,7 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             at += n;
             row.SetNumericByName(name.c_str(), value);
         } else {
-            const size_t length = at < size ? std::min<size_t>(bytes[at++] * 4u, size - at) : 0;
+            size_t length = 0;
+            if (at < size) {
+                const size_t wanted = bytes[at] * 4u;
+                ++at;
+                length = std::min<size_t>(wanted, size - at);
+            }
             const std::string text(reinterpret_cast<const char*>(bytes + at), length);
             at += length;
             row.SetStringByName(name.c_str(), text.c_str());
