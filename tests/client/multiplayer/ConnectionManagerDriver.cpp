@@ -13,7 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "client/multiplayer/CCheckForAvailableConnectionsHelper.h"
 #include "client/multiplayer/ConnectionManager.h"
+#include "client/multiplayer/LibrarySocketLayer.h"
 #include "client/multiplayer/GameConnectivity.h"
 #include "client/multiplayer/QPLConnectionManager.h"
 #include "engine/Multiplayer/CMultiplayerEngine.h"
@@ -59,13 +61,21 @@ void UpdateConnections()
     if (!engine->IsGameListUpdated()) return;
     engine->SetGameListUpdated(FALSE);
     std::set<int32_t> now_seen;
+    bool ownSeen = false;
     engine->LockGameList();
     for (IMPGameDataStruct* other : engine->GetGameList()) {
         auto* nat = dynamic_cast<CQPL_NATDataHelper*>(other);
-        if (!nat || nat->GetRowId() == row.GetRowId()) continue;
+        if (!nat) continue;
+        if (nat->GetRowId() == row.GetRowId()) {
+            ownSeen = true;
+            continue;
+        }
         now_seen.insert(nat->GetRowId());
     }
     engine->UnlockGameList();
+    // Until the table holds the row, it goes whole again (the server may drop what arrives
+    // before it counts the connection complete).
+    if (!ownSeen) row.SetAllCellsChanged(true);
     for (int32_t id : now_seen)
         if (!g_seen.count(id)) Say("ROW " + std::to_string(id));
     for (int32_t id : g_seen)
@@ -135,6 +145,10 @@ int main(int argc, char** argv)
                 " reason=" + std::to_string(manager.GetStopReason()) +
                 " fully=" + std::to_string(manager.UserRow().IsFullyConnected) +
                 " connections=" + std::to_string(manager.UserRow().Player().GetConnectionCount()));
+        } else if (command.rfind("bind ", 0) == 0) {
+            const RakNet::SystemAddress toward(command.c_str() + 5, 80);
+            ApplyMultipleIPProtection(&toward);
+            Say("BIND " + GetBindingAddress());
         } else if (command == "cmdline") {
             std::string line;
             for (const char16_t* c = GetCommandLineW(); *c; ++c) line.push_back(static_cast<char>(*c));

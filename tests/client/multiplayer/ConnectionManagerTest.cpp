@@ -313,4 +313,33 @@ TEST(ConnectionManager, TwoClientsMeetAtTheFacilitator)
     EXPECT_GE(waited, 300);
 }
 
+// A namespace of its own with two addresses on two networks: the address of the route toward
+// the probe becomes the binding address; within 2000 ms of a choice the choice stands.
+TEST(ConnectionManager, LocalAddressChoiceFollowsTheRoute)
+{
+    if (geteuid() != 0 || std::system("ip netns list > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs root and ip";
+    const std::string ns = "bx75lab" + std::to_string(getpid());
+    const std::string in = "ip -n " + ns + " ";
+    ASSERT_EQ(std::system(("ip netns add " + ns).c_str()), 0);
+    struct Remove {
+        std::string ns;
+        ~Remove() { std::system(("ip netns del " + ns + " > /dev/null 2>&1").c_str()); }
+    } remove{ns};
+    ASSERT_EQ(std::system((in + "link set lo up && " + in + "link add d0 type veth peer name d1 && " + in + "link set d1 up && " + in +
+                           "addr add 10.75.1.2/24 dev d0 && " + in + "addr add 10.75.2.2/24 dev d0 && " + in +
+                           "link set d0 up")
+                              .c_str()),
+              0);
+    bxtest::TempDir dir;
+    std::vector<std::string> environment = Isolated(dir);
+    Child child({"/usr/sbin/ip", "netns", "exec", ns, BX_MANAGER_DRIVER, "127.0.0.1", "6000", "1", "1", "1"},
+                environment);
+    EXPECT_EQ(child.Ask("bind 10.75.2.9", "BIND"), "BIND 10.75.2.2");
+    EXPECT_EQ(child.Ask("bind 10.75.1.9", "BIND"), "BIND 10.75.2.2");   // within 2000 ms
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ(child.Ask("bind 10.75.1.9", "BIND"), "BIND 10.75.1.2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ(child.Ask("bind 127.0.0.1", "BIND"), "BIND ");              // loopback is no choice
+}
+
 } // namespace
