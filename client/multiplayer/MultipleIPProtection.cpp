@@ -51,6 +51,11 @@ std::string FindRouteLocalAddress(const RakNet::SystemAddress& target)
 
 void ApplyMultipleIPProtection(const RakNet::SystemAddress* toward)
 {
+    // The facilitator is read before the choice's lock: the manager holds its own lock while
+    // its engine starts, and the start comes here.
+    QPLConnectionManager& manager = QPLConnectionManager::Instance();
+    const std::string facilitatorHost = manager.GetFacilitatorHost();
+    const uint32_t facilitatorPort = manager.GetFacilitatorPort();
     std::lock_guard<std::mutex> hold(g_choiceLock);
     const DWORD now = GetTickCount();
     if (g_chosen && now - g_lastChoice < 2000) {
@@ -72,11 +77,8 @@ void ApplyMultipleIPProtection(const RakNet::SystemAddress* toward)
     } else if (toward && toward->IsAssigned()) {
         probe = *toward;
         haveProbe = true;
-    } else {
-        QPLConnectionManager& manager = QPLConnectionManager::Instance();
-        const std::string host = manager.GetFacilitatorHost();
-        if (!host.empty())
-            haveProbe = ParseSystemAddress(probe, host.c_str(), static_cast<uint16_t>(manager.GetFacilitatorPort()));
+    } else if (!facilitatorHost.empty()) {
+        haveProbe = ParseSystemAddress(probe, facilitatorHost.c_str(), static_cast<uint16_t>(facilitatorPort));
     }
     std::string found;
     if (haveProbe) {

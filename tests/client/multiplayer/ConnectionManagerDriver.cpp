@@ -25,6 +25,7 @@
 namespace {
 
 std::mutex g_out;
+std::mutex g_seenLock;   // the rows seen: the client thread's, cleared by each start
 std::set<int32_t> g_seen;
 std::chrono::steady_clock::time_point g_lastQuery;
 
@@ -76,6 +77,7 @@ void UpdateConnections()
     // Until the table holds the row, it goes whole again (the server may drop what arrives
     // before it counts the connection complete).
     if (!ownSeen) row.SetAllCellsChanged(true);
+    std::lock_guard<std::mutex> seen(g_seenLock);
     for (int32_t id : now_seen)
         if (!g_seen.count(id)) Say("ROW " + std::to_string(id));
     for (int32_t id : g_seen)
@@ -125,7 +127,10 @@ int main(int argc, char** argv)
             const int result = InitializeMultiplayerClient(std::atoi(command.c_str() + 6));
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
-            g_seen.clear();
+            {
+                std::lock_guard<std::mutex> seen(g_seenLock);
+                g_seen.clear();
+            }
             Say("STARTED " + std::to_string(result) + " " + std::to_string(ms) + " mode " +
                 std::to_string(manager.GetConnectionMode()) + " skip " + std::to_string(manager.GetSkipNAT()) +
                 " logfork " + std::to_string(manager.IsForkLoggingOn()));
