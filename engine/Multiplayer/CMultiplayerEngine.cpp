@@ -19,7 +19,6 @@
 #include "platform/raknet/NatPunchthroughDebugInterface_PacketLogger.h"
 #include "platform/raknet/NatPunchthroughServer.h"
 #if BX_WIDE
-#include "client/multiplayer/CCheckForAvailableConnectionsHelper.h"
 #include "client/multiplayer/CDefaultUDPProxyClientResultHandler.h"
 #include "client/multiplayer/CDefaultUDPProxyServerResultHandler.h"
 #include "client/multiplayer/LibrarySocketLayer.h"
@@ -173,11 +172,8 @@ BOOL CMultiplayerEngine::Startup(const MultiplayerStartupSettings* settings)
 
 #if BX_WIDE
     SetupUDPProxy();
-    // The library's choice: the binding address of its socket layer, toward the first server.
-    ::ApplyMultipleIPProtection(m_settings.servers.empty() ? nullptr : &m_settings.servers.front().address);
-#else
-    ApplyMultipleIPProtection();
 #endif
+    ApplyMultipleIPProtection();
 
     const int32_t role = m_settings.role;
     if (role == MultiplayerStartupSettings::DatabaseServer || role == MultiplayerStartupSettings::DatabaseClient ||
