@@ -10,7 +10,6 @@
 #include "client/core/QPL_CLIENT.h"
 #include "client/multiplayer/CCheckForAvailableConnectionsHelper.h"
 #include "client/multiplayer/CDefaultUDPProxyClientResultHandler.h"
-#include "client/multiplayer/ConnectionMessages.h"
 #include "client/multiplayer/CurrentEngineOperations.h"
 #include "client/multiplayer/PeerProxy.h"
 #include "client/multiplayer/ProxyRegistry.h"
@@ -30,6 +29,10 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/Threads.h"
 #include "platform/win32/Time.h"
+
+// The connection messages' disconnect message, referenced weakly: a program that links the
+// manager without the messages (the client core's tests) only logs the disconnection.
+void ShowDisconnectMessage() __attribute__((weak));
 
 namespace {
 
@@ -455,8 +458,10 @@ void QPLConnectionManager::EndOfSession()
         if (client && !client->IsGameStarted()) client->QuitGame();
         if (DisconnectCallback callback = m_onDisconnect.load())
             callback();
-        else
+        else if (ShowDisconnectMessage)
             ShowDisconnectMessage();
+        else
+            TimeStampedLogLine("QPL: disconnected from the NAT facilitator");
     }
     Sleep(300);
     m_processes.RemoveAll(true);
