@@ -1293,14 +1293,103 @@ QPL_API int32_t QPLShowGameModsScreen(int32_t value);
 QPL_API int32_t QPLShowAchievementsScreen(int32_t value);
 QPL_API int32_t QPLShowLoginDialogEx(int32_t blocking);
 
-/* ---------------------------------------------------------------- current game's players */
 
-/* The current game's players (release with QPLFreePlayerDataListW), one player (release with
-   QPLFreePlayerDataW) and a player's connection entries (release with
-   QPLFreePlayerConnectionDataListW): 1, or 0 with empty outputs. */
-QPL_API int32_t QPLGetPlayerDataListW(_QPL_PlayerDataW** list, uint32_t* count);
+/* Players: the user, the account's characters and the current game's players.
+ * QPLGetUserPlayerID / QPLGetUserAccountID: the active player id / the account id (0 without a
+ * client). QPLIsHostPlayer: 1 when the active player id equals the current game's host id.
+ * QPLSelectCharacterByID: the active player id afterwards (unchanged for an unknown id).
+ * QPLGetUserPlayerData..., QPLGetCharacterDataByID..., QPLGetPlayerData...: a new structure
+ * (release with QPLFreePlayerDataA/W or QPLFreePlayerDataExA/ExW(data, 1)); an id without a
+ * player gives the empty player's values (PlayerID 0, Port 6112, Default 1, IsConnected 1,
+ * VictoryCondition 0xFFFFFFFF) and 1; the user's own id adds the user to the current game.
+ * QPLGetCharacterData..., QPLGetPlayerDataList...: *array and *count null and 0 first; 0 for an
+ * empty list, else a new array (QPLFreePlayerDataListA/W, QPLFreePlayerDataListExA/ExW(.., 1)).
+ * QPLUpdatePlayerData...: stores the structure's set fields locally in the game's player of its
+ * PlayerID (added when missing) and, for the user's id, in the active character; nothing is
+ * sent. 0 for a PlayerID 0 or a null or empty PlayerName (a line goes to the debug output).
+ * QPLGetConnectionData...: a game player's connection entries; 0 with null and 0 for a player
+ * not in the game; 1 and a null array when it has none; else a new array (release with
+ * QPLFreePlayerConnectionDataList...).
+ */
+QPL_API int32_t QPLGetUserPlayerID(void);
+QPL_API int32_t QPLGetUserAccountID(void);
+QPL_API int32_t QPLIsHostPlayer(void);
+QPL_API int32_t QPLSelectCharacterByID(uint32_t playerID);
+QPL_API int32_t QPLGetUserPlayerDataA(_QPL_PlayerDataA** data);
+QPL_API int32_t QPLGetUserPlayerDataW(_QPL_PlayerDataW** data);
+QPL_API int32_t QPLGetUserPlayerDataExA(_QPL_PlayerDataExA** data);
+QPL_API int32_t QPLGetUserPlayerDataExW(_QPL_PlayerDataExW** data);
+QPL_API int32_t QPLGetCharacterDataA(_QPL_PlayerDataA** array, uint32_t* count);
+QPL_API int32_t QPLGetCharacterDataW(_QPL_PlayerDataW** array, uint32_t* count);
+QPL_API int32_t QPLGetCharacterDataExA(_QPL_PlayerDataExA** array, uint32_t* count);
+QPL_API int32_t QPLGetCharacterDataExW(_QPL_PlayerDataExW** array, uint32_t* count);
+QPL_API int32_t QPLGetCharacterDataByIDA(uint32_t playerID, _QPL_PlayerDataA** data);
+QPL_API int32_t QPLGetCharacterDataByIDW(uint32_t playerID, _QPL_PlayerDataW** data);
+QPL_API int32_t QPLGetCharacterDataByIDExA(uint32_t playerID, _QPL_PlayerDataExA** data);
+QPL_API int32_t QPLGetCharacterDataByIDExW(uint32_t playerID, _QPL_PlayerDataExW** data);
+QPL_API int32_t QPLGetPlayerDataA(uint32_t playerID, _QPL_PlayerDataA** data);
 QPL_API int32_t QPLGetPlayerDataW(uint32_t playerID, _QPL_PlayerDataW** data);
-QPL_API int32_t QPLGetConnectionDataW(uint32_t playerID, _QPL_PlayerConnectionDataW** list, uint32_t* count);
+QPL_API int32_t QPLGetPlayerDataExA(uint32_t playerID, _QPL_PlayerDataExA** data);
+QPL_API int32_t QPLGetPlayerDataExW(uint32_t playerID, _QPL_PlayerDataExW** data);
+QPL_API int32_t QPLGetPlayerDataListA(_QPL_PlayerDataA** array, uint32_t* count);
+QPL_API int32_t QPLGetPlayerDataListW(_QPL_PlayerDataW** array, uint32_t* count);
+QPL_API int32_t QPLGetPlayerDataListExA(_QPL_PlayerDataExA** array, uint32_t* count);
+QPL_API int32_t QPLGetPlayerDataListExW(_QPL_PlayerDataExW** array, uint32_t* count);
+QPL_API int32_t QPLUpdatePlayerDataA(const _QPL_PlayerDataA* data);
+QPL_API int32_t QPLUpdatePlayerDataW(const _QPL_PlayerDataW* data);
+QPL_API int32_t QPLUpdatePlayerDataExA(const _QPL_PlayerDataExA* data);
+QPL_API int32_t QPLUpdatePlayerDataExW(const _QPL_PlayerDataExW* data);
+QPL_API int32_t QPLGetConnectionDataA(uint32_t playerID, _QPL_PlayerConnectionDataA** array, uint32_t* count);
+QPL_API int32_t QPLGetConnectionDataW(uint32_t playerID, _QPL_PlayerConnectionDataW** array, uint32_t* count);
+QPL_API int32_t QPLGetConnectionDataExA(uint32_t playerID, _QPL_PlayerConnectionDataExA** array, uint32_t* count);
+QPL_API int32_t QPLGetConnectionDataExW(uint32_t playerID, _QPL_PlayerConnectionDataExW** array, uint32_t* count);
+
+/* Connection and NAT callbacks. The library calls them on its own threads (the connection
+ * layer's and the player check's); texts are UTF-8 for A and UTF-16 for W callbacks, and a
+ * structure handed to a callback is the library's, valid during the call. A setter keeps a
+ * non-null pointer and ignores null.
+ * Facilitator unavailable / incompatible versions: without a callback the overlay shows its
+ * message. The NAT-attempt event calls the first set of A, W, ExA, ExW with the game's player
+ * and its attached bytes. NAT complete: the callback's answer (1: connected in-game), 1
+ * without one. Is connected: the callback's answer, 0 without one (the fourth argument is 1).
+ * QPLOnConnectionAttemptFailed...: reports a connection attempt the program saw fail (player id
+ * 0: the player the connection layer keeps for that address); a null address does nothing.
+ * QPLSetDirectConnectListenerPort: 1, or 0 without a client. QPLGetDirectConnectListenerPort:
+ * 1 with *port, or 0 without a client or port. QPLGetUserDirectConnectEnabled: 0 without a client.
+ */
+typedef void (*QPL_VoidCallback)(void);
+typedef void (*QPL_AttemptNATConnectCallbackA)(const _QPL_PlayerDataA* player, const void* data, uint32_t length);
+typedef void (*QPL_AttemptNATConnectCallbackW)(const _QPL_PlayerDataW* player, const void* data, uint32_t length);
+typedef void (*QPL_AttemptNATConnectCallbackExA)(const _QPL_PlayerDataExA* player, const void* data, uint32_t length);
+typedef void (*QPL_AttemptNATConnectCallbackExW)(const _QPL_PlayerDataExW* player, const void* data, uint32_t length);
+typedef int32_t (*QPL_NATCompleteCallbackA)(const char* peerAddress, uint32_t peerPort, const char* ownAddress,
+                                            uint32_t ownPort, uint32_t playerID, uint32_t socket);
+typedef int32_t (*QPL_NATCompleteCallbackW)(const char16_t* peerAddress, uint32_t peerPort,
+                                            const char16_t* ownAddress, uint32_t ownPort, uint32_t playerID,
+                                            uint32_t socket);
+typedef int32_t (*QPL_IsConnectedCallbackA)(uint32_t playerID, const char* address, uint32_t port, uint32_t one);
+typedef int32_t (*QPL_IsConnectedCallbackW)(uint32_t playerID, const char16_t* address, uint32_t port, uint32_t one);
+typedef void (*QPL_NATFailedCallbackA)(uint32_t playerID, const char* address, uint32_t port);
+typedef void (*QPL_NATFailedCallbackW)(uint32_t playerID, const char16_t* address, uint32_t port);
+QPL_API void QPLSetOnFacilitatorUnavailableCallback(QPL_VoidCallback callback);
+QPL_API void QPLSetOnIncompatibleVersionsCallback(QPL_VoidCallback callback);
+QPL_API void QPLSetOnDisconnectFromFacilitatorCallback(QPL_VoidCallback callback);
+QPL_API void QPLSetOnAttemptNATConnectCallbackA(QPL_AttemptNATConnectCallbackA callback);
+QPL_API void QPLSetOnAttemptNATConnectCallbackW(QPL_AttemptNATConnectCallbackW callback);
+QPL_API void QPLSetOnAttemptNATConnectCallbackExA(QPL_AttemptNATConnectCallbackExA callback);
+QPL_API void QPLSetOnAttemptNATConnectCallbackExW(QPL_AttemptNATConnectCallbackExW callback);
+QPL_API void QPLSetOnNATCompleteCallbackA(QPL_NATCompleteCallbackA callback);
+QPL_API void QPLSetOnNATCompleteCallbackW(QPL_NATCompleteCallbackW callback);
+QPL_API void QPLSetIsConnectedCallbackA(QPL_IsConnectedCallbackA callback);
+QPL_API void QPLSetIsConnectedCallbackW(QPL_IsConnectedCallbackW callback);
+QPL_API void QPLSetNATFailedCallbackA(QPL_NATFailedCallbackA callback);
+QPL_API void QPLSetNATFailedCallbackW(QPL_NATFailedCallbackW callback);
+QPL_API void QPLOnConnectionAttemptFailedA(const char* address, uint32_t port, uint32_t playerID);
+QPL_API void QPLOnConnectionAttemptFailedW(const char16_t* address, uint32_t port, uint32_t playerID);
+QPL_API int32_t QPLSetDirectConnectListenerPort(uint32_t port);
+QPL_API int32_t QPLGetDirectConnectListenerPort(uint32_t* port);
+QPL_API void QPLSetUserDirectConnectEnabled(int32_t on);
+QPL_API int32_t QPLGetUserDirectConnectEnabled(void);
 
 /* ---------------------------------------------------------------- crash-report and message-box exports */
 /* QPLCustomizeCrashReporter...: stores the callback (replacing the earlier one of its form) even

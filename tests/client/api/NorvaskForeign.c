@@ -225,12 +225,38 @@ static const struct Row kRows[] = {
     {"QPLEnableOverlayControlA", ZEROS_VOID}, {"QPLEnableOverlayControlW", ZEROS_VOID},
     {"QPLSetOverlayControlStateA", ZEROS_VOID}, {"QPLSetOverlayControlStateW", ZEROS_VOID},
     {"QPLShowGameModsScreen", ZEROS}, {"QPLShowAchievementsScreen", ZEROS}, {"QPLShowLoginDialogEx", ZEROS_VOID},
-    /* the current game's players, without a client */
-    {"QPLGetPlayerDataListW", OUT_LIST}, {"QPLGetPlayerDataW", ZEROS}, {"QPLGetConnectionDataW", ZEROS},
     /* crash reports and message boxes */
     {"QPLCustomizeCrashReporterA", CUSTOMIZE}, {"QPLCustomizeCrashReporterW", CUSTOMIZE},
     {"QPLUploadCrashReportExA", CRASH_REPORT}, {"QPLUploadCrashReportExW", CRASH_REPORT},
     {"QPLUnhideMessageBoxA", UNHIDE}, {"QPLUnhideMessageBoxW", UNHIDE},
+    /* players, characters and their connection entries: without a client */
+    {"QPLGetUserPlayerID", ZERO}, {"QPLGetUserAccountID", ZERO}, {"QPLIsHostPlayer", ZERO},
+    {"QPLSelectCharacterByID", ZEROS},
+    {"QPLGetUserPlayerDataA", ZEROS}, {"QPLGetUserPlayerDataW", ZEROS},
+    {"QPLGetUserPlayerDataExA", ZEROS}, {"QPLGetUserPlayerDataExW", ZEROS},
+    {"QPLGetCharacterDataA", OUT_LIST}, {"QPLGetCharacterDataW", OUT_LIST},
+    {"QPLGetCharacterDataExA", OUT_LIST}, {"QPLGetCharacterDataExW", OUT_LIST},
+    {"QPLGetCharacterDataByIDA", ZEROS}, {"QPLGetCharacterDataByIDW", ZEROS},
+    {"QPLGetCharacterDataByIDExA", ZEROS}, {"QPLGetCharacterDataByIDExW", ZEROS},
+    {"QPLGetPlayerDataA", ZEROS}, {"QPLGetPlayerDataW", ZEROS},
+    {"QPLGetPlayerDataExA", ZEROS}, {"QPLGetPlayerDataExW", ZEROS},
+    {"QPLGetPlayerDataListA", OUT_LIST}, {"QPLGetPlayerDataListW", OUT_LIST},
+    {"QPLGetPlayerDataListExA", OUT_LIST}, {"QPLGetPlayerDataListExW", OUT_LIST},
+    {"QPLUpdatePlayerDataA", ZEROS}, {"QPLUpdatePlayerDataW", ZEROS},
+    {"QPLUpdatePlayerDataExA", ZEROS}, {"QPLUpdatePlayerDataExW", ZEROS},
+    {"QPLGetConnectionDataA", ZEROS}, {"QPLGetConnectionDataW", ZEROS},
+    {"QPLGetConnectionDataExA", ZEROS}, {"QPLGetConnectionDataExW", ZEROS},
+    /* connection and NAT callbacks, direct-connect settings: null setters ignored, no client */
+    {"QPLSetOnFacilitatorUnavailableCallback", ZEROS_VOID}, {"QPLSetOnIncompatibleVersionsCallback", ZEROS_VOID},
+    {"QPLSetOnDisconnectFromFacilitatorCallback", ZEROS_VOID},
+    {"QPLSetOnAttemptNATConnectCallbackA", ZEROS_VOID}, {"QPLSetOnAttemptNATConnectCallbackW", ZEROS_VOID},
+    {"QPLSetOnAttemptNATConnectCallbackExA", ZEROS_VOID}, {"QPLSetOnAttemptNATConnectCallbackExW", ZEROS_VOID},
+    {"QPLSetOnNATCompleteCallbackA", ZEROS_VOID}, {"QPLSetOnNATCompleteCallbackW", ZEROS_VOID},
+    {"QPLSetIsConnectedCallbackA", ZEROS_VOID}, {"QPLSetIsConnectedCallbackW", ZEROS_VOID},
+    {"QPLSetNATFailedCallbackA", ZEROS_VOID}, {"QPLSetNATFailedCallbackW", ZEROS_VOID},
+    {"QPLOnConnectionAttemptFailedA", ZEROS_VOID}, {"QPLOnConnectionAttemptFailedW", ZEROS_VOID},
+    {"QPLSetDirectConnectListenerPort", ZEROS}, {"QPLGetDirectConnectListenerPort", ZEROS},
+    {"QPLSetUserDirectConnectEnabled", ZEROS_VOID}, {"QPLGetUserDirectConnectEnabled", ZERO},
 };
 
 static int failures = 0;
