@@ -1416,5 +1416,35 @@ QPL_API int32_t QPLUploadCrashReportExA(const _QPL_ExceptionDataExA* data);
 QPL_API int32_t QPLUploadCrashReportExW(const _QPL_ExceptionDataExW* data);
 QPL_API void QPLUnhideMessageBoxA(const char* text, uint32_t choice);
 QPL_API void QPLUnhideMessageBoxW(const char16_t* text, uint32_t choice);
+/* Local changes of the current game's players (nothing is sent).
+ * QPLAddAIPlayer...: a computer player from the structure's set fields; 0 when the game has a
+ * player of that name. QPLUpdateAIPlayer...: the player of that PlayerName takes the set fields,
+ * or is added as QPLAddAIPlayer... does. QPLRemoveAIPlayer...: 1 when a player of exactly that
+ * name was removed. QPLSetPlayerIsConnected: 1 with a client. QPLSelectCharacterByName...: the
+ * active player id afterwards. QPLUpdatePlayerData...Property...: one property by name of the
+ * game's player of that id (0: the user's; added when missing), mirrored in the user's
+ * character; 0 for an unknown or empty name; a Boolean is true for a text beginning "T", "t" or "1".
+ */
+QPL_API int32_t QPLAddAIPlayerA(const _QPL_PlayerDataA* data);
+QPL_API int32_t QPLAddAIPlayerW(const _QPL_PlayerDataW* data);
+QPL_API int32_t QPLAddAIPlayerExA(const _QPL_PlayerDataExA* data);
+QPL_API int32_t QPLAddAIPlayerExW(const _QPL_PlayerDataExW* data);
+QPL_API int32_t QPLUpdateAIPlayerA(const _QPL_PlayerDataA* data);
+QPL_API int32_t QPLUpdateAIPlayerW(const _QPL_PlayerDataW* data);
+QPL_API int32_t QPLRemoveAIPlayerA(const char* name);
+QPL_API int32_t QPLRemoveAIPlayerW(const char16_t* name);
+QPL_API int32_t QPLSetPlayerIsConnected(uint32_t playerID, int32_t connected);
+QPL_API int32_t QPLSelectCharacterByNameA(const char* name);
+QPL_API int32_t QPLSelectCharacterByNameW(const char16_t* name);
+QPL_API int32_t QPLUpdatePlayerDataStringPropertyA(uint32_t playerID, const char* name, const char* value);
+QPL_API int32_t QPLUpdatePlayerDataStringPropertyW(uint32_t playerID, const char16_t* name, const char16_t* value);
+QPL_API int32_t QPLUpdatePlayerDataIntPropertyA(uint32_t playerID, const char* name, uint32_t value);
+QPL_API int32_t QPLUpdatePlayerDataIntPropertyW(uint32_t playerID, const char16_t* name, uint32_t value);
+QPL_API int32_t QPLUpdatePlayerDataBooleanPropertyA(uint32_t playerID, const char* name, uint32_t value);
+QPL_API int32_t QPLUpdatePlayerDataBooleanPropertyW(uint32_t playerID, const char16_t* name, uint32_t value);
+QPL_API int32_t QPLUpdatePlayerDataInt64PropertyA(uint32_t playerID, const char* name, int64_t value);
+QPL_API int32_t QPLUpdatePlayerDataInt64PropertyW(uint32_t playerID, const char16_t* name, int64_t value);
+QPL_API int32_t QPLUpdatePlayerDataFloatPropertyA(uint32_t playerID, const char* name, double value);
+QPL_API int32_t QPLUpdatePlayerDataFloatPropertyW(uint32_t playerID, const char16_t* name, double value);
 
 #endif /* NORVASK_H */

@@ -257,6 +257,16 @@ static const struct Row kRows[] = {
     {"QPLOnConnectionAttemptFailedA", ZEROS_VOID}, {"QPLOnConnectionAttemptFailedW", ZEROS_VOID},
     {"QPLSetDirectConnectListenerPort", ZEROS}, {"QPLGetDirectConnectListenerPort", ZEROS},
     {"QPLSetUserDirectConnectEnabled", ZEROS_VOID}, {"QPLGetUserDirectConnectEnabled", ZERO},
+    /* local changes of the game's players: without a client */
+    {"QPLAddAIPlayerA", ZEROS}, {"QPLAddAIPlayerW", ZEROS}, {"QPLAddAIPlayerExA", ZEROS}, {"QPLAddAIPlayerExW", ZEROS},
+    {"QPLUpdateAIPlayerA", ZEROS}, {"QPLUpdateAIPlayerW", ZEROS}, {"QPLRemoveAIPlayerA", ZEROS},
+    {"QPLRemoveAIPlayerW", ZEROS}, {"QPLSetPlayerIsConnected", ZEROS},
+    {"QPLSelectCharacterByNameA", ZEROS}, {"QPLSelectCharacterByNameW", ZEROS},
+    {"QPLUpdatePlayerDataStringPropertyA", ZEROS}, {"QPLUpdatePlayerDataStringPropertyW", ZEROS},
+    {"QPLUpdatePlayerDataIntPropertyA", ZEROS}, {"QPLUpdatePlayerDataIntPropertyW", ZEROS},
+    {"QPLUpdatePlayerDataBooleanPropertyA", ZEROS}, {"QPLUpdatePlayerDataBooleanPropertyW", ZEROS},
+    {"QPLUpdatePlayerDataInt64PropertyA", ZEROS}, {"QPLUpdatePlayerDataInt64PropertyW", ZEROS},
+    {"QPLUpdatePlayerDataFloatPropertyA", ZEROS}, {"QPLUpdatePlayerDataFloatPropertyW", ZEROS},
 };
 
 static int failures = 0;

@@ -180,6 +180,34 @@ TEST_F(PlayerExports, ConnectionEntriesOfAGamePlayer)
     EXPECT_EQ(Leaked(), 0u);
 }
 
+TEST_F(PlayerExports, ComputerPlayersAndProperties)
+{
+    _QPL_PlayerDataA bot{};
+    char name[] = "Bot";
+    bot.PlayerName = name;
+    EXPECT_EQ(QPLAddAIPlayerA(&bot), 1);
+    EXPECT_EQ(QPLAddAIPlayerA(&bot), 0) << "one name, one player";
+    EXPECT_EQ(client->CurrentGame().GetPlayerDataByName(u"Bot").AIPlayer, 1);
+    bot.TeamID = 4;
+    EXPECT_EQ(QPLUpdateAIPlayerA(&bot), 1);
+    EXPECT_EQ(client->CurrentGame().GetPlayerDataByName(u"Bot").TeamID, 4);
+    EXPECT_EQ(QPLRemoveAIPlayerW(u"bot"), 0) << "names compare exactly";
+    EXPECT_EQ(QPLRemoveAIPlayerW(u"Bot"), 1);
+
+    const uint32_t user = static_cast<uint32_t>(QPLGetUserPlayerID());
+    EXPECT_EQ(QPLUpdatePlayerDataBooleanPropertyA(0, "IsConnected", 1), 1);
+    EXPECT_EQ(QPLUpdatePlayerDataBooleanPropertyA(0, "IsConnected", 2), 1);
+    EXPECT_EQ(client->CurrentGame().GetPlayerDataByID(static_cast<int32_t>(user), 0).IsConnected, 0)
+        << "2 is no truth value";
+    EXPECT_EQ(QPLUpdatePlayerDataIntPropertyW(user, u"TeamScore", 12), 1);
+    EXPECT_EQ(client->FindCharacterById(static_cast<int32_t>(user)).TeamScore, 12) << "mirrored in the character";
+    EXPECT_EQ(QPLUpdatePlayerDataStringPropertyA(user, "NoSuchProperty", "x"), 0);
+    EXPECT_EQ(QPLUpdatePlayerDataStringPropertyA(user, nullptr, "x"), 0);
+    EXPECT_EQ(QPLUpdatePlayerDataFloatPropertyA(user, "", 1.5), 0);
+    EXPECT_EQ(QPLSelectCharacterByNameA("Nobody"), static_cast<int32_t>(user));
+    EXPECT_TRUE(Sent().empty());
+}
+
 TEST(PlayerExportsWithoutClient, AnswerZeroAndWriteNullOuts)
 {
     SetQPLClient(nullptr);
