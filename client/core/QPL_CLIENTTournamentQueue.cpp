@@ -21,7 +21,6 @@ using SF = QPL_CLIENT::SessionField;
 
 constexpr uint32_t kOperationJoinTournament = 31;
 constexpr uint32_t kOperationRemoveFromTournamentQueue = 32;
-constexpr uint32_t kOperationGetTournamentMatch = 38;
 constexpr int kThreadNotCreated = 8;
 constexpr int kNotLoggedIn = 14;
 constexpr int32_t kQueuedStatus = 2;
@@ -98,65 +97,6 @@ int QPL_CLIENT::JoinTournament(uint32_t tournamentID, uint32_t entityID, uint32_
     SetThreadSlot(kPollerSlot, thread);
     thread->Resume();
     return 0;
-}
-
-int QPL_CLIENT::GetTournamentMatch()
-{
-    const std::u16string token = GetToken();
-    const int32_t tournamentID = GetCurrentTournamentID();
-    RequestDocument doc(u"GetTournamentMatch");
-    BeginRequest(*this, doc, token);
-    doc.Long(u"TitleID", Signed(m_appData.TitleID));
-    doc.Long(u"PlayerID", GetPlayerID());
-    {
-        std::lock_guard<std::recursive_mutex> hold(m_playersLock);
-        const CQPL_PlayerData& character = GetUserCharacter();
-        doc.Long(u"TournamentPlayerID", character.TournamentPlayerID);
-        doc.Long(u"TournamentID", tournamentID);
-        doc.Long(u"EntityID", character.EntityID);
-        doc.Long(u"TeamID", character.TeamID);
-    }
-    doc.Long(u"PlayerMatchStatusID", kQueuedStatus);
-    doc.Bool(u"DirectConnectEnabled", m_directConnect.load() != 0);
-    doc.Bool(u"AllowAIPlayers", m_allowAIPlayers.load() != 0);
-
-    std::u16string request, reply;
-    if (!doc.Serialize(request))
-        return -1;
-    DumpXml(doc.RequestName(), request);
-    const int sent = sendRequest(request, reply, doc.ResponseName(), kOperationGetTournamentMatch, u"");
-    if (sent != 0)
-        return sent;
-    // Asking for a match is session activity, whatever the service answers.
-    ResetTimeSinceLastExchange();
-
-    pug::xml_parser parser;
-    const ReplyHeader header = ReadReplyHeader(reply);
-    // Without a ResponseCode the service said neither "wait" nor "here is your match": a failure
-    // the poller retries, never the end of matchmaking.
-    if (!header.hasCode || !ParseReplyDocument(reply, parser))
-        return kTournamentNoResponseCode;
-    const int result = MapServerResponseCode(header.code);
-    if (result != 0) {
-        if (!header.message.empty())
-            TimeStampedDebugMessage("\n%s\n", ToUtf8(header.message.c_str()).c_str());
-        ReportQueueLength(m_tournamentMatchCallback.load(), ReadQueueReply(parser.document()).players);
-        return result;
-    }
-
-    int read = 0;
-    {
-        std::lock_guard<std::recursive_mutex> hold(m_playersLock);
-        CQPL_PlayerData& character = GetUserCharacter();
-        if (character.HasIdentity()) {
-            character.MMStatus = 0;
-            m_currentGame.AddOrUpdatePlayer(character);
-        }
-        read = ReadGameResponse(m_currentGame, doc.ResponseName(), reply);
-    }
-    if (read == 0)
-        InvokeGameDataUpdatedCallback(kOperationGetTournamentMatch);
-    return read;
 }
 
 int QPL_CLIENT::RemoveFromTournamentQueue()

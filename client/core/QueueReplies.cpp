@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "engine/foundation/StringUtils.h"
+#include "engine/foundation/TextFormatter.h"
 #include "engine/foundation/XmlNodeText.h"
+#include "platform/win32/Debug.h"
 
 bool ReadQueueNumber(pug::xml_node document, const char16_t* name, int64_t& out)
 {
@@ -40,4 +42,14 @@ QueueReply ReadQueueReply(pug::xml_node document)
     if (ReadQueueNumber(document, u"NumberOfPlayersInQueue", players) && players > 0)
         out.players = players > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(players);
     return out;
+}
+
+void LogQueueResponseMessage(pug::xml_node document)
+{
+    std::u16string message;
+    if (!GetChildElementText(document, u"ResponseMessage", message))
+        return;
+    std::string line;
+    FormatString(line, "\n%s\n", ToUtf8(message.c_str()).c_str());
+    OutputDebugStringA(line.c_str());
 }

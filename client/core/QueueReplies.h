@@ -22,3 +22,5 @@ QueueReply ReadQueueReply(pug::xml_node document);
 // The first element of the name anywhere in the document as a number; false when missing, not a
 // number, or out of 64-bit range.
 bool ReadQueueNumber(pug::xml_node document, const char16_t* name, int64_t& out);
+// Writes the reply's ResponseMessage, when it has one, to the debug output.
+void LogQueueResponseMessage(pug::xml_node document);
