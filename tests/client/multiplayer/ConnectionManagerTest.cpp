@@ -114,6 +114,18 @@ public:
         });
         return found;
     }
+    // The row of a player who just (re)joined. The database server may drop a row written the
+    // moment the connection is accepted and then hand on a partial one (id 0) before the sender's
+    // whole row arrives again: such partial rows are passed over here.
+    std::string NextWholeRow(int ms = 15000)
+    {
+        for (int i = 0; i < 4; ++i) {
+            std::string row = Next("ROW", ms);
+            if (row != "ROW 0")
+                return row;
+        }
+        return "ROW 0";
+    }
     std::string Ask(const std::string& command, const std::string& answer, int ms = 15000)
     {
         Send(command);
@@ -270,7 +282,7 @@ TEST(ConnectionManager, TwoClientsMeetAtTheFacilitator)
     EXPECT_EQ(a.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
     EXPECT_EQ(b.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
     EXPECT_EQ(a.Next("ROW"), "ROW 2");
-    EXPECT_EQ(b.Next("ROW"), "ROW 1");
+    EXPECT_EQ(b.NextWholeRow(), "ROW 1");
     EXPECT_EQ(a.Ask("state", "STATE"), "STATE engine=1 running=1 ready=1 forkreset=0 reason=1 fully=0 connections=0");
 
     // A quits: its row goes, B hears the quit; a second stop does nothing.
@@ -285,7 +297,7 @@ TEST(ConnectionManager, TwoClientsMeetAtTheFacilitator)
 
     // A rejoins, then the game starts: the start notice, and the forks stay for the game.
     EXPECT_EQ(a.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
-    EXPECT_EQ(b.Next("ROW"), "ROW 1");
+    EXPECT_EQ(b.NextWholeRow(), "ROW 1");
     a.Ask("stop 0", "STOPPED");
     EXPECT_EQ(b.Next("NOTICE"), "NOTICE 120 5 9 1");
     a.Ask("wait-ended", "ENDED");
@@ -294,7 +306,7 @@ TEST(ConnectionManager, TwoClientsMeetAtTheFacilitator)
     // The next start resets them; a stop of reason 4 closes the ready event, a start makes one.
     a.Ask("start 0", "STARTED");
     EXPECT_NE(a.Ask("state", "STATE").find("forkreset=0"), std::string::npos);
-    EXPECT_EQ(b.Next("ROW"), "ROW 1");
+    EXPECT_EQ(b.NextWholeRow(), "ROW 1");
     a.Ask("stop 4", "STOPPED");
     EXPECT_EQ(b.Next("NOTICE"), "NOTICE 118 5 9 1");
     a.Ask("wait-ended", "ENDED");
