@@ -1,0 +1,141 @@
+// A window tree drawn off screen into a render target of its size, then copied onto the page.
+#include <cstdio>
+#include <string>
+
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/PathUtils.h"
+#include "engine/render/CDrawManager.h"
+#include "engine/render/CDrawManagerNode.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/render/CSurfaceWrapper.h"
+#include "engine/render/IGFXSurface.h"
+#include "engine/render/IRenderer.h"
+#include "engine/ui/MWin.h"
+#include "game/screens/CPrintJobPage.h"
+#include "game/screens/PrintDeviceWork.h"
+
+namespace {
+
+constexpr int32_t kFormatA8R8G8B8 = 21;
+constexpr int32_t kFormatD24S8 = 75;
+
+void ReleaseSurface(IGFXSurface*& surface)
+{
+    if (surface) surface->Release();
+    surface = nullptr;
+}
+
+// Draws the node into the target and depth-stencil surface of w x h, restoring what was bound.
+HRESULT DrawNodeOffscreen(IRenderer* renderer, CDrawManager* manager, CDrawManagerNode* node,
+                          CRenderTargetSurfaceWrapper* target, CDepthStencilSurfaceWrapper* depth, int32_t w, int32_t h)
+{
+    IGFXSurface *oldTarget = nullptr, *oldDepth = nullptr, *newTarget = nullptr, *newDepth = nullptr;
+    auto fail = [&](const char* line, HRESULT hr) {
+        DebugMessage("%s", line);
+        ReleaseSurface(oldTarget);
+        ReleaseSurface(oldDepth);
+        ReleaseSurface(newTarget);
+        ReleaseSurface(newDepth);
+        return FAILED(hr) ? hr : E_FAIL;
+    };
+    HRESULT hr = renderer->GetRenderTarget(0, &oldTarget);
+    if (FAILED(hr) || !oldTarget) return fail("CopyMWinToPage FAILED to get existing render target", hr);
+    hr = renderer->GetDepthStencilSurface(&oldDepth);
+    if (FAILED(hr)) return fail("CopyMWinToPage FAILED to get existing depth stencil target", hr);
+    newTarget = target->GetSurface(true);
+    if (!newTarget) return fail("CopyMWinToPage FAILED to get the surface from the render target surface wrapper", E_FAIL);
+    hr = renderer->SetRenderTarget(0, newTarget);
+    if (FAILED(hr)) return fail("CopyMWinToPage FAILED to set the render target to mwin render target", hr);
+    newDepth = depth->GetSurface(true);
+    if (!newDepth) {
+        renderer->SetRenderTarget(0, oldTarget);
+        return fail("CopyMWinToPage FAILED to get the surface from the depth stencil target surface wrapper", E_FAIL);
+    }
+    hr = renderer->SetDepthStencilSurface(newDepth);
+    if (FAILED(hr)) {
+        renderer->SetRenderTarget(0, oldTarget);
+        return fail("CopyMWinToPage FAILED to set the depth stencil target to mwin render target", hr);
+    }
+
+    GFXViewport viewport{};
+    renderer->GetViewport(&viewport);
+    renderer->Clear(1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0, true, true, true);
+    if (SUCCEEDED(renderer->BeginScene())) {
+        int32_t screenWidth = 0, screenHeight = 0;
+        manager->GetScreenSize(&screenWidth, &screenHeight);
+        GFXViewport page{0, 0, uint32_t(w), uint32_t(h), viewport.minZ, viewport.maxZ};
+        renderer->SetViewport(&page);
+        manager->SetScreenSize(w, h);
+        node->Draw(nullptr);
+        manager->SetScreenSize(screenWidth, screenHeight);
+        renderer->EndScene();
+    }
+    renderer->SetViewport(&viewport);
+    hr = renderer->SetRenderTarget(0, oldTarget);
+    if (FAILED(hr)) return fail("CopyMWinToPage FAILED to set render target back to previous target", hr);
+    hr = renderer->SetDepthStencilSurface(oldDepth);
+    if (FAILED(hr)) return fail("CopyMWinToPage FAILED to set depth stencil target back to previous depth stencil", hr);
+    ReleaseSurface(oldTarget);
+    ReleaseSurface(oldDepth);
+    ReleaseSurface(newTarget);
+    ReleaseSurface(newDepth);
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT CPrintJobPage::CopyMWinToPage(MWin* window, int32_t mode, bool centre)
+{
+    if (!window) return E_INVALIDARG;
+    CDrawManager* manager = GetDrawManager();
+    CResourceManager* resources = GetResourceManager();
+    IRenderer* probe = manager ? manager->GetRenderer() : nullptr;
+    if (!resources || !probe) return E_FAIL;
+    probe->Release();
+
+    const int32_t w = window->GetWidth(), h = window->GetHeight();
+    // The window's drawing is attached here, on the thread that owns the window tree.
+    CDrawManagerNode* node = CreateDrawManagerNode(nullptr);
+    if (!node) return E_OUTOFMEMORY;
+    node->AddRef();
+    node->SetName("PrintJobPageRoot");
+    const bool wasHidden = (window->GetFlags() & MWinFlag::Hidden) != 0;
+    window->Show();
+    window->BuildDrawTree(node);
+    if (wasHidden) window->Hide(0);
+
+    const HRESULT hr = RunPrintDeviceWork("Print window copy", [&]() -> HRESULT {
+        std::string targetName = "PrintJobPage_MWinTarget";
+        AppendUniqueSuffix(targetName);
+        CRenderTargetSurfaceWrapper* target =
+            w > 0 && h > 0 ? resources->GetRenderTargetSurface(targetName.c_str(), w, h, kFormatA8R8G8B8, 0, 0, true)
+                           : nullptr;
+        if (!target) {
+            DebugMessage("CopyMWinToPage FAILED to get render target of size: %d x %d", int(w), int(h));
+            return E_FAIL;
+        }
+        char depthName[96];
+        std::snprintf(depthName, sizeof(depthName), "PrintShopPreviewDepthStencil_%d_%d", int(w), int(h));
+        CDepthStencilSurfaceWrapper* depth =
+            resources->GetDepthStencilSurface(depthName, float(w), float(h), kFormatD24S8, 0, 0, false, true);
+        if (!depth) {
+            DebugMessage("CopyMWinToPage FAILED to get depth stencil target of size: %d x %d", int(w), int(h));
+            target->Release();
+            return E_FAIL;
+        }
+        IRenderer* renderer = manager->GetRenderer();
+        HRESULT result = renderer ? DrawNodeOffscreen(renderer, manager, node, target, depth, w, h) : E_FAIL;
+        if (renderer) renderer->Release();
+        if (SUCCEEDED(result)) {
+            IGFXSurface* picture = target->GetSurface(true);
+            result = CopySurfaceToPage(picture, mode, centre);
+            if (picture) picture->Release();
+            if (FAILED(result)) DebugMessage("CopyMWinToPage FAILED while copying the render target surface to the page");
+        }
+        depth->Release();
+        target->Release();
+        return result;
+    });
+    node->Release();
+    return hr;
+}

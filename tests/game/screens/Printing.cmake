@@ -1,0 +1,6 @@
+# Printing: printer list, jobs and pages over a spooler stand-in; the page drawn on an offscreen
+# device; whole prints through a private cupsd read back with poppler's tools.
+bx_add_test(NAME test_printing
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintingTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FakeSpooler.cpp
+  LIBS game_screens
+  LABELS unit)
