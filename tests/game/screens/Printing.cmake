@@ -4,3 +4,7 @@ bx_add_test(NAME test_printing
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintingTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FakeSpooler.cpp
   LIBS game_screens
   LABELS unit)
+bx_add_test(NAME test_printing_page
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintPageTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FakeSpooler.cpp
+  LIBS game_screens engine_scene
+  LABELS unit gl)
