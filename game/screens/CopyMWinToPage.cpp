@@ -110,6 +110,9 @@ HRESULT CPrintJobPage::CopyMWinToPage(MWin* window, int32_t mode, bool centre)
         CRenderTargetSurfaceWrapper* target =
             w > 0 && h > 0 ? resources->GetRenderTargetSurface(targetName.c_str(), w, h, kFormatA8R8G8B8, 0, 0, true)
                            : nullptr;
+        // A cached wrapper may have been freed by the resource manager's upkeep: made again here,
+        // on the device thread, rather than by a reload task after this draw.
+        if (target && !target->IsLoaded()) target->Reload();
         if (!target) {
             DebugMessage("CopyMWinToPage FAILED to get render target of size: %d x %d", int(w), int(h));
             return E_FAIL;
@@ -118,6 +121,7 @@ HRESULT CPrintJobPage::CopyMWinToPage(MWin* window, int32_t mode, bool centre)
         std::snprintf(depthName, sizeof(depthName), "PrintShopPreviewDepthStencil_%d_%d", int(w), int(h));
         CDepthStencilSurfaceWrapper* depth =
             resources->GetDepthStencilSurface(depthName, float(w), float(h), kFormatD24S8, 0, 0, false, true);
+        if (depth && !depth->IsLoaded()) depth->Reload();
         if (!depth) {
             DebugMessage("CopyMWinToPage FAILED to get depth stencil target of size: %d x %d", int(w), int(h));
             target->Release();

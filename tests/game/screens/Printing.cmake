@@ -8,3 +8,8 @@ bx_add_test(NAME test_printing_page
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintPageTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FakeSpooler.cpp
   LIBS game_screens engine_scene
   LABELS unit gl)
+bx_add_test(NAME test_printing_thread
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintThreadTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FakeSpooler.cpp
+  LIBS game_screens engine_scene
+  LABELS unit gl threads)
+set_property(TEST test_printing_thread APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
