@@ -127,3 +127,57 @@ TEST_F(PrintPageTest, WindowTreeDrawnOntoThePageAndPrintedAsADib)
 
 } // namespace
 } // namespace bxtest
+
+namespace bxtest {
+namespace {
+
+// Dialog-box mode cannot be set over a multisampled back buffer: logged, and printing goes on.
+TEST(PrintDialogBoxMode, RefusedOverAMultisampledBackBufferAndPrintingGoesOn)
+{
+    HWND window = bx::d3d9::CreateSdlWindow("print dialog mode", 64, 48, false);
+    ASSERT_NE(window, nullptr);
+    auto* manager = new CDrawManager;
+    SetDrawManager(manager);
+    int32_t windowed = 1, multisample = 4;
+    ASSERT_EQ(manager->InitializeDevice(window, 64, 48, &windowed, &multisample), S_OK);
+    GFXSurfaceDesc desc{};
+    IGFXSurface* back = nullptr;
+    if (SUCCEEDED(manager->GetBackBuffer(&back)) && back) {
+        back->GetDesc(&desc);
+        back->Release();
+    }
+    if (desc.multiSampleType != 0) {
+        LogCapture log;
+        FakeSpooler spooler;
+        spooler.caps = {{LOGPIXELSX, 10}, {LOGPIXELSY, 10}, {HORZRES, 20}, {VERTRES, 30}, {PHYSICALWIDTH, 20},
+                        {PHYSICALHEIGHT, 30}, {RASTERCAPS, RC_STRETCHDIB}};
+        auto* printer = new CPrinter;
+        printer->AddRef();
+        ASSERT_EQ(printer->PrepareToPrint(), S_OK);
+        CPrintJob* job = printer->CreatePrintJob("Multisampled");
+        CPrintJobPage* page = job->AddPage();
+        EXPECT_EQ(page->Initialize(true), S_OK);
+        page->Release();
+        job->Release();
+        EXPECT_EQ(printer->ProcessPrintJobs(), S_OK);
+        ASSERT_EQ(spooler.pages.size(), 1u);
+        EXPECT_EQ(spooler.pages[0].header.biWidth, 20);
+        EXPECT_EQ(spooler.pages[0].bits[0], 255);   // the white page
+        const std::string text = log.Read();
+        EXPECT_NE(text.find("ProcessPrintJobs FAILED to set dialog box mode.  If your default printer requires dialog "
+                            "boxes, please try disabling multisampling."),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(printer->FinishPrinting(), S_OK);
+        printer->Release();
+    }
+    if (CResourceManager* m = GetResourceManager())
+        while (m->Release() > 0) {
+        }
+    delete manager;
+    bx::d3d9::DestroySdlWindow(window);
+    if (desc.multiSampleType == 0) GTEST_SKIP() << "no multisampled back buffer on this device";
+}
+
+} // namespace
+} // namespace bxtest
