@@ -13,3 +13,7 @@ bx_add_test(NAME test_printing_thread
   LIBS game_screens engine_scene
   LABELS unit gl threads)
 set_property(TEST test_printing_thread APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+bx_add_test(NAME test_printing_cups
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintCupsTest.cpp ${CMAKE_SOURCE_DIR}/tests/platform/print/PrivateCups.cpp
+  LIBS game_screens engine_scene
+  LABELS server gl)
