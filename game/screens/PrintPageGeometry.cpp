@@ -75,15 +75,19 @@ HRESULT ComputePageCopyRects(int32_t pw, int32_t ph, int32_t sw, int32_t sh, int
         top = (int64_t(ph) - h) / 2;
     }
     int64_t right = left + w, bottom = top + h;
+    // part * full / whole, exact: the products can pass 64 bits.
+    auto scale = [](int64_t part, int64_t full, int64_t whole) {
+        return static_cast<int64_t>(static_cast<__int128>(part) * full / whole);
+    };
     int64_t sl = 0, st = 0, sr = sw, sb = sh;
     // A part of the destination off the page takes the matching part of the source with it.
     if (w > 0) {
-        if (left < 0) sl = (-left) * sw / w, left = 0;
-        if (right > pw) sr = sw - (right - pw) * sw / w, right = pw;
+        if (left < 0) sl = scale(-left, sw, w), left = 0;
+        if (right > pw) sr = sw - scale(right - pw, sw, w), right = pw;
     }
     if (h > 0) {
-        if (top < 0) st = (-top) * sh / h, top = 0;
-        if (bottom > ph) sb = sh - (bottom - ph) * sh / h, bottom = ph;
+        if (top < 0) st = scale(-top, sh, h), top = 0;
+        if (bottom > ph) sb = sh - scale(bottom - ph, sh, h), bottom = ph;
     }
     out->dest = RECT{Clamp32(left), Clamp32(top), Clamp32(right), Clamp32(bottom)};
     out->source = RECT{Clamp32(sl), Clamp32(st), Clamp32(sr), Clamp32(sb)};

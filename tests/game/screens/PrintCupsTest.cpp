@@ -1,6 +1,7 @@
 // Whole prints: a window tree put on a page of the default printer of a private cupsd, printed
 // to its file queue and read back with poppler's tools, upright on portrait paper and turned by
 // a quarter for a landscape page, inside the page rectangle.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "game/screens/CPrintJobPage.h"
 #include "game/screens/CPrinter.h"
 #include "game/screens/CPrinterManager.h"
+#include "platform/print/CupsServer.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
 #include "tests/engine/ui/WindowDrawFixture.h"
 #include "tests/platform/print/PrivateCups.h"
@@ -136,6 +138,41 @@ TEST_F(PrintCupsTest, WindowPrintedPortraitAndLandscapeOnTheDefaultPrinter)
         EXPECT_TRUE(Near(paper.At((offX + rect.left) * 72.0 / dpi - 4, 396), 0xFFFFFF));
         EXPECT_TRUE(Near(paper.At((offX + rect.right) * 72.0 / dpi + 4, 396), 0xFFFFFF));
     }
+}
+
+TEST_F(PrintCupsTest, ServerThatStopsAnsweringFailsTheJobInBoundedTime)
+{
+    PrivateCups cups;
+    ASSERT_TRUE(cups.running());
+    ASSERT_TRUE(cups.addQueue("Frozen"));
+    MWin* root = Window(nullptr, 0, 0, 16, 16);
+    Picture(root, "red");
+    LogCapture log;
+    auto* printers = new CPrinterManager;
+    printers->AddRef();
+    ASSERT_EQ(printers->FindPrinters(), S_OK);
+    ASSERT_EQ(printers->GetPrinterCount(), 1u);
+    CPrinter* printer = printers->GetPrinter(0);
+    ASSERT_EQ(printer->PrepareToPrint(), S_OK);
+    CPrintJob* job = printer->CreatePrintJob("Frozen poster");
+    CPrintJobPage* page = job->AddPage();
+    ASSERT_EQ(page->CopyMWinToPage(root, 0, true), S_OK);
+    page->Release();
+    job->Release();
+
+    const int saved = bx::print::ServerTimeout();
+    bx::print::SetServerTimeout(500);
+    cups.freeze();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(printer->ProcessPrintJobs(), S_OK);   // a failed job does not fail the others' printing
+    const auto took = std::chrono::steady_clock::now() - start;
+    cups.thaw();
+    bx::print::SetServerTimeout(saved);
+    EXPECT_LT(took, std::chrono::seconds(8));
+    EXPECT_NE(log.Read().find("CPrintJob::Process failed to end the document.  Print Job Name: Frozen poster"),
+              std::string::npos)
+        << log.Read();
+    printers->Release();
 }
 
 } // namespace

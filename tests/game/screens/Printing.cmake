@@ -17,3 +17,7 @@ bx_add_test(NAME test_printing_cups
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintCupsTest.cpp ${CMAKE_SOURCE_DIR}/tests/platform/print/PrivateCups.cpp
   LIBS game_screens engine_scene
   LABELS server gl)
+# The page arithmetic alone (no device): built from its one source, so the fuzzing build stays small.
+bx_add_fuzz(NAME fuzz_print_page
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzPrintPage.cpp ${CMAKE_SOURCE_DIR}/game/screens/PrintPageGeometry.cpp
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/print_page)
