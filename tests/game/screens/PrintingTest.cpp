@@ -314,8 +314,10 @@ TEST(PrintJob, CopiesFailingPagesLeaksAndPrintingWithoutAContext)
     first->Release();
     printer->Release();
 
-    manager->GetDefaultPrinter();       // a reference never given back
+    CPrinter* held = manager->GetDefaultPrinter();   // still held when the manager goes
     manager->Release();
+    EXPECT_EQ(held->GetRefCount(), 1);
+    held->Release();
 
     CPrintJob orphan(nullptr, "Orphan");
     EXPECT_EQ(orphan.Process(), E_FAIL);
