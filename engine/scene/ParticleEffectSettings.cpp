@@ -5,7 +5,7 @@
 
 ParticleEmitterSettings::ParticleEmitterSettings()
 {
-    SetFloat(23, 1.0f);
+    settings[23] = 1;   // the burst count is an integer, as every flag and count here
 }
 
 void ParticleEmitterSettings::SetFloat(size_t index, float value)
