@@ -11,7 +11,7 @@
 namespace bxtest {
 
 // The back buffer as 0xRRGGBB values, row by row (empty when it cannot be read).
-struct Frame {
+struct PixelFrame {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
@@ -22,9 +22,9 @@ struct Frame {
     static bool IsCoin(uint32_t c) { return Red(c) > 24 && Green(c) > Red(c) / 2 && Green(c) < Red(c) && Blue(c) < 16; }
 };
 
-inline Frame ReadFrame(IDirect3DDevice9* device)
+inline PixelFrame ReadFrame(IDirect3DDevice9* device)
 {
-    Frame frame;
+    PixelFrame frame;
     IDirect3DSurface9* target = nullptr;
     if (device->GetRenderTarget(0, &target) != D3D_OK) return frame;
     D3DSURFACE_DESC desc{};
@@ -60,24 +60,24 @@ struct CoinPixels {
     double meanRed = 0.0;
 };
 
-inline CoinPixels FindCoins(const Frame& frame)
+inline CoinPixels FindCoins(const PixelFrame& frame)
 {
     CoinPixels coins;
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {
             const uint32_t c = frame.At(x, y);
-            if (!Frame::IsCoin(c)) continue;
+            if (!PixelFrame::IsCoin(c)) continue;
             ++coins.count;
             if (y < coins.minY) coins.minY = y;
             if (y > coins.maxY) coins.maxY = y;
-            if (Frame::Red(c) > coins.brightest) coins.brightest = Frame::Red(c);
-            coins.meanRed += Frame::Red(c);
+            if (PixelFrame::Red(c) > coins.brightest) coins.brightest = PixelFrame::Red(c);
+            coins.meanRed += PixelFrame::Red(c);
         }
     if (coins.count) coins.meanRed /= coins.count;
     return coins;
 }
 
-inline int NonBlack(const Frame& frame)
+inline int NonBlack(const PixelFrame& frame)
 {
     int n = 0;
     for (uint32_t p : frame.pixels) n += p != 0;

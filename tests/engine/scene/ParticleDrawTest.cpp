@@ -73,7 +73,7 @@ protected:
         }
     }
     // One frame through the draw manager's traversal, which draws deferred nodes in a later pass.
-    Frame Draw()
+    PixelFrame Draw()
     {
         scene_->Update(0.0f);
         scene_->UpdateFrustum();
@@ -110,7 +110,7 @@ TEST_F(ParticleDrawTest, TheCoinBurstRisesAfterAThirdOfASecondFadesAtTheEndAndIs
     const float level = ScreenY(point);
 
     AdvanceTo(0.3f);
-    Frame early = Draw();
+    PixelFrame early = Draw();
     ASSERT_FALSE(early.pixels.empty());
     EXPECT_EQ(NonBlack(early), 0) << "no coin before 0.33 s";
 
@@ -159,12 +159,12 @@ TEST_F(ParticleDrawTest, BillboardsKeepTheirScreenSizeAndFaceAnOrbitingCamera)
     for (float yaw : {0.0f, 0.8f, 1.6f, 2.4f, 3.9f}) {
         camera_->SetRotation(0.6f, yaw);
         camera_->Update(0.0f);
-        const Frame frame = Draw();
+        const PixelFrame frame = Draw();
         int count = 0;
         double sx = 0, sy = 0;
         for (int y = 0; y < frame.height; ++y)
             for (int x = 0; x < frame.width; ++x)
-                if (Frame::IsCoin(frame.At(x, y))) {
+                if (PixelFrame::IsCoin(frame.At(x, y))) {
                     ++count;
                     sx += x;
                     sy += y;
@@ -198,9 +198,9 @@ TEST_F(ParticleDrawTest, OverlappingEffectsBlendTheFarOneFirst)
     const uint32_t centre = Draw().At(kWidth / 2, kHeight / 2);
     EXPECT_EQ(particles_->GetLastDrawOrder(), (std::vector<int32_t>{1, 0}));
     // Red at half over black, then blue at half over that.
-    EXPECT_NEAR(Frame::Red(centre), 64, 6);
-    EXPECT_NEAR(Frame::Blue(centre), 128, 6);
-    EXPECT_EQ(Frame::Green(centre), 0);
+    EXPECT_NEAR(PixelFrame::Red(centre), 64, 6);
+    EXPECT_NEAR(PixelFrame::Blue(centre), 128, 6);
+    EXPECT_EQ(PixelFrame::Green(centre), 0);
 }
 
 TEST_F(ParticleDrawTest, TheNodeDrawsInTheDeferredPassAndNothingWithoutAManager)

@@ -69,7 +69,7 @@ public:
         if (stop.load()) Complete();
     }
     // A frame drawn wholly after the call.
-    Frame Capture()
+    PixelFrame Capture()
     {
         const int request = ++requested;
         EXPECT_TRUE(WaitFor([this, request] { return served.load() >= request; }));
@@ -84,7 +84,7 @@ public:
 private:
     CScene* scene_;
     std::mutex lock;
-    Frame captured;
+    PixelFrame captured;
 };
 
 class ParticleRenderThreadTest : public ::testing::Test {
@@ -163,7 +163,7 @@ TEST_F(ParticleRenderThreadTest, TheCoinBurstShowsAsUnthreadedWhileTheMainThread
     ASSERT_TRUE(WaitFor([&] { return loop->passes.load() > 2; }));
 
     AdvanceTo(0.2f);
-    const Frame early = loop->Capture();
+    const PixelFrame early = loop->Capture();
     ASSERT_FALSE(early.pixels.empty());
     EXPECT_EQ(NonBlack(early), 0);
 
