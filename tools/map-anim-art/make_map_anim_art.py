@@ -15,6 +15,7 @@ import cairo
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 OUT = os.path.join(ROOT, "content", "Gfx", "map_data")
+FIXTURES = os.path.join(ROOT, "tests", "game", "scene", "fixtures", "anim")
 
 NUMBER_FRAME = 256
 NUMBER_SHEET = 2048          # 8 x 8 frames of 256 x 256
@@ -161,6 +162,36 @@ def icon(kind):
     return s
 
 
+def fixture_colour(k):
+    """The solid colour of fixture frame k, as 0..255 channels (distinct for k < 32)."""
+    return (10 + 7 * k, 240 - 7 * k, 20 + (53 * k) % 200)
+
+
+def fixture_sheets():
+    """The strip tests' sheets: 32 solid frames of 64 x 64 over two 256 x 256 sheets, and a
+    512 x 256 grid of 32 frames for the frame arithmetic."""
+    out = {}
+    for n in range(2):
+        s, c = sheet(STRIP_SHEET)
+        for i in range(16):
+            cell(c, i, STRIP_FRAME, 4)
+            r, g, b = fixture_colour(16 * n + i)
+            c.set_source_rgba(r / 255.0, g / 255.0, b / 255.0, 1)
+            c.rectangle(0, 0, STRIP_FRAME, STRIP_FRAME)
+            c.fill()
+        out["Strip_%d.png" % (n + 1)] = s
+    grid = cairo.ImageSurface(cairo.FORMAT_ARGB32, 512, 256)
+    c = cairo.Context(grid)
+    for i in range(32):
+        cell(c, i, STRIP_FRAME, 8)
+        r, g, b = fixture_colour(i)
+        c.set_source_rgba(r / 255.0, g / 255.0, b / 255.0, 1)
+        c.rectangle(0, 0, STRIP_FRAME, STRIP_FRAME)
+        c.fill()
+    out["Grid_512x256.png"] = grid
+    return {k: png_bytes(v) for k, v in out.items()}
+
+
 def files():
     out = {
         "anim/NumberSheet.png": number_sheet(False),
@@ -182,8 +213,9 @@ def files():
 def main():
     check = "--check" in sys.argv[1:]
     differ = False
-    for name, data in sorted(files().items()):
-        path = os.path.join(OUT, name)
+    outputs = [(os.path.join(OUT, n), d) for n, d in files().items()]
+    outputs += [(os.path.join(FIXTURES, n), d) for n, d in fixture_sheets().items()]
+    for path, data in sorted(outputs):
         old = open(path, "rb").read() if os.path.exists(path) else None
         if old == data:
             continue

@@ -1,0 +1,4 @@
+# Map animations: strips, their manager and the effect builders, with stand-ins for the shell's
+# processes and the map's icon renderer.
+bx_add_test(NAME test_game_scene_map_animations SOURCES MapAnimationTest.cpp
+  LIBS game_scene engine_scene engine_render LABELS unit)
