@@ -2,3 +2,6 @@
 # processes and the map's icon renderer.
 bx_add_test(NAME test_game_scene_map_animations SOURCES MapAnimationTest.cpp
   LIBS game_scene engine_scene engine_render LABELS unit)
+# Strip pixels on an offscreen device with the fixture sheets.
+bx_add_test(NAME test_game_scene_map_animation_draw SOURCES MapAnimationDrawTest.cpp
+  LIBS game_scene engine_scene engine_render LABELS unit gl)
