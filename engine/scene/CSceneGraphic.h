@@ -21,6 +21,7 @@ public:
 
     void SetLightPosition0(float x, float y, float z) override;
     void SetLightPosition1(float x, float y, float z) override;
+    const D3DXVECTOR4& GetLightPosition(int index) const { return m_lightPosition[index & 1]; }
     void SetLightDiffuse0(float r, float g, float b, float a) override;
     void SetLightDiffuse1(float r, float g, float b, float a) override;
     void SetDrawAttribute1(int32_t on) override;

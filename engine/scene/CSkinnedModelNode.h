@@ -62,6 +62,8 @@ public:
     void SetLightDirection(float x, float y, float z) override { m_lightDirection = D3DXVECTOR4(x, y, z, 1); }
     void SetLightAmbient(float r, float g, float b, float a) override { m_lightAmbient = D3DXVECTOR4(r, g, b, a); }
     void SetLightDiffuse(float r, float g, float b, float a) override { m_lightDiffuse = D3DXVECTOR4(r, g, b, a); }
+    const D3DXVECTOR4& GetLightAmbient() const { return m_lightAmbient; }
+    const D3DXVECTOR4& GetLightDiffuse() const { return m_lightDiffuse; }
     HRESULT ScaleFrame(const char* frameName, const D3DXVECTOR3* scale) override;
     HRESULT ScaleFrameAndUpdate(const char* frameName, float sx, float sy, float sz) override;
     HRESULT SetAnimationSpeed(float speed) override;
