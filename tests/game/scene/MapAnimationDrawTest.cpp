@@ -15,11 +15,13 @@
 #include "engine/scene/CScene.h"
 #include "game/scene/CAnimManager.h"
 #include "game/scene/CBitStripAnimation.h"
+#include "game/scene/MapEffectAnimations.h"
 #include "platform/d3d9/SdlWindow.h"
 #include "tests/engine/scene/ParticleDrawSupport.h"
 #include "tests/engine/scene/SceneDrawSupport.h"
 #include "tests/game/scene/MapEffectStandIns.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 namespace bxtest {
 namespace {
@@ -56,6 +58,7 @@ protected:
         ASSERT_EQ(manager_->InitializeDevice(window_, kWidth, kHeight, &windowed, &multisample), S_OK);
         device_ = manager_->GetNativeDevice();
         CreateSceneResources();
+        AddResourceFolder((contentDir() / "Gfx").string().c_str(), "*.png");
         AddResourceFolder((dir_.path() / "Gfx").string().c_str(), "*.png");
         scene_ = CreateScene();
         scene_->SetFlags(1);
@@ -208,6 +211,30 @@ TEST_F(MapAnimationDrawTest, TheQuadFacesTheCameraScalesWithTheIconScaleAndTakes
     const auto [least, most] = std::minmax_element(counts.begin(), counts.end());
     EXPECT_GT(*least, 20);
     EXPECT_LT(*most, *least * 12 / 10);
+}
+
+TEST_F(MapAnimationDrawTest, TheNumberSheetOf37EndsOnFrame18)
+{
+    // The builder's tree through the process manager, until the hold shows the final frame.
+    processes_.Attach(CreateNumberSheetAnimation(3.7f, D3DXVECTOR3(0, 0, 0)));
+    for (int tick = 1; tick <= 80; ++tick) processes_.UpdateProcesses(16);
+    ASSERT_EQ(factory_->made.size(), 1u);
+    ASSERT_TRUE(factory_->made[0]->Strip()->HasReachedEnd());
+    const PixelFrame held = Draw();
+    EXPECT_GT(NonBlack(held), 20);
+    processes_.RemoveAll(true);
+
+    // The same sheet, place and size, played up to frame 18 itself: the same picture.
+    auto* strip = new CBitStripAnimation(6.25f, 6.25f, 19, 31, 0, CBitStripAnimation::kNoFinalFrame);
+    strip->SetFrames({"gfx/map_data/anim/NumberSheet.png"}, 256, 256);
+    strip->Load();
+    strip->SetPosition(D3DXVECTOR3(-5, 0, -18));
+    strip->SetScale(D3DXVECTOR3(2, 2, 2));
+    processes_.Attach(factory_->CreateAnimationProcess(strip));
+    while (strip->GetCurrentFrame() < 18) processes_.UpdateProcesses(16);
+    const PixelFrame direct = Draw();
+    EXPECT_EQ(held.pixels, direct.pixels);
+    processes_.RemoveAll(true);
 }
 
 } // namespace
