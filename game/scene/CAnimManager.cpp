@@ -5,7 +5,9 @@
 #include <atomic>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/render/CDrawManager.h"
 #include "engine/render/CRenderStateManager.h"
+#include "platform/d3d9/D3D9Interfaces.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CScene.h"
 #include "game/scene/IAnim.h"
@@ -110,6 +112,12 @@ HRESULT CAnimManager::Render(CScene*)
         for (IAnim* animation : m_animations) animation->Render();
     }
     renderer->EndDrawing();
+    // Bound buffers hold the device: leave none bound, so the device can go when its owner ends.
+    if (CDrawManager* manager = GetDrawManager())
+        if (IDirect3DDevice9* device = manager->GetNativeDevice()) {
+            device->SetStreamSource(0, nullptr, 0, 0);
+            device->SetVertexDeclaration(nullptr);
+        }
     return S_OK;
 }
 

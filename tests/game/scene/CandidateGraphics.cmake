@@ -4,4 +4,5 @@ bx_add_test(NAME test_game_scene_candidate_graphics SOURCES CandidateGraphicsTes
   ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
-  LIBS game_scene game_candidate game_model game_shell engine_scene engine_render LABELS unit gl)
+  LIBS -Wl,--start-group game_scene game_candidate game_model game_shell engine_ui engine_render engine_scene
+  -Wl,--end-group LABELS unit gl)

@@ -3,4 +3,5 @@ bx_add_test(NAME test_game_scene_startup SOURCES StartupUtilitiesTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
-  LIBS game_scene game_candidate game_model game_shell engine_ui LABELS unit)
+  LIBS -Wl,--start-group game_scene game_candidate game_model game_shell engine_ui engine_render engine_scene
+  -Wl,--end-group LABELS unit)
