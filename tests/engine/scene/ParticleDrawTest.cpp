@@ -209,14 +209,18 @@ TEST_F(ParticleDrawTest, TheNodeDrawsInTheDeferredPassAndNothingWithoutAManager)
     ParticleEmitterSettings e = PlainEmitter("ParticleEmitter_BillboardQuad");
     e.SetFloat(S::kSpeed, 0.0f);
     for (size_t i : {10, 11, 12, 13}) e.SetFloat(i, 30.0f);
-    particles_->CreateEffect(Effect("Plate", {e}), D3DXVECTOR3(0, 0, 0), nullptr, nullptr);
+    int32_t id = -1;
+    particles_->CreateEffect(Effect("Plate", {e}), D3DXVECTOR3(0, 0, 0), nullptr, &id);
     AdvanceTo(0.1f);
     const int before = node_->GetRenderCount();
     EXPECT_GT(NonBlack(Draw()), 0);
     EXPECT_EQ(node_->GetRenderCount(), before + 1);
+    particles_->SetEffectHidden(id, 1);
+    EXPECT_EQ(NonBlack(Draw()), 0) << "hidden";
+    particles_->SetEffectHidden(id, 0);
     DestroyParticleEffectManager();
     EXPECT_EQ(NonBlack(Draw()), 0);
-    EXPECT_EQ(node_->GetRenderCount(), before + 2);
+    EXPECT_EQ(node_->GetRenderCount(), before + 3);
 }
 
 } // namespace
