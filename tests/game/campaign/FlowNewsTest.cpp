@@ -97,7 +97,7 @@ TEST(PopupPayloads, ElectionDataAndParticleSettingsStartAsGiven)
     EXPECT_EQ(night->Release(), 0);
     ParticleEmitterSettings emitter;
     EXPECT_TRUE(emitter.kindName.empty());
-    EXPECT_EQ(emitter.GetFloat(23), 1.0f);
+    EXPECT_EQ(emitter.settings[23], 1u);   // the burst count, an integer
     EXPECT_EQ(emitter.GetFloat(4), 0.0f);
     emitter.kindName = "ParticleEmitter_FreeRotatingQuad";
     emitter.colorKeys.push_back(ParticleColorKey{{1, 0, 0, 1}});
