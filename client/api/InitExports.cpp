@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "client/api/ExportConventions.h"
+#include "client/api/LobbyCallbacks.h"
 #include "client/api/Norvask.h"
 #include "client/api/OverlayBinding.h"
 #include "client/api/StructDesc.h"
@@ -175,6 +176,8 @@ int32_t InitializeClientCommon(const std::u16string& applicationID, const _QPL_A
     QPL_CLIENT* client = new (std::nothrow) QPL_CLIENT();
     if (!client)
         return 0;
+    // Callbacks the program set before the client existed.
+    ApplyLobbyCallbacks(*client);
     SetQPLClient(client);
 
     QPLLoginCredentials credentials;

@@ -329,6 +329,148 @@ typedef struct _QPL_Player_EndGameDataW { QPL_PLAYERENDGAMEDATA_FIELDS(char16_t)
 typedef struct _QPL_Player_EndGameDataExA { QPL_PLAYERENDGAMEDATAEX_FIELDS(char) } _QPL_Player_EndGameDataExA;       /* 72 */
 typedef struct _QPL_Player_EndGameDataExW { QPL_PLAYERENDGAMEDATAEX_FIELDS(char16_t) } _QPL_Player_EndGameDataExW;   /* 72 */
 
+/* ---------------------------------------------------------------- lobby and game exports */
+/*
+ * Without a client every export of this block answers 0 and does nothing, except
+ * QPLKickPlayer (-1), QPLGetRefreshAvailableGamesListFrequency (30), QPLGetUpdateFrequencyInSeconds
+ * (20) and the callback setters, which work without one. A failed request answers 0 and leaves
+ * its reply readable through the last-response exports.
+ *
+ * QPLGetAvailableGamesList...: *array and *count are null and 0 first; then a new array of the
+ * title's games (release with QPLFreeGameDataListA/W(array, count) or
+ * QPLFreeGameDataListExA/ExW(array, count, 1)); an empty list answers 1 with null and 0. The
+ * filter (GameStatus) is 0 any game not started, 1 open games with room, 2 closed, 3 started;
+ * above 3 reads as 0.
+ * QPLGetRefreshAvailableGamesListFrequency: seconds between list refreshes (the title's once
+ * a list gave it, else 30). QPLGetUpdateFrequencyInSeconds: the current game's.
+ * QPLGetGameData... / QPLGetGameInfo...: a new structure (release with QPLFreeGameDataA/W(data)
+ * or QPLFreeGameDataExA/ExW(data, 1)); GetGameInfo fetches a game without changing the current
+ * one and leaves *data alone on failure.
+ * QPLUpdateGameData...: the current game takes the structure's set fields (null: 0). Property
+ * forms: one property by name; 0 for an unknown or empty name, 1 for a known one even when the
+ * value changes nothing (numbers are stored only above 0; a Boolean is true for 1 and for any
+ * value whose decimal text begins with "1").
+ * QPLGetGameDataAsXML...: the game (the current one for id 0 or its own id, else fetched) as a
+ * new text (release with QPLFreeStringA/W) and its length in bytes (A) or characters (W); 0
+ * when there is no current game. QPLUpdateGameDataFromXML...: reads such a text into the
+ * current game; 1 when it held a whole game.
+ * QPLCreateGame...: a null structure is an empty game; the host fields left 0 take the active
+ * character's. QPLJoinGame...: champion id 0; the Ex forms read every field of the structure.
+ * QPLQuickMatch...: a random open game with room (neither full nor private), joined when join
+ * is not 0; *data a new structure (released as QPLGetGameData's), null when none was found.
+ * QPLQuickStartGame...: enters the service's queue; the callbacks report on a library thread:
+ * matchmaking with the queue length after each poll (0 once a game is found), then game data
+ * updated with 14. Options: null is all 0; ChampionID is read when Size reaches it.
+ * QPLRequestServerListEx...: the title's game servers (release with
+ * QPLFreeServerDataExListA/W(array, count, 1)); a server without a port gets defaultPort;
+ * *array and *count are left alone on failure and for an empty list.
+ * QPLUpdateGame...: the structure (null: nothing) and the entries (null or count 0: none) are
+ * applied to the current game, then the game is sent. QPLKickPlayer: the client's error number,
+ * 0 on success; kicking the user's own player leaves the game.
+ * Callback setters: a null callback keeps the one set before; callbacks run on library threads.
+ */
+typedef void (*QPL_LobbyNoticeCallback)(uint32_t value);
+QPL_API int32_t QPLGetAvailableGamesListFilteredA(_QPL_GameDataA** array, uint32_t* count, uint32_t filter);
+QPL_API int32_t QPLGetAvailableGamesListFilteredW(_QPL_GameDataW** array, uint32_t* count, uint32_t filter);
+QPL_API int32_t QPLGetAvailableGamesListFilteredExA(_QPL_GameDataExA** array, uint32_t* count, uint32_t filter);
+QPL_API int32_t QPLGetAvailableGamesListFilteredExW(_QPL_GameDataExW** array, uint32_t* count, uint32_t filter);
+QPL_API int32_t QPLGetAvailableGamesListA(_QPL_GameDataA** array, uint32_t* count);
+QPL_API int32_t QPLGetAvailableGamesListW(_QPL_GameDataW** array, uint32_t* count);
+QPL_API int32_t QPLGetAvailableGamesListExA(_QPL_GameDataExA** array, uint32_t* count);
+QPL_API int32_t QPLGetAvailableGamesListExW(_QPL_GameDataExW** array, uint32_t* count);
+QPL_API int32_t QPLGetRefreshAvailableGamesListFrequency(void);
+QPL_API int32_t QPLGetGameDataA(_QPL_GameDataA** data);
+QPL_API int32_t QPLGetGameDataW(_QPL_GameDataW** data);
+QPL_API int32_t QPLGetGameDataExA(_QPL_GameDataExA** data);
+QPL_API int32_t QPLGetGameDataExW(_QPL_GameDataExW** data);
+QPL_API int32_t QPLUpdateGameDataA(const _QPL_GameDataA* data);
+QPL_API int32_t QPLUpdateGameDataW(const _QPL_GameDataW* data);
+QPL_API int32_t QPLUpdateGameDataExA(const _QPL_GameDataExA* data);
+QPL_API int32_t QPLUpdateGameDataExW(const _QPL_GameDataExW* data);
+QPL_API int32_t QPLGetGameDataAsXMLA(uint32_t gameID, char** xml, uint32_t* length);
+QPL_API int32_t QPLGetGameDataAsXMLW(uint32_t gameID, char16_t** xml, uint32_t* length);
+QPL_API int32_t QPLUpdateGameDataFromXMLA(const char* xml);
+QPL_API int32_t QPLUpdateGameDataFromXMLW(const char16_t* xml);
+QPL_API int32_t QPLUpdateGameDataStringPropertyA(const char* name, const char* value);
+QPL_API int32_t QPLUpdateGameDataStringPropertyW(const char16_t* name, const char16_t* value);
+QPL_API int32_t QPLUpdateGameDataIntPropertyA(const char* name, uint32_t value);
+QPL_API int32_t QPLUpdateGameDataIntPropertyW(const char16_t* name, uint32_t value);
+QPL_API int32_t QPLUpdateGameDataBooleanPropertyA(const char* name, uint32_t value);
+QPL_API int32_t QPLUpdateGameDataBooleanPropertyW(const char16_t* name, uint32_t value);
+QPL_API int32_t QPLUpdateGameDataInt64PropertyA(const char* name, int64_t value);
+QPL_API int32_t QPLUpdateGameDataInt64PropertyW(const char16_t* name, int64_t value);
+QPL_API int32_t QPLUpdateGameDataFloatPropertyA(const char* name, double value);
+QPL_API int32_t QPLUpdateGameDataFloatPropertyW(const char16_t* name, double value);
+QPL_API int32_t QPLGetUpdateFrequencyInSeconds(void);
+QPL_API int32_t QPLGetGameInfoA(uint32_t gameID, _QPL_GameDataA** data);
+QPL_API int32_t QPLGetGameInfoW(uint32_t gameID, _QPL_GameDataW** data);
+QPL_API int32_t QPLGetGameInfoExA(uint32_t gameID, _QPL_GameDataExA** data);
+QPL_API int32_t QPLGetGameInfoExW(uint32_t gameID, _QPL_GameDataExW** data);
+QPL_API int32_t QPLCreateGameA(const _QPL_GameDataA* data);
+QPL_API int32_t QPLCreateGameW(const _QPL_GameDataW* data);
+QPL_API int32_t QPLCreateGameExA(const _QPL_GameDataExA* data);
+QPL_API int32_t QPLCreateGameExW(const _QPL_GameDataExW* data);
+QPL_API int32_t QPLJoinGameA(uint32_t gameID, const char* password, uint32_t teamID, uint32_t entityID);
+QPL_API int32_t QPLJoinGameW(uint32_t gameID, const char16_t* password, uint32_t teamID, uint32_t entityID);
+QPL_API int32_t QPLJoinGameExA(const _QPL_JoinGameParamsExA* params);
+QPL_API int32_t QPLJoinGameExW(const _QPL_JoinGameParamsExW* params);
+QPL_API int32_t QPLQuickMatchA(_QPL_GameDataA** data, uint32_t join, uint32_t teamID, uint32_t entityID);
+QPL_API int32_t QPLQuickMatchW(_QPL_GameDataW** data, uint32_t join, uint32_t teamID, uint32_t entityID);
+QPL_API int32_t QPLQuickMatchExA(_QPL_GameDataExA** data, uint32_t join, uint32_t teamID, uint32_t entityID);
+QPL_API int32_t QPLQuickMatchExW(_QPL_GameDataExW** data, uint32_t join, uint32_t teamID, uint32_t entityID);
+QPL_API int32_t QPLQuickStartGame(uint32_t entityID, uint32_t teamID);
+QPL_API int32_t QPLQuickStartGameExA(const _QPL_QuickStartOptionsExA* options);
+QPL_API int32_t QPLQuickStartGameExW(const _QPL_QuickStartOptionsExW* options);
+QPL_API int32_t QPLExitQuickStartQueue(void);
+QPL_API int32_t QPLOnMatchReady(void);
+QPL_API int32_t QPLRequestRematch(const uint32_t* playerIDs, uint32_t count);
+QPL_API int32_t QPLJoinRematchA(uint32_t gameID, const char* password, const uint32_t* playerIDs, uint32_t count,
+                                uint32_t teamID, uint32_t entityID);
+QPL_API int32_t QPLJoinRematchW(uint32_t gameID, const char16_t* password, const uint32_t* playerIDs, uint32_t count,
+                                uint32_t teamID, uint32_t entityID);
+QPL_API int32_t QPLJoinRematchGameA(uint32_t gameID, const char* password, uint32_t teamID, uint32_t entityID);
+QPL_API int32_t QPLJoinRematchGameW(uint32_t gameID, const char16_t* password, uint32_t teamID, uint32_t entityID);
+QPL_API int32_t QPLJoinRematchExA(const _QPL_JoinGameParamsExA* params, const uint32_t* playerIDs, uint32_t count);
+QPL_API int32_t QPLJoinRematchExW(const _QPL_JoinGameParamsExW* params, const uint32_t* playerIDs, uint32_t count);
+QPL_API int32_t QPLRequestServerListExA(_QPL_Server_DataExA** array, uint32_t* count, uint32_t defaultPort);
+QPL_API int32_t QPLRequestServerListExW(_QPL_Server_DataExW** array, uint32_t* count, uint32_t defaultPort);
+QPL_API int32_t QPLUpdateGameA(const _QPL_GameDataA* data, const _QPL_Player_UpdateDataA* players, uint32_t count);
+QPL_API int32_t QPLUpdateGameW(const _QPL_GameDataW* data, const _QPL_Player_UpdateDataW* players, uint32_t count);
+QPL_API int32_t QPLUpdateGameExA(const _QPL_GameDataExA* data, const _QPL_Player_UpdateDataExA* players,
+                                 uint32_t count);
+QPL_API int32_t QPLUpdateGameExW(const _QPL_GameDataExW* data, const _QPL_Player_UpdateDataExW* players,
+                                 uint32_t count);
+QPL_API int32_t QPLStartGame(void);
+QPL_API int32_t QPLCancelGame(void);
+QPL_API int32_t QPLQuitGame(void);
+QPL_API int32_t QPLReplaceHost(void);
+QPL_API int32_t QPLKickPlayer(uint32_t playerID, uint32_t action);
+QPL_API void QPLSetOnGameDataUpdatedCallback(QPL_LobbyNoticeCallback callback);
+QPL_API void QPLSetOnMatchmakingResponseCallback(QPL_LobbyNoticeCallback callback);
+QPL_API void QPLSetOnTournamentRequestMatchResponseCallback(QPL_LobbyNoticeCallback callback);
+/* Posting a finished game: the entries' results go into the current game's player of exactly
+ * that PlayerName and into the active character of that name, then the whole game is sent as
+ * completed or incomplete. Null entries or count 0: the players stay. A winning team above 0
+ * and a game data text that is not empty replace the game's. VictoryCondition 0xFFFFFFFF keeps
+ * the player's; AllyID, VictoryStatusID and ChampionID are taken when not 0 and when Size reaches
+ * them. 1 when the post succeeded. */
+QPL_API int32_t QPLPostCompletedGameA(const _QPL_Player_EndGameDataA* players, uint32_t count, const char* gameData,
+                                      uint32_t winningTeamID);
+QPL_API int32_t QPLPostCompletedGameW(const _QPL_Player_EndGameDataW* players, uint32_t count,
+                                      const char16_t* gameData, uint32_t winningTeamID);
+QPL_API int32_t QPLPostCompletedGameExA(const _QPL_Player_EndGameDataExA* players, uint32_t count,
+                                        const char* gameData, uint32_t winningTeamID);
+QPL_API int32_t QPLPostCompletedGameExW(const _QPL_Player_EndGameDataExW* players, uint32_t count,
+                                        const char16_t* gameData, uint32_t winningTeamID);
+QPL_API int32_t QPLPostIncompleteGameA(const _QPL_Player_EndGameDataA* players, uint32_t count, const char* gameData);
+QPL_API int32_t QPLPostIncompleteGameW(const _QPL_Player_EndGameDataW* players, uint32_t count,
+                                       const char16_t* gameData);
+QPL_API int32_t QPLPostIncompleteGameExA(const _QPL_Player_EndGameDataExA* players, uint32_t count,
+                                         const char* gameData);
+QPL_API int32_t QPLPostIncompleteGameExW(const _QPL_Player_EndGameDataExW* players, uint32_t count,
+                                         const char16_t* gameData);
+/* ---------------------------------------------------------------- end of lobby and game exports */
+
 /* ---------------------------------------------------------------- players */
 
 #define QPL_PLAYERDATA_FIELDS(CH)                                                                 \

@@ -62,6 +62,9 @@ enum Shape {
     POST,          /* (text, text, structure pointer out, structure pointer out): 0, outs untouched */
     MESSAGES,      /* (text, structure pointer out, frequency out): 0, outs untouched */
     STATUS_STRUCT, /* (the caller's structure): 0, untouched */
+    /* lobby and game: without a client */
+    LOBBY_DEFAULT, /* () -> the export's answer without a client: 30, 20 or -1 */
+    QUICK_MATCH,   /* (structure pointer out, join, team, entity): 0, out null */
     /* saved games, files, downloads and the token: without a client */
     LIMIT,         /* () -> a fixed limit, not 0 */
     DOWNLOAD,      /* (request, block out, length out): 0, outs untouched */
@@ -206,6 +209,42 @@ static const struct Row kRows[] = {
     {"QPLGetUserOnlineStatus", ZERO},
     {"QPLGetOnlineStatusMessageA", STATUS_STRUCT}, {"QPLGetOnlineStatusMessageW", STATUS_STRUCT},
     {"QPLGetOnlineStatusMessageExA", STATUS_STRUCT}, {"QPLGetOnlineStatusMessageExW", STATUS_STRUCT},
+    /* lobby and game: without a client */
+    {"QPLGetAvailableGamesListFilteredA", OUT_LIST}, {"QPLGetAvailableGamesListFilteredW", OUT_LIST},
+    {"QPLGetAvailableGamesListFilteredExA", OUT_LIST}, {"QPLGetAvailableGamesListFilteredExW", OUT_LIST},
+    {"QPLGetAvailableGamesListA", OUT_LIST}, {"QPLGetAvailableGamesListW", OUT_LIST},
+    {"QPLGetAvailableGamesListExA", OUT_LIST}, {"QPLGetAvailableGamesListExW", OUT_LIST},
+    {"QPLGetRefreshAvailableGamesListFrequency", LOBBY_DEFAULT}, {"QPLGetUpdateFrequencyInSeconds", LOBBY_DEFAULT},
+    {"QPLGetGameDataA", ZEROS}, {"QPLGetGameDataW", ZEROS}, {"QPLGetGameDataExA", ZEROS}, {"QPLGetGameDataExW", ZEROS},
+    {"QPLUpdateGameDataA", ZEROS}, {"QPLUpdateGameDataW", ZEROS},
+    {"QPLUpdateGameDataExA", ZEROS}, {"QPLUpdateGameDataExW", ZEROS},
+    {"QPLGetGameDataAsXMLA", ZEROS}, {"QPLGetGameDataAsXMLW", ZEROS},
+    {"QPLUpdateGameDataFromXMLA", ZEROS}, {"QPLUpdateGameDataFromXMLW", ZEROS},
+    {"QPLUpdateGameDataStringPropertyA", ZEROS}, {"QPLUpdateGameDataStringPropertyW", ZEROS},
+    {"QPLUpdateGameDataIntPropertyA", ZEROS}, {"QPLUpdateGameDataIntPropertyW", ZEROS},
+    {"QPLUpdateGameDataBooleanPropertyA", ZEROS}, {"QPLUpdateGameDataBooleanPropertyW", ZEROS},
+    {"QPLUpdateGameDataInt64PropertyA", ZEROS}, {"QPLUpdateGameDataInt64PropertyW", ZEROS},
+    {"QPLUpdateGameDataFloatPropertyA", ZEROS}, {"QPLUpdateGameDataFloatPropertyW", ZEROS},
+    {"QPLGetGameInfoA", ZEROS}, {"QPLGetGameInfoW", ZEROS}, {"QPLGetGameInfoExA", ZEROS}, {"QPLGetGameInfoExW", ZEROS},
+    {"QPLCreateGameA", ZEROS}, {"QPLCreateGameW", ZEROS}, {"QPLCreateGameExA", ZEROS}, {"QPLCreateGameExW", ZEROS},
+    {"QPLJoinGameA", ZEROS}, {"QPLJoinGameW", ZEROS}, {"QPLJoinGameExA", ZEROS}, {"QPLJoinGameExW", ZEROS},
+    {"QPLQuickMatchA", QUICK_MATCH}, {"QPLQuickMatchW", QUICK_MATCH},
+    {"QPLQuickMatchExA", QUICK_MATCH}, {"QPLQuickMatchExW", QUICK_MATCH},
+    {"QPLQuickStartGame", ZEROS}, {"QPLQuickStartGameExA", ZEROS}, {"QPLQuickStartGameExW", ZEROS},
+    {"QPLExitQuickStartQueue", ZEROS}, {"QPLOnMatchReady", ZEROS},
+    {"QPLRequestRematch", ZEROS}, {"QPLJoinRematchA", ZEROS}, {"QPLJoinRematchW", ZEROS},
+    {"QPLJoinRematchGameA", ZEROS}, {"QPLJoinRematchGameW", ZEROS},
+    {"QPLJoinRematchExA", ZEROS}, {"QPLJoinRematchExW", ZEROS},
+    {"QPLRequestServerListExA", ZEROS}, {"QPLRequestServerListExW", ZEROS},
+    {"QPLUpdateGameA", ZEROS}, {"QPLUpdateGameW", ZEROS}, {"QPLUpdateGameExA", ZEROS}, {"QPLUpdateGameExW", ZEROS},
+    {"QPLStartGame", ZEROS}, {"QPLCancelGame", ZEROS}, {"QPLQuitGame", ZEROS}, {"QPLReplaceHost", ZEROS},
+    {"QPLKickPlayer", LOBBY_DEFAULT},
+    {"QPLSetOnGameDataUpdatedCallback", ZEROS_VOID}, {"QPLSetOnMatchmakingResponseCallback", ZEROS_VOID},
+    {"QPLSetOnTournamentRequestMatchResponseCallback", ZEROS_VOID},
+    {"QPLPostCompletedGameA", ZEROS}, {"QPLPostCompletedGameW", ZEROS},
+    {"QPLPostCompletedGameExA", ZEROS}, {"QPLPostCompletedGameExW", ZEROS},
+    {"QPLPostIncompleteGameA", ZEROS}, {"QPLPostIncompleteGameW", ZEROS},
+    {"QPLPostIncompleteGameExA", ZEROS}, {"QPLPostIncompleteGameExW", ZEROS},
     /* saved games */
     {"QPLGetMaxFileDescriptionLength", LIMIT}, {"QPLGetLibraryMaxPageSize", LIMIT},
     {"QPLSaveGameExA", ZEROS}, {"QPLSaveGameExW", ZEROS},
@@ -516,6 +555,18 @@ static void Sweep(const struct Row* row, AnyFn fn)
         memset(buffer, 0xEE, kUsed); /* sizes of billions, pointers to nowhere: never read without a client */
         EXPECT(((Fn1)fn)(buffer) == 0 && CanaryIntact(), n, "no client");
         break;
+    case LOBBY_DEFAULT: {
+        const int32_t expected = strstr(n, "Kick") ? -1 : strstr(n, "Refresh") ? 30 : 20;
+        EXPECT(((int32_t (*)(void*, void*))fn)(0, 0) == expected, n, "the answer without a client");
+        break;
+    }
+    case QUICK_MATCH: {
+        void* out = foreign;
+        EXPECT(((int32_t (*)(void*, uint32_t, uint32_t, uint32_t))fn)(NULL, 1, 0, 0) == 0, n, "null out");
+        EXPECT(((int32_t (*)(void**, uint32_t, uint32_t, uint32_t))fn)(&out, 1, 0, 0) == 0 && out == NULL, n,
+               "no client: 0, out null");
+        break;
+    }
     case UNHIDE:
         ((void (*)(const void*, uint32_t))fn)(NULL, 0);
         Fill(0);

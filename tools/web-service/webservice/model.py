@@ -245,6 +245,10 @@ class Model:
                 if int(player_id) not in game.player_ids:
                     game.player_ids.append(int(player_id))
             game.extra.update(fields)
+            # With the title configuration's "GameGUIDs" switch every new game gets a unique
+            # identifier made from its id (off by default: most tests expect none).
+            if self.title_configuration.get("GameGUIDs") and not game.extra.get("GameGUID"):
+                game.extra["GameGUID"] = "6A1C0000-0000-4000-8000-%012X" % game.game_id
             self.games[game.game_id] = game
             return game
 

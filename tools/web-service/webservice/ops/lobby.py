@@ -59,6 +59,9 @@ def _player_element(model, game, player_id):
 def _game_info(game):
     e = game.extra
     fields = [("GameID", game.game_id), ("GameName", game.name or None), ("HostPlayerID", game.host_player_id)]
+    # A game's unique identifier, when it has one (see Model.add_game).
+    if e.get("GameGUID"):
+        fields.append(("GameGUID", e["GameGUID"]))
     for name in ("HostPlayerName", "MapName", "HostTeamID", "HostEntityID", "HostIP", "HostPort", "Ranked",
                  "MinPlayers", "TitleTypeID", "TitleMapID", "GameVersion", "InstalledVersion", "TidewellVersion",
                  "GameData", "TitleID"):
