@@ -3,6 +3,7 @@
 // program reports ready.
 #include "client/api/Norvask.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>

@@ -464,6 +464,27 @@ TEST_F(LobbyExports, CancelAndReplaceHost)
     EXPECT_EQ(QPLReplaceHost(), 0) << "the user already hosts";
     EXPECT_EQ(QPLCancelGame(), 1);
     EXPECT_EQ(Current().GameID, 0);
+
+    // The host of a joined game leaves: the guest takes the host role over.
+    bxtest::TempDir otherDir;
+    std::unique_ptr<QPL_CLIENT> other = clienttest::MakeClient(service, otherDir);
+    const int32_t host = OtherPlayer("osgood", "Osgood");
+    other->SetLogin(u"osgood", u"pw");
+    ASSERT_EQ(other->Login(), 0);
+    CQPL_GameData hosted;
+    hosted.HostPlayerID = host;
+    ASSERT_EQ(other->CreateGame(hosted), 0);
+    uint32_t id = 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(other->PlayersLock());
+        id = static_cast<uint32_t>(other->CurrentGame().GameID);
+    }
+    ASSERT_EQ(QPLJoinGameA(id, nullptr, 0, 0), 1);
+    EXPECT_EQ(QPLReplaceHost(), 0) << "the host is still in the game";
+    ASSERT_EQ(other->QuitGame(), 0);
+    EXPECT_EQ(QPLReplaceHost(), 1);
+    EXPECT_EQ(Current().HostPlayerID, Me());
+    EXPECT_EQ(QPLIsHostPlayer(), 1);
     EXPECT_EQ(Leaked(), 0u);
 }
 
