@@ -107,12 +107,7 @@ TEST_F(LobbyExports, CurrentGameLocalUpdatesAndProperties)
     ASSERT_EQ(QPLUpdateGameDataA(&in), 1);
     EXPECT_EQ(QPLGetUpdateFrequencyInSeconds(), 15);
 
-    struct Case {
-        const char* what;
-        int32_t result;
-    };
-    const int32_t kept = QPLUpdateGameDataIntPropertyA("MaxPlayers", 0);
-    EXPECT_EQ(kept, 1) << "a known name answers 1 even when 0 is not stored";
+    EXPECT_EQ(QPLUpdateGameDataIntPropertyA("MaxPlayers", 0), 1) << "a known name answers 1 even when 0 is not stored";
     EXPECT_EQ(Current().MaxPlayers, 5);
     EXPECT_EQ(QPLUpdateGameDataIntPropertyW(u"maxplayers", 8), 1) << "names are matched without case";
     EXPECT_EQ(Current().MaxPlayers, 8);
