@@ -9,6 +9,7 @@
 #include "game/shell/CBasicGameShell.h"
 
 class CMonitorList;
+class ParticleEffectSettings;
 
 class CBXShell : public CBasicGameShell {
 public:
@@ -59,6 +60,14 @@ public:
     HRESULT OnDeviceReset();
     void OnDeviceLost();
     void ShutdownGraphics();
+
+    // ---- Map effects ------------------------------------------------------------------------
+    // A fresh particle effect manager and map animation manager, and the shell's makers of the
+    // processes that play map animations; Stop takes them away again (after the processes).
+    void StartMapEffects();
+    void StopMapEffects();
+    // A particle effect at the position; false without the particle system or with 255 running.
+    bool StartParticleEffect(const ParticleEffectSettings& effect, const float position[3]);
 
     // ---- Display set-up ---------------------------------------------------------------------
     HRESULT InitializeDirect3D(int createDevice);

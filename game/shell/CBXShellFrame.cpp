@@ -12,6 +12,7 @@
 #include "engine/foundation/TickCounter.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CResourceManager.h"
+#include "engine/scene/CParticleEffectManager.h"
 #include "game/campaign/CampaignFlowServices.h"
 #include "game/campaign/classGame.h"
 #include "game/content/ContentFactories.h"
@@ -68,6 +69,7 @@ void CBXShell::GameLoop()
         m_accumulator = 0.0f;
         if (m_drawOwnCursor) drawManager->TickCursor(elapsed);
         if (ms > 0 && m_processManager) m_processManager->UpdateProcesses(ms);
+        if (CParticleEffectManager* particles = GetParticleEffectManager()) particles->Update(elapsed);
     }
     if (elapsed < 0.01f && m_throttle == 1) Sleep(5);
     if (m_garbageCollectionCounter >= 40) m_garbageCollectionCounter = 0;

@@ -127,6 +127,7 @@ void CBXShell::GameInitialize()
         DebugError("Could not set resource manager base directory");
     if (FAILED(InitializeAnimationManager())) DebugError("Failed to create Global Animation Manager");
     ResetCandidateManager();
+    StartMapEffects();
     InstallContentFactories();
 
     DebugMessage("Initializing sound card.");
@@ -245,6 +246,8 @@ void CBXShell::GameUninitialize()
         delete m_processManager;
         m_processManager = nullptr;
     }
+    // After the processes: an animation process that ends gives its strip back to the manager.
+    StopMapEffects();
     DestroyGame();
     SetGameFlowServices(nullptr);
     delete g_flowServices;

@@ -15,6 +15,7 @@
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/RegistryUtils.h"
 #include "game/campaign/classGame.h"
+#include "engine/scene/CParticleEffectManager.h"
 #include "engine/scene/CXFileMaterial.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/foundation/SoundManager.h"
@@ -22,6 +23,9 @@
 #include "game/content/CCandidateFileList.h"
 #include "game/content/ContentFactories.h"
 #include "game/content/classCandidateFromFile.h"
+#include "game/scene/CAnimManager.h"
+#include "game/scene/IAnim.h"
+#include "game/scene/MapEffectServices.h"
 #include "game/online/CTidewellLaunchData.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CInterviewProcess.h"
@@ -535,6 +539,114 @@ TEST(ScheduledProcesses, SavedRecordsReadBackAsWritten)
     EXPECT_TRUE(none.IsDead());
 }
 
+// ---- Map animation processes ------------------------------------------------------------------
+
+// An animation that finishes after a set time and records what its process did to it.
+class RecordedAnim : public IAnim {
+public:
+    RecordedAnim(uint32_t lifeMs, int* destroyed) : life(lifeMs), destroyedCount(destroyed) {}
+    HRESULT Load() override { return S_OK; }
+    HRESULT Restore() override { return S_OK; }
+    HRESULT Render() override { return S_OK; }
+    HRESULT ReleaseTextures() override { return S_OK; }
+    HRESULT Update(uint32_t ms) override
+    {
+        played += ms;
+        return S_OK;
+    }
+    void Destroy() override
+    {
+        ++*destroyedCount;
+        delete this;
+    }
+    bool IsFinished() override { return played >= life; }
+    const char* GetName() override { return "recorded"; }
+    HRESULT SetFrames(const std::vector<std::string>&, uint32_t, uint32_t) override { return S_OK; }
+    HRESULT SetPosition(const D3DXVECTOR3& p) override
+    {
+        position = p;
+        return S_OK;
+    }
+    HRESULT SetScale(const D3DXVECTOR3&) override { return S_OK; }
+    HRESULT SetAlpha(float a) override
+    {
+        alpha = a;
+        return S_OK;
+    }
+    HRESULT SetFolder(const char*) override { return S_OK; }
+    HRESULT SetHeightOffset(float) override { return S_OK; }
+
+    uint32_t life, played = 0;
+    int* destroyedCount;
+    D3DXVECTOR3 position{0, 0, 0};
+    float alpha = -1.0f;
+};
+
+TEST(ShellMapEffects, AnAnimationPlaysOnTheManagerUntilItEndsAndIsDestroyedOnce)
+{
+    Shell().StartMapEffects();
+    IMapEffectProcessFactory* factory = GetMapEffectProcessFactory();
+    ASSERT_NE(factory, nullptr);
+    CAnimManager* manager = GetAnimManager();
+    ASSERT_NE(manager, nullptr);
+    int destroyed = 0;
+    CProcessManager processes;
+    auto* anim = new RecordedAnim(100, &destroyed);
+    SmartPtr<CProcess> process = factory->CreateAnimationProcess(anim);
+    EXPECT_EQ(process->GetType(), 3);
+    processes.Attach(process);
+    processes.UpdateProcesses(60);
+    EXPECT_EQ(manager->GetAnimationCount(), 1u);
+    EXPECT_EQ(anim->played, 60u);
+    processes.UpdateProcesses(60);   // finished: off the manager, destroyed
+    EXPECT_TRUE(process->IsDead());
+    EXPECT_EQ(manager->GetAnimationCount(), 0u);
+    EXPECT_EQ(destroyed, 1);
+    processes.UpdateProcesses(10);
+    process = SmartPtr<CProcess>();
+    EXPECT_EQ(destroyed, 1);
+
+    // A process removed while it plays (a cleared campaign) still gives its animation back.
+    processes.Attach(factory->CreateAnimationProcess(new RecordedAnim(1000, &destroyed)));
+    processes.UpdateProcesses(10);
+    EXPECT_EQ(manager->GetAnimationCount(), 1u);
+    processes.RemoveAll(false);
+    processes.UpdateProcesses(10);
+    EXPECT_EQ(manager->GetAnimationCount(), 0u);
+    EXPECT_EQ(destroyed, 2);
+    Shell().StopMapEffects();
+    EXPECT_EQ(GetAnimManager(), nullptr);
+}
+
+TEST(ShellMapEffects, AProjectileFallsAlongItsArcAndFadesOverItsSecondHalf)
+{
+    Shell().StartMapEffects();
+    int destroyed = 0;
+    auto* anim = new RecordedAnim(100000, &destroyed);
+    CProcessManager processes;
+    processes.Attach(GetMapEffectProcessFactory()->CreateProjectileProcess(anim, D3DXVECTOR3(10, 20, 5),
+                                                                           D3DXVECTOR3(4, -8, 2), 1.0f, 0.0f, 1000));
+    struct Step {
+        unsigned long ms;
+        float x, y, z, alpha;
+    };
+    // t = 0.25, 0.5, 0.75 of the flight: start + velocity t, z rises by 13.75 t squared.
+    for (const Step& step : {Step{250, 11, 18, 5.5f + 13.75f / 16, 1.0f}, Step{250, 12, 16, 6.0f + 13.75f / 4, 1.0f},
+                             Step{250, 13, 14, 6.5f + 13.75f * 9 / 16, 0.5f}}) {
+        processes.UpdateProcesses(step.ms);
+        EXPECT_NEAR(anim->position.x, step.x, 1e-4f);
+        EXPECT_NEAR(anim->position.y, step.y, 1e-4f);
+        EXPECT_NEAR(anim->position.z, step.z, 1e-4f);
+        EXPECT_NEAR(anim->alpha, step.alpha, 1e-5f);
+    }
+    EXPECT_EQ(GetAnimManager()->GetAnimationCount(), 1u);
+    processes.UpdateProcesses(251);   // past the duration
+    EXPECT_EQ(GetAnimManager()->GetAnimationCount(), 0u);
+    EXPECT_EQ(destroyed, 1);
+    processes.UpdateProcesses(10);
+    Shell().StopMapEffects();
+}
+
 // ---- Game initialisation ----------------------------------------------------------------------
 
 TEST(ShellInitialize, ServicesFollowThePreferencesAndGoAgainAtTheEnd)
@@ -570,8 +682,17 @@ TEST(ShellInitialize, ServicesFollowThePreferencesAndGoAgainAtTheEnd)
     EXPECT_NE(GetGame(), nullptr);
     EXPECT_NE(Shell().GetProcessManager(), nullptr);
     EXPECT_NE(CCandidateFileList::Get(), nullptr);
+    EXPECT_NE(GetAnimManager(), nullptr);
+    EXPECT_NE(GetMapEffectProcessFactory(), nullptr);
+    const float at[3] = {1, 2, 3};
+    EXPECT_TRUE(Shell().StartParticleEffect(ParticleEffectSettings("Dust"), at));
+    EXPECT_EQ(GetParticleEffectManager()->GetEffectCount(), 1u);
 
     Shell().GameUninitialize();
+    EXPECT_EQ(GetParticleEffectManager(), nullptr);
+    EXPECT_EQ(GetAnimManager(), nullptr);
+    EXPECT_EQ(GetMapEffectProcessFactory(), nullptr);
+    EXPECT_FALSE(Shell().StartParticleEffect(ParticleEffectSettings("Dust"), at));
     EXPECT_EQ(GetSoundManager(), nullptr);
     EXPECT_EQ(GetGame(), nullptr);
     EXPECT_EQ(Shell().GetProcessManager(), nullptr);

@@ -1,0 +1,64 @@
+// The map's effects for the game's lifetime: the particle effect manager, the map's animation
+// manager, and the shell's processes that play the map animations.
+#include "game/shell/CBXShell.h"
+
+#include <new>
+
+#include "engine/scene/CParticleEffectManager.h"
+#include "game/scene/CAnimManager.h"
+#include "game/scene/MapEffectServices.h"
+#include "game/shell/CAnimationProcess.h"
+#include "game/shell/CProjectileBitStripAnimationProcess.h"
+
+namespace {
+
+class ShellMapEffectProcessFactory : public IMapEffectProcessFactory {
+public:
+    SmartPtr<CProcess> CreateAnimationProcess(IAnim* animation) override
+    {
+        return SmartPtr<CProcess>(new CAnimationProcess(animation));
+    }
+    SmartPtr<CProcess> CreateProjectileProcess(IAnim* animation, const D3DXVECTOR3& start, const D3DXVECTOR3& velocity,
+                                               float startOpacity, float endOpacity, uint32_t durationMs) override
+    {
+        auto* process = new CProjectileBitStripAnimationProcess(animation);
+        process->SetStartPosition(start);
+        process->SetVelocity(velocity);
+        process->SetOpacity(startOpacity, endOpacity);
+        process->SetDuration(durationMs);
+        return SmartPtr<CProcess>(process);
+    }
+};
+
+ShellMapEffectProcessFactory g_processFactory;
+
+} // namespace
+
+void CBXShell::StartMapEffects()
+{
+    StopMapEffects();
+    CreateParticleEffectManager();
+    if (auto* anims = new (std::nothrow) CAnimManager) {
+        anims->AddRef();   // the shell's, given back by StopMapEffects
+        SetAnimManager(anims);
+    }
+    SetMapEffectProcessFactory(&g_processFactory);
+}
+
+void CBXShell::StopMapEffects()
+{
+    SetMapEffectProcessFactory(nullptr);
+    if (CAnimManager* anims = GetAnimManager()) {
+        SetAnimManager(nullptr);
+        anims->Release();
+    }
+    DestroyParticleEffectManager();
+}
+
+bool CBXShell::StartParticleEffect(const ParticleEffectSettings& effect, const float position[3])
+{
+    CParticleEffectManager* particles = GetParticleEffectManager();
+    if (!particles || !position) return false;
+    int32_t id = -1;
+    return particles->CreateEffect(effect, D3DXVECTOR3(position[0], position[1], position[2]), nullptr, &id) == 1;
+}
