@@ -26,7 +26,7 @@
 #include "game/content/CCandidateFileList.h"
 #include "game/content/ContentFactories.h"
 #include "game/content/MapFileXML.h"
-#include "game/content/classCandidateFromFile.h"
+#include "game/scene/StartupUtilities.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CBXShellWindowHost.h"
 #include "game/shell/CTurnIncrementProcess.h"
@@ -220,10 +220,7 @@ void CBXShell::LoadXMLData()
         LoadXmlFolder(folder, false);
     }
 
-    if (candidates) {
-        const auto [first, last] = candidates->GetCandidateRange();
-        for (auto it = first; it != last; ++it) (*it)->FinishLoading();
-    }
+    FinishCandidateDefinitions();
 }
 
 void CBXShell::GameUninitializeBody()

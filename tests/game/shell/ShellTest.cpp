@@ -476,7 +476,10 @@ TEST(ShellData, XmlFilesComeFromTheInstallationAndTheUserSubfoldersButNotFromPee
     std::ofstream(Installation() / "Data" / "English" / "Broken.candidatexml") << "<PresidentialCandidates><Candidate";
     std::ofstream(Installation() / "Mods" / "Modded.candidatexml") << candidate("ModdedOne");
     std::ofstream(user / "Loose.candidatexml") << candidate("LooseOne");
-    std::ofstream(user / "Candidates" / "Mine.candidatexml") << candidate("MineOne");
+    // A home state is paired with its map only when the definitions are finished, after every pass.
+    std::ofstream(user / "Candidates" / "Mine.candidatexml")
+        << "<?xml version=\"1.0\"?>\n<PresidentialCandidates><Candidate InternalName=\"MineOne\"><FirstName>F</FirstName>"
+           "<LastName>L</LastName><HomeState>17</HomeState></Candidate></PresidentialCandidates>\n";
     std::ofstream(user / "Received" / "match1" / "Peer.candidatexml") << candidate("PeerOne");
 
     InstallContentFactories();
@@ -491,6 +494,10 @@ TEST(ShellData, XmlFilesComeFromTheInstallationAndTheUserSubfoldersButNotFromPee
         Shell().LoadXMLData();
         EXPECT_TRUE(loaded("StockOne"));
         EXPECT_TRUE(loaded("MineOne"));
+        classCandidateFromFile* mine = CCandidateFileList::Get()->FindCandidate("MineOne");
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ(mine->GetHomeState("USA"), 17);
+        mine->Release();
         EXPECT_FALSE(loaded("LooseOne"));   // only subfolders of the user folder
         EXPECT_FALSE(loaded("PeerOne"));    // files a peer sent stay out of the player's data
         EXPECT_EQ(loaded("ModdedOne"), mods == 1);
