@@ -81,7 +81,7 @@ CBXShell::CBXShell()
     m_hooks.shutdownGraphics = [](CBasicGameShell& shell) { static_cast<CBXShell&>(shell).ShutdownGraphics(); };
 }
 
-CBXShell::~CBXShell() = default;
+CBXShell::~CBXShell() { ReleaseFrameRateSprite(); }
 
 const char* CBXShell::GetCandidatesFolder() { return m_candidatesFolder.c_str(); }
 

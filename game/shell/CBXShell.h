@@ -9,6 +9,7 @@
 #include "game/shell/CBasicGameShell.h"
 
 class CMonitorList;
+class CSpriteWrapper;
 class ParticleEffectSettings;
 
 class CBXShell : public CBasicGameShell {
@@ -69,6 +70,18 @@ public:
     // A particle effect at the position; false without the particle system or with 255 running.
     bool StartParticleEffect(const ParticleEffectSettings& effect, const float position[3]);
 
+    // ---- Fonts and the frame rate ---------------------------------------------------------------
+    // Registers the shipped font files of "fonts" and makes the frame-rate font of the game's face.
+    void LoadFonts();
+    // Takes the game's face off the font manager again and drops the frame-rate sprite.
+    void UnloadFonts();
+    // The frame-rate sprite is made by the render thread (nothing when there is one already).
+    void QueueFrameRateSprite();
+    void ReleaseFrameRateSprite();
+    // The frames per second in black at the top left, while the display is switched on (1).
+    void DrawFrameRate();
+    bool HasFrameRateSprite() const { return m_frameRateSprite != nullptr; }
+
     // ---- Display set-up ---------------------------------------------------------------------
     HRESULT InitializeDirect3D(int createDevice);
     HRESULT InitializeD3DDrawManager();
@@ -111,6 +124,8 @@ private:
     uint32_t m_garbageCollectionCounter = 0;
     int32_t m_modsEnabled = 0, m_startModsEnabled = 0;
     int32_t m_loadLanguageFolder = 0;
+    CSpriteWrapper* m_frameRateSprite = nullptr;   // one reference, written by the render thread
+    std::string m_privateFontFace;
 };
 
 // The global shell as the game's shell; null when there is none.

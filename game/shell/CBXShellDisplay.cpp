@@ -185,6 +185,7 @@ HRESULT CBXShell::OnDeviceReset()
     if (!manager->IsDeviceThread()) return CDrawManager::kDeviceStillLost;
     const HRESULT hr = manager->ValidateDevice();
     if (hr != S_OK) return hr;
+    QueueFrameRateSprite();
     RestoreResources();
     manager->OnDeviceReset();
     CDXSASOnDeviceReset();
@@ -195,11 +196,14 @@ void CBXShell::OnDeviceLost()
 {
     CDXSASOnDeviceLost();
     if (CDrawManager* manager = GetDrawManager()) manager->OnDeviceLost();
+    ReleaseFrameRateSprite();
     InvalidateResources();
 }
 
 void CBXShell::ShutdownGraphics()
 {
+    // The sprite belongs to the device that goes with the draw manager.
+    ReleaseFrameRateSprite();
     if (CDrawManager* manager = GetDrawManager()) {
         if (auto* game = dynamic_cast<CBXDrawManager*>(manager)) game->ReleaseInputLayouts();
         delete manager;   // stops the render thread first

@@ -37,8 +37,7 @@ public:
     }
     void OnDeviceLost() override { m_shell->OnDeviceLost(); }
     void OnDeviceReset() override { m_shell->OnDeviceReset(); }
-    // The frame-rate overlay is drawn by the window toolkit's text, which the program has not yet.
-    void DrawFrameRate() override {}
+    void DrawFrameRate() override { m_shell->DrawFrameRate(); }
 
 private:
     CBXShell* m_shell;

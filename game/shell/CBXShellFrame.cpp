@@ -11,6 +11,7 @@
 #include "engine/foundation/StringTableManager.h"
 #include "engine/foundation/TickCounter.h"
 #include "engine/render/CDrawManager.h"
+#include "engine/render/CFontManager.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/scene/CParticleEffectManager.h"
 #include "game/campaign/CampaignFlowServices.h"
@@ -30,6 +31,13 @@ void CBXShell::GameLoopInitialize()
     DebugMessage("***** Initializing Game *****");
     CTimeBlock block("GameLoopInitialize: ");
     GetUserDataFolder();
+    LoadFonts();
+    if (CDrawManager* manager = GetDrawManager()) {
+        if (CFontManager* fonts = manager->GetFontManager()) {
+            std::string name;
+            fonts->FindOrCreateFont(&name, "BankGothic Md BT", -12, false, false, true, false);
+        }
+    }
     InitTimers();
     GameInitialize();
     auto* saves = new SaveGameManager();

@@ -163,6 +163,7 @@ void CBXShell::GameInitialize()
     sound->BuildCatalogue(nullptr);
     if (m_modsEnabled) sound->BuildCatalogue(GetModsFolder());
 
+    QueueFrameRateSprite();
     CCandidateFileList::Create();
     LoadXMLData();
     LoadMapList(&GameMapList());
@@ -264,6 +265,7 @@ void CBXShell::GameUninitialize()
         SetPreferences(nullptr);
         delete prefs;
     }
+    UnloadFonts();
     ReleaseCandidateRegistries(1);
     DebugMessage("GameUninitialize end");
 }

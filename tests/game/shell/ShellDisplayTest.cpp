@@ -2,6 +2,8 @@
 // frame read back, and a lost device that comes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/CDrawManager.h"
+#include "engine/render/CResourceManager.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CBXShellDrawManagerHost.h"
 #include "platform/d3d9/D3D9.h"
@@ -17,6 +20,7 @@
 #include "platform/d3d9/D3DXGdi.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/shell/ShellStandIns.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -61,6 +65,51 @@ HRESULT RenderGameFrame()
 {
     SetGameRootNode();
     return GetDrawManager()->RenderFrame();
+}
+
+// The back buffer's pixels, row by row.
+std::vector<uint32_t> FramePixels(uint32_t* width)
+{
+    std::vector<uint32_t> pixels;
+    IDirect3DDevice9* device = GetDrawManager()->GetNativeDevice();
+    IDirect3DSurface9* target = nullptr;
+    if (device->GetRenderTarget(0, &target) != D3D_OK) return pixels;
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    *width = desc.Width;
+    IDirect3DSurface9* copy = nullptr;
+    if (device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr) == D3D_OK &&
+        device->GetRenderTargetData(target, copy) == D3D_OK) {
+        D3DLOCKED_RECT locked{};
+        if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            pixels.resize(size_t(desc.Width) * desc.Height);
+            for (uint32_t y = 0; y < desc.Height; ++y)
+                std::memcpy(&pixels[size_t(y) * desc.Width], static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch,
+                            desc.Width * 4);
+            copy->UnlockRect();
+        }
+    }
+    if (copy) copy->Release();
+    target->Release();
+    return pixels;
+}
+
+// The bounds of the pixels darker than the background (none: an empty rectangle).
+RECT DarkArea()
+{
+    uint32_t width = 0;
+    const std::vector<uint32_t> pixels = FramePixels(&width);
+    RECT area{INT32_MAX, INT32_MAX, -1, -1};
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if ((pixels[i] & 0xffu) >= 0x0au) continue;
+        const LONG x = LONG(i % width), y = LONG(i / width);
+        area.left = std::min(area.left, x);
+        area.top = std::min(area.top, y);
+        area.right = std::max(area.right, x + 1);
+        area.bottom = std::max(area.bottom, y + 1);
+    }
+    if (area.right < 0) area = RECT{0, 0, 0, 0};
+    return area;
 }
 
 uint32_t CentrePixel()
@@ -125,6 +174,46 @@ TEST(ShellDisplay, TheFrameIsTheBackgroundAndALostDeviceComesBack)
     EXPECT_EQ(RenderGameFrame(), D3D_OK);
     EXPECT_EQ(CentrePixel(), 0xff0a0a0au);
     TearDownWindow();
+}
+
+TEST(ShellDisplay, TheFrameRateIsWrittenInBlackAtTheTopLeftOnlyWhenSwitchedOn)
+{
+    Shell();   // in the installation folder
+    fs::create_directories("fonts");
+    fs::copy_file(bxtest::contentDir() / "fonts" / "lithogrb.ttf", "fonts/lithogrb.ttf", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(CreateResourceManager(), S_OK);
+    Shell().m_fullscreen = 0;
+    Shell().m_width = 640;
+    Shell().m_height = 480;
+    Shell().m_multisample = 0;
+    ASSERT_EQ(Shell().InitializeShellWindow(nullptr, SW_SHOW), 0);
+    Shell().LoadFonts();
+    Shell().QueueFrameRateSprite();
+    // The frame is not cleared between passes (only the toolkit's windows paint it): off first.
+    for (int32_t display : {0, 2, 1}) {
+        Shell().m_frameRateDisplay = display;
+        for (int frame = 0; frame < 3; ++frame) {
+            GetDrawManager()->ExecuteTaskPass();
+            ASSERT_EQ(RenderGameFrame(), D3D_OK);
+        }
+        EXPECT_TRUE(Shell().HasFrameRateSprite());
+        const RECT dark = DarkArea();
+        if (display == 1) {
+            EXPECT_GE(dark.left, 0);
+            EXPECT_GE(dark.top, 70);
+            EXPECT_LE(dark.right, 200);
+            EXPECT_LE(dark.bottom, 150);
+            EXPECT_GT(dark.right - dark.left, 10) << "no figures drawn";
+        } else {
+            EXPECT_EQ(dark.right, 0) << "display value " << display;
+        }
+    }
+    // A lost device drops the sprite (the reset queues a new one).
+    Shell().OnDeviceLost();
+    EXPECT_FALSE(Shell().HasFrameRateSprite());
+    Shell().UnloadFonts();
+    TearDownWindow();
+    fs::remove_all("fonts");
 }
 
 TEST(ShellDisplay, AWindowAsLargeAsTheMonitorIsBorderless)
