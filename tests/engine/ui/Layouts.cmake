@@ -1,0 +1,6 @@
+# Screens from layouts: the loader, its expressions and re-layout.
+bx_add_test(NAME test_ui_layouts
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LayoutLoaderTest.cpp
+  LIBS engine_ui engine_render engine_scene LABELS unit)
+bx_add_fuzz(NAME fuzz_ui_layouts SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LayoutFuzz.cpp
+  LIBS engine_ui engine_render engine_scene CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/layouts)
