@@ -11,11 +11,11 @@
 #include "engine/render/CResourceManager.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/render/CVertexBufferWrapper.h"
-#include "engine/ui/CKVObjectDef.h"
 #include "engine/render/PixelFormatUtility.h"
 #include "engine/render/ResourceTasks.h"
 #include "engine/ui/CMWinNode.h"
 #include "engine/ui/CTextureStateData.h"
+#include "engine/ui/UiObjectRecord.h"
 
 namespace {
 
@@ -113,31 +113,23 @@ std::string CTexturePainter::ResolveImageName(const char* name)
     return m_resolvedName;
 }
 
-void CTexturePainter::SetupFromObjectDef(const CKVObjectDef* definition, uint32_t* mask)
+void CTexturePainter::CreateStateTextures(const UiObjectRecord* record, uint32_t* mask)
 {
-    if (!definition) return;
-    const KVImageLayout layout = definition->GetImageLayout();
-    for (int i = 0; i < 10; ++i) m_layout.values[i] = layout.values[i];
-    m_layout.rotation = layout.rotation;
-    m_layout.extra = layout.extra;
+    if (!record) return;
     uint32_t bits = mask ? *mask : 0;
     // White with the state's opacity in the alpha byte.
-    auto white = [](uint32_t alpha) { return ((alpha & 0xFFu) << 24) | 0x00FFFFFFu; };
+    auto white = [](int32_t alpha) { return ((static_cast<uint32_t>(alpha) & 0xFFu) << 24) | 0x00FFFFFFu; };
     for (uint32_t state = 1; state <= 4; ++state) {
-        const std::string name = definition->GetStateImageName(state);
-        if (name.empty()) continue;
-        const uint32_t alpha = definition->GetStateAlpha(state);
-        if (alpha == 0) continue;
+        const std::string& name = record->GetStateImagePath(state);
+        const int32_t alpha = record->GetStateAlphaValue(state);
+        if (name.empty() || alpha == 0) continue;
         bits |= 1u << (state - 1);
         CreateStateTexture(name.c_str(), state, white(alpha));
     }
-    const uint32_t extra = definition->GetExtraStateCount();
-    if (extra > 0) {
+    for (const auto& [state, name] : record->images) {
+        if (state < 6 || name.empty()) continue;
         bits |= 0x10u;
-        for (uint32_t state = 6; state < 6 + extra; ++state) {
-            const std::string name = definition->GetStateImageName(state);
-            if (!name.empty()) CreateStateTexture(name.c_str(), state, white(definition->GetStateAlpha(state)));
-        }
+        CreateStateTexture(name.c_str(), state, white(record->GetStateAlphaValue(state)));
     }
     if (mask) *mask = bits;
     m_stateMask = bits;

@@ -15,7 +15,7 @@ class CTextureWrapper;
 class CVertexBufferWrapper;
 class CIndexBufferWrapper;
 class CMWinNode;
-class CKVObjectDef;
+struct UiObjectRecord;
 
 class CTexturePainter : public CCoreRefCount {
 public:
@@ -36,10 +36,11 @@ public:
     void SetAlphaHitTest(int on) { m_alphaHitTest = on; }
     void SetImageLayout(const ImageLayout& layout) { m_layout = layout; }
 
-    // Takes the definition's image layout and a texture for each state with a picture and an
-    // opacity (extra states whatever their opacity); the states' bits (0x1..0x8, 0x10 for extra
-    // states) are or-ed into *mask, which becomes the state mask. A null definition does nothing.
-    void SetupFromObjectDef(const CKVObjectDef* definition, uint32_t* mask);
+    // A texture for each of the record's states 1-4 with a picture and an opacity, and for each
+    // extra picture (states 6 up) whatever its opacity, white with the opacity as alpha; the
+    // states' bits (0x1..0x8, 0x10 for extra states) are or-ed into *mask, which becomes the
+    // state mask. A null record does nothing.
+    void CreateStateTextures(const UiObjectRecord* record, uint32_t* mask);
     uint32_t GetStateMask() const { return m_stateMask; }
     const ImageLayout& GetImageLayout() const { return m_layout; }
     HRESULT CreateStateTexture(const char* imageName, uint32_t state, uint32_t colour);

@@ -192,7 +192,14 @@ void CLoadTexturePack::Execute()
 
 void CLoadTexturePack::OnComplete()
 {
+    std::lock_guard<std::mutex> guard(m_notifyLock);
     if (m_notify) m_notify->SetPackLoaded(1);
+}
+
+void CLoadTexturePack::DetachNotify()
+{
+    std::lock_guard<std::mutex> guard(m_notifyLock);
+    m_notify = nullptr;
 }
 
 CCreateSpriteTask::CCreateSpriteTask(const char* name, CSpriteWrapper** result)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "engine/render/CDrawManagerTask.h"
@@ -75,10 +76,13 @@ public:
     void Execute() override;
     void OnComplete() override;
     const std::string& GetPackName() const { return m_pack; }
+    // The window is going away: its completion is no longer told to it.
+    void DetachNotify();
 
 private:
     std::string m_pack;
-    MWin* m_notify;   // no reference
+    std::mutex m_notifyLock;   // completion runs on the render thread
+    MWin* m_notify;            // no reference
 };
 
 class CCreateSpriteTask : public CDrawManagerTask {

@@ -16,6 +16,7 @@
 #include "engine/ui/CKVObjectDef.h"
 #include "engine/ui/KVObjectDefLoader.h"
 #include "engine/ui/LayoutExpressions.h"
+#include "engine/ui/classEditFieldWin.h"
 
 namespace {
 
@@ -322,6 +323,12 @@ UiObjectRecordListPtr AcquireLayoutRecords(const char* name)
     UiObjectRecordListPtr shared = list;
     cache.emplace(name, shared);
     return shared;
+}
+
+void LoadWindowLayout(const char* name, classEditFieldWin* window)
+{
+    UiObjectRecordListPtr records = AcquireLayoutRecords(name);
+    if (records && window) window->SetLayoutRecords(std::move(records));
 }
 
 void BuildLayoutRecords(CKVObjectDef* root, const std::string& path, UiObjectRecordList& out)

@@ -17,6 +17,7 @@
 #include "engine/ui/CKVObjectDef.h"
 #include "engine/ui/CMWinNode.h"
 #include "engine/ui/KVObjectDefLoader.h"
+#include "engine/ui/WindowLayoutLoader.h"
 #include "tests/engine/render/ResourceFixture.h"
 
 namespace {
@@ -205,7 +206,7 @@ TEST_F(TexturePainterTest, SetUpFromTheDefinitionsStatesAndTiling)
     // Normal at 40 %, pressed without opacity of its own (100 %), hover at the marker 50, no
     // disabled event (the normal picture with the normal opacity), two pictured custom events.
     std::istringstream text(
-        "OBJECT\nOBJID B\nROTATION 90\n"
+        "OBJECT\nOBJID B\nEXPANDEDW 64\nEXPANDEDH 32\n"
         "EVENT Mouse away\nIMAGEFILE Gfx/UI/Button.png\nALPHAVALUE1 40\nTILESTARTX 2\nTILEENDX 9\nTILEY\n!EVENT\n"
         "EVENT Mouse down\nIMAGEFILE Gfx/UI/Button.png\n!EVENT\n"
         "EVENT Mouse over\nIMAGEFILE Gfx/UI/Button.png\nALPHAVALUE1 50\n!EVENT\n"
@@ -220,14 +221,21 @@ TEST_F(TexturePainterTest, SetUpFromTheDefinitionsStatesAndTiling)
     EXPECT_EQ(def->GetStateAlpha(4), 102u);
     EXPECT_EQ(def->GetExtraStateCount(), 2u);
 
+    // The layout record carries the pictures with their opacities and the slicing.
+    UiObjectRecordList records;
+    BuildLayoutRecords(def.get(), "Layout.ini", records);
+    ASSERT_EQ(records.size(), 1u);
+    const UiObjectRecord& record = records[0];
+    EXPECT_EQ(record.tileStartX, 2);
+    EXPECT_EQ(record.tileEndX, 9);
+    EXPECT_EQ(record.sliceX, 1);
+    EXPECT_EQ(record.tileY, 1);
+
     painter_->SetDrawRect(RECT{0, 0, 64, 32});
     uint32_t mask = 0x100;   // the caller's own bit stays
-    painter_->SetupFromObjectDef(def.get(), &mask);
+    painter_->CreateStateTextures(&record, &mask);
     EXPECT_EQ(mask, 0x100u | 0x1u | 0x2u | 0x8u | 0x10u);
     EXPECT_EQ(painter_->GetStateMask(), mask);
-    const int32_t expected[10] = {2, 0, 9, 0, 1, 0, 0, 1, 0, 0};
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(painter_->GetImageLayout().values[i], expected[i]) << i;
-    EXPECT_NEAR(painter_->GetImageLayout().rotation, 1.5707963f, 1e-6f);
     for (int i = 0; i < 3; ++i) manager_->ExecuteTaskPass();
     struct Case {
         uint32_t state;
@@ -243,7 +251,7 @@ TEST_F(TexturePainterTest, SetUpFromTheDefinitionsStatesAndTiling)
         painter_->SetState(c.state);
         EXPECT_EQ(painter_->GetColour(), c.colour) << c.state;
     }
-    painter_->SetupFromObjectDef(nullptr, &mask);   // nothing to take
+    painter_->CreateStateTextures(nullptr, &mask);   // nothing to take
     EXPECT_EQ(painter_->GetStateMask(), mask);
 }
 

@@ -4,3 +4,7 @@ bx_add_test(NAME test_ui_layouts
   LIBS engine_ui engine_render engine_scene LABELS unit)
 bx_add_fuzz(NAME fuzz_ui_layouts SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LayoutFuzz.cpp
   LIBS engine_ui engine_render engine_scene CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/layouts)
+# The general window built from layouts, its controls and the control factory.
+bx_add_test(NAME test_ui_general_window
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GeneralWindowTest.cpp
+  LIBS engine_ui engine_render engine_scene LABELS unit)
