@@ -1,5 +1,5 @@
-// Fuzz target: package.ini bytes through the parser into layout records, and the records laid
-// out again onto a window tree built from them by name.
+// Fuzz target: package.ini bytes through the parser into layout records, the controls of a
+// general window made from them, shown, laid out again and hidden.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "engine/ui/CKVObjectDef.h"
+#include "engine/ui/ControlFactory.h"
 #include "engine/ui/IWindowHost.h"
 #include "engine/ui/KVObjectDefLoader.h"
 #include "engine/ui/LayoutExpressions.h"
 #include "engine/ui/MWin.h"
 #include "engine/ui/WindowLayoutLoader.h"
+#include "engine/ui/classEditFieldWin.h"
 
 namespace {
 
@@ -37,21 +39,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BuildLayoutRecords(root.get(), size % 2 ? "/nonexistent-fuzz/layout.ini" : "/nonexistent-fuzz/layout.kvpack", records);
     if (records.empty()) return 0;
 
-    // One window per record under the window named by its parent, as a screen builds them.
-    auto* top = new MWin(nullptr);
-    std::vector<MWin*> made;
-    for (const UiObjectRecord& record : records) {
-        MWin* parent = top->FindByName(record.parentId.c_str());
-        if (!parent) parent = top;
-        auto* window = new MWin(parent);
-        window->SetName(record.objId.c_str());
-        window->SetPosition(static_cast<int16_t>(record.left), static_cast<int16_t>(record.top));
-        window->SetSize(static_cast<int16_t>(record.width), static_cast<int16_t>(record.height));
-        made.push_back(window);
-        (void)record.GetStateImagePath(1);
+    static bool registered = false;
+    if (!registered) {
+        RegisterUserType("TickerWnd", [](MWin* parent, MemManager*, uint16_t id) -> MWin* {
+            auto* window = new MWin(parent);
+            window->SetId(id);
+            return window;
+        });
+        RegisterUserType("NoMaker", nullptr);
+        registered = true;
     }
-    ApplyRecordsByName(records, top);
-    for (auto it = made.rbegin(); it != made.rend(); ++it) delete *it;
-    delete top;
+    auto* screen = new classEditFieldWin(nullptr);
+    for (size_t i = 0; i < records.size() && i < 8; ++i) screen->SetControlName(records[i].objId.c_str(), static_cast<int32_t>(i * 3));
+    screen->SetUsesLayout(1);
+    screen->SetLayoutRecords(std::make_shared<const UiObjectRecordList>(std::move(records)));
+    screen->CreateControls();
+    screen->Show();
+    screen->ApplyRecordsByName(*screen->GetLayoutRecords(), screen);
+    for (int32_t i = 0; i < 26; ++i) {
+        screen->SetControlText(i, "x");
+        screen->SetControlChecked(i, i & 1);
+        screen->SetControlVisible(i, i & 1, i & 2);
+    }
+    screen->Hide(1);
+    delete screen;
     return 0;
 }
