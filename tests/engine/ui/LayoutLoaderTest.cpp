@@ -149,6 +149,18 @@ TEST_F(LayoutLoaderTest, SamplePackRecords)
     EXPECT_EQ(Find(*list, "CandidateView")->width, 100);
     EXPECT_EQ(Find(*list, "CandidateView")->height, 125);
     EXPECT_EQ(Find(*list, "OkButton")->top, 540);
+    // Every object of the pack is sized once its expressions ran, but the picture box and the
+    // slide show, which have pictures only in their numbered events and no EXPANDEDW/H; its one
+    // object without OBJID is reported as such.
+    std::istringstream log(Log());
+    int sizeLines = 0;
+    for (std::string line; std::getline(log, line);) {
+        if (line.find("wrong size after parsing scripts") == std::string::npos) continue;
+        ++sizeLines;
+        EXPECT_TRUE(line.find("OBJID Portrait ") != std::string::npos || line.find("OBJID Slides ") != std::string::npos) << line;
+    }
+    EXPECT_EQ(sizeLines, 2);
+    EXPECT_NE(Log().find("Object of type without OBJID found"), std::string::npos);
 }
 
 TEST_F(LayoutLoaderTest, CachedByNameWithoutRegardToCase)

@@ -8,3 +8,6 @@ bx_add_fuzz(NAME fuzz_ui_layouts SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LayoutFuzz.
 bx_add_test(NAME test_ui_general_window
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GeneralWindowTest.cpp
   LIBS engine_ui engine_render engine_scene LABELS unit)
+bx_add_test(NAME test_ui_picture_frames
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PictureFrameTest.cpp
+  LIBS engine_ui engine_render engine_scene LABELS unit gl)
