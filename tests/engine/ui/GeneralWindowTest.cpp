@@ -480,3 +480,36 @@ TEST_F(GeneralWindowTest, PictureFramesAndLayoutNames)
 }
 
 }   // namespace
+
+namespace {
+
+// Records handed over directly: start-hidden controls, owned copies, nested first shows.
+TEST_F(GeneralWindowTest, RecordsHandedOverDirectly)
+{
+    auto records = std::make_shared<UiObjectRecordList>(2);
+    (*records)[0].objId = "Shown";
+    (*records)[0].type = 17;
+    (*records)[0].width = (*records)[0].height = 10;
+    (*records)[1] = (*records)[0];
+    (*records)[1].objId = "Hidden";
+    (*records)[1].flags = UiObjectRecord::kStartHidden;
+    auto* screen = new TestScreen(root_, "Direct.ini");
+    EXPECT_EQ(screen->CreateControls(), 0u);                   // no records yet
+    screen->SetOwnsRecords(1);
+    EXPECT_EQ(screen->SetLayoutRecords(records), 2u);
+    EXPECT_NE(screen->GetLayoutRecords(), records.get());       // its own copy
+    EXPECT_EQ(screen->CreateControls(), 2u);
+    EXPECT_FALSE(screen->FindByName("Shown")->GetFlags() & MWinFlag::Hidden);
+    EXPECT_TRUE(screen->FindByName("Hidden")->GetFlags() & MWinFlag::Hidden);
+
+    // A general window nested in another has its first show reset with it.
+    auto* nested = new TestScreen(screen, "Direct.ini");
+    nested->SetLayoutRecords(records);
+    nested->Show();
+    EXPECT_EQ(nested->firstShows, 1);
+    screen->ResetFirstShow(1);
+    EXPECT_EQ(nested->IsFirstShowPending(), 1);
+    delete screen;                                              // with its controls and the nested window
+}
+
+}   // namespace
