@@ -799,3 +799,42 @@ void MWin::MovePainter()
     m_coordinatesTask->AddRef();
     manager->QueueTask(m_coordinatesTask);
 }
+
+// ---- control states ----
+
+void MWin::SetChecked(int32_t on)
+{
+    if (on)
+        m_flags |= MWinFlag::Checked;
+    else
+        m_flags &= ~MWinFlag::Checked;
+    SetNodeState(on ? 2 : 1);
+}
+
+void MWin::SetLatched(int32_t on)
+{
+    if (on)
+        m_flags |= MWinFlag::Latched;
+    else
+        m_flags &= ~MWinFlag::Latched;
+    SetNodeState(on ? 2 : 1);
+    Redraw();
+}
+
+void MWin::SetHoverHighlight(int32_t on)
+{
+    if (on)
+        m_flags |= MWinFlag::HoverHighlight;
+    else
+        m_flags &= ~MWinFlag::HoverHighlight;
+}
+
+void MWin::SetReadOnly(int32_t on)
+{
+    if (on)
+        m_flags |= MWinFlag::ReadOnly;
+    else
+        m_flags &= ~MWinFlag::ReadOnly;
+    m_dirty = 1;
+    Redraw();
+}

@@ -87,6 +87,7 @@ constexpr uint32_t MouseOver = 0x10000;
 constexpr uint32_t HoverHighlight = 0x400000;
 constexpr uint32_t Latched = 0x4000000;
 constexpr uint32_t Checked = 0x10000000;
+constexpr uint32_t ReadOnly = 0x100000;
 constexpr uint32_t TextOutline = 0x20000000;
 }   // namespace MWinFlag
 
@@ -128,6 +129,12 @@ public:
     // above earlier ones; nothing for a closed or hidden window.
     virtual void BuildDrawTree(CDrawManagerNode* parentNode);
     virtual void SetNodeState(uint32_t state);
+    // Check boxes, latched buttons, hover highlight and read-only fields: a flag each; the first
+    // two also show the pressed (2) or normal (1) look.
+    void SetChecked(int32_t on);
+    void SetLatched(int32_t on);
+    void SetHoverHighlight(int32_t on);
+    void SetReadOnly(int32_t on);
     virtual uint32_t GetTextFormat() { return m_textFormat; }
     virtual int32_t HitTest(int32_t x, int32_t y);
     virtual void UpdateBounds();
@@ -284,6 +291,9 @@ public:
     static void SendToList(MWinList* list, uint32_t codeWord, WPARAM first, LPARAM second);
 
 protected:
+    // Hands the window's look to its new node: the painter's picture, the text with the font,
+    // the rectangle of GetScreenRect, the format and the colours. Controls add to it.
+    virtual void FillNode();
     std::vector<MWin*> SnapshotChildren();
     bool IsSelfOrAncestorOf(const MWin* window) const;
     // Gives the painter the screen rectangle, now or through a retrying task.

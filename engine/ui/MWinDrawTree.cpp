@@ -30,16 +30,20 @@ void MWin::BuildDrawTree(CDrawManagerNode* parentNode)
     if (!drawNode) return;
     drawNode->AddRef();
     parentNode->AddChild(drawNode);
-    if (m_dirty) {
-        if (!m_painter) m_dirty = 0;
-        else if (SUCCEEDED(m_painter->UpdateNode(m_node))) m_dirty = 0;
-        m_node->SetText(m_text.c_str());
-        m_node->SetDrawRoot(FindDrawRoot());
-        m_node->SetDrawState(m_fontName.c_str(), &m_screenRect, m_textFormat, m_textColor, m_shadowOffset,
-                             m_shadowColor, HasTextOutline(), 0, 0, 0, 0);
-    }
+    if (m_dirty) FillNode();
     for (MWin* child : SnapshotChildren()) child->BuildDrawTree(drawNode);
     drawNode->Release();
+}
+
+void MWin::FillNode()
+{
+    if (!m_painter) m_dirty = 0;
+    else if (SUCCEEDED(m_painter->UpdateNode(m_node))) m_dirty = 0;
+    m_node->SetText(m_text.c_str());
+    m_node->SetDrawRoot(FindDrawRoot());
+    const RECT rect = GetScreenRect();
+    m_node->SetDrawState(m_fontName.c_str(), &rect, m_textFormat, m_textColor, m_shadowOffset, m_shadowColor,
+                         HasTextOutline(), 0, 0, 0, 0);
 }
 
 void MWin::CreateDrawRoot()

@@ -20,6 +20,7 @@ struct Delivered {
     uint32_t low;    // low 16 bits of the word
     WPARAM first;
     POINT point;
+    LPARAM second = 0;
 };
 
 // Every delivered message is recorded; a window answers 1 to the codes it was told to handle.
@@ -53,7 +54,7 @@ inline int32_t RecordingCallback(MWin* window, uint32_t codeWord, WPARAM first, 
 {
     MessageLog& log = MessageLog::Get();
     const uint32_t code = codeWord >> 16;
-    log.messages.push_back({window, code, codeWord & 0xFFFF, first, MWinMsg::UnpackPoint(second)});
+    log.messages.push_back({window, code, codeWord & 0xFFFF, first, MWinMsg::UnpackPoint(second), second});
     if (log.onMessage) log.onMessage(window, code);
     auto it = log.handles.find(window);
     return it != log.handles.end() && it->second.count(code) ? 1 : 0;
