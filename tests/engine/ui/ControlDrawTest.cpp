@@ -1,0 +1,91 @@
+// Controls drawn offscreen and read back: each control's looks in its states.
+#include "tests/engine/ui/WindowDrawFixture.h"
+
+#include "engine/ui/PushButton.h"
+#include "engine/ui/Slider.h"
+
+namespace bxtest {
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
+
+class ControlDrawTest : public WindowDrawTest {
+protected:
+    // Draws until the pictures have loaded and the tiles are built (a few frames at most).
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i) DrawWindows();
+    }
+    CTexturePainter* States(MWin* window, std::initializer_list<const char*> pictures)
+    {
+        auto* painter = new CTexturePainter;
+        window->SetPainter(painter);
+        uint32_t state = 1;
+        for (const char* picture : pictures) EXPECT_EQ(painter->CreateStateTexture(PicturePath(picture).c_str(), state++, 0), S_OK);
+        return painter;
+    }
+};
+
+TEST_F(ControlDrawTest, ButtonLooksNormalHoverPressedDisabled)
+{
+    MWin* root = Window(nullptr, 0, 0, kWidth, kHeight);
+    auto* button = new PushButton(root, 3);
+    button->SetPosition(20, 20);
+    button->SetSize(40, 20);
+    States(button, {"red", "green", "blue", "yellow"});
+    button->SetStateMask(0xE);
+    button->SetHoverHighlight(1);
+    const struct {
+        const char* what;
+        uint32_t code;
+        uint32_t colour;
+    } steps[] = {
+        {"normal", 0, kRed},
+        {"hover", MWinMsg::Enter, kBlue},
+        {"pressed", MWinMsg::LeftDown, kGreen},
+        {"released over it", MWinMsg::LeftUp, kRed},
+        {"left", MWinMsg::Leave, kRed},
+    };
+    for (const auto& s : steps) {
+        if (s.code) MWin::SendMessage(button, MWinMsg::Word(s.code), 0, MWinMsg::PackPoint(5, 5));
+        Settle();
+        EXPECT_EQ(At(40, 30), s.colour) << s.what;
+        EXPECT_EQ(At(19, 30), 0u) << s.what;
+    }
+    button->SetDisabled(1, 1);
+    Settle();
+    EXPECT_EQ(At(40, 30), kYellow);
+}
+
+TEST_F(ControlDrawTest, SliderFillAndThumbAtAValue)
+{
+    MWin* root = Window(nullptr, 0, 0, kWidth, kHeight);
+    auto* slider = new Slider(root, 4);
+    slider->SetPosition(10, 60);
+    slider->SetSize(100, 20);
+    States(slider, {"blue", "green"});
+    auto* thumb = new CTexturePainter;
+    EXPECT_EQ(thumb->CreateStateTexture(PicturePath("red").c_str(), 1, 0), S_OK);
+    slider->SetThumbPainter(thumb);
+    slider->SetThumbRect(RECT{0, 0, 10, 20});
+    slider->SetThumbLength(10, 0);
+    slider->SetRange(100, 0);
+    slider->SetValue(50);   // fill 50 pixels, thumb at 50 x 90 / 100 = 45
+    Settle();
+    EXPECT_EQ(At(12, 70), kGreen);   // the fill: screen 10..59, under the thumb from 55
+    EXPECT_EQ(At(54, 70), kGreen);
+    EXPECT_EQ(At(55, 70), kRed);     // the thumb: screen 55..64
+    EXPECT_EQ(At(64, 70), kRed);
+    EXPECT_EQ(At(65, 70), kBlue);
+    EXPECT_EQ(At(109, 70), kBlue);
+    EXPECT_EQ(At(110, 70), 0u);
+
+    slider->SetValue(0);   // no fill, thumb at the start
+    Settle();
+    EXPECT_EQ(At(12, 70), kRed);
+    EXPECT_EQ(At(40, 70), kBlue);
+    EXPECT_EQ(At(70, 70), kBlue);
+}
+
+}   // namespace
+}   // namespace bxtest
