@@ -1,7 +1,9 @@
 // Controls drawn offscreen and read back: each control's looks in its states.
 #include "tests/engine/ui/WindowDrawFixture.h"
 
+#include "engine/ui/CDial.h"
 #include "engine/ui/PushButton.h"
+#include "engine/ui/StaticText.h"
 #include "engine/ui/Slider.h"
 
 namespace bxtest {
@@ -85,6 +87,41 @@ TEST_F(ControlDrawTest, SliderFillAndThumbAtAValue)
     EXPECT_EQ(At(12, 70), kRed);
     EXPECT_EQ(At(40, 70), kBlue);
     EXPECT_EQ(At(70, 70), kBlue);
+}
+
+TEST_F(ControlDrawTest, DialNeedleAtNinetyDegrees)
+{
+    MWin* root = Window(nullptr, 0, 0, kWidth, kHeight);
+    auto* dial = new CDial(root);
+    dial->SetPosition(40, 20);
+    dial->SetSize(40, 40);   // centre (60, 40), radius 20
+    dial->SetPointerColor(0xFFFFFF00u);
+    dial->SetAngleDegrees(90);
+    Settle();
+    EXPECT_EQ(At(75, 40), kYellow);   // towards the tip at (80, 40)
+    EXPECT_EQ(At(55, 40), kYellow);   // the short tail
+    EXPECT_EQ(At(60, 28), 0u);        // nothing where 0 degrees would point
+    dial->SetInactive(1);
+    Settle();
+    EXPECT_EQ(At(75, 40), 0u);
+}
+
+TEST_F(ControlDrawTest, LabelWrapsOnlyWhenTheWrappedTextFits)
+{
+    const std::string font = Font(-12);
+    MWin* root = Window(nullptr, 0, 0, kWidth, kHeight);
+    auto* label = new StaticText(root, nullptr, 1, 0);
+    label->SetFontName(font.c_str());
+    label->SetTextFormat(0x10);
+    label->SetText("one two three four five");
+    const struct {
+        int16_t height;
+        bool wrapped;
+    } cases[] = {{200, true}, {14, false}};
+    for (const auto& c : cases) {
+        label->SetSize(50, c.height);
+        EXPECT_EQ(label->MakeDisplayText().find('\n') != std::string::npos, c.wrapped) << c.height;
+    }
 }
 
 }   // namespace

@@ -62,7 +62,7 @@ public:
         Mouse(MWinMsg::MouseMove, x, y);
     }
     void Move(int32_t x, int32_t y) { Mouse(MWinMsg::MouseMove, x, y); }
-    LRESULT Wheel(int32_t notches, int32_t x, int32_t y)
+    LRESULT TurnWheel(int32_t notches, int32_t x, int32_t y)
     {
         const auto delta = static_cast<uint16_t>(static_cast<int16_t>(notches * 120));
         return Mouse(MWinMsg::Wheel, x, y, static_cast<WPARAM>(delta) << 16);

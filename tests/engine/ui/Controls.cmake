@@ -2,6 +2,7 @@
 # list and combo boxes, spinners, dials and charts, driven through the router.
 bx_add_test(NAME test_ui_controls
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PushButtonTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SliderTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/SmallControlsTest.cpp
   LIBS engine_ui engine_render engine_scene LABELS unit)
 bx_add_test(NAME test_ui_control_looks
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ControlDrawTest.cpp

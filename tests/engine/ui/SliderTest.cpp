@@ -99,14 +99,14 @@ TEST_F(Sliders, InputMovesAnAutoMoveSliderAndOnlyReportsOtherwise)
              t.Key(MWinKey::Right);
          },
          {{0x8023, 9, 0x8029, 0}}, 0},
-        {"the wheel always moves", false, [](Sliders& t) { t.Wheel(2, 200, 160); }, {{0x8023, 9, 0x8034, 2}}, 2},
-        {"the wheel at the end reports nothing", true, [](Sliders& t) { t.Wheel(-1, 200, 160); }, {}, 0},
+        {"the wheel always moves", false, [](Sliders& t) { t.TurnWheel(2, 200, 160); }, {{0x8023, 9, 0x8034, 2}}, 2},
+        {"the wheel at the end reports nothing", true, [](Sliders& t) { t.TurnWheel(-1, 200, 160); }, {}, 0},
         {"a progress bar swallows everything", true,
          [](Sliders& t) {
              t.slider->SetFlags(Slider::kInputIgnored);
              t.slider->ShowThumb(0);
              t.Click(200, 160);
-             t.Wheel(2, 200, 160);
+             t.TurnWheel(2, 200, 160);
              EXPECT_EQ(t.slider->HandleEvent(Word(MWinMsg::Wheel), 240u << 16, 0), 1);
          },
          {}, 0},
@@ -224,15 +224,15 @@ TEST_F(ControlFixture, ScrollBarArrowsWheelAndRelay)
         {"down arrow, auto-move", true, [](ControlFixture& t) { t.Click(410, 315); }, {{0x8023, 4, 0x8025, 6}}, 6},
         {"up arrow, auto-move", true, [](ControlFixture& t) { t.Click(410, 125); }, {{0x8023, 4, 0x8024, 4}}, 4},
         {"down arrow reports only", false, [](ControlFixture& t) { t.Click(410, 315); }, {{0x8023, 4, 0x8025, 5}}, 5},
-        {"wheel up over an arrow moves up", false, [](ControlFixture& t) { t.Wheel(1, 410, 315); },
+        {"wheel up over an arrow moves up", false, [](ControlFixture& t) { t.TurnWheel(1, 410, 315); },
          {{0x8023, 4, 0x8034, 4}}, 4},
-        {"wheel down over the slider", false, [](ControlFixture& t) { t.Wheel(-2, 410, 200); },
+        {"wheel down over the slider", false, [](ControlFixture& t) { t.TurnWheel(-2, 410, 200); },
          {{0x8023, 4, 0x8034, 7}}, 7},
         {"ignoring input", true,
          [](ControlFixture& t) {
              t.screen->FindById(4)->SetFlags(Slider::kInputIgnored);
              t.Click(410, 315);
-             t.Wheel(1, 410, 315);
+             t.TurnWheel(1, 410, 315);
          },
          {}, 5},
     };
