@@ -2,6 +2,7 @@
 #include "tests/engine/ui/WindowDrawFixture.h"
 
 #include "engine/ui/CDial.h"
+#include "engine/ui/EntryField.h"
 #include "engine/ui/PushButton.h"
 #include "engine/ui/StaticText.h"
 #include "engine/ui/Slider.h"
@@ -122,6 +123,47 @@ TEST_F(ControlDrawTest, LabelWrapsOnlyWhenTheWrappedTextFits)
         label->SetSize(50, c.height);
         EXPECT_EQ(label->MakeDisplayText().find('\n') != std::string::npos, c.wrapped) << c.height;
     }
+}
+
+TEST_F(ControlDrawTest, EntryCaretAndSelectionHighlight)
+{
+    const std::string font = Font(-12);
+    MWin* root = Window(nullptr, 0, 0, kWidth, kHeight);
+    root->CreateDrawRoot();
+    auto* field = new EntryField(root, nullptr, 77);
+    field->SetPosition(10, 10);
+    field->SetSize(100, 20);
+    field->SetFontName(font.c_str());
+    field->SetTextFormat(0x24);
+    field->SetTextColor(0xFFFFFFFFu);
+    field->SetHighlightColor(0xFF00FF00u);
+    field->SetText("abc");
+    MWin::SetFocus(field);
+    MWin::SendMessage(field, MWinMsg::Word(MWinMsg::KeyDown), MWinKey::End, 0);
+    Settle();
+    const RECT box{10, 10, 110, 30};
+    auto white = [](uint32_t p) { return (p & 0xFF) > 0x80 && ((p >> 16) & 0xFF) > 0x80; };
+    EXPECT_GT(Count(box, white), 10);
+    // The caret mark stands right of the text: lit columns beyond the measured "abc".
+    RECT measured = field->GetScreenRect();
+    manager_->GetFontManager()->CalcTextRect(font.c_str(), "abc", &measured, 0x24, false, nullptr);
+    EXPECT_GT(Count(RECT{measured.right, 10, measured.right + 6, 30}, [](uint32_t p) { return p != 0; }), 3);
+    EXPECT_EQ(Count(box, [](uint32_t p) { return p == kGreen; }), 0);
+
+    MWin::SendMessage(field, MWinMsg::Word(MWinMsg::LeftDoubleClick), 0, 0);
+    Settle();
+    EXPECT_GT(Count(box, [](uint32_t p) { return p == kGreen; }), 1000);   // the highlight under the text
+    EXPECT_GT(Count(box, white), 10);
+
+    // A long text keeps the caret in view: the shown part ends at the caret and fits the box.
+    MWin::SendMessage(field, MWinMsg::Word(MWinMsg::KeyDown), MWinKey::End, 0);
+    for (int i = 0; i < 200; ++i) MWin::SendMessage(field, MWinMsg::Word(MWinMsg::Character), 'a' + i % 26, 0);
+    const std::string shown = field->MakeDisplayText();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), '|');
+    EXPECT_LT(shown.size(), 60u);
+    MWin::SendMessage(field, MWinMsg::Word(MWinMsg::KeyDown), MWinKey::Home, 0);
+    EXPECT_EQ(field->MakeDisplayText().front(), '|');
 }
 
 }   // namespace
