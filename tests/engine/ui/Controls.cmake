@@ -4,6 +4,7 @@ bx_add_test(NAME test_ui_controls
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PushButtonTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SliderTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/SmallControlsTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/EntryFieldTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ListBoxTest.cpp
   LIBS engine_ui engine_render engine_scene LABELS unit)
 bx_add_test(NAME test_ui_control_looks
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ControlDrawTest.cpp
