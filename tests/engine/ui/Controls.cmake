@@ -5,6 +5,7 @@ bx_add_test(NAME test_ui_controls
           ${CMAKE_CURRENT_SOURCE_DIR}/SmallControlsTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/EntryFieldTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/ListBoxTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ComboBoxTest.cpp
   LIBS engine_ui engine_render engine_scene LABELS unit)
 bx_add_test(NAME test_ui_control_looks
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ControlDrawTest.cpp
