@@ -8,5 +8,5 @@ bx_add_test(NAME test_ui_controls
           ${CMAKE_CURRENT_SOURCE_DIR}/ComboBoxTest.cpp
   LIBS engine_ui engine_render engine_scene LABELS unit)
 bx_add_test(NAME test_ui_control_looks
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ControlDrawTest.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ControlDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FormattedTextTest.cpp
   LIBS engine_ui engine_render engine_scene LABELS unit gl)
