@@ -93,18 +93,27 @@ ListItem* ListBox::AllocateItem(const std::vector<std::string>& columns, int32_t
 
 int32_t ListBox::Link(ListItem* item, uint32_t insertFlags, int32_t index)
 {
-    ListItem* after = nullptr;   // the item it goes after; null for the front
-    int32_t position = 0;
+    const auto size = static_cast<int32_t>(m_order.size());
+    int32_t position = 0;   // the number of items before the new one
+    bool sorted = false;
     if (insertFlags & kFront) {
-        after = nullptr;
+        position = 0;
     } else if (insertFlags & kEnd) {
-        for (ListItem* i = m_head; i; i = i->next, ++position) after = i;
+        position = size;
     } else if (insertFlags & kSorted) {
         // Before the first item that is not less: the newest of equal texts comes first.
-        for (ListItem* i = m_head; i && CompareNoCase(i->Text(), item->Text()) < 0; i = i->next, ++position) after = i;
+        sorted = true;
+        const auto less = [](const ListItem* a, const ListItem* b) { return CompareNoCase(a->Text(), b->Text()) < 0; };
+        if (m_sortedOnly) {
+            position = static_cast<int32_t>(std::lower_bound(m_order.begin(), m_order.end(), item, less) - m_order.begin());
+        } else {
+            while (position < size && less(m_order[static_cast<size_t>(position)], item)) ++position;
+        }
     } else if (insertFlags & kAtIndex) {
-        for (ListItem* i = m_head; i && position < index; i = i->next, ++position) after = i;
+        position = std::clamp(index, 0, size);
     }
+    if (!sorted && size > 0) m_sortedOnly = false;
+    ListItem* after = position > 0 ? m_order[static_cast<size_t>(position - 1)] : nullptr;
     item->previous = after;
     item->next = after ? after->next : m_head;
     if (item->next) item->next->previous = item;
@@ -112,6 +121,7 @@ int32_t ListBox::Link(ListItem* item, uint32_t insertFlags, int32_t index)
         after->next = item;
     else
         m_head = item;
+    m_order.insert(m_order.begin() + position, item);
     return position;
 }
 
@@ -157,6 +167,8 @@ void ListBox::Clear()
         item = next;
     }
     m_head = m_current = nullptr;
+    m_order.clear();
+    m_sortedOnly = true;
     m_count = m_totalLines = m_topIndex = m_topLine = 0;
     UpdateScrollRange();
     m_dirty = 1;
@@ -274,10 +286,8 @@ void ListBox::OnScrolled(int32_t value)
 
 ListItem* ListBox::ItemAtPosition(int32_t position) const
 {
-    if (position < 0) return nullptr;
-    ListItem* i = m_head;
-    for (; i && position > 0; i = i->next) --position;
-    return i;
+    if (position < 0 || static_cast<size_t>(position) >= m_order.size()) return nullptr;
+    return m_order[static_cast<size_t>(position)];
 }
 
 ListItem* ListBox::NextVisible(ListItem* item) const

@@ -152,4 +152,8 @@ private:
     CTexturePainter* m_highlight = nullptr;   // one reference
     int32_t m_ignoreInput = 0;
     int16_t m_offsetX = 0, m_offsetY = 0;
+    // The items in list order, for positions and for a binary search while every item so far
+    // went in sorted (the linked list stays the items' own order).
+    std::vector<ListItem*> m_order;
+    bool m_sortedOnly = true;
 };

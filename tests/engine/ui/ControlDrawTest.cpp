@@ -3,6 +3,7 @@
 
 #include "engine/ui/CDial.h"
 #include "engine/ui/EntryField.h"
+#include "engine/ui/ListBox.h"
 #include "engine/ui/PushButton.h"
 #include "engine/ui/StaticText.h"
 #include "engine/ui/Slider.h"
@@ -164,6 +165,37 @@ TEST_F(ControlDrawTest, EntryCaretAndSelectionHighlight)
     EXPECT_LT(shown.size(), 60u);
     MWin::SendMessage(field, MWinMsg::Word(MWinMsg::KeyDown), MWinKey::Home, 0);
     EXPECT_EQ(field->MakeDisplayText().front(), '|');
+}
+
+TEST_F(ControlDrawTest, ListRowsWithSelectionAndCurrentLooks)
+{
+    const std::string font = Font(-10);
+    MWin* root = Window(nullptr, 0, 0, kWidth, kHeight);
+    root->CreateDrawRoot();
+    auto* list = new ListBox(root, nullptr, 5);
+    list->SetPosition(10, 10);
+    list->SetLineHeight(12);
+    list->SetSize(100, 60);   // five rows
+    list->SetFontName(font.c_str());
+    list->SetTextFormat(0x24);
+    auto* highlight = new CTexturePainter;
+    EXPECT_EQ(highlight->CreateStateTexture(PicturePath("green").c_str(), 2, 0), S_OK);
+    EXPECT_EQ(highlight->CreateStateTexture(PicturePath("red").c_str(), 3, 0), S_OK);
+    list->SetHighlightPainter(highlight);
+    for (int i = 0; i < 8; ++i) list->AddItem(("row " + std::to_string(i)).c_str(), i, ListBox::kEnd, 0, 0);
+    list->SelectIndex(1, 0);
+    list->SetCurrentByValue(3, 0);
+    Settle();
+    const auto rowColour = [&](int row) { return At(100, 10 + 12 * row + 6); };   // right of the text
+    EXPECT_EQ(rowColour(0), 0u);
+    EXPECT_EQ(rowColour(1), kGreen);   // selected
+    EXPECT_EQ(rowColour(2), 0u);
+    EXPECT_EQ(rowColour(3), kRed);     // current, not selected
+    EXPECT_EQ(rowColour(4), 0u);
+    EXPECT_EQ(At(100, 75), 0u);        // no sixth row
+    // Each row's text stays in its row: lit pixels of row 0's text, none between the rows' texts.
+    EXPECT_GT(Count(RECT{10, 10, 60, 22}, [](uint32_t p) { return p != 0; }), 5);
+    EXPECT_EQ(Count(RECT{10, 70, 110, 96}, [](uint32_t p) { return p != 0; }), 0);
 }
 
 }   // namespace

@@ -10,3 +10,5 @@ bx_add_test(NAME test_ui_controls
 bx_add_test(NAME test_ui_control_looks
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ControlDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FormattedTextTest.cpp
   LIBS engine_ui engine_render engine_scene LABELS unit gl)
+bx_add_fuzz(NAME fuzz_ui_controls SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ControlFuzz.cpp
+  LIBS engine_ui engine_render engine_scene CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/controls)

@@ -53,19 +53,22 @@ TEST_F(Lists, InsertionOrders)
         {"banana", ListBox::kSorted, 0, 0}, {"Apple", ListBox::kSorted, 0, 0},  {"cherry", ListBox::kSorted, 0, 2},
         {"apple", ListBox::kSorted, 0, 0},  {"zulu", ListBox::kEnd, 0, 4},      {"first", ListBox::kFront, 0, 0},
         {"third", ListBox::kAtIndex, 2, 2}, {"last", ListBox::kAtIndex, 99, 7}, {"none", 0, 0, 0},
+        {"b", ListBox::kSorted, 0, 0},   // the list is no longer sorted: before the first not less
     };
     for (const auto& s : steps) EXPECT_EQ(list->AddItem(s.text, 0, s.flags, 0, s.index), s.position) << s.text;
-    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"none", "first", "apple", "third", "Apple", "banana", "cherry",
-                                                      "zulu", "last"}));
-    EXPECT_EQ(list->GetItemCount(), 9);
-    EXPECT_EQ(list->GetTotalLines(), 9);
-    EXPECT_EQ(pool.GetLiveBlockCount(), 9u);
+    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"b", "none", "first", "apple", "third", "Apple", "banana",
+                                                      "cherry", "zulu", "last"}));
+    EXPECT_EQ(list->GetItemCount(), 10);
+    EXPECT_EQ(list->GetTotalLines(), 10);
+    EXPECT_EQ(pool.GetLiveBlockCount(), 10u);
+    EXPECT_STREQ(list->ItemAtPosition(9)->Text(), "last");
+    EXPECT_EQ(list->ItemAtPosition(10), nullptr);
     // Links run both ways.
     int32_t back = 0;
     ListItem* last = list->GetFirstItem();
     while (last->next) last = last->next;
     for (ListItem* i = last; i; i = i->previous) ++back;
-    EXPECT_EQ(back, 9);
+    EXPECT_EQ(back, 10);
     list->Clear();
     EXPECT_EQ(pool.GetLiveBlockCount(), 0u);
     EXPECT_EQ(list->GetItemCount(), 0);
