@@ -68,6 +68,7 @@ ListItem* ListBox::AllocateItem(const std::vector<std::string>& columns, int32_t
     void* block = nullptr;
     if (FAILED(m_memory->Allocate(&block, bytes, "ListBox", __LINE__))) return nullptr;
     auto* item = static_cast<ListItem*>(block);
+    m_allocated.push_back(item);
     std::memset(item, 0, bytes);
     item->flags = itemFlags;
     item->value = value;
@@ -160,12 +161,11 @@ int32_t ListBox::AddItemColumns(const std::vector<std::string>& columns, int32_t
 
 void ListBox::Clear()
 {
-    for (ListItem* item = m_head; item;) {
-        ListItem* next = item->next;
-        void* block = item;
+    for (auto it = m_allocated.rbegin(); it != m_allocated.rend(); ++it) {
+        void* block = *it;
         m_memory->Free(&block);
-        item = next;
     }
+    m_allocated.clear();
     m_head = m_current = nullptr;
     m_order.clear();
     m_sortedOnly = true;

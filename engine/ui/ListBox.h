@@ -156,4 +156,6 @@ private:
     // went in sorted (the linked list stays the items' own order).
     std::vector<ListItem*> m_order;
     bool m_sortedOnly = true;
+    // The items newest last: freed newest first, which the memory manager finds at once.
+    std::vector<ListItem*> m_allocated;
 };

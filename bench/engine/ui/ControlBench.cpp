@@ -84,16 +84,30 @@ void BM_AddSortedItems(benchmark::State& state)
     const auto count = static_cast<uint32_t>(state.range(0));
     std::vector<std::string> names;
     for (uint32_t k = 0; k < count; ++k) names.push_back(Name(k));
+    ListBox list(nullptr, nullptr, 1);
+    list.SetLineHeight(16);
+    list.SetSize(300, 480);
     for (auto _ : state) {
-        ListBox list(nullptr, nullptr, 1);
-        list.SetLineHeight(16);
-        list.SetSize(300, 480);
         for (uint32_t k = 0; k < count; ++k) list.AddItem(names[k].c_str(), int32_t(k), ListBox::kSorted, 0, 0);
         benchmark::DoNotOptimize(list.GetItemCount());
+        state.PauseTiming();   // emptying the list is not adding to it
         list.Clear();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_AddSortedItems)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ClearItems(benchmark::State& state)
+{
+    ListBox list(nullptr, nullptr, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (uint32_t k = 0; k < 10000; ++k) list.AddItem(Name(k).c_str(), int32_t(k), ListBox::kSorted, 0, 0);
+        state.ResumeTiming();
+        list.Clear();
+    }
+}
+BENCHMARK(BM_ClearItems)->Unit(benchmark::kMillisecond);
 
 void BM_DrawListPage(benchmark::State& state)
 {
