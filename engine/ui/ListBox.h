@@ -2,6 +2,9 @@
 // list whose memory comes from the memory manager; line scrolling with an optional scroll bar;
 // single, multiple, toggling and persistent selection; a current item for mouse and keys; and
 // keyboard navigation out of the list at its ends.
+//
+// Columns are drawn side by side: each starts where the one before ended and takes at most its
+// width; the last column, or one without a width, takes the rest of the row.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,14 @@
 #include <functional>
 #include <string>
 
+#include <fstream>
+#include <sstream>
+
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/MemManager.h"
 #include "engine/ui/EntryField.h"
 #include "tests/engine/ui/ControlTestSupport.h"
+#include "tests/support/TempDir.h"
 
 using namespace bxtest;
 using namespace MWinMsg;
@@ -181,6 +186,25 @@ TEST_F(Fields, GrowthUnlessFixed)
     delete field;
     field = nullptr;
     EXPECT_EQ(pool.GetLiveBlockCount(), 0u);
+}
+
+TEST_F(Fields, UnprintableCodesAreLoggedButNeverAPasswordsBytes)
+{
+    TempDir dir;
+    const std::string log = (dir / "debug.err").string();
+    SetDebugLogPath(log.c_str());
+    Focus();
+    Char(0x01);
+    field->SetPassword(1);
+    Char(0x02);
+    Char(0xA9);   // a stray continuation byte of a typed secret
+    SetDebugLogPath(static_cast<const char*>(nullptr));
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Tried to enter unprintable character: 1"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("character: 2"), std::string::npos);
+    EXPECT_EQ(text.str().find("character: 169"), std::string::npos);
 }
 
 TEST_F(Fields, EnterDropsTheFocusUnlessKept)
