@@ -8,3 +8,7 @@ set_property(TEST test_scene_model_batches APPEND PROPERTY ENVIRONMENT "LP_NUM_T
 # The graphics registries: collection, leak report, and registration racing the collection (also under TSan).
 bx_add_test(NAME test_scene_node_utility SOURCES SceneNodeUtilityTest.cpp LIBS engine_render engine_scene engine_ui
   LABELS unit threads)
+# Model batches set up and drawn by the render thread, overflow chain included (also under TSan).
+bx_add_test(NAME test_scene_model_batch_threads SOURCES ModelBatchRenderThreadTest.cpp
+  LIBS engine_render engine_scene engine_ui LABELS unit gl threads)
+set_property(TEST test_scene_model_batch_threads APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
