@@ -141,6 +141,13 @@ void CModelBatch::AddInstance(const D3DXMATRIX* world, float alpha)
         m_overflow->SetModel(m_model);
         m_overflow->SetId(m_id);
         m_overflow->SetRenderOrder(m_renderOrder);
+        // The overflow draws more of the same objects: it is lit as this batch is.
+        m_overflow->m_lightAmbient = m_lightAmbient;
+        m_overflow->m_lightDiffuse = m_lightDiffuse;
+        m_overflow->m_lightDirection = m_lightDirection;
+        m_overflow->m_rimLight0 = m_rimLight0;
+        m_overflow->m_rimLight1 = m_rimLight1;
+        m_overflow->m_selectedSet = m_selectedSet;
         m_overflow->Initialize(m_scene);
     }
     m_overflow->AddInstance(world, alpha);
@@ -475,6 +482,18 @@ HRESULT CModelBatch::InitializeTechnique()
     return S_OK;
 }
 
+bool CModelBatch::SetEffectFloat(const char* name, float value)
+{
+    IGFXEffect* effect = name && m_effect && m_effect->IsLoaded() ? m_effect->GetEffect(true) : nullptr;
+    if (!effect) return false;
+    IGFXEffectParameter* parameter = effect->GetParameterByName(name);
+    effect->Release();
+    if (!parameter) return false;
+    const bool set = SUCCEEDED(parameter->SetFloat(value));
+    parameter->Release();
+    return set;
+}
+
 // ---- drawing ----------------------------------------------------------------------------------
 
 HRESULT CModelBatch::BeginTechnique(IGFXEffectTechnique* technique)
@@ -563,7 +582,8 @@ HRESULT CModelBatch::RenderHardware(CScene* scene)
             if (m_selectedSet >= 0 && static_cast<uint32_t>(m_selectedSet) != i) continue;
             const int32_t attribute = m_merger.GetGeometrySetAttribute(i);
             if (FAILED(BeginGeometrySet(m_technique, i, attribute))) continue;
-            m_merger.DrawGeometrySet(i, m_technique, Param(kTexDiffuse), Param(kTexSpecular), Param(kTexNormal));
+            m_merger.DrawGeometrySet(i, m_technique, BindsOwnDiffuse(attribute) ? nullptr : Param(kTexDiffuse),
+                                     Param(kTexSpecular), Param(kTexNormal));
             EndGeometrySet(m_technique, i, attribute);
         }
         EndTechnique(m_technique);
@@ -596,6 +616,7 @@ HRESULT CModelBatch::RenderShader(CScene* scene)
             {set->diffuse, kTexDiffuse}, {set->normal, kTexNormal}, {set->specular, kTexSpecular}};
         for (const auto& [wrapper, parameter] : textures) {
             if (!wrapper || !Param(parameter)) continue;
+            if (parameter == kTexDiffuse && BindsOwnDiffuse(set->attributeId)) continue;
             if (IGFXTexture* texture = wrapper->GetTexture(true)) {
                 Param(parameter)->SetTexture(texture);
                 texture->Release();

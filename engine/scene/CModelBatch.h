@@ -76,6 +76,8 @@ public:
     HRESULT InitVerts();
     HRESULT InitializeTechnique();
 
+    // A float parameter of the batch's effect by name; false when the effect is not loaded or lacks it.
+    bool SetEffectFloat(const char* name, float value);
     const std::string& GetEffectFile() const { return m_effectFile; }
     uint32_t GetInstanceCount() const { return m_instanceCount; }
     const Instance& GetInstance(uint32_t index) const { return m_instances[index]; }
@@ -91,6 +93,9 @@ protected:
     // The effect's parameter of the name's slot (null when the effect lacks it).
     IGFXEffectParameter* Param(Parameter p) const { return m_parameters[p]; }
     CEffectWrapper* GetEffectWrapper() const { return m_effect; }
+    // Whether the subclass has bound the diffuse texture of the attribute's geometry sets itself
+    // (in BeginGeometrySet), so the model's own picture must not replace it.
+    virtual bool BindsOwnDiffuse(int32_t) { return false; }
     // The effect-dependent values of the scene, light and rim lights.
     void SetSceneParameters(CScene* scene, bool renderCamera);
 

@@ -285,6 +285,20 @@ def props():
     return text
 
 
+def token():
+    # A map object: an untextured body in the party colour, then a textured front panel (the
+    # picture the game replaces), one mesh with two materials.
+    s = 1 / math.sqrt(3)
+    positions = list(CUBE_POSITIONS) + [(-0.3, -0.3, -0.51), (0.3, -0.3, -0.51), (0.3, 0.3, -0.51), (-0.3, 0.3, -0.51)]
+    normals = [(x * 2 * s, y * 2 * s, z * 2 * s) for x, y, z in CUBE_POSITIONS] + [(0, 0, -1)] * 4
+    uvs = [(x + 0.5, y + 0.5) for x, y, _ in CUBE_POSITIONS] + [(0, 1), (1, 1), (1, 0), (0, 0)]
+    faces = CUBE_FACES + [(8, 10, 9), (8, 11, 10)]
+    mats = material("PARTY_COLOR", (1, 1, 1, 1), 0, (0, 0, 0), (0, 0, 0), None, "    ")
+    mats += material("ISSUE_IMAGE", (1, 1, 1, 1), 0, (0, 0, 0), (0, 0, 0), "panel.png", "    ")
+    body = mesh("Token", positions, faces, "  ", normals, uvs, (2, [0] * 12 + [1] * 2, mats))
+    return HEADER + "\nFrame Root {\n" + frame_matrix(IDENTITY, "  ") + body + "}\n"
+
+
 def png(width, height, rgba):
     """A solid-colour RGBA picture."""
     def chunk(kind, data):
@@ -301,6 +315,8 @@ PICTURES = {
     "waver_S.png": (64, 64, 64, 255),
     "hand.png": (255, 0, 0, 255),
     "props.png": (0, 128, 0, 255),
+    "panel.png": (0, 160, 0, 255),
+    "picture.png": (0, 0, 255, 255),
 }
 
 
@@ -358,6 +374,7 @@ def main():
         "figure.x": figure(),
         "waver.x": waver(),
         "props.x": props(),
+        "token.x": token(),
     }
     if os.path.isdir(HOSTILE):
         shutil.rmtree(HOSTILE)

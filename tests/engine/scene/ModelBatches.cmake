@@ -12,3 +12,7 @@ bx_add_test(NAME test_scene_node_utility SOURCES SceneNodeUtilityTest.cpp LIBS e
 bx_add_test(NAME test_scene_model_batch_threads SOURCES ModelBatchRenderThreadTest.cpp
   LIBS engine_render engine_scene engine_ui LABELS unit gl threads)
 set_property(TEST test_scene_model_batch_threads APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# Game-object graphics and batches: keys, shared batches, copies and outlines, pixels in both modes.
+bx_add_test(NAME test_scene_game_objects SOURCES GameObjectTest.cpp LIBS engine_render engine_scene engine_ui
+  LABELS unit gl)
+set_property(TEST test_scene_game_objects APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

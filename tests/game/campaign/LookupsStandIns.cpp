@@ -64,31 +64,13 @@ using lookupstest::Record;
 
 namespace {
 
-// The declared object keeps its graphic here: the stand-in's own fields.
-class StandInObject : public bxtest::SceneNodeDouble<CBXGameObject> {
+// The scene's object, counted while alive.
+class StandInObject : public CBXGameObject {
 public:
-    explicit StandInObject(ISceneNode* node) : graphic(node)
-    {
-        if (graphic) graphic->AddRef();
-        ++Record().objectsAlive;
-    }
-    ~StandInObject() override
-    {
-        if (graphic) graphic->Release();
-        --Record().objectsAlive;
-    }
-    bool QueryInterface(REFIID, void**) override { return false; }
-    LONG AddRef() override { return ++refs; }
-    LONG Release() override
-    {
-        const LONG left = --refs;
-        if (left == 0) delete this;
-        return left;
-    }
-    LONG GetRefCount() override { return refs; }
+    StandInObject(int32_t kind, ISceneNode* node) : CBXGameObject(kind, node) { ++Record().objectsAlive; }
 
-    ISceneNode* graphic;
-    LONG refs = 0;
+protected:
+    ~StandInObject() override { --Record().objectsAlive; }
 };
 
 // The list's tables, kept beside the declared class (which has no fields of its own).
@@ -102,13 +84,6 @@ std::map<const CGameObjectManager*, ListTables> g_tables;
 ListTables& TablesOf(const CGameObjectManager* list) { return g_tables[list]; }
 
 }  // namespace
-
-ISceneNode* CBXGameObject::GetGraphicNode(bool addRef)
-{
-    ISceneNode* node = static_cast<StandInObject*>(this)->graphic;
-    if (node && addRef) node->AddRef();
-    return node;
-}
 
 namespace {
 
@@ -163,7 +138,7 @@ int32_t StandInObjectList::CreateObject(const char* name, int32_t templateIndex,
     Record().createdObjects.push_back({name, templateIndex, makeCopy});
     ISceneNode* node = (templateIndex >= 0 && templateIndex < static_cast<int32_t>(t.templates.size()))
                            ? t.templates[templateIndex] : nullptr;
-    auto* object = new StandInObject(node);
+    auto* object = new StandInObject(templateIndex, node);
     object->AddRef();
     uint32_t slot;
     if (!t.freeSlots.empty()) {

@@ -31,6 +31,18 @@ public:
 
     void SetTexture(int32_t index, CTextureWrapper* texture) override;
     void SetOutlineWidths(float nearWidth, float farWidth) override { outline = {nearWidth, farWidth}; }
+    // The rest of the graphic's interface, unused by the world.
+    void SetColor(int32_t, float, float, float, float) override {}
+    void SetLightPosition0(float, float, float) override {}
+    void SetLightPosition1(float, float, float) override {}
+    void SetLightDiffuse0(float, float, float) override {}
+    void SetDiffuseColor(float, float, float, float) override {}
+    bool IsReady() override { return true; }
+    void SetModelName(const char*) override {}
+    const char* GetModelName() override { return ""; }
+    int32_t GetKind() override { return 0; }
+    ISkinnedModel* GetModel() override { return nullptr; }
+    bool SetModelValue(const char*, float) override { return false; }
     void SetMaterialColor(int32_t slot, float r, float g, float b, float a) override { colours[slot] = {r, g, b, a}; }
     void SetLightDiffuse1(float r, float g, float b) override { light1 = {r, g, b}; }
     void SetAmbientColor(float r, float g, float b, float a) override { ambient = {r, g, b, a}; }
