@@ -148,6 +148,14 @@ void CKeyMapManager::Clear()
     m_active.clear();
 }
 
+void CKeyMapManager::ResetKeyState()
+{
+    for (CKeyMap* map : m_maps) {
+        map->state = 0;
+        for (IMVirtualKey& command : map->commands) command.pressed = 0;
+    }
+}
+
 void CKeyMapManager::ForgetWindow(MWin* window)
 {
     for (CKeyMap* map : m_maps)

@@ -64,6 +64,8 @@ public:
     HRESULT ProcessKey(int32_t key, int32_t modifiers, int32_t eventMask, int32_t pressed);
     void Clear();
     size_t GetActiveCount() const { return m_active.size(); }
+    // Forgets which keys are down: every map's state bits and pressed commands.
+    void ResetKeyState();
     // A map bound to a window that is going away forgets it.
     void ForgetWindow(MWin* window);
 

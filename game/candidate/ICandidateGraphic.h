@@ -19,4 +19,6 @@ public:
     virtual void SetAmbientColor(float r, float g, float b, float a) = 0;
     // The outline width at full zoom and at no zoom.
     virtual void SetOutlineWidthRange(float fullZoom, float noZoom) = 0;
+    // The path of the appearance file the figure was built from ("" when none).
+    virtual const char* GetConfigFile() = 0;
 };

@@ -17,6 +17,9 @@ public:
     // and B (-1: none) take the kind's party colour; one reference for the caller, null without
     // an appearance or on failure.
     ISceneNode* CreateGameObjectGraphic(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB);
+    // A game-object node of the model for the object kind in its owner's party colour; one
+    // reference for the caller, null on failure.
+    ISceneNode* CreateGameObjectNode(int32_t kind, const char* modelName);
 
     // Process-wide settings the shell sets from the preferences (the display reads them when
     // it is made): the state outlines, the icon scale factor, and the camera's snap-back and

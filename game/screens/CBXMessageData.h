@@ -12,6 +12,7 @@ public:
     ~CBXMessageData() override;
     void SetObject(int32_t player);   // the player index
     void SetId(int32_t state);        // the state index
+    int32_t GetObject() const { return playerIndex; }
 
     // Readers read the fields directly.
     int32_t playerIndex;   // side 0 or 1 of the player the screen opens for

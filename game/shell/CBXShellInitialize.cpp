@@ -27,6 +27,8 @@
 #include "game/content/ContentFactories.h"
 #include "game/content/MapFileXML.h"
 #include "game/scene/StartupUtilities.h"
+#include "game/content/classCandidateFromFile.h"
+#include "game/scene/CBXGameObjectManager.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CBXShellWindowHost.h"
 #include "game/shell/CTurnIncrementProcess.h"
@@ -129,6 +131,7 @@ void CBXShell::GameInitialize()
     ResetCandidateManager();
     StartMapEffects();
     InstallContentFactories();
+    InstallGameObjectManager();
 
     DebugMessage("Initializing sound card.");
     if (!GetSoundManager()) new SoundManager();

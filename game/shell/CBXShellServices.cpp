@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/foundation/CProcessManager.h"
+#include "engine/scene/CGameObjectGraphic.h"
 #include "game/map/CMapDisplay.h"
 #include "game/online/CTidewellReactor.h"
 #include "game/online/HTTPPoster.h"
@@ -59,6 +60,7 @@ void CBXShell::SetDrawOutlines(int32_t on)
 {
     m_outlines = on;
     CMapDisplay::SetDrawOutlines(on);
+    SetGameObjectOutlinesEnabled(on != 0);
 }
 
 void CBXShell::SetMapIconScaleRate(float rate)

@@ -11,6 +11,7 @@ void CMapDisplay::SetSnapBackWhenRotating(int32_t) {}
 void CMapDisplay::SetZoomToCursor(int32_t) {}
 void CMapDisplay::SelectState(int32_t, bool) {}
 ISceneNode* CMapDisplay::CreateGameObjectGraphic(int32_t, CCandidateConfig*, int32_t, int32_t) { return nullptr; }
+ISceneNode* CMapDisplay::CreateGameObjectNode(int32_t, const char*) { return nullptr; }
 
 // Without the map there is no icon manager, so no icon is selected.
 int32_t CMapIconManager::GetSelectedIcon() const { return -1; }

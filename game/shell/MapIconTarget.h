@@ -32,7 +32,8 @@ inline bool IsAgentIconType(int32_t type) { return type >= 28 && type <= 33; }
 inline bool IsRunningMateIconType(int32_t type) { return type >= 30 && type <= 33; }
 inline bool IsInterviewIconType(int32_t type) { return type == 34 || type == 35; }
 inline bool IsQuestionMarkIconType(int32_t type) { return type >= 36 && type <= 38; }
-inline bool IsActivistIconType(int32_t type) { return type >= 39 && type <= 81; }
+// Hired personalities: 23 kinds a side, 39-61 for one party and 62-84 for the other.
+inline bool IsActivistIconType(int32_t type) { return type >= 39 && type <= 84; }
 // The icon types of the second party's variants.
 inline bool IsRepIconType(int32_t type)
 {
@@ -41,7 +42,7 @@ inline bool IsRepIconType(int32_t type)
     case 22: case 23: case 24: case 28: case 30: case 32: case 35: case 86:
         return true;
     default:
-        return type >= 62 && type <= 81;
+        return type >= 62 && type <= 84;
     }
 }
 

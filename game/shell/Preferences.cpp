@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/foundation/PrefsFile.h"
+#include "engine/scene/CGameObjectGraphic.h"
 #include "game/shell/CBXShell.h"
 #include "game/map/CMapDisplay.h"
 #include "game/shell/ShellServices.h"
@@ -110,6 +111,7 @@ void CBXShell::ReadPreferences()
     CMapDisplay::SetZoomToCursor(prefs.ReadInt("GameOptions", "ZoomToCursor", 1));
     m_outlines = prefs.ReadInt("Display", "DrawOutlines", 1);
     CMapDisplay::SetDrawOutlines(m_outlines);
+    SetGameObjectOutlinesEnabled(m_outlines != 0);
     m_mapIconScaleRate = prefs.ReadInt("Display", "MapIconScaleRate", 5);
     CMapDisplay::SetIconScaleFactor(1.0f - static_cast<float>(5 - m_mapIconScaleRate) / 25.0f);
     m_iconOnly = prefs.ReadInt("Display", "MapIconOnlyMode", 0);

@@ -10,7 +10,7 @@ list(FILTER BX_GAME_PROGRAM_SOURCES EXCLUDE REGEX "/([A-Za-z]+Absent|[A-Za-z]+St
 
 add_library(game_program STATIC ${BX_GAME_PROGRAM_SOURCES})
 set_target_properties(game_program PROPERTIES LINKER_LANGUAGE CXX)
-target_link_libraries(game_program PUBLIC game_shell game_scene game_model game_candidate engine_ui engine_render engine_foundation
+target_link_libraries(game_program PUBLIC game_scene game_shell game_model game_candidate engine_ui engine_render engine_foundation
                       platform_d3d9 platform_win32)
 
 if(BX_GAME_PROGRAM_ABSENT)

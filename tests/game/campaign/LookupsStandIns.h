@@ -43,6 +43,7 @@ public:
     int32_t GetKind() override { return 0; }
     ISkinnedModel* GetModel() override { return nullptr; }
     bool SetModelValue(const char*, float) override { return false; }
+    const char* GetConfigFile() override { return ""; }
     void SetMaterialColor(int32_t slot, float r, float g, float b, float a) override { colours[slot] = {r, g, b, a}; }
     void SetLightDiffuse1(float r, float g, float b) override { light1 = {r, g, b}; }
     void SetAmbientColor(float r, float g, float b, float a) override { ambient = {r, g, b, a}; }
