@@ -127,7 +127,7 @@ HRESULT CModelBatch::Initialize(CScene* scene)
 
 void CModelBatch::AddInstance(const D3DXMATRIX* world, float alpha)
 {
-    if (!world || m_locked || !m_scene || !m_ready) return;
+    if (!world || m_locked || !m_scene || !m_ready.load(std::memory_order_acquire)) return;
     if (m_instanceCount < kModelBatchCapacity) {
         Instance& instance = m_instances[m_instanceCount++];
         instance.world = *world;
@@ -247,6 +247,8 @@ void CModelBatch::SetRimLight1Angle(float radians) { D3DXMatrixRotationY(&m_rimL
 
 bool CModelBatch::IsReady()
 {
+    // Nothing the set-up writes is read before it finished: until then the batch takes no copies.
+    if (!m_ready.load(std::memory_order_acquire)) return false;
     if (!m_effect || !m_effect->IsLoaded() || !m_layout || !m_layout->IsLoaded()) return false;
     if (m_mode == kHardwareInstancing) return m_instanceBuffer && m_instanceBuffer->IsLoaded();
     if (!m_geometryBuffer || !m_geometryBuffer->IsLoaded()) return false;
@@ -478,7 +480,7 @@ HRESULT CModelBatch::InitializeTechnique()
         EchoDebugMessage("WARNING: Model Batch failed to find a valid technique.  Unexpected results may occur.  "
                          "Please try reinstalling the game.");
     effect->Release();
-    m_techniqueReady = m_ready = true;
+    m_ready.store(true, std::memory_order_release);
     return S_OK;
 }
 

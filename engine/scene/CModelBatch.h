@@ -3,6 +3,7 @@
 // (replicated geometry and constant arrays); the copies beyond 512 go to an overflow batch.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,7 @@ public:
     uint32_t GetInstancesPerDraw() const { return m_instancesPerDraw; }
     IGFXEffectTechnique* GetTechnique() const { return m_technique; }
     const MeshMerger& GetMerger() const { return m_merger; }
-    bool IsTechniqueReady() const { return m_ready; }
+    bool IsTechniqueReady() const { return m_ready.load(std::memory_order_acquire); }
     CVertexBufferWrapper* GetInstanceBuffer() const { return m_instanceBuffer; }
 
 protected:
@@ -130,8 +131,8 @@ private:
     CScene* m_scene = nullptr;                                  // not held: the scene holds the batch
     std::vector<D3DXVECTOR4> m_column1, m_column2, m_column3;   // shader instancing staging
     std::vector<float> m_alphas;
-    bool m_techniqueReady = false;
-    bool m_ready = false;
+    // Set last by the render thread's set-up; the main thread asks IsReady while it runs.
+    std::atomic<bool> m_ready{false};
     uint32_t m_instancesPerDraw = 0;
     bool m_mergedOnce = false;
 };

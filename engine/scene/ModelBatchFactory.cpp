@@ -23,9 +23,9 @@ void Append(std::string& key, const char* format, double value)
     key += '_';
 }
 
-void AppendVector(std::string& key, const float* values, int count)
+void AppendVector(std::string& key, const float* values, int count, const char* format = "%.2f")
 {
-    for (int i = 0; i < count; ++i) Append(key, "%.2f", values ? values[i] : 0.0);
+    for (int i = 0; i < count; ++i) Append(key, format, values ? values[i] : 0.0);
 }
 
 const float* Components(const D3DXVECTOR3* v) { return v ? &v->x : nullptr; }
@@ -52,11 +52,17 @@ std::string MakeGameObjectBatchKey(const GameObjectBatchLook& look)
     return key;
 }
 
-CModelBatch* FindOrCreateModelBatch(CScene* scene, const GameObjectBatchLook& look)
+// ---- candidate figures -------------------------------------------------------------------------
+
+namespace {
+
+CandidateBatchFactory g_candidateFactory = nullptr;
+
+// The batch of the key, or one made and set up by make(); shared by both forms.
+template <class Make, class Light>
+CModelBatch* FindOrCreate(CScene* scene, const std::string& key, const char* modelName, Make make, Light light)
 {
-    const std::string key = MakeGameObjectBatchKey(look);
     if (ISceneNodeBatch* found = FindRegisteredBatch(key.c_str())) {
-        // The registry's reference becomes the caller's; an entry of another kind under the key is not ours.
         auto* batch = dynamic_cast<CModelBatch*>(found);
         if (!batch) {
             found->Release();
@@ -65,45 +71,116 @@ CModelBatch* FindOrCreateModelBatch(CScene* scene, const GameObjectBatchLook& lo
         if (scene) scene->AddBatch(batch);
         return batch;
     }
-    CGameObjectBatch* batch = CreateGameObjectBatch(look.flags, look.effectFile, look.colour0, look.colour1, look.texture);
+    CModelBatch* batch = make();
     if (!batch) {
         EchoDebugMessage("WARNING: FindOrCreateModelBatch - out of memory");
         return nullptr;
     }
-    batch->SetId(look.batchId);
-    batch->SetRenderOrder(look.renderOrder);
     if (scene) {
         CResourceManager* resources = GetResourceManager();
         IAnimationManager* animation = resources ? resources->GetAnimationManager() : nullptr;
         ISkinnedModel* model = nullptr;
-        if (animation && look.modelName && *look.modelName) {
-            model = animation->FindSkinnedModel(look.modelName);
-            if (!model) model = animation->FindOrCreateSkinnedModel(look.modelName, true);
+        if (animation && modelName && *modelName) {
+            model = animation->FindSkinnedModel(modelName);
+            if (!model) model = animation->FindOrCreateSkinnedModel(modelName, true);
         }
         if (animation) animation->Release();
         if (!model) {
-            EchoDebugMessage("WARNING: FindOrCreateModelBatch - failed to load model %s", look.modelName ? look.modelName : "");
+            EchoDebugMessage("WARNING: FindOrCreateModelBatch - failed to load model %s", modelName ? modelName : "");
             batch->Release();
             return nullptr;
         }
         batch->SetModel(model);
         model->Release();
     }
-    if (look.ambient) batch->SetLightAmbient(look.ambient->x, look.ambient->y, look.ambient->z, look.ambient->w);
-    if (look.diffuse) batch->SetLightDiffuse(look.diffuse->x, look.diffuse->y, look.diffuse->z, look.diffuse->w);
-    batch->SetLightDirection(0, 0, 0);
-    batch->SetLightPosition0(look.lightPosition0);
-    batch->SetLightPosition1(look.lightPosition1);
-    if (look.lightDiffuse0) {
-        const D3DXVECTOR3 c(look.lightDiffuse0->x, look.lightDiffuse0->y, look.lightDiffuse0->z);
-        batch->SetLightDiffuse0(&c);
-    }
-    if (look.lightDiffuse1) {
-        const D3DXVECTOR3 c(look.lightDiffuse1->x, look.lightDiffuse1->y, look.lightDiffuse1->z);
-        batch->SetLightDiffuse1(&c);
-    }
+    light(batch);
     batch->Initialize(scene);
     RegisterBatch(key.c_str(), batch);
     if (scene) scene->AddBatch(batch);
     return batch;
+}
+
+} // namespace
+
+void SetCandidateBatchFactory(CandidateBatchFactory factory) { g_candidateFactory = factory; }
+
+std::string MakeCandidateBatchKey(const CScene* scene, const CandidateBatchLook& look)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%p_", static_cast<const void*>(scene));
+    std::string key = text;
+    key += std::string(look.modelName ? look.modelName : "") + '_';
+    key += std::string(look.effectFile ? look.effectFile : "") + '_';
+    key += std::to_string(look.batchId) + '_' + std::to_string(look.renderOrder) + '_';
+    for (const D3DXVECTOR4* colour : look.colours)
+        key += std::to_string(colour ? PackColor(*colour) : 0u) + '_';
+    for (CTextureWrapper* texture : look.textures) key += (texture ? texture->GetResourceName() : std::string("NoTex")) + '_';
+    for (const D3DXVECTOR3* light : look.lights) AppendVector(key, Components(light), 3, "%f");
+    AppendVector(key, look.groupA, 6, "%f");
+    AppendVector(key, look.groupB, 6, "%f");
+    key += look.beard ? "_beard" : "_no_beard";
+    key += look.flippedMouth ? "_flippedmouth" : "_nomouthflip";
+    key += look.flippedEyeLeft ? "_flippedeyeleft" : "_noeyeleftflip";
+    key += look.flippedEyeRight ? "_flippedeyeright" : "_noeyerightflip";
+    return key;
+}
+
+CModelBatch* FindOrCreateModelBatch(CScene* scene, const CandidateBatchLook& look)
+{
+    const std::string key = MakeCandidateBatchKey(scene, look);
+    return FindOrCreate(
+        scene, key, look.modelName,
+        [&]() -> CModelBatch* {
+            CModelBatch* batch = g_candidateFactory ? g_candidateFactory(look) : nullptr;
+            if (batch) {
+                batch->SetId(look.batchId);
+                batch->SetRenderOrder(look.renderOrder);
+            }
+            return batch;
+        },
+        [&](CModelBatch* batch) {
+            if (look.ambient) batch->SetLightAmbient(look.ambient->x, look.ambient->y, look.ambient->z, look.ambient->w);
+            if (look.diffuse) batch->SetLightDiffuse(look.diffuse->x, look.diffuse->y, look.diffuse->z, look.diffuse->w);
+            batch->SetLightDirection(0, 0, 0);
+            ICandidateBatch* candidate = nullptr;
+            if (batch->QueryInterface(IID_ICandidateBatch, reinterpret_cast<void**>(&candidate)) && candidate) {
+                candidate->SetLight0(look.lights[0]);
+                candidate->SetLight1(look.lights[1]);
+                candidate->SetLight2(look.lights[2]);
+                candidate->SetLight3(look.lights[3]);
+                candidate->Release();
+            }
+        });
+}
+
+CModelBatch* FindOrCreateModelBatch(CScene* scene, const GameObjectBatchLook& look)
+{
+    const std::string key = MakeGameObjectBatchKey(look);
+    return FindOrCreate(
+        scene, key, look.modelName,
+        [&]() -> CModelBatch* {
+            CGameObjectBatch* batch =
+                CreateGameObjectBatch(look.flags, look.effectFile, look.colour0, look.colour1, look.texture);
+            if (batch) {
+                batch->SetId(look.batchId);
+                batch->SetRenderOrder(look.renderOrder);
+            }
+            return batch;
+        },
+        [&](CModelBatch* model) {
+            auto* batch = static_cast<CGameObjectBatch*>(model);
+            if (look.ambient) batch->SetLightAmbient(look.ambient->x, look.ambient->y, look.ambient->z, look.ambient->w);
+            if (look.diffuse) batch->SetLightDiffuse(look.diffuse->x, look.diffuse->y, look.diffuse->z, look.diffuse->w);
+            batch->SetLightDirection(0, 0, 0);
+            batch->SetLightPosition0(look.lightPosition0);
+            batch->SetLightPosition1(look.lightPosition1);
+            if (look.lightDiffuse0) {
+                const D3DXVECTOR3 c(look.lightDiffuse0->x, look.lightDiffuse0->y, look.lightDiffuse0->z);
+                batch->SetLightDiffuse0(&c);
+            }
+            if (look.lightDiffuse1) {
+                const D3DXVECTOR3 c(look.lightDiffuse1->x, look.lightDiffuse1->y, look.lightDiffuse1->z);
+                batch->SetLightDiffuse1(&c);
+            }
+        });
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/render/ICoreUnknown.h"
+
 class CScene;
 class CTextureWrapper;
 class CModelBatch;
@@ -40,3 +42,46 @@ std::string MakeGameObjectBatchKey(const GameObjectBatchLook& look);
 // loaded, initialised with the scene, registered and added; one reference for the caller, null
 // when the model cannot be loaded or memory runs out.
 CModelBatch* FindOrCreateModelBatch(CScene* scene, const GameObjectBatchLook& look);
+
+// ---- candidate figures -------------------------------------------------------------------------
+
+// The four light operations of a candidate batch (the candidate creator's batch class answers it).
+// {2D7A9C14-6B3E-4F05-A1D8-93E4C27B5A60}
+inline constexpr GUID IID_ICandidateBatch = {0x2d7a9c14, 0x6b3e, 0x4f05, {0xa1, 0xd8, 0x93, 0xe4, 0xc2, 0x7b, 0x5a, 0x60}};
+class ICandidateBatch : public ICoreUnknown {
+public:
+    virtual void SetLight0(const D3DXVECTOR3* vector) = 0;
+    virtual void SetLight1(const D3DXVECTOR3* vector) = 0;
+    virtual void SetLight2(const D3DXVECTOR3* vector) = 0;
+    virtual void SetLight3(const D3DXVECTOR3* vector) = 0;
+};
+
+// The looks of a candidate part's batch. The ambient and diffuse colours are not part of the key.
+struct CandidateBatchLook {
+    int32_t batchId = 0;
+    int32_t renderOrder = 0;
+    const char* modelName = "";
+    const char* effectFile = "";
+    const D3DXVECTOR3* lights[4] = {};
+    const D3DXVECTOR4* ambient = nullptr;
+    const D3DXVECTOR4* diffuse = nullptr;
+    const D3DXVECTOR4* colours[8] = {};
+    CTextureWrapper* textures[11] = {};   // no references taken
+    float groupA[6] = {};
+    bool flippedMouth = false, flippedEyeLeft = false, flippedEyeRight = false;
+    float groupB[6] = {};
+    bool beard = false;
+};
+
+// The scene's address, model, effect, id and order, the eight colours packed as ARGB, the eleven
+// texture names ("NoTex" for each missing one), the light vectors, the two groups of six and the
+// four flag texts; every field followed by "_".
+std::string MakeCandidateBatchKey(const CScene* scene, const CandidateBatchLook& look);
+
+// The candidate creator's batch factory: a new batch (one reference) for the look, or null.
+using CandidateBatchFactory = CModelBatch* (*)(const CandidateBatchLook& look);
+void SetCandidateBatchFactory(CandidateBatchFactory factory);
+
+// As the game-object form, with the candidate key, the creator's factory, and the four light
+// vectors given to the batch's candidate interface.
+CModelBatch* FindOrCreateModelBatch(CScene* scene, const CandidateBatchLook& look);

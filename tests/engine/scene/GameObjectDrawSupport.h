@@ -91,7 +91,7 @@ protected:
         camera->SetViewport(D3DVIEWPORT9{0, 0, kWidth, kHeight, 1.0f, 1000.0f});
         camera->SetYUp(true);
         camera->SetPathMode(true);
-        camera->SetPathPose(D3DXVECTOR3(0, 0, -26), D3DXVECTOR3(0, 0, 1));
+        camera->SetPathPose(D3DXVECTOR3(0, 0, -30), D3DXVECTOR3(0, 0, 1));
         camera->Update(0.0f);
         if (thread_) thread_->Resume();
     }
@@ -192,16 +192,16 @@ protected:
 
     IDirect3DDevice9* Device() { return manager_->GetNativeDevice(); }
 
-    // The screen position of a point of the z = 0 plane.
-    D3DXVECTOR2 Screen(float x, float y)
+    // The screen position of a point (of the z = 0 plane unless z is given).
+    D3DXVECTOR2 Screen(float x, float y, float z = 0)
     {
         D3DXVECTOR2 p;
-        scene_->GetCamera()->ProjectToScreen(&p, D3DXVECTOR3(x, y, 0));
+        scene_->GetCamera()->ProjectToScreen(&p, D3DXVECTOR3(x, y, z));
         return p;
     }
-    uint32_t PixelAt(float x, float y)
+    uint32_t PixelAt(float x, float y, float z = 0)
     {
-        const D3DXVECTOR2 p = Screen(x, y);
+        const D3DXVECTOR2 p = Screen(x, y, z);
         return ScenePixelAt(Device(), static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
     }
 
@@ -213,13 +213,14 @@ protected:
     CScene* scene_ = nullptr;
 };
 
-// The strongest channel of a pixel: 'r', 'g', 'b', or 0 for black or grey.
+// The channel that dominates a pixel (at least twice the others and not near black): 'r', 'g',
+// 'b', or 0 for black, grey or mixed colours. Lighting changes the brightness, not the hue.
 inline char Hue(uint32_t pixel)
 {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    if (r > g + 40 && r > b + 40) return 'r';
-    if (g > r + 40 && g > b + 40) return 'g';
-    if (b > r + 40 && b > g + 40) return 'b';
+    if (r >= 16 && r >= 2 * g && r >= 2 * b) return 'r';
+    if (g >= 16 && g >= 2 * r && g >= 2 * b) return 'g';
+    if (b >= 16 && b >= 2 * r && b >= 2 * g) return 'b';
     return 0;
 }
 

@@ -70,6 +70,58 @@ TEST(GameObjectBatchKey, OnlyTheLookDecidesAndNeighbouringNumbersStayApart)
     EXPECT_NE(MakeGameObjectBatchKey(a), MakeGameObjectBatchKey(b));
 }
 
+// A candidate batch that keeps the light vectors it is given.
+class RecordingCandidateBatch : public CModelBatch, public ICandidateBatch {
+public:
+    bool QueryInterface(REFIID id, void** out) override
+    {
+        if (out && id == IID_ICandidateBatch) {
+            *out = static_cast<ICandidateBatch*>(this);
+            AddRef();
+            return true;
+        }
+        return CModelBatch::QueryInterface(id, out);
+    }
+    LONG AddRef() override { return CModelBatch::AddRef(); }
+    LONG Release() override { return CModelBatch::Release(); }
+    LONG GetRefCount() override { return CModelBatch::GetRefCount(); }
+    void SetLight0(const D3DXVECTOR3* v) override { lights[0] = *v; }
+    void SetLight1(const D3DXVECTOR3* v) override { lights[1] = *v; }
+    void SetLight2(const D3DXVECTOR3* v) override { lights[2] = *v; }
+    void SetLight3(const D3DXVECTOR3* v) override { lights[3] = *v; }
+    D3DXVECTOR3 lights[4];
+};
+
+TEST(CandidateBatchKey, UntexturedPartsAndTheCreatorsFactory)
+{
+    const D3DXVECTOR3 light[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    CandidateBatchLook look;
+    look.modelName = "Gfx\\Models\\head.x";
+    look.effectFile = "gfx/fx/Candidate.fx";
+    for (int i = 0; i < 4; ++i) look.lights[i] = &light[i];
+    const std::string key = MakeCandidateBatchKey(nullptr, look);
+    size_t count = 0;
+    for (size_t at = key.find("NoTex"); at != std::string::npos; at = key.find("NoTex", at + 1)) ++count;
+    EXPECT_EQ(count, 11u);
+    EXPECT_NE(key.find("_no_beard_nomouthflip_noeyeleftflip_noeyerightflip"), std::string::npos);
+    look.beard = true;
+    EXPECT_NE(MakeCandidateBatchKey(nullptr, look), key);
+
+    SetCandidateBatchFactory([](const CandidateBatchLook&) -> CModelBatch* {
+        auto* batch = new RecordingCandidateBatch;
+        batch->AddRef();
+        return batch;
+    });
+    CModelBatch* made = FindOrCreateModelBatch(nullptr, look);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(FindOrCreateModelBatch(nullptr, look), made);   // registered: shared
+    EXPECT_EQ(static_cast<RecordingCandidateBatch*>(made)->lights[3], light[3]);
+    made->Release();
+    made->Release();
+    SetCandidateBatchFactory(nullptr);
+    ShutdownSceneNodeUtility();
+}
+
 TEST(GameObject, TransformIsScaleThenRotationsThenTranslation)
 {
     auto* object = new CBXGameObject(4, nullptr);
