@@ -556,6 +556,8 @@ HRESULT CreateResourceManager()
     if (ResourceManagerSlot().load()) return S_OK;
     auto* manager = new (std::nothrow) CResourceManager;
     if (!manager) return E_FAIL;
+    // Both threads take and give back scoped references (the render thread while loading).
+    manager->SetThreadSafe(1);
     CResourceManager* expected = nullptr;
     if (!ResourceManagerSlot().compare_exchange_strong(expected, manager)) {
         delete manager;   // another thread made it first

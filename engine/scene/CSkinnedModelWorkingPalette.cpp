@@ -47,6 +47,9 @@ private:
 ISkinnedModelWorkingPalette* CreateWorkingPalette()
 {
     auto* palette = new (std::nothrow) CSkinnedModelWorkingPalette;
-    if (palette) palette->AddRef();
+    if (!palette) return nullptr;
+    // Every model shares it: the game thread makes models while the render thread loads them.
+    palette->SetThreadSafe(1);
+    palette->AddRef();
     return palette;
 }
