@@ -44,6 +44,20 @@ void Corners(TextureTileVertex out[4], const RECT& r, uint32_t argb)
     SetColouredVertex(&out[2], right, bottom, argb, 1, 1);
     SetColouredVertex(&out[3], right, top, argb, 1, 0);
 }
+
+// Hands the general windows' tool-tip requests to the one tool-tip window.
+class ToolTipWindowPresenter final : public IToolTipPresenter {
+public:
+    int32_t ShowToolTip(const char* text, int32_t x, int32_t y, int32_t maxWidth) override
+    {
+        return ::ShowToolTip(text, x, y, maxWidth);
+    }
+    void PlaceToolTipNear(const RECT& control, int32_t screenWidth, int32_t screenHeight) override
+    {
+        ::PlaceToolTipNear(control, screenWidth, screenHeight);
+    }
+};
+ToolTipWindowPresenter g_toolTipPresenter;
 }   // namespace
 
 classToolTipWin::classToolTipWin(MWin* parent, uint16_t id) : FormattedTextWin(parent, id)
@@ -160,7 +174,6 @@ void classToolTipWin::LayoutToolTipText(const char* text, int32_t maxWidth)
 }
 
 classToolTipWin* GetToolTipWindow() { return g_toolTip; }
-StringTableManager* GetToolTipTables() { return g_toolTipTables; }
 
 classToolTipWin* CreateToolTipWindow(const char* tableFile, const char* fontName)
 {
@@ -173,11 +186,15 @@ classToolTipWin* CreateToolTipWindow(const char* tableFile, const char* fontName
     g_toolTip->SetBackgroundColor(0xFFFFFFFFu);
     g_toolTip->SetBorderColor(0xFF000000u);
     g_toolTip->SetBorderWidth(3);
+    SetToolTipTables(g_toolTipTables);
+    SetToolTipPresenter(&g_toolTipPresenter);
     return g_toolTip;
 }
 
 void DestroyToolTipWindow()
 {
+    if (GetToolTipPresenter() == &g_toolTipPresenter) SetToolTipPresenter(nullptr);
+    if (g_toolTipTables && GetToolTipTables() == g_toolTipTables) SetToolTipTables(nullptr);
     delete g_toolTip;
     g_toolTip = nullptr;
     delete g_toolTipTables;

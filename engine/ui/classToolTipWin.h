@@ -6,6 +6,8 @@
 // window itself never holds a tip back.
 #pragma once
 
+#include "engine/ui/ToolTips.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,10 +62,11 @@ private:
     int32_t m_layoutCount = 0;
 };
 
-// The tool-tip window (null until created) and its text tables.
+// The tool-tip window (null until created). Its text tables are the ones general windows
+// reach through GetToolTipTables().
 classToolTipWin* GetToolTipWindow();
-StringTableManager* GetToolTipTables();
-// Loads the tables from the file pattern and creates the window under the root window.
+// Loads the tables from the file pattern, creates the window under the root window and makes
+// both the general windows' tool-tip tables and presenter.
 classToolTipWin* CreateToolTipWindow(const char* tableFile, const char* fontName);
 // Deletes the window and the tables (shut-down, tests).
 void DestroyToolTipWindow();
