@@ -1589,4 +1589,40 @@ QPL_API int32_t QPLUpdatePlayerDataInt64PropertyW(uint32_t playerID, const char1
 QPL_API int32_t QPLUpdatePlayerDataFloatPropertyA(uint32_t playerID, const char* name, double value);
 QPL_API int32_t QPLUpdatePlayerDataFloatPropertyW(uint32_t playerID, const char16_t* name, double value);
 
+/* ---------------------------------------------------------------- achievement exports */
+/* QPLPostAchievements...: posts the entries whose AchievementID is not 0, in order (TournamentID 0
+ * sends the tournament the user joined last, or 0); 0 without a client, for a null array, or when
+ * no entry is left (nothing is sent). count must not exceed the array: the library cannot tell.
+ * The dialog forms then show each posted achievement in the overlay with the value given.
+ * Every field of an extended entry is read whatever its Size says.
+ * QPLGetPlayerAchievementsByID... / QPLGetAllAchievements...: *array and *count null and 0 first;
+ * 1 with a new array (release with QPLFreeAchievementsList...), or with a null array and 0 when
+ * the service lists none. QPLGetPlayerAchievements...: the same for the player of the current
+ * game (or character of the account) of that name; 0 with null and 0 when there is none.
+ * ...AsXML...: the reply's "<Achievements>" .. "</Achievements>" as a new text (QPLFreeStringA/W),
+ * *length its bytes (A) or UTF-16 units (W); an empty text gives null and 0 with 1. */
+QPL_API int32_t QPLPostAchievementsA(const _QPL_AchievementA* achievements, uint32_t count);
+QPL_API int32_t QPLPostAchievementsW(const _QPL_AchievementW* achievements, uint32_t count);
+QPL_API int32_t QPLPostAchievementsExA(const _QPL_AchievementExA* achievements, uint32_t count);
+QPL_API int32_t QPLPostAchievementsExW(const _QPL_AchievementExW* achievements, uint32_t count);
+QPL_API int32_t QPLPostAchievementsDialogA(const _QPL_AchievementA* achievements, uint32_t count, int32_t value);
+QPL_API int32_t QPLPostAchievementsDialogW(const _QPL_AchievementW* achievements, uint32_t count, int32_t value);
+QPL_API int32_t QPLPostAchievementsDialogExA(const _QPL_AchievementExA* achievements, uint32_t count, int32_t value);
+QPL_API int32_t QPLGetPlayerAchievementsByIDA(_QPL_AchievementA** array, uint32_t* count, uint32_t playerID);
+QPL_API int32_t QPLGetPlayerAchievementsByIDW(_QPL_AchievementW** array, uint32_t* count, uint32_t playerID);
+QPL_API int32_t QPLGetPlayerAchievementsByIDExA(_QPL_AchievementExA** array, uint32_t* count, uint32_t playerID);
+QPL_API int32_t QPLGetPlayerAchievementsByIDExW(_QPL_AchievementExW** array, uint32_t* count, uint32_t playerID);
+QPL_API int32_t QPLGetPlayerAchievementsA(_QPL_AchievementA** array, uint32_t* count, const char* name);
+QPL_API int32_t QPLGetPlayerAchievementsW(_QPL_AchievementW** array, uint32_t* count, const char16_t* name);
+QPL_API int32_t QPLGetPlayerAchievementsExA(_QPL_AchievementExA** array, uint32_t* count, const char* name);
+QPL_API int32_t QPLGetPlayerAchievementsExW(_QPL_AchievementExW** array, uint32_t* count, const char16_t* name);
+QPL_API int32_t QPLGetAllAchievementsA(_QPL_AchievementA** array, uint32_t* count);
+QPL_API int32_t QPLGetAllAchievementsW(_QPL_AchievementW** array, uint32_t* count);
+QPL_API int32_t QPLGetAllAchievementsExA(_QPL_AchievementExA** array, uint32_t* count);
+QPL_API int32_t QPLGetAllAchievementsExW(_QPL_AchievementExW** array, uint32_t* count);
+QPL_API int32_t QPLGetPlayerAchievementsAsXMLA(uint32_t playerID, char** text, int32_t* length);
+QPL_API int32_t QPLGetPlayerAchievementsAsXMLW(uint32_t playerID, char16_t** text, int32_t* length);
+QPL_API int32_t QPLGetAllAchievementsAsXMLA(char** text, int32_t* length);
+QPL_API int32_t QPLGetAllAchievementsAsXMLW(char16_t** text, int32_t* length);
+
 #endif /* NORVASK_H */

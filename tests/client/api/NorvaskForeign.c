@@ -72,6 +72,10 @@ enum Shape {
     /* crash reports and message boxes, before any initialisation */
     CUSTOMIZE,     /* (log file, callback, patterns, count), no result: only the callback is kept */
     CRASH_REPORT,  /* (structure): 0, nothing started */
+    /* achievements and tournaments: without a client */
+    OUT_LIST_ARG,  /* (array out, count out, a number or text): 0, null and 0 */
+    XML_BY_ID,     /* (id, text out, length out): 0, null and 0 */
+    XML_ALL,       /* (text out, length out): 0, null and 0 */
     UNHIDE,        /* (text, choice), no result: nothing without the overlay */
 };
 
@@ -306,6 +310,19 @@ static const struct Row kRows[] = {
     {"QPLUpdatePlayerDataBooleanPropertyA", ZEROS}, {"QPLUpdatePlayerDataBooleanPropertyW", ZEROS},
     {"QPLUpdatePlayerDataInt64PropertyA", ZEROS}, {"QPLUpdatePlayerDataInt64PropertyW", ZEROS},
     {"QPLUpdatePlayerDataFloatPropertyA", ZEROS}, {"QPLUpdatePlayerDataFloatPropertyW", ZEROS},
+    /* achievements: without a client */
+    {"QPLPostAchievementsA", ZEROS}, {"QPLPostAchievementsW", ZEROS},
+    {"QPLPostAchievementsExA", ZEROS}, {"QPLPostAchievementsExW", ZEROS},
+    {"QPLPostAchievementsDialogA", ZEROS}, {"QPLPostAchievementsDialogW", ZEROS},
+    {"QPLPostAchievementsDialogExA", ZEROS},
+    {"QPLGetPlayerAchievementsByIDA", OUT_LIST_ARG}, {"QPLGetPlayerAchievementsByIDW", OUT_LIST_ARG},
+    {"QPLGetPlayerAchievementsByIDExA", OUT_LIST_ARG}, {"QPLGetPlayerAchievementsByIDExW", OUT_LIST_ARG},
+    {"QPLGetPlayerAchievementsA", OUT_LIST_ARG}, {"QPLGetPlayerAchievementsW", OUT_LIST_ARG},
+    {"QPLGetPlayerAchievementsExA", OUT_LIST_ARG}, {"QPLGetPlayerAchievementsExW", OUT_LIST_ARG},
+    {"QPLGetAllAchievementsA", OUT_LIST}, {"QPLGetAllAchievementsW", OUT_LIST},
+    {"QPLGetAllAchievementsExA", OUT_LIST}, {"QPLGetAllAchievementsExW", OUT_LIST},
+    {"QPLGetPlayerAchievementsAsXMLA", XML_BY_ID}, {"QPLGetPlayerAchievementsAsXMLW", XML_BY_ID},
+    {"QPLGetAllAchievementsAsXMLA", XML_ALL}, {"QPLGetAllAchievementsAsXMLW", XML_ALL},
 };
 
 static int failures = 0;
@@ -577,6 +594,26 @@ static void Sweep(const struct Row* row, AnyFn fn)
         Fill(99);
         EXPECT(((Fn1)fn)(buffer) == 0 && buffer[0] == 99 && CanaryIntact(), n, "no client, untouched");
         break;
+    case OUT_LIST_ARG: {
+        void* out = foreign;
+        uint32_t count = 7;
+        EXPECT(((int32_t (*)(void**, uint32_t*, void*))fn)(&out, &count, NULL) == 0 && out == NULL && count == 0, n,
+               "no client: null and 0");
+        EXPECT(((int32_t (*)(void**, uint32_t*, void*))fn)(NULL, NULL, NULL) == 0, n, "null outs");
+        break;
+    }
+    case XML_BY_ID:
+    case XML_ALL: {
+        void* text = foreign;
+        int32_t length = 7;
+        int32_t got = row->shape == XML_ALL ? ((int32_t (*)(void**, int32_t*))fn)(&text, &length)
+                                            : ((int32_t (*)(uint32_t, void**, int32_t*))fn)(5, &text, &length);
+        EXPECT(got == 0 && text == NULL && length == 0, n, "no client: null and 0");
+        got = row->shape == XML_ALL ? ((int32_t (*)(void**, int32_t*))fn)(NULL, NULL)
+                                    : ((int32_t (*)(uint32_t, void**, int32_t*))fn)(0, NULL, NULL);
+        EXPECT(got == 0, n, "null outs");
+        break;
+    }
     case USERS: {
         void* list = NULL;
         EXPECT(((Fn2s)fn)(NULL, 1) == 0 && ((Fn2s)fn)(&list, 1) == 0, n, "null list");
