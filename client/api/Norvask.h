@@ -1625,4 +1625,52 @@ QPL_API int32_t QPLGetPlayerAchievementsAsXMLW(uint32_t playerID, char16_t** tex
 QPL_API int32_t QPLGetAllAchievementsAsXMLA(char** text, int32_t* length);
 QPL_API int32_t QPLGetAllAchievementsAsXMLW(char16_t** text, int32_t* length);
 
+/* ---------------------------------------------------------------- tournament exports */
+/* Lists (tournaments, teams, entities): *array and *count null and 0 first; 1 with a new array,
+ * or with a null array and 0 when the service lists none; release with QPLFreeTournamentList...,
+ * QPLFreeTeamDataList..., QPLFreeEntityDataList.... details not 0 asks for each tournament's full
+ * data too. QPLGetTournamentPlayerRankings...: the same, but an empty page answers 0.
+ * QPLGetTournamentData...: fills the caller's structure (TournamentID becomes tournamentID; its
+ * texts and numbers go with the request, every field of an extended one whatever its Size says);
+ * a text pointer the structure held that the library handed out is released first, any other is
+ * left to the caller; the extended forms keep Size and TitleID, the plain ones get TitleID 0.
+ * Release the texts with QPLFreeTournamentData... (flag 0 for the caller's structure).
+ * QPLGetTournamentPlayerData...: *data a new structure (QPLFreePlayerData...), or null with 0.
+ * QPLJoinTournament starts the client's match polling; QPLExitTournamentQueue clears the
+ * overlay's matchmaking text and leaves the queue. */
+QPL_API int32_t QPLGetTournamentListA(_QPL_TournamentDataA** array, uint32_t* count, uint32_t details);
+QPL_API int32_t QPLGetTournamentListW(_QPL_TournamentDataW** array, uint32_t* count, uint32_t details);
+QPL_API int32_t QPLGetTournamentListExA(_QPL_TournamentDataExA** array, uint32_t* count, uint32_t details);
+QPL_API int32_t QPLGetTournamentListExW(_QPL_TournamentDataExW** array, uint32_t* count, uint32_t details);
+QPL_API int32_t QPLGetTournamentDataA(uint32_t tournamentID, _QPL_TournamentDataA* data);
+QPL_API int32_t QPLGetTournamentDataW(uint32_t tournamentID, _QPL_TournamentDataW* data);
+QPL_API int32_t QPLGetTournamentDataExA(uint32_t tournamentID, _QPL_TournamentDataExA* data);
+QPL_API int32_t QPLGetTournamentDataExW(uint32_t tournamentID, _QPL_TournamentDataExW* data);
+QPL_API int32_t QPLGetTournamentPlayerDataA(uint32_t tournamentID, uint32_t playerID, _QPL_PlayerDataA** data);
+QPL_API int32_t QPLGetTournamentPlayerDataW(uint32_t tournamentID, uint32_t playerID, _QPL_PlayerDataW** data);
+QPL_API int32_t QPLGetTournamentPlayerDataExA(uint32_t tournamentID, uint32_t playerID, _QPL_PlayerDataExA** data);
+QPL_API int32_t QPLGetTournamentPlayerDataExW(uint32_t tournamentID, uint32_t playerID, _QPL_PlayerDataExW** data);
+QPL_API int32_t QPLGetTournamentPlayerRankingsA(uint32_t tournamentID, uint32_t offset, uint32_t rows,
+                                                _QPL_PlayerDataA** array, uint32_t* count);
+QPL_API int32_t QPLGetTournamentPlayerRankingsW(uint32_t tournamentID, uint32_t offset, uint32_t rows,
+                                                _QPL_PlayerDataW** array, uint32_t* count);
+QPL_API int32_t QPLGetTournamentPlayerRankingsExA(uint32_t tournamentID, uint32_t offset, uint32_t rows,
+                                                  _QPL_PlayerDataExA** array, uint32_t* count);
+QPL_API int32_t QPLGetTournamentPlayerRankingsExW(uint32_t tournamentID, uint32_t offset, uint32_t rows,
+                                                  _QPL_PlayerDataExW** array, uint32_t* count);
+QPL_API int32_t QPLGetTournamentTeamsListA(uint32_t tournamentID, _QPL_TeamDataA** array, uint32_t* count);
+QPL_API int32_t QPLGetTournamentTeamsListW(uint32_t tournamentID, _QPL_TeamDataW** array, uint32_t* count);
+QPL_API int32_t QPLGetTournamentTeamsListExA(uint32_t tournamentID, _QPL_TeamDataExA** array, uint32_t* count);
+QPL_API int32_t QPLGetTournamentTeamsListExW(uint32_t tournamentID, _QPL_TeamDataExW** array, uint32_t* count);
+QPL_API int32_t QPLGetTournamentTeamEntityListA(uint32_t tournamentID, uint32_t teamID, _QPL_Entity_DataA** array,
+                                                uint32_t* count);
+QPL_API int32_t QPLGetTournamentTeamEntityListW(uint32_t tournamentID, uint32_t teamID, _QPL_Entity_DataW** array,
+                                                uint32_t* count);
+QPL_API int32_t QPLGetTournamentTeamEntityListExA(uint32_t tournamentID, uint32_t teamID,
+                                                  _QPL_Entity_DataExA** array, uint32_t* count);
+QPL_API int32_t QPLGetTournamentTeamEntityListExW(uint32_t tournamentID, uint32_t teamID,
+                                                  _QPL_Entity_DataExW** array, uint32_t* count);
+QPL_API int32_t QPLJoinTournament(uint32_t tournamentID, uint32_t entityID, uint32_t teamID);
+QPL_API int32_t QPLExitTournamentQueue(void);
+
 #endif /* NORVASK_H */

@@ -76,6 +76,10 @@ enum Shape {
     OUT_LIST_ARG,  /* (array out, count out, a number or text): 0, null and 0 */
     XML_BY_ID,     /* (id, text out, length out): 0, null and 0 */
     XML_ALL,       /* (text out, length out): 0, null and 0 */
+    IDS1_LIST,     /* (id, array out, count out): 0, null and 0 */
+    IDS2_LIST,     /* (id, id, array out, count out): 0, null and 0 */
+    IDS3_LIST,     /* (id, id, id, array out, count out): 0, null and 0 */
+    IDS2_OUT,      /* (id, id, structure out): 0, null */
     UNHIDE,        /* (text, choice), no result: nothing without the overlay */
 };
 
@@ -323,6 +327,20 @@ static const struct Row kRows[] = {
     {"QPLGetAllAchievementsExA", OUT_LIST}, {"QPLGetAllAchievementsExW", OUT_LIST},
     {"QPLGetPlayerAchievementsAsXMLA", XML_BY_ID}, {"QPLGetPlayerAchievementsAsXMLW", XML_BY_ID},
     {"QPLGetAllAchievementsAsXMLA", XML_ALL}, {"QPLGetAllAchievementsAsXMLW", XML_ALL},
+    /* tournaments: without a client */
+    {"QPLGetTournamentListA", OUT_LIST_ARG}, {"QPLGetTournamentListW", OUT_LIST_ARG},
+    {"QPLGetTournamentListExA", OUT_LIST_ARG}, {"QPLGetTournamentListExW", OUT_LIST_ARG},
+    {"QPLGetTournamentDataA", ZEROS}, {"QPLGetTournamentDataW", ZEROS},
+    {"QPLGetTournamentDataExA", ZEROS}, {"QPLGetTournamentDataExW", ZEROS},
+    {"QPLGetTournamentPlayerDataA", IDS2_OUT}, {"QPLGetTournamentPlayerDataW", IDS2_OUT},
+    {"QPLGetTournamentPlayerDataExA", IDS2_OUT}, {"QPLGetTournamentPlayerDataExW", IDS2_OUT},
+    {"QPLGetTournamentPlayerRankingsA", IDS3_LIST}, {"QPLGetTournamentPlayerRankingsW", IDS3_LIST},
+    {"QPLGetTournamentPlayerRankingsExA", IDS3_LIST}, {"QPLGetTournamentPlayerRankingsExW", IDS3_LIST},
+    {"QPLGetTournamentTeamsListA", IDS1_LIST}, {"QPLGetTournamentTeamsListW", IDS1_LIST},
+    {"QPLGetTournamentTeamsListExA", IDS1_LIST}, {"QPLGetTournamentTeamsListExW", IDS1_LIST},
+    {"QPLGetTournamentTeamEntityListA", IDS2_LIST}, {"QPLGetTournamentTeamEntityListW", IDS2_LIST},
+    {"QPLGetTournamentTeamEntityListExA", IDS2_LIST}, {"QPLGetTournamentTeamEntityListExW", IDS2_LIST},
+    {"QPLJoinTournament", ZEROS}, {"QPLExitTournamentQueue", ZERO},
 };
 
 static int failures = 0;
@@ -612,6 +630,25 @@ static void Sweep(const struct Row* row, AnyFn fn)
         got = row->shape == XML_ALL ? ((int32_t (*)(void**, int32_t*))fn)(NULL, NULL)
                                     : ((int32_t (*)(uint32_t, void**, int32_t*))fn)(0, NULL, NULL);
         EXPECT(got == 0, n, "null outs");
+        break;
+    }
+    case IDS1_LIST:
+    case IDS2_LIST:
+    case IDS3_LIST: {
+        typedef int32_t (*Fn6)(void*, void*, void*, void*, void*, void*);
+        void* out = foreign;
+        uint32_t count = 7;
+        int32_t got = row->shape == IDS1_LIST   ? ((Fn6)fn)(0, &out, &count, 0, 0, 0)
+                      : row->shape == IDS2_LIST ? ((Fn6)fn)(0, 0, &out, &count, 0, 0)
+                                                : ((Fn6)fn)(0, 0, 0, &out, &count, 0);
+        EXPECT(got == 0 && out == NULL && count == 0, n, "no client: null and 0");
+        EXPECT(((Fn6)fn)(0, 0, 0, 0, 0, 0) == 0, n, "null outs");
+        break;
+    }
+    case IDS2_OUT: {
+        void* out = foreign;
+        EXPECT(((int32_t (*)(uint32_t, uint32_t, void**))fn)(1, 2, &out) == 0 && out == NULL, n, "no client: null");
+        EXPECT(((int32_t (*)(uint32_t, uint32_t, void**))fn)(1, 2, NULL) == 0, n, "null out");
         break;
     }
     case USERS: {
