@@ -1673,4 +1673,38 @@ QPL_API int32_t QPLGetTournamentTeamEntityListExW(uint32_t tournamentID, uint32_
 QPL_API int32_t QPLJoinTournament(uint32_t tournamentID, uint32_t entityID, uint32_t teamID);
 QPL_API int32_t QPLExitTournamentQueue(void);
 
+/* ---------------------------------------------------------------- tournament results, goal points, specialty items */
+/* QPLPostCompletedTournamentGame...: a winning team above 0 and a game-data text that is not
+ * empty go into the current game, each entry into the game's player of exactly its PlayerName
+ * (and the user's character of that name); then the game's results and the tournament's are
+ * both sent: 1 when both succeed.
+ * QPLSaveSpecialtyItems...: itemIDs and favorPoints hold count values each. The refused items
+ * come back as response data (the service's code in ClientError and, extended, ResponseCode; its
+ * message; operation "SaveSpecialtyResult", id 70; the item id in Reserved2). *results not
+ * null: the caller's array of *resultCount elements receives as many as fit (texts the library
+ * wrote into it before are released first); null: a new array. Either way *resultCount becomes the number written. Release with
+ * QPLFreeResponseDataList... (flag 0 for the caller's array). No refusals, or a null results or
+ * resultCount pointer: 1 and nothing written. */
+QPL_API int32_t QPLPostCompletedTournamentGameA(const _QPL_Player_EndGameDataA* entries, uint32_t count,
+                                                const char* gameData, const char* tournamentData,
+                                                uint32_t winningTeamID);
+QPL_API int32_t QPLPostCompletedTournamentGameW(const _QPL_Player_EndGameDataW* entries, uint32_t count,
+                                                const char16_t* gameData, const char16_t* tournamentData,
+                                                uint32_t winningTeamID);
+QPL_API int32_t QPLPostCompletedTournamentGameExA(const _QPL_Player_EndGameDataExA* entries, uint32_t count,
+                                                  const char* gameData, const char* tournamentData,
+                                                  uint32_t winningTeamID);
+QPL_API int32_t QPLPostCompletedTournamentGameExW(const _QPL_Player_EndGameDataExW* entries, uint32_t count,
+                                                  const char16_t* gameData, const char16_t* tournamentData,
+                                                  uint32_t winningTeamID);
+QPL_API int32_t QPLUpdateEntityGoalPoints(uint32_t entityID, uint32_t transactionType, uint32_t favorPoints);
+QPL_API int32_t QPLSaveSpecialtyItemsA(const uint32_t* itemIDs, const uint32_t* favorPoints, uint32_t count,
+                                       _QPL_Response_DataA** results, uint32_t* resultCount);
+QPL_API int32_t QPLSaveSpecialtyItemsW(const uint32_t* itemIDs, const uint32_t* favorPoints, uint32_t count,
+                                       _QPL_Response_DataW** results, uint32_t* resultCount);
+QPL_API int32_t QPLSaveSpecialtyItemsExA(const uint32_t* itemIDs, const uint32_t* favorPoints, uint32_t count,
+                                         _QPL_Response_DataExA** results, uint32_t* resultCount);
+QPL_API int32_t QPLSaveSpecialtyItemsExW(const uint32_t* itemIDs, const uint32_t* favorPoints, uint32_t count,
+                                         _QPL_Response_DataExW** results, uint32_t* resultCount);
+
 #endif /* NORVASK_H */

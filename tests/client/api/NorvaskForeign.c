@@ -341,6 +341,12 @@ static const struct Row kRows[] = {
     {"QPLGetTournamentTeamEntityListA", IDS2_LIST}, {"QPLGetTournamentTeamEntityListW", IDS2_LIST},
     {"QPLGetTournamentTeamEntityListExA", IDS2_LIST}, {"QPLGetTournamentTeamEntityListExW", IDS2_LIST},
     {"QPLJoinTournament", ZEROS}, {"QPLExitTournamentQueue", ZERO},
+    /* tournament results, goal points and specialty items: without a client */
+    {"QPLPostCompletedTournamentGameA", ZEROS}, {"QPLPostCompletedTournamentGameW", ZEROS},
+    {"QPLPostCompletedTournamentGameExA", ZEROS}, {"QPLPostCompletedTournamentGameExW", ZEROS},
+    {"QPLUpdateEntityGoalPoints", ZEROS},
+    {"QPLSaveSpecialtyItemsA", ZEROS}, {"QPLSaveSpecialtyItemsW", ZEROS},
+    {"QPLSaveSpecialtyItemsExA", ZEROS}, {"QPLSaveSpecialtyItemsExW", ZEROS},
 };
 
 static int failures = 0;

@@ -8,6 +8,8 @@
 
 #include "ExportSession.h"
 #include "client/api/Norvask.h"
+#include "client/core/CQPL_GameData.h"
+#include "client/core/CQPL_PlayerData.h"
 
 using namespace exporttest;
 
@@ -16,6 +18,7 @@ namespace {
 const char* const kTournaments = R"([
   {"TournamentID": 41, "TournamentName": "Spring Primaries", "TitleID": 77, "TournamentStatus": 2,
    "StartDate": "2026-03-01", "PlayersOnline": 12, "Server": {"Address": "10.1.2.3"},
+   "SpecialtyItems": {"501": 10, "502": 10, "503": 500},
    "Teams": [
      {"TeamID": 1, "TeamName": "Blue", "TournamentTeamID": 9001, "Wins": 3, "EarnedPoints": 40, "GoalPoints": 100,
       "Entities": [{"EntityID": 11, "EntityName": "Ohio", "TeamID": 1, "TotalPlayers": 4}, {"EntityID": 12}]},
@@ -36,6 +39,39 @@ protected:
         service.control("seed", seed);
     }
     size_t SentOf(const std::string& operation) { return clienttest::Bodies(service, operation).size(); }
+    // The user in tournament 41 with favor points to spend, joined through the export (the
+    // tournament becomes the current one) and out of the queue again.
+    void JoinWithPoints(int points)
+    {
+        Json::Value seed;
+        Json::Reader().parse(kTournaments, seed["tournaments"]);
+        Json::Value me;
+        me["PlayerID"] = client->GetPlayerID();
+        me["TournamentPlayerID"] = 7200;
+        me["CurrentFavorPoints"] = points;
+        seed["tournaments"][0]["Players"].append(me);
+        service.control("seed", seed);
+        ASSERT_EQ(QPLJoinTournament(41, 11, 1), 1);
+        ASSERT_EQ(QPLExitTournamentQueue(), 1);
+        service.requestLog(true);
+    }
+    void Script(const std::string& operation, const std::string& inner)
+    {
+        Json::Value script;
+        script["body"] = "<?xml version=\"1.0\" encoding=\"utf-8\"?><QPL" + operation + "Response>" + inner +
+                         "</QPL" + operation + "Response>";
+        service.script(operation, script);
+    }
+    std::string LastBody(const std::string& operation)
+    {
+        const std::vector<std::string> bodies = clienttest::Bodies(service, operation);
+        return bodies.empty() ? std::string() : bodies.back();
+    }
+    CQPL_PlayerData GamePlayer()
+    {
+        std::lock_guard<std::recursive_mutex> hold(client->PlayersLock());
+        return client->CurrentGame().GetPlayerDataByName(u"Harriet");
+    }
 };
 
 TEST_F(TournamentExports, ListsInEveryForm)
@@ -179,6 +215,108 @@ TEST_F(TournamentExports, JoinAndLeaveTheQueueWithoutTheOverlay)
     for (const Json::Value& t : state["tournaments"])
         if (t["TournamentID"].asInt() == 41)
             EXPECT_EQ(t["Queue"].size(), 0u);
+}
+
+TEST_F(TournamentExports, ACompletedGameSendsBothRequestsWhateverTheFirstGives)
+{
+    ASSERT_NO_FATAL_FAILURE(JoinWithPoints(0));
+    _QPL_PlayerDataW* me = nullptr;   // brings the user into the current game
+    ASSERT_EQ(QPLGetPlayerDataW(static_cast<uint32_t>(client->GetPlayerID()), &me), 1);
+    QPLFreePlayerDataW(me);
+    {
+        std::lock_guard<std::recursive_mutex> hold(client->PlayersLock());
+        client->CurrentGame().WinningTeamID = 5;
+        client->CurrentGame().SetEscapedTextProperty(u"kept");
+    }
+    _QPL_Player_EndGameDataExA entries[2] = {};
+    entries[0].Size = sizeof entries[0];
+    entries[0].PlayerName = const_cast<char*>("Harriet");
+    entries[0].FavorPointsEarnedInGame = 30;
+    entries[0].VictoryCondition = 0xFFFFFFFFu;
+    entries[0].AllyID = 4;
+    entries[1].PlayerName = const_cast<char*>("harriet");   // names match exactly
+    entries[1].FavorPointsEarnedInGame = 99;
+    // The service knows no game 0: the game's results are refused, the tournament's still go.
+    EXPECT_EQ(QPLPostCompletedTournamentGameExA(entries, 2, "", "round <1>", 0), 0);
+    EXPECT_EQ(SentOf("PostCompletedGame"), 1u);
+    const std::string body = LastBody("PostCompletedTournamentGame");
+    EXPECT_EQ(clienttest::ElementText(body, "FavorPointsEarnedInGame"), "30");
+    EXPECT_EQ(clienttest::ElementText(body, "WinningTeamID"), "5") << "winning team 0 keeps the game's";
+    EXPECT_EQ(clienttest::Narrow(client->GetCurrentTournament().TournamentData), "round <1>");
+    const CQPL_PlayerData player = GamePlayer();
+    EXPECT_EQ(player.FavorPointsEarnedInGame, 30);
+    EXPECT_EQ(player.AllyID, 4);
+    EXPECT_EQ(client->FindCharacterById(client->GetPlayerID()).FavorPointsEarnedInGame, 30);
+    {
+        std::lock_guard<std::recursive_mutex> hold(client->PlayersLock());
+        EXPECT_EQ(client->CurrentGame().GameData, u"kept") << "an empty game data keeps the game's";
+    }
+
+    Script("PostCompletedGame", "<ResponseCode>0</ResponseCode>");
+    _QPL_Player_EndGameDataW wide{};
+    wide.PlayerName = const_cast<char16_t*>(u"Harriet");
+    wide.FavorPointsEarnedInGame = 12;
+    EXPECT_EQ(QPLPostCompletedTournamentGameW(&wide, 1, u"new data", nullptr, 2), 1);
+    EXPECT_EQ(clienttest::ElementText(LastBody("PostCompletedTournamentGame"), "WinningTeamID"), "2");
+    std::lock_guard<std::recursive_mutex> hold(client->PlayersLock());
+    EXPECT_EQ(client->CurrentGame().GameData, u"new data");
+    EXPECT_EQ(client->GetCurrentTournament().TournamentData, u"");
+}
+
+TEST_F(TournamentExports, SpecialtyItemsResultsIntoEitherArray)
+{
+    ASSERT_NO_FATAL_FAILURE(JoinWithPoints(40));
+    // 501 is bought; 999 is not on offer, 503 costs more, 502 is offered for less: three refusals.
+    const uint32_t items[] = {501, 999, 503, 502};
+    const uint32_t points[] = {10, 10, 20, 5};
+    _QPL_Response_DataExA own[2] = {};
+    _QPL_Response_DataExA* array = own;
+    uint32_t count = 2;
+    ASSERT_EQ(QPLSaveSpecialtyItemsExA(items, points, 4, &array, &count), 1);
+    EXPECT_EQ(array, own);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(own[0].Size, sizeof(_QPL_Response_DataExA));
+    EXPECT_EQ(own[0].Reserved2, 999u);
+    EXPECT_EQ(own[0].OperationID, 70u);
+    EXPECT_EQ(Str(own[0].OperationName), "SaveSpecialtyResult");
+    EXPECT_NE(own[0].ResponseCode, 0);
+    EXPECT_EQ(own[0].ClientError, own[0].ResponseCode);
+    EXPECT_EQ(own[1].Reserved2, 503u);
+    EXPECT_EQ(QPLFreeResponseDataListExA(own, count, 0), 1);
+
+    // More room than results: the count says how many were written.
+    _QPL_Response_DataW spacious[4] = {};
+    _QPL_Response_DataW* mine = spacious;
+    count = 4;
+    const uint32_t one[] = {999};
+    ASSERT_EQ(QPLSaveSpecialtyItemsW(one, one, 1, &mine, &count), 1);
+    EXPECT_EQ(count, 1u);
+    EXPECT_NE(Narrow(spacious[0].Message), "");
+    EXPECT_EQ(QPLFreeResponseDataW(nullptr), 0);
+    for (uint32_t i = 0; i < count; ++i)
+        QPLFreeStringW(spacious[i].Message), QPLFreeStringW(spacious[i].OperationName),
+            QPLFreeStringW(spacious[i].Reply), QPLFreeStringW(spacious[i].Reserved1);
+
+    _QPL_Response_DataA* made = nullptr;
+    ASSERT_EQ(QPLSaveSpecialtyItemsA(items, points, 4, &made, &count), 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(made[2].Reserved2, 502u);
+    EXPECT_EQ(QPLFreeResponseDataListA(made, count), 1);
+
+    // Everything bought: 1 and nothing written.
+    const uint32_t cheap[] = {502};
+    const uint32_t enough[] = {10};
+    _QPL_Response_DataExW* none = nullptr;
+    count = 7;
+    ASSERT_EQ(QPLSaveSpecialtyItemsExW(cheap, enough, 1, &none, &count), 1);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(count, 7u);
+    EXPECT_EQ(QPLSaveSpecialtyItemsExW(cheap, nullptr, 1, &none, &count), 0) << "a missing array";
+
+    EXPECT_EQ(QPLUpdateEntityGoalPoints(11, 1, 5), 1);
+    EXPECT_EQ(QPLUpdateEntityGoalPoints(11, 1, 500), 0) << "more points than the player has";
+    EXPECT_EQ(Leaked(), 0u);
 }
 
 } // namespace
