@@ -1,0 +1,64 @@
+// Runs the C program that posts and reads achievements through libnorvask.so against the HTTPS
+// test service (the library's settings come from the environment it is loaded in).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "support/TempDir.h"
+#include "support/WebService.h"
+
+namespace {
+
+TEST(AchievementProgram, PostsAndReadsAchievementsThenShutsDown)
+{
+    // The library and the service's control client reach loopback directly.
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(name);
+    bxtest::WebService service;
+    ASSERT_TRUE(service.running()) << service.why();
+    bxtest::TempDir dir;
+    Json::Value spec;
+    Json::Value account;
+    account["login"] = "hattie";
+    account["password"] = "s3cret";
+    account["email"] = "harriet@example.org";
+    account["username"] = "hattie";
+    Json::Value player;
+    player["PlayerName"] = "Hattie";
+    player["DefaultPlayer"] = true;
+    account["players"].append(player);
+    spec["accounts"].append(account);
+    service.control("seed", spec);
+
+    const std::string port = std::to_string(service.port());
+    const std::string ca = service.caFile().string();
+    const std::string data = dir.str() + "/data";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("NORVASK_SERVICE_HOST", "127.0.0.1", 1);
+        setenv("NORVASK_SERVICE_PORT", port.c_str(), 1);
+        setenv("NORVASK_CA_FILE", ca.c_str(), 1);
+        execl(NORVASK_ACHIEVEMENT_PROGRAM, NORVASK_ACHIEVEMENT_PROGRAM, NORVASK_LIBRARY, data.c_str(), "hattie", "s3cret",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    int posts = 0;
+    for (const Json::Value& entry : service.requestLog())
+        posts += entry["operation"].asString() == "PostPlayerAchievements";
+    EXPECT_EQ(posts, 1);
+    // Shutting down aborts a keep-alive exchange in flight: the only thing the service may record.
+    const Json::Value problems = service.takeProblems();
+    EXPECT_EQ(problems["violations"].size(), 0u) << problems.toStyledString();
+    for (const Json::Value& error : problems["errors"])
+        EXPECT_NE(error.asString().find("SSLEOFError"), std::string::npos) << error.asString();
+}
+
+} // namespace
