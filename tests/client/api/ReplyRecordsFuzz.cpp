@@ -4,7 +4,8 @@
 // their game, players and files), to the client's
 // account, friends and chat readers and its tournament record, and each record is converted and
 // released. The whole document also goes to the Login reply reader and the game reply reader, and
-// the game it leaves is converted into the game and player structures and released.
+// the game it leaves is converted into the game and player structures and released; the team,
+// entity and ranking lists are read from it and handed out as the tournament exports do.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "client/api/FriendRecord.h"
 #include "client/api/GameStructures.h"
 #include "client/api/PlayerStructures.h"
+#include "client/api/RecordListResult.h"
 #include "client/api/SavedGameStructures.h"
 #include "client/api/MessageDataRecord.h"
 #include "client/api/ReplyElement.h"
@@ -30,6 +32,7 @@
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/SavedGameDataRecord.h"
 #include "client/core/SocialReplies.h"
+#include "client/core/TournamentReplies.h"
 #include "client/core/UploadStateRecord.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 #include "engine/foundation/StringUtils.h"
@@ -189,6 +192,34 @@ void ReadGameReply(const uint8_t* data, size_t size, pug::xml_node root)
     }
 }
 
+// The team, entity and ranking readers on the whole document, and their records handed out as
+// the tournament exports do (plain forms through the 16-bit extended one), then released.
+void ReadTournamentLists(pug::xml_node root)
+{
+    std::vector<TeamDataRecord> teams;
+    ReadTeamListReply(root, 41, teams);
+    _QPL_TeamDataA* teamsA = nullptr;
+    uint32_t count = 0;
+    recordlist::HandOut(teams, kTeamDataA, &teamsA, &count, [](const TeamDataRecord& r, _QPL_TeamDataA& out) {
+        recordlist::FillPlain<TeamDataRecord, _QPL_TeamDataExW>(r, out, kTeamDataExW, kTeamDataA);
+    });
+    ReleaseArray(kTeamDataA, teamsA, count, ReleaseMode::Always, 0, "fuzz");
+
+    std::vector<EntityDataRecord> entities;
+    ReadEntityListReply(root, 3, entities);
+    _QPL_Entity_DataExA* entitiesA = nullptr;
+    recordlist::HandOut(entities, kEntity_DataExA, &entitiesA, &count,
+                        [](const EntityDataRecord& r, _QPL_Entity_DataExA& out) { recordlist::FillExtended(r, out); });
+    ReleaseArray(kEntity_DataExA, entitiesA, count, ReleaseMode::Always, 0, "fuzz");
+
+    std::vector<CQPL_PlayerData> ranked;
+    ReadRankingsReply(root, 77, ranked);
+    _QPL_PlayerDataA* rankedA = nullptr;
+    recordlist::HandOut(ranked, kPlayerDataA, &rankedA, &count,
+                        [](const CQPL_PlayerData& r, _QPL_PlayerDataA& out) { ConvertPlayerRecordToA(r, &out); });
+    ReleaseArray(kPlayerDataA, rankedA, count, ReleaseMode::Always, 0, "fuzz");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -204,6 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t handed = 0;
     pug::xml_node root = parser.document();
     ReadGameReply(data, size, root);
+    ReadTournamentLists(root);
     pug::xml_node cur = root.first_child();
     while (cur && handed < kMaxElements) {
         if (cur.is_element()) {
