@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ExportSession.h"
@@ -231,6 +232,36 @@ TEST_F(AchievementExports, TheXmlFormsReturnTheAchievementsSlice)
     EXPECT_EQ(QPLGetPlayerAchievementsAsXMLW(user(), &w, &length), 0);
     EXPECT_EQ(w, nullptr);
     EXPECT_EQ(QPLGetPlayerAchievementsAsXMLW(user(), nullptr, &length), 0);
+    EXPECT_EQ(Leaked(), 0u);
+}
+
+TEST_F(AchievementExports, CallsOnTwoThreadsEachGetTheirOwnList)
+{
+    SeedCatalogue(40);
+    auto reader = [](bool wide, int* good) {
+        for (int i = 0; i < 5; ++i) {
+            uint32_t count = 0;
+            if (wide) {
+                _QPL_AchievementExW* list = nullptr;
+                if (QPLGetAllAchievementsExW(&list, &count) == 1 && count == 40 &&
+                    Narrow(list[39].AchievementName) == "Name 40")
+                    ++*good;
+                QPLFreeAchievementsListExW(list, count, 1);
+            } else {
+                _QPL_AchievementA* list = nullptr;
+                if (QPLGetAllAchievementsA(&list, &count) == 1 && count == 40 && Str(list[0].AchievementName) == "Name 1")
+                    ++*good;
+                QPLFreeAchievementsListA(list, count);
+            }
+        }
+    };
+    int goodW = 0, goodA = 0;
+    std::thread first(reader, true, &goodW);
+    std::thread second(reader, false, &goodA);
+    first.join();
+    second.join();
+    EXPECT_EQ(goodW, 5);
+    EXPECT_EQ(goodA, 5);
     EXPECT_EQ(Leaked(), 0u);
 }
 
