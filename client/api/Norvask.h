@@ -1631,9 +1631,10 @@ QPL_API int32_t QPLGetAllAchievementsAsXMLW(char16_t** text, int32_t* length);
  * QPLFreeTeamDataList..., QPLFreeEntityDataList.... details not 0 asks for each tournament's full
  * data too. QPLGetTournamentPlayerRankings...: the same, but an empty page answers 0.
  * QPLGetTournamentData...: fills the caller's structure (TournamentID becomes tournamentID; its
- * texts and numbers go with the request, every field of an extended one whatever its Size says);
- * a text pointer the structure held that the library handed out is released first, any other is
- * left to the caller; the extended forms keep Size and TitleID, the plain ones get TitleID 0.
+ * texts and numbers go with the request, every field of an extended one whatever its Size says;
+ * the answer is written as far as Size reaches); a text pointer the structure held that the
+ * library handed out is released first, any other is left to the caller; the extended forms
+ * keep Size and TitleID, the plain ones get TitleID 0.
  * Release the texts with QPLFreeTournamentData... (flag 0 for the caller's structure).
  * QPLGetTournamentPlayerData...: *data a new structure (QPLFreePlayerData...), or null with 0.
  * QPLJoinTournament starts the client's match polling; QPLExitTournamentQueue clears the

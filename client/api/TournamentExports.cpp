@@ -4,6 +4,8 @@
 // threads share nothing but the client; only the returned copies are visible.
 #include "client/api/Norvask.h"
 
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -218,13 +220,13 @@ void ReadInto(TournamentDataRecord& record, const _QPL_TournamentDataExA& in)
     ReadThroughExW(record, whole, kTournamentDataExA);
 }
 
-// A text the structure held that is a live block of the library (from an earlier call) is
-// given back before it is overwritten; the caller's own texts are left alone.
-void ReleaseLibraryTexts(const StructDesc& desc, void* s)
+// A text the structure held (within limit bytes) that is a live block of the library, from an
+// earlier call, is given back before it is overwritten; the caller's own texts are left alone.
+void ReleaseLibraryTexts(const StructDesc& desc, void* s, size_t limit)
 {
     for (uint16_t i = 0; i < desc.fieldCount; ++i) {
         const FieldDesc& f = desc.fields[i];
-        if (f.kind != FieldKind::Text)
+        if (f.kind != FieldKind::Text || f.offset + sizeof(void*) > limit)
             continue;
         void*& text = *reinterpret_cast<void**>(static_cast<unsigned char*>(s) + f.offset);
         if (text && BlockRegistry::Query(text) == BlockRegistry::State::Live)
@@ -233,19 +235,27 @@ void ReleaseLibraryTexts(const StructDesc& desc, void* s)
     }
 }
 
-// The extended forms keep the caller's Size and TitleID; the plain forms get TitleID 0.
+// The record written back as far as the structure's Size reaches (the release functions read
+// no further, so nothing is handed out past it). The extended forms keep the caller's Size and
+// TitleID; the plain forms get TitleID 0.
 template <class S>
 void WriteBack(const TournamentDataRecord& record, S& out, bool keepTitle)
 {
+    const StructDesc& desc = DescOf<S>();
+    const size_t limit = desc.Limit(&out);
     S fresh{};
-    Fill(record, fresh);
-    ReleaseLibraryTexts(DescOf<S>(), &out);
-    const uint32_t titleID = out.TitleID;
     if constexpr (requires { out.Size; }) {
+        fresh.Size = static_cast<uint32_t>(limit);
+        record.ToEx(&fresh);
         fresh.Size = out.Size;
+    } else {
+        Fill(record, fresh);
     }
-    out = fresh;
-    out.TitleID = keepTitle ? titleID : 0;
+    ReleaseLibraryTexts(desc, &out, limit);
+    const uint32_t titleID = out.TitleID;
+    std::memcpy(static_cast<void*>(&out), &fresh, limit);
+    if (offsetof(S, TitleID) + sizeof out.TitleID <= limit)
+        out.TitleID = keepTitle ? titleID : 0;
 }
 
 template <class S>

@@ -3,6 +3,7 @@
 // and leaving the queue.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,16 @@ TEST_F(TournamentExports, TheCallersStructureIsFilledAndRefilled)
     ASSERT_EQ(QPLGetTournamentDataExA(41, &ex), 1);
     EXPECT_EQ(Str(ex.StartDate), "2026-03-01");
     EXPECT_EQ(QPLFreeTournamentDataExA(&ex, 0), 1);
+    EXPECT_EQ(Leaked(), 0u);
+    // A Size that ends early: nothing is written (or handed out) past it.
+    _QPL_TournamentDataExW shortW{};
+    shortW.Size = offsetof(_QPL_TournamentDataExW, EndDate);
+    shortW.TitleTypeID = 9;
+    ASSERT_EQ(QPLGetTournamentDataExW(41, &shortW), 1);
+    EXPECT_EQ(Narrow(shortW.TournamentName), "Spring Primaries");
+    EXPECT_EQ(shortW.EndDate, nullptr);
+    EXPECT_EQ(shortW.TitleTypeID, 9u);
+    EXPECT_EQ(QPLFreeTournamentDataExW(&shortW, 0), 1);
     EXPECT_EQ(Leaked(), 0u);
 
     // The plain form: TitleID 0; the caller's name stays when the reply has none; another
