@@ -3,6 +3,7 @@
 #include "client/api/Norvask.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "client/api/StructRelease.h"
 #include "client/core/CQPL_GameData.h"
 #include "client/core/CQPL_PlayerData.h"
+#include "client/core/ExportedFields.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/ResponseDataRecord.h"
 
@@ -23,8 +25,12 @@ namespace {
 // by the user's character when it has that name.
 void TakeEntry(const _QPL_Player_EndGameDataExW& entry, CQPL_GameData& game, CQPL_PlayerData& character)
 {
+    // An entry whose Size ends before its name names nobody.
+    using S = _QPL_Player_EndGameDataExW;
+    if (!BX_FIELD_FITS(S, PlayerName, exported::Limit(&entry)) || !entry.PlayerName)
+        return;
     game.ApplyEndGameDataByName(&entry);
-    if (entry.PlayerName && character.HasIdentity() && character.PlayerName == entry.PlayerName)
+    if (character.HasIdentity() && character.PlayerName == entry.PlayerName)
         character.SetFromPlayerEndGameDataExW(&entry);
 }
 void Take(const _QPL_Player_EndGameDataExW& entry, CQPL_GameData& game, CQPL_PlayerData& character)
