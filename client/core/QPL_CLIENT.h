@@ -481,6 +481,11 @@ private:
     std::atomic<GameDataUpdatedCallback> m_gameDataUpdated{nullptr};
     std::atomic<int32_t> m_allowAIPlayers{0};
 
+public:
+    // --- What the connection manager raises on its client thread (its own block).
+    // The game's player-data callback with 71, else the library's default handler.
+    void RaisePlayerDataUpdated() { ReportPlayerDataUpdated(); }
+
 private:
     void WriteRegistryGUID(const std::u16string& guid);
     void StopAllSlots();

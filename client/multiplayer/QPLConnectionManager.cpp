@@ -10,7 +10,9 @@
 #include "client/core/QPL_CLIENT.h"
 #include "client/multiplayer/CCheckForAvailableConnectionsHelper.h"
 #include "client/multiplayer/CDefaultUDPProxyClientResultHandler.h"
+#include "client/multiplayer/ConnectionPackets.h"
 #include "client/multiplayer/CurrentEngineOperations.h"
+#include "client/api/ConnectionCallbacks.h"
 #include "client/multiplayer/PeerProxy.h"
 #include "client/multiplayer/ProxyRegistry.h"
 #include "client/multiplayer/SocketFork.h"
@@ -75,15 +77,15 @@ std::u16string ProcessCommandLine()
     return line ? std::u16string(line) : std::u16string();
 }
 
-// The adapters from the plugins' failure reports to the ladder's handler.
+// A punchthrough failure reaches the ladder once, as the packet the plugin also delivers on the
+// client thread; the plugin's own report comes from the peer's thread and is only logged.
 void OnPunchthroughFailed(const char* address, unsigned short port, const char* guid)
 {
-    std::u16string wideAddress, wideGuid;
-    Utf8ToWideString(address ? address : "", wideAddress);
-    Utf8ToWideString(guid ? guid : "", wideGuid);
-    OnConnectionAttemptFailed(wideAddress, port, wideGuid);
+    TimeStampedDebugMessage("NAT punchthrough to %s (%s:%u) failed (CONNECTION ACTIVITY)", guid ? guid : "",
+                            address ? address : "", static_cast<unsigned>(port));
 }
 
+// The proxy client's failures come from the network thread: the ladder takes them at its next pass.
 void OnProxyFailed(const std::u16string& address, uint32_t port, const std::u16string& text)
 {
     OnConnectionAttemptFailed(address, static_cast<uint16_t>(port), text);
@@ -255,6 +257,8 @@ CMultiplayerEngine* QPLConnectionManager::CreateEngine(int32_t titleID, int32_t 
     DeleteEnginePacketLogs(folder);
 
     engine->SetPacketCallback(&OnMultiplayerPacket);
+    ResetConnectionHandlerState();
+    SetConnectionAttemptFailedHandler(&OnGameReportedAttemptFailed);
     engine->SetOnlyLatestQueryReply(FALSE);
     GetMultiplayerEngineSettings().shutdownBlockMs = kShutdownBlockMs;
     engine->GetNoticeData().Reset();

@@ -85,6 +85,8 @@ public:
     bool IsSessionRunning() const { return m_sessionRunning.load(); }
     // True when the ready event exists (created by the first start, closed by a stop of reason 4).
     bool HasReadyEvent();
+    // True on the session's client thread.
+    bool IsOnClientThreadNow() const { return IsOnClientThread(); }
 
     // How long a start waits for the previous session's end (default 20000 ms).
     void SetReadyWaitLimit(DWORD ms) { m_readyWaitMs.store(ms); }

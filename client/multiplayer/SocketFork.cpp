@@ -181,6 +181,12 @@ void AfterReceiveError(int error, const std::atomic<bool>& inUse, u_short errorP
 void EnsureForkTable()
 {
     if (!g_forks) g_forks.reset(new Fork[SocketFork::MAX_FORKS]);
+    // The forks keep the socket library up of their own: the peer that lent its socket may
+    // end (and release the library) before the forks are shut down.
+    if (!g_initialised) {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
     g_initialised = true;
 }
 
@@ -528,6 +534,7 @@ void ShutdownAllForks()
         g_forkCount = 0;
     }
     leftovers.Finish();
+    WSACleanup();
 }
 
 void CloseForkedSockets()

@@ -1,33 +1,47 @@
-// A program with one connection manager, steered line by line from its standard input, for the
-// tests that need several library clients (one manager per process). Arguments: facilitator
-// host and port, PlayerID, TitleID, GameID, then any switches (read from the command line as
-// the manager reads them). The connection ladder is stood in for: each pass publishes the
-// user's row when it changed and reads the table, printing "ROW id" / "GONE id" for the others.
+// A program with one connection manager and a client object, steered line by line from its
+// standard input, for the tests that need several library clients (one manager per process).
+// Arguments: facilitator host and port, PlayerID, TitleID, GameID, then any switches (read from
+// the command line as the manager reads them); "--host=N" names the game's host (default: the
+// player 1), "--queued" makes the game a matchmaking one. The real ladder runs; after each pass
+// the driver prints what changed in the user's connection entries: "ROW id" (a new player),
+// "GONE id", "CONNECTED id status", "LOST id"; and "NOTICE id title game player" for each
+// game notice, "NATCOMPLETE id" per player handed to the game, "DISCONNECTED reason".
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 
+#include "client/api/Norvask.h"
+#include "client/core/LastResponseTable.h"
+#include "client/core/QPL_CLIENT.h"
 #include "client/multiplayer/CCheckForAvailableConnectionsHelper.h"
 #include "client/multiplayer/ConnectionManager.h"
-#include "client/multiplayer/LibrarySocketLayer.h"
+#include "client/multiplayer/ConnectionMessages.h"
+#include "client/multiplayer/ConnectionPackets.h"
 #include "client/multiplayer/GameConnectivity.h"
+#include "client/multiplayer/LibrarySocketLayer.h"
+#include "client/multiplayer/MatchConnectivity.h"
 #include "client/multiplayer/QPLConnectionManager.h"
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/Multiplayer/MultiplayerMessages.h"
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/StringUtils.h"
 #include "platform/win32/CommandLine.h"
+#include "platform/win32/Errors.h"
+#include "platform/win32/Registry.h"
 
 namespace {
 
 std::mutex g_out;
-std::mutex g_seenLock;   // the rows seen: the client thread's, cleared by each start
-std::set<int32_t> g_seen;
-std::chrono::steady_clock::time_point g_lastQuery;
+std::mutex g_stateLock;   // the entries last printed: the client thread's, cleared by each start
+std::map<int32_t, uint32_t> g_printed;   // player -> status
+std::atomic<int> g_playerDataCalls{0};
 
 void Say(const std::string& line)
 {
@@ -42,68 +56,54 @@ uint32_t Field(const uint8_t* data, size_t offset)
            uint32_t(data[offset + 3]);
 }
 
-} // namespace
-
-// --- Stand-ins of the ladder, the packet handler and the processes ---------------------------
-void UpdateConnections()
+int DriverPacket(const MultiplayerPacket* packet)
 {
-    QPLConnectionManager& manager = QPLConnectionManager::Instance();
-    CMultiplayerEngine* engine = manager.GetEngine();
-    if (!engine || !engine->IsConnectedToServer(FALSE)) return;
-    engine->ProcessPackets();
-    CQPL_NATDataHelper& row = manager.UserRow();
-    if (row.HasChanges()) engine->UpdateDatabaseRecord(kNATTableName, kNATTablePassword, &row);
-    const auto now = std::chrono::steady_clock::now();
-    if (now - g_lastQuery > std::chrono::milliseconds(100)) {
-        g_lastQuery = now;
-        DataStructures::Table result;
-        engine->QueryDatabaseTable(kNATTableName, "", 0, nullptr, &result);
-    }
-    if (!engine->IsGameListUpdated()) return;
-    engine->SetGameListUpdated(FALSE);
-    std::set<int32_t> now_seen;
-    bool ownSeen = false;
-    engine->LockGameList();
-    for (IMPGameDataStruct* other : engine->GetGameList()) {
-        auto* nat = dynamic_cast<CQPL_NATDataHelper*>(other);
-        if (!nat) continue;
-        if (nat->GetRowId() == row.GetRowId()) {
-            ownSeen = true;
-            continue;
-        }
-        now_seen.insert(nat->GetRowId());
-    }
-    engine->UnlockGameList();
-    // Until the table holds the row, it goes whole again (the server may drop what arrives
-    // before it counts the connection complete).
-    if (!ownSeen) row.SetAllCellsChanged(true);
-    std::lock_guard<std::mutex> seen(g_seenLock);
-    for (int32_t id : now_seen)
-        if (!g_seen.count(id)) Say("ROW " + std::to_string(id));
-    for (int32_t id : g_seen)
-        if (!now_seen.count(id)) Say("GONE " + std::to_string(id));
-    g_seen = now_seen;
-}
-
-int OnMultiplayerPacket(const MultiplayerPacket* packet)
-{
-    if (!packet) return 0;
-    // Connected to the facilitator: the whole row goes with the next pass.
-    if (packet->length >= 1 && packet->data[0] == 14 && packet->fromHost) {
-        QPLConnectionManager::Instance().UserRow().SetAllCellsChanged(true);
-        QPLConnectionManager::Instance().UserRow().RaiseUpdatePriority(1);
-    }
-    if (packet->length >= 22 && packet->data[0] == 25) {
+    if (packet && packet->length >= 22 && packet->data[0] == 25) {
         const uint8_t id = packet->data[9];
         if ((id >= MP_MSG_NAT_FAILED && id <= MP_MSG_START_GAME) || id == MP_MSG_PLAYER_DISCONNECTED_FROM_NAT_FACILITATOR)
             Say("NOTICE " + std::to_string(id) + " " + std::to_string(Field(packet->data, 10)) + " " +
                 std::to_string(Field(packet->data, 14)) + " " + std::to_string(Field(packet->data, 18)));
     }
+    return OnMultiplayerPacket(packet);
+}
+
+void DriverPass()
+{
+    QPLConnectionManager& manager = QPLConnectionManager::Instance();
+    if (CMultiplayerEngine* engine = manager.GetEngine()) engine->SetPacketCallback(&DriverPacket);
+    UpdateConnections();
+    std::map<int32_t, uint32_t> now;
+    for (const PlayerConnectionData& entry : manager.UserRow().Player().GetConnections())
+        if (entry.PlayerID != 0) now[entry.PlayerID] = entry.IsConnected;
+    std::lock_guard<std::mutex> hold(g_stateLock);
+    for (const auto& [id, status] : now) {
+        auto old = g_printed.find(id);
+        if (old == g_printed.end()) Say("ROW " + std::to_string(id));
+        if (status && (old == g_printed.end() || old->second == 0))
+            Say("CONNECTED " + std::to_string(id) + " " + std::to_string(status));
+        if (!status && old != g_printed.end() && old->second != 0) Say("LOST " + std::to_string(id));
+    }
+    for (const auto& [id, status] : g_printed)
+        if (!now.count(id)) Say("GONE " + std::to_string(id));
+    g_printed = now;
+}
+
+int32_t OnNATComplete(const char*, uint32_t peerPort, const char*, uint32_t, uint32_t playerID, uint32_t)
+{
+    Say("NATCOMPLETE " + std::to_string(playerID) + " " + std::to_string(peerPort != 0));
     return 1;
 }
 
-void OnConnectionAttemptFailed(const std::u16string&, uint16_t, const std::u16string&) {}
-void StartCheckForFailedMatch() {}
+void OnDisconnected()
+{
+    ResponseDataRecord entry;
+    GetLastResponseTable().Copy(kOperationAutomaticNATShutdown, entry);
+    Say("DISCONNECTED " + std::to_string(entry.ClientError));
+}
+
+void OnPlayerData(uint32_t) { ++g_playerDataCalls; }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -111,13 +111,47 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: driver HOST PORT PLAYER TITLE GAME [switches]\n");
         return 2;
     }
+    int32_t host = 1;
+    bool queued = false;
+    for (int i = 6; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--host=", 7) == 0) host = std::atoi(argv[i] + 7);
+        if (std::strcmp(argv[i], "--queued") == 0) queued = true;
+        // Several drivers on one machine: each binds a port of its own, not the default list's.
+        if (std::strcmp(argv[i], "--anyport") == 0) {
+            HKEY key = nullptr;
+            DWORD off = 0;
+            if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\Norvask", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &key, nullptr) == ERROR_SUCCESS) {
+                RegSetValueExW(key, u"EnableDefaultNATPorts", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+                RegCloseKey(key);
+            }
+        }
+    }
+    // "BX_DRIVER_LOG=prefix": the library's debug log goes to prefix<PlayerID>.log.
+    if (const char* log = std::getenv("BX_DRIVER_LOG")) SetDebugLogPath((std::string(log) + argv[3] + ".log").c_str());
+    auto* client = new QPL_CLIENT();
+    if (const char* data = std::getenv("XDG_DATA_HOME")) client->AppData().DataFolder = ToUtf16(data);
+    auto character = std::make_unique<CQPL_PlayerData>();
+    character->PlayerID = std::atoi(argv[3]);
+    character->TitleID = std::atoi(argv[4]);
+    character->GameID = std::atoi(argv[5]);
+    character->PlayerName = u"Driver" + ToUtf16(argv[3]);
+    const int32_t playerID = character->PlayerID;
+    client->Characters().push_back(std::move(character));
+    client->SelectCharacterById(playerID);
+    {
+        std::lock_guard<std::recursive_mutex> hold(client->PlayersLock());
+        client->CurrentGame().GameID = std::atoi(argv[5]);
+        client->CurrentGame().HostPlayerID = host;
+    }
+    if (queued) client->SetQuickStartQueued(1);
+    client->SetPlayerDataUpdatedCallback(&OnPlayerData);
+    SetQPLClient(client);
+    QPLSetOnNATCompleteCallbackA(&OnNATComplete);
+
     QPLConnectionManager& manager = QPLConnectionManager::Instance();
-    CQPL_PlayerData player;
-    player.PlayerID = std::atoi(argv[3]);
-    player.TitleID = std::atoi(argv[4]);
-    player.GameID = std::atoi(argv[5]);
-    player.PlayerName = u"Driver";
-    manager.UserRow().FillFromPlayer(player);
+    manager.SetConnectionPass(&DriverPass);
+    manager.SetOnDisconnectFromFacilitatorCallback(&OnDisconnected);
     SetConnectionManagerFacilitator(argv[1], static_cast<uint32_t>(std::atoi(argv[2])));
 
     std::string command;
@@ -128,8 +162,8 @@ int main(int argc, char** argv)
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
             {
-                std::lock_guard<std::mutex> seen(g_seenLock);
-                g_seen.clear();
+                std::lock_guard<std::mutex> hold(g_stateLock);
+                g_printed.clear();
             }
             Say("STARTED " + std::to_string(result) + " " + std::to_string(ms) + " mode " +
                 std::to_string(manager.GetConnectionMode()) + " skip " + std::to_string(manager.GetSkipNAT()) +
@@ -137,6 +171,9 @@ int main(int argc, char** argv)
         } else if (command.rfind("stop ", 0) == 0) {
             EndConnectionSession(std::atoi(command.c_str() + 5));
             Say("STOPPED");
+        } else if (command.rfind("kick ", 0) == 0) {
+            RemoveKickedPlayer(std::atoi(command.c_str() + 5), 7);
+            Say("KICKED");
         } else if (command == "wait-ended") {
             for (int i = 0; i < 1000 && manager.IsSessionRunning(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -148,8 +185,9 @@ int main(int argc, char** argv)
                 " ready=" + std::to_string(manager.HasReadyEvent()) +
                 " forkreset=" + std::to_string(manager.IsSocketForkResetPending()) +
                 " reason=" + std::to_string(manager.GetStopReason()) +
-                " fully=" + std::to_string(manager.UserRow().IsFullyConnected) +
-                " connections=" + std::to_string(manager.UserRow().Player().GetConnectionCount()));
+                " fully=" + std::to_string(manager.UserRow().IsFullyConnected));
+        } else if (command == "playerdata") {
+            Say("PLAYERDATA " + std::to_string(g_playerDataCalls.load() > 0));
         } else if (command.rfind("bind ", 0) == 0) {
             const RakNet::SystemAddress toward(command.c_str() + 5, 80);
             ApplyMultipleIPProtection(&toward);
@@ -164,5 +202,6 @@ int main(int argc, char** argv)
     }
     EndConnectionSession(kEndSessionQuit);
     for (int i = 0; i < 300 && manager.IsSessionRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The client stays: the manager's thread may still be ending when the process exits.
     return 0;
 }

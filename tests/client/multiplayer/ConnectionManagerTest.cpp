@@ -276,14 +276,15 @@ TEST(ConnectionManager, TwoClientsMeetAtTheFacilitator)
     FacilitatorProcess facilitator;
     ASSERT_TRUE(facilitator.ready);
     const std::string port = std::to_string(facilitator.port);
-    Child a({BX_MANAGER_DRIVER, "127.0.0.1", port, "1", "5", "9"}, Isolated(dir));
-    Child b({BX_MANAGER_DRIVER, "127.0.0.1", port, "2", "5", "9"}, Isolated(dir));
+    Child a({BX_MANAGER_DRIVER, "127.0.0.1", port, "1", "5", "9", "--anyport"}, Isolated(dir));
+    Child b({BX_MANAGER_DRIVER, "127.0.0.1", port, "2", "5", "9", "--anyport"}, Isolated(dir));
 
     EXPECT_EQ(a.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
     EXPECT_EQ(b.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
     EXPECT_EQ(a.Next("ROW"), "ROW 2");
     EXPECT_EQ(b.NextWholeRow(), "ROW 1");
-    EXPECT_EQ(a.Ask("state", "STATE"), "STATE engine=1 running=1 ready=1 forkreset=0 reason=1 fully=0 connections=0");
+    EXPECT_EQ(a.Next("CONNECTED 2"), "CONNECTED 2 1");
+    EXPECT_EQ(a.Ask("state", "STATE"), "STATE engine=1 running=1 ready=1 forkreset=0 reason=1 fully=1");
 
     // A quits: its row goes, B hears the quit; a second stop does nothing.
     a.Ask("stop 1", "STOPPED");
@@ -292,21 +293,27 @@ TEST(ConnectionManager, TwoClientsMeetAtTheFacilitator)
     a.Ask("stop 1", "STOPPED");
     EXPECT_EQ(a.Ask("wait-ended", "ENDED"), "ENDED");
     // The session's end: no engine, the ready event signalled, the forks reset at once.
-    EXPECT_EQ(a.Ask("state", "STATE"), "STATE engine=0 running=0 ready=1 forkreset=0 reason=1 fully=0 connections=0");
+    EXPECT_EQ(a.Ask("state", "STATE"), "STATE engine=0 running=0 ready=1 forkreset=0 reason=1 fully=0");
     EXPECT_EQ(facilitator.process->CountLines("MP_MSG_PLAYER_QUIT from"), 1u);
 
-    // A rejoins, then the game starts: the start notice, and the forks stay for the game.
+    // A rejoins, then the game starts once B is connected to A, the host: the start notice
+    // leaves B's session as it is, and the forks stay for the game.
     EXPECT_EQ(a.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
     EXPECT_EQ(b.NextWholeRow(), "ROW 1");
+    EXPECT_EQ(a.Next("ROW"), "ROW 2");
+    EXPECT_EQ(b.Next("CONNECTED 1"), "CONNECTED 1 1");
+    EXPECT_EQ(b.Next("NATCOMPLETE 1"), "NATCOMPLETE 1 1");
     a.Ask("stop 0", "STOPPED");
     EXPECT_EQ(b.Next("NOTICE"), "NOTICE 120 5 9 1");
     a.Ask("wait-ended", "ENDED");
-    EXPECT_EQ(a.Ask("state", "STATE"), "STATE engine=0 running=0 ready=1 forkreset=1 reason=0 fully=0 connections=0");
+    EXPECT_EQ(a.Ask("state", "STATE"), "STATE engine=0 running=0 ready=1 forkreset=1 reason=0 fully=0");
 
     // The next start resets them; a stop of reason 4 closes the ready event, a start makes one.
+    // B keeps the game's connection to A (the game started), A finds B again.
     a.Ask("start 0", "STARTED");
     EXPECT_NE(a.Ask("state", "STATE").find("forkreset=0"), std::string::npos);
-    EXPECT_EQ(b.NextWholeRow(), "ROW 1");
+    EXPECT_EQ(a.Next("ROW"), "ROW 2");
+    EXPECT_EQ(a.Next("CONNECTED 2"), "CONNECTED 2 1");
     a.Ask("stop 4", "STOPPED");
     EXPECT_EQ(b.Next("NOTICE"), "NOTICE 118 5 9 1");
     a.Ask("wait-ended", "ENDED");
@@ -323,6 +330,37 @@ TEST(ConnectionManager, TwoClientsMeetAtTheFacilitator)
     ASSERT_EQ(std::sscanf(restarted.c_str(), "STARTED %d %ld", &result, &waited), 2) << restarted;
     EXPECT_EQ(result, 1);
     EXPECT_GE(waited, 300);
+}
+
+// The ladder between two players of one machine: a direct connection, the player-id exchange on
+// both sides, the game handed each other player; then the host's kick reaches the guest, whose
+// session ends with the kick's reason, and the host drops the guest.
+TEST(ConnectionManager, PlayersConnectAndAKickEndsTheGuestsSession)
+{
+    bxtest::TempDir dir;
+    FacilitatorProcess facilitator;
+    ASSERT_TRUE(facilitator.ready);
+    const std::string port = std::to_string(facilitator.port);
+    Child a({BX_MANAGER_DRIVER, "127.0.0.1", port, "1", "5", "9", "--anyport"}, Isolated(dir));
+    Child b({BX_MANAGER_DRIVER, "127.0.0.1", port, "2", "5", "9", "--anyport"}, Isolated(dir));
+    EXPECT_EQ(a.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
+    EXPECT_EQ(b.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
+    EXPECT_EQ(a.Next("CONNECTED"), "CONNECTED 2 1");
+    EXPECT_EQ(b.Next("CONNECTED"), "CONNECTED 1 1");
+    EXPECT_EQ(a.Next("NATCOMPLETE"), "NATCOMPLETE 2 1");
+    EXPECT_EQ(b.Next("NATCOMPLETE"), "NATCOMPLETE 1 1");
+    EXPECT_EQ(b.Ask("state", "STATE"), "STATE engine=1 running=1 ready=1 forkreset=0 reason=1 fully=1");
+    EXPECT_EQ(b.Ask("playerdata", "PLAYERDATA"), "PLAYERDATA 1");
+
+    // Both sides greet each other: the second exchange's completes may still be on the way and
+    // would raise the connection again after the kick dropped it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    a.Ask("kick 2", "KICKED");
+    EXPECT_EQ(a.Next("LOST"), "LOST 2");
+    EXPECT_EQ(b.Next("NOTICE 117"), "NOTICE 117 2 7 5");
+    EXPECT_EQ(b.Next("DISCONNECTED"), "DISCONNECTED 0");
+    EXPECT_EQ(b.Ask("wait-ended", "ENDED"), "ENDED");
+    EXPECT_EQ(facilitator.process->CountLines("MP_MSG_PLAYER_KICKED from"), 1u);
 }
 
 // A namespace of its own with two addresses on two networks: the address of the route toward
