@@ -9,6 +9,7 @@
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/OverlayMessageWindow.h"
 #include "client/core/QPL_CLIENT.h"
+#include "client/multiplayer/QPLConnectionManager.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 
@@ -208,6 +209,9 @@ QPL_API void QPLSetOnIncompatibleVersionsCallback(QPL_VoidCallback callback) { K
 QPL_API void QPLSetOnDisconnectFromFacilitatorCallback(QPL_VoidCallback callback)
 {
     Keep(g_disconnectFromFacilitator, callback);
+    // The connection manager calls it at the end of a session it shut down itself (null: the
+    // overlay's disconnect message).
+    QPLConnectionManager::Instance().SetOnDisconnectFromFacilitatorCallback(callback);
 }
 QPL_API void QPLSetOnAttemptNATConnectCallbackA(QPL_AttemptNATConnectCallbackA callback) { Keep(g_attemptA, callback); }
 QPL_API void QPLSetOnAttemptNATConnectCallbackW(QPL_AttemptNATConnectCallbackW callback) { Keep(g_attemptW, callback); }

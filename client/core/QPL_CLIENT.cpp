@@ -9,6 +9,7 @@
 #include "client/core/CHttpPoster.h"
 #include "client/core/LastResponseTable.h"
 #include "engine/foundation/CThread.h"
+#include "client/multiplayer/GameConnectivity.h"
 #include "engine/foundation/DebugLog.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Errors.h"
@@ -39,6 +40,9 @@ QPL_CLIENT::QPL_CLIENT()
 
 QPL_CLIENT::~QPL_CLIENT()
 {
+    // The library's multiplayer session ends with its client (its thread is waited for).
+    if (GetQPLClient() == this)
+        EndConnectionSession(kEndSessionClientDestroyed);
     if (m_avatarEvent) {
         CloseHandle(m_avatarEvent);
         m_avatarEvent = nullptr;

@@ -344,7 +344,9 @@ void OnPlayerIDComplete(const MultiplayerPacket& packet)
                             static_cast<long>(user), static_cast<long>(titleID), static_cast<long>(gameID),
                             static_cast<long>(other));
     // From a peer, the complete must come from the player it names.
-    const bool fromSelf = packet.senderGuid == StartedEngine()->GetPeer()->GetMyGUID();
+    CMultiplayerEngine* engine = StartedEngine();
+    if (!engine || !engine->GetPeer()) return;
+    const bool fromSelf = packet.senderGuid == engine->GetPeer()->GetMyGUID();
     if (!fromSelf && !ClaimMatchesSender(other, packet)) return;
     TimeStampedDebugMessage("Processing MP_MSG_NAT_PLAYER_ID_COMPLETE - sending MP_MSG_NAT_COMPLETE to ourself");
     RakNet::BitStream complete;

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -361,6 +362,29 @@ TEST(ConnectionManager, PlayersConnectAndAKickEndsTheGuestsSession)
     EXPECT_EQ(b.Next("DISCONNECTED"), "DISCONNECTED 0");
     EXPECT_EQ(b.Ask("wait-ended", "ENDED"), "ENDED");
     EXPECT_EQ(facilitator.process->CountLines("MP_MSG_PLAYER_KICKED from"), 1u);
+}
+
+// Three players: the guests meet each other once both are connected to the host, and each
+// ends fully connected.
+TEST(ConnectionManager, ThreePlayersConnectThroughTheHostFirst)
+{
+    bxtest::TempDir dir;
+    FacilitatorProcess facilitator;
+    ASSERT_TRUE(facilitator.ready);
+    const std::string port = std::to_string(facilitator.port);
+    std::vector<std::unique_ptr<Child>> players;
+    for (const char* id : {"1", "2", "3"}) {
+        players.push_back(
+            std::make_unique<Child>(std::vector<std::string>{BX_MANAGER_DRIVER, "127.0.0.1", port, id, "5", "9", "--anyport"},
+                                    Isolated(dir)));
+        EXPECT_EQ(players.back()->Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
+    }
+    const char* const expected[3][2] = {{"CONNECTED 2", "CONNECTED 3"}, {"CONNECTED 1", "CONNECTED 3"},
+                                         {"CONNECTED 1", "CONNECTED 2"}};
+    for (int i = 0; i < 3; ++i)
+        for (const char* line : expected[i]) EXPECT_EQ(players[i]->Next(line, 20000).rfind(line, 0), 0u) << i << line;
+    for (auto& p : players)
+        EXPECT_EQ(p->Ask("state", "STATE"), "STATE engine=1 running=1 ready=1 forkreset=0 reason=1 fully=1");
 }
 
 // A namespace of its own with two addresses on two networks: the address of the route toward
