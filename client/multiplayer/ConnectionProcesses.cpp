@@ -20,7 +20,7 @@
 
 namespace {
 
-// Left and right Shift as the Windows layer numbers them.
+// Left and right Shift as the Windows layer numbers them (VK_LSHIFT, VK_RSHIFT).
 constexpr int kLeftShift = 0xA0;
 constexpr int kRightShift = 0xA1;
 

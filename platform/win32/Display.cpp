@@ -157,6 +157,9 @@ void PostKey(HWND window, const SDL_KeyboardEvent& key)
     const bool wasDown = (GetKeyState(vk) & 0x8000) != 0;
     NoteKeyState(vk, down);
     if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) NoteKeyState(vk, down);
+    // Each Shift key on its own too (VK_LSHIFT, VK_RSHIFT): GetAsyncKeyState tells them apart.
+    if (key.keysym.sym == SDLK_LSHIFT) NoteKeyState(0xA0, down);
+    if (key.keysym.sym == SDLK_RSHIFT) NoteKeyState(0xA1, down);
     const bool alt = (SDL_GetModState() & KMOD_ALT) != 0 && vk != VK_MENU;
     LPARAM lParam = 1 | (static_cast<LPARAM>(key.keysym.scancode & 0xFF) << 16) | kFromDisplayBit;
     if (wasDown) lParam |= LPARAM{1} << 30;

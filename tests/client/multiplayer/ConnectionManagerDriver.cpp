@@ -42,6 +42,7 @@ std::mutex g_out;
 std::mutex g_stateLock;   // the entries last printed: the client thread's, cleared by each start
 std::map<int32_t, uint32_t> g_printed;   // player -> status
 std::atomic<int> g_playerDataCalls{0};
+std::atomic<int32_t> g_fully{0};   // the row's IsFullyConnected as the last pass left it
 
 void Say(const std::string& line)
 {
@@ -72,6 +73,7 @@ void DriverPass()
     QPLConnectionManager& manager = QPLConnectionManager::Instance();
     if (CMultiplayerEngine* engine = manager.GetEngine()) engine->SetPacketCallback(&DriverPacket);
     UpdateConnections();
+    g_fully.store(manager.UserRow().IsFullyConnected);
     std::map<int32_t, uint32_t> now;
     for (const PlayerConnectionData& entry : manager.UserRow().Player().GetConnections())
         if (entry.PlayerID != 0) now[entry.PlayerID] = entry.IsConnected;
@@ -185,7 +187,7 @@ int main(int argc, char** argv)
                 " ready=" + std::to_string(manager.HasReadyEvent()) +
                 " forkreset=" + std::to_string(manager.IsSocketForkResetPending()) +
                 " reason=" + std::to_string(manager.GetStopReason()) +
-                " fully=" + std::to_string(manager.UserRow().IsFullyConnected));
+                " fully=" + std::to_string(manager.IsSessionRunning() ? g_fully.load() : 0));
         } else if (command == "playerdata") {
             Say("PLAYERDATA " + std::to_string(g_playerDataCalls.load() > 0));
         } else if (command.rfind("bind ", 0) == 0) {

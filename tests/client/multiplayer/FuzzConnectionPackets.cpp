@@ -7,6 +7,7 @@
 
 #include "client/multiplayer/ConnectionPackets.h"
 #include "client/multiplayer/QPLConnectionManager.h"
+#include "engine/Multiplayer/CRakPeerWrapper.h"
 
 namespace {
 
@@ -47,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                                                 RakNet::RakNetGUID(1, 2, 3, 4))
                                                : clientthread::Session::FromPeer(body, "127.0.0.1", 1, RakNet::RakNetGUID());
         OnMultiplayerPacket(&packet);
+        // What the handler delivered to the user's own engine waits in its queue: dropped, as
+        // no pass runs here to take it.
+        if (CMultiplayerEngine* engine = QPLConnectionManager::Instance().GetEngine())
+            if (CRakPeerWrapper* peer = engine->GetPeer())
+                while (RakNet::Packet* queued = peer->Receive()) peer->DeallocatePacket(queued);
     });
     return 0;
 }
