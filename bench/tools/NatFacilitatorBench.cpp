@@ -94,25 +94,3 @@ void BM_StartToRowSeen(benchmark::State& state)
 BENCHMARK(BM_StartToRowSeen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
-
-// Stand-ins of the ladder and the packet handler: each pass publishes the user's row when it
-// changed; connected to the facilitator, the whole row goes.
-void UpdateConnections()
-{
-    QPLConnectionManager& manager = QPLConnectionManager::Instance();
-    CMultiplayerEngine* engine = manager.GetEngine();
-    if (!engine) return;
-    engine->ProcessPackets();
-    if (engine->IsConnectedToServer(FALSE) && manager.UserRow().HasChanges())
-        engine->UpdateDatabaseRecord(kNATTableName, kNATTablePassword, &manager.UserRow());
-}
-
-int OnMultiplayerPacket(const MultiplayerPacket* packet)
-{
-    if (packet && packet->length >= 1 && packet->data[0] == 14 && packet->fromHost)
-        QPLConnectionManager::Instance().UserRow().SetAllCellsChanged(true);
-    return packet ? 1 : 0;
-}
-
-void OnConnectionAttemptFailed(const std::u16string&, uint16_t, const std::u16string&) {}
-void StartCheckForFailedMatch() {}
