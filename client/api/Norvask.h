@@ -1707,5 +1707,18 @@ QPL_API int32_t QPLSaveSpecialtyItemsExA(const uint32_t* itemIDs, const uint32_t
                                          _QPL_Response_DataExA** results, uint32_t* resultCount);
 QPL_API int32_t QPLSaveSpecialtyItemsExW(const uint32_t* itemIDs, const uint32_t* favorPoints, uint32_t count,
                                          _QPL_Response_DataExW** results, uint32_t* resultCount);
+/* Characters on the service. QPLCreateCharacter...: saves a new character made from the
+ * structure's set fields (null: an empty character; the service refuses one without a name) and
+ * adds the service's answer to the characters; select not 0 makes it the active one. 1 when the
+ * service took it. QPLRenameCharacter...: saves the character of that id under the new name (null
+ * or empty keeps the old one); 0 for id 0 or an id without a character. A refusal answers 0 and
+ * stays readable through the last-response exports.
+ */
+QPL_API int32_t QPLCreateCharacterA(const _QPL_PlayerDataA* data, uint32_t select);
+QPL_API int32_t QPLCreateCharacterW(const _QPL_PlayerDataW* data, uint32_t select);
+QPL_API int32_t QPLCreateCharacterExA(const _QPL_PlayerDataExA* data, uint32_t select);
+QPL_API int32_t QPLCreateCharacterExW(const _QPL_PlayerDataExW* data, uint32_t select);
+QPL_API int32_t QPLRenameCharacterA(uint32_t playerID, const char* name);
+QPL_API int32_t QPLRenameCharacterW(uint32_t playerID, const char16_t* name);
 
 #endif /* NORVASK_H */

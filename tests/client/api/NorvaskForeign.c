@@ -347,6 +347,10 @@ static const struct Row kRows[] = {
     {"QPLUpdateEntityGoalPoints", ZEROS},
     {"QPLSaveSpecialtyItemsA", ZEROS}, {"QPLSaveSpecialtyItemsW", ZEROS},
     {"QPLSaveSpecialtyItemsExA", ZEROS}, {"QPLSaveSpecialtyItemsExW", ZEROS},
+    /* characters on the service: without a client */
+    {"QPLCreateCharacterA", ZEROS}, {"QPLCreateCharacterW", ZEROS},
+    {"QPLCreateCharacterExA", ZEROS}, {"QPLCreateCharacterExW", ZEROS},
+    {"QPLRenameCharacterA", ZEROS}, {"QPLRenameCharacterW", ZEROS},
 };
 
 static int failures = 0;
