@@ -1721,4 +1721,26 @@ QPL_API int32_t QPLCreateCharacterExW(const _QPL_PlayerDataExW* data, uint32_t s
 QPL_API int32_t QPLRenameCharacterA(uint32_t playerID, const char* name);
 QPL_API int32_t QPLRenameCharacterW(uint32_t playerID, const char16_t* name);
 
+/* QPLPostUpdatedPlayerData...: the current game's player of the structure's PlayerID (the user's
+ * character joins the game when missing) takes the structure's set fields and is saved on the
+ * service; 0 for PlayerID 0, a player the game lacks or a refusal. QPLUpdateCharacterDataFromServer
+ * (ByGameID): asks the service for the player (id 0: every character of the account, which then
+ * replace the list) and takes its answer into the characters and the game's player; 1 on success.
+ * QPLRemovePlayerDataByID: removes the game's player of that id locally; with notify set and the
+ * player connected, it is first marked not connected and the game is updated on the service; 1
+ * when a player was removed.
+ * QPLSetOnPlayerDataUpdatedCallback: keeps a non-null callback (null keeps the earlier one), with
+ * or without a client. It is called with 71 on a library thread whenever the current game's
+ * players or their connection states change; without one the library's own handler runs.
+ */
+typedef void (*QPL_PlayerDataUpdatedCallback)(uint32_t reason);
+QPL_API int32_t QPLPostUpdatedPlayerDataA(const _QPL_PlayerDataA* data);
+QPL_API int32_t QPLPostUpdatedPlayerDataW(const _QPL_PlayerDataW* data);
+QPL_API int32_t QPLPostUpdatedPlayerDataExA(const _QPL_PlayerDataExA* data);
+QPL_API int32_t QPLPostUpdatedPlayerDataExW(const _QPL_PlayerDataExW* data);
+QPL_API int32_t QPLUpdateCharacterDataFromServer(uint32_t playerID);
+QPL_API int32_t QPLUpdateCharacterDataFromServerByGameID(uint32_t playerID, uint32_t gameID);
+QPL_API int32_t QPLRemovePlayerDataByID(uint32_t playerID, uint32_t notify);
+QPL_API void QPLSetOnPlayerDataUpdatedCallback(QPL_PlayerDataUpdatedCallback callback);
+
 #endif /* NORVASK_H */

@@ -301,9 +301,7 @@ public:
     // --- Players, player connections and the lobby. The players lock guards the characters'
     // records, the current game and the game list against the connectivity threads; it is taken
     // before the state lock, never after it, and never across an exchange.
-    using PlayerDataUpdatedCallback = void (*)(uint32_t reason);
     using IsConnectedCallback = int32_t (*)(uint32_t playerID, const std::u16string& address, int32_t port);
-    void SetPlayerDataUpdatedCallback(PlayerDataUpdatedCallback callback) { m_playerDataUpdated = callback; }
     void SetIsConnectedCallback(IsConnectedCallback callback) { m_isConnected = callback; }
     std::recursive_mutex& PlayersLock() const { return m_playersLock; }
     // Look-ups answer the shared empty record when they find nothing.
@@ -571,7 +569,6 @@ private:
     // Players and the lobby.
     mutable std::recursive_mutex m_playersLock;
     std::vector<CQPL_GameData> m_gameList;
-    PlayerDataUpdatedCallback m_playerDataUpdated = nullptr;
     IsConnectedCallback m_isConnected = nullptr;
     std::atomic<int32_t> m_gameStarted{0};
     std::atomic<uint32_t> m_playerListFingerprint{0};

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "client/api/PlayerDataUpdatedCallback.h"
 #include "client/multiplayer/GameConnectivity.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 
 namespace {
-
-constexpr uint32_t kPlayerDataUpdated = 71;
 
 CQPL_PlayerData* GamePlayer(CQPL_GameData& game, int32_t playerID)
 {
@@ -47,14 +46,7 @@ void QPL_CLIENT::ResetCurrentGame(int keep)
         GetPlayerInfo(0, 0);
 }
 
-void QPL_CLIENT::ReportPlayerDataUpdated()
-{
-    TimeStampedDebugMessage("QPLOnPlayerDataUpdatedCallback");
-    if (m_playerDataUpdated)
-        m_playerDataUpdated(kPlayerDataUpdated);
-    else
-        QPLDefaultPlayerDataUpdatedCallback();
-}
+void QPL_CLIENT::ReportPlayerDataUpdated() { RaisePlayerDataUpdated(); }
 
 void QPL_CLIENT::RemoveDisconnectedPlayers()
 {

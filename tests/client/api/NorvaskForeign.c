@@ -351,6 +351,10 @@ static const struct Row kRows[] = {
     {"QPLCreateCharacterA", ZEROS}, {"QPLCreateCharacterW", ZEROS},
     {"QPLCreateCharacterExA", ZEROS}, {"QPLCreateCharacterExW", ZEROS},
     {"QPLRenameCharacterA", ZEROS}, {"QPLRenameCharacterW", ZEROS},
+    {"QPLPostUpdatedPlayerDataA", ZEROS}, {"QPLPostUpdatedPlayerDataW", ZEROS},
+    {"QPLPostUpdatedPlayerDataExA", ZEROS}, {"QPLPostUpdatedPlayerDataExW", ZEROS},
+    {"QPLUpdateCharacterDataFromServer", ZEROS}, {"QPLUpdateCharacterDataFromServerByGameID", ZEROS},
+    {"QPLRemovePlayerDataByID", ZEROS}, {"QPLSetOnPlayerDataUpdatedCallback", ZEROS_VOID},
 };
 
 static int failures = 0;
