@@ -9,6 +9,8 @@
 
 #include "GameConnectivityStandIn.h"
 #include "SessionFixture.h"
+#include "client/api/Norvask.h"
+#include "client/api/PlayerDataUpdatedCallback.h"
 #include "engine/foundation/DebugLog.h"
 
 using namespace clienttest;
@@ -141,8 +143,10 @@ TEST_F(Connections, ConnectPlayersRemovesTheUnconnectedHumansAndReports)
         client->UpsertAIPlayer(ai, 1);
         client->FindGamePlayer(12).AddOrUpdateConnection(Entry(20, u"203.0.113.20", 6220, true));
         client->FindGamePlayer(12).AddOrUpdateConnection(Entry(23, u"203.0.113.23", 6223, true));
+        // The callback slot is the library's, not the client's.
+        ClearPlayerDataUpdatedCallback();
         if (ownCallback)
-            client->SetPlayerDataUpdatedCallback(RecordReason);
+            QPLSetOnPlayerDataUpdatedCallback(RecordReason);
         client->SetIsConnectedCallback(ConnectedAnswer);
 
         LogCapture log;
