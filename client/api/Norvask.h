@@ -1743,4 +1743,19 @@ QPL_API int32_t QPLUpdateCharacterDataFromServerByGameID(uint32_t playerID, uint
 QPL_API int32_t QPLRemovePlayerDataByID(uint32_t playerID, uint32_t notify);
 QPL_API void QPLSetOnPlayerDataUpdatedCallback(QPL_PlayerDataUpdatedCallback callback);
 
+/* Players as XML text (the "Player" document the library writes and reads).
+ * QPLGetPlayerDataAsXML...: id 0 or the user's: the active character; another id: the current
+ * game's player, else the player as the service answers it. *xml a new text (release with
+ * QPLFreeStringA/W) and *length its length (bytes for A, UTF-16 units for W, no terminator); both
+ * out pointers are required and set to null and 0 first; 0 when there is no text.
+ * QPLUpdatePlayerDataFromXML...: the user's id updates the active character (and its game
+ * player); another id updates the game's player of that id or adds one, a computer or human
+ * player as the text's AIPlayer says. 0 for id 0, a text that is no player document, or one about
+ * another player; nothing is sent.
+ */
+QPL_API int32_t QPLGetPlayerDataAsXMLA(uint32_t playerID, char** xml, uint32_t* length);
+QPL_API int32_t QPLGetPlayerDataAsXMLW(uint32_t playerID, char16_t** xml, uint32_t* length);
+QPL_API int32_t QPLUpdatePlayerDataFromXMLA(uint32_t playerID, const char* xml);
+QPL_API int32_t QPLUpdatePlayerDataFromXMLW(uint32_t playerID, const char16_t* xml);
+
 #endif /* NORVASK_H */

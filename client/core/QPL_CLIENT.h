@@ -315,9 +315,12 @@ public:
     CQPL_PlayerData& SetPlayerAddress(int32_t playerID, const std::u16string& address, int32_t port);
     CQPL_PlayerData& SetPlayerLocalAddress(int32_t playerID, const std::u16string& address, int32_t port);
     int GetGameDataAsXML(int32_t gameID, std::u16string& out);
+    // Id 0 or the user's: the active character; another id: the game's player, else the player
+    // the service answers for it. 1 when out holds a text.
     int GetPlayerDataAsXML(int32_t playerID, std::u16string& out);
     int UpdatePlayerDataFromXML(int32_t playerID, const std::u16string& xml);
-    int GetPlayerInfo(int32_t playerID, int32_t gameID);
+    // fetched (when given, for a player id that is not 0) receives the player the service answered.
+    int GetPlayerInfo(int32_t playerID, int32_t gameID, CQPL_PlayerData* fetched = nullptr);
     int SavePlayer(CQPL_PlayerData& record);
     int UpdatePlayerData(const _QPL_PlayerDataExW* data);
     // Connections of the current game's players (the connectivity threads call most of these).

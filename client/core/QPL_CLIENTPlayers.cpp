@@ -188,26 +188,34 @@ int QPL_CLIENT::GetGameDataAsXML(int32_t gameID, std::u16string& out)
 
 int QPL_CLIENT::GetPlayerDataAsXML(int32_t playerID, std::u16string& out)
 {
-    std::lock_guard<std::recursive_mutex> hold(m_playersLock);
-    const int32_t userID = GetPlayerID();
-    CQPL_PlayerData* record = nullptr;
-    if (playerID == 0 || playerID == userID) {
-        CQPL_PlayerData& character = FindCharacterById(userID);
-        if (character.HasIdentity())
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_playersLock);
+        const int32_t userID = GetPlayerID();
+        CQPL_PlayerData* record = nullptr;
+        if (playerID == 0 || playerID == userID) {
+            CQPL_PlayerData& character = FindCharacterById(userID);
+            if (!character.HasIdentity())
+                return 0;
             record = &character;
-    } else {
-        record = GamePlayer(m_currentGame, playerID);
+        } else {
+            record = GamePlayer(m_currentGame, playerID);
+        }
+        if (record && record->HasIdentity())
+            return record->WriteXmlText(out);
     }
-    if (!record || !record->HasIdentity())
+    // A player the game does not hold: the service's answer, kept in a record of its own.
+    CQPL_PlayerData fetched;
+    if (GetPlayerInfo(playerID, 0, &fetched) != 0 || !fetched.HasIdentity())
         return 0;
-    return record->WriteXmlText(out);
+    return fetched.WriteXmlText(out);
 }
 
 int QPL_CLIENT::UpdatePlayerDataFromXML(int32_t playerID, const std::u16string& xml)
 {
     // A text that is not a player document stores nothing (the record would take only the text).
     pug::xml_parser check;
-    if (!records::ParseDocument(xml, check, u"UpdatePlayerDataFromXML"))
+    if (!records::ParseDocument(xml, check, u"UpdatePlayerDataFromXML") ||
+        !check.document().first_element_by_name("Player"))
         return 0;
     CQPL_PlayerData read;
     read.SetXmlSnapshot(xml.c_str());
@@ -228,10 +236,13 @@ int QPL_CLIENT::UpdatePlayerDataFromXML(int32_t playerID, const std::u16string& 
             inGame->CopyFrom(character, 0);
         return 1;
     }
+    // A player the game does not hold joins it only with a name.
+    if (!GamePlayer(m_currentGame, read.PlayerID) && read.PlayerName.empty())
+        return 0;
     return UpsertAIPlayer(read, 0);
 }
 
-int QPL_CLIENT::GetPlayerInfo(int32_t playerID, int32_t gameID)
+int QPL_CLIENT::GetPlayerInfo(int32_t playerID, int32_t gameID, CQPL_PlayerData* fetched)
 {
     const std::u16string token = GetToken();
     RequestDocument doc(u"GetPlayerInfo");
@@ -278,6 +289,9 @@ int QPL_CLIENT::GetPlayerInfo(int32_t playerID, int32_t gameID)
         return 0;
     }
     const CQPL_PlayerData& source = *read.players[read.matched == SIZE_MAX ? 0 : read.matched];
+    // Only the player asked for is handed back, never a stand-in the reply put first.
+    if (fetched && source.PlayerID == playerID)
+        fetched->CopyFrom(source, 1);
     CQPL_PlayerData& character = FindCharacterById(playerID);
     if (character.HasIdentity())
         character.CopyFrom(source, 0);

@@ -355,6 +355,8 @@ static const struct Row kRows[] = {
     {"QPLPostUpdatedPlayerDataExA", ZEROS}, {"QPLPostUpdatedPlayerDataExW", ZEROS},
     {"QPLUpdateCharacterDataFromServer", ZEROS}, {"QPLUpdateCharacterDataFromServerByGameID", ZEROS},
     {"QPLRemovePlayerDataByID", ZEROS}, {"QPLSetOnPlayerDataUpdatedCallback", ZEROS_VOID},
+    {"QPLGetPlayerDataAsXMLA", ZEROS}, {"QPLGetPlayerDataAsXMLW", ZEROS},
+    {"QPLUpdatePlayerDataFromXMLA", ZEROS}, {"QPLUpdatePlayerDataFromXMLW", ZEROS},
 };
 
 static int failures = 0;
