@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "client/api/AvatarExports.h"
 #include "client/api/ExportConventions.h"
 #include "client/api/LobbyCallbacks.h"
 #include "client/api/Norvask.h"
@@ -362,6 +363,7 @@ QPL_API void QPLUninitializeClient()
         delete client;   // its destructor stops the client's threads
         SetQPLClient(nullptr);
     }
+    ReleaseAvatarImageCopy();
     CQPLCrashReporter* reporter = GetQPLCrashReporter();
     SetQPLCrashReporter(nullptr);
     DeleteQPLCrashReporter(reporter);

@@ -1758,4 +1758,18 @@ QPL_API int32_t QPLGetPlayerDataAsXMLW(uint32_t playerID, char16_t** xml, uint32
 QPL_API int32_t QPLUpdatePlayerDataFromXMLA(uint32_t playerID, const char* xml);
 QPL_API int32_t QPLUpdatePlayerDataFromXMLW(uint32_t playerID, const char16_t* xml);
 
+/* The user's avatar picture. QPLGetUserAvatarImage: *image and *size null and 0 first; after a
+ * login, waits for an avatar download that runs (at most the transport's time-out), then hands
+ * out the picture's bytes: the library's copy, valid until the next call or the shut-down, never
+ * released by the program. Always answers 0; success shows as a non-null *image.
+ * QPLGetUserAvatarImageFilename... / QPLGetUserAvatarImagePath...: the avatar file's name (with
+ * its folder) / the avatar folder, as a text of the calling thread valid until its next call of
+ * the same export; empty (never null) when there is none or no client.
+ */
+QPL_API int32_t QPLGetUserAvatarImage(const unsigned char** image, uint32_t* size);
+QPL_API const char* QPLGetUserAvatarImageFilenameA(void);
+QPL_API const char16_t* QPLGetUserAvatarImageFilenameW(void);
+QPL_API const char* QPLGetUserAvatarImagePathA(void);
+QPL_API const char16_t* QPLGetUserAvatarImagePathW(void);
+
 #endif /* NORVASK_H */

@@ -466,6 +466,8 @@ void CHttpPoster::SetTimeoutMs(int milliseconds)
     LibrarySettings().timeoutMs = milliseconds > 0 ? milliseconds : 30000;
 }
 
+int CHttpPoster::GetTimeoutMs() { return LibrarySettings().timeoutMs; }
+
 void CHttpPoster::SetMaxReplyBytes(uint32_t bytes)
 {
     LibrarySettings().maxReplyBytes = bytes ? bytes : (64u << 20);

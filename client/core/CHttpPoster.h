@@ -50,6 +50,7 @@ public:
     // Library settings, process-wide.
     static void SetCaFile(const std::string& path);            // PEM authorities; empty: the system's store
     static void SetTimeoutMs(int milliseconds);                // the four time-outs; 30000 by default
+    static int GetTimeoutMs();
     static void SetMaxReplyBytes(uint32_t bytes);              // longer replies fail with 12184; 64 MiB by default
     static uint32_t GetMaxReplyBytes();
     // Frees a block DownloadToMemory handed out (null is ignored).

@@ -357,6 +357,9 @@ static const struct Row kRows[] = {
     {"QPLRemovePlayerDataByID", ZEROS}, {"QPLSetOnPlayerDataUpdatedCallback", ZEROS_VOID},
     {"QPLGetPlayerDataAsXMLA", ZEROS}, {"QPLGetPlayerDataAsXMLW", ZEROS},
     {"QPLUpdatePlayerDataFromXMLA", ZEROS}, {"QPLUpdatePlayerDataFromXMLW", ZEROS},
+    {"QPLGetUserAvatarImage", ZEROS}, {"QPLGetUserAvatarImageFilenameA", STATIC_TEXT},
+    {"QPLGetUserAvatarImageFilenameW", STATIC_TEXT}, {"QPLGetUserAvatarImagePathA", STATIC_TEXT},
+    {"QPLGetUserAvatarImagePathW", STATIC_TEXT},
 };
 
 static int failures = 0;
