@@ -64,6 +64,21 @@ bool CopyGamePlayer(int32_t playerID, CQPL_PlayerData& out)
     return true;
 }
 
+// The game's player straight into the ExW form under the players lock: a copy of the record
+// would rebuild its XML snapshot, the bulk of an event's cost.
+bool GamePlayerAsExW(int32_t playerID, _QPL_PlayerDataExW& out)
+{
+    QPL_CLIENT* client = GetQPLClient();
+    if (!client || playerID == 0)
+        return false;
+    std::lock_guard<std::recursive_mutex> hold(client->PlayersLock());
+    const CQPL_PlayerData& found = client->CurrentGame().GetPlayerDataByID(playerID, 0);
+    if (!found.HasIdentity())
+        return false;
+    found.ConvertPlayerRecordsToExW(&out);
+    return true;
+}
+
 // The player in a plain or extended form, handed to the callback and released after it.
 template <class S, class Callback>
 void CallWithPlayer(const _QPL_PlayerDataExW& wide, Callback callback, const void* data, uint32_t length,
@@ -106,12 +121,10 @@ void RaiseDisconnectFromFacilitator()
 
 void RaiseAttemptNATConnect(int32_t playerID, const void* data, uint32_t length)
 {
-    CQPL_PlayerData record;
-    if (!CopyGamePlayer(playerID, record))
-        return;
     _QPL_PlayerDataExW wide{};
     wide.Size = sizeof(wide);
-    record.ConvertPlayerRecordsToExW(&wide);
+    if (!GamePlayerAsExW(playerID, wide))
+        return;
     if (auto a = g_attemptA.load())
         CallWithPlayer<_QPL_PlayerDataA>(wide, a, data, length, ConvertPlayerDataExWToA);
     else if (auto w = g_attemptW.load())

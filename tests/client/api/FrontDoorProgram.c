@@ -1,7 +1,7 @@
 /* A C program's whole session with libnorvask.so: it loads the library, calls every front-door
    export with nulls before initialisation, initialises against the service, reads the version
-   and the last response, logs in, reads the nick and e-mail, logs out, shuts down, calls the
-   exports again, and initialises once more.
+   and the last response, logs in, reads the nick, e-mail and players, logs out, shuts down,
+   calls the exports again, and initialises once more.
    Usage: FrontDoorProgram lib dataFolder login password */
 #define _POSIX_C_SOURCE 200809L
 #include <dlfcn.h>
@@ -74,6 +74,14 @@ DECLARE(QPLGetLastError);
 DECLARE(QPLFreeStringA);
 DECLARE(QPLFreeAppDataExA);
 DECLARE(QPLFreeAppVersionExA);
+/* the player exports the game links */
+DECLARE(QPLGetUserPlayerID);
+DECLARE(QPLGetUserPlayerDataA);
+DECLARE(QPLGetPlayerDataA);
+DECLARE(QPLGetCharacterDataA);
+DECLARE(QPLUpdatePlayerDataA);
+DECLARE(QPLFreePlayerDataA);
+DECLARE(QPLFreePlayerDataListA);
 
 static int callbacks = 0;
 static void OnLogin(int32_t loggedIn) { callbacks += loggedIn ? 1 : 100; }
@@ -107,7 +115,16 @@ static void WithNulls(int haveClient)
     EXPECT(p_QPLShowOverlayLoginDialog(NULL, NULL, 0) == 0, "overlay login dialog");
     EXPECT(p_QPLGetOverlayLoginDialogResult(NULL) == 0, "overlay login result, null");
     EXPECT(p_QPLIsLoggedIn() == 0, "not logged in");
+    EXPECT(p_QPLUpdatePlayerDataA(NULL) == 0, "player update, null");
+    EXPECT(p_QPLFreePlayerDataA(NULL) == 0, "player release, null");
     if (!haveClient) {
+        _QPL_PlayerDataA* player = NULL;
+        uint32_t count = 5;
+        EXPECT(p_QPLGetUserPlayerID() == 0, "no user player without a client");
+        EXPECT(p_QPLGetUserPlayerDataA(&player) == 0 && player == NULL, "user player without a client");
+        EXPECT(p_QPLGetPlayerDataA(1, &player) == 0 && player == NULL, "game player without a client");
+        EXPECT(p_QPLGetCharacterDataA(&player, &count) == 0 && player == NULL && count == 0,
+               "characters without a client");
         EXPECT(p_QPLClientAutoLogin(0) == 0, "auto login without a client");
         EXPECT(p_QPLClientLogout() == 0, "logout without a client");
         EXPECT(p_QPLRequestVersionInfoRefresh() == 0, "refresh without a client");
@@ -181,6 +198,26 @@ static int Session(const char* dataFolder, const char* login, const char* passwo
     EXPECT(p_QPLGetAppDataExA(&out) == 1 && out.Version && strcmp(out.Version, "1.2.3") == 0, "app data");
     p_QPLFreeAppDataExA(&out, 0);
 
+    /* The player exports the game links: the user's character, stored locally and read back as
+       the current game's player. */
+    const int32_t me = p_QPLGetUserPlayerID();
+    EXPECT(me != 0, "a character after the login");
+    _QPL_PlayerDataA* user = NULL;
+    EXPECT(p_QPLGetUserPlayerDataA(&user) == 1 && user && (int32_t)user->PlayerID == me, "the user's player");
+    if (user) {
+        user->TeamID = 2;
+        EXPECT(p_QPLUpdatePlayerDataA(user) == 1, "the user's player stored");
+        EXPECT(p_QPLFreePlayerDataA(user) == 1, "the user's player released");
+    }
+    _QPL_PlayerDataA* inGame = NULL;
+    EXPECT(p_QPLGetPlayerDataA((uint32_t)me, &inGame) == 1 && inGame && inGame->TeamID == 2, "the game's player");
+    p_QPLFreePlayerDataA(inGame);
+    _QPL_PlayerDataA* characters = NULL;
+    uint32_t count = 0;
+    EXPECT(p_QPLGetCharacterDataA(&characters, &count) == 1 && count >= 1 && characters[0].PlayerName,
+           "the characters");
+    p_QPLFreePlayerDataListA(characters, count);
+
     EXPECT(p_QPLClientLogout() == 1, "logout");
     EXPECT(p_QPLIsLoggedIn() == 0, "logged out");
     WithNulls(1);
@@ -241,6 +278,13 @@ int main(int argc, char** argv)
     BIND(QPLFreeStringA);
     BIND(QPLFreeAppDataExA);
     BIND(QPLFreeAppVersionExA);
+    BIND(QPLGetUserPlayerID);
+    BIND(QPLGetUserPlayerDataA);
+    BIND(QPLGetPlayerDataA);
+    BIND(QPLGetCharacterDataA);
+    BIND(QPLUpdatePlayerDataA);
+    BIND(QPLFreePlayerDataA);
+    BIND(QPLFreePlayerDataListA);
 
     WithNulls(0);
     EXPECT(p_QPLGetLastError() == 0, "no last error before initialisation");

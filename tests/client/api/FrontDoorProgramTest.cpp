@@ -26,6 +26,10 @@ TEST(FrontDoorProgram, LoadsInitialisesLogsInAndOutAndShutsDown)
     account["password"] = "s3cret";
     account["email"] = "harriet@example.org";
     account["username"] = "hattie";
+    Json::Value player;
+    player["PlayerName"] = "Hattie";
+    player["DefaultPlayer"] = true;
+    account["players"].append(player);
     spec["accounts"].append(account);
     service.control("seed", spec);
 
