@@ -44,6 +44,9 @@ protected:
     void TearDown() override
     {
         CHttpPoster::SetTimeoutMs(0);
+        // A download still running when the client goes would outlive the client's fields.
+        if (client && client->AvatarEvent())
+            WaitForSingleObject(client->AvatarEvent(), 20000);
         ExportSession::TearDown();
     }
     void GiveAvatar(const std::string& picture)
