@@ -46,7 +46,7 @@ void QPL_CLIENT::ResetCurrentGame(int keep)
         GetPlayerInfo(0, 0);
 }
 
-void QPL_CLIENT::ReportPlayerDataUpdated() { RaisePlayerDataUpdated(); }
+void QPL_CLIENT::ReportPlayerDataUpdated() { ::RaisePlayerDataUpdated(); }
 
 void QPL_CLIENT::RemoveDisconnectedPlayers()
 {

@@ -7,6 +7,8 @@
 
 #include "tests/client/multiplayer/ClientThreadSession.h"
 
+#include "client/api/Norvask.h"
+#include "client/api/PlayerDataUpdatedCallback.h"
 #include "client/core/LastResponseTable.h"
 #include "client/multiplayer/ConnectionLadder.h"
 #include "client/multiplayer/ConnectionMessages.h"
@@ -87,7 +89,7 @@ TEST(ConnectionHandler, PlayerIdPingConnectsOnlyThePlayerTheSenderIs)
     int calls = 0;
     static int* counter = nullptr;
     counter = &calls;
-    session.Client().SetPlayerDataUpdatedCallback([](uint32_t) { ++*counter; });
+    QPLSetOnPlayerDataUpdatedCallback([](uint32_t) { ++*counter; });
     session.Run([] {
         // The user's own id, and an id whose entry names another GUID: nothing changes.
         User().AddOrUpdateConnection(PeerEntry(3, u"9.9.9.9"));
@@ -108,6 +110,7 @@ TEST(ConnectionHandler, PlayerIdPingConnectsOnlyThePlayerTheSenderIs)
         EXPECT_EQ(e.Port, 40002);
         EXPECT_TRUE(e.SentPing && e.ReceivedPing);
     });
+    ClearPlayerDataUpdatedCallback();
     EXPECT_GE(calls, 1);
 }
 

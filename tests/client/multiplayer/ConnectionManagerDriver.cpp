@@ -147,7 +147,7 @@ int main(int argc, char** argv)
         client->CurrentGame().HostPlayerID = host;
     }
     if (queued) client->SetQuickStartQueued(1);
-    client->SetPlayerDataUpdatedCallback(&OnPlayerData);
+    QPLSetOnPlayerDataUpdatedCallback(&OnPlayerData);
     SetQPLClient(client);
     QPLSetOnNATCompleteCallbackA(&OnNATComplete);
 
