@@ -6,6 +6,8 @@
 
 #include "client/multiplayer/ConnectionManager.h"
 #include "client/multiplayer/QPLConnectionManager.h"
+#include "platform/win32/Errors.h"
+#include "platform/win32/Registry.h"
 #include "platform/raknet/RakClock.h"
 #include "platform/win32/WinSock2.h"
 
@@ -73,6 +75,14 @@ Session::Session(int32_t hostID, bool queued) : m_client(std::make_unique<QPL_CL
     {
         std::lock_guard<std::mutex> hold(g_lock);
         g_release = false;
+    }
+    // Other programs of the suite bind the default NAT ports at the same time: take any port.
+    HKEY key = nullptr;
+    DWORD off = 0;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\Norvask", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
+        RegSetValueExW(key, u"EnableDefaultNATPorts", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+        RegCloseKey(key);
     }
     QPLConnectionManager& manager = QPLConnectionManager::Instance();
     manager.SetConnectionPass(&Pass);
