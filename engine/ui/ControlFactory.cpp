@@ -12,6 +12,8 @@
 #include "engine/ui/MWin.h"
 #include "engine/ui/UiObjectRecord.h"
 #include "engine/ui/classEFFrame.h"
+// The 3-D view windows (layout types 39 and 40).
+#include "engine/ui/CSceneViewWindow.h"
 
 namespace {
 
@@ -110,6 +112,15 @@ MWin* CreateControlFromRecord(MWin* parent, MemManager* memory, UiObjectRecord& 
     }
     case 0: case 9: case 10: case 11:
         control = CreateUserType(parent, memory, record);
+        break;
+    // The 3-D view windows.
+    case 39:
+        control = new CModelViewWindow(parent);
+        control->SetId(MWin::NextWindowId());
+        break;
+    case 40:
+        control = new CSceneViewWindow(parent);
+        control->SetId(MWin::NextWindowId());
         break;
     default:
         if (record.type > 40) control = CreateUserType(parent, memory, record);
