@@ -26,6 +26,7 @@ CBackgroundNode::CBackgroundNode()
     const float uv[4][2] = {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
     for (int i = 0; i < 4; ++i) SetTileVertex(&m_vertices[i], 0, 0, 0, 1, 1, 1, 1, 1, uv[i][0], uv[i][1]);
     D3DXMatrixIdentity(&m_transform);
+    SetThreadSafe(1);   // draw trees the render thread lets go of hold it too
 }
 
 CBackgroundNode::~CBackgroundNode()

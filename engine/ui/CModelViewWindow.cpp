@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "engine/foundation/CCoreRefCount.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/render/DXSASManager.h"
@@ -79,7 +81,10 @@ void CModelViewWindow::CreateOwnScene()
 {
     m_scene = CreateScene();
     m_camera = m_scene ? m_scene->GetCamera() : nullptr;
-    if (m_scene) m_scene->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (!m_scene) return;
+    m_scene->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    // The root is held by the draw trees the render thread lets go of.
+    if (auto* root = dynamic_cast<CCoreRefCount*>(m_scene->GetRootNode())) root->SetThreadSafe(1);
 }
 
 void CModelViewWindow::DestroyOwnScene()
@@ -137,13 +142,19 @@ int32_t CModelViewWindow::NeedsRedraw()
 void CModelViewWindow::BuildDrawTree(CDrawManagerNode* parentNode)
 {
     if (m_closed || !parentNode || IsHiddenInTree()) return;
-    if (!m_node || m_dirty) CreateNode();
+    // The render thread may still draw the node of an earlier frame: a new viewport goes to a
+    // new node rather than into that one.
+    auto* windowNode = dynamic_cast<CModelViewWindowNode*>(m_node);
+    if (!windowNode || m_dirty || std::memcmp(&windowNode->GetViewport(), &m_viewport, sizeof m_viewport) != 0) {
+        CreateNode();
+        windowNode = static_cast<CModelViewWindowNode*>(m_node);
+        windowNode->SetViewport(m_viewport.X, m_viewport.Y, m_viewport.Width, m_viewport.Height, m_viewport.MinZ,
+                                m_viewport.MaxZ);
+    }
     CDrawManagerNode* drawNode = CreateDrawManagerNode(m_node);
     if (!drawNode) return;
     drawNode->AddRef();
     parentNode->AddChild(drawNode);
-    static_cast<CModelViewWindowNode*>(m_node)->SetViewport(m_viewport.X, m_viewport.Y, m_viewport.Width,
-                                                            m_viewport.Height, m_viewport.MinZ, m_viewport.MaxZ);
     if (m_dirty) FillNode();
     if (m_scene) {
         CDXSASEngine* engine = GetDXSASEngine();
@@ -152,7 +163,7 @@ void CModelViewWindow::BuildDrawTree(CDrawManagerNode* parentNode)
         if (sceneNode) {
             sceneNode->AddRef();
             m_scene->UpdateFrustum();
-            m_scene->SetFlags(1);
+            if (m_scene->GetFlags() != 1) m_scene->SetFlags(1);   // the render thread reads them
             sceneNode->GetDeferredList()->clear();
             ::BuildDrawTree(m_scene->GetRootNode(), sceneNode->GetDeferredList(), sceneNode, m_scene,
                             m_scene->GetFrustum());
