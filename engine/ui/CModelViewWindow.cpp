@@ -12,6 +12,7 @@
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CDXSASDrawManagerNode.h"
 #include "engine/scene/CDXSASEngine.h"
+#include "engine/scene/CFrustum.h"
 #include "engine/scene/CScene.h"
 #include "engine/scene/ISceneNode.h"
 #include "engine/ui/CModelViewWindowNode.h"
@@ -162,11 +163,15 @@ void CModelViewWindow::BuildDrawTree(CDrawManagerNode* parentNode)
         if (engine) engine->Release();
         if (sceneNode) {
             sceneNode->AddRef();
-            m_scene->UpdateFrustum();
+            // The walk's frustum comes from this thread's camera: the scene's own is made from
+            // the render thread's copy, which that thread may be moving now.
+            CFrustum frustum{};
+            const CFrustum* volume = nullptr;
+            if (m_camera && frustum.SetFromViewProjection(*m_camera->GetMatrix(2), *m_camera->GetMatrix(3)))
+                volume = &frustum;
             if (m_scene->GetFlags() != 1) m_scene->SetFlags(1);   // the render thread reads them
             sceneNode->GetDeferredList()->clear();
-            ::BuildDrawTree(m_scene->GetRootNode(), sceneNode->GetDeferredList(), sceneNode, m_scene,
-                            m_scene->GetFrustum());
+            ::BuildDrawTree(m_scene->GetRootNode(), sceneNode->GetDeferredList(), sceneNode, m_scene, volume);
             drawNode->AddChild(sceneNode);
             sceneNode->Release();
         }
