@@ -176,15 +176,6 @@ protected:
         }
         copy->Release();
         target->Release();
-        if (const char* dump = std::getenv("BX_DUMP_PPM")) {
-            FILE* f = std::fopen(dump, "wb");
-            std::fprintf(f, "P6 %d %d 255\n", kWidth, kHeight);
-            for (uint32_t p : pixels_) {
-                const unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-                std::fwrite(rgb, 1, 3, f);
-            }
-            std::fclose(f);
-        }
     }
     uint32_t At(int x, int y) const { return pixels_[size_t(y) * kWidth + x]; }
     // Pixels within the rectangle (right and bottom excluded) that match.
