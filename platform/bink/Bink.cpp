@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/miles/MilesMixing.h"
+#include "platform/win32/PathResolver.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -310,7 +311,7 @@ HBINK BinkOpen(const char* path, U32 flags)
         SetError("%sout of memory", nullptr);
         return nullptr;
     }
-    movie->path = path;
+    movie->path = bx::path::Resolve(path);   // '\\' separators and letter case as content names them
     movie->alpha = (flags & BINKALPHA) != 0;
     std::string error;
     if (!movie->OpenInput(error)) {
@@ -346,7 +347,7 @@ HBINK BinkOpen(const char* path, U32 flags)
     int64_t frames = stream->nb_frames;
     if (frames <= 0) {
         frames = 0;
-        if (AVFormatContext* scan = BinkMovie::OpenFormat(path, error)) {
+        if (AVFormatContext* scan = BinkMovie::OpenFormat(movie->path, error)) {
             AVPacket* p = av_packet_alloc();
             int errors = 0;
             for (int rc; p && (rc = av_read_frame(scan, p)) != AVERROR_EOF;) {
@@ -453,6 +454,7 @@ S32 BinkShouldSkip(HBINK bink)
     if (!bink || !bink->movie) return 0;
     BinkMovie* m = bink->movie;
     std::lock_guard<std::mutex> guard(m->lock);
+    if (m->current >= bink->Frames) return 0;   // nothing further to skip to
     return double(Now()) > double(m->Due(m->current)) + m->period ? 1 : 0;
 }
 

@@ -77,7 +77,8 @@ S32 BinkWait(HBINK bink);
 // Decodes the current frame; the finished picture is what BinkCopyToBufferRect copies. 0 on
 // success; a frame that cannot be decoded ends the movie there (Frames lowered) and gives 1.
 S32 BinkDoFrame(HBINK bink);
-// Non-zero when playing is more than a frame behind the movie's clock. Any thread.
+// Non-zero when playing is more than a frame behind the movie's clock and a later frame
+// exists. Any thread.
 S32 BinkShouldSkip(HBINK bink);
 // The next frame becomes current; after the last frame the first one.
 void BinkNextFrame(HBINK bink);
