@@ -19,7 +19,7 @@ class FileIndex;
 
 // Messages the window sends.
 namespace BinkWinMsg {
-constexpr uint32_t MovieEnded = 0x0400;     // to the message target, else WM_USER to the main window
+constexpr uint32_t MovieEnded = 0x0400;     // to the message target (one with a callback), else WM_USER to the main window
 constexpr uint32_t MovieSkipped = 0x0401;   // to the parent
 }   // namespace BinkWinMsg
 
