@@ -47,6 +47,7 @@ public:
     // At most one copy waits at a time: it copies whatever frame is finished when it runs.
     bool BeginCopy() { return m_copyPending.exchange(1) == 0; }
     void EndCopy() { m_copyPending.store(0); }
+    bool IsCopyPending() const { return m_copyPending.load() != 0; }
 
 private:
     void ReleaseTiles();
