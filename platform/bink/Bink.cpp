@@ -21,6 +21,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -78,6 +79,7 @@ struct BinkMovie {
     // The render thread reads the finished frame and the pacing while the main thread decodes.
     std::mutex lock;
     std::vector<uint8_t> ready;    // the last finished frame, B G R A
+    bool readyOpaque = true;       // every alpha byte of it is 255
     int64_t start = 0;             // when frame 1 was due, microseconds (may be before 0)
     double period = 33333.3;       // microseconds per frame
     U32 current = 1;               // FrameNum, for other threads
@@ -194,6 +196,21 @@ struct BinkMovie {
 
     bool HasSound() const { return audio != nullptr; }
 
+    // Back to the first frame without opening the file again; false when the container cannot.
+    bool SeekToStart()
+    {
+        if (!format || !video) return false;
+        if (av_seek_frame(format, -1, format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time,
+                          AVSEEK_FLAG_BACKWARD) < 0)
+            return false;
+        avcodec_flush_buffers(video);
+        if (audio) avcodec_flush_buffers(audio);
+        if (resampler) swr_init(resampler);
+        flushed = false;
+        decoded = 0;
+        return true;
+    }
+
     void QueueSound()
     {
         if (!audio || !resampler) return;
@@ -256,10 +273,14 @@ struct BinkMovie {
         uint8_t* planes[4] = {work.data(), nullptr, nullptr, nullptr};
         int pitches[4] = {int(width) * 4, 0, 0, 0};
         if (sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches) <= 0) return false;
-        if (!alpha)
+        // Pictures without alpha come out opaque already; an alpha channel not asked for is dropped.
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+        const bool sourceAlpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
+        if (sourceAlpha && !alpha)
             for (size_t i = 3; i < work.size(); i += 4) work[i] = 255;
         std::lock_guard<std::mutex> guard(lock);
         ready.swap(work);
+        readyOpaque = !sourceAlpha || !alpha;
         return true;
     }
 
@@ -471,7 +492,7 @@ S32 BinkDoFrame(HBINK bink)
             AIL_release_sample_handle(m->sound);
             m->sound = nullptr;
         }
-        if (!m->OpenInput(error)) {
+        if (!m->SeekToStart() && !m->OpenInput(error)) {
             bink->Frames = std::max<U32>(1, std::min(bink->Frames, target));
             return 1;
         }
@@ -558,7 +579,8 @@ S32 BinkCopyToBufferRect(HBINK bink, void* dest, U32 destPitch, U32 destHeight, 
             std::memcpy(out, in, size_t(width) * 4);
         } else if (type == BINKSURFACE32) {
             std::memcpy(out, in, size_t(width) * 4);
-            for (U32 x = 0; x < width; ++x) out[4 * x + 3] = 255;
+            if (!m->readyOpaque)
+                for (U32 x = 0; x < width; ++x) out[4 * x + 3] = 255;
         } else {
             for (U32 x = 0; x < width; ++x) {
                 const uint16_t v = Pack16(in + 4 * x, type);
