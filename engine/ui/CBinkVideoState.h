@@ -19,6 +19,7 @@ public:
         int32_t x, y, width, height;
     };
 
+    CBinkVideoState() { SetThreadSafe(1); }   // held by the window and by render tasks
     ~CBinkVideoState() override;
 
     // A new movie (or none): the old tiles go, a new generation starts, and tasks of the old
