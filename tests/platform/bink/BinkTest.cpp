@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "platform/bink/Bink.h"
 #include "platform/miles/MilesMixing.h"
@@ -284,6 +285,57 @@ TEST_F(BinkTest, BadFilesAreRefusedOrEndEarly)
     EXPECT_LT(m->Frames, 20u);
     EXPECT_EQ(m->FrameNum, m->Frames);
     EXPECT_LT(frames, 20);
+}
+
+// The real output path: SDL's disk driver records what the mixer made of the movie's sound.
+TEST_F(BinkTest, SoundReachesTheDiskDriver)
+{
+    TempDir dir;
+    const std::string raw = (dir / "out.raw").string();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    MilesSetManualMixing(false);
+    ASSERT_EQ(AIL_startup(), 1);
+    HDIGDRIVER driver = AIL_open_digital_driver(22050, 16, 2, 0);
+    ASSERT_NE(driver, nullptr) << AIL_last_error();
+    ASSERT_EQ(BinkSetSoundSystem(BinkOpenMiles, reinterpret_cast<uintptr_t>(driver)), 1);
+    Movie m(BinkOpen(Path("movie.bik").c_str(), 0));
+    ASSERT_TRUE(m);
+    BinkSetVolume(m.get(), 0, 32767);
+    for (int i = 0; i < 20; ++i) {
+        BinkDoFrame(m.get());
+        BinkNextFrame(m.get());
+    }
+    // A second of stereo 16-bit output, waited for on the file itself (bounded).
+    const uintmax_t wanted = 22050 * 4;
+    for (int i = 0; i < 3000; ++i) {
+        std::error_code error;
+        if (std::filesystem::file_size(raw, error) >= wanted && !error) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    m.reset();
+    BinkSetSoundSystem(nullptr, 0);
+    AIL_shutdown();   // closes the device and the file
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+
+    const std::string bytes = readFile(raw);
+    ASSERT_GE(bytes.size(), wanted);
+    std::vector<int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    // The tone's first half second: 440 Hz is about 440 zero crossings on the left channel.
+    size_t start = 0;
+    while (start < out.size() && std::abs(int(out[start])) < 200) start += 2;
+    ASSERT_LT(start + 22050, out.size());
+    int crossings = 0, peak = 0;
+    for (size_t i = start + 2; i < start + 22050; i += 2) {
+        crossings += (out[i - 2] < 0) != (out[i] < 0);
+        peak = std::max(peak, std::abs(int(out[i])));
+    }
+    EXPECT_NEAR(crossings, 440, 12);
+    EXPECT_GT(peak, 1000);
 }
 
 }   // namespace
