@@ -33,6 +33,7 @@ public:
     HRESULT ReleaseAll();
     void SetName(const char* name) { m_name = name ? name : ""; }
     void SetPackName(const char* pack) { m_packName = pack ? pack : ""; }
+    const std::string& GetPackName() const { return m_packName; }
     void SetAlphaHitTest(int on) { m_alphaHitTest = on; }
     void SetImageLayout(const ImageLayout& layout) { m_layout = layout; }
 

@@ -25,6 +25,10 @@ public:
     // Parts still missing are found among the children by their window types.
     void Initialize() override;
     void SetParts(ListBox* list, MWin* text, PushButton* button);
+    // One part at a time, as a layout names them.
+    void SetListPart(ListBox* list) { m_list = list; }
+    void SetTextPart(MWin* text) { m_textWindow = text; }
+    void SetButtonPart(PushButton* button) { m_button = button; }
     int32_t AddItem(const char* text, int32_t value, uint32_t insertFlags);
     void ClearItems();
     void SelectValue(int32_t value, int32_t notify);

@@ -220,7 +220,7 @@ void Slider::SetColor(uint8_t red, uint8_t green, uint8_t blue)
     MWin::SetColor(red, green, blue);
     if (!m_colorEnabled) return;
     if (m_painter) m_painter->SetStateRGB(red, green, blue, 2);
-    if (m_thumbPainter) m_thumbPainter->SetColourRGB(red, green, blue);
+    if (m_thumbPainter && m_thumbTinted) m_thumbPainter->SetColourRGB(red, green, blue);
     m_fillBuilt = 0;
 }
 
@@ -229,7 +229,7 @@ void Slider::SetColorARGB(uint32_t argb)
     MWin::SetColorARGB(argb);
     if (!m_colorEnabled) return;
     if (m_painter) m_painter->SetStateRGB(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), 2);
-    if (m_thumbPainter) m_thumbPainter->SetColour(argb, false);
+    if (m_thumbPainter && m_thumbTinted) m_thumbPainter->SetColour(argb, false);
     m_fillBuilt = 0;
 }
 

@@ -58,6 +58,8 @@ public:
     void SetThumbPainter(CTexturePainter* painter);
     CTexturePainter* GetThumbPainter() const { return m_thumbPainter; }
     void SetThumbUsesPainter(int32_t on) { m_thumbUsesPainter = on; }
+    // Whether tinting the slider tints its thumb too.
+    void SetThumbTinted(int32_t on) { m_thumbTinted = on; }
 
     int32_t GetValue() const { return m_value; }
     int32_t GetRange() const { return m_range; }
@@ -111,4 +113,5 @@ private:
     CIndexBufferWrapper* m_fillIndices = nullptr;
     int32_t m_fillBuilt = 0;
     int32_t m_thumbUsesPainter = 1;
+    int32_t m_thumbTinted = 1;
 };

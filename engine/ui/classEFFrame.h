@@ -27,8 +27,10 @@ public:
     // graphic again.
     void SetPictureFrame(CGraphicWrapper* graphic, int32_t forceReload);
     const std::string& GetPictureName() const { return m_pictureName; }
+    // The name only (an image strip rebuilds the painter itself).
+    void SetPictureName(const char* name) { m_pictureName = name ? name : ""; }
 
-private:
+protected:
     static int32_t ForwardToParent(MWin* window, uint32_t codeWord, WPARAM first, LPARAM second);
     void ClearPicture();
 

@@ -10,14 +10,19 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/render/CDrawManager.h"
+#include "engine/render/CResourceManager.h"
 #include "engine/render/CTexturePainter.h"
 #include "engine/render/ResourceTasks.h"
 #include "engine/ui/CKVObjectDef.h"
 #include "engine/ui/CMessageData.h"
+#include "engine/ui/CSpinner.h"
 #include "engine/ui/ControlFactory.h"
+#include "engine/ui/EntryField.h"
 #include "engine/ui/IWindowHost.h"
 #include "engine/ui/LayoutExpressions.h"
 #include "engine/ui/LayoutPacks.h"
+#include "engine/ui/ScrollBar.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/ToolTips.h"
 #include "engine/ui/classEFFrame.h"
 
@@ -457,7 +462,12 @@ int32_t classEditFieldWin::SetControlImage(int32_t index, const char* fileName, 
 {
     auto* frame = dynamic_cast<classEFFrame*>(GetControl(index));
     if (!frame) return 0;
-    frame->SetPictureFrame(fileName);
+    if (!fileName) {
+        frame->SetPictureFrame(static_cast<const char*>(nullptr));
+        return 1;
+    }
+    const std::string mapped = ResolveResourcePath(fileName);
+    frame->SetPictureFrame(mapped.empty() ? fileName : mapped.c_str());
     return 1;
 }
 
@@ -537,4 +547,105 @@ int32_t classEditFieldWin::SetChildText(const char* name, const char* text)
     if (!window) return 0;
     window->SetText(text);
     return 1;
+}
+
+// ---- entry fields, sliders, scroll bars and spinners by index ----
+
+int32_t classEditFieldWin::SetEntryText(int32_t index, const char* text, int32_t maxLength)
+{
+    MWin* control = GetControl(index);
+    if (!control) return 0;
+    auto* field = dynamic_cast<EntryField*>(control);
+    if (field && field->GetBuffer() && maxLength > 0) field->SetMaxLength(maxLength);
+    control->SetText(text);
+    return 1;
+}
+
+const char* classEditFieldWin::GetEntryText(int32_t index)
+{
+    auto* field = dynamic_cast<EntryField*>(GetControl(index));
+    return field ? field->GetBuffer() : nullptr;
+}
+
+int32_t classEditFieldWin::SetControlReadOnly(int32_t index, int32_t on)
+{
+    auto* field = dynamic_cast<EntryField*>(GetControl(index));
+    if (!field) return 0;
+    field->SetReadOnly(on);
+    return 1;
+}
+
+int32_t classEditFieldWin::SetControlPosition(int32_t index, int32_t position)
+{
+    MWin* control = GetControl(index);
+    if (auto* slider = dynamic_cast<Slider*>(control)) slider->SetValue(position);
+    else if (auto* bar = dynamic_cast<ScrollBar*>(control)) bar->SetValue(position);
+    else return 0;
+    return 1;
+}
+
+int32_t classEditFieldWin::SetControlRange(int32_t index, int32_t maximum, int32_t steps)
+{
+    MWin* control = GetControl(index);
+    if (auto* slider = dynamic_cast<Slider*>(control)) slider->SetRange(maximum, steps);
+    else if (auto* bar = dynamic_cast<ScrollBar*>(control)) bar->SetRange(maximum, steps);
+    else return 0;
+    return 1;
+}
+
+int32_t classEditFieldWin::SetControlScrollRange(int32_t index, int32_t position, int32_t maximum, int32_t steps)
+{
+    if (maximum < position) maximum = position;
+    if (!SetControlRange(index, maximum, steps)) return 0;
+    return SetControlPosition(index, position);
+}
+
+int32_t classEditFieldWin::GetControlPosition(int32_t index)
+{
+    MWin* control = GetControl(index);
+    if (auto* slider = dynamic_cast<Slider*>(control)) return slider->GetValue();
+    if (auto* bar = dynamic_cast<ScrollBar*>(control)) return bar->GetSlider()->GetValue();
+    return 0;
+}
+
+int32_t classEditFieldWin::SetControlSliderOption(int32_t index, int32_t on)
+{
+    MWin* control = GetControl(index);
+    auto apply = [on](MWin* window) {
+        if (on) window->SetFlags(Slider::kInputIgnored);
+        else window->ClearFlags(Slider::kInputIgnored);
+    };
+    if (auto* slider = dynamic_cast<Slider*>(control)) {
+        apply(slider);
+    } else if (auto* bar = dynamic_cast<ScrollBar*>(control)) {
+        apply(bar->GetSlider());
+        apply(bar);
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+int32_t classEditFieldWin::SetSpinnerValue(int32_t index, int32_t value)
+{
+    auto* spinner = dynamic_cast<CSpinner*>(GetControl(index));
+    return spinner ? spinner->SetIndex(value) : 0;
+}
+
+int32_t classEditFieldWin::SetSpinnerItems(int32_t index, const std::vector<std::string>& items, int32_t selection,
+                                           int32_t clearFirst)
+{
+    auto* spinner = dynamic_cast<CSpinner*>(GetControl(index));
+    if (!spinner) return 0;
+    if (clearFirst) spinner->ClearStrings();
+    spinner->AddStrings(items, 0);
+    spinner->SetIndex(selection);
+    return 1;
+}
+
+int32_t classEditFieldWin::GetSpinnerValue(int32_t index)
+{
+    auto* spinner = dynamic_cast<CSpinner*>(GetControl(index));
+    if (!spinner) return -1;
+    return spinner->IsNumeric() ? spinner->GetValue() : spinner->GetIndex();
 }

@@ -102,6 +102,21 @@ public:
     int32_t SetControlVisible(int32_t index, int32_t hide, int32_t ofParent);
     int32_t SetControlChecked(int32_t index, int32_t on);
     int32_t IsControlChecked(int32_t index);
+    // Entry fields: the text (the buffer resized first to a maximum given above 0), the buffer,
+    // the read-only bit.
+    int32_t SetEntryText(int32_t index, const char* text, int32_t maxLength);
+    const char* GetEntryText(int32_t index);
+    int32_t SetControlReadOnly(int32_t index, int32_t on);
+    // Sliders and scroll bars.
+    int32_t SetControlPosition(int32_t index, int32_t position);
+    int32_t SetControlRange(int32_t index, int32_t maximum, int32_t steps);
+    int32_t SetControlScrollRange(int32_t index, int32_t position, int32_t maximum, int32_t steps);
+    int32_t GetControlPosition(int32_t index);
+    int32_t SetControlSliderOption(int32_t index, int32_t on);
+    // Spinners (-1 from GetSpinnerValue for anything else).
+    int32_t SetSpinnerValue(int32_t index, int32_t value);
+    int32_t SetSpinnerItems(int32_t index, const std::vector<std::string>& items, int32_t selection, int32_t clearFirst);
+    int32_t GetSpinnerValue(int32_t index);
     // The window of that exact name among the descendants; 0 when there is none.
     int32_t SetChildText(const char* name, const char* text);
 

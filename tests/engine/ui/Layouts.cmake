@@ -11,3 +11,8 @@ bx_add_test(NAME test_ui_general_window
 bx_add_test(NAME test_ui_picture_frames
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PictureFrameTest.cpp
   LIBS engine_ui engine_render engine_scene LABELS unit gl)
+# The sample screen and every pipeline pack through the control factory; custom lists, grids,
+# slide shows and image strips.
+bx_add_test(NAME test_ui_sample_screen
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SampleScreenTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/CustomListTest.cpp
+  LIBS engine_ui engine_render engine_scene LABELS unit)
