@@ -59,8 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int32_t i = 0; i < 26; ++i) {
         screen->SetControlText(i, "x");
         screen->SetControlChecked(i, i & 1);
+        screen->SetEntryText(i, "Jos\xC3\xA9", i);
+        screen->SetControlScrollRange(i, i, 3, i & 3);
+        screen->SetControlSliderOption(i, i & 1);
+        screen->SetSpinnerItems(i, {"a", "b"}, i & 1, i & 2);
+        screen->GetSpinnerValue(i);
         screen->SetControlVisible(i, i & 1, i & 2);
     }
+    // Input anywhere on the controls: lists, strips, spinners and scroll bars route it on.
+    for (int32_t y = 0; y < 768; y += 96)
+        for (int32_t x = 0; x < 1024; x += 128)
+            for (uint32_t code : {MWinMsg::MouseMove, MWinMsg::LeftDown, MWinMsg::LeftUp, MWinMsg::LeftClick, MWinMsg::Wheel})
+                MWin::RouteInputMessage(screen, MWinMsg::Word(code), static_cast<WPARAM>(0xFF88u) << 16, MWinMsg::PackPoint(x, y));
+    MWin::ReleaseCapture();
+    MWin::KillFocus();
+    if (MWin::GetFocusLock()) MWin::UnlockFocus(MWin::GetFocusLock());
     screen->Hide(1);
     delete screen;
     return 0;
