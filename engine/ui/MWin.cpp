@@ -695,7 +695,9 @@ LRESULT MWin::RouteInputMessage(MWin* target, uint32_t codeWord, WPARAM first, L
                 // Only windows that take the wheel themselves see it.
                 const bool skip = (w->m_flags & MWinFlag::PassThrough) || (code == Wheel && !w->AcceptsWheel());
                 if (!skip) {
-                    result = SendMessage(w, codeWord, first, localPoint);
+                    // The window's own id in the low word, so that a window without a callback of
+                    // its own is known to the parent that receives its input.
+                    result = SendMessage(w, Word(code, w->m_id), first, localPoint);
                     if (result) {
                         stoppedAt = w;
                         break;
