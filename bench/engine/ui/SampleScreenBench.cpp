@@ -143,8 +143,13 @@ BENCHMARK(BM_SampleScreenDrawTree)->Unit(benchmark::kMicrosecond);
 void BM_SampleScreenFrame1280x720(benchmark::State& state)
 {
     SampleScreen& s = TheScreen();
+    const int before = s.manager->frames;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) s.Frame();
-    state.counters["render_frames"] = static_cast<double>(s.manager->frames.load());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const int frames = s.manager->frames - before;
+    // The render thread's own pace over the run: the time one drawn frame of the screen takes.
+    state.counters["ms_per_render_frame"] = frames > 0 ? ms / frames : 0.0;
 }
 BENCHMARK(BM_SampleScreenFrame1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
 
