@@ -243,7 +243,8 @@ protected:
 TEST_P(SampleScreenDrawTest, PicturesTextsAndLooksOfTheControls)
 {
     // Each control with a normal picture shows it: its rectangle changes when it is hidden.
-    // (Picture frames and slide shows take their pictures at run time.)
+    // (Picture frames and slide shows take their pictures at run time; text fields, labels and
+    // formatted texts have no normal picture, only their other looks.)
     for (const char* name : {"OkButton", "CancelButton", "MusicCheck", "LongField", "UlongField", "FloatField", "StateList",
                              "Volume", "Progress", "PartyCombo", "Momentum", "IssueList", "CardGrid", "TurnSpinner"}) {
         MWin* control = Control(name);
