@@ -1,5 +1,5 @@
-// The online bridge's HTTP poster (declared here for the shell; the poster itself is built with
-// the online play): one request text posted to one address, the reply text collected.
+// The online bridge's HTTP poster, as the shell names it: the game's WinINet client (InternetPoster)
+// posting one request text to one address and collecting the reply text.
 #pragma once
 
 #include <cstdint>

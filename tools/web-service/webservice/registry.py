@@ -49,3 +49,50 @@ def load_all():
     from . import ops
     for info in pkgutil.iter_modules(ops.__path__):
         importlib.import_module("%s.%s" % (ops.__name__, info.name))
+
+
+# Extensions: modules outside webservice.ops that answer paths of their own (not service
+# operations) and control operations, and may start listeners beside the service at its start.
+_PATH_HANDLERS = []      # (predicate(path) -> bool, handler(http_handler, path))
+_CONTROLS = {}
+_STARTERS = []
+
+
+def path_handler(predicate):
+    def register(handler):
+        _PATH_HANDLERS.append((predicate, handler))
+        return handler
+    return register
+
+
+def control(name):
+    def register(handler):
+        _CONTROLS[name] = handler
+        return handler
+    return register
+
+
+def on_start(starter):
+    _STARTERS.append(starter)
+    return starter
+
+
+def find_path_handler(path):
+    for predicate, handler in _PATH_HANDLERS:
+        if predicate(path):
+            return handler
+    return None
+
+
+def find_control(name):
+    return _CONTROLS.get(name)
+
+
+def control_names():
+    return sorted(_CONTROLS)
+
+
+def start_extensions(service):
+    from . import socialnet  # noqa: F401 - registers its paths, controls and listener
+    for starter in _STARTERS:
+        starter(service)

@@ -75,12 +75,14 @@ class Service:
         self.tls_failures = 0
         self._lock = threading.Lock()
         registry.load_all()
+        self.extensions = {}
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.minimum_version = ssl.TLSVersion.TLSv1_2
         context.load_cert_chain(config.cert, config.key)
         self.tls = context
         self.httpd = _TlsServer((config.host, config.port), _Handler, self)
         self.port = self.httpd.server_address[1]
+        registry.start_extensions(self)
 
     def origin(self, second=False):
         return "https://%s:%d" % ("localhost" if second else "127.0.0.1", self.port)
@@ -104,6 +106,8 @@ class Service:
     def stop(self):
         self.httpd.shutdown()
         self.httpd.server_close()
+        for extension in self.extensions.values():
+            extension.stop()
 
     def note_tls_failure(self):
         with self._lock:
@@ -211,6 +215,8 @@ class _Handler(BaseHTTPRequestHandler):
                 scope = "upload"
             elif path.startswith(FILES_PREFIX):
                 scope = "files"
+            elif registry.find_path_handler(path):
+                return registry.find_path_handler(path)(self, path)
             else:
                 self._read_body()
                 self.service.problems.error("%s %s: no such path" % (self.command, self.path))
@@ -633,10 +639,10 @@ class _Handler(BaseHTTPRequestHandler):
             spec = json.loads(body.decode("utf-8")) if body.strip() else {}
             if not isinstance(spec, dict):
                 raise ValueError("the body must be a JSON object")
-            answer = _CONTROL.get(name)
+            answer = _CONTROL.get(name) or registry.find_control(name)
             if answer is None:
                 return self._json(404, {"error": "no control operation %r" % name,
-                                        "known": sorted(_CONTROL)})
+                                        "known": sorted(_CONTROL) + registry.control_names()})
             return self._json(200, answer(service, spec))
         except (ValueError, KeyError, TypeError, binascii.Error) as e:
             return self._json(400, {"error": "%s: %s" % (type(e).__name__, e)})

@@ -1,0 +1,14 @@
+# Social posting: the game's HTTP clients against the test service (plain HTTP and HTTPS), the
+# social-network client on synthetic ticks, and the fuzz target of its reply readers.
+bx_add_test(NAME test_game_online_http
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GameHttpClientsTest.cpp
+  LIBS game_online_social bx_test_web_service
+  LABELS server)
+bx_add_fuzz(NAME fuzz_social_replies
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzSocialReplies.cpp
+  LIBS game_online_social_replies
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/social_replies)
+bx_add_test(NAME test_game_online_social_client
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FacebookClientTest.cpp
+  LIBS game_online_social bx_test_web_service
+  LABELS server threads)
