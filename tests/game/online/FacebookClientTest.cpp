@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "engine/foundation/PrefsFile.h"
 #include "game/online/FacebookClient.h"
 #include "game/online/FetchUrlText.h"
+#include "game/shell/SteamPlatform.h"
 #include "support/HttpsClient.h"
 #include "support/TempDir.h"
 #include "support/WebService.h"
@@ -329,6 +332,46 @@ TEST_F(FacebookClientTest, UploadPostsThePictureAndTheMessage)
     client->WaitForUpload();
     EXPECT_EQ(shell.failed, 1);
     EXPECT_EQ(service.control("social_state")["photos"].size(), 1u);
+}
+
+// The dialog goes through the Steam platform's overlay web page; the desktop's handler on the
+// PATH plays the player, trusting the test authority.
+TEST_F(FacebookClientTest, TheOverlayWebPageOpensTheDialogForThePlayer)
+{
+    const auto handler = dir.write("bin/xdg-open", "#!/bin/sh\nexec /usr/bin/curl -sS -L --max-time 20 --cacert \"$BX_TEST_CA\" "
+                                                   "-o /dev/null \"$1\"\n");
+    std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
+    const std::string path = handler.parent_path().string() + ":" + std::getenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+    setenv("DISPLAY", ":bx-test", 1);
+    setenv("BX_TEST_CA", service.caFile().string().c_str(), 1);
+    SteamPlatform* steam = SteamPlatform::Instance();
+    ASSERT_TRUE(steam->IsOk());
+
+    FacebookClient overlay;
+    overlay.Configure((service.origin() + "/bx2012/savedata.aspx").c_str(),
+                      (service.origin() + "/bx2012/getdata.aspx").c_str(), "-1", "-2", kAppId, kSecret);
+    overlay.SetNetworkOrigins(service.origin(), service.origin());
+    overlay.SetShell(&shell);
+    overlay.SetSettings(prefs.get());
+    overlay.StartAuthorization();
+    ASSERT_EQ(overlay.GetState(), FacebookClient::kWaiting);
+    // The handler runs apart: tick until the code arrived and the tokens followed (bounded).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (overlay.GetState() == FacebookClient::kWaiting && std::chrono::steady_clock::now() < deadline) {
+        overlay.Tick(1.1f);
+        if (overlay.GetState() == FacebookClient::kWaiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(overlay.GetState(), FacebookClient::kAuthorized);
+    EXPECT_EQ(Count("dialog"), 1);
+    std::string state;
+    for (const Json::Value& entry : service.requestLog())
+        if (entry["operation"].asString() == "social:dialog")
+            state = entry["path"].asString();
+    EXPECT_NE(state.find("state=" + std::to_string(steam->GetUserId()) + "_"), std::string::npos) << state;
+    unsetenv("DISPLAY");
+    SteamPlatform::Shutdown();
 }
 
 } // namespace
