@@ -79,12 +79,14 @@ void FacebookClient::SetPlatform(std::function<uint64_t()> userId, std::function
 
 std::string FacebookClient::ReadSetting(const char* key) const
 {
-    return m_settings ? m_settings->ReadString(kSection, key, "") : std::string();
+    PrefsFile* settings = Settings();
+    return settings ? settings->ReadString(kSection, key, "") : std::string();
 }
 
 void FacebookClient::WriteSetting(const char* key, const std::string& value)
 {
-    if (m_settings && !m_settings->WriteString(kSection, key, value.c_str()))
+    PrefsFile* settings = Settings();
+    if (settings && !settings->WriteString(kSection, key, value.c_str()))
         DebugMessage("FacebookClient: the setting %s could not be written", key);
 }
 
@@ -335,10 +337,4 @@ void FacebookClient::Upload(UploadRecord record)
         m_shell->OnFacebookPostSucceeded();
     else
         m_shell->OnFacebookPostFailed();
-}
-
-FacebookClient* GetFacebookClient()
-{
-    static FacebookClient* client = new FacebookClient;   // lives to the process's end, like the shell
-    return client;
 }

@@ -44,8 +44,10 @@ public:
     // The network's graph interface and dialog origins ("https://host[:port]").
     void SetNetworkOrigins(const std::string& graph, const std::string& dialog);
     void SetShell(FacebookShellLink* shell) { m_shell = shell; }
-    // Where "FacebookSettings" is kept (the game's preferences).
+    // Where "FacebookSettings" is kept (the game's preferences); or a source asked at each use
+    // while no file is set (the preferences open after the client is configured).
     void SetSettings(PrefsFile* settings) { m_settings = settings; }
+    void SetSettingsSource(PrefsFile* (*source)()) { m_settingsSource = source; }
     // The platform's user id and overlay web page (the Steam platform's by default).
     void SetPlatform(std::function<uint64_t()> userId, std::function<void(const char*)> openWebPage);
 
@@ -75,6 +77,7 @@ private:
         std::string userId, userToken, picturePath, message;
     };
 
+    PrefsFile* Settings() const { return m_settings ? m_settings : m_settingsSource ? m_settingsSource() : nullptr; }
     std::string ReadSetting(const char* key) const;
     void WriteSetting(const char* key, const std::string& value);
     std::string Fetch(const std::string& url, const char* what);
@@ -93,6 +96,7 @@ private:
     std::string m_userToken, m_applicationToken, m_userId;
     FacebookShellLink* m_shell = nullptr;
     PrefsFile* m_settings = nullptr;
+    PrefsFile* (*m_settingsSource)() = nullptr;
     std::function<uint64_t()> m_platformUserId;
     std::function<void(const char*)> m_openWebPage;
     std::mutex m_uploadLock;
@@ -101,5 +105,7 @@ private:
     std::atomic<bool> m_renewUser{false};   // the upload was refused: check the user again
 };
 
-// The one client of the game (made on first use).
+// The one client of the game, made on first use with the game's preferences: "FacebookSettings"
+// there, and in section "Online" "SocialGraphOrigin", "SocialDialogOrigin" (the network's, by
+// default) and "CertificateAuthorities" (a PEM file; empty trusts the system's store).
 FacebookClient* GetFacebookClient();

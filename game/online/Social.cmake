@@ -5,11 +5,14 @@ add_library(game_online_social STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/FetchUrlText.cpp ${CMAKE_CURRENT_SOURCE_DIR}/InternetPoster.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/HTTPPoster.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SocialReplies.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FacebookClient.cpp)
+# The game's one client reads the preferences of the game program.
+add_library(game_online_social_instance STATIC ${CMAKE_CURRENT_SOURCE_DIR}/FacebookClientInstance.cpp)
+target_link_libraries(game_online_social_instance PUBLIC game_online_social)
 target_link_libraries(game_online_social PUBLIC game_shell engine_foundation platform_http
                       PRIVATE PkgConfig::BX_SOCIAL_CURL PkgConfig::BX_SOCIAL_JSONCPP)
 # The reply readers alone, for the fuzz target.
 add_library(game_online_social_replies STATIC ${CMAKE_CURRENT_SOURCE_DIR}/SocialReplies.cpp)
 target_link_libraries(game_online_social_replies PRIVATE PkgConfig::BX_SOCIAL_JSONCPP)
 if(TARGET ballotrix)
-  target_link_libraries(ballotrix PRIVATE game_online_social)
+  target_link_libraries(ballotrix PRIVATE game_online_social_instance game_online_social)
 endif()
