@@ -5,6 +5,12 @@ add_library(game_online_social STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/FetchUrlText.cpp ${CMAKE_CURRENT_SOURCE_DIR}/InternetPoster.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/HTTPPoster.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SocialReplies.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FacebookClient.cpp)
+# The posting and notice windows, their processes and the save task.
+add_library(game_online_social_windows STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/PostToFacebookWnd.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FacebookPopupWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FacebookShellOperations.cpp ${CMAKE_CURRENT_SOURCE_DIR}/UpdatePostToFacebookProcess.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/UpdateFacebookPopupProcess.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SaveTextureToFileForFacebookTask.cpp)
+target_link_libraries(game_online_social_windows PUBLIC game_online_social engine_ui engine_render)
 # The game's one client reads the preferences of the game program.
 add_library(game_online_social_instance STATIC ${CMAKE_CURRENT_SOURCE_DIR}/FacebookClientInstance.cpp)
 target_link_libraries(game_online_social_instance PUBLIC game_online_social)

@@ -12,3 +12,8 @@ bx_add_test(NAME test_game_online_social_client
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FacebookClientTest.cpp
   LIBS game_online_social bx_test_web_service
   LABELS server threads)
+# The posting and notice windows from their layout packs and the shipped string tables.
+bx_add_test(NAME test_game_online_social_windows
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SocialWindowsTest.cpp
+  LIBS game_online_social_windows bx_test_web_service
+  LABELS server threads)
