@@ -15,6 +15,7 @@
 #include "game/online/FetchUrlText.h"
 #include "game/online/SocialReplies.h"
 #include "game/shell/SteamPlatform.h"
+#include "platform/win32/PathResolver.h"
 
 namespace {
 
@@ -300,7 +301,10 @@ void FacebookClient::Upload(UploadRecord record)
         curl_mime* form = curl_mime_init(easy);
         curl_mimepart* part = curl_mime_addpart(form);
         curl_mime_name(part, "image");
-        const CURLcode fileSet = curl_mime_filedata(part, record.picturePath.c_str());
+        // The game names the file the Windows way; libcurl opens it itself.
+        std::string picture;
+        bx::path::ResolveExisting(record.picturePath.c_str(), picture);
+        const CURLcode fileSet = curl_mime_filedata(part, picture.c_str());
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, CollectReply);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply);

@@ -17,3 +17,8 @@ bx_add_test(NAME test_game_online_social_windows
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SocialWindowsTest.cpp
   LIBS game_online_social_windows bx_test_web_service
   LABELS server threads)
+# The snapshot's save task on an offscreen device.
+bx_add_test(NAME test_game_online_social_save
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SaveSnapshotTaskTest.cpp ${CMAKE_SOURCE_DIR}/tests/engine/render/HierarchyStandIns.cpp
+  LIBS game_online_social_windows engine_render engine_scene engine_ui
+  LABELS unit gl)

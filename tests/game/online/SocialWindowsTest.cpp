@@ -320,8 +320,10 @@ TEST_F(SocialWindowsTest, TheUploadSendsTheRightMessageAndClosesThePostedWindow)
             EXPECT_EQ(PostText(PostToFacebookWnd::kMessage), "");
             post->GetControl(PostToFacebookWnd::kMessage)->SetText(c.typed);
         }
-        // What the save task hands the main thread once the file is written.
-        ops->Attach(new UpdatePostToFacebookProcess(post, PostToFacebookWnd::kUploading, picture.string()));
+        // What the save task hands the main thread once the file is written (the game's form of
+        // the path).
+        post->SetSnapshotName("Harriet");
+        ops->Attach(new UpdatePostToFacebookProcess(post, PostToFacebookWnd::kUploading, post->SnapshotPath()));
         RunProcesses();
         EXPECT_EQ(post->GetShownState(), PostToFacebookWnd::kUploading);
         client.WaitForUpload();
