@@ -370,6 +370,7 @@ TEST_F(FacebookClientTest, TheOverlayWebPageOpensTheDialogForThePlayer)
         if (entry["operation"].asString() == "social:dialog")
             state = entry["path"].asString();
     EXPECT_NE(state.find("state=" + std::to_string(steam->GetUserId()) + "_"), std::string::npos) << state;
+    EXPECT_TRUE(bx::steam::WaitForUrlHandlers(20000));
     unsetenv("DISPLAY");
     SteamPlatform::Shutdown();
 }
