@@ -55,8 +55,10 @@ void PostToFacebookWnd::OnFirstShow()
     SetControlText(kTitle, Text("Title"));
     SetControlText(kPost, Text("Post"));
     SetControlText(kCancel, Text("Cancel"));
-    if (auto* field = dynamic_cast<EntryField*>(GetControl(kMessage)))
+    if (auto* field = dynamic_cast<EntryField*>(GetControl(kMessage))) {
         field->SetMaxLength(kMaxMessageLength);
+        field->SetFixedLength(1);   // typing past the limit does not grow the field
+    }
     ShowPlaceholder();
     ShowPicture();
 }
@@ -168,8 +170,8 @@ void PostToFacebookWnd::BeginUpload(const std::string& path)
     std::string message;
     if (m_placeholder) {
         message = Text("DefaultMessage");
-    } else if (MWin* field = GetControl(kMessage)) {
-        message = field->GetText();
+    } else if (auto* field = dynamic_cast<EntryField*>(GetControl(kMessage))) {
+        message = field->GetBuffer() ? field->GetBuffer() : "";
     }
     FacebookClient* client = m_shell ? m_shell->GetClient() : nullptr;
     if (!client || !client->StartUpload(path, message))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/MemManager.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/render/CTextureWrapper.h"
@@ -57,7 +58,8 @@ public:
             if (record.tag == "Button") {
                 control = new PushButton(this, id);
             } else if (record.tag == "String") {
-                auto* field = new EntryField(this, nullptr, id);
+                static MemManager fields("SocialFields");
+                auto* field = new EntryField(this, &fields, id);
                 field->SetMaxLength(record.maxValue);
                 control = field;
             } else if (record.tag == "StaticString") {
@@ -143,11 +145,29 @@ protected:
         }
     }
     std::string Table(const char* table, const char* key) { return strings.GetString(table, key); }
-    std::string PostText(int control) { return post->GetControl(control)->GetText(); }
+    std::string PostText(int control)
+    {
+        if (auto* field = dynamic_cast<EntryField*>(post->GetControl(control)))
+            return field->GetBuffer() ? field->GetBuffer() : "";
+        return post->GetControl(control)->GetText();
+    }
     bool Shown(classEditFieldWin* window) { return !(window->GetFlags() & MWinFlag::Hidden); }
+    // A click of the mouse in the middle of the control, through the window tree's input.
     void Click(classEditFieldWin* window, int control)
     {
-        window->HandleEvent(window, MWinMsg::Word(MWinMsg::ButtonClicked, control), 0, 0);
+        const RECT r = window->GetControl(control)->GetScreenRect();
+        const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        host_.mouse = {x, y};
+        Mouse(MWinMsg::MouseMove, x, y);
+        Mouse(MWinMsg::LeftDown, x, y);
+        Mouse(MWinMsg::LeftUp, x, y);
+        Mouse(MWinMsg::LeftClick, x, y);
+    }
+    // Keys typed into the window that holds the focus.
+    void Type(const std::string& text)
+    {
+        for (char c : text)
+            MWin::RouteInputMessage(root_, MWinMsg::Word(MWinMsg::Character), static_cast<unsigned char>(c), 0);
     }
     void Authorise()
     {
@@ -228,6 +248,12 @@ TEST_F(SocialWindowsTest, TheSixPostingStates)
     EXPECT_EQ(post->GetShownState(), PostToFacebookWnd::kReady);
     EXPECT_TRUE(post->HasPlaceholder());
     EXPECT_FALSE(post->GetControl(PostToFacebookWnd::kPost)->IsDisabled());
+    // The message holds at most 200 characters.
+    Click(post, PostToFacebookWnd::kMessage);
+    Type(std::string(250, 'x'));
+    EXPECT_EQ(dynamic_cast<EntryField*>(post->GetControl(PostToFacebookWnd::kMessage))->GetMaxLength(), 200);
+    EXPECT_EQ(PostText(PostToFacebookWnd::kMessage).size(), 200u);
+    MWin::KillFocus();
     Click(post, PostToFacebookWnd::kCancel);
     EXPECT_FALSE(Shown(post));
 }
@@ -316,9 +342,11 @@ TEST_F(SocialWindowsTest, TheUploadSendsTheRightMessageAndClosesThePostedWindow)
         SCOPED_TRACE(c.sent);
         post->Show();
         if (c.typed) {
-            post->HandleEvent(post, MWinMsg::Word(MWinMsg::FocusGained, PostToFacebookWnd::kMessage), 0, 0);
-            EXPECT_EQ(PostText(PostToFacebookWnd::kMessage), "");
-            post->GetControl(PostToFacebookWnd::kMessage)->SetText(c.typed);
+            Click(post, PostToFacebookWnd::kMessage);
+            EXPECT_EQ(PostText(PostToFacebookWnd::kMessage), "") << "the click into the field clears the placeholder";
+            Type(c.typed);
+            EXPECT_EQ(PostText(PostToFacebookWnd::kMessage), c.typed);
+            MWin::KillFocus();
         }
         // What the save task hands the main thread once the file is written (the game's form of
         // the path).
