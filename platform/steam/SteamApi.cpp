@@ -108,6 +108,13 @@ bool IsWebAddress(const char* url)
     return strncasecmp(url, "https://", 8) == 0 || strncasecmp(url, "http://", 7) == 0;
 }
 
+// An address's query and fragment can carry tokens (an authorisation's state value): logs keep
+// only the scheme, host and path.
+std::string WithoutQuery(const std::string& url)
+{
+    return url.substr(0, url.find_first_of("?#"));
+}
+
 bool HasDesktop()
 {
     const char* x = getenv("DISPLAY");
@@ -123,7 +130,7 @@ void OpenWithDesktop(const std::string& url)
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
     if (rc != 0) {
-        Log("overlay web page " + url + ": cannot start xdg-open: " + strerror(rc));
+        Log("overlay web page " + WithoutQuery(url) + ": cannot start xdg-open: " + strerror(rc));
         return;
     }
     {
@@ -288,7 +295,7 @@ public:
             return;
         }
         if (!HasDesktop()) {
-            Log(std::string("overlay web page (no desktop): ") + url);
+            Log("overlay web page (no desktop): " + WithoutQuery(url));
             return;
         }
         OpenWithDesktop(url);

@@ -259,7 +259,8 @@ TEST(SteamOverlay, WebPagesOpenWithTheDesktopHandlerOrAreLogged)
     SteamFriends()->ActivateGameOverlayToWebPage("https://example.org/news?a=1&b=2");
     ASSERT_EQ(g_log.size(), 1u);
     EXPECT_NE(g_log[0].find("no desktop"), std::string::npos);
-    EXPECT_NE(g_log[0].find("https://example.org/news?a=1&b=2"), std::string::npos);
+    EXPECT_NE(g_log[0].find("https://example.org/news"), std::string::npos);
+    EXPECT_EQ(g_log[0].find("a=1"), std::string::npos) << "a query can carry a token";
 
     setenv("DISPLAY", ":99", 1);
     for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://a b", "-https://x", ""}) {
