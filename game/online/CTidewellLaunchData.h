@@ -11,8 +11,9 @@ public:
 
     // Stores user name and password (null or empty clears), then the host address.
     void SetLoginAndHost(const char* userName, const char* password, const char* hostAddress);
-    // "host[:port]": the port after the first ':' replaces the default 6112; a non-empty text
-    // sets the multiplayer flag.
+    // "host[:port]": the port after the first ':' replaces the default 6112 (a port that is not
+    // a number from 1 to 65535 leaves the port as it was); a non-empty text sets the multiplayer
+    // flag.
     void SetHostAddress(const char* text);
     void SetGamePassword(const char* text);
     // The port is kept only with a non-empty address; 0 means the engine's default server port.
@@ -26,6 +27,8 @@ public:
     bool HasCredentials() const { return !m_userName.empty() && !m_password.empty(); }
     bool HasHostAddress() const { return !m_hostAddress.empty(); }
     const std::string& GetUserName() const { return m_userName; }
+    // Never logged or written anywhere.
+    const std::string& GetPassword() const { return m_password; }
     const std::string& GetHostAddress() const { return m_hostAddress; }
     const std::string& GetGamePassword() const { return m_gamePassword; }
     const std::string& GetTestServerAddress() const { return m_testServerAddress; }
@@ -46,5 +49,5 @@ protected:
     int32_t m_testServerPort = 0;
 };
 
-// The one launch data record; null while the online services are not part of the program.
+// The one launch data record.
 CTidewellLaunchData* GetTidewellLaunchData();
