@@ -12,7 +12,7 @@ size_t CAchievementsManager::RefreshEarned()
     if (CTidewellReactor* reactor = FindTidewellReactor()) {
         reactor->Login();
         std::vector<uint32_t> numbers;
-        if (reactor->FetchAchievements(numbers)) m_earned = std::move(numbers);
+        if (reactor->GetPlayerAchievements(numbers)) m_earned = std::move(numbers);
     }
     std::sort(m_earned.begin(), m_earned.end());
     return m_earned.size();

@@ -16,8 +16,7 @@ int CBXShell::IsAppUpdateRequired()
 {
     CTidewellReactor* bridge = GetTidewellReactor();
     if (!bridge) return 0;
-    bridge->RequestVersionInfoRefresh();
-    return bridge->IsAppUpdateRequired(1);
+    return bridge->IsUpdateRequired();
 }
 
 int CBXShell::QueryLatestVersion(const char* address, std::string* version)

@@ -29,7 +29,7 @@ void classGame::OnNetworkConnected()
         SetWorldSetupData(world->GetWorldSetup());
         BroadcastLocalCandidate();
         if (m_returnWindow) {
-            if (CTidewellReactor* bridge = FindTidewellReactor()) bridge->ReportGameUnderway();
+            if (CTidewellReactor* bridge = FindTidewellReactor()) bridge->BroadcastGameData();
         }
         if (CLobbyWnd* lobby = FindLobbyWnd(); lobby && lobby->IsHostingLANServer()) lobby->PromptLANServerShutdown();
         return;
@@ -53,7 +53,7 @@ void classGame::OnNetworkConnected()
         OpenGameSetup();
         world->SetActivePlayer(1);
         world->SetNetworkRole(2);
-        if (bridge) bridge->ReportPlayerJoined();
+        if (bridge) bridge->BroadcastPlayerData();
         SetWorldSetupData(world->GetWorldSetup());
         return;
     }

@@ -30,26 +30,52 @@ std::vector<uint32_t> served;
 std::vector<std::vector<uint32_t>> posted;
 }  // namespace bridge
 
-bool CTidewellReactor::Login()
+// The bridge's base class without the client library: only the lists the manager uses answer.
+CTidewellReactor::CTidewellReactor(const char*, const char*, const char*, const char*, const char*, const char*,
+                                   const char*, uint32_t) {}
+CTidewellReactor::~CTidewellReactor() = default;
+int32_t CTidewellReactor::Login()
 {
     ++bridge::logins;
-    return true;
+    return 1;
 }
-bool CTidewellReactor::FetchAchievements(std::vector<uint32_t>& numbers)
+void CTidewellReactor::RefreshCharacters() {}
+int32_t CTidewellReactor::JoinGame(uint32_t, const char*, const char*, int32_t) { return 0; }
+int32_t CTidewellReactor::BroadcastGameData(int32_t) { return 0; }
+int32_t CTidewellReactor::OnGameDataMessage(const uint8_t*, uint32_t) { return 0; }
+int32_t CTidewellReactor::BroadcastPlayerData(int32_t) { return 0; }
+int32_t CTidewellReactor::OnPlayerDataMessage(const uint8_t*, uint32_t) { return 0; }
+int32_t CTidewellReactor::CreateGame() { return 0; }
+int32_t CTidewellReactor::GetPlayerAchievements(std::vector<uint32_t>& numbers)
 {
-    if (!bridge::fetchOk) return false;
+    if (!bridge::fetchOk) return 0;
     numbers = bridge::served;
-    return true;
+    return 1;
 }
-bool CTidewellReactor::PostAchievements(const std::vector<uint32_t>& numbers)
+int32_t CTidewellReactor::PostAchievements(const std::vector<uint32_t>& numbers)
 {
     bridge::posted.push_back(numbers);
-    return false;
+    return 0;
 }
-bool CTidewellReactor::CancelGame() { return true; }
+int32_t CTidewellReactor::CancelGame() { return 1; }
+
+namespace bridge {
+class StandInReactor : public CTidewellReactor {
+public:
+    StandInReactor() : CTidewellReactor("", "", "", "", "", "", "", 0) {}
+    int32_t OnGameListReceived(_QPL_GameDataExA*, uint32_t) override { return 0; }
+    int32_t SendGameData(const _QPL_GameDataA*) override { return 0; }
+    int32_t ReadGameDataMessage(const uint8_t*, uint32_t, _QPL_GameDataA*) override { return 0; }
+    int32_t SendPlayerData(const _QPL_PlayerDataA*) override { return 0; }
+    int32_t ReadPlayerDataMessage(const uint8_t*, uint32_t, _QPL_PlayerDataA*) override { return 0; }
+    int32_t BuildPlayerUpdates(_QPL_Player_UpdateDataA**, uint32_t*) override { return 0; }
+    int32_t BuildEndGameResults(_QPL_Player_EndGameDataA**, uint32_t*) override { return 0; }
+};
+}  // namespace bridge
+
 CTidewellReactor* GetTidewellReactor()
 {
-    static CTidewellReactor reactor;
+    static bridge::StandInReactor reactor;
     bridge::exists = true;
     return &reactor;
 }

@@ -37,6 +37,4 @@ bool FindMapIconRecord(CMapIconManager&, int32_t iconId, GameMessageIcon& out)
 bool DeleteMapIconRecord(CMapIconManager&, int32_t iconId) { return g_icons.erase(iconId) != 0; }
 
 // The campaign's bridge stand-in (WorldStandIns.cpp) reports no bridge; these complete it.
-void CTidewellReactor::ReportGameUnderway() {}
-void CTidewellReactor::ReportPlayerJoined() {}
 std::string CTidewellReactor::GetGameHostName() const { return {}; }

@@ -84,8 +84,6 @@ CLobbyWnd* FindLobbyWnd()
 }
 
 // The campaign's bridge stand-in (WorldStandIns.cpp) reports no bridge; these complete it.
-void CTidewellReactor::ReportGameUnderway() {}
-void CTidewellReactor::ReportPlayerJoined() {}
 std::string CTidewellReactor::GetGameHostName() const { return {}; }
 
 

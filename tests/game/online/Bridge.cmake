@@ -1,14 +1,26 @@
 # The online-services bridge: launch data, the game-specific data document and lobby rows, the
-# remembered login.
+# remembered login, the peers' messages.
 bx_add_test(NAME test_online_bridge_data
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LaunchDataTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/GameSpecificDataTest.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/RememberedLoginTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/OldBridgeStandIns.cpp
-          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
-  LIBS game_online game_model game_shell
+          ${CMAKE_CURRENT_SOURCE_DIR}/RememberedLoginTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/BridgeMessagesTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/BridgeShellStandIns.cpp
+  LIBS -Wl,--start-group game_online game_model game_shell -Wl,--end-group norvask
   LABELS unit)
 
+# The bridge over libnorvask.so against the HTTPS test service, with its reactor thread.
+bx_add_test(NAME test_online_bridge
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ReactorTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/BridgeShellStandIns.cpp
+  LIBS -Wl,--start-group game_online game_model game_shell -Wl,--end-group norvask bx_test_web_service
+  LABELS server threads)
+
 bx_add_fuzz(NAME fuzz_game_specific_data
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzGameSpecificData.cpp ${CMAKE_CURRENT_SOURCE_DIR}/OldBridgeStandIns.cpp
-          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
-  LIBS game_online game_model game_shell
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzGameSpecificData.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/BridgeShellStandIns.cpp
+  LIBS -Wl,--start-group game_online game_model game_shell -Wl,--end-group norvask
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/game_specific_data)
+
+bx_add_fuzz(NAME fuzz_bridge_messages
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzBridgeMessages.cpp ${CMAKE_SOURCE_DIR}/game/online/BridgeMessages.cpp
+  LIBS engine_foundation
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/bridge_messages)

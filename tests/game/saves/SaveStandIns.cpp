@@ -5,9 +5,8 @@
 
 #include "game/online/CTidewellReactor.h"
 
-bool CTidewellReactor::Login() { return false; }
-bool CTidewellReactor::FetchAchievements(std::vector<uint32_t>&) { return false; }
-bool CTidewellReactor::PostAchievements(const std::vector<uint32_t>&) { return false; }
-bool CTidewellReactor::CancelGame() { return false; }
+int32_t CTidewellReactor::GetPlayerAchievements(std::vector<uint32_t>&) { return 0; }
+int32_t CTidewellReactor::PostAchievements(const std::vector<uint32_t>&) { return 0; }
+int32_t CTidewellReactor::CancelGame() { return 0; }
 CTidewellReactor* GetTidewellReactor() { return nullptr; }
 CTidewellReactor* FindTidewellReactor() { return nullptr; }

@@ -3,14 +3,11 @@
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
 
-bool CTidewellReactor::Login() { return false; }
-bool CTidewellReactor::FetchAchievements(std::vector<uint32_t>&) { return false; }
-bool CTidewellReactor::PostAchievements(const std::vector<uint32_t>&) { return false; }
-bool CTidewellReactor::CancelGame() { return false; }
+int32_t CTidewellReactor::GetPlayerAchievements(std::vector<uint32_t>&) { return 0; }
+int32_t CTidewellReactor::PostAchievements(const std::vector<uint32_t>&) { return 0; }
+int32_t CTidewellReactor::CancelGame() { return 0; }
 CTidewellReactor* GetTidewellReactor() { return nullptr; }
 CTidewellReactor* FindTidewellReactor() { return nullptr; }
-void CTidewellReactor::ReportGameUnderway() {}
-void CTidewellReactor::ReportPlayerJoined() {}
 std::string CTidewellReactor::GetGameHostName() const { return std::string(); }
 
 // No lobby window: a local-network connection takes the controller's own path.

@@ -104,12 +104,10 @@ void CTidewellLaunchData::SetDebug(int32_t on) { m_debug = on; }
 FacebookClient* GetFacebookClient() { return nullptr; }
 void FacebookClient::Configure(const char*, const char*, const char*, const char*, const char*, const char*) {}
 CTidewellReactor* FindTidewellReactor() { return nullptr; }
-bool CTidewellReactor::Login() { return false; }
-bool CTidewellReactor::FetchAchievements(std::vector<uint32_t>&) { return false; }
-bool CTidewellReactor::PostAchievements(const std::vector<uint32_t>&) { return false; }
+int32_t CTidewellReactor::GetPlayerAchievements(std::vector<uint32_t>&) { return 0; }
+int32_t CTidewellReactor::PostAchievements(const std::vector<uint32_t>&) { return 0; }
 CTidewellReactor* GetTidewellReactor() { return nullptr; }
-void CTidewellReactor::RequestVersionInfoRefresh() {}
-int CTidewellReactor::IsAppUpdateRequired(int) { return 0; }
+int32_t CTidewellReactor::IsUpdateRequired() { return 0; }
 
 HTTPPoster::HTTPPoster(const char* name, const char* address) : m_name(name ? name : ""), m_address(address ? address : "") {}
 HTTPPoster::~HTTPPoster() = default;

@@ -1,0 +1,292 @@
+// The bridge against the HTTPS test service on loopback, through libnorvask.so: login with
+// credentials, remembered (non-ASCII, stored by the library) or neither; hosting, starting and
+// quitting; the reactor thread listing the lobby into rows; joining a listed game. The library
+// takes the service's address from its environment when it loads, so the test starts the
+// service, then runs the bridge's cases in a child process of this program that has it.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/foundation/PrefsFile.h"
+#include "game/campaign/GameSetupData.h"
+#include "game/online/CBXTidewellReactor.h"
+#include "support/TempDir.h"
+#include "support/WebService.h"
+#include "tests/game/content/ContentStandIns.h"
+
+namespace {
+
+// What the bridge handed to the shell's parts, waited for with a bound.
+struct Delivered {
+    std::mutex lock;
+    std::condition_variable changed;
+    int loginWindows = 0;
+    std::vector<std::vector<std::string>> listings;   // game names per delivered listing
+    std::vector<std::vector<uint8_t>> worldSetups;
+    std::vector<std::pair<std::string, uint32_t>> joins;
+
+    template <class Pred>
+    bool WaitFor(Pred pred)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(20), pred);
+    }
+};
+
+Delivered* g_delivered = nullptr;
+
+// The service's accounts and seeded game, made by the parent.
+Json::Value SeedService(bxtest::WebService& service)
+{
+    Json::Value player;
+    player["PlayerName"] = "Harriet";
+    player["DefaultPlayer"] = true;
+    Json::Value players(Json::arrayValue);
+    players.append(player);
+    service.seedAccount("hattie", "s3cret", players);
+    players[0]["PlayerName"] = "Zo\xC3\xAB";
+    service.seedAccount("zo\xC3\xAB", "p\xC3\xA4ssw\xE2\x9C\x93", players);
+    players[0]["PlayerName"] = "Osgood";
+    const int hostId = service.seedAccount("osgood", "pw", players)["players"][0].asInt();
+    Json::Value seed, game;
+    game["GameName"] = "Seeded";
+    game["HostPlayerID"] = hostId;
+    game["HostPlayerName"] = "Osgood";
+    game["PlayerIDs"].append(hostId);
+    game["GameStateID"] = 1;
+    game["MaxPlayers"] = 2;
+    game["GameVersion"] = "1.00.003";
+    game["HostIP"] = "127.0.0.1";
+    game["HostPort"] = 6200;
+    seed["games"].append(game);
+    return service.control("seed", seed)["games"][0];
+}
+
+// The bridge's cases run only in the child, where the library knows the service.
+class Bridge : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* game = std::getenv("BX_BRIDGE_SEEDED_GAME");
+        if (!game) GTEST_SKIP() << "runs in the child of ServiceRun";
+        s_gameId = static_cast<uint32_t>(std::strtoul(game, nullptr, 10));
+        contenttest::UseFolders(m_dir.str(), m_dir.str() + "/user");
+        m_prefs = std::make_unique<PrefsFile>((m_dir.str() + "/prefs.ini").c_str(), true);
+        contenttest::SetPreferences(m_prefs.get());
+        g_delivered = &m_delivered;
+        TidewellShellServices& services = CBXTidewellReactor::Services();
+        services = TidewellShellServices();
+        services.showLoginWindow = [] {
+            std::lock_guard<std::mutex> hold(g_delivered->lock);
+            ++g_delivered->loginWindows;
+        };
+        services.deliverGameRows = [](std::vector<std::unique_ptr<CJoinGameDataHelper>> rows) {
+            std::vector<std::string> names;
+            for (const auto& row : rows) names.emplace_back(row->GetData().gameName);
+            std::lock_guard<std::mutex> hold(g_delivered->lock);
+            g_delivered->listings.push_back(std::move(names));
+            g_delivered->changed.notify_all();
+        };
+        services.postWorldSetup = [](std::vector<uint8_t> setup) {
+            std::lock_guard<std::mutex> hold(g_delivered->lock);
+            g_delivered->worldSetups.push_back(std::move(setup));
+        };
+        services.joinHost = [](const std::string& host, uint32_t port) {
+            std::lock_guard<std::mutex> hold(g_delivered->lock);
+            g_delivered->joins.emplace_back(host, port);
+        };
+        services.onlineFlag = [] { return true; };
+    }
+
+    void TearDown() override
+    {
+        DestroyTidewellReactor();
+        CBXTidewellReactor::Services() = TidewellShellServices();
+        contenttest::SetPreferences(nullptr);
+        g_delivered = nullptr;
+    }
+
+    static uint32_t s_gameId;
+    bxtest::TempDir m_dir;
+    std::unique_ptr<PrefsFile> m_prefs;
+    Delivered m_delivered;
+};
+
+uint32_t Bridge::s_gameId = 0;
+
+std::vector<uint8_t> HostSetup(const char* scenario)
+{
+    std::vector<uint8_t> block(WorldSetupLayout::kSize, 0);
+    std::strcpy(reinterpret_cast<char*>(block.data() + WorldSetupLayout::kGameName), "Iowa caucus");
+    std::strcpy(reinterpret_cast<char*>(block.data() + WorldSetupLayout::kScenarioName), scenario);
+    CandidateSetupBlock host;
+    host.playerName = "Harriet";
+    host.candidateName = "Whitlock";
+    host.party = 1;
+    WriteCandidateSetupBlock(block.data(), 0, host);
+    return block;
+}
+
+TEST_F(Bridge, LoginWithoutCredentialsOpensTheLoginWindowAndCallsNothing)
+{
+    CTidewellReactor* bridge = GetTidewellReactor();
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(FindTidewellReactor(), bridge);
+    EXPECT_EQ(bridge->Login(), 0);
+    EXPECT_EQ(m_delivered.loginWindows, 1);   // the parent counts the service's logins
+}
+
+TEST_F(Bridge, LoginKeepsThePlayerNameAndTheLibrarysRememberedPairLogsInAgain)
+{
+    CTidewellReactor* bridge = GetTidewellReactor();
+    bridge->SetCredentials("zo\xC3\xAB", "p\xC3\xA4ssw\xE2\x9C\x93");
+    ASSERT_EQ(bridge->Login(), 1);
+    EXPECT_EQ(bridge->GetPlayerName(), "Zo\xC3\xAB");
+    EXPECT_NE(bridge->GetPlayerId(), 0u);
+    EXPECT_EQ(m_prefs->ReadString("SetupOptions", "PlayerName", ""), "Zo\xC3\xAB");
+    bridge->RefreshCharacters();
+    ASSERT_EQ(bridge->GetCharacters().size(), 1u);
+    EXPECT_EQ(bridge->GetCharacters()[0].name, "Zo\xC3\xAB");
+    DestroyTidewellReactor();
+
+    // A new start: no credentials, but the library remembered the pair for this user.
+    bridge = GetTidewellReactor();
+    ASSERT_EQ(bridge->LoadRememberedLogin(), 1);
+    ASSERT_EQ(bridge->Login(), 1);
+    EXPECT_EQ(bridge->GetPlayerName(), "Zo\xC3\xAB");
+    EXPECT_EQ(m_delivered.loginWindows, 0);
+
+    // Wrong credentials fail and change nothing.
+    bridge->SetCredentials("hattie", "wrong");
+    EXPECT_EQ(bridge->Login(), 0);
+}
+
+TEST_F(Bridge, HostStartsOnceQuitsAndNeverListsWhileHosting)
+{
+    CTidewellReactor* bridge = GetTidewellReactor();
+    bridge->SetCredentials("hattie", "s3cret");
+    ASSERT_EQ(bridge->Login(), 1);
+    std::vector<uint8_t> setup = HostSetup("Classic");
+    ASSERT_EQ(bridge->HostOnlineGame(setup), 1);
+    const TidewellGameRecord game = bridge->GetGameRecord();
+    EXPECT_EQ(game.texts[TidewellGameRecord::kGameName], "Iowa caucus");
+    EXPECT_EQ(game.numbers[TidewellGameRecord::kTitleMapID], 4u);   // "C"
+    EXPECT_EQ(game.numbers[TidewellGameRecord::kTitleTypeID], 2u);
+    EXPECT_EQ(game.isPrivateGame, 0u);
+    EXPECT_NE(game.texts[TidewellGameRecord::kGameData].find("<CandidateID>Whitlock</CandidateID>"), std::string::npos);
+    EXPECT_TRUE(bridge->IsHosting());
+    EXPECT_TRUE(bridge->IsHost());
+
+    _QPL_GameDataExA* list = nullptr;
+    EXPECT_EQ(bridge->ListGames(&list), 0);   // the parent finds no listing in this case's run
+    ASSERT_EQ(bridge->StartGame(), 1);
+    EXPECT_EQ(bridge->StartGame(), 1);        // the parent finds one start
+    EXPECT_EQ(bridge->PostAchievements({}), 0);
+    EXPECT_TRUE(bridge->IsStarted());
+    EXPECT_EQ(bridge->QuitGame(), 1);
+    EXPECT_FALSE(bridge->IsHosting());
+    EXPECT_EQ(bridge->GetGameRecord().texts[TidewellGameRecord::kGameName], "");
+
+    EXPECT_EQ(CTidewellReactor::ScenarioCode("Bayou"), 0u);
+    EXPECT_EQ(CTidewellReactor::ScenarioCode("Atlantic"), 1u);
+}
+
+TEST_F(Bridge, TheReactorThreadListsTheLobbyIntoRowsAndAJoinHandsOverTheHostsSetup)
+{
+    CTidewellReactor* bridge = GetTidewellReactor();
+    bridge->SetCredentials("hattie", "s3cret");
+    ASSERT_EQ(bridge->Login(), 1);
+    ASSERT_EQ(ResumeReactorThread(), 1);
+    ASSERT_TRUE(m_delivered.WaitFor([this] {
+        for (const auto& names : m_delivered.listings)
+            for (const std::string& name : names)
+                if (name == "Seeded") return true;
+        return false;
+    }));
+    EXPECT_EQ(PauseReactorThread(), 1);
+
+    ASSERT_EQ(bridge->JoinGame(s_gameId, nullptr, nullptr, 0), 1);
+    EXPECT_TRUE(bridge->HasJoined());
+    EXPECT_EQ(bridge->GetGameHostName(), "Osgood");
+    std::lock_guard<std::mutex> hold(m_delivered.lock);
+    ASSERT_EQ(m_delivered.worldSetups.size(), 1u);
+    EXPECT_EQ(m_delivered.worldSetups[0].size(), WorldSetupLayout::kSize);
+    ASSERT_EQ(m_delivered.joins.size(), 1u);
+    EXPECT_EQ(m_delivered.joins[0].first, "127.0.0.1");
+    EXPECT_EQ(m_delivered.joins[0].second, 6200u);
+}
+
+// Starts the service, seeds it, and runs one bridge case in a child with the library's
+// environment; then reads what the service saw.
+std::string RunChild(bxtest::WebService& service, const std::string& gameId, const char* filter)
+{
+    service.requestLog(true);
+    bxtest::TempDir home;   // a user of its own: nothing remembered from an earlier case
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("HOME", home.str().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home.str() + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home.str() + "/.local/share").c_str(), 1);
+        setenv("NORVASK_SERVICE_HOST", "127.0.0.1", 1);
+        setenv("NORVASK_SERVICE_PORT", std::to_string(service.port()).c_str(), 1);
+        setenv("NORVASK_CA_FILE", service.caFile().c_str(), 1);
+        setenv("BX_BRIDGE_SEEDED_GAME", gameId.c_str(), 1);
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string filterArg = std::string("--gtest_filter=Bridge.") + filter;
+        execl(self.c_str(), self.c_str(), filterArg.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << filter << " failed in the child";
+    std::string operations;
+    for (const Json::Value& entry : service.requestLog()) operations += entry["operation"].asString() + " ";
+    return operations;
+}
+
+size_t Count(const std::string& operations, const std::string& name)
+{
+    size_t n = 0;
+    for (size_t at = operations.find(name + " "); at != std::string::npos; at = operations.find(name + " ", at + 1))
+        if (at == 0 || operations[at - 1] == ' ') ++n;
+    return n;
+}
+
+TEST(ServiceRun, TheBridgeCasesAgainstTheTestService)
+{
+    if (std::getenv("BX_BRIDGE_SEEDED_GAME")) GTEST_SKIP() << "the child runs the cases";
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(name);
+    bxtest::WebService service;
+    ASSERT_TRUE(service.running()) << service.why();
+    const std::string gameId = std::to_string(SeedService(service).asInt());
+
+    std::string operations = RunChild(service, gameId, "LoginWithoutCredentials*");
+    EXPECT_EQ(Count(operations, "Login"), 0u) << operations;
+
+    operations = RunChild(service, gameId, "LoginKeeps*");
+    EXPECT_EQ(Count(operations, "Login"), 3u) << operations;   // typed, remembered, wrong
+
+    operations = RunChild(service, gameId, "HostStarts*");
+    EXPECT_EQ(Count(operations, "CreateGame"), 1u) << operations;
+    EXPECT_EQ(Count(operations, "StartGame"), 1u) << operations;
+    EXPECT_EQ(Count(operations, "GetAvailableGames"), 0u) << operations;
+    EXPECT_EQ(Count(operations, "QuitGame"), 1u) << operations;
+
+    operations = RunChild(service, gameId, "TheReactorThread*");
+    EXPECT_GE(Count(operations, "GetAvailableGames"), 1u) << operations;
+    EXPECT_EQ(Count(operations, "JoinGame"), 1u) << operations;
+
+    const Json::Value problems = service.takeProblems();
+    EXPECT_EQ(problems["violations"].size(), 0u) << problems.toStyledString();
+}
+
+} // namespace
