@@ -87,6 +87,9 @@ CBXTidewellReactor::CBXTidewellReactor()
         std::filesystem::create_directories(std::filesystem::path(shell->GetUserDataFolder()) / "TidewellReactor" / "temp",
                                             ignored);
     }
+    QPLSetOnAttemptNATConnectCallbackA(&CBXTidewellReactor::OnAttemptNATConnectCallback);
+    QPLSetOnNATCompleteCallbackA(&CBXTidewellReactor::OnNATCompleteCallback);
+    QPLSetNATFailedCallbackA(&CBXTidewellReactor::OnNATFailedCallback);
     int useLocal = 0;
     ReadRegistryDword(&useLocal, HKEY_LOCAL_MACHINE, "Software\\Velmora\\Ballotrix", "UseLocalIP", 0);
     if (useLocal == 1) {
@@ -388,7 +391,7 @@ int32_t CBXTidewellReactor::BuildPlayerUpdates(_QPL_Player_UpdateDataA** array, 
     auto* entries = new _QPL_Player_UpdateDataA[2]();
     for (int side = 0; side < 2; ++side) {
         const classPlayer* player = world->GetPlayer(side);
-        m_updateNames[side] = player ? player->GetName() : std::string();
+        if (player) m_updateNames[side] = player->GetName();
         entries[side].PlayerName = m_updateNames[side].data();
         entries[side].IsConnected = player && player->GetController() == 1 ? 0 : 1;
     }
@@ -411,7 +414,7 @@ int32_t CBXTidewellReactor::BuildEndGameResults(_QPL_Player_EndGameDataA** array
         const int32_t score = world->ComputeFinalScore(side, false, true);
         const classPlayer* player = world->GetPlayer(side);
         const int32_t reported = player ? player->GetElectoralVotesWon() : 0;
-        m_updateNames[side] = player ? player->GetName() : std::string();
+        if (player) m_updateNames[side] = player->GetName();
         entries[side].PlayerName = m_updateNames[side].data();
         entries[side].VictoryCondition = static_cast<uint32_t>(reported);
         entries[side].Score = static_cast<uint32_t>(score);

@@ -31,6 +31,24 @@ struct TidewellShellServices {
     std::function<bool()> onlineFlag;
     // The data version text of the loaded data files.
     std::function<std::string()> dataVersion;
+    // A box whose text is the string table's entry formatted with the arguments (the shell's
+    // checked formatter), titled by another entry.
+    std::function<void(const char* titleTable, const char* titleKey, const char* textTable, const char* textKey,
+                       std::vector<std::string> arguments)>
+        textBox;
+    // A CBXConnectionProcess: connects the controller's engine (started with the role and NAT
+    // setting given, the own external port added as a socket) to the peer, on the main thread.
+    std::function<void(const std::string& peer, uint32_t peerPort, uint32_t ownPort, int32_t role, int32_t natEnabled)>
+        connectPeer;
+    // A failed NAT connection while the game room is shown: the host's room is cleared
+    // (CGameSetupWnd::ClearGameRoom), a guest returns to the lobby (classGame::ReturnToLobby).
+    std::function<void(bool host)> leaveGameRoom;
+};
+
+// One remote player the library made reachable.
+struct TidewellPeerAddress {
+    uint32_t playerId = 0;
+    RakNet::SystemAddress address;
 };
 
 class CBXTidewellReactor : public CTidewellReactor {
@@ -56,6 +74,17 @@ public:
 
     static TidewellShellServices& Services();
 
+    // The peer table: an entry per player id ("host:port" texts carry their own port); false
+    // for an address that does not parse (the table is unchanged).
+    bool SetPeerAddress(uint32_t playerId, const char* address, uint32_t port);
+    std::vector<TidewellPeerAddress> GetPeerAddresses() const;
+
+    // The client library's connection callbacks (run on the library's threads).
+    static void OnAttemptNATConnectCallback(const _QPL_PlayerDataA* player, const void* data, uint32_t length);
+    static int32_t OnNATCompleteCallback(const char* peerAddress, uint32_t peerPort, const char* ownAddress,
+                                         uint32_t ownPort, uint32_t playerId, uint32_t ignored);
+    static void OnNATFailedCallback(uint32_t playerId, const char* ignoredAddress, uint32_t ignoredPort);
+
 protected:
     int32_t GetNetworkMode() const override;
     void OnGameCreated(uint32_t gameId, const std::string& hostToken) override;
@@ -71,5 +100,7 @@ private:
     std::thread::id m_mainThread;
     BridgeMessages::PlayerData m_receivedPlayer;   // texts the last read 136 points at
     std::vector<std::string> m_updateNames;        // names the last built arrays point at
+    mutable std::mutex m_peerLock;                 // the library's threads write the table
+    std::vector<TidewellPeerAddress> m_peers;
 };
 

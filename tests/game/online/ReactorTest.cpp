@@ -18,6 +18,7 @@
 #include "engine/foundation/PrefsFile.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/online/CBXTidewellReactor.h"
+#include "platform/win32/Errors.h"
 #include "support/TempDir.h"
 #include "support/WebService.h"
 #include "tests/game/content/ContentStandIns.h"
@@ -224,6 +225,54 @@ TEST_F(Bridge, TheReactorThreadListsTheLobbyIntoRowsAndAJoinHandsOverTheHostsSet
     EXPECT_EQ(m_delivered.joins[0].second, 6200u);
 }
 
+TEST_F(Bridge, ConnectionCallbacksKeepThePeerTableAndRefuseWhatTheyCannotUse)
+{
+    auto* bridge = dynamic_cast<CBXTidewellReactor*>(GetTidewellReactor());
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_TRUE(bridge->SetPeerAddress(7, "10.0.0.5", 6112));
+    EXPECT_TRUE(bridge->SetPeerAddress(8, "10.0.0.6:7000", 6112));   // the text's own port wins
+    EXPECT_TRUE(bridge->SetPeerAddress(7, "10.0.0.9", 6200));        // replaces player 7's entry
+    EXPECT_FALSE(bridge->SetPeerAddress(9, "", 6112));
+    EXPECT_FALSE(bridge->SetPeerAddress(9, nullptr, 6112));
+    EXPECT_FALSE(bridge->SetPeerAddress(9, "10.0.0.7", 70000));
+    const std::vector<TidewellPeerAddress> peers = bridge->GetPeerAddresses();
+    ASSERT_EQ(peers.size(), 2u);
+    EXPECT_EQ(peers[0].playerId, 7u);
+    EXPECT_EQ(peers[0].address.ToString(), "10.0.0.9:6200");
+    EXPECT_EQ(peers[1].address.ToString(), "10.0.0.6:7000");
+
+    int connections = 0;
+    std::vector<std::string> boxes;
+    CBXTidewellReactor::Services().connectPeer = [&](const std::string&, uint32_t, uint32_t, int32_t, int32_t) {
+        ++connections;
+    };
+    CBXTidewellReactor::Services().textBox = [&](const char*, const char*, const char*, const char* key,
+                                                  std::vector<std::string> arguments) {
+        boxes.push_back(std::string(key) + ":" + (arguments.empty() ? "" : arguments[0]));
+    };
+    // No engine here, an empty or missing address: nothing is started.
+    EXPECT_EQ(CBXTidewellReactor::OnNATCompleteCallback("", 6112, "1.2.3.4", 6113, 7, 0), E_FAIL);
+    EXPECT_EQ(CBXTidewellReactor::OnNATCompleteCallback(nullptr, 6112, "1.2.3.4", 6113, 7, 0), E_FAIL);
+    EXPECT_EQ(CBXTidewellReactor::OnNATCompleteCallback("10.0.0.5", 6112, "1.2.3.4", 6113, 7, 0), E_FAIL);
+    EXPECT_EQ(connections, 0);
+
+    CBXTidewellReactor::OnAttemptNATConnectCallback(nullptr, nullptr, 0);
+    _QPL_PlayerDataA player{};
+    CBXTidewellReactor::OnAttemptNATConnectCallback(&player, nullptr, 0);   // no name: nothing
+    player.PlayerName = const_cast<char*>("Gus");
+    player.IP = const_cast<char*>("10.0.0.8");
+    player.Port = 6300;
+    player.PlayerID = 11;
+    CBXTidewellReactor::OnAttemptNATConnectCallback(&player, nullptr, 0);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"OnAttemptNATConnectHost:Gus"}));
+    ASSERT_EQ(bridge->GetPeerAddresses().size(), 3u);
+    EXPECT_EQ(bridge->GetPeerAddresses()[2].address.ToString(), "10.0.0.8:6300");
+    // A guest's failure names the player and the game it left (the library's empty records here).
+    CBXTidewellReactor::OnNATFailedCallback(11, nullptr, 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].rfind("OnNATFailedGuest:", 0), 0u) << boxes[1];
+}
+
 // Starts the service, seeds it, and runs one bridge case in a child with the library's
 // environment; then reads what the service saw.
 std::string RunChild(bxtest::WebService& service, const std::string& gameId, const char* filter)
@@ -280,6 +329,8 @@ TEST(ServiceRun, TheBridgeCasesAgainstTheTestService)
     EXPECT_EQ(Count(operations, "StartGame"), 1u) << operations;
     EXPECT_EQ(Count(operations, "GetAvailableGames"), 0u) << operations;
     EXPECT_EQ(Count(operations, "QuitGame"), 1u) << operations;
+
+    RunChild(service, gameId, "ConnectionCallbacks*");
 
     operations = RunChild(service, gameId, "TheReactorThread*");
     EXPECT_GE(Count(operations, "GetAvailableGames"), 1u) << operations;
