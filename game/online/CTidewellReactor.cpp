@@ -483,12 +483,6 @@ void CTidewellReactor::SetHostAddressOverride(const char* text, uint32_t port)
     m_overridePort = port != 0 ? port : 6112;
 }
 
-void CTidewellReactor::SetHostSystemAddress(const RakNet::SystemAddress& address)
-{
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    m_hostSystemAddress = address;
-}
-
 std::string CTidewellReactor::GetPlayerName() const
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);

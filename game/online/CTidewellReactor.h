@@ -89,7 +89,17 @@ public:
     void SetMaxPlayers(uint32_t n);
     void SetAdvertisedAddress(const char* text);
     void SetHostAddressOverride(const char* text, uint32_t port);
-    void SetHostSystemAddress(const RakNet::SystemAddress& address);
+    // Inline, so the game controller's receipt reaches them without linking the bridge.
+    void SetHostSystemAddress(const RakNet::SystemAddress& address)
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        m_hostSystemAddress = address;
+    }
+    uint32_t GetGameId() const
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        return m_game.numbers[TidewellGameRecord::kGameID];
+    }
     // Whether the reactor thread may list now: accumulates elapsed time against the 2000 ms period.
     bool LobbyRefreshDue(uint32_t elapsedMs);
     void ResetGameState();
@@ -98,7 +108,11 @@ public:
 
     // Accessors.
     std::string GetPlayerName() const;
-    uint32_t GetPlayerId() const { return m_playerId; }
+    uint32_t GetPlayerId() const
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        return m_playerId;
+    }
     std::string GetGameHostName() const;
     TidewellGameRecord GetGameRecord() const;
     std::vector<TidewellCharacter> GetCharacters() const;

@@ -3,6 +3,7 @@
 #include "game/shell/GameControllerNetwork.h"
 
 #include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/Multiplayer/MultiplayerMessages.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PrefsFile.h"
 #include "game/campaign/classGame.h"
@@ -10,12 +11,58 @@
 #include "game/shell/GameMessageBytes.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
+#include "game/online/CTidewellReactor.h"
 #include "game/shell/Preferences.h"
 
 namespace {
 constexpr size_t kTimestampSize = 8;
 constexpr uint8_t kFirstGamePacket = 14;
 constexpr uint8_t kLastGamePacket = 136;
+// The online bridge's copies of the game record (from the host) and a player record (from a guest).
+constexpr uint8_t kPacketBridgeGameData = 135;
+constexpr uint8_t kPacketBridgePlayerData = 136;
+constexpr size_t kMaxHostTokenBytes = 21;   // "4294967295;4294967295"
+
+// A host token "player;game": two decimal 32-bit numbers, nothing else.
+bool ParseHostToken(const uint8_t* bytes, size_t length, uint32_t& player, uint32_t& game)
+{
+    if (length == 0 || length > kMaxHostTokenBytes) return false;
+    uint64_t numbers[2] = {0, 0};
+    int index = 0;
+    size_t digits = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t c = bytes[i];
+        if (c == ';' && index == 0 && digits != 0) {
+            index = 1;
+            digits = 0;
+        } else if (c >= '0' && c <= '9') {
+            numbers[index] = numbers[index] * 10 + (c - '0');
+            if (numbers[index] > 0xFFFFFFFFull) return false;
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    if (index != 1 || digits == 0) return false;
+    player = static_cast<uint32_t>(numbers[0]);
+    game = static_cast<uint32_t>(numbers[1]);
+    return true;
+}
+
+// Whether a token names this player's hosted or joined game; logs what it drops.
+bool TokenNamesOwnGame(const CTidewellReactor* bridge, const uint8_t* bytes, size_t length)
+{
+    uint32_t player = 0, game = 0;
+    if (!bridge || !ParseHostToken(bytes, length, player, game)) {
+        DebugMessage("Host token dropped: %zu bytes are no token of an online game.", length);
+        return false;
+    }
+    if (player != bridge->GetPlayerId() || game != bridge->GetGameId()) {
+        DebugMessage("Host token dropped: it names player %u and game %u.", player, game);
+        return false;
+    }
+    return true;
+}
 // The campaign screen shows the notice; until it exists the log keeps it.
 void ReportPlayerQuit(const classGame::PlayerQuitNotice& notice)
 {
@@ -110,6 +157,36 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         return 1;
     case kPacketJoinGameRequest:
         return 1;   // read and dropped
+    case MP_MSG_REQUEST_HOST_TOKEN: {
+        // The host asks its own advertised address; the answer carries the same token back.
+        const CTidewellReactor* bridge = FindTidewellReactor();
+        if (!TokenNamesOwnGame(bridge, packet.data + r.Position(), r.Remaining()) || !m_engine) return 1;
+        m_engine->SendUnconnected(packet.senderAddress, kPacketRespondHostToken, packet.data + r.Position(),
+                                  static_cast<uint32_t>(r.Remaining()), 0);
+        return 1;
+    }
+    case kPacketRespondHostToken: {
+        // Only a token naming both the own player and the own game is taken, and it only tells
+        // the host's address as the network sees it.
+        CTidewellReactor* bridge = FindTidewellReactor();
+        if (TokenNamesOwnGame(bridge, packet.data + r.Position(), r.Remaining()))
+            bridge->SetHostSystemAddress(packet.senderAddress);
+        return 1;
+    }
+    case kPacketBridgeGameData:
+        if (CTidewellReactor* bridge = FindTidewellReactor(); bridge && packet.fromHost && !m_host) {
+            bridge->OnGameDataMessage(packet.data, packet.length);
+        } else {
+            DebugMessage("Game-record message dropped: not from the host of a joined game.");
+        }
+        return 1;
+    case kPacketBridgePlayerData:
+        if (CTidewellReactor* bridge = FindTidewellReactor(); bridge && m_host && !packet.fromHost) {
+            bridge->OnPlayerDataMessage(packet.data, packet.length);
+        } else {
+            DebugMessage("Player-record message dropped: not from the guest of a hosted game.");
+        }
+        return 1;
     default:
         // Lobby, chat, pings and the online service's packets belong to the screens and the
         // online bridge.

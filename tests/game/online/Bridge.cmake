@@ -11,6 +11,7 @@ bx_add_test(NAME test_online_bridge_data
 bx_add_test(NAME test_online_bridge
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ReactorTest.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/BridgeShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/shell/WindowStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/shell/DispatcherStandIns.cpp
   LIBS -Wl,--start-group game_online game_model game_shell -Wl,--end-group norvask bx_test_web_service
   LABELS server threads)
 

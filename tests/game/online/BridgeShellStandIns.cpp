@@ -1,6 +1,15 @@
-// The shell's common data folder for the bridge's tests (the model's stand-ins answer the other
-// folders).
+// The shell parts the bridge's tests run without: the common data folder (the model's
+// stand-ins answer the other folders) and the lobby window.
 #include "game/shell/CBasicGameShell.h"
 
 const char* CBasicGameShell::GetCommonAppDataFolder() { return nullptr; }
 
+
+// No lobby window is shown in the bridge's tests.
+#include "game/online/CLobbyWnd.h"
+
+bool CLobbyWnd::IsShown() const { return false; }
+bool CLobbyWnd::IsHostingLANServer() const { return false; }
+void CLobbyWnd::OnConnectionEstablished() {}
+void CLobbyWnd::PromptLANServerShutdown() {}
+CLobbyWnd* FindLobbyWnd() { return nullptr; }

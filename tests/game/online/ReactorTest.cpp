@@ -17,6 +17,8 @@
 #include "engine/Multiplayer/CJoinGameDataHelper.h"
 #include "engine/foundation/PrefsFile.h"
 #include "game/campaign/GameSetupData.h"
+#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "game/campaign/classGame.h"
 #include "game/online/CBXTidewellReactor.h"
 #include "platform/win32/Errors.h"
 #include "support/TempDir.h"
@@ -273,6 +275,61 @@ TEST_F(Bridge, ConnectionCallbacksKeepThePeerTableAndRefuseWhatTheyCannotUse)
     EXPECT_EQ(boxes[1].rfind("OnNATFailedGuest:", 0), 0u) << boxes[1];
 }
 
+TEST_F(Bridge, TheControllersReceiptTakesOnlyTokensAndRecordsItMayTake)
+{
+    CTidewellReactor* bridge = GetTidewellReactor();
+    bridge->SetCredentials("hattie", "s3cret");
+    ASSERT_EQ(bridge->Login(), 1);
+    std::vector<uint8_t> setup = HostSetup("Classic");
+    ASSERT_EQ(bridge->HostOnlineGame(setup), 1);
+    ASSERT_TRUE(CreateGame());   // the controller, without an engine: nothing is sent
+    classGame* game = GetGame();
+    const std::string own = std::to_string(bridge->GetPlayerId()) + ";" + std::to_string(bridge->GetGameId());
+    struct Case {
+        std::string token;
+        bool taken;
+    };
+    const Case cases[] = {
+        {own, true},
+        {std::to_string(bridge->GetPlayerId()) + ";" + std::to_string(bridge->GetGameId() + 1), false},
+        {std::to_string(bridge->GetPlayerId() + 1) + ";" + std::to_string(bridge->GetGameId()), false},
+        {own + ";", false},
+        {";" + std::to_string(bridge->GetGameId()), false},
+        {"99999999999;1", false},
+        {"", false},
+        {own + " ", false},
+    };
+    uint16_t port = 7000;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes{133};
+        bytes.insert(bytes.end(), c.token.begin(), c.token.end());
+        MultiplayerPacket packet;
+        packet.data = bytes.data();
+        packet.length = static_cast<uint32_t>(bytes.size());
+        packet.senderAddress = RakNet::SystemAddress(0x0100007Fu, ++port);
+        const RakNet::SystemAddress before = bridge->GetHostSystemAddress();
+        EXPECT_EQ(game->HandleMultiplayerPacket(packet), 1);
+        EXPECT_EQ(bridge->GetHostSystemAddress() == packet.senderAddress, c.taken) << c.token;
+        if (!c.taken) {
+            EXPECT_EQ(bridge->GetHostSystemAddress(), before) << c.token;
+        }
+    }
+
+    // A game record from a guest (this player hosts) is never taken.
+    BridgeMessages::GameData record;
+    record.texts[0] = "Renamed";
+    record.texts[3] = "guessed";
+    const std::vector<uint8_t> bytes = BridgeMessages::WriteGameData(1, record);
+    MultiplayerPacket packet;
+    packet.data = bytes.data();
+    packet.length = static_cast<uint32_t>(bytes.size());
+    packet.fromHost = false;
+    EXPECT_EQ(game->HandleMultiplayerPacket(packet), 1);
+    EXPECT_EQ(bridge->GetGameRecord().texts[TidewellGameRecord::kGameName], "Iowa caucus");
+    EXPECT_EQ(bridge->QuitGame(), 1);
+    DestroyGame();
+}
+
 // Starts the service, seeds it, and runs one bridge case in a child with the library's
 // environment; then reads what the service saw.
 std::string RunChild(bxtest::WebService& service, const std::string& gameId, const char* filter)
@@ -331,6 +388,7 @@ TEST(ServiceRun, TheBridgeCasesAgainstTheTestService)
     EXPECT_EQ(Count(operations, "QuitGame"), 1u) << operations;
 
     RunChild(service, gameId, "ConnectionCallbacks*");
+    RunChild(service, gameId, "TheControllersReceipt*");
 
     operations = RunChild(service, gameId, "TheReactorThread*");
     EXPECT_GE(Count(operations, "GetAvailableGames"), 1u) << operations;
