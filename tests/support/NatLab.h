@@ -10,11 +10,17 @@
 // ports kept), PortRestricted (masquerade: ports kept, only answers of a contacted address and
 // port come in), Symmetric (masquerade with a random port per destination). Like home routers,
 // a router drops what is sent to itself from the internet, so unanswered packets leave no state
-// there. Needs root, iproute2 and nftables (NetworkLab::Available).
+// there. Needs root, iproute2 and nftables (NetworkLab::Available). A lab whose process died
+// before removing its namespaces is removed by the next lab made on the machine.
 #pragma once
 
+#include <signal.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,6 +46,7 @@ public:
     {
         static std::atomic<int> counter{0};
         m_prefix = "bxn" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-";
+        RemoveLabsOfDeadProcesses();
         m_ok = Build();
     }
     ~NatLab()
@@ -73,6 +80,21 @@ public:
     }
 
 private:
+    // Namespaces named "bxn<pid>-..." whose process is gone (killed mid-test).
+    static void RemoveLabsOfDeadProcesses()
+    {
+        std::vector<std::string> lines;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/var/run/netns", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("bxn", 0) != 0) continue;
+            char* end = nullptr;
+            const long pid = std::strtol(name.c_str() + 3, &end, 10);
+            if (pid > 0 && end && *end == '-' && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                lines.push_back("netns del " + name);
+        }
+        if (!lines.empty()) Batch(lines, std::string(), true);
+    }
     // Runs 'lines' through one "ip -batch" (in namespace 'ns' when given): one process for many
     // commands keeps building a lab fast on a busy machine.
     static bool Batch(const std::vector<std::string>& lines, const std::string& ns = std::string(), bool force = false)

@@ -83,6 +83,8 @@ void DriverPass()
         if (old == g_printed.end()) Say("ROW " + std::to_string(id));
         if (status && (old == g_printed.end() || old->second == 0))
             Say("CONNECTED " + std::to_string(id) + " " + std::to_string(status));
+        if (status && old != g_printed.end() && old->second != 0 && old->second != status)
+            Say("STATUS " + std::to_string(id) + " " + std::to_string(status));
         if (!status && old != g_printed.end() && old->second != 0) Say("LOST " + std::to_string(id));
     }
     for (const auto& [id, status] : g_printed)
@@ -105,6 +107,17 @@ void OnDisconnected()
 
 void OnPlayerData(uint32_t) { ++g_playerDataCalls; }
 
+void SetRegistryNumber(const char16_t* name, int value)
+{
+    HKEY key = nullptr;
+    const DWORD number = static_cast<DWORD>(value);
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\Norvask", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    RegCloseKey(key);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,16 +131,11 @@ int main(int argc, char** argv)
     for (int i = 6; i < argc; ++i) {
         if (std::strncmp(argv[i], "--host=", 7) == 0) host = std::atoi(argv[i] + 7);
         if (std::strcmp(argv[i], "--queued") == 0) queued = true;
+        if (std::strncmp(argv[i], "--mode=", 7) == 0) SetRegistryNumber(u"ConnectionMode", std::atoi(argv[i] + 7));
+        if (std::strncmp(argv[i], "--timeout-ms=", 13) == 0)
+            GetMultiplayerEngineSettings().timeoutMs = static_cast<uint32_t>(std::atoi(argv[i] + 13));
         // Several drivers on one machine: each binds a port of its own, not the default list's.
-        if (std::strcmp(argv[i], "--anyport") == 0) {
-            HKEY key = nullptr;
-            DWORD off = 0;
-            if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\Norvask", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                &key, nullptr) == ERROR_SUCCESS) {
-                RegSetValueExW(key, u"EnableDefaultNATPorts", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
-                RegCloseKey(key);
-            }
-        }
+        if (std::strcmp(argv[i], "--anyport") == 0) SetRegistryNumber(u"EnableDefaultNATPorts", 0);
     }
     // "BX_DRIVER_LOG=prefix": the library's debug log goes to prefix<PlayerID>.log.
     if (const char* log = std::getenv("BX_DRIVER_LOG")) SetDebugLogPath((std::string(log) + argv[3] + ".log").c_str());
@@ -188,6 +196,14 @@ int main(int argc, char** argv)
                 " forkreset=" + std::to_string(manager.IsSocketForkResetPending()) +
                 " reason=" + std::to_string(manager.GetStopReason()) +
                 " fully=" + std::to_string(manager.IsSessionRunning() ? g_fully.load() : 0));
+        } else if (command.rfind("entry ", 0) == 0) {
+            std::lock_guard<std::mutex> hold(g_stateLock);
+            const auto found = g_printed.find(std::atoi(command.c_str() + 6));
+            Say("ENTRY " + std::to_string(found == g_printed.end() ? 0 : found->second));
+        } else if (command == "facilitator") {
+            std::lock_guard<std::recursive_mutex> hold(manager.Lock());
+            CMultiplayerEngine* engine = manager.GetEngine();
+            Say("FACILITATOR " + std::to_string(engine && engine->IsConnectedToServer(FALSE)));
         } else if (command == "playerdata") {
             Say("PLAYERDATA " + std::to_string(g_playerDataCalls.load() > 0));
         } else if (command.rfind("bind ", 0) == 0) {

@@ -21,145 +21,18 @@
 #include <vector>
 
 #include "tests/engine/Multiplayer/LockedLogCapture.h"
+#include "tests/client/multiplayer/DriverProcess.h"
 #include "tests/support/TempDir.h"
-#include "tests/tools/relay-host/RelayHostProcess.h"
 
 #include "client/multiplayer/QPLConnectionManager.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/Registry.h"
 
-extern char** environ;
-
 namespace {
 
-// A child with its standard input and output piped to the test.
-class Child {
-public:
-    Child(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment)
-    {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<std::string> environment;
-        for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-        std::vector<char*> argv, envp;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const int failed = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        if (failed) {
-            m_pid = -1;
-            close(in[1]);
-            close(out[0]);
-            return;
-        }
-        m_in = in[1];
-        m_reader = std::thread([this, fd = out[0]] {
-            FILE* file = fdopen(fd, "r");
-            char buffer[4096];
-            while (file && std::fgets(buffer, sizeof buffer, file)) {
-                std::lock_guard lock(m_mutex);
-                std::string line(buffer);
-                while (!line.empty() && line.back() == '\n') line.pop_back();
-                m_lines.push_back(line);
-                m_changed.notify_all();
-            }
-            if (file) std::fclose(file);
-        });
-    }
-    ~Child()
-    {
-        Send("quit");
-        if (m_in >= 0) close(m_in);
-        if (m_pid > 0) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            int status = 0;
-            while (waitpid(m_pid, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > end) {
-                    kill(m_pid, SIGKILL);
-                    waitpid(m_pid, &status, 0);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        }
-        if (m_reader.joinable()) m_reader.join();
-    }
-    void Send(const std::string& command)
-    {
-        if (m_in < 0) return;
-        const std::string line = command + "\n";
-        if (write(m_in, line.data(), line.size()) < 0) {}
-    }
-    // The next line (after those already taken) starting with 'prefix'; empty on time-out.
-    std::string Next(const std::string& prefix, int ms = 15000)
-    {
-        std::unique_lock lock(m_mutex);
-        std::string found;
-        m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-            for (size_t i = m_taken; i < m_lines.size(); ++i)
-                if (m_lines[i].rfind(prefix, 0) == 0) {
-                    found = m_lines[i];
-                    m_lines.erase(m_lines.begin() + static_cast<long>(i));
-                    return true;
-                }
-            return false;
-        });
-        return found;
-    }
-    // The row of a player who just (re)joined. The database server may drop a row written the
-    // moment the connection is accepted and then hand on a partial one (id 0) before the sender's
-    // whole row arrives again: such partial rows are passed over here.
-    std::string NextWholeRow(int ms = 15000)
-    {
-        for (int i = 0; i < 4; ++i) {
-            std::string row = Next("ROW", ms);
-            if (row != "ROW 0")
-                return row;
-        }
-        return "ROW 0";
-    }
-    std::string Ask(const std::string& command, const std::string& answer, int ms = 15000)
-    {
-        Send(command);
-        return Next(answer, ms);
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_in = -1;
-    std::thread m_reader;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_lines;
-    size_t m_taken = 0;
-};
-
-std::vector<std::string> Isolated(const bxtest::TempDir& dir)
-{
-    return {"XDG_CONFIG_HOME=" + dir.str(), "XDG_DATA_HOME=" + dir.str()};
-}
-
-struct FacilitatorProcess {
-    FacilitatorProcess()
-    {
-        process = std::make_unique<relay_test::RelayHostProcess>(
-            std::vector<std::string>{BX_NAT_FACILITATOR, "--port", "0"});
-        std::string guid;
-        ready = process->Started() && process->Ready(port, guid);
-    }
-    std::unique_ptr<relay_test::RelayHostProcess> process;
-    unsigned port = 0;
-    bool ready = false;
-};
+using mp_test::Child;
+using mp_test::FacilitatorProcess;
+using mp_test::Isolated;
 
 // --- Settings read at a start (in this process, with the registry of a private folder) ------
 

@@ -96,6 +96,12 @@ public:
     }
     // SIGTERM and the exit status (-1 when it did not end within the wait).
     int Stop(int ms = 10000) { return End(true, ms); }
+    // SIGKILL: the program goes without a word to its peers.
+    int Kill(int ms = 10000)
+    {
+        if (m_pid > 0) kill(m_pid, SIGKILL);
+        return End(false, ms);
+    }
     // The exit status of a program that ends by itself.
     int Wait(int ms = 10000) { return End(false, ms); }
 

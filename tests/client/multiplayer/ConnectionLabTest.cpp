@@ -1,0 +1,222 @@
+// Players of one game behind real NATs: a lab of network namespaces per case (an internet with
+// the facilitator as UDP proxy coordinator and two relay hosts, homes behind routers of a chosen
+// NAT kind), a driver program per player in its home. The status each player's entry ends with
+// tells which rung of the ladder connected them. Needs root, iproute2 and nftables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/client/multiplayer/ConnectionLab.h"
+
+using bx_test::NatLab;
+using mp_test::ConnectionLab;
+using mp_test::LabPlayer;
+
+namespace {
+
+#define SKIP_WITHOUT_LAB()                                                                                              \
+    do {                                                                                                                \
+        std::string why;                                                                                                \
+        if (!bx_test::NetworkLab::Available(why)) GTEST_SKIP() << why;                                                  \
+    } while (0)
+
+struct PairCase {
+    const char* name;
+    std::vector<NatLab::Router> routers;
+    LabPlayer a, b;                 // a is the host
+    std::vector<uint32_t> statuses; // the status the entries may end with (empty: never connected)
+    bool relayed;                   // through a relay host
+};
+
+// Two players: each reaches the other and both hand it to the game, or (a mode that cannot
+// connect them) the failure reaches the other side through the facilitator.
+void RunPair(const PairCase& c)
+{
+    ConnectionLab lab(c.routers);
+    ASSERT_TRUE(lab.Ok()) << c.name << ": " << lab.Why();
+    mp_test::Child& a = lab.Join(1, c.a);
+    mp_test::Child& b = lab.Join(2, c.b);
+    if (c.statuses.empty()) {
+        EXPECT_NE(a.Next("NOTICE 116", 60000) + b.Next("NOTICE 116", 1000), "") << c.name;
+        EXPECT_EQ(a.Next("NATCOMPLETE", 1), "") << c.name;
+        EXPECT_EQ(b.Next("NATCOMPLETE", 1), "") << c.name;
+        EXPECT_EQ(lab.Forwardings(), 0u) << c.name;
+        return;
+    }
+    EXPECT_EQ(a.Next("NATCOMPLETE 2", 60000), "NATCOMPLETE 2 1") << c.name;
+    EXPECT_EQ(b.Next("NATCOMPLETE 1", 60000), "NATCOMPLETE 1 1") << c.name;
+    for (mp_test::Child* side : {&a, &b}) {
+        const uint32_t status = lab.SettledStatus(*side, side == &a ? 2 : 1);
+        EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status), c.statuses.end())
+            << c.name << ": status " << status;
+    }
+    EXPECT_EQ(lab.Forwardings() > 0, c.relayed) << c.name;
+}
+
+// A forced mode marks every rung tried at its first attempt, so its entries end with status 4
+// whichever rung it used: the relay hosts tell the punchthrough from the proxy.
+const PairCase kPairs[] = {
+    {"same LAN", {{NatLab::PortRestricted, 2}}, {0, 0, {}}, {0, 1, {}}, {2}, false},
+    {"full cone and symmetric", {{NatLab::FullCone, 1}, {NatLab::Symmetric, 1}}, {0, 0, {}}, {1, 0, {}}, {2}, false},
+    // Ports kept on both sides: the simultaneous direct attempts or the punchthrough, never a relay.
+    {"two port-restricted cones", {{NatLab::PortRestricted, 1}, {NatLab::PortRestricted, 1}}, {0, 0, {}}, {1, 0, {}},
+     {2, 3}, false},
+    {"symmetric and symmetric", {{NatLab::Symmetric, 1}, {NatLab::Symmetric, 1}}, {0, 0, {}}, {1, 0, {}}, {4}, true},
+    {"symmetric and port-restricted", {{NatLab::Symmetric, 1}, {NatLab::PortRestricted, 1}}, {0, 0, {}}, {1, 0, {}},
+     {4}, true},
+    {"NAT only between cones", {{NatLab::PortRestricted, 1}, {NatLab::PortRestricted, 1}}, {0, 0, {"/natonly"}},
+     {1, 0, {}}, {4}, false},
+    {"proxy only between cones", {{NatLab::PortRestricted, 1}, {NatLab::PortRestricted, 1}}, {0, 0, {"--mode=3"}},
+     {1, 0, {}}, {4}, true},
+    {"direct only between symmetric NATs", {{NatLab::Symmetric, 1}, {NatLab::Symmetric, 1}},
+     {0, 0, {"/directconnectonly"}}, {1, 0, {"/directconnectonly"}}, {}, false},
+};
+
+TEST(ConnectionLab, PairsOfNatKindsAndModes)
+{
+    SKIP_WITHOUT_LAB();
+    // The cases wait on timers more than on the machine: they run side by side.
+    std::vector<std::future<void>> runs;
+    for (const PairCase& c : kPairs) runs.push_back(std::async(std::launch::async, [&c] { RunPair(c); }));
+    for (auto& run : runs) run.get();
+}
+
+// Three and four players in separate homes: every pair connects (the guests once both reach the
+// host), and each player is handed every other one.
+TEST(ConnectionLab, ThreeAndFourPlayers)
+{
+    SKIP_WITHOUT_LAB();
+    const auto run = [](unsigned count) {
+        std::vector<NatLab::Router> routers{{NatLab::FullCone, 1}, {NatLab::PortRestricted, 1}, {NatLab::Symmetric, 1},
+                                            {NatLab::PortRestricted, 1}};
+        routers.resize(count);
+        ConnectionLab lab(routers);
+        ASSERT_TRUE(lab.Ok()) << lab.Why();
+        std::vector<mp_test::Child*> players;
+        for (unsigned i = 0; i < count; ++i) players.push_back(&lab.Join(static_cast<int>(i + 1), {i, 0, {}}));
+        for (unsigned i = 0; i < count; ++i)
+            for (unsigned j = 0; j < count; ++j)
+                if (i != j) {
+                    const std::string line = "NATCOMPLETE " + std::to_string(j + 1);
+                    EXPECT_EQ(players[i]->Next(line, 90000), line + " 1") << count << " players: " << i + 1;
+                }
+    };
+    auto three = std::async(std::launch::async, [&] { run(3); });
+    run(4);
+    three.get();
+}
+
+// Peer-proxy mode: the guests reach the host directly and each other only through it (no
+// relay host serves them; the forced mode leaves status 4 in the entries).
+TEST(ConnectionLab, GuestsThroughTheHostInPeerProxyMode)
+{
+    SKIP_WITHOUT_LAB();
+    ConnectionLab lab({{NatLab::FullCone, 1}, {NatLab::Symmetric, 1}, {NatLab::Symmetric, 1}});
+    ASSERT_TRUE(lab.Ok()) << lab.Why();
+    mp_test::Child& host = lab.Join(1, {0, 0, {"/peerproxyonly"}});
+    mp_test::Child& b = lab.Join(2, {1, 0, {"/peerproxyonly"}});
+    mp_test::Child& c = lab.Join(3, {2, 0, {"/peerproxyonly"}});
+    EXPECT_EQ(b.Next("NATCOMPLETE 1", 60000), "NATCOMPLETE 1 1");
+    EXPECT_EQ(c.Next("NATCOMPLETE 1", 60000), "NATCOMPLETE 1 1");
+    EXPECT_EQ(host.Next("NATCOMPLETE 2", 60000), "NATCOMPLETE 2 1");
+    EXPECT_EQ(host.Next("NATCOMPLETE 3", 60000), "NATCOMPLETE 3 1");
+    EXPECT_EQ(b.Next("NATCOMPLETE 3", 60000), "NATCOMPLETE 3 1");
+    EXPECT_EQ(c.Next("NATCOMPLETE 2", 60000), "NATCOMPLETE 2 1");
+    EXPECT_EQ(lab.SettledStatus(b, 1), 4u);
+    EXPECT_EQ(lab.SettledStatus(c, 1), 4u);
+    EXPECT_EQ(lab.Forwardings(), 0u);
+}
+
+// The game's start: a guest that never reached the host ends its session with reason 3.
+TEST(ConnectionLab, StartEndsAGuestNotConnectedToTheHost)
+{
+    SKIP_WITHOUT_LAB();
+    ConnectionLab lab({{NatLab::Symmetric, 1}, {NatLab::Symmetric, 1}, {NatLab::FullCone, 1}});
+    ASSERT_TRUE(lab.Ok()) << lab.Why();
+    mp_test::Child& host = lab.Join(1, {0, 0, {"/directconnectonly"}});
+    mp_test::Child& unreachable = lab.Join(2, {1, 0, {"/directconnectonly"}});
+    mp_test::Child& reachable = lab.Join(3, {2, 0, {}});
+    EXPECT_EQ(reachable.Next("NATCOMPLETE 1", 60000), "NATCOMPLETE 1 1");
+    EXPECT_NE(host.Next("NOTICE 116", 60000) + unreachable.Next("NOTICE 116", 1000), "");
+    host.Ask("stop 0", "STOPPED");
+    EXPECT_EQ(unreachable.Next("NOTICE 120"), "NOTICE 120 5 9 1");
+    EXPECT_EQ(unreachable.Next("DISCONNECTED"), "DISCONNECTED 3");
+    EXPECT_EQ(reachable.Next("NOTICE 120"), "NOTICE 120 5 9 1");
+    EXPECT_EQ(reachable.Next("DISCONNECTED", 2000), "");
+}
+
+// A facilitator lost for good comes back: the players reconnect 1000 ms after the loss, once
+// it answers again; a kick then ends the kicked player's session.
+TEST(ConnectionLab, ReconnectAfterTheFacilitatorIsBackThenAKick)
+{
+    SKIP_WITHOUT_LAB();
+    ConnectionLab lab({{NatLab::PortRestricted, 1}, {NatLab::FullCone, 1}});
+    ASSERT_TRUE(lab.Ok()) << lab.Why();
+    mp_test::Child& a = lab.Join(1, {0, 0, {"--timeout-ms=3000"}});
+    mp_test::Child& b = lab.Join(2, {1, 0, {"--timeout-ms=3000"}});
+    ASSERT_EQ(a.Next("NATCOMPLETE 2", 60000), "NATCOMPLETE 2 1");
+    ASSERT_EQ(b.Next("NATCOMPLETE 1", 60000), "NATCOMPLETE 1 1");
+    lab.KillFacilitator();
+    for (mp_test::Child* side : {&a, &b}) {
+        bool lost = false;
+        for (int i = 0; i < 100 && !lost; ++i) {
+            lost = side->Ask("facilitator", "FACILITATOR") == "FACILITATOR 0";
+            if (!lost) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(lost);
+    }
+    ASSERT_TRUE(lab.StartFacilitator());
+    for (mp_test::Child* side : {&a, &b}) {
+        bool back = false;
+        for (int i = 0; i < 200 && !back; ++i) {
+            back = side->Ask("facilitator", "FACILITATOR") == "FACILITATOR 1";
+            if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(back);
+    }
+    // The kick travels once the new facilitator holds both rows (it relays within a game only).
+    std::string kicked;
+    for (int i = 0; i < 10 && kicked.empty(); ++i) {
+        a.Ask("kick 2", "KICKED");
+        kicked = b.Next("NOTICE 117", 2000);
+    }
+    EXPECT_EQ(kicked, "NOTICE 117 2 7 5");
+    EXPECT_EQ(b.Next("DISCONNECTED"), "DISCONNECTED 0");
+    EXPECT_EQ(b.Ask("wait-ended", "ENDED"), "ENDED");
+}
+
+// A router that speaks UPnP: once connected to the facilitator, the player asks it to forward
+// the external port the facilitator sees to its own address and port.
+TEST(ConnectionLab, PortMappedAtTheRoutersUPnPGateway)
+{
+    SKIP_WITHOUT_LAB();
+    ConnectionLab lab({{NatLab::PortRestricted, 1}}, 0);
+    ASSERT_TRUE(lab.Ok()) << lab.Why();
+    const std::string log = lab.StartGateway(0);
+    ASSERT_FALSE(log.empty());
+    lab.Join(1, {0, 0, {}});
+    std::string mapping;
+    for (int i = 0; i < 200 && mapping.empty(); ++i) {
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("#AddPortMapping") != std::string::npos) mapping = line;
+        if (mapping.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(mapping.empty());
+    EXPECT_NE(mapping.find("<NewInternalClient>" + NatLab::HostAddress(0, 0) + "</NewInternalClient>"), std::string::npos)
+        << mapping;
+    EXPECT_NE(mapping.find("<NewProtocol>UDP</NewProtocol>"), std::string::npos) << mapping;
+    // A port-restricted router keeps the host's port: the external port is the internal one.
+    const size_t external = mapping.find("<NewExternalPort>"), internal = mapping.find("<NewInternalPort>");
+    ASSERT_NE(external, std::string::npos);
+    ASSERT_NE(internal, std::string::npos);
+    EXPECT_EQ(std::atoi(mapping.c_str() + external + 17), std::atoi(mapping.c_str() + internal + 17)) << mapping;
+    EXPECT_GT(std::atoi(mapping.c_str() + internal + 17), 0) << mapping;
+}
+
+} // namespace
