@@ -150,9 +150,10 @@ TEST(ConnectionLab, StartEndsAGuestNotConnectedToTheHost)
     EXPECT_EQ(reachable.Next("DISCONNECTED", 2000), "");
 }
 
-// A facilitator lost for good comes back: the players reconnect 1000 ms after the loss, once
-// it answers again; a kick then ends the kicked player's session.
-TEST(ConnectionLab, ReconnectAfterTheFacilitatorIsBackThenAKick)
+// The facilitator dies and a new one takes its port: each player finds its connection lost
+// (a 3 s time-out here), reconnects 1000 ms later and publishes its row again; a kick then
+// travels through the new facilitator and ends the kicked player's session.
+TEST(ConnectionLab, ReconnectToANewFacilitatorThenAKick)
 {
     SKIP_WITHOUT_LAB();
     ConnectionLab lab({{NatLab::PortRestricted, 1}, {NatLab::FullCone, 1}});
@@ -162,32 +163,21 @@ TEST(ConnectionLab, ReconnectAfterTheFacilitatorIsBackThenAKick)
     ASSERT_EQ(a.Next("NATCOMPLETE 2", 60000), "NATCOMPLETE 2 1");
     ASSERT_EQ(b.Next("NATCOMPLETE 1", 60000), "NATCOMPLETE 1 1");
     lab.KillFacilitator();
-    for (mp_test::Child* side : {&a, &b}) {
-        bool lost = false;
-        for (int i = 0; i < 100 && !lost; ++i) {
-            lost = side->Ask("facilitator", "FACILITATOR") == "FACILITATOR 0";
-            if (!lost) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        EXPECT_TRUE(lost);
-    }
     ASSERT_TRUE(lab.StartFacilitator());
     for (mp_test::Child* side : {&a, &b}) {
-        bool back = false;
-        for (int i = 0; i < 200 && !back; ++i) {
-            back = side->Ask("facilitator", "FACILITATOR") == "FACILITATOR 1";
-            if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        EXPECT_TRUE(back);
+        EXPECT_EQ(side->Next("FACILITATOR LOST", 20000), "FACILITATOR LOST");
+        EXPECT_EQ(side->Next("FACILITATOR BACK", 20000), "FACILITATOR BACK");
     }
     // The kick travels once the new facilitator holds both rows (it relays within a game only).
     std::string kicked;
-    for (int i = 0; i < 10 && kicked.empty(); ++i) {
+    for (int i = 0; i < 15 && kicked.empty(); ++i) {
         a.Ask("kick 2", "KICKED");
         kicked = b.Next("NOTICE 117", 2000);
     }
     EXPECT_EQ(kicked, "NOTICE 117 2 7 5");
     EXPECT_EQ(b.Next("DISCONNECTED"), "DISCONNECTED 0");
     EXPECT_EQ(b.Ask("wait-ended", "ENDED"), "ENDED");
+    EXPECT_EQ(a.Ask("facilitator", "FACILITATOR"), "FACILITATOR 1");
 }
 
 // A router that speaks UPnP: once connected to the facilitator, the player asks it to forward

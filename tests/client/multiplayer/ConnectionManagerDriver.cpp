@@ -71,8 +71,16 @@ int DriverPacket(const MultiplayerPacket* packet)
 void DriverPass()
 {
     QPLConnectionManager& manager = QPLConnectionManager::Instance();
-    if (CMultiplayerEngine* engine = manager.GetEngine()) engine->SetPacketCallback(&DriverPacket);
+    CMultiplayerEngine* engine = manager.GetEngine();
+    if (engine) engine->SetPacketCallback(&DriverPacket);
     UpdateConnections();
+    // The facilitator's connection as each pass finds it: lost, and back after a reconnect.
+    static bool reached = false, wasConnected = false;
+    const bool connected = engine && engine->IsConnectedToServer(FALSE);
+    if (wasConnected && !connected) Say("FACILITATOR LOST");
+    if (!wasConnected && connected && reached) Say("FACILITATOR BACK");
+    reached = reached || connected;
+    wasConnected = connected;
     g_fully.store(manager.UserRow().IsFullyConnected);
     std::map<int32_t, uint32_t> now;
     for (const PlayerConnectionData& entry : manager.UserRow().Player().GetConnections())
