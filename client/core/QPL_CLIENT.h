@@ -487,6 +487,14 @@ public:
     // The game's player-data callback with 71, else the library's default handler.
     void RaisePlayerDataUpdated() { ReportPlayerDataUpdated(); }
 
+    // --- The connection manager's settings of the application (its own block).
+    // The most players a game of the application holds (10 unless the application says).
+    int32_t GetApplicationMaximumPlayers() const { return m_applicationMaximumPlayers.load(); }
+    void SetApplicationMaximumPlayers(int32_t players) { m_applicationMaximumPlayers.store(players > 0 ? players : 10); }
+
+private:
+    std::atomic<int32_t> m_applicationMaximumPlayers{10};
+
 private:
     void WriteRegistryGUID(const std::u16string& guid);
     void StopAllSlots();

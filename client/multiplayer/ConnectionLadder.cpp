@@ -57,12 +57,6 @@ int32_t HostID()
 }
 
 std::string Narrow(const std::u16string& text) { return ToUtf8(text.c_str()); }
-std::u16string Wide(const std::string& text)
-{
-    std::u16string out;
-    Utf8ToWideString(text.c_str(), out);
-    return out;
-}
 
 PlayerConnectionData* ValidEntry(int32_t playerID)
 {

@@ -232,6 +232,21 @@ void ShowMatchmakingWindow(bool show)
         ShowWindow(window, show);
 }
 
+void ShowOverlayWindow(OverlayWindow which, bool show)
+{
+    const uint32_t window = OverlayWindowHandle(which);
+    if (window != 0)
+        ShowWindow(window, show);
+}
+
+void ClearConnectionListData()
+{
+    const uint32_t window = OverlayWindowHandle(OverlayWindow::ConnectionList);
+    const auto setList = GetOverlayFunctions().SetListData;
+    if (window != 0 && setList)
+        setList(window, nullptr, 0);
+}
+
 std::u16string MatchmakingQueueText(uint32_t players)
 {
     QPL_CLIENT* client = GetQPLClient();

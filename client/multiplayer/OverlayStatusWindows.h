@@ -41,6 +41,10 @@ void ShowOverlayNotice(const char16_t* text);
 void ShowOverlayMessageWindow(const char16_t* text);
 void SetMatchmakingText(const char16_t* text);
 void ShowMatchmakingWindow(bool show);
+// Shows or hides the window when it exists.
+void ShowOverlayWindow(OverlayWindow window, bool show);
+// Empties the connection-list window's rows when it exists.
+void ClearConnectionListData();
 // The queue text for n waiting players, localized (0 and 1 share the single-player text).
 std::u16string MatchmakingQueueText(uint32_t players);
 // Creates the matchmaking window when needed, puts the queue text in it and shows it.

@@ -13,6 +13,7 @@
 #include "client/multiplayer/ConnectionPackets.h"
 #include "client/multiplayer/CurrentEngineOperations.h"
 #include "client/api/ConnectionCallbacks.h"
+#include "client/multiplayer/OverlayStatusWindows.h"
 #include "client/multiplayer/PeerProxy.h"
 #include "client/multiplayer/ProxyRegistry.h"
 #include "client/multiplayer/SocketFork.h"
@@ -305,95 +306,107 @@ int QPLConnectionManager::InitializeMultiplayerClient(int rejoin)
         }
     }
 
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (m_forkResetPending.load()) ResetSocketForks();
+    // The overlay is called with no lock of ours held (its module may call back).
+    ShowOverlayWindow(OverlayWindow::Matchmaking, false);
 
-    QPL_CLIENT* client = GetQPLClient();
-    CQPL_PlayerData* character = nullptr;
-    int32_t isHost = 0;
-    if (client) {
-        character = &client->FindCharacterById(client->GetPlayerID());
-        isHost = client->GetPlayerID() != 0 && client->GetPlayerID() == client->CurrentGame().HostPlayerID ? 1 : 0;
-    }
-    m_stopReason.store(kStopUserQuit);
-    m_forkResetPending.store(0);
-    m_delayedShutdown.store(0);
-    m_stopping.store(0);
+    const int result = [&] {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        if (m_forkResetPending.load()) ResetSocketForks();
 
-    const int32_t titleID = character ? character->TitleID : 0;
-    const int32_t gameID = character ? character->GameID : 0;
-    if (!m_engine) {
-        const std::u16string commandLine = ProcessCommandLine();
-        m_engine = CreateEngine(titleID, gameID, commandLine);
-        if (m_engine) {
-            CurrentEngine::Set(m_engine);
-            m_thread.reset();   // the previous session's thread has ended (ready event)
-            m_sessionRunning.store(true);
-            m_threadId.store(0);
-            m_thread = std::make_unique<CThread>(&QPLConnectionManager::ClientThreadProc, this, 0, 0, 0);
-            m_thread->SetName("QPLMultiplayerClient");
-            if (ready) ResetEvent(ready);
-        } else {
-            TimeStampedDebugMessage("QPL: the multiplayer engine could not be created (CONNECTION ACTIVITY)");
+        QPL_CLIENT* client = GetQPLClient();
+        CQPL_PlayerData* character = nullptr;
+        int32_t isHost = 0;
+        if (client) {
+            character = &client->FindCharacterById(client->GetPlayerID());
+            isHost = client->GetPlayerID() != 0 && client->GetPlayerID() == client->CurrentGame().HostPlayerID ? 1 : 0;
         }
-    }
+        m_stopReason.store(kStopUserQuit);
+        m_forkResetPending.store(0);
+        m_delayedShutdown.store(0);
+        m_stopping.store(0);
 
-    int result = 0;
-    if (m_engine) {
-        if (character) {
-            std::lock_guard<std::recursive_mutex> players(client->PlayersLock());
-            if (!rejoin) {
-                character->ClearConnections();
-                m_userRow.FillFromPlayer(*character);
-                m_userRow.IsFullyConnected = isHost;
-                m_userRow.IsHost = isHost;
-                m_userRow.SetCellChanged(CQPL_NATDataHelper::IsFullyConnectedColumn, true);
-                m_userRow.SetCellChanged(CQPL_NATDataHelper::IsHostColumn, true);
+        const int32_t titleID = character ? character->TitleID : 0;
+        const int32_t gameID = character ? character->GameID : 0;
+        if (!m_engine) {
+            const std::u16string commandLine = ProcessCommandLine();
+            m_engine = CreateEngine(titleID, gameID, commandLine);
+            if (m_engine) {
+                CurrentEngine::Set(m_engine);
+                m_thread.reset();   // the previous session's thread has ended (ready event)
+                m_sessionRunning.store(true);
+                m_threadId.store(0);
+                m_thread = std::make_unique<CThread>(&QPLConnectionManager::ClientThreadProc, this, 0, 0, 0);
+                m_thread->SetName("QPLMultiplayerClient");
+                if (ready) ResetEvent(ready);
             } else {
-                m_userRow.Player().RemovePendingConnections();
-                m_userRow.PublishConnectionData(false);
-                m_userRow.Player().RemoveNATFailedConnections();
-                m_userRow.PublishConnectionData(false);
-                character->RemovePendingConnections();
-                character->RemoveNATFailedConnections();
+                TimeStampedDebugMessage("QPL: the multiplayer engine could not be created (CONNECTION ACTIVITY)");
             }
-            client->AddUserToCurrentGame(*character);
         }
-        m_sessionPlayerID = m_userRow.Player().PlayerID;
-        m_sessionTitleID = m_userRow.Player().TitleID;
-        m_sessionGameID = m_userRow.Player().GameID;
 
-        if (!m_facilitatorHost.empty()) {
-            bool connected = false;
-            if (m_engine->IsStarted()) {
-                connected = m_engine->ConnectToServer(m_facilitatorHost.c_str(), m_facilitatorPort, 0, FALSE) != FALSE;
-            } else {
-                MultiplayerStartupSettings settings;
-                settings.role = MultiplayerStartupSettings::DatabaseClient;
-                settings.maximumConnections = kDefaultMaximumPlayers + 1;
-                settings.AddServer(m_facilitatorHost.c_str(), static_cast<uint16_t>(m_facilitatorPort), 0);
-                connected = m_engine->Startup(&settings) != FALSE;
+        int result = 0;
+        if (m_engine) {
+            if (character) {
+                std::lock_guard<std::recursive_mutex> players(client->PlayersLock());
+                if (!rejoin) {
+                    character->ClearConnections();
+                    m_userRow.FillFromPlayer(*character);
+                    m_userRow.IsFullyConnected = isHost;
+                    m_userRow.IsHost = isHost;
+                    m_userRow.SetCellChanged(CQPL_NATDataHelper::IsFullyConnectedColumn, true);
+                    m_userRow.SetCellChanged(CQPL_NATDataHelper::IsHostColumn, true);
+                } else {
+                    m_userRow.Player().RemovePendingConnections();
+                    m_userRow.PublishConnectionData(false);
+                    m_userRow.Player().RemoveNATFailedConnections();
+                    m_userRow.PublishConnectionData(false);
+                    character->RemovePendingConnections();
+                    character->RemoveNATFailedConnections();
+                }
+                client->AddUserToCurrentGame(*character);
+            }
+            m_sessionPlayerID = m_userRow.Player().PlayerID;
+            m_sessionTitleID = m_userRow.Player().TitleID;
+            m_sessionGameID = m_userRow.Player().GameID;
+
+            if (!m_facilitatorHost.empty()) {
+                bool connected = false;
+                if (m_engine->IsStarted()) {
+                    connected = m_engine->ConnectToServer(m_facilitatorHost.c_str(), m_facilitatorPort, 0, FALSE) != FALSE;
+                } else {
+                    MultiplayerStartupSettings settings;
+                    settings.role = MultiplayerStartupSettings::DatabaseClient;
+                    // Room for the players of the largest game and for the facilitator.
+                    settings.maximumConnections =
+                        static_cast<uint32_t>((client ? client->GetApplicationMaximumPlayers() : kDefaultMaximumPlayers) + 1);
+                    settings.AddServer(m_facilitatorHost.c_str(), static_cast<uint16_t>(m_facilitatorPort), 0);
+                    connected = m_engine->Startup(&settings) != FALSE;
+                    if (connected) {
+                        if (RakNet::NatPunchthroughClient* nat = m_engine->GetNatClient())
+                            nat->SetFailureCallback(&OnPunchthroughFailed);
+                        if (CDefaultUDPProxyClientResultHandler* handler = m_engine->GetProxyClientResultHandler())
+                            handler->SetFailureCallback(&OnProxyFailed);
+                    }
+                }
                 if (connected) {
-                    if (RakNet::NatPunchthroughClient* nat = m_engine->GetNatClient())
-                        nat->SetFailureCallback(&OnPunchthroughFailed);
-                    if (CDefaultUDPProxyClientResultHandler* handler = m_engine->GetProxyClientResultHandler())
-                        handler->SetFailureCallback(&OnProxyFailed);
+                    m_engine->SetRowFactory(&CreateNATDataHelper);
+                    std::string response;
+                    FormatString(response, "%lu", static_cast<unsigned long>(static_cast<uint32_t>(m_sessionPlayerID)));
+                    CurrentEngine::SetOfflinePingResponse(response.c_str());
+                    result = 1;
                 }
             }
-            if (connected) {
-                m_engine->SetRowFactory(&CreateNATDataHelper);
-                std::string response;
-                FormatString(response, "%lu", static_cast<unsigned long>(static_cast<uint32_t>(m_sessionPlayerID)));
-                CurrentEngine::SetOfflinePingResponse(response.c_str());
-                result = 1;
+
+            if (client && client->IsQueued()) {
+                m_expectedPlayers.store(client->CurrentGame().GetPlayerCount());
+                StartCheckForFailedMatch();
             }
         }
+        return result;
+    }();
 
-        if (client && client->IsQueued()) {
-            m_expectedPlayers.store(client->CurrentGame().GetPlayerCount());
-            StartCheckForFailedMatch();
-        }
-    }
+    ClearConnectionListData();
+    CreateConnectionWindow();
+    ShowOverlayWindow(OverlayWindow::Connection, true);
     return result;
 }
 
@@ -544,6 +557,9 @@ void QPLConnectionManager::StopMultiplayerClient(int32_t reason)
         }
         if (!m_delayedShutdown.load()) thread = m_thread.get();
     }
+    ShowOverlayWindow(OverlayWindow::Connection, false);
+    ShowOverlayWindow(OverlayWindow::ConnectionList, false);
+    ShowOverlayWindow(OverlayWindow::Matchmaking, false);
     // The thread's end of session takes the lock: the stop is requested outside it. Only the
     // client object's destruction waits for the end.
     if (thread && !IsOnClientThread()) thread->Stop(reason == kStopClientDestroyed ? 1 : 0);
