@@ -13,6 +13,7 @@
 #include "client/multiplayer/ConnectionPackets.h"
 #include "client/multiplayer/CurrentEngineOperations.h"
 #include "client/api/ConnectionCallbacks.h"
+#include "client/multiplayer/LibrarySettingsFile.h"
 #include "client/multiplayer/OverlayStatusWindows.h"
 #include "client/multiplayer/PeerProxy.h"
 #include "client/multiplayer/ProxyRegistry.h"
@@ -316,6 +317,8 @@ int QPLConnectionManager::InitializeMultiplayerClient(int rejoin)
         QPL_CLIENT* client = GetQPLClient();
         CQPL_PlayerData* character = nullptr;
         int32_t isHost = 0;
+        // The proxy roles read the library's settings file (when the application ships one).
+        if (client && !GetLibrarySettingsFile()) OpenLibrarySettingsFile(client->AppData().ApplicationFolder);
         if (client) {
             character = &client->FindCharacterById(client->GetPlayerID());
             isHost = client->GetPlayerID() != 0 && client->GetPlayerID() == client->CurrentGame().HostPlayerID ? 1 : 0;

@@ -163,6 +163,8 @@ int main(int argc, char** argv)
         client->CurrentGame().HostPlayerID = host;
     }
     if (queued) client->SetQuickStartQueued(1);
+    for (int i = 6; i < argc; ++i)
+        if (std::strncmp(argv[i], "--maxplayers=", 13) == 0) client->SetApplicationMaximumPlayers(std::atoi(argv[i] + 13));
     QPLSetOnPlayerDataUpdatedCallback(&OnPlayerData);
     SetQPLClient(client);
     QPLSetOnNATCompleteCallbackA(&OnNATComplete);
@@ -208,6 +210,10 @@ int main(int argc, char** argv)
             std::lock_guard<std::mutex> hold(g_stateLock);
             const auto found = g_printed.find(std::atoi(command.c_str() + 6));
             Say("ENTRY " + std::to_string(found == g_printed.end() ? 0 : found->second));
+        } else if (command == "maxconn") {
+            std::lock_guard<std::recursive_mutex> hold(manager.Lock());
+            CMultiplayerEngine* engine = manager.GetEngine();
+            Say("MAXCONN " + std::to_string(engine ? engine->GetMaximumConnections() : 0));
         } else if (command == "facilitator") {
             std::lock_guard<std::recursive_mutex> hold(manager.Lock());
             CMultiplayerEngine* engine = manager.GetEngine();

@@ -142,6 +142,13 @@ TEST(ConnectionManager, SwitchesOfTheProcessCommandLine)
     const std::string started = child.Ask("start 0", "STARTED");
     EXPECT_NE(started.find("STARTED 1 "), std::string::npos) << started;
     EXPECT_NE(started.find(" mode 4 skip 1 logfork 1"), std::string::npos) << started;
+    // Room for every player of the application's largest game and the facilitator.
+    EXPECT_EQ(child.Ask("maxconn", "MAXCONN"), "MAXCONN 11");
+    Child four({BX_MANAGER_DRIVER, "127.0.0.1", std::to_string(facilitator.port), "6", "3", "4", "--anyport",
+                "--maxplayers=4"},
+               Isolated(dir));
+    EXPECT_EQ(four.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
+    EXPECT_EQ(four.Ask("maxconn", "MAXCONN"), "MAXCONN 5");
 }
 
 TEST(ConnectionManager, TwoClientsMeetAtTheFacilitator)

@@ -13,7 +13,7 @@ target_compile_definitions(bx_overlay_partial PRIVATE RECORDING_OVERLAY_PARTIAL)
 set(BX_OVERLAY_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/PlayerExportStandIns.cpp)
 bx_add_test(NAME test_client_overlay
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayWindowsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ConnectionMessagesTest.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/OverlaySessionTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/SessionStartTest.cpp
           ${BX_OVERLAY_SUPPORT}
   LIBS client_multiplayer bx_overlay_full LABELS unit)
 bx_add_test(NAME test_client_overlay_quick_match

@@ -1,7 +1,9 @@
-// The overlay around a connection session: its start hides the matchmaking window, empties the
-// connection list and shows the connection window (made when missing); its stop hides all three.
+// A connection session's start: it hides the overlay's matchmaking window, empties the
+// connection list and shows the connection window (made when missing), and its stop hides all
+// three; it opens the library's settings file of the application folder for the engine.
 #include "OverlayFixture.h"
 #include "client/multiplayer/QPLConnectionManager.h"
+#include "engine/Multiplayer/CMultiplayerEngineLibrary.h"
 
 using namespace overlaytest;
 
@@ -51,6 +53,23 @@ TEST_F(OverlaySession, StartShowsTheConnectionWindowAndStopHidesTheWindows)
     manager.InitializeMultiplayerClient(0);
     EXPECT_EQ(OverlayWindowHandle(OverlayWindow::Connection), window);
     EXPECT_TRUE(CallsStarting("CreateWindow").empty());
+    manager.StopMultiplayerClient(1);
+    for (int i = 0; i < 500 && manager.IsSessionRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(manager.IsSessionRunning());
+}
+
+TEST_F(OverlaySession, StartOpensTheLibrarysSettingsFile)
+{
+    QPL_CLIENT& made = MakeClient();
+    dir.write("app/Norvask.ini", "[Setup]\nProxyCoordinatorPassword=quellbrand\n");
+    made.AppData().ApplicationFolder = ToUtf16((dir.path() / "app").string().c_str());
+    ASSERT_EQ(GetLibrarySettingsFile(), nullptr);
+    EXPECT_EQ(GetCoordinatorPassword(), "tralvek");
+
+    QPLConnectionManager& manager = QPLConnectionManager::Instance();
+    manager.InitializeMultiplayerClient(0);
+    ASSERT_NE(GetLibrarySettingsFile(), nullptr);
+    EXPECT_EQ(GetCoordinatorPassword(), "quellbrand");
     manager.StopMultiplayerClient(1);
     for (int i = 0; i < 500 && manager.IsSessionRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(manager.IsSessionRunning());
