@@ -79,6 +79,17 @@ public:
         return NetworkLab::RunInNamespace(HostNamespace(router, host), work);
     }
 
+    // The routers drop what their homes send each other: those players never meet directly.
+    bool DropBetween(unsigned first, unsigned second) const
+    {
+        const auto drop = [this](unsigned router, unsigned other) {
+            return NetworkLab::Run("ip netns exec " + RouterNamespace(router) +
+                                   " nft 'add chain ip bxnat between { type filter hook forward priority 0; }; "
+                                   "add rule ip bxnat between ip daddr " + RouterWanAddress(other) + " drop'");
+        };
+        return drop(first, second) && drop(second, first);
+    }
+
 private:
     // Namespaces named "bxn<pid>-..." whose process is gone (killed mid-test).
     static void RemoveLabsOfDeadProcesses()

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,15 +78,28 @@ public:
         args.insert(args.end(), where.switches.begin(), where.switches.end());
         m_homes.push_back(std::make_unique<bxtest::TempDir>());
         std::vector<std::string> environment = Isolated(*m_homes.back());
-        // BX_LAB_LOGS=folder keeps each player's debug log there (to read a failed run).
-        if (const char* logs = std::getenv("BX_LAB_LOGS"))
-            environment.push_back(std::string("BX_DRIVER_LOG=") + logs + "/" + std::to_string(getpid()) + "-" +
-                                  m_lab.HostNamespace(where.router, where.host) + "-p");
+        // Each player's debug log; BX_LAB_LOGS=folder keeps them there (to read a failed run).
+        const char* logs = std::getenv("BX_LAB_LOGS");
+        const std::string prefix = logs ? std::string(logs) + "/" + std::to_string(getpid()) + "-" +
+                                              m_lab.HostNamespace(where.router, where.host) + "-p"
+                                        : (m_dir.path() / "p").string();
+        m_logs[playerID] = prefix + id + ".log";
+        environment.push_back("BX_DRIVER_LOG=" + prefix);
         m_players.push_back(std::make_unique<Child>(args, environment));
         Child& player = *m_players.back();
         const std::string started = player.Ask("start 0", "STARTED", 20000);
         EXPECT_EQ(started.rfind("STARTED 1 ", 0), 0u) << "player " << id << ": " << started;
         return player;
+    }
+
+    // The lines of the player's debug log holding 'part'.
+    std::vector<std::string> LogLines(int playerID, const std::string& part)
+    {
+        std::vector<std::string> found;
+        std::ifstream in(m_logs[playerID]);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(part) != std::string::npos) found.push_back(line);
+        return found;
     }
 
     // The status of the player's entry for 'other' once the exchange has set it (2 direct,
@@ -144,6 +159,7 @@ private:
     std::vector<std::unique_ptr<relay_test::RelayHostProcess>> m_gateways;
     std::vector<std::unique_ptr<bxtest::TempDir>> m_homes;
     std::vector<std::unique_ptr<Child>> m_players;
+    std::map<int, std::string> m_logs;
     bool m_ok = false;
 };
 

@@ -111,14 +111,18 @@ TEST(ConnectionLab, ThreeAndFourPlayers)
     three.get();
 }
 
-// Peer-proxy mode: the guests reach the host directly and each other only through it (no
-// relay host serves them; the forced mode leaves status 4 in the entries).
+// Peer-proxy mode: the guests reach the host directly, and their routers drop what they send
+// each other: B and C meet through the host alone, whose peer proxy forwards between them with
+// the routing header; each guest routes to the other through the host it learned is connected
+// to both, and the exchange in each other's name completes. No relay host
+// serves them; the forced mode leaves status 4 in the entries.
 TEST(ConnectionLab, GuestsThroughTheHostInPeerProxyMode)
 {
     SKIP_WITHOUT_LAB();
-    ConnectionLab lab({{NatLab::FullCone, 1}, {NatLab::Symmetric, 1}, {NatLab::Symmetric, 1}});
+    ConnectionLab lab({{NatLab::FullCone, 1}, {NatLab::PortRestricted, 1}, {NatLab::PortRestricted, 1}});
     ASSERT_TRUE(lab.Ok()) << lab.Why();
-    mp_test::Child& host = lab.Join(1, {0, 0, {"/peerproxyonly"}});
+    ASSERT_TRUE(lab.Lab().DropBetween(1, 2));
+    mp_test::Child& host = lab.Join(1, {0, 0, {"/peerproxyonly", "/logpeerproxy"}});
     mp_test::Child& b = lab.Join(2, {1, 0, {"/peerproxyonly"}});
     mp_test::Child& c = lab.Join(3, {2, 0, {"/peerproxyonly"}});
     EXPECT_EQ(b.Next("NATCOMPLETE 1", 60000), "NATCOMPLETE 1 1");
@@ -127,9 +131,15 @@ TEST(ConnectionLab, GuestsThroughTheHostInPeerProxyMode)
     EXPECT_EQ(host.Next("NATCOMPLETE 3", 60000), "NATCOMPLETE 3 1");
     EXPECT_EQ(b.Next("NATCOMPLETE 3", 60000), "NATCOMPLETE 3 1");
     EXPECT_EQ(c.Next("NATCOMPLETE 2", 60000), "NATCOMPLETE 2 1");
-    EXPECT_EQ(lab.SettledStatus(b, 1), 4u);
-    EXPECT_EQ(lab.SettledStatus(c, 1), 4u);
+    EXPECT_EQ(lab.SettledStatus(b, 3), 4u);
+    EXPECT_EQ(lab.SettledStatus(c, 2), 4u);
     EXPECT_EQ(lab.Forwardings(), 0u);
+    // Both ways through the host, each guest's traffic in its own name.
+    const std::string bAddress = NatLab::RouterWanAddress(1), cAddress = NatLab::RouterWanAddress(2);
+    EXPECT_FALSE(lab.LogLines(1, "(PlayerID# 2) destined for " + cAddress).empty());
+    EXPECT_FALSE(lab.LogLines(1, "(PlayerID# 3) destined for " + bAddress).empty());
+    EXPECT_FALSE(lab.LogLines(3, "Learned player 1 is directly connected to player 2").empty());
+    EXPECT_FALSE(lab.LogLines(2, "Learned player 1 is directly connected to player 3").empty());
 }
 
 // The game's start: a guest that never reached the host ends its session with reason 3.

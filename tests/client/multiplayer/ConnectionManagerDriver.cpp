@@ -15,7 +15,10 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <streambuf>
 #include <thread>
+#include <memory>
+#include <ostream>
 
 #include "client/api/Norvask.h"
 #include "client/core/LastResponseTable.h"
@@ -115,6 +118,41 @@ void OnDisconnected()
 
 void OnPlayerData(uint32_t) { ++g_playerDataCalls; }
 
+// The debug lines the library writes to the console echo, appended to a file under a lock
+// (they come from several threads).
+class LockedFileBuffer : public std::streambuf {
+public:
+    explicit LockedFileBuffer(const std::string& path) : m_file(std::fopen(path.c_str(), "a")) {}
+    ~LockedFileBuffer() override
+    {
+        if (m_file) std::fclose(m_file);
+    }
+
+protected:
+    int overflow(int c) override
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_file && c != EOF) std::fputc(c, m_file);
+        return c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize n) override
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_file) std::fwrite(text, 1, static_cast<size_t>(n), m_file);
+        return n;
+    }
+    int sync() override
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_file) std::fflush(m_file);
+        return 0;
+    }
+
+private:
+    std::mutex m_lock;
+    FILE* m_file;
+};
+
 void SetRegistryNumber(const char16_t* name, int value)
 {
     HKEY key = nullptr;
@@ -146,7 +184,18 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--anyport") == 0) SetRegistryNumber(u"EnableDefaultNATPorts", 0);
     }
     // "BX_DRIVER_LOG=prefix": the library's debug log goes to prefix<PlayerID>.log.
-    if (const char* log = std::getenv("BX_DRIVER_LOG")) SetDebugLogPath((std::string(log) + argv[3] + ".log").c_str());
+    // and the time-stamped debug lines too.
+    // (Kept to the process's end: the library's threads may still log while it exits.)
+    static LockedFileBuffer* echoBuffer = nullptr;
+    static std::ostream* echo = nullptr;
+    if (const char* log = std::getenv("BX_DRIVER_LOG")) {
+        const std::string path = std::string(log) + argv[3] + ".log";
+        SetDebugLogPath(path.c_str());
+        echoBuffer = new LockedFileBuffer(path);
+        echo = new std::ostream(echoBuffer);
+        SetConsoleEchoStream(echo);
+        SetConsoleDebugEcho(true);
+    }
     auto* client = new QPL_CLIENT();
     if (const char* data = std::getenv("XDG_DATA_HOME")) client->AppData().DataFolder = ToUtf16(data);
     auto character = std::make_unique<CQPL_PlayerData>();

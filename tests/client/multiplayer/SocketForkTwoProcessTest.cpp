@@ -1,6 +1,8 @@
 // Two processes on loopback: library peers connect, each forks its port for the other, and the
 // game's plain peers connect through the substitute sockets and exchange game data beside the
-// library's traffic. The test starts a copy of itself as the other side.
+// library's traffic. The test starts a copy of itself as the other side; run once more inside a
+// network namespace whose firewall records the ports, only the two real ports carry datagrams
+// between the processes.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,4 +191,70 @@ TEST(SocketForkTwoProcesses, GameAndLibraryShareOnePortEachWay)
     CloseForkedSockets();
     ShutdownAllForks();
     closesocket(static_cast<SOCKET>(substitute));
+}
+
+namespace {
+
+// Runs a shell command; its standard output.
+std::string Output(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        pclose(pipe);
+    }
+    return text;
+}
+
+// The numbers of an nft listing's "elements = { ... }" (or of its "packets N" for a counter).
+std::vector<unsigned> Numbers(const std::string& listing, const std::string& after)
+{
+    std::vector<unsigned> numbers;
+    const size_t at = listing.find(after);
+    if (at == std::string::npos) return numbers;
+    const size_t end = listing.find_first_of("}\n", at + after.size());
+    std::string part = listing.substr(at + after.size(), end - at - after.size());
+    for (char& c : part)
+        if (c < '0' || c > '9') c = ' ';
+    std::istringstream in(part);
+    for (unsigned n = 0; in >> n;) numbers.push_back(n);
+    return numbers;
+}
+
+} // namespace
+
+TEST(SocketForkTwoProcesses, OnlyTheRealPortsCarryDatagramsBetweenTheSides)
+{
+    if (std::getenv(PORT_VARIABLE)) GTEST_SKIP();
+    if (geteuid() != 0 || std::system("command -v ip >/dev/null 2>&1 && command -v nft >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs root, iproute2 and nftables";
+    if (std::getenv("BX_REAL_PORTS_INSIDE")) GTEST_SKIP() << "already inside the namespace";
+    const std::string ns = "bxports" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("ip netns add " + ns).c_str()), 0);
+    struct Remove {
+        std::string ns;
+        ~Remove() { std::system(("ip netns del " + ns + " >/dev/null 2>&1").c_str()); }
+    } remove{ns};
+    const std::string sides = "{ 127.0.0.2, 127.0.0.3 }";
+    const std::string rules =
+        "add table ip bx; add set ip bx ports { type inet_service; flags dynamic; }; add counter ip bx stray; "
+        "add chain ip bx out { type filter hook output priority 0; }; "
+        "add rule ip bx out ip saddr " + sides + " ip daddr " + sides + " meta l4proto udp add @ports { udp sport }; "
+        "add rule ip bx out ip saddr " + sides + " ip daddr " + sides + " meta l4proto udp add @ports { udp dport }; "
+        "add rule ip bx out ip daddr " + sides + " ip saddr != " + sides + " meta l4proto udp counter name stray";
+    ASSERT_EQ(std::system(("ip -n " + ns + " link set lo up && ip netns exec " + ns + " nft '" + rules + "'").c_str()), 0);
+
+    // The whole two-process exchange, in the namespace.
+    const std::string run = "BX_REAL_PORTS_INSIDE=1 ip netns exec " + ns +
+                            " /proc/" + std::to_string(getpid()) + "/exe --gtest_color=no "
+                            "--gtest_filter=SocketForkTwoProcesses.GameAndLibraryShareOnePortEachWay";
+    const std::string inside = Output(run + " 2>&1; echo EXIT=$?");
+    ASSERT_NE(inside.find("[  PASSED  ] 1 test"), std::string::npos) << inside;
+
+    const std::vector<unsigned> ports = Numbers(Output("ip netns exec " + ns + " nft list set ip bx ports"), "elements = {");
+    EXPECT_EQ(ports.size(), 2u) << "ports between the sides";
+    const std::vector<unsigned> stray = Numbers(Output("ip netns exec " + ns + " nft list counter ip bx stray"), "packets");
+    ASSERT_FALSE(stray.empty());
+    EXPECT_EQ(stray[0], 0u) << "datagrams to a side from elsewhere";
 }
