@@ -76,7 +76,9 @@ struct Fork {
 // they wait. Sockets are closed only after the listeners that use them have been joined, so a
 // listener never reads a descriptor that was reused meanwhile.
 std::mutex g_mutex;
-std::unique_ptr<Fork[]> g_forks;
+// Never destroyed: a game may leave its forks running when it exits (they serve it to the end),
+// and destroying a record whose listener still runs would end the process at its exit.
+Fork* g_forks = nullptr;
 bool g_initialised = false;
 unsigned g_forkCount = 0;
 std::atomic<bool> g_logDatagrams{false};
@@ -180,7 +182,7 @@ void AfterReceiveError(int error, const std::atomic<bool>& inUse, u_short errorP
 
 void EnsureForkTable()
 {
-    if (!g_forks) g_forks.reset(new Fork[SocketFork::MAX_FORKS]);
+    if (!g_forks) g_forks = new Fork[SocketFork::MAX_FORKS];
     // The forks keep the socket library up of their own: the peer that lent its socket may
     // end (and release the library) before the forks are shut down.
     if (!g_initialised) {

@@ -299,6 +299,9 @@ void UDPForwarder::ForwardDatagram(Entry* entry)
     const uint16_t port = entry->localPort;
 
     bool rekey = false;
+    // A datagram that confirmed its source before the other user spoke stays held back, as
+    // its line says, even when the other user speaks a moment later.
+    bool heldBack = false;
     {
         std::shared_lock lock(m_lock);
         const bool matched = sender == entry->source;
@@ -311,7 +314,8 @@ void UDPForwarder::ForwardDatagram(Entry* entry)
             sender.binaryAddress == entry->source.binaryAddress) {
             if (sender.port == entry->source.port) {
                 entry->sourceConfirmed.store(true);
-                Log(FormatProxyLine(entry->reciprocated.load()
+                heldBack = !entry->reciprocated.load();
+                Log(FormatProxyLine(!heldBack
                                         ? "UDPForwarder - Registering localport %i with user at %s:%i (No change) - "
                                           "reciprocated!"
                                         : "UDPForwarder - Registering localport %i with user at %s:%i (No change) - "
@@ -329,7 +333,8 @@ void UDPForwarder::ForwardDatagram(Entry* entry)
         if (!entry->sourceConfirmed.load() && !entry->stop.load() &&
             sender.binaryAddress == entry->source.binaryAddress) {
             entry->sourceConfirmed.store(true);
-            Log(FormatProxyLine(entry->reciprocated.load()
+            heldBack = !entry->reciprocated.load();
+            Log(FormatProxyLine(!heldBack
                                     ? "UDPForwarder - Registering localport %i with user at %s:%i (ADDRESS UPDATED) - "
                                       "reciprocated!"
                                     : "UDPForwarder - Registering localport %i with user at %s:%i (ADDRESS UPDATED) - "
@@ -366,13 +371,16 @@ void UDPForwarder::ForwardDatagram(Entry* entry)
     }
 
     std::shared_lock lock(m_lock);
-    if (entry->sourceConfirmed.load() && !entry->reciprocated.load()) return;   // the other user has not spoken yet
+    if (heldBack || (entry->sourceConfirmed.load() && !entry->reciprocated.load())) return;   // the other user has not spoken yet
     if (sender != entry->source || entry->writeSocket < 0) return;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = entry->destination.binaryAddress;
     to.sin_port = htons(entry->destination.port);
     const uint16_t writePort = entry->paired ? entry->paired->localPort : 0;
+    // The forwarding's time is taken before its datagram leaves: whoever sees the datagram
+    // arrive sees a time no later than its own.
+    const Time forwardedAt = Now();
     ssize_t sent = 0;
     do {
         if (m_verbose.load(std::memory_order_relaxed)) Verbose(FormatProxyLine("UDPForwarder - Sending %i bytes of data on to %s:%i through our port %i",
@@ -381,7 +389,7 @@ void UDPForwarder::ForwardDatagram(Entry* entry)
         sent = ::sendto(entry->writeSocket, data, static_cast<size_t>(received), MSG_DONTWAIT,
                         reinterpret_cast<sockaddr*>(&to), sizeof to);
     } while (sent == 0);
-    entry->lastForwarded.store(Now());
+    entry->lastForwarded.store(forwardedAt);
     entry->bytes.fetch_add(static_cast<uint64_t>(received));
 }
 

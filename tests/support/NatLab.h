@@ -11,13 +11,14 @@
 // port come in), Symmetric (masquerade with a random port per destination). Like home routers,
 // a router drops what is sent to itself from the internet, so unanswered packets leave no state
 // there. Needs root, iproute2 and nftables (NetworkLab::Available). A lab whose process died
-// before removing its namespaces is removed by the next lab made on the machine.
+// before removing its namespaces is removed (half an hour on) by the next lab made on the machine.
 #pragma once
 
 #include <signal.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -101,7 +102,10 @@ private:
             if (name.rfind("bxn", 0) != 0) continue;
             char* end = nullptr;
             const long pid = std::strtol(name.c_str() + 3, &end, 10);
-            if (pid > 0 && end && *end == '-' && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            // Only old ones: a process of another PID namespace may share this folder.
+            const auto age = std::filesystem::file_time_type::clock::now() - entry.last_write_time(error);
+            if (pid > 0 && end && *end == '-' && !error && age > std::chrono::minutes(30) &&
+                kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
                 lines.push_back("netns del " + name);
         }
         if (!lines.empty()) Batch(lines, std::string(), true);

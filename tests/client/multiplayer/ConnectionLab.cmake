@@ -9,3 +9,21 @@ target_compile_definitions(test_client_connection_lab PRIVATE
   BX_NAT_FACILITATOR="$<TARGET_FILE:nat-facilitator>" BX_MANAGER_DRIVER="$<TARGET_FILE:connection_manager_driver>"
   BX_RELAY_HOST="$<TARGET_FILE:relay-host>" BX_UPNP_GATEWAY="$<TARGET_FILE:upnp_test_gateway>")
 add_dependencies(test_client_connection_lab nat-facilitator connection_manager_driver relay-host upnp_test_gateway)
+
+# The whole flow: two programs on libnorvask.so log in to the HTTPS test service, create and join
+# a game and connect in the lab (needs root; skipped otherwise).
+add_executable(norvask_game_flow ${CMAKE_CURRENT_SOURCE_DIR}/GameFlowProgram.c)
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/GameFlowProgram.c PROPERTIES COMPILE_OPTIONS "-std=gnu11;-Wall;-Werror")
+target_include_directories(norvask_game_flow PRIVATE ${CMAKE_SOURCE_DIR}/client/api)
+target_link_libraries(norvask_game_flow PRIVATE ${CMAKE_DL_LIBS})
+add_dependencies(norvask_game_flow norvask)
+bx_add_test(NAME test_client_game_flow_lab
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GameFlowLabTest.cpp
+  LIBS bx_test_web_service
+  LABELS net server
+  TIMEOUT 300)
+target_compile_definitions(test_client_game_flow_lab PRIVATE
+  BX_NAT_FACILITATOR="$<TARGET_FILE:nat-facilitator>" BX_MANAGER_DRIVER="$<TARGET_FILE:connection_manager_driver>"
+  BX_RELAY_HOST="$<TARGET_FILE:relay-host>" BX_UPNP_GATEWAY="$<TARGET_FILE:upnp_test_gateway>"
+  BX_GAME_FLOW_PROGRAM="$<TARGET_FILE:norvask_game_flow>" NORVASK_LIBRARY="$<TARGET_FILE:norvask>")
+add_dependencies(test_client_game_flow_lab nat-facilitator relay-host norvask_game_flow norvask)

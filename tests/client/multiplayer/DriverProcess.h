@@ -74,23 +74,32 @@ public:
             if (file) std::fclose(file);
         });
     }
-    ~Child()
+    ~Child() { Finish(); }
+    // Asks the program to quit and waits (10 s, then it is killed); its exit status, -1 when it
+    // was killed or did not exit normally.
+    int Finish()
     {
         Send("quit");
         if (m_in >= 0) close(m_in);
+        m_in = -1;
         if (m_pid > 0) {
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             int status = 0;
+            m_status = -1;
             while (waitpid(m_pid, &status, WNOHANG) == 0) {
                 if (std::chrono::steady_clock::now() > end) {
                     kill(m_pid, SIGKILL);
                     waitpid(m_pid, &status, 0);
+                    status = -1;
                     break;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
+            if (status != -1 && WIFEXITED(status)) m_status = WEXITSTATUS(status);
+            m_pid = -1;
         }
         if (m_reader.joinable()) m_reader.join();
+        return m_status;
     }
     void Send(const std::string& command)
     {
@@ -140,6 +149,7 @@ private:
     std::condition_variable m_changed;
     std::vector<std::string> m_lines;
     size_t m_taken = 0;
+    int m_status = -1;
 };
 
 inline std::vector<std::string> Isolated(const bxtest::TempDir& dir)

@@ -218,7 +218,9 @@ TEST(NatPunchthrough, FacilitatorAnswersForTargetsItCannotReach)
 
     // The target leaves while the facilitator waits for it: connection to target lost.
     ASSERT_TRUE(s.a.nat.OpenNAT(s.plain.peer.GetMyGUID(), s.FacilitatorAddress()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 3000 && s.facilitator.nat.GetSessionCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(s.facilitator.nat.GetSessionCount(), 0u);
     s.plain.peer.Shutdown(300);
     r = WaitFor(s.a.peer, {ID_NAT_CONNECTION_TO_TARGET_LOST}, 5000);
     ASSERT_TRUE(r);

@@ -106,16 +106,16 @@ protected:
         return true;
     }
     // Both users have spoken once (the first user's opener is dropped), so both directions flow.
+    // The opener is taken (and held back) before the other user speaks, or it would pass.
     void OpenBothWays(User& a, User& b, uint16_t toB, uint16_t toA)
     {
+        const size_t waiting = lines.Count("not yet reciprocated");
         a.SendTo(toB, "a-opener");
-        EXPECT_EQ(b.Receive(150), "");
+        ASSERT_TRUE(Eventually([&] { return lines.Count("not yet reciprocated") > waiting; }));
+        EXPECT_EQ(b.Receive(50), "");
         b.SendTo(toA, "b-opener");
-        EXPECT_EQ(a.Receive(), "b-opener");
-        Settle();
+        EXPECT_EQ(a.Receive(2000), "b-opener");
     }
-    // The forwarding thread stamps its time right after the send that the user just received.
-    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
     // Declared before the forwarder: its threads write lines until it is gone.
     RakNet::ManualClock clock{1000};
@@ -229,7 +229,6 @@ TEST_F(ForwarderTest, AForwardingOpenLongerThanFifteenMinutesIsCountedApart)
         ASSERT_EQ(b.Receive(1000), "keep");
         b.SendTo(toA, "keep");
         ASSERT_EQ(a.Receive(1000), "keep");
-        Settle();
     }
     const uint32_t before = UDPForwarder::GetLongOpenRemovalCount();
     clock.Advance(600001);
