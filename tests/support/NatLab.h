@@ -109,6 +109,12 @@ private:
                 lines.push_back("netns del " + name);
         }
         if (!lines.empty()) Batch(lines, std::string(), true);
+        // Per-namespace files a test left for "ip netns exec" (its hosts file, say).
+        for (const auto& entry : std::filesystem::directory_iterator("/etc/netns", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("bxn", 0) == 0 && !std::filesystem::exists("/var/run/netns/" + name, error))
+                std::filesystem::remove_all(entry.path(), error);
+        }
     }
     // Runs 'lines' through one "ip -batch" (in namespace 'ns' when given): one process for many
     // commands keeps building a lab fast on a busy machine.
