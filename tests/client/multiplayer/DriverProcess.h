@@ -29,6 +29,13 @@ class Child {
 public:
     Child(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment)
     {
+        // A program that died must not take the test with it when told something more.
+        static const bool ignored = [] {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            return sigaction(SIGPIPE, &ignore, nullptr) == 0;
+        }();
+        (void)ignored;
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
