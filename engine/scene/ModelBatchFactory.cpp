@@ -144,10 +144,10 @@ CModelBatch* FindOrCreateModelBatch(CScene* scene, const CandidateBatchLook& loo
             batch->SetLightDirection(0, 0, 0);
             ICandidateBatch* candidate = nullptr;
             if (batch->QueryInterface(IID_ICandidateBatch, reinterpret_cast<void**>(&candidate)) && candidate) {
-                candidate->SetLight0(look.lights[0]);
-                candidate->SetLight1(look.lights[1]);
-                candidate->SetLight2(look.lights[2]);
-                candidate->SetLight3(look.lights[3]);
+                if (const D3DXVECTOR3* v = look.lights[0]) candidate->SetLightPos0(v->x, v->y, v->z);
+                if (const D3DXVECTOR3* v = look.lights[1]) candidate->SetLightPos1(v->x, v->y, v->z);
+                if (const D3DXVECTOR3* v = look.lights[2]) candidate->SetLightDiffuse0(v->x, v->y, v->z);
+                if (const D3DXVECTOR3* v = look.lights[3]) candidate->SetLightDiffuse1(v->x, v->y, v->z);
                 candidate->Release();
             }
         });

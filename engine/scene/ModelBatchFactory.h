@@ -45,15 +45,29 @@ CModelBatch* FindOrCreateModelBatch(CScene* scene, const GameObjectBatchLook& lo
 
 // ---- candidate figures -------------------------------------------------------------------------
 
-// The four light operations of a candidate batch (the candidate creator's batch class answers it).
-// {2D7A9C14-6B3E-4F05-A1D8-93E4C27B5A60}
-inline constexpr GUID IID_ICandidateBatch = {0x2d7a9c14, 0x6b3e, 0x4f05, {0xa1, 0xd8, 0x93, 0xe4, 0xc2, 0x7b, 0x5a, 0x60}};
+// A candidate part's batch (the candidate creator's batch class answers it): the look of every
+// material channel 0..12, the two lights and the eye and mouth pictures.
+// {53D4DA64-96A4-49EB-B032-4F2AD3844BA3}
+inline constexpr GUID IID_ICandidateBatch = {0x53d4da64, 0x96a4, 0x49eb, {0xb0, 0x32, 0x4f, 0x2a, 0xd3, 0x84, 0x4b, 0xa3}};
 class ICandidateBatch : public ICoreUnknown {
 public:
-    virtual void SetLight0(const D3DXVECTOR3* vector) = 0;
-    virtual void SetLight1(const D3DXVECTOR3* vector) = 0;
-    virtual void SetLight2(const D3DXVECTOR3* vector) = 0;
-    virtual void SetLight3(const D3DXVECTOR3* vector) = 0;
+    // Drops the channel's texture; channels above 12 are ignored.
+    virtual void SetMaterialColor(int32_t channel, float r, float g, float b, float a) = 0;
+    virtual void SetMaterialTexture(int32_t channel, CTextureWrapper* texture) = 0;   // a reference of its own
+    virtual void SetLightPos0(float x, float y, float z) = 0;
+    virtual void SetLightPos1(float x, float y, float z) = 0;
+    virtual void SetLightDiffuse0(float r, float g, float b) = 0;
+    virtual void SetLightDiffuse1(float r, float g, float b) = 0;
+    virtual void SetEyeLeftTexture(CTextureWrapper* texture) = 0;
+    virtual void SetEyeRightTexture(CTextureWrapper* texture) = 0;
+    virtual void SetMouthTexture(CTextureWrapper* texture) = 0;
+    virtual void SetEyeLeftTexScale(float x, float y) = 0;
+    virtual void SetEyeRightTexScale(float x, float y) = 0;
+    virtual void SetMouthTexScale(float x, float y) = 0;
+    virtual void SetEyeLeftTexOffset(float x, float y) = 0;
+    virtual void SetEyeRightTexOffset(float x, float y) = 0;
+    virtual void SetMouthTexOffset(float x, float y) = 0;
+    virtual void SetBearded(int32_t bearded) = 0;
 };
 
 // The looks of a candidate part's batch. The ambient and diffuse colours are not part of the key.
@@ -83,5 +97,5 @@ using CandidateBatchFactory = CModelBatch* (*)(const CandidateBatchLook& look);
 void SetCandidateBatchFactory(CandidateBatchFactory factory);
 
 // As the game-object form, with the candidate key, the creator's factory, and the four light
-// vectors given to the batch's candidate interface.
+// vectors (light positions 0 and 1, light colours 0 and 1) given to the batch's candidate interface.
 CModelBatch* FindOrCreateModelBatch(CScene* scene, const CandidateBatchLook& look);

@@ -51,7 +51,7 @@ ISceneNode* CBXGameObjectManager::GetTemplateNode(int32_t index, bool makeCopy)
     }
     ICandidateGraphic* figure = nullptr;
     if (node->QueryInterface(IID_ICandidateGraphic, reinterpret_cast<void**>(&figure)) && figure) {
-        const char* file = figure->GetConfigFile();
+        const char* file = figure->GetSourceName();
         CCandidateConfig* config = file && *file ? GetCandidateConfigFromFile(file) : nullptr;
         figure->Release();
         if (config) {

@@ -182,7 +182,7 @@ ISceneNode* CreateCandidateGraphicFromConfig(CScene* scene, CCandidateConfig* co
                                   config->GetPartUpDown(facePart));
                 if (texture) texture->Release();
             }
-            g->SetGenderValue(config->GetGender());
+            g->SetGenderValue(config->GetBearded());   // the beard flag
         }
         g->Release();
     }

@@ -1,6 +1,7 @@
 // The game shell's services to screens and processes: the update and version queries, the
 // newest saved game, process look-ups, the map's display switches and the main window.
 #include "game/shell/CBXShell.h"
+#include "game/shell/ShellServices.h"
 
 #include <string>
 
@@ -60,6 +61,7 @@ void CBXShell::SetDrawOutlines(int32_t on)
     m_outlines = on;
     CMapDisplay::SetDrawOutlines(on);
     SetGameObjectOutlinesEnabled(on != 0);
+    SetCandidateOutlines(on);
 }
 
 void CBXShell::SetMapIconScaleRate(float rate)

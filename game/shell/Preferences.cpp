@@ -112,6 +112,7 @@ void CBXShell::ReadPreferences()
     m_outlines = prefs.ReadInt("Display", "DrawOutlines", 1);
     CMapDisplay::SetDrawOutlines(m_outlines);
     SetGameObjectOutlinesEnabled(m_outlines != 0);
+    SetCandidateOutlines(m_outlines);
     m_mapIconScaleRate = prefs.ReadInt("Display", "MapIconScaleRate", 5);
     CMapDisplay::SetIconScaleFactor(1.0f - static_cast<float>(5 - m_mapIconScaleRate) / 25.0f);
     m_iconOnly = prefs.ReadInt("Display", "MapIconOnlyMode", 0);

@@ -85,10 +85,22 @@ public:
     LONG AddRef() override { return CModelBatch::AddRef(); }
     LONG Release() override { return CModelBatch::Release(); }
     LONG GetRefCount() override { return CModelBatch::GetRefCount(); }
-    void SetLight0(const D3DXVECTOR3* v) override { lights[0] = *v; }
-    void SetLight1(const D3DXVECTOR3* v) override { lights[1] = *v; }
-    void SetLight2(const D3DXVECTOR3* v) override { lights[2] = *v; }
-    void SetLight3(const D3DXVECTOR3* v) override { lights[3] = *v; }
+    void SetLightPos0(float x, float y, float z) override { lights[0] = {x, y, z}; }
+    void SetLightPos1(float x, float y, float z) override { lights[1] = {x, y, z}; }
+    void SetLightDiffuse0(float r, float g, float b) override { lights[2] = {r, g, b}; }
+    void SetLightDiffuse1(float r, float g, float b) override { lights[3] = {r, g, b}; }
+    void SetMaterialColor(int32_t, float, float, float, float) override {}
+    void SetMaterialTexture(int32_t, CTextureWrapper*) override {}
+    void SetEyeLeftTexture(CTextureWrapper*) override {}
+    void SetEyeRightTexture(CTextureWrapper*) override {}
+    void SetMouthTexture(CTextureWrapper*) override {}
+    void SetEyeLeftTexScale(float, float) override {}
+    void SetEyeRightTexScale(float, float) override {}
+    void SetMouthTexScale(float, float) override {}
+    void SetEyeLeftTexOffset(float, float) override {}
+    void SetEyeRightTexOffset(float, float) override {}
+    void SetMouthTexOffset(float, float) override {}
+    void SetBearded(int32_t) override {}
     D3DXVECTOR3 lights[4];
 };
 

@@ -43,7 +43,52 @@ public:
     int32_t GetKind() override { return 0; }
     ISkinnedModel* GetModel() override { return nullptr; }
     bool SetModelValue(const char*, float) override { return false; }
-    const char* GetConfigFile() override { return ""; }
+    const char* GetSourceName() override { return ""; }
+    // The figure's operations the world does not call.
+    void SetPartModel(int32_t, const char*) override {}
+    void SetPartAttachmentPoint(int32_t, const char*) override {}
+    void SetMaterialTexture(int32_t, CTextureWrapper*) override {}
+    void SetPartSize(int32_t, float) override {}
+    void SetPartGirth(int32_t, float) override {}
+    void SetPartHeight(int32_t, float) override {}
+    void SetPartLeftRight(int32_t, float) override {}
+    void SetPartUpDown(int32_t, float) override {}
+    void SetPartInOut(int32_t, float) override {}
+    void SetPartFlipped(int32_t, int32_t) override {}
+    void SetPartRotation(int32_t, const D3DXMATRIX*) override {}
+    int32_t GetPartRotation(int32_t, D3DXMATRIX*) override { return 0; }
+    void SetEyeLeftTexture(CTextureWrapper*) override {}
+    void SetEyeRightTexture(CTextureWrapper*) override {}
+    void SetMouthTexture(CTextureWrapper*) override {}
+    void SetEyeLeftTexOffset(float, float) override {}
+    void SetEyeRightTexOffset(float, float) override {}
+    void SetMouthTexOffset(float, float) override {}
+    void SetEyeLeftTexScale(float, float) override {}
+    void SetEyeRightTexScale(float, float) override {}
+    void SetMouthTexScale(float, float) override {}
+    void SetBearded(int32_t) override {}
+    void SetLightPos0(float, float, float) override {}
+    void SetLightPos1(float, float, float) override {}
+    void AddBobPush(float, float) override {}
+    void AddBobPushIfBobbing(float, float) override {}
+    void SetBobDamping(const D3DXVECTOR3&) override {}
+    void SetBobStiffness(const D3DXVECTOR3&) override {}
+    void SetBobRange(const D3DXVECTOR3&) override {}
+    int32_t PickPart(const D3DXVECTOR3&, const D3DXVECTOR3&) override { return 17; }
+    void GetBobPosition(D3DXVECTOR3*) override {}
+    void GetBobVelocity(D3DXVECTOR3*) override {}
+    void GetBobAcceleration(D3DXVECTOR3*) override {}
+    void SetBobPosition(const D3DXVECTOR3&) override {}
+    void SetBobVelocity(const D3DXVECTOR3&) override {}
+    void SetBobAcceleration(const D3DXVECTOR3&) override {}
+    void SetLookAtCamera(int32_t) override {}
+    void LookAt(const D3DXVECTOR3*, int32_t) override {}
+    void GetFacePosition(D3DXVECTOR3*) override {}
+    void SetSourceName(const char*) override {}
+    void SetLimitHeadTurn(int32_t) override {}
+    void SetHeadTurnSpeed(float) override {}
+    void SetShowBody(int32_t) override {}
+    void SetShowHead(int32_t) override {}
     void SetMaterialColor(int32_t slot, float r, float g, float b, float a) override { colours[slot] = {r, g, b, a}; }
     void SetLightDiffuse1(float r, float g, float b) override { light1 = {r, g, b}; }
     void SetAmbientColor(float r, float g, float b, float a) override { ambient = {r, g, b, a}; }

@@ -230,7 +230,7 @@ TEST_F(CandidateGraphicsTest, TheAppearanceReachesTheFigureInOrder)
     EXPECT_EQ(calls[15], "LightColor 1 3 3 3 1");
     EXPECT_EQ(calls[16].rfind("NoFace 0", 0), 0u);   // no eyes or mouth: no face pictures
     EXPECT_EQ(calls[18].rfind("NoFace 2", 0), 0u);
-    EXPECT_EQ(calls[19], "Gender " + std::to_string(config.GetGender()));
+    EXPECT_EQ(calls[19], "Gender " + std::to_string(config.GetBearded()));
     EXPECT_EQ(calls[20], "Initialize");
     EXPECT_EQ(node->GetRefCount(), 2);   // the caller's and the registry's
     node->Release();
