@@ -94,8 +94,9 @@ std::string BoneName(int32_t part, const std::string& point)
     return point;
 }
 
-// The point of the box an anchor code names; false for any other text.
-bool AnchorPoint(const std::string& code, const CBoundBox& box, D3DXVECTOR3* out)
+} // namespace
+
+bool CandidateAnchorPoint(const std::string& code, const CBoundBox& box, D3DXVECTOR3* out)
 {
     if (code.size() < 2 || code.size() > 3) return false;
     const D3DXVECTOR3 lo = box.IsEmpty() ? D3DXVECTOR3(0, 0, 0) : box.GetMin();
@@ -125,8 +126,6 @@ bool AnchorPoint(const std::string& code, const CBoundBox& box, D3DXVECTOR3* out
     }
     return false;
 }
-
-} // namespace
 
 void SetCandidateOutlines(int32_t on)
 {
@@ -611,8 +610,9 @@ IGFXTransformFrame* CCandidateGraphic::LoadedRoot(int32_t part) const
 bool CCandidateGraphic::PartModelLoaded(int32_t part) const
 {
     IGFXTransformFrame* root = LoadedRoot(part);
+    const bool loaded = root != nullptr;
     Drop(root);
-    return root != nullptr;
+    return loaded;
 }
 
 bool CCandidateGraphic::BuildPartTree()
@@ -677,7 +677,8 @@ bool CCandidateGraphic::BuildPartTree()
     return true;
 }
 
-void CCandidateGraphic::BoundsWalk(const CCandidateRenderHierarchy* node, const D3DXMATRIX& m, CBoundBox& total) const
+void CCandidateGraphic::BoundsWalk(const CCandidateRenderHierarchy* node, const D3DXMATRIX& m, CBoundBox& total,
+                                   CBoundBox& unanchored) const
 {
     const int32_t a = node->GetPart();
     D3DXMATRIX next = m;
@@ -694,25 +695,31 @@ void CCandidateGraphic::BoundsWalk(const CCandidateRenderHierarchy* node, const 
                 const D3DXMATRIX local = LocalTransform(a, next, true, true);
                 D3DXVECTOR3 corners[8];
                 box.GetCorners(corners);
+                D3DXVECTOR3 unused;
+                const bool anchored = CandidateAnchorPoint(m_parts[a].attachmentPoint, total, &unused);
                 for (const D3DXVECTOR3& c : corners) {
                     D3DXVECTOR3 p;
                     D3DXVec3TransformCoord(&p, &c, &local);
-                    if (FiniteVector(p)) total.AddPoint(p);
+                    if (!FiniteVector(p)) continue;
+                    total.AddPoint(p);
+                    if (!anchored) unanchored.AddPoint(p);
                 }
             }
         }
     }
     for (unsigned i = 0; i < node->GetNumChildren(); ++i)
-        BoundsWalk(const_cast<CCandidateRenderHierarchy*>(node)->GetChild(i), next, total);
+        BoundsWalk(const_cast<CCandidateRenderHierarchy*>(node)->GetChild(i), next, total, unanchored);
 }
 
 bool CCandidateGraphic::ComputeBounds()
 {
     Lock lock(m_lock);
     if (AnyPendingWithModel()) return false;
-    CBoundBox total;
-    if (m_root) BoundsWalk(m_root.get(), Identity(), total);
-    m_figureBounds = total;
+    CBoundBox total, unanchored;
+    if (m_root) BoundsWalk(m_root.get(), Identity(), total, unanchored);
+    // Anchors are laid out on the figure without the anchored parts: with them, each layout would
+    // move a prop further out of the bounds its last place widened.
+    m_figureBounds = unanchored;
     SetLocalBounds(&total);
     return true;
 }
@@ -724,7 +731,7 @@ bool CCandidateGraphic::LayOutAnchors()
     for (int32_t p = 0; p < kPartCount; ++p) {
         if (IsTexturePart(p)) continue;
         D3DXVECTOR3 point;
-        if (!AnchorPoint(m_parts[p].attachmentPoint, m_figureBounds, &point)) continue;
+        if (!CandidateAnchorPoint(m_parts[p].attachmentPoint, m_figureBounds, &point)) continue;
         m_parts[p].attachment._41 = point.x;
         m_parts[p].attachment._42 = point.y;
         m_parts[p].attachment._43 = point.z;
@@ -966,12 +973,17 @@ HRESULT CCandidateGraphic::Update(float dt)
             PartState& part = m_parts[p];
             if (!part.pending || !part.pending->IsReady()) continue;
             if (part.pendingOutline && !part.pendingOutline->IsReady()) continue;
+            // A new model may bring other bones and bounds; a new look of the same model does not.
+            ISkinnedModel* oldModel = part.batch ? part.batch->GetModel() : nullptr;
+            ISkinnedModel* newModel = part.pending->GetModel();
+            if (!oldModel || oldModel != newModel) Rebuild();
+            Drop(oldModel);
+            Drop(newModel);
             released.push_back(part.batch);
             released.push_back(part.outline);
             part.batch = part.pending;
             part.outline = part.pendingOutline;
             part.pending = part.pendingOutline = nullptr;
-            Rebuild();   // a new model may bring other bones and bounds
         }
         if (!m_treeBuilt && BuildPartTree()) m_treeBuilt = true;
         if (m_needsBounds && m_treeBuilt && ComputeBounds()) m_needsBounds = false;
@@ -1193,20 +1205,38 @@ MeshHit HitMesh(IRenderer* renderer, IGFXMesh* mesh, int32_t subset, const D3DXM
     return result;
 }
 
+struct PlacedMesh {
+    IGFXMesh* mesh;                // one reference each
+    IGFXMeshContainer* container;
+    D3DXMATRIX placement;
+};
+
 // Every mesh of the frame tree with its placement under 'world'.
-void CollectMeshes(IGFXTransformFrame* frame, const D3DXMATRIX& world, std::vector<std::pair<IGFXMesh*, D3DXMATRIX>>& out)
+void CollectMeshes(IGFXTransformFrame* frame, const D3DXMATRIX& world, std::vector<PlacedMesh>& out)
 {
     for (IGFXTransformFrame* f = frame; f; f = f->GetSibling(false)) {
         if (IGFXMeshContainer* container = f->GetMeshContainer()) {
             if (IGFXMesh* mesh = container->GetMesh()) {
                 D3DXMATRIX combined;
                 f->GetCombinedTransform(&combined);
-                out.emplace_back(mesh, combined * world);
+                out.push_back({mesh, container, combined * world});
+            } else {
+                container->Release();
             }
-            container->Release();
         }
         CollectMeshes(f->GetFirstChild(false), world, out);
     }
+}
+
+// The mesh's subset of the material name (its index in the model's material list), or -1.
+int32_t SubsetOf(IGFXMeshContainer* container, const char* material)
+{
+    for (uint32_t i = 0; i < 4096; ++i) {
+        const char* name = container->GetMaterialName(i);
+        if (!name) return -1;
+        if (std::strcmp(name, material) == 0) return static_cast<int32_t>(i);
+    }
+    return -1;
 }
 
 } // namespace
@@ -1233,25 +1263,30 @@ int32_t CCandidateGraphic::PickPart(const D3DXVECTOR3& origin, const D3DXVECTOR3
         if (!placed[b]) continue;
         IGFXTransformFrame* root = LoadedRoot(b);
         if (!root) continue;
-        std::vector<std::pair<IGFXMesh*, D3DXMATRIX>> meshes;
+        std::vector<PlacedMesh> meshes;
         CollectMeshes(root, worlds[b], meshes);
         root->Release();
         bool found = false;
-        for (auto& [mesh, placement] : meshes) {
+        for (PlacedMesh& pm : meshes) {
             if (!found) {
-                const MeshHit h = HitMesh(renderer, mesh, -1, placement, origin, direction);
+                const MeshHit h = HitMesh(renderer, pm.mesh, -1, pm.placement, origin, direction);
                 if (h.hit) {
                     found = true;
                     int32_t part = b;
                     float distance = h.distance;
-                    const bool hiddenBeard = !m_bearded &&
-                                             HitMesh(renderer, mesh, CCandidateBatch::kBeard, placement, origin, direction).hit;
+                    const auto hitsSubset = [&](const char* material) {
+                        const int32_t subset = SubsetOf(pm.container, material);
+                        return subset < 0 ? MeshHit{}
+                                          : HitMesh(renderer, pm.mesh, subset, pm.placement, origin, direction);
+                    };
+                    const bool hiddenBeard = !m_bearded && hitsSubset("BEARD").hit;
                     if (b == kHead && !hiddenBeard) {
-                        for (int32_t channel = CCandidateBatch::kEyeLeft; channel <= CCandidateBatch::kMouth; ++channel) {
-                            const MeshHit face = HitMesh(renderer, mesh, channel, placement, origin, direction);
-                            if (face.hit && face.distance <= h.distance) {
-                                part = kEyeLeft + (channel - CCandidateBatch::kEyeLeft);
-                                distance = face.distance;
+                        static const char* const kFaces[3] = {"EYE_LEFT", "EYE_RIGHT", "MOUTH"};
+                        for (int32_t face = 0; face < 3; ++face) {
+                            const MeshHit hit = hitsSubset(kFaces[face]);
+                            if (hit.hit && hit.distance <= h.distance) {
+                                part = kEyeLeft + face;
+                                distance = hit.distance;
                                 break;
                             }
                         }
@@ -1259,7 +1294,8 @@ int32_t CCandidateGraphic::PickPart(const D3DXVECTOR3& origin, const D3DXVECTOR3
                     hits.emplace_back(distance, part);
                 }
             }
-            mesh->Release();
+            pm.mesh->Release();
+            pm.container->Release();
         }
     }
     renderer->Release();

@@ -31,6 +31,10 @@ private:
     int32_t m_part;
 };
 
+// The point of the box one of the 27 anchor codes names ("BF" the front bottom centre: the
+// centre x, y = 0, the minimum z); false for any other text (codes are exact: "bf" is none).
+bool CandidateAnchorPoint(const std::string& code, const CBoundBox& box, D3DXVECTOR3* out);
+
 // The program-wide switches every figure reads (the shell's display and game options).
 void SetCandidateOutlines(int32_t on);
 bool IsCandidateOutlinesOn();
@@ -209,7 +213,7 @@ private:
     bool Drawn(int32_t part) const;
     void WalkWorlds(const CCandidateRenderHierarchy* node, const D3DXMATRIX& base, D3DXMATRIX* worlds, bool* drawn) const;
     void ScaleInverses(CCandidateRenderHierarchy* node, const D3DXMATRIX& inverse);
-    void BoundsWalk(const CCandidateRenderHierarchy* node, const D3DXMATRIX& m, CBoundBox& total) const;
+    void BoundsWalk(const CCandidateRenderHierarchy* node, const D3DXMATRIX& m, CBoundBox& total, CBoundBox& unanchored) const;
     void DrawPartTree(const CCandidateRenderHierarchy* node, const D3DXMATRIX& base, float w, const D3DXMATRIX& viewRotation);
     void LookAtLocked(const D3DXVECTOR3* target, int32_t frame);
     void AddBobPushLocked(float x, float z);

@@ -1,0 +1,449 @@
+// The candidate figure: its geometry worked out by hand on small fixture models (local transform,
+// tilt, tree, bounds, anchors, parent-scale inverses), the head turn and spring, batches and their
+// channel table, picking, hostile placement values, and pixels drawn with and without the render
+// thread (a PNG per case in "candidate-figure-pictures" under the build folder).
+#include "tests/game/candidate/CandidateFigureSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#include "engine/scene/CModelBatch.h"
+#include "game/candidate/CCandidateBatch.h"
+
+namespace bxtest {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+D3DXVECTOR3 Apply(const D3DXMATRIX& m, const D3DXVECTOR3& p)
+{
+    D3DXVECTOR3 out;
+    D3DXVec3TransformCoord(&out, &p, &m);
+    return out;
+}
+
+void ExpectNear(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+struct Held {
+    CCandidateGraphic* g = new CCandidateGraphic;
+    Held() { g->AddRef(); }
+    ~Held() { g->Release(); }
+};
+
+TEST(CandidateFigureMaths, LocalTransformAppliesScaleRotationOffsetsThenTheMatrixTranslation)
+{
+    Held h;
+    CCandidateGraphic* g = h.g;
+    g->SetPartLeftRight(1, 1);
+    g->SetPartUpDown(1, 2);
+    g->SetPartInOut(1, 3);
+    g->SetPartSize(1, 2);
+    g->SetPartHeight(1, 1.5f);
+    g->SetPartFlipped(1, 1);
+    D3DXMATRIX rotation;
+    D3DXMatrixRotationY(&rotation, kPi / 2);
+    g->SetPartRotation(1, &rotation);
+    D3DXMATRIX m;
+    D3DXMatrixTranslation(&m, 10, 20, 30);
+    // (1,0,0): flipped girth x size -> (-2,0,0); a quarter turn about y -> (0,0,2); offsets -> (1,2,5); + t.
+    ExpectNear(Apply(g->GetPartLocalTransform(1, m, true, true), D3DXVECTOR3(1, 0, 0)), D3DXVECTOR3(11, 22, 35));
+    // (0,1,0): height x size 3 -> (0,3,0), unturned; offsets -> (1,5,3); + t.
+    ExpectNear(Apply(g->GetPartLocalTransform(1, m, true, true), D3DXVECTOR3(0, 1, 0)), D3DXVECTOR3(11, 25, 33));
+    // Without the scale: (1,0,0) -> (0,0,-1) -> (1,2,2) + t.
+    ExpectNear(Apply(g->GetPartLocalTransform(1, m, false, true), D3DXVECTOR3(1, 0, 0)), D3DXVECTOR3(11, 22, 32));
+    // M's rotation applies after the offsets, its translation last.
+    D3DXMATRIX turned;
+    D3DXMatrixRotationZ(&turned, kPi / 2);
+    turned._41 = 10;
+    D3DXMATRIX identityRotation;
+    D3DXMatrixIdentity(&identityRotation);
+    g->SetPartRotation(1, &identityRotation);
+    // (0,0,0) -> offsets (1,2,3) -> M's quarter turn about z: (-2,1,3) -> + (10,0,0).
+    ExpectNear(Apply(g->GetPartLocalTransform(1, turned, false, true), D3DXVECTOR3(0, 0, 0)), D3DXVECTOR3(8, 1, 3));
+}
+
+TEST(CandidateFigureMaths, HeadTiltFollowsTheBobPositionOverItsRange)
+{
+    Held h;
+    CCandidateGraphic* g = h.g;
+    g->SetBobRange(D3DXVECTOR3(1, 0, 1));
+    g->SetBobPosition(D3DXVECTOR3(0.5f, 0, 0.5f));
+    D3DXMATRIX x, z;
+    D3DXMatrixRotationX(&x, kPi / 8);
+    D3DXMatrixRotationZ(&z, -kPi / 8);
+    const D3DXMATRIX expected = x * z;
+    SetCandidateBobbling(1);
+    const D3DXMATRIX tilt = g->GetHeadTiltMatrix();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(tilt.m[r][c], expected.m[r][c], 1e-5f);
+    SetCandidateBobbling(0);
+    EXPECT_FLOAT_EQ(g->GetHeadTiltMatrix()._11, 1.0f);
+    EXPECT_FLOAT_EQ(g->GetHeadTiltMatrix()._32, 0.0f);
+    SetCandidateBobbling(1);
+}
+
+TEST(CandidateFigureMaths, HeadTurnEndsWithAPushAndTheDefaultSpringStaysStill)
+{
+    Held h;
+    CCandidateGraphic* g = h.g;
+    g->SetLimitHeadTurn(0);
+    const D3DXVECTOR3 target(-10 * std::sin(0.1f), 0, -10 * std::cos(0.1f));   // yaw 0.1 from straight ahead
+    g->LookAt(&target, 0);
+    EXPECT_NEAR(g->GetTargetYaw(), 0.1f, 1e-4f);
+    g->Update(0.5f);   // acts as 0.02
+    EXPECT_NEAR(g->GetCurrentYaw(), 1.0995574f * 0.02f, 1e-5f);
+    for (int i = 0; i < 3; ++i) g->Update(0.02f);
+    EXPECT_TRUE(g->IsYawTurning());
+    g->Update(0.02f);
+    EXPECT_FALSE(g->IsYawTurning());
+    EXPECT_FLOAT_EQ(g->GetCurrentYaw(), g->GetTargetYaw());
+    D3DXVECTOR3 acceleration, velocity, position;
+    g->GetBobVelocity(&velocity);
+    EXPECT_FLOAT_EQ(velocity.x, 0.3f * 0.02f);   // the push, taken by the spring in the same update
+    EXPECT_TRUE(g->IsBobMoving());
+    for (int i = 0; i < 50; ++i) {
+        g->Update(0.02f);
+        g->GetBobPosition(&position);
+        ASSERT_EQ(position, D3DXVECTOR3(0, 0, 0));   // range (0,0,0)
+    }
+
+    // The limit: a target outside nine degrees is refused with a push away from it.
+    g->SetLimitHeadTurn(1);
+    const D3DXVECTOR3 side(10, 0, 0);
+    g->SetBobAcceleration(D3DXVECTOR3(0, 0, 0));
+    g->LookAt(&side, 0);
+    EXPECT_FLOAT_EQ(g->GetTargetYaw(), 0.0f);
+    g->GetBobAcceleration(&acceleration);
+    EXPECT_NEAR(acceleration.x, -0.5f, 1e-5f);
+
+    // The 2π shortening: from 0 toward a target just below 2π turns backward from 2π.
+    Held other;
+    other.g->SetLimitHeadTurn(0);
+    const D3DXVECTOR3 slightlyRight(10 * std::sin(0.1f), 0, -10 * std::cos(0.1f));
+    other.g->LookAt(&slightlyRight, 0);
+    EXPECT_NEAR(other.g->GetTargetYaw(), 2 * kPi - 0.1f, 1e-4f);
+    EXPECT_NEAR(other.g->GetCurrentYaw(), 2 * kPi, 1e-5f);
+    other.g->Update(0.02f);
+    EXPECT_LT(other.g->GetCurrentYaw(), 2 * kPi);
+    other.g->LookAt(nullptr, 0);
+    EXPECT_FLOAT_EQ(other.g->GetTargetYaw(), 0.0f);
+}
+
+TEST(CandidateFigureMaths, TheTwentySevenAnchorCodes)
+{
+    CBoundBox box;
+    box.SetMinMax(D3DXVECTOR3(-1, 2, -3), D3DXVECTOR3(5, 8, 7));   // centre (2, 5, 2)
+    struct Row {
+        const char* code;
+        D3DXVECTOR3 at;
+    };
+    const Row rows[] = {
+        {"BF", {2, 0, -3}},   {"MF", {2, 5, -3}},   {"TF", {2, 8, -3}},   {"BFR", {-1, 0, -3}}, {"MFR", {-1, 5, -3}},
+        {"TFR", {-1, 8, -3}}, {"BFL", {5, 0, -3}},  {"MFL", {5, 5, -3}},  {"TFL", {5, 8, -3}},  {"BR", {-1, 0, 0}},
+        {"MR", {-1, 5, 0}},   {"TR", {-1, 8, 0}},   {"BL", {5, 0, 0}},    {"ML", {5, 5, 0}},    {"TL", {5, 8, 0}},
+        {"BBR", {-1, 0, 7}},  {"MBR", {-1, 5, 7}},  {"TBR", {-1, 8, 7}},  {"BB", {2, 0, 7}},    {"MB", {2, 5, 7}},
+        {"TB", {2, 8, 7}},    {"BBL", {5, 0, 7}},   {"MBL", {5, 5, 7}},   {"TBL", {5, 8, 7}},   {"BC", {0, 0, 0}},
+        {"MC", {0, 5, 0}},    {"TC", {0, 8, 0}}};
+    for (const Row& row : rows) {
+        D3DXVECTOR3 at;
+        ASSERT_TRUE(CandidateAnchorPoint(row.code, box, &at)) << row.code;
+        EXPECT_EQ(at, row.at) << row.code;
+    }
+    D3DXVECTOR3 unused;
+    for (const char* other : {"bf", "", "B", "XF", "BFRX", "Head"}) EXPECT_FALSE(CandidateAnchorPoint(other, box, &unused)) << other;
+}
+
+TEST(CandidateBatchChannels, ColourTextureAndPassPerChannel)
+{
+    const D3DXVECTOR4 colours[8] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1},
+                                    {1, 0, 1, 1}, {0, 1, 1, 1}, {.5f, .5f, .5f, 1}, {.2f, .2f, .2f, 1}};
+    const D3DXVECTOR4* pointers[8];
+    for (int i = 0; i < 8; ++i) pointers[i] = &colours[i];
+    CTextureWrapper* none[8] = {};
+    const D3DXVECTOR2 one(1, 1), zero(0, 0);
+    CCandidateBatch* batch = CreateCandidateBatch("m.x", "gfx/fx/Candidate.fx", pointers, none, nullptr, nullptr,
+                                                  nullptr, one, one, D3DXVECTOR2(2, 1), true, false, false, zero, zero,
+                                                  D3DXVECTOR2(0.25f, 0), false);
+    ASSERT_NE(batch, nullptr);
+    for (int32_t channel = 0; channel < 8; ++channel) {
+        const CCandidateBatch::SubsetMaterial m = batch->ChooseSubsetMaterial(channel, true);
+        EXPECT_EQ(m.pass, 0);
+        EXPECT_EQ(m.colour, colours[channel]);
+        EXPECT_FALSE(m.useTexture);
+    }
+    EXPECT_EQ(batch->ChooseSubsetMaterial(8, true).pass, 1);
+    EXPECT_EQ(batch->ChooseSubsetMaterial(8, true).colour, D3DXVECTOR4(1, 1, 1, 1));
+    EXPECT_EQ(batch->ChooseSubsetMaterial(8, false).pass, 0);
+    EXPECT_EQ(batch->ChooseSubsetMaterial(8, false).colour, D3DXVECTOR4(0, 0, 0, 1));
+    for (int32_t channel : {9, 10, 11, 12, 13, -1}) EXPECT_EQ(batch->ChooseSubsetMaterial(channel, true).pass, -1) << channel;
+    batch->SetBearded(1);
+    EXPECT_EQ(batch->ChooseSubsetMaterial(12, true).pass, 0);
+    EXPECT_EQ(batch->ChooseSubsetMaterial(12, true).colour, colours[1]);   // the facial-hair material
+    batch->Release();
+}
+
+// ---- on a device --------------------------------------------------------------------------------
+
+TEST_P(FigureTest, TreeBoundsAnchorsAndScaleInverses)
+{
+    CCandidateGraphic* g = MakeFigure();
+    g->SetPartModel(CCandidateGraphic::kGlasses, "fig_prop.x");   // a model without attachment point
+    ASSERT_TRUE(UntilReady(g));
+    EXPECT_EQ(g->GetTreeParent(CCandidateGraphic::kHead), 0);
+    EXPECT_EQ(g->GetTreeParent(CCandidateGraphic::kNose), 1);
+    EXPECT_EQ(g->GetTreeParent(CCandidateGraphic::kEarLeft), 1);
+    EXPECT_EQ(g->GetTreeParent(CCandidateGraphic::kHairStyle), 1);
+    EXPECT_FLOAT_EQ(g->GetAttachment(CCandidateGraphic::kEarLeft)._41, 0.5f);    // "Ear_Left"
+    EXPECT_FLOAT_EQ(g->GetAttachment(CCandidateGraphic::kEarRight)._41, -0.5f);  // "Ear_Right"
+    EXPECT_FLOAT_EQ(g->GetAttachment(CCandidateGraphic::kHead)._42, 4.0f);
+    EXPECT_FALSE(g->HasTreeNode(CCandidateGraphic::kGlasses));
+    // The prop's anchor has no bone: it hangs from the body, at the front bottom right of the bounds.
+    EXPECT_EQ(g->GetTreeParent(CCandidateGraphic::kProp), 0);
+    // Laid out again (any placement change): the prop does not move further out.
+    g->SetPartLeftRight(CCandidateGraphic::kBody, 0);
+    ASSERT_TRUE(UntilReady(g));
+    // The figure without its anchored prop spans x -1..1, y 0..5.2 (hair), z -0.6 (nose)..0.55 (hair): the
+    // prop's corner goes to (-1, 0, -0.6), and stays there however often the layout runs again.
+    const D3DXMATRIX& prop = g->GetAttachment(CCandidateGraphic::kProp);
+    ExpectNear(D3DXVECTOR3(prop._41, prop._42, prop._43), D3DXVECTOR3(-1, 0, -0.6f));
+    CBoundBox bounds;
+    g->GetBounds(&bounds);
+    ExpectNear(bounds.GetMin(), D3DXVECTOR3(-1.25f, 0, -0.85f));   // the node's bounds hold the prop too
+    ExpectNear(bounds.GetMax(), D3DXVECTOR3(1, 5.2f, 0.55f));
+
+    // A bone found in no model: the part hangs from the body with its attachment unchanged.
+    g->SetPartAttachmentPoint(CCandidateGraphic::kGlasses, "Nowhere");
+    ASSERT_TRUE(UntilReady(g));
+    EXPECT_EQ(g->GetTreeParent(CCandidateGraphic::kGlasses), 0);
+    EXPECT_FLOAT_EQ(g->GetAttachment(CCandidateGraphic::kGlasses)._41, 0.0f);
+
+    // A doubled head: the nose moves with the head's face but keeps its own size.
+    g->SetPartSize(CCandidateGraphic::kHead, 2);
+    ASSERT_TRUE(UntilReady(g));
+    EXPECT_FLOAT_EQ(g->GetParentScaleInverse(CCandidateGraphic::kNose)._11, 0.5f);
+    D3DXMATRIX identity, worlds[CCandidateGraphic::kPartCount];
+    D3DXMatrixIdentity(&identity);
+    bool drawn[CCandidateGraphic::kPartCount];
+    g->GetPartWorlds(identity, worlds, drawn);
+    ASSERT_TRUE(drawn[CCandidateGraphic::kNose]);
+    ExpectNear(Apply(worlds[CCandidateGraphic::kNose], D3DXVECTOR3(0, 0, 0)), D3DXVECTOR3(0, 5, -1));
+    EXPECT_NEAR(worlds[CCandidateGraphic::kNose]._11, 1.0f, 1e-5f);
+    EXPECT_NEAR(worlds[CCandidateGraphic::kHead]._11, 2.0f, 1e-5f);
+    D3DXVECTOR3 face;
+    g->GetFacePosition(&face);
+    ExpectNear(face, D3DXVECTOR3(0, 4.5f, -0.5f));
+}
+
+TEST_P(FigureTest, BatchesAreSharedSwappedWhenLoadedAndPicked)
+{
+    CCandidateGraphic* a = MakeFigure();
+    CCandidateGraphic* b = MakeFigure();
+    ASSERT_TRUE(UntilReady(a));
+    ASSERT_TRUE(UntilReady(b));
+    CModelBatch* jacketA = a->GetBatch(0);
+    CModelBatch* jacketB = b->GetBatch(0);
+    EXPECT_EQ(jacketA, jacketB);   // equal looks share one batch
+    auto* outline = static_cast<CCandidateBatch*>(a->GetOutlineBatch(0));
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->GetEffectFile(), CCandidateGraphic::kOutlineEffect);
+    EXPECT_EQ(outline->GetMaterialColor(4), D3DXVECTOR4(0, 0, 0, 1));
+    EXPECT_EQ(outline->GetMaterialTexture(4), nullptr);
+    outline->Release();
+
+    b->SetMaterialColor(4, 0, 1, 0, 1);
+    b->Update(0);
+    CModelBatch* old = b->GetBatch(0);
+    // Set up on the render thread, the new batch waits as pending while the old one draws; set up at
+    // once (rendering on this thread), it is swapped in by the same update.
+    if (b->HasPendingBatch(0)) EXPECT_EQ(old, jacketA);
+    else EXPECT_NE(old, jacketA);
+    ASSERT_TRUE(UntilReady(b));
+    CModelBatch* fresh = b->GetBatch(0);
+    EXPECT_NE(fresh, jacketA);
+    EXPECT_EQ(static_cast<CCandidateBatch*>(fresh)->GetMaterialColor(4), D3DXVECTOR4(0, 1, 0, 1));
+    for (CModelBatch* batch : {jacketA, jacketB, old, fresh}) batch->Release();
+
+    b->SetInGame(1);
+    b->SetMaterialColor(4, 1, 0, 0, 1);
+    ASSERT_TRUE(UntilReady(b));
+    CModelBatch* inGame = b->GetBatch(0);
+    EXPECT_EQ(inGame->GetEffectFile(), CCandidateGraphic::kInGameEffect);
+    inGame->Release();
+
+    // Picking: a miss, the head, and the left eye patch in front of the head surface.
+    EXPECT_EQ(a->PickPart(D3DXVECTOR3(30, 30, -20), D3DXVECTOR3(0, 0, 1)), CCandidateGraphic::kNoPart);
+    EXPECT_EQ(a->PickPart(D3DXVECTOR3(0, 3, -20), D3DXVECTOR3(0, 0, 1)), CCandidateGraphic::kBody);
+    EXPECT_EQ(a->PickPart(D3DXVECTOR3(0.3f, 4.9f, -20), D3DXVECTOR3(0, 0, 1)), CCandidateGraphic::kHead);
+    EXPECT_EQ(a->PickPart(D3DXVECTOR3(0.25f, 4.67f, -20), D3DXVECTOR3(0, 0, 1)), CCandidateGraphic::kEyeLeft);
+    EXPECT_EQ(a->PickPart(D3DXVECTOR3(0, 4.25f, -20), D3DXVECTOR3(0, 0, 1)), CCandidateGraphic::kMouth);
+}
+
+TEST_P(FigureTest, HostilePlacementsDrawWithoutNaN)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row {
+        const char* what;
+        float size, girth, height, offset;
+    };
+    const Row rows[] = {{"zero", 0, 0, 0, 0},       {"huge", 1e30f, 1e30f, 1e30f, 1e30f}, {"infinite", inf, -inf, inf, inf},
+                        {"nan", nan, nan, nan, nan}, {"negative", -3, -1, -2, -1e9f}};
+    for (const Row& row : rows) {
+        CCandidateGraphic* g = MakeFigure();
+        for (int32_t part : {0, 1, 2, 9, 14}) {
+            g->SetPartSize(part, row.size);
+            g->SetPartGirth(part, row.girth);
+            g->SetPartHeight(part, row.height);
+            g->SetPartLeftRight(part, row.offset);
+            g->SetPartUpDown(part, row.offset);
+            g->SetPartInOut(part, row.offset);
+        }
+        D3DXMATRIX bad;
+        std::memset(&bad, 0xFF, sizeof bad);   // NaN everywhere
+        g->SetPartRotation(1, &bad);
+        g->SetPartModel(CCandidateGraphic::kHat, "no_such_model.x");   // an element name without a model
+        g->SetPartAttachmentPoint(CCandidateGraphic::kHat, "Hat");
+        ASSERT_TRUE(FramesUntil([g] {
+            D3DXMATRIX identity, worlds[CCandidateGraphic::kPartCount];
+            D3DXMatrixIdentity(&identity);
+            bool drawn[CCandidateGraphic::kPartCount];
+            g->GetPartWorlds(identity, worlds, drawn);
+            return drawn[CCandidateGraphic::kBody] && drawn[CCandidateGraphic::kHead];
+        })) << row.what;
+        D3DXMATRIX identity, worlds[CCandidateGraphic::kPartCount];
+        D3DXMatrixIdentity(&identity);
+        bool drawn[CCandidateGraphic::kPartCount];
+        g->GetPartWorlds(identity, worlds, drawn);
+        for (int32_t p = 0; p < CCandidateGraphic::kPartCount; ++p) {
+            if (!drawn[p]) continue;
+            for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite((&worlds[p]._11)[i])) << row.what << " part " << p;
+        }
+        CBoundBox bounds;
+        g->GetBounds(&bounds);
+        EXPECT_TRUE(std::isfinite(bounds.GetMin().x) && std::isfinite(bounds.GetMax().y)) << row.what;
+        ReleaseFigures();
+    }
+}
+
+TEST_P(FigureTest, PixelsShowEachPartsColourFacePicturesBeardOutlinesAndShownParts)
+{
+    scene_->SetClearColor(0.5f, 0.5f, 0.5f, 1);
+    CCandidateGraphic* g = MakeFigure();
+    g->SetOutlineWidthRange(0.4f, 0.4f);
+    ASSERT_TRUE(UntilReady(g));
+    FramesUntil([] { return true; });
+    SavePicture("figure");
+    EXPECT_EQ(Hue(PixelAt(0, 3, -0.5f)), 'r');          // jacket
+    EXPECT_EQ(Hue(PixelAt(0, 1, -0.5f)), 'b');          // pants
+    EXPECT_EQ(Hue(PixelAt(0, 4.45f, -0.5f)), 'g');      // skin between eyes and mouth
+    EXPECT_EQ(Hue(PixelAt(0, 5.1f, -0.55f)), 'y');      // hair
+    EXPECT_EQ(Hue(PixelAt(-1, 0.5f, -0.85f)), 'm');     // the prop at "BFR"
+    EXPECT_EQ(Hue(PixelAt(0.25f, 4.67f, -0.51f)), 'g'); // no eye picture: the patch is not drawn
+    EXPECT_EQ(Hue(PixelAt(0, 4.06f, -0.52f)), 'g');     // unbearded jaw: skin
+    EXPECT_EQ(PixelAt(1.25f, 3, -0.5f), 0u);            // the outline ring outside the body's edge
+
+    // A jacket change alters only jacket pixels once the new batch is in.
+    g->SetMaterialColor(4, 0, 0, 1, 1);
+    ASSERT_TRUE(UntilReady(g));
+    FramesUntil([] { return true; });
+    EXPECT_EQ(Hue(PixelAt(0, 3, -0.5f)), 'b');
+    EXPECT_EQ(Hue(PixelAt(0, 4.45f, -0.5f)), 'g');
+    EXPECT_EQ(Hue(PixelAt(0, 5.1f, -0.55f)), 'y');
+
+    // Eye and mouth pictures (red left half, blue right half; yellow mouth), the flipped eye mirrored, a beard.
+    g->SetEyeLeftTexture(Texture("gfx\\CandidateElements\\fig_eye.png"));
+    g->SetEyeRightTexture(Texture("gfx\\CandidateElements\\fig_eye.png"));
+    g->SetMouthTexture(Texture("gfx\\CandidateElements\\fig_mouth.png"));
+    g->SetPartFlipped(CCandidateGraphic::kEyeRight, 1);
+    g->SetBearded(1);
+    ASSERT_TRUE(UntilReady(g));
+    FramesUntil([] { return true; });
+    SavePicture("figure_face");
+    EXPECT_EQ(Hue(PixelAt(0.17f, 4.67f, -0.51f)), 'r');
+    EXPECT_EQ(Hue(PixelAt(0.33f, 4.67f, -0.51f)), 'b');
+    EXPECT_EQ(Hue(PixelAt(-0.33f, 4.67f, -0.51f)), 'b');   // flipped: mirrored
+    EXPECT_EQ(Hue(PixelAt(-0.17f, 4.67f, -0.51f)), 'r');
+    EXPECT_EQ(Hue(PixelAt(0, 4.25f, -0.51f)), 'y');
+    EXPECT_EQ(Hue(PixelAt(0, 4.06f, -0.52f)), 'c');         // the facial-hair colour on the jaw
+
+    // A thinner outline leaves the same pixel grey; outlines off leave none.
+    g->SetOutlineWidthRange(0.1f, 0.1f);
+    FramesUntil([] { return true; });
+    EXPECT_NE(PixelAt(1.25f, 3, -0.5f), 0u);
+    EXPECT_EQ(PixelAt(1.06f, 3, -0.5f), 0u);
+    SetCandidateOutlines(0);
+    FramesUntil([] { return true; });
+    EXPECT_NE(PixelAt(1.06f, 3, -0.5f), 0u);
+    SetCandidateOutlines(1);
+
+    // Show-body off leaves only the head parts.
+    g->SetShowBody(0);
+    FramesUntil([] { return true; });
+    SavePicture("figure_head_only");
+    EXPECT_EQ(Hue(PixelAt(0, 3, -0.5f)), 0);
+    EXPECT_EQ(Hue(PixelAt(0, 4.45f, -0.5f)), 'g');
+}
+
+INSTANTIATE_TEST_SUITE_P(Rendering, FigureTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Threaded" : "Direct"; });
+
+// The render thread draws while the main thread updates, moves parts and changes materials.
+class FigureRaceTest : public FigureTest {
+public:
+    void DrawOnce() { Frame(); }
+};
+
+TEST_P(FigureRaceTest, DrawingWhileTheMainThreadChangesTheFigure)
+{
+    CCandidateGraphic* g = MakeFigure();
+    ASSERT_TRUE(UntilReady(g));
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    class Drawing : public CDrawManagerTask {
+    public:
+        Drawing(FigureRaceTest* t, std::atomic<bool>& s, std::atomic<int>& f) : test_(t), stop_(s), frames_(f) {}
+        void Execute() override
+        {
+            while (!stop_.load()) {
+                test_->DrawOnce();
+                frames_.fetch_add(1);
+            }
+            Complete();
+        }
+
+    private:
+        FigureRaceTest* test_;
+        std::atomic<bool>& stop_;
+        std::atomic<int>& frames_;
+    };
+    auto* drawing = new Drawing(this, stop, frames);
+    drawing->AddRef();
+    manager_->QueueTask(drawing);
+    for (int i = 0; i < 40; ++i) {
+        g->Update(0.016f);
+        g->SetPartSize(CCandidateGraphic::kHead, 1.0f + 0.01f * static_cast<float>(i % 5));
+        g->AddBobPush(0.1f, 0.05f);
+        if (i % 10 == 0) g->SetMaterialColor(4, 0.1f * static_cast<float>(i / 10), 0, 0, 1);
+        D3DXVECTOR3 face;
+        g->GetFacePosition(&face);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (frames.load() < 3 && std::chrono::steady_clock::now() < end) g->Update(0.016f);
+    stop.store(true);
+    OnRenderThread([] {});   // the drawing task has finished once this one runs
+    drawing->Release();
+    EXPECT_GE(frames.load(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderThread, FigureRaceTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return "Threaded"; });
+
+} // namespace
+} // namespace bxtest
