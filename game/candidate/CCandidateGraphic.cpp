@@ -1112,6 +1112,33 @@ void CCandidateGraphic::GetPartWorlds(const D3DXMATRIX& base, D3DXMATRIX worlds[
     if (m_treeBuilt && m_root) WalkWorlds(m_root.get(), base, worlds, drawn);
 }
 
+bool CCandidateGraphic::GetPartBounds(int32_t part, const D3DXMATRIX& base, CBoundBox* out)
+{
+    if (!ValidPart(part) || !out) return false;
+    Lock lock(m_lock);
+    D3DXMATRIX worlds[kPartCount];
+    bool drawn[kPartCount] = {};
+    if (!m_treeBuilt || !m_root) return false;
+    WalkWorlds(m_root.get(), base, worlds, drawn);
+    CModelBatch* batch = m_parts[part].batch;
+    ISkinnedModel* model = drawn[part] && batch ? batch->GetModel() : nullptr;
+    if (!model) return false;
+    CBoundBox box;
+    model->GetBoundingBox(&box);
+    model->Release();
+    if (box.IsEmpty()) return false;
+    D3DXVECTOR3 corners[8];
+    box.GetCorners(corners);
+    CBoundBox placed;
+    for (const D3DXVECTOR3& c : corners) {
+        D3DXVECTOR3 p;
+        D3DXVec3TransformCoord(&p, &c, &worlds[part]);
+        placed.AddPoint(p);
+    }
+    *out = placed;
+    return true;
+}
+
 void CCandidateGraphic::DrawPartTree(const CCandidateRenderHierarchy* node, const D3DXMATRIX& base, float w,
                                      const D3DXMATRIX& viewRotation)
 {

@@ -152,6 +152,9 @@ public:
     // parts not drawn keep a zero matrix. Answers the drawn flags in 'drawn'.
     void GetPartWorlds(const D3DXMATRIX& base, D3DXMATRIX worlds[kPartCount], bool drawn[kPartCount]);
 
+    // The part's model bounds where it is drawn under the base; false when it is not drawn.
+    bool GetPartBounds(int32_t part, const D3DXMATRIX& base, CBoundBox* out);
+
     // Inspection for the figure's owners and tests.
     const D3DXMATRIX& GetAttachment(int32_t part) const { return m_parts[part].attachment; }
     const D3DXMATRIX& GetParentScaleInverse(int32_t part) const { return m_parts[part].parentScaleInverse; }

@@ -2,7 +2,7 @@
 # batches, picking, hostile values and pixels with and without the render thread; the race of
 # drawing against the main thread's changes also under TSan.
 bx_add_test(NAME test_game_candidate_figure SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CandidateFigureTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FigureShellStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS -Wl,--start-group game_candidate game_scene game_model game_shell engine_ui engine_render engine_scene
   -Wl,--end-group LABELS unit gl threads)

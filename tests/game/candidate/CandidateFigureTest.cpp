@@ -10,7 +10,12 @@
 #include <thread>
 
 #include "engine/scene/CModelBatch.h"
+#include "engine/foundation/CGenericXMLWalker.h"
 #include "game/candidate/CCandidateBatch.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateManager.h"
+#include "game/content/ContentFactories.h"
+#include "game/scene/CandidateGraphics.h"
 
 namespace bxtest {
 namespace {
@@ -392,6 +397,94 @@ TEST_P(FigureTest, PixelsShowEachPartsColourFacePicturesBeardOutlinesAndShownPar
 }
 
 INSTANTIATE_TEST_SUITE_P(Rendering, FigureTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Threaded" : "Direct"; });
+
+// Shipped configurations through the appearance builder, with the shipped models and effects:
+// each material's colour (made distinct) shows within the projected bounds of a part that wears it.
+class ShippedFigureTest : public FigureTest {
+protected:
+    void SetUp() override
+    {
+        FigureTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(AddResourceFolder((contentDir() / "Gfx").string().c_str(), "*.x"), S_OK);
+        ASSERT_EQ(AddResourceFolder((contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
+        InstallContentFactories();
+        ResetCandidateManager();
+        for (const char* file : {"Data/English/CandidateElements.xml", "Data/English/CandidateMaterialPalettes.xml"})
+            ASSERT_EQ(LoadGenericXMLFile((contentDir() / file).string().c_str(), nullptr, 0, nullptr), 0) << file;
+        ASSERT_GT(AddCandidateConfigFolder((contentDir() / "Data" / "Configs").string().c_str()), 0);
+    }
+    void TearDown() override
+    {
+        FigureTest::TearDown();
+        ResetCandidateManager();
+    }
+
+    // The share of the part's projected bounds (a rectangle of the back buffer) that has the hue.
+    int PixelsOfHue(CCandidateGraphic* g, int32_t part, char hue)
+    {
+        D3DXMATRIX world;
+        g->GetWorldTransform(&world);
+        CBoundBox box;
+        if (!g->GetPartBounds(part, world, &box)) return -1;
+        D3DXVECTOR3 corners[8];
+        box.GetCorners(corners);
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const D3DXVECTOR3& c : corners) {
+            D3DXVECTOR2 p;
+            scene_->GetCamera()->ProjectToScreen(&p, c);
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        int count = 0;
+        OnRenderThread([&] {
+            for (int y = std::max(0, static_cast<int>(y0)); y <= std::min<int>(kHeight - 1, static_cast<int>(y1)); y += 2)
+                for (int x = std::max(0, static_cast<int>(x0)); x <= std::min<int>(kWidth - 1, static_cast<int>(x1)); x += 2)
+                    count += Hue(ScenePixelAt(Device(), x, y)) == hue;
+        });
+        return count;
+    }
+};
+
+TEST_P(ShippedFigureTest, EachMaterialShowsOnThePartsThatWearIt)
+{
+    CCamera* camera = scene_->GetCamera();
+    for (const char* name : {"GenericMale", "GenericFemale"}) {
+        CCandidateConfig* config = GetCandidateConfigFromFile(name);
+        ASSERT_NE(config, nullptr) << name;
+        ISceneNode* node = CreateCandidateGraphicFromConfig(scene_, config, false);
+        config->Release();
+        ASSERT_NE(node, nullptr);
+        auto* g = static_cast<CCandidateGraphic*>(static_cast<CSceneNode*>(node));
+        figures_.push_back(g);
+        scene_->AddNode(g);
+        // Hues a pixel tells apart: shirt red, jacket green, skin blue, hair yellow, shoes magenta.
+        const float colours[8][3] = {{1, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}, {0, 1, 1}, {1, 0, 1}};
+        for (int32_t slot = 0; slot < 8; ++slot) g->SetMaterialColor(slot, colours[slot][0], colours[slot][1], colours[slot][2], 1);
+        g->SetLightPos0(0, 100, -300);
+        g->SetLightPos1(0, 100, -300);
+        g->SetAmbientColor(0.6f, 0.6f, 0.6f, 1);
+        ASSERT_TRUE(UntilReady(g)) << name;
+        CBoundBox bounds;
+        g->GetBounds(&bounds);
+        D3DXVECTOR3 centre;
+        bounds.GetCenter(&centre);
+        const float height = bounds.GetExtent(1);
+        camera->SetPathPose(D3DXVECTOR3(centre.x, centre.y, bounds.GetMin().z - height * 1.4f), D3DXVECTOR3(0, 0, 1));
+        camera->Update(0.0f);
+        FramesUntil([] { return true; });
+        FramesUntil([] { return true; });
+        SavePicture(std::string("shipped_") + name);
+        EXPECT_GT(PixelsOfHue(g, CCandidateGraphic::kBody, 'g'), 0) << name << " jacket";
+        EXPECT_GT(PixelsOfHue(g, CCandidateGraphic::kBody, 'r'), 0) << name << " shirt";
+        EXPECT_GT(PixelsOfHue(g, CCandidateGraphic::kBody, 'm'), 0) << name << " shoes";
+        EXPECT_GT(PixelsOfHue(g, CCandidateGraphic::kHead, 'b'), 0) << name << " skin";
+        EXPECT_GT(PixelsOfHue(g, CCandidateGraphic::kHairStyle, 'y'), 0) << name << " hair";
+        scene_->GetRootNode()->RemoveChild(g);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rendering, ShippedFigureTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Threaded" : "Direct"; });
 
 // The render thread draws while the main thread updates, moves parts and changes materials.

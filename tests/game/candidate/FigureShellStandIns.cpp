@@ -1,0 +1,30 @@
+// Stand-ins for the shell the appearance data asks for its folders (the installation is the
+// content folder; nothing else is set), with the engine's own resource manager left in place.
+#include "game/shell/CBXShell.h"
+#include "game/shell/Preferences.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+CBXShell g_shell;
+
+std::string& ContentFolder()
+{
+    static std::string folder = bxtest::contentDir().string();
+    return folder;
+}
+
+} // namespace
+
+CBasicGameShell::CBasicGameShell() = default;
+CBasicGameShell::~CBasicGameShell() = default;
+CBXShell::CBXShell() = default;
+CBXShell::~CBXShell() = default;
+const char* CBasicGameShell::GetCurrentFolder() { return ContentFolder().c_str(); }
+const char* CBasicGameShell::GetLanguageDataFolder() { return nullptr; }
+const char* CBasicGameShell::GetUserDataFolder() { return nullptr; }
+const char* CBasicGameShell::GetModsFolder() { return nullptr; }
+const char* CBXShell::GetCandidatesFolder() { return nullptr; }
+CBasicGameShell* GetGameShell() { return &g_shell; }
+CBXShell* GetBXShell() { return &g_shell; }
+PrefsFile* GetPreferences() { return nullptr; }
