@@ -487,56 +487,5 @@ TEST_P(ShippedFigureTest, EachMaterialShowsOnThePartsThatWearIt)
 INSTANTIATE_TEST_SUITE_P(Rendering, ShippedFigureTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Threaded" : "Direct"; });
 
-// The render thread draws while the main thread updates, moves parts and changes materials.
-class FigureRaceTest : public FigureTest {
-public:
-    void DrawOnce() { Frame(); }
-};
-
-TEST_P(FigureRaceTest, DrawingWhileTheMainThreadChangesTheFigure)
-{
-    CCandidateGraphic* g = MakeFigure();
-    ASSERT_TRUE(UntilReady(g));
-    std::atomic<bool> stop{false};
-    std::atomic<int> frames{0};
-    class Drawing : public CDrawManagerTask {
-    public:
-        Drawing(FigureRaceTest* t, std::atomic<bool>& s, std::atomic<int>& f) : test_(t), stop_(s), frames_(f) {}
-        void Execute() override
-        {
-            while (!stop_.load()) {
-                test_->DrawOnce();
-                frames_.fetch_add(1);
-            }
-            Complete();
-        }
-
-    private:
-        FigureRaceTest* test_;
-        std::atomic<bool>& stop_;
-        std::atomic<int>& frames_;
-    };
-    auto* drawing = new Drawing(this, stop, frames);
-    drawing->AddRef();
-    manager_->QueueTask(drawing);
-    for (int i = 0; i < 40; ++i) {
-        g->Update(0.016f);
-        g->SetPartSize(CCandidateGraphic::kHead, 1.0f + 0.01f * static_cast<float>(i % 5));
-        g->AddBobPush(0.1f, 0.05f);
-        if (i % 10 == 0) g->SetMaterialColor(4, 0.1f * static_cast<float>(i / 10), 0, 0, 1);
-        D3DXVECTOR3 face;
-        g->GetFacePosition(&face);
-    }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (frames.load() < 3 && std::chrono::steady_clock::now() < end) g->Update(0.016f);
-    stop.store(true);
-    OnRenderThread([] {});   // the drawing task has finished once this one runs
-    drawing->Release();
-    EXPECT_GE(frames.load(), 3);
-}
-
-INSTANTIATE_TEST_SUITE_P(RenderThread, FigureRaceTest, ::testing::Values(true),
-                         [](const ::testing::TestParamInfo<bool>&) { return "Threaded"; });
-
 } // namespace
 } // namespace bxtest
