@@ -815,6 +815,81 @@ bool CCandidateGraphic::IsPartDirty(int32_t part)
     return ValidPart(part) && m_parts[part].dirty;
 }
 
+std::string CCandidateGraphic::GetPartModel(int32_t part)
+{
+    Lock lock(m_lock);
+    return ValidPart(part) ? m_parts[part].modelFile : std::string();
+}
+
+std::string CCandidateGraphic::GetPartAttachmentPoint(int32_t part)
+{
+    Lock lock(m_lock);
+    return ValidPart(part) ? m_parts[part].attachmentPoint : std::string();
+}
+
+void CCandidateGraphic::GetPartPlacement(int32_t part, float out[6])
+{
+    Lock lock(m_lock);
+    if (!ValidPart(part)) return;
+    const PartState& p = m_parts[part];
+    const float values[6] = {p.size, p.girth, p.height, p.leftRight, p.upDown, p.inOut};
+    std::copy(values, values + 6, out);
+}
+
+D3DXVECTOR4 CCandidateGraphic::GetMaterialColor(int32_t slot)
+{
+    Lock lock(m_lock);
+    return slot >= 0 && slot < kMaterialCount ? m_materialColors[slot] : D3DXVECTOR4(0, 0, 0, 0);
+}
+
+CTextureWrapper* CCandidateGraphic::GetMaterialTexture(int32_t slot)
+{
+    Lock lock(m_lock);
+    return slot >= 0 && slot < kMaterialCount ? m_materialTextures[slot] : nullptr;
+}
+
+CTextureWrapper* CCandidateGraphic::GetFaceTexture(int32_t face)
+{
+    Lock lock(m_lock);
+    return face >= 0 && face < 3 ? m_faceTextures[face] : nullptr;
+}
+
+D3DXVECTOR2 CCandidateGraphic::GetFaceScale(int32_t face)
+{
+    Lock lock(m_lock);
+    return face >= 0 && face < 3 ? m_faceScales[face] : D3DXVECTOR2(0, 0);
+}
+
+D3DXVECTOR2 CCandidateGraphic::GetFaceOffset(int32_t face)
+{
+    Lock lock(m_lock);
+    return face >= 0 && face < 3 ? m_faceOffsets[face] : D3DXVECTOR2(0, 0);
+}
+
+int32_t CCandidateGraphic::IsBearded()
+{
+    Lock lock(m_lock);
+    return m_bearded;
+}
+
+D3DXVECTOR3 CCandidateGraphic::GetLightPos(int32_t light)
+{
+    Lock lock(m_lock);
+    return light == 0 ? m_lightPos0 : m_lightPos1;
+}
+
+D3DXVECTOR3 CCandidateGraphic::GetLightDiffuse(int32_t light)
+{
+    Lock lock(m_lock);
+    return light == 0 ? m_lightDiffuse0 : m_lightDiffuse1;
+}
+
+D3DXVECTOR4 CCandidateGraphic::GetAmbientColor()
+{
+    Lock lock(m_lock);
+    return m_ambient;
+}
+
 // ---- update -------------------------------------------------------------------------------------
 
 void CCandidateGraphic::RequestBatches(std::vector<CModelBatch*>& released)

@@ -166,6 +166,19 @@ public:
     bool HasPendingBatch(int32_t part);
     bool IsPartDirty(int32_t part);
     bool IsInGame() const { return m_inGame; }
+    std::string GetPartModel(int32_t part);
+    std::string GetPartAttachmentPoint(int32_t part);
+    // Size, girth, height, left-right, up-down, in-out as the figure uses them.
+    void GetPartPlacement(int32_t part, float out[6]);
+    D3DXVECTOR4 GetMaterialColor(int32_t slot);
+    CTextureWrapper* GetMaterialTexture(int32_t slot);   // no reference added
+    CTextureWrapper* GetFaceTexture(int32_t face);       // no reference added
+    D3DXVECTOR2 GetFaceScale(int32_t face);
+    D3DXVECTOR2 GetFaceOffset(int32_t face);
+    int32_t IsBearded();
+    D3DXVECTOR3 GetLightPos(int32_t light);
+    D3DXVECTOR3 GetLightDiffuse(int32_t light);
+    D3DXVECTOR4 GetAmbientColor();
     float GetCurrentYaw() const { return m_yaw; }
     float GetCurrentPitch() const { return m_pitch; }
     float GetTargetYaw() const { return m_targetYaw; }

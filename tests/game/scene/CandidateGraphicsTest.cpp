@@ -1,10 +1,10 @@
-// Candidate figures and rendered pictures with stand-ins for the candidate creator: the picture
-// keys, one render task per key with the save as its follow-up, the cache, the appearance's
-// values handed to the figure in order, and the lit scene graphic.
+// Candidate figures and rendered pictures with a stand-in for the candidate creator's render
+// tasks: the picture keys, one render task per key with the save as its follow-up, the cache, the
+// appearance's values reaching the real figure, and the lit scene graphic.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "engine/scene/CScene.h"
 #include "engine/scene/SceneNodeUtility.h"
 #include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateGraphic.h"
 #include "game/candidate/CCandidateElement.h"
 #include "game/scene/CandidateGraphicServices.h"
 #include "game/scene/CandidateGraphics.h"
@@ -27,57 +28,6 @@
 
 namespace bxtest {
 namespace {
-
-// A candidate figure that writes down every value it is given, in order.
-class RecordingFigure : public CSceneNode, public ICandidateGraphicSetup {
-public:
-    bool QueryInterface(REFIID id, void** out) override
-    {
-        if (id == IID_ICandidateGraphicSetup) {
-            *out = static_cast<ICandidateGraphicSetup*>(this);
-            AddRef();
-            return true;
-        }
-        return CSceneNode::QueryInterface(id, out);
-    }
-    LONG AddRef() override { return CSceneNode::AddRef(); }
-    LONG Release() override { return CSceneNode::Release(); }
-    LONG GetRefCount() override { return CSceneNode::GetRefCount(); }
-    HRESULT Initialize(CScene* scene) override
-    {
-        Note("Initialize");
-        return CSceneNode::Initialize(scene);
-    }
-    void SetMode(uint32_t mode) override { Note("Mode", mode); }
-    void SetConfigPath(const char* path) override { Note(std::string("Path ") + path); }
-    void SetSlotTexture(int32_t slot, CTextureWrapper* t) override { Note("SlotTexture", slot, t ? 1.0f : 0.0f); }
-    void SetSlotColor(int32_t slot, float r, float g, float b, float a) override { Note("SlotColor", slot, r, g, b, a); }
-    void SetPart(int32_t part, const char* point, const char* file, float size, float girth, float height, float lr,
-                 float ud, float io, int32_t flipped, const D3DXMATRIX& m) override
-    {
-        Note(std::string("Part ") + point + " " + file, part, size, girth, height, lr, ud, io, flipped, m._11, m._13);
-    }
-    void SetAmbient(float r, float g, float b, float a) override { Note("Ambient", r, g, b, a); }
-    void SetLightPosition(int32_t i, float x, float y, float z) override { Note("LightPosition", i, x, y, z); }
-    void SetLightColor(int32_t i, float r, float g, float b, float a) override { Note("LightColor", i, r, g, b, a); }
-    void SetFaceTexture(int32_t face, CTextureWrapper* t, float sx, float sy, float ox, float oy) override
-    {
-        Note(t ? "Face" : "NoFace", face, sx, sy, ox, oy);
-    }
-    void SetGenderValue(int32_t value) override { Note("Gender", value); }
-
-    std::vector<std::string> calls;
-
-private:
-    template <class... V>
-    void Note(const std::string& what, V... values)
-    {
-        std::ostringstream line;
-        line << what;
-        ((line << " " << values), ...);
-        calls.push_back(line.str());
-    }
-};
 
 class CountingTask : public CDrawManagerTask {
 public:
@@ -96,7 +46,7 @@ class StandInCreator : public ICandidateCreatorServices {
 public:
     StandInCreator() { SetCandidateCreatorServices(this); }
     ~StandInCreator() override { SetCandidateCreatorServices(nullptr); }
-    ISceneNode* CreateCandidateGraphicNode() override { return figure = new RecordingFigure; }
+    ISceneNode* CreateCandidateGraphicNode() override { return figure = new CCandidateGraphic; }
     CDrawManagerTask* CreateThumbnailTask(CTextureWrapper*, CRenderTargetSurfaceWrapper* s, CCandidateConfig*,
                                           int32_t pose) override
     {
@@ -111,7 +61,7 @@ public:
         nodes.push_back(node);
         return last = new CountingTask(&runs);
     }
-    RecordingFigure* figure = nullptr;
+    CCandidateGraphic* figure = nullptr;
     CDrawManagerTask* last = nullptr;
     std::vector<int32_t> poses, kinds;
     std::vector<ISceneNode*> nodes;
@@ -216,22 +166,28 @@ TEST_F(CandidateGraphicsTest, TheAppearanceReachesTheFigureInOrder)
 
     ISceneNode* node = CreateCandidateGraphicFromConfig(scene_, &config, true);
     ASSERT_NE(node, nullptr);
-    const std::vector<std::string>& calls = creator_.figure->calls;
-    ASSERT_EQ(calls.size(), 21u);   // mode, path, 8 slots, the part, 5 lights, 3 faces, gender, initialise
-    EXPECT_EQ(calls[0], "Mode 1");
-    EXPECT_EQ(calls[1], "Path ");
-    EXPECT_EQ(calls[2], "SlotColor 0 1 0 0 0.501961");
-    EXPECT_EQ(calls[9], "SlotColor 7 1 0 0.027451 0.501961");
-    EXPECT_EQ(calls[10].rfind("Part Neck HeadOval.x 1 1.5 1 1 0 0 0 0 ", 0), 0u) << calls[10];
-    EXPECT_EQ(calls[11], "Ambient 0.1 0.1 0.1 1");
-    EXPECT_EQ(calls[12], "LightPosition 0 -10 -100 -50");   // the alternative lights
-    EXPECT_EQ(calls[13], "LightPosition 1 80 54 65");
-    EXPECT_EQ(calls[14], "LightColor 0 1 1 1 1");
-    EXPECT_EQ(calls[15], "LightColor 1 3 3 3 1");
-    EXPECT_EQ(calls[16].rfind("NoFace 0", 0), 0u);   // no eyes or mouth: no face pictures
-    EXPECT_EQ(calls[18].rfind("NoFace 2", 0), 0u);
-    EXPECT_EQ(calls[19], "Gender " + std::to_string(config.GetBearded()));
-    EXPECT_EQ(calls[20], "Initialize");
+    CCandidateGraphic* g = creator_.figure;
+    ASSERT_EQ(static_cast<ISceneNode*>(static_cast<CSceneNode*>(g)), node);
+    EXPECT_TRUE(g->IsInGame());   // the alternative lights are the campaign's
+    EXPECT_STREQ(g->GetSourceName(), "");
+    EXPECT_EQ(g->GetMaterialColor(0), D3DXVECTOR4(1, 0, 0, 128 / 255.0f));
+    EXPECT_EQ(g->GetMaterialColor(7), D3DXVECTOR4(1, 0, 7 / 255.0f, 128 / 255.0f));
+    EXPECT_EQ(g->GetPartModel(CCandidateConfig::kHead), "HeadOval.x");
+    EXPECT_EQ(g->GetPartAttachmentPoint(CCandidateConfig::kHead), "Neck");
+    float placement[6] = {};
+    g->GetPartPlacement(CCandidateConfig::kHead, placement);
+    EXPECT_FLOAT_EQ(placement[0], 1.5f);
+    D3DXMATRIX rotation;
+    ASSERT_EQ(g->GetPartRotation(CCandidateConfig::kHead, &rotation), 1);
+    EXPECT_NEAR(rotation._11, std::cos(0.5f), 1e-5f);   // the yaw
+    EXPECT_EQ(g->GetAmbientColor(), D3DXVECTOR4(0.1f, 0.1f, 0.1f, 1));
+    EXPECT_EQ(g->GetLightPos(0), D3DXVECTOR3(-10, -100, -50));   // the alternative lights
+    EXPECT_EQ(g->GetLightPos(1), D3DXVECTOR3(80, 54, 65));
+    EXPECT_EQ(g->GetLightDiffuse(0), D3DXVECTOR3(1, 1, 1));
+    EXPECT_EQ(g->GetLightDiffuse(1), D3DXVECTOR3(3, 3, 3));
+    for (int32_t face = 0; face < 3; ++face) EXPECT_EQ(g->GetFaceTexture(face), nullptr);   // no eyes or mouth chosen
+    EXPECT_EQ(g->IsBearded(), config.GetBearded());
+    EXPECT_TRUE(g->IsInitialized());
     EXPECT_EQ(node->GetRefCount(), 2);   // the caller's and the registry's
     node->Release();
 }
