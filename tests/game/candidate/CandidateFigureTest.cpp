@@ -16,6 +16,7 @@
 #include "game/candidate/CCandidateManager.h"
 #include "game/content/ContentFactories.h"
 #include "game/scene/CandidateGraphics.h"
+#include "tests/engine/foundation/FoundationTestLog.h"
 
 namespace bxtest {
 namespace {
@@ -141,6 +142,21 @@ TEST(CandidateFigureMaths, HeadTurnEndsWithAPushAndTheDefaultSpringStaysStill)
     EXPECT_FLOAT_EQ(other.g->GetTargetYaw(), 0.0f);
 }
 
+TEST(CandidateFigureSwitches, OutlinesAndBobbingAreLoggedAsSet)
+{
+    LogCapture log;
+    SetCandidateOutlines(0);
+    SetCandidateBobbling(0);
+    EXPECT_FALSE(IsCandidateOutlinesOn());
+    EXPECT_FALSE(IsCandidateBobblingOn());
+    SetCandidateOutlines(1);
+    SetCandidateBobbling(1);
+    const std::string text = log.Read();
+    for (const char* line : {"Candidate Outlines: OFF", "Candidate Animated Bobbling: OFF", "Candidate Outlines: ON",
+                             "Candidate Animated Bobbling: ON"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
 TEST(CandidateFigureMaths, TheTwentySevenAnchorCodes)
 {
     CBoundBox box;
@@ -244,6 +260,21 @@ TEST_P(FigureTest, TreeBoundsAnchorsAndScaleInverses)
     D3DXVECTOR3 face;
     g->GetFacePosition(&face);
     ExpectNear(face, D3DXVECTOR3(0, 4.5f, -0.5f));
+}
+
+TEST_P(FigureTest, LooksAtAPointTenUnitsBelowTheCamera)
+{
+    CCandidateGraphic* g = MakeFigure();
+    ASSERT_TRUE(UntilReady(g));
+    g->SetLookAtCamera(1);
+    FramesUntil([] { return true; });
+    // The face sits at (0, 4.5, -0.5); the camera at (0, 2.75, -14), lowered by 10: straight ahead
+    // in yaw, looking down by asin(11.75 / |(0, -11.75, -13.5)|), taken into 0..2π.
+    const float pitch = std::asin(-11.75f / std::sqrt(11.75f * 11.75f + 13.5f * 13.5f)) + 2 * kPi;
+    EXPECT_LT(std::min(g->GetTargetYaw(), 2 * kPi - g->GetTargetYaw()), 1e-4f);
+    EXPECT_NEAR(g->GetTargetPitch(), pitch, 1e-4f);
+    g->SetLookAtCamera(0);
+    EXPECT_FLOAT_EQ(g->GetTargetPitch(), 0.0f);
 }
 
 TEST_P(FigureTest, BatchesAreSharedSwappedWhenLoadedAndPicked)
@@ -417,8 +448,9 @@ protected:
     }
     void TearDown() override
     {
+        ReleaseFigures();
+        ResetCandidateManager();   // the appearances hold textures of the device
         FigureTest::TearDown();
-        ResetCandidateManager();
     }
 
     // The share of the part's projected bounds (a rectangle of the back buffer) that has the hue.
