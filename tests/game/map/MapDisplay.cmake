@@ -1,0 +1,13 @@
+# The map display: its draw nodes without a device (also under TSan: nodes released on two
+# threads), and the map drawn through them offscreen with and without the render thread.
+bx_add_test(NAME test_map_draw_nodes
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapDrawNodeTest.cpp
+  LIBS game_map engine_render engine_scene
+  LABELS unit threads)
+bx_add_test(NAME test_map_draw_pixels
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapDrawPixelTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS game_map game_shell engine_render engine_scene
+  LABELS unit gl)
+set_property(TEST test_map_draw_pixels APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
