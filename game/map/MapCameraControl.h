@@ -1,0 +1,57 @@
+// How the campaign map's camera is set up and moved: the default view, the wheel, drags, keys
+// and edge scrolling, and the per-frame corrections (target clamp, yaw snap-back, the animated
+// reset to the default view). The map display calls these with its camera on the main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32/WinTypes.h"
+
+class CBXCamera;
+class CCamera;
+
+namespace mapcamera {
+constexpr float kTargetX = 0.0f;
+constexpr float kTargetY = -28.0f;
+constexpr float kPitch = 1.102f;
+constexpr float kYaw = 4.6999f;
+constexpr float kDistance = 170.34f;
+constexpr float kIconOnlyDistance = 200.34f;
+constexpr float kMinDistance = 35.0f;
+constexpr float kMaxDistance = 225.0f;
+constexpr float kIconOnlyMaxDistance = 300.0f;
+constexpr float kMinPitch = 0.2617994f;
+constexpr float kMaxPitch = 1.5707964f;
+constexpr float kFieldOfView = 0.7853982f;
+constexpr float kSmoothing = 0.25f;
+constexpr float kNearPlane = 10.0f;
+constexpr float kFarPlane = 375.0f;
+// The plane the map's state tops lie in (picking and dragging hold to it).
+constexpr float kMapPlane = -1.5f;
+constexpr float kDragRadiansPerPixel = 0.0025f;
+} // namespace mapcamera
+
+// The map display's camera settings, in order; icon-only mode sees from further away.
+void ConfigureMapCamera(CCamera* camera, bool iconOnly);
+// Seen straight from above in icon-only mode, else the map's pitch range.
+void ApplyMapPitchLimits(CCamera* camera, bool iconOnly);
+
+// The distance change of one wheel event at the zoom fraction: negative deltas zoom out.
+float MapWheelZoomChange(float zoomFraction, int32_t delta);
+// The wheel: the zoom applied at once; zooming in with zoom-to-cursor also moves the target a
+// fifth of the way to the point under the mouse, unless the change would pass the minimum.
+void MapWheelZoom(CBXCamera* camera, int32_t delta, bool zoomToCursor, POINT mouse);
+// The map point under the mouse follows it (applied at once); false when a point misses the map
+// plane.
+bool MapPanDrag(CBXCamera* camera, POINT last, POINT now);
+void MapRotateDrag(CCamera* camera, POINT last, POINT now);
+// Target moves applied at once, and smoothed ones (the edge scrolling's and the cursor zoom's).
+void MapPanNow(CCamera* camera, float dx, float dy);
+void MapZoomNow(CCamera* camera, float change);
+
+// Per frame.
+void ClampCameraTarget(CCamera* camera, float minX, float minY, float maxX, float maxY);
+void EaseYawToDefault(CCamera* camera);
+// One step of the reset animation towards the default view; true once the view has arrived
+// (the request then ends).
+bool StepResetView(CCamera* camera);
