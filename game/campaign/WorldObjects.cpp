@@ -47,8 +47,7 @@ Interface* Query(ISceneNode* node, REFIID id)
 void classWorld::SetObjectNode(int32_t kind, CCandidateConfig* source, int32_t slotA, int32_t slotB)
 {
     if (!m_objectList) return;
-    CMapDisplay* display = source ? FindMapDisplay() : nullptr;
-    ISceneNode* node = display ? display->CreateGameObjectGraphic(kind, source, slotA, slotB) : nullptr;
+    ISceneNode* node = source ? MapDisplayCreateGameObjectGraphic(kind, source, slotA, slotB) : nullptr;
     m_objectList->SetTemplate(kind, node);
     if (node) node->Release();
 }

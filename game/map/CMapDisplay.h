@@ -1,34 +1,120 @@
-// The map display window (declared here for the campaign's callers; the window itself is built
-// with the map display).
+// The campaign map's window: the states, the map objects and the background drawn in a 3-D view
+// through the map's own draw nodes and post effect, the selected state and picking with the
+// mouse, and the map's camera. There is one map display; the layout makes it ("MapDisplay").
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "engine/ui/CSceneViewWindow.h"
+
+class CBackgroundNode;
+class CBXCamera;
 class CCandidateConfig;
+class CMapGraphic;
+class CStateMap;
 class ISceneNode;
+class MemManager;
+struct MapBoundsResult;
 
-class CMapDisplay {
+// Main thread only; work for the render thread goes through draw-manager tasks.
+class CMapDisplay : public CSceneViewWindow {
 public:
-    // Makes the state the selected one (-1: none), with or without the selection sound.
-    void SelectState(int32_t state, bool sound);
+    // The window message a newly selected state is posted with (wParam: the state index).
+    static constexpr uint32_t kStateSelectedMessage = 1526;
 
-    // Game objects.
-    // A figure for the object kind built from a copy of the appearance, whose material slots A
-    // and B (-1: none) take the kind's party colour; one reference for the caller, null without
-    // an appearance or on failure.
-    ISceneNode* CreateGameObjectGraphic(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB);
-    // A game-object node of the model for the object kind in its owner's party colour; one
-    // reference for the caller, null on failure.
+    explicit CMapDisplay(MWin* parent);
+    ~CMapDisplay() override;
+
+    // Once: the scene, the camera, the frame updates and the post effect "MapGlow".
+    void Initialize() override;
+    void UpdateDrawCoordinates() override;
+    void CreateNode() override;
+    // The frame's render step: the map's draw nodes, the camera's corrections and MapGlow.
+    void BuildDrawTree(CDrawManagerNode* parentNode) override;
+    int32_t NeedsRedraw() override;
+    void Show() override;
+    int32_t HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second) override;
+
+    // A new game's scene content: the background, the map graphic, the animation manager.
+    void BuildScene();
+    // The campaign's state map into the map graphic (meshes and bounds made by render tasks).
+    void LoadMap();
+    void UnloadMap();
+    void ReleaseScene();
+
+    // A state index from 0 to the state count - 1 becomes the selection (posted as 1526, with
+    // the click sound when asked); any other index changes nothing and answers E_FAIL. On
+    // election night the map graphic's state alone is set.
+    HRESULT SelectState(int32_t state, bool sound);
+    void ClearSelection();
+    int32_t GetSelectedState() const { return m_selectedState; }
+    void SetStateColor(int32_t state, const float colour[4]);
+    void UpdateStateAppearance(int32_t state, int32_t displayValue);
+    void SetStateExtensionShown(int32_t state, bool shown);
+    void SetAllExtensionsHidden(bool hidden);
+    void SetMapObjectsHidden(bool hidden);
+    // The state under the window point (screen pixels), -1 for none.
+    int32_t PickState(int32_t x, int32_t y, bool* extensionHit);
+    void PickAndSelectState(int32_t x, int32_t y);
+    // The state's next anchor point (x, y, -1.5); without anchors the centre of its box.
+    void GetStateAnchor(int32_t state, float out[3]);
+    int32_t GetStateCount() const;
+    // The x of the maximum corner of the state's mesh box; 0 when unknown.
+    static float GetStateSortKey(int32_t state);
+    CMapGraphic* GetMapGraphic();   // a reference added, or null
+    CBXCamera* GetMapCamera() const { return m_mapCamera; }
+    bool IsPopupGlowStarting() const { return m_popupGlowActive && !m_popupGlowSteady; }
+    // The last pick point on the map plane (z 0), as message 1527 carries it.
+    static const float* GetPickPoint();
+
+    // Camera input (Part of the map's controls; the map camera's moves).
+    void PanDrag(POINT from, POINT to);
+    void RotateDrag(POINT from, POINT to);
+    void RequestResetView() { s_resetRequested = true; }
+    static bool IsResetRequested() { return s_resetRequested; }
+
+    // Game objects: a node of the kind's model in its owner's party colour, one reference for
+    // the caller; null without a scene or on failure.
     ISceneNode* CreateGameObjectNode(int32_t kind, const char* modelName);
+    ISceneNode* CreateGameObjectGraphic(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB);
 
-    // Process-wide settings the shell sets from the preferences (the display reads them when
-    // it is made): the state outlines, the icon scale factor, and the camera's snap-back and
-    // zoom-to-cursor switches.
+    // Process-wide settings the shell sets from the preferences.
     static void SetDrawOutlines(int32_t on);
     static void SetIconScaleFactor(float factor);
+    static float GetIconScaleFactor();
     static void SetSnapBackWhenRotating(int32_t on);
     static void SetZoomToCursor(int32_t on);
+    // Whether a popup shows (the popup manager answers once it exists; none until then).
+    static void SetPopupQuery(bool (*query)());
+
+private:
+    bool PopupShowing() const;
+    void UpdateMapGlow();
+    void ApplyBounds();
+
+    CBXCamera* m_mapCamera = nullptr;   // the scene's
+    POINT m_lastMouse{0, 0};
+    uint32_t m_dragButtons = 0;
+    int32_t m_selectedState = -1;
+    CStateMap* m_stateMap = nullptr;        // one reference
+    CMapGraphic* m_mapGraphic = nullptr;    // one reference
+    CBackgroundNode* m_background = nullptr;   // one reference
+    bool m_popupGlowActive = false;
+    bool m_popupGlowSteady = false;
+    bool m_glowLoaded = false;
+    float m_colourTimer = 0.0f;
+    std::shared_ptr<MapBoundsResult> m_bounds;
+    static bool s_resetRequested;
 };
 
+// The layout's creator of "MapDisplay": replaces the map display there was.
+MWin* CreateMapDisplay(MWin* parent, MemManager* memory, uint16_t id);
 // The map display when it exists, else null.
 CMapDisplay* FindMapDisplay();
+
+// The map display's services for the campaign and the shell; without a map display they do
+// nothing and answer null.
+void MapDisplaySelectState(int32_t state, bool sound);
+ISceneNode* MapDisplayCreateGameObjectGraphic(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB);
+ISceneNode* MapDisplayCreateGameObjectNode(int32_t kind, const char* modelName);

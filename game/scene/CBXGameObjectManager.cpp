@@ -40,13 +40,12 @@ ISceneNode* CBXGameObjectManager::GetTemplateNode(int32_t index, bool makeCopy)
     ISceneNode* node = m_templates[index];
     node->AddRef();
     if (!makeCopy) return node;
-    CMapDisplay* display = FindMapDisplay();
     IGameObjectGraphic* graphic = nullptr;
     if (node->QueryInterface(IID_IGameObjectGraphic, reinterpret_cast<void**>(&graphic)) && graphic) {
         const std::string model = graphic->GetModelName() ? graphic->GetModelName() : "";
         graphic->Release();
         node->Release();
-        node = display ? display->CreateGameObjectNode(index, model.c_str()) : nullptr;
+        node = MapDisplayCreateGameObjectNode(index, model.c_str());
         if (!node) return nullptr;
     }
     ICandidateGraphic* figure = nullptr;
@@ -56,7 +55,7 @@ ISceneNode* CBXGameObjectManager::GetTemplateNode(int32_t index, bool makeCopy)
         figure->Release();
         if (config) {
             node->Release();
-            node = display ? display->CreateGameObjectGraphic(index, config, -1, -1) : nullptr;
+            node = MapDisplayCreateGameObjectGraphic(index, config, -1, -1);
         }
     }
     return node;

@@ -113,7 +113,7 @@ bool SelectNextOwnToken(const classGame& game, const classWorld& world, int32_t 
         lastRow = static_cast<int32_t>(index);
         PlayRandomClickSound();
         PostMessageA(game.GetMainWindowHandle(), kSelectIconMessage, static_cast<WPARAM>(icon.iconId), 0);
-        if (CMapDisplay* map = FindMapDisplay()) map->SelectState(icon.stateIndex, true);
+        MapDisplaySelectState(icon.stateIndex, true);
         return true;
     }
     return false;

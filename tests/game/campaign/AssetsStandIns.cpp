@@ -36,12 +36,9 @@ int32_t FindMapIconIdByOwner(CMapIconManager& manager, int32_t owner)
     return -1;
 }
 
-void CMapDisplay::SelectState(int32_t state, bool sound) { assetstandins::g_selectedStates.emplace_back(state, sound); }
-
-CMapDisplay* FindMapDisplay()
+void MapDisplaySelectState(int32_t state, bool sound)
 {
-    static CMapDisplay display;
-    return assetstandins::g_mapDisplayExists ? &display : nullptr;
+    if (assetstandins::g_mapDisplayExists) assetstandins::g_selectedStates.emplace_back(state, sound);
 }
 
 // No main screen: the keys that need it do nothing here.

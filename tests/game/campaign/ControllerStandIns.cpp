@@ -68,8 +68,7 @@ CMainWnd* FindMainWnd()
 }
 
 // No map display exists in these tests.
-void CMapDisplay::SelectState(int32_t, bool) {}
-CMapDisplay* FindMapDisplay() { return nullptr; }
+void MapDisplaySelectState(int32_t, bool) {}
 
 void QueueStateDetailsPopup(int32_t state, classPlayer* viewer) { g_main.stateDetails.push_back({state, viewer}); }
 

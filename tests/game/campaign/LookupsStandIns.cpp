@@ -201,15 +201,14 @@ void ResetRecorder()
 // ---- the map display, the resource manager and the shell ---------------------------------------
 
 namespace {
-CMapDisplay g_mapDisplay;
 CResourceManager g_resources;
 }  // namespace
 
-CMapDisplay* FindMapDisplay() { return Record().mapDisplayExists ? &g_mapDisplay : nullptr; }
-void CMapDisplay::SelectState(int32_t, bool) {}
+void MapDisplaySelectState(int32_t, bool) {}
 
-ISceneNode* CMapDisplay::CreateGameObjectGraphic(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB)
+ISceneNode* MapDisplayCreateGameObjectGraphic(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB)
 {
+    if (!Record().mapDisplayExists) return nullptr;
     Record().mapDisplayCalls.push_back({kind, config, slotA, slotB});
     auto* node = new lookupstest::RecordingGraphic(false, true);
     node->AddRef();                       // the caller's

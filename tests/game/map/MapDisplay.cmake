@@ -18,3 +18,11 @@ bx_add_test(NAME test_map_camera_control
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS game_map game_model engine_ui LABELS unit)
+# The map display window without a device.
+bx_add_test(NAME test_map_display_window
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapDisplayTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_map_display game_map game_scene game_shell game_model -Wl,--end-group engine_ui
+       engine_render engine_scene
+  LABELS unit)

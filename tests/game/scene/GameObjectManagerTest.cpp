@@ -67,24 +67,18 @@ private:
 // The map display: copies are recorded and made as plain template graphics.
 bool g_displayExists = true;
 std::vector<std::pair<int32_t, std::string>> g_copies;
-CMapDisplay g_display;
 
 } // namespace
 
-CMapDisplay* FindMapDisplay() { return g_displayExists ? &g_display : nullptr; }
-ISceneNode* CMapDisplay::CreateGameObjectNode(int32_t kind, const char* model)
+ISceneNode* MapDisplayCreateGameObjectNode(int32_t kind, const char* model)
 {
+    if (!g_displayExists) return nullptr;
     g_copies.emplace_back(kind, model);
     auto* node = new TemplateGraphic(model, false);
     node->AddRef();
     return node;
 }
-ISceneNode* CMapDisplay::CreateGameObjectGraphic(int32_t, CCandidateConfig*, int32_t, int32_t) { return nullptr; }
-void CMapDisplay::SetDrawOutlines(int32_t) {}
-void CMapDisplay::SetIconScaleFactor(float) {}
-void CMapDisplay::SetSnapBackWhenRotating(int32_t) {}
-void CMapDisplay::SetZoomToCursor(int32_t) {}
-void CMapDisplay::SelectState(int32_t, bool) {}
+ISceneNode* MapDisplayCreateGameObjectGraphic(int32_t, CCandidateConfig*, int32_t, int32_t) { return nullptr; }
 int32_t CMapIconManager::GetSelectedIcon() const { return -1; }
 
 namespace {

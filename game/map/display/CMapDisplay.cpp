@@ -1,0 +1,628 @@
+// The map display window: set-up, scene content, the loaded map, selection and picking, the
+// frame's render step and the mouse actions that reach the game.
+#include "game/map/CMapDisplay.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/foundation/DebugLog.h"
+#include "engine/render/CDrawManager.h"
+#include "engine/render/CEffectWrapper.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/scene/CBoundBox.h"
+#include "engine/scene/CCamera.h"
+#include "engine/scene/CDXSASEngine.h"
+#include "engine/scene/CGameObjectGraphic.h"
+#include "engine/scene/CScene.h"
+#include "engine/ui/CBackgroundNode.h"
+#include "engine/ui/CModelViewWindowNode.h"
+#include "engine/ui/CModelViewWindowTasks.h"
+#include "engine/ui/IWindowHost.h"
+#include "game/campaign/CampaignText.h"
+#include "game/campaign/classWorld.h"
+#include "game/content/CScenario.h"
+#include "game/content/CState.h"
+#include "game/content/CStateMap.h"
+#include "game/content/CStateMesh.h"
+#include "game/map/CMapBBoxTask.h"
+#include "game/map/CMapCreateMeshTask.h"
+#include "game/map/CMapDisplayDrawManagerNode.h"
+#include "game/map/CMapGraphic.h"
+#include "game/map/IStateMeshGraphic.h"
+#include "game/map/MapCameraControl.h"
+#include "game/map/MapPicking.h"
+#include "game/scene/CAnimManager.h"
+#include "game/shell/CBasicGameShell.h"
+#include "game/shell/CBXShell.h"
+#include "platform/win32/WinUser.h"
+
+namespace {
+
+CMapDisplay* g_display = nullptr;
+int32_t g_drawOutlines = 1;
+float g_iconScale = 1.0f;
+int32_t g_snapBack = 1;
+int32_t g_zoomToCursor = 1;
+bool (*g_popupQuery)() = nullptr;
+float g_pickPoint[3] = {0.0f, 0.0f, 0.0f};
+
+constexpr const char* kGlowEffect = "gfx/fx/post_countryglow.fx";
+constexpr const char* kGlowName = "MapGlow";
+constexpr uint32_t kHide = 0x8005;
+constexpr uint32_t kToolTipQuery = 0x8500;
+constexpr uint32_t kEdgePan = 0x8023;
+
+bool ElectionNight()
+{
+    classWorld* world = GetWorld();
+    return world && world->IsElectionRunning();
+}
+
+bool UILocked()
+{
+    CBasicGameShell* shell = GetGameShell();
+    return shell && shell->IsUILocked();
+}
+
+bool RenderThreaded()
+{
+    CDrawManager* manager = GetDrawManager();
+    return manager && manager->IsThreaded();
+}
+
+} // namespace
+
+bool CMapDisplay::s_resetRequested = false;
+
+// ---- Construction ----------------------------------------------------------------------------
+
+CMapDisplay::CMapDisplay(MWin* parent) : CSceneViewWindow(parent)
+{
+    SetName("MapDisplay");
+    g_display = this;
+}
+
+CMapDisplay::~CMapDisplay()
+{
+    if (g_display == this) g_display = nullptr;
+    ReleaseScene();
+    UnloadMap();
+}
+
+MWin* CreateMapDisplay(MWin* parent, MemManager*, uint16_t id)
+{
+    if (g_display) {
+        CMapDisplay* old = g_display;
+        g_display = nullptr;
+        old->Close();
+    }
+    auto* display = new CMapDisplay(parent);
+    display->SetId(id);
+    display->Initialize();
+    return display;
+}
+
+CMapDisplay* FindMapDisplay() { return g_display; }
+
+void MapDisplaySelectState(int32_t state, bool sound)
+{
+    if (g_display) g_display->SelectState(state, sound);
+}
+
+ISceneNode* MapDisplayCreateGameObjectGraphic(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB)
+{
+    return g_display ? g_display->CreateGameObjectGraphic(kind, config, slotA, slotB) : nullptr;
+}
+
+ISceneNode* MapDisplayCreateGameObjectNode(int32_t kind, const char* modelName)
+{
+    return g_display ? g_display->CreateGameObjectNode(kind, modelName) : nullptr;
+}
+
+void CMapDisplay::SetDrawOutlines(int32_t on)
+{
+    g_drawOutlines = on;
+    SetGameObjectOutlinesEnabled(on != 0);
+}
+void CMapDisplay::SetIconScaleFactor(float factor) { g_iconScale = factor; }
+float CMapDisplay::GetIconScaleFactor() { return g_iconScale; }
+void CMapDisplay::SetSnapBackWhenRotating(int32_t on) { g_snapBack = on; }
+void CMapDisplay::SetZoomToCursor(int32_t on) { g_zoomToCursor = on; }
+void CMapDisplay::SetPopupQuery(bool (*query)()) { g_popupQuery = query; }
+const float* CMapDisplay::GetPickPoint() { return g_pickPoint; }
+bool CMapDisplay::PopupShowing() const { return g_popupQuery && g_popupQuery(); }
+
+// ---- Set-up ----------------------------------------------------------------------------------
+
+void CMapDisplay::Initialize()
+{
+    if (m_initialised) return;
+    ClearScene();
+    SetupCamera();
+    SetAutoRotateSpeed(0.0f);
+    SetAutoRotateEnabled(0);
+    const float direction[3] = {1.0f, -1.0f, 1.0f}, colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    SetLight(direction, colour);
+    if (m_scene) {
+        m_scene->SetClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        m_mapCamera = new CBXCamera;
+        m_scene->SetActiveCamera(m_scene->AddCamera(m_mapCamera));
+        m_camera = m_mapCamera;
+        CBXShell* shell = GetBXShell();
+        ConfigureMapCamera(m_mapCamera, shell && shell->GetMapIconOnlyMode());
+        UpdateDrawCoordinates();
+    }
+    m_popupGlowActive = m_popupGlowSteady = false;
+    classEditFieldWin::Initialize();
+
+    // The post effect: through the render thread's queue when there is one.
+    CResourceManager* resources = AcquireResourceManager();
+    CEffectWrapper* effect = resources ? resources->GetEffect(kGlowEffect, true, false) : nullptr;
+    if (resources) ReleaseResourceManager();
+    if (RenderThreaded()) {
+        CDrawManager* manager = GetDrawManager();
+        manager->QueueTask(new CModelViewWindowInitDXSASEngineTask(this));
+        manager->QueueTask(new CModelViewWindowAddDXSASUserDefinedCommandTask(this, "SetRenderMode", &OnSetRenderModeUpdate,
+                                                                               &OnSetRenderModeCommand));
+        if (effect) manager->QueueTask(new CModelViewWindowAddDXSASEffectTask(this, effect, kGlowName, 1));
+    } else if (GetDrawManager()) {
+        InitDXSASEngine();
+        AddDXSASUserDefinedCommand("SetRenderMode", &OnSetRenderModeUpdate, &OnSetRenderModeCommand);
+        if (effect) AddDXSASEffect(effect, kGlowName, 1);
+        else EchoDebugMessage("WARNING: InitDXSASEffects failed to load %s", kGlowEffect);
+    }
+    m_glowLoaded = effect != nullptr;
+    if (effect) effect->Release();
+}
+
+void CMapDisplay::UpdateDrawCoordinates()
+{
+    CModelViewWindow::UpdateDrawCoordinates();
+    if (!m_mapCamera) return;
+    // The map's own planes and pitch range over the view window's.
+    D3DVIEWPORT9 viewport;
+    m_mapCamera->GetViewport(&viewport);
+    viewport.MinZ = mapcamera::kNearPlane;
+    viewport.MaxZ = mapcamera::kFarPlane;
+    m_mapCamera->SetViewport(viewport);
+    m_mapCamera->Apply(false);
+    CBXShell* shell = GetBXShell();
+    ApplyMapPitchLimits(m_mapCamera, shell && shell->GetMapIconOnlyMode());
+}
+
+void CMapDisplay::Show()
+{
+    classEditFieldWin::Show();
+    CBXShell* shell = GetBXShell();
+    if (m_mapCamera) ApplyMapPitchLimits(m_mapCamera, shell && shell->GetMapIconOnlyMode());
+}
+
+// ---- Scene content and the map ---------------------------------------------------------------
+
+void CMapDisplay::BuildScene()
+{
+    if (!m_scene) return;
+    classWorld* world = GetWorld();
+    CScenario* scenario = world ? world->GetScenario() : nullptr;
+    const std::string picture =
+        std::string("gfx/map_data/") + (scenario && !scenario->bgImage.empty() ? scenario->bgImage : "MainScreenBackgroundFlag.png");
+
+    if (m_background) {
+        RemoveSceneNode(m_background);
+        m_background->Release();
+    }
+    m_background = new CBackgroundNode;
+    m_background->AddRef();
+    int32_t width = 1280, height = 720;
+    if (CDrawManager* manager = GetDrawManager()) manager->GetScreenSize(&width, &height);
+    m_background->SetTexture(RECT{0, 0, width, height}, picture.c_str());
+    m_background->Initialize(m_scene);
+    AddSceneNode(m_background, nullptr);
+
+    if (m_mapGraphic) {
+        RemoveSceneNode(m_mapGraphic);
+        m_mapGraphic->Release();
+    }
+    m_mapGraphic = new CMapGraphic;
+    m_mapGraphic->AddRef();
+    m_mapGraphic->Initialize(m_scene);
+    AddSceneNode(m_mapGraphic, nullptr);
+
+    if (CAnimManager* old = GetAnimManager()) {
+        SetAnimManager(nullptr);
+        if (ISceneNode* parent = old->GetParent()) parent->RemoveChild(old);
+        old->Release();
+    }
+    auto* animations = new CAnimManager;
+    animations->AddRef();
+    animations->Initialize(m_scene);
+    animations->SetHidden(true);
+    m_mapGraphic->AddChild(animations);
+    SetAnimManager(animations);
+}
+
+void CMapDisplay::ReleaseScene()
+{
+    if (CAnimManager* animations = GetAnimManager()) {
+        SetAnimManager(nullptr);
+        if (ISceneNode* parent = animations->GetParent()) parent->RemoveChild(animations);
+        animations->Release();
+    }
+    ClearScene();
+    if (m_mapGraphic) {
+        if (RenderThreaded() || !GetDrawManager()) {
+            // The render thread lets go of the graphics it made with the last frame using them.
+            m_mapGraphic->Release();
+        } else {
+            m_mapGraphic->ReleaseStateGraphics();
+            m_mapGraphic->ReleaseBatches();
+            m_mapGraphic->Release();
+        }
+        m_mapGraphic = nullptr;
+    }
+    if (m_background) m_background->Release();
+    m_background = nullptr;
+}
+
+void CMapDisplay::LoadMap()
+{
+    if (m_stateMap) m_stateMap->Release();
+    m_stateMap = nullptr;
+    m_bounds.reset();
+    classWorld* world = GetWorld();
+    m_stateMap = world ? world->GetStateMap(true) : nullptr;
+    if (!m_stateMap) return;
+    uint32_t unlit = 0, lit = 0;
+    for (int32_t i = 0; i < m_stateMap->GetStateCount(); ++i) {
+        CStateMesh* mesh = m_stateMap->GetStateMesh(i);
+        if (!mesh) continue;
+        if (mesh->GetUnlitCount() == 0 && mesh->GetLitCount() == 0) mesh->ComputeCounts(m_stateMap->GetStateOutline(i));
+        unlit += mesh->GetUnlitCount();
+        lit += mesh->GetLitCount();
+    }
+    CDrawManager* manager = GetDrawManager();
+    if (m_mapGraphic && manager) {
+        m_mapGraphic->CreateBatches(unlit, lit);
+        manager->QueueTask(new CMapCreateMeshTask(m_mapGraphic, m_stateMap));
+        CBasicGameShell* shell = GetGameShell();
+        const std::string folder = std::string(shell && shell->GetLanguageDataFolder() ? shell->GetLanguageDataFolder() : "") +
+                                   "Maps/" + (m_stateMap->GetMapName() ? m_stateMap->GetMapName() : "") + "/";
+        const char* terrain = m_stateMap->GetTerrainFile();
+        m_mapGraphic->SetTerrainTexture((folder + "Terrain/" + (terrain ? terrain : "")).c_str());
+        m_mapGraphic->SetSheenTexture((folder + "StateSheen.png").c_str());
+        m_mapGraphic->SetWoodTexture((folder + "StateWood.png").c_str());
+    }
+    m_bounds = QueueMapBoundsTask(m_stateMap);
+    if (m_mapCamera) m_mapCamera->SetFocus(D3DXVECTOR2(m_stateMap->GetViewCentreX(), m_stateMap->GetViewCentreY()));
+}
+
+void CMapDisplay::UnloadMap()
+{
+    ClearSelection();
+    m_bounds.reset();
+    if (m_mapGraphic && !RenderThreaded() && GetDrawManager()) {
+        m_mapGraphic->ReleaseStateGraphics();
+        m_mapGraphic->ReleaseBatches();
+    }
+    if (m_stateMap) m_stateMap->Release();
+    m_stateMap = nullptr;
+}
+
+void CMapDisplay::ApplyBounds()
+{
+    CBoundBox box;
+    if (!m_bounds || !m_bounds->Take(&box)) return;
+    m_bounds.reset();
+    ApplyMapBounds(m_stateMap, box);
+    if (m_mapGraphic) m_mapGraphic->SetLocalBounds(&box);
+}
+
+int32_t CMapDisplay::GetStateCount() const { return m_stateMap ? m_stateMap->GetStateCount() : 0; }
+
+CMapGraphic* CMapDisplay::GetMapGraphic()
+{
+    if (m_mapGraphic) m_mapGraphic->AddRef();
+    return m_mapGraphic;
+}
+
+// ---- Selection and state appearance ----------------------------------------------------------
+
+HRESULT CMapDisplay::SelectState(int32_t state, bool sound)
+{
+    // Only a state of the loaded map can be selected: any other index would be posted on.
+    if (state < 0 || state >= GetStateCount()) return E_FAIL;
+    if (ElectionNight()) {
+        if (m_mapGraphic) m_mapGraphic->SetSelectedState(state);
+        return S_OK;
+    }
+    if (m_selectedState >= 0) m_stateMap->SetStateHighlight(m_selectedState, false);
+    if (m_mapGraphic) m_mapGraphic->SetSelectedState(-1);
+    m_selectedState = state;
+    m_stateMap->SetStateHighlight(state, true);
+    if (m_mapGraphic) m_mapGraphic->SetSelectedState(state);
+    PostMessageA(GetMainWindowHandle(), kStateSelectedMessage, static_cast<WPARAM>(state), 0);
+    if (sound) PlayRandomClickSound();
+    return S_OK;
+}
+
+void CMapDisplay::ClearSelection()
+{
+    if (m_selectedState < 0) return;
+    if (m_stateMap) m_stateMap->SetStateHighlight(m_selectedState, false);
+    if (m_mapGraphic) m_mapGraphic->SetSelectedState(-1);
+    m_selectedState = -1;
+}
+
+void CMapDisplay::SetStateColor(int32_t state, const float colour[4])
+{
+    if (m_stateMap && colour) m_stateMap->SetStateColor(state, colour[0], colour[1], colour[2], colour[3]);
+}
+
+void CMapDisplay::UpdateStateAppearance(int32_t state, int32_t displayValue)
+{
+    if (!m_stateMap) return;
+    m_stateMap->SetStateDisplayValue(state, displayValue);
+    m_stateMap->SetStateHighlight(state, !ElectionNight() && state == m_selectedState && !PopupShowing());
+}
+
+void CMapDisplay::SetStateExtensionShown(int32_t state, bool shown)
+{
+    CStateMesh* mesh = m_stateMap ? m_stateMap->GetStateMesh(state) : nullptr;
+    if (mesh) mesh->SetShowExtension(shown ? 1 : 0);
+}
+
+void CMapDisplay::SetAllExtensionsHidden(bool hidden)
+{
+    for (int32_t i = 0; i < GetStateCount(); ++i) SetStateExtensionShown(i, !hidden);
+}
+
+void CMapDisplay::SetMapObjectsHidden(bool hidden)
+{
+    if (CAnimManager* animations = GetAnimManager()) {
+        animations->SetHidden(hidden);
+        animations->SetAuxFlag(hidden);
+    }
+}
+
+float CMapDisplay::GetStateSortKey(int32_t state)
+{
+    classWorld* world = GetWorld();
+    CState* s = world ? world->GetState(state) : nullptr;
+    CStateMesh* mesh = s ? s->GetStateMesh() : nullptr;
+    IStateMeshGraphic* graphic = mesh ? mesh->GetMeshGraphic() : nullptr;
+    if (!graphic) return 0.0f;
+    CBoundBox box;
+    graphic->GetBoundBox(&box);
+    return box.IsEmpty() ? 0.0f : box.GetMax().x;
+}
+
+void CMapDisplay::GetStateAnchor(int32_t state, float out[3])
+{
+    AnchorPoint anchor{};
+    if (m_stateMap && m_stateMap->NextAnchorPoint(state, anchor)) {
+        out[0] = anchor.x, out[1] = anchor.y, out[2] = -1.5f;
+        return;
+    }
+    // No anchors: the middle of the state's box, else where the map's centre lies.
+    out[0] = 0.0f, out[1] = 0.0f, out[2] = -1.5f;
+    CStateMesh* mesh = m_stateMap ? m_stateMap->GetStateMesh(state) : nullptr;
+    IStateMeshGraphic* graphic = mesh ? mesh->GetMeshGraphic() : nullptr;
+    if (!graphic) return;
+    CBoundBox box;
+    graphic->GetBoundBox(&box);
+    if (box.IsEmpty()) return;
+    D3DXVECTOR3 centre;
+    box.GetCenter(&centre);
+    out[0] = centre.x, out[1] = centre.y;
+}
+
+// ---- Picking ---------------------------------------------------------------------------------
+
+int32_t CMapDisplay::PickState(int32_t x, int32_t y, bool* extensionHit)
+{
+    if (extensionHit) *extensionHit = false;
+    if (!m_mapCamera || !m_stateMap) return -1;
+    D3DXVECTOR2 point;
+    if (FAILED(m_mapCamera->PickPointOnPlane(POINT{x, y}, &point, mapcamera::kMapPlane))) return -1;
+    g_pickPoint[0] = point.x, g_pickPoint[1] = point.y, g_pickPoint[2] = 0.0f;
+    return PickMapState(m_stateMap, point.x, point.y, extensionHit);
+}
+
+void CMapDisplay::PickAndSelectState(int32_t x, int32_t y) { SelectState(PickState(x, y, nullptr), true); }
+
+// ---- Camera input ----------------------------------------------------------------------------
+
+void CMapDisplay::PanDrag(POINT from, POINT to)
+{
+    MapPanDrag(m_mapCamera, from, to);
+    s_resetRequested = false;
+}
+
+void CMapDisplay::RotateDrag(POINT from, POINT to)
+{
+    MapRotateDrag(m_mapCamera, from, to);
+    s_resetRequested = false;
+}
+
+// ---- Game objects ----------------------------------------------------------------------------
+
+ISceneNode* CMapDisplay::CreateGameObjectNode(int32_t kind, const char* modelName)
+{
+    classWorld* world = GetWorld();
+    if (!m_scene || !world) return nullptr;
+    std::array<float, 4> colour{};
+    world->GetPartyColor(world->GetMapObjectGraphicKind(kind), colour);
+    const D3DXVECTOR4 tint(colour[0], colour[1], colour[2], colour[3]);
+    CGameObjectGraphic* graphic = ::CreateGameObjectGraphic(m_scene, kind, modelName, &tint, nullptr);
+    if (!graphic) return nullptr;
+    char name[256];
+    std::snprintf(name, sizeof name, "GameObjectNode_Type%ld_%s", static_cast<long>(kind), modelName ? modelName : "");
+    graphic->SetName(name);
+    return graphic;
+}
+
+ISceneNode* CMapDisplay::CreateGameObjectGraphic(int32_t, CCandidateConfig*, int32_t, int32_t)
+{
+    // Figures from an appearance come with the candidate figures on the map.
+    return nullptr;
+}
+
+// ---- The frame -------------------------------------------------------------------------------
+
+void CMapDisplay::CreateNode()
+{
+    CModelViewWindow::CreateNode();
+}
+
+int32_t CMapDisplay::NeedsRedraw()
+{
+    if (IsHiddenInTree()) return 0;
+    return CModelViewWindow::NeedsRedraw();
+}
+
+void CMapDisplay::UpdateMapGlow()
+{
+    const bool popup = PopupShowing();
+    int32_t technique = 0;
+    if (popup) {
+        technique = m_popupGlowActive ? 2 : 1;
+        m_popupGlowSteady = m_popupGlowActive;
+        m_popupGlowActive = true;
+    } else {
+        m_popupGlowActive = m_popupGlowSteady = false;
+    }
+    if (!m_glowLoaded) return;
+    if (RenderThreaded()) {
+        CDrawManager* manager = GetDrawManager();
+        manager->QueueTask(new CModelViewWindowEnableDXSASEffectTask(this, kGlowName, popup ? 1 : 0));
+        manager->QueueTask(new CModelViewWindowSetDXSASEffectUIParameterValueIntTask(this, kGlowName, "ActiveTechnique", technique));
+    } else {
+        EnableDXSASEffect(kGlowName, popup ? 1 : 0);
+        SetDXSASEffectUIParameterValueInt(kGlowName, "ActiveTechnique", technique);
+    }
+}
+
+void CMapDisplay::BuildDrawTree(CDrawManagerNode* parentNode)
+{
+    if (m_closed || !parentNode || IsHiddenInTree()) return;
+    ApplyBounds();
+    // Corrections first, so the frame shows them.
+    if (m_mapCamera) {
+        if (!ElectionNight()) {
+            MapBounds bounds;
+            if (m_stateMap) m_stateMap->GetBounds(&bounds);
+            ClampCameraTarget(m_mapCamera, bounds.min[0], bounds.min[1], bounds.max[0], bounds.max[1]);
+        }
+        if (!(m_dragButtons & 4u) && g_snapBack) EaseYawToDefault(m_mapCamera);
+        if (s_resetRequested && StepResetView(m_mapCamera)) s_resetRequested = false;
+    }
+    UpdateMapGlow();
+
+    auto* windowNode = dynamic_cast<CModelViewWindowNode*>(m_node);
+    if (!windowNode || m_dirty || std::memcmp(&windowNode->GetViewport(), &m_viewport, sizeof m_viewport) != 0) {
+        CreateNode();
+        windowNode = static_cast<CModelViewWindowNode*>(m_node);
+        windowNode->SetViewport(m_viewport.X, m_viewport.Y, m_viewport.Width, m_viewport.Height, m_viewport.MinZ,
+                                m_viewport.MaxZ);
+    }
+    CDrawManagerNode* drawNode = CreateDrawManagerNode(m_node);
+    if (!drawNode) return;
+    drawNode->AddRef();
+    parentNode->AddChild(drawNode);
+    if (m_dirty) FillNode();
+    if (m_scene) {
+        if (m_mapCamera) m_mapCamera->Update(0.0f);
+        CDXSASEngine* engine = GetDXSASEngine();
+        CMapDisplayDrawManagerNode* frame = AcquireMapDrawNode(nullptr, engine, -1);
+        if (engine) engine->Release();
+        if (frame) {
+            frame->SetScene(m_scene);
+            frame->SetPopupGlowStarting(IsPopupGlowStarting());
+            frame->GetDeferredList()->clear();
+            if (m_scene->GetFlags() != 1) m_scene->SetFlags(1);
+            BuildMapDrawNodes(m_scene->GetRootNode(), frame->GetDeferredList(), frame, m_scene, nullptr);
+            drawNode->AddChild(frame);
+            frame->Release();
+        }
+    }
+    for (MWin* child : SnapshotChildren()) child->BuildDrawTree(drawNode);
+    drawNode->Release();
+}
+
+// ---- Input -----------------------------------------------------------------------------------
+
+int32_t CMapDisplay::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second)
+{
+    using namespace MWinMsg;
+    const uint32_t code = CodeOf(codeWord);
+    if (code == kToolTipQuery) return 0;
+    if (UILocked()) return 0;
+    const POINT local = UnpackPoint(second);
+    const POINT point = LocalToScreen(local.x, local.y);
+    int32_t handled = 0;
+    switch (code) {
+    case LeftDown:
+    case RightDown:
+    case MiddleDown:
+        MWin::SetCapture(this);
+        m_dragButtons |= code == LeftDown ? 1u : code == RightDown ? 2u : 4u;
+        m_lastMouse = point;
+        return 1;
+    case LeftUp:
+    case RightUp:
+    case MiddleUp:
+        m_dragButtons &= ~(code == LeftUp ? 1u : code == RightUp ? 2u : 4u);
+        if (m_dragButtons == 0 && MWin::GetCapture() == this) MWin::ReleaseCapture();
+        return 1;
+    case kHide:
+    case OutsideFocusLock:
+        if (MWin::GetCapture() == this) MWin::ReleaseCapture();
+        m_dragButtons = 0;
+        break;
+    case MouseMove:
+        if (MWin::GetCapture() == this) {
+            if (m_dragButtons & 1u) PanDrag(m_lastMouse, point);
+            else if (m_dragButtons & 4u) RotateDrag(m_lastMouse, point);
+        }
+        m_lastMouse = point;
+        return 1;
+    case Wheel: {
+        IWindowHost* host = MWin::GetWindowHost();
+        MapWheelZoom(m_mapCamera, host ? host->GetWheelDelta() : 0, g_zoomToCursor != 0, point);
+        return 1;
+    }
+    case kEdgePan:
+        if (m_mapCamera)
+            m_mapCamera->AddPan(D3DXVECTOR2(static_cast<float>(static_cast<int32_t>(first)),
+                                            static_cast<float>(static_cast<int32_t>(second))),
+                                false);
+        return 1;
+    case LeftClick: {
+        const int32_t before = m_selectedState;
+        PickAndSelectState(point.x, point.y);
+        classWorld* world = GetWorld();
+        if (world && world->GetActionMode() == 18 && m_selectedState >= 0 && m_selectedState != before) {
+            world->ToggleStateAllegiance(m_selectedState);
+            world->UpdateMapColors(-1);
+        }
+        handled = 1;
+        break;
+    }
+    case FrameUpdate: {
+        m_colourTimer -= static_cast<float>(first) / 1000.0f;
+        if (m_colourTimer < 1.0f) {
+            m_colourTimer += 1.0f;
+            if (classWorld* world = GetWorld()) world->UpdateMapColors(-1);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (code == LeftClick) m_lastMouse = point;
+    if (handled) return 1;
+    return CSceneViewWindow::HandleEvent(sender, codeWord, first, second);
+}

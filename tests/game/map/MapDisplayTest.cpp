@@ -1,0 +1,229 @@
+// The map display window without a device, over the shipped USA map: made by its layout
+// creator, its scene content, selection (message 1526 for states of the map only), clicks that
+// pick and select states through the window layer, election night, the locked interface and
+// the wheel at its extremes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/scene/CCamera.h"
+#include "engine/ui/IWindowHost.h"
+#include "game/campaign/classWorld.h"
+#include "game/content/CState.h"
+#include "game/content/CStateMap.h"
+#include "game/content/MapFileXML.h"
+#include "game/map/CMapDisplay.h"
+#include "game/map/CMapGraphic.h"
+#include "game/map/MapCameraControl.h"
+#include "game/map/MapPicking.h"
+#include "game/scene/CAnimManager.h"
+#include "game/shell/CBXShell.h"
+#include "platform/win32/WinUser.h"
+#include "tests/engine/ui/WindowTestSupport.h"
+#include "tests/support/TestPaths.h"
+
+HWND GetMainWindowHandle() { return nullptr; }
+int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
+
+namespace {
+
+struct WheelHost : bxtest::TestHost {
+    int16_t wheel = 0;
+    int16_t GetWheelDelta() override { return wheel; }
+};
+
+// The 1526 messages posted since the last call, in order.
+std::vector<WPARAM> Selections()
+{
+    std::vector<WPARAM> out;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, CMapDisplay::kStateSelectedMessage, CMapDisplay::kStateSelectedMessage, PM_REMOVE))
+        out.push_back(msg.wParam);
+    return out;
+}
+
+class MapDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(bxtest::contentDir());
+        map_ = LoadMap("USA", true);
+        ASSERT_TRUE(map_);
+        InitializeWorld();
+        GetWorld()->SetStateMap(map_);
+        MWin::SetWindowHost(&host_);
+        root_ = new MWin(nullptr);
+        root_->SetSize(1280, 720);
+        display_ = static_cast<CMapDisplay*>(CreateMapDisplay(root_, nullptr, 40));
+        ASSERT_EQ(FindMapDisplay(), display_);
+        display_->SetPosition(0, 0);
+        display_->SetSize(1280, 720);
+        display_->Show();
+        display_->UpdateDrawCoordinates();
+        display_->BuildScene();
+        display_->LoadMap();
+        camera_ = display_->GetMapCamera();
+        ASSERT_NE(camera_, nullptr);
+        camera_->SetSmoothing(false, mapcamera::kSmoothing);
+        camera_->Update(0.0f);
+        Selections();
+    }
+    void TearDown() override
+    {
+        MWin::ReleaseCapture();
+        root_->DeleteAllChildren();
+        delete root_;
+        MWin::SetDeletionDelay(0);
+        MWin::FlushPendingDeletions();
+        MWin::SetDeletionDelay(5);
+        MWin::SetWindowHost(nullptr);
+        EXPECT_EQ(FindMapDisplay(), nullptr);
+        EXPECT_EQ(GetAnimManager(), nullptr);
+        DeleteWorld();
+        if (map_) map_->Release();
+        std::filesystem::current_path(previous_);
+    }
+    LRESULT Mouse(uint32_t code, int32_t x, int32_t y)
+    {
+        return MWin::RouteInputMessage(root_, MWinMsg::Word(code), 0, MWinMsg::PackPoint(x, y));
+    }
+    POINT Screen(float x, float y)
+    {
+        D3DXVECTOR2 s;
+        camera_->ProjectToScreen(&s, D3DXVECTOR3(x, y, mapcamera::kMapPlane));
+        return POINT{static_cast<LONG>(std::lround(s.x)), static_cast<LONG>(std::lround(s.y))};
+    }
+    // An anchor of the state whose pixel picks the state itself, when there is one on screen.
+    bool OwnPoint(int32_t state, POINT* out)
+    {
+        for (const AnchorPoint& a : map_->GetState(state)->GetAnchorPoints()) {
+            const POINT p = Screen(a.x, a.y);
+            if (p.x < 0 || p.y < 0 || p.x >= 1280 || p.y >= 720) continue;
+            if (display_->PickState(p.x, p.y, nullptr) == state) {
+                *out = p;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::filesystem::path previous_;
+    WheelHost host_;
+    CStateMap* map_ = nullptr;
+    MWin* root_ = nullptr;
+    CMapDisplay* display_ = nullptr;
+    CBXCamera* camera_ = nullptr;
+};
+
+TEST_F(MapDisplayTest, SceneContentAndOnlyStatesOfTheMapCanBeSelected)
+{
+    EXPECT_STREQ(display_->GetName(), "MapDisplay");
+    EXPECT_EQ(display_->GetStateCount(), 51);
+    CMapGraphic* graphic = display_->GetMapGraphic();
+    ASSERT_NE(graphic, nullptr);
+    ASSERT_NE(GetAnimManager(), nullptr);
+    EXPECT_EQ(GetAnimManager()->GetParent(), static_cast<ISceneNode*>(graphic));
+    EXPECT_TRUE(GetAnimManager()->IsHidden());
+
+    for (int32_t bad : {-1, -2, 51, 999, INT32_MIN}) EXPECT_EQ(display_->SelectState(bad, false), E_FAIL) << bad;
+    EXPECT_TRUE(Selections().empty());
+    EXPECT_EQ(display_->GetSelectedState(), -1);
+
+    EXPECT_EQ(display_->SelectState(5, false), S_OK);
+    EXPECT_EQ(display_->SelectState(5, false), S_OK);
+    EXPECT_EQ(Selections(), (std::vector<WPARAM>{5, 5}));
+    EXPECT_EQ(graphic->GetSelectedState(), 5);
+    EXPECT_EQ(display_->SelectState(7, false), S_OK);
+    EXPECT_EQ(graphic->GetSelectedState(), 7);
+    display_->ClearSelection();
+    EXPECT_EQ(graphic->GetSelectedState(), -1);
+    EXPECT_EQ(display_->GetSelectedState(), -1);
+    Selections();
+
+    // Election night: the map graphic alone marks the state.
+    GetWorld()->SetElectionRunning(true);
+    EXPECT_EQ(display_->SelectState(9, false), S_OK);
+    EXPECT_EQ(graphic->GetSelectedState(), 9);
+    EXPECT_EQ(display_->GetSelectedState(), -1);
+    EXPECT_TRUE(Selections().empty());
+    GetWorld()->SetElectionRunning(false);
+    graphic->Release();
+}
+
+TEST_F(MapDisplayTest, AClickOnEachStateSelectsItAndTheSeaChangesNothing)
+{
+    int clicked = 0;
+    for (int32_t i = 0; i < map_->GetStateCount(); ++i) {
+        POINT p;
+        if (!OwnPoint(i, &p)) {
+            // The smallest states: from closer in, over the state.
+            const AnchorPoint a = map_->GetState(i)->GetAnchorPoints().front();
+            camera_->SetFocus(D3DXVECTOR2(a.x, a.y));
+            camera_->SetDistance(mapcamera::kMinDistance + 1.0f, true);
+            camera_->Update(0.0f);
+            ASSERT_TRUE(OwnPoint(i, &p)) << map_->GetStateName(i);
+        }
+        Mouse(MWinMsg::LeftClick, p.x, p.y);
+        ASSERT_EQ(display_->GetSelectedState(), i) << map_->GetStateName(i);
+        EXPECT_EQ(Selections(), (std::vector<WPARAM>{static_cast<WPARAM>(i)}));
+        ++clicked;
+        camera_->SetFocus(D3DXVECTOR2(mapcamera::kTargetX, mapcamera::kTargetY));
+        camera_->SetDistance(mapcamera::kDistance, true);
+        camera_->Update(0.0f);
+    }
+    EXPECT_EQ(clicked, 51);
+    // The sea south of the map, and points outside the window.
+    const POINT sea = Screen(0.0f, -80.0f);
+    ASSERT_EQ(PickMapState(map_, 0.0f, -80.0f, nullptr), -1);
+    Mouse(MWinMsg::LeftClick, sea.x, sea.y);
+    Mouse(MWinMsg::LeftClick, -5000, 32000);
+    EXPECT_EQ(display_->GetSelectedState(), 50);
+    EXPECT_TRUE(Selections().empty());
+    EXPECT_EQ(display_->PickState(-32768, 32767, nullptr), -1);
+}
+
+TEST_F(MapDisplayTest, ALockedInterfaceIgnoresClicksAndTheWheelKeepsToItsLimits)
+{
+    POINT p;
+    ASSERT_TRUE(OwnPoint(10, &p));
+    GetGameShell()->SetUILocked(1);
+    Mouse(MWinMsg::LeftClick, p.x, p.y);
+    EXPECT_EQ(display_->GetSelectedState(), -1);
+    GetGameShell()->SetUILocked(0);
+    Mouse(MWinMsg::LeftClick, p.x, p.y);
+    EXPECT_EQ(display_->GetSelectedState(), 10);
+
+    for (int16_t delta : {int16_t(32767), int16_t(-32767)}) {
+        host_.wheel = delta;
+        for (int i = 0; i < 10; ++i) Mouse(MWinMsg::Wheel, 640, 360);
+        camera_->Update(0.0f);
+        EXPECT_GE(camera_->GetDistance(), mapcamera::kMinDistance);
+        EXPECT_LE(camera_->GetDistance(), mapcamera::kMaxDistance);
+    }
+}
+
+TEST_F(MapDisplayTest, AMapWithoutStatesOrNoneIsPickedAndDrawnSafely)
+{
+    display_->UnloadMap();
+    EXPECT_EQ(display_->GetStateCount(), 0);
+    EXPECT_EQ(display_->PickState(640, 360, nullptr), -1);
+    EXPECT_EQ(display_->SelectState(0, false), E_FAIL);
+    auto* empty = new CStateMap;
+    empty->AddState(nullptr);
+    empty->AddState(nullptr);
+    GetWorld()->SetStateMap(empty);
+    display_->LoadMap();
+    EXPECT_EQ(display_->GetStateCount(), 2);
+    Mouse(MWinMsg::LeftClick, 640, 360);
+    EXPECT_EQ(display_->GetSelectedState(), -1);
+    float anchor[3];
+    display_->GetStateAnchor(1, anchor);
+    EXPECT_FLOAT_EQ(anchor[2], -1.5f);
+    EXPECT_EQ(CMapDisplay::GetStateSortKey(0), 0.0f);
+    GetWorld()->SetStateMap(map_);
+    display_->ReleaseScene();
+    EXPECT_EQ(GetAnimManager(), nullptr);
+}
+
+} // namespace
