@@ -22,6 +22,7 @@
 #include "engine/ui/CModelViewWindowTasks.h"
 #include "engine/ui/IWindowHost.h"
 #include "game/campaign/CampaignText.h"
+#include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
 #include "game/content/CState.h"
@@ -343,7 +344,8 @@ HRESULT CMapDisplay::SelectState(int32_t state, bool sound)
     m_selectedState = state;
     m_stateMap->SetStateHighlight(state, true);
     if (m_mapGraphic) m_mapGraphic->SetSelectedState(state);
-    PostMessageA(GetMainWindowHandle(), kStateSelectedMessage, static_cast<WPARAM>(state), 0);
+    classGame* game = GetGame();
+    PostMessageA(game ? game->GetMainWindowHandle() : nullptr, kStateSelectedMessage, static_cast<WPARAM>(state), 0);
     if (sound) PlayRandomClickSound();
     return S_OK;
 }

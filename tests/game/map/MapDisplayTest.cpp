@@ -22,7 +22,6 @@
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/support/TestPaths.h"
 
-HWND GetMainWindowHandle() { return nullptr; }
 int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
 
 namespace {
