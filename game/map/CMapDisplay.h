@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/ui/CKeyMapManager.h"
 #include "engine/ui/CSceneViewWindow.h"
 
 class CBackgroundNode;
@@ -110,6 +111,12 @@ private:
 
 // The layout's creator of "MapDisplay": replaces the map display there was.
 MWin* CreateMapDisplay(MWin* parent, MemManager* memory, uint16_t id);
+// The key map "MapDisplayKeys" and its callback: camera moves on key down, the main screen's
+// commands and the map's colouring modes on key up; nothing on election night or while the
+// interface is locked.
+extern const IMKey MapDisplayKeyTable[];
+int32_t OnMapDisplayKey(MWin* window, int32_t action, intptr_t pressed);
+
 // The map display when it exists, else null.
 CMapDisplay* FindMapDisplay();
 

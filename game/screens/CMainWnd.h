@@ -15,6 +15,16 @@ public:
     int32_t GetSelectedState() const;
     // Hands the chat entry to chat balloon 0 or 1 and switches the other balloon off.
     void ToggleChatBox(int32_t balloon);
+
+    // The main screen's commands that the map's keys reach.
+    void OnAdButton();
+    void OnSpeechButton();
+    void OnFundRaisingButton(int32_t option);
+    void OnBuildButton(int32_t option);
+    void OnSpecialInterestQuick(int32_t option);
+    void OnStateDetailsButton();
+    void OnCandidateButton();
+    void OnTurnButton();
 };
 
 // The main screen when it exists, else null.

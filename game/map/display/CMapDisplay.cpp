@@ -156,6 +156,8 @@ void CMapDisplay::Initialize()
         ConfigureMapCamera(m_mapCamera, shell && shell->GetMapIconOnlyMode());
         UpdateDrawCoordinates();
     }
+    EnableKeyMap(1);
+    SetKeyMap("MapDisplayKeys", MapDisplayKeyTable, &OnMapDisplayKey);
     m_popupGlowActive = m_popupGlowSteady = false;
     classEditFieldWin::Initialize();
 

@@ -17,12 +17,39 @@
 #include "game/map/MapCameraControl.h"
 #include "game/map/MapPicking.h"
 #include "game/scene/CAnimManager.h"
+#include "game/screens/CMainWnd.h"
+#include "game/screens/StateDetailsPopup.h"
 #include "game/shell/CBXShell.h"
 #include "platform/win32/WinUser.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/support/TestPaths.h"
 
 int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
+
+// A main screen that notes the commands the map's keys reach.
+namespace {
+std::vector<std::string> g_commands;
+CMainWnd g_main;
+} // namespace
+CMainWnd* FindMainWnd() { return &g_main; }
+bool CMainWnd::IsShown() const { return true; }
+int32_t CMainWnd::SetMapMode(uint32_t mode)
+{
+    g_commands.push_back("mode " + std::to_string(mode));
+    return 0;
+}
+void CMainWnd::SetMapViewButton(uint32_t mode) { g_commands.push_back("button " + std::to_string(mode)); }
+int32_t CMainWnd::GetSelectedState() const { return -1; }
+void CMainWnd::ToggleChatBox(int32_t) {}
+void CMainWnd::OnAdButton() { g_commands.push_back("ad"); }
+void CMainWnd::OnSpeechButton() { g_commands.push_back("speech"); }
+void CMainWnd::OnFundRaisingButton(int32_t) { g_commands.push_back("fund"); }
+void CMainWnd::OnBuildButton(int32_t) { g_commands.push_back("build"); }
+void CMainWnd::OnSpecialInterestQuick(int32_t) { g_commands.push_back("interest"); }
+void CMainWnd::OnStateDetailsButton() { g_commands.push_back("details"); }
+void CMainWnd::OnCandidateButton() { g_commands.push_back("candidate"); }
+void CMainWnd::OnTurnButton() { g_commands.push_back("turn"); }
+void QueueStateDetailsPopup(int32_t, classPlayer*) {}
 
 namespace {
 
@@ -52,6 +79,8 @@ protected:
         InitializeWorld();
         GetWorld()->SetStateMap(map_);
         MWin::SetWindowHost(&host_);
+        SetKeyMapManager(&keys_);
+        g_commands.clear();
         root_ = new MWin(nullptr);
         root_->SetSize(1280, 720);
         display_ = static_cast<CMapDisplay*>(CreateMapDisplay(root_, nullptr, 40));
@@ -77,6 +106,7 @@ protected:
         MWin::FlushPendingDeletions();
         MWin::SetDeletionDelay(5);
         MWin::SetWindowHost(nullptr);
+        SetKeyMapManager(nullptr);
         EXPECT_EQ(FindMapDisplay(), nullptr);
         EXPECT_EQ(GetAnimManager(), nullptr);
         DeleteWorld();
@@ -107,7 +137,15 @@ protected:
         return false;
     }
 
+    // A key through the key map, down then up.
+    void Key(int32_t key, int32_t modifiers = 0)
+    {
+        keys_.ProcessKey(key, modifiers, 1, 1);
+        keys_.ProcessKey(key, modifiers, 1, 0);
+    }
+
     std::filesystem::path previous_;
+    CKeyMapManager keys_;
     WheelHost host_;
     CStateMap* map_ = nullptr;
     MWin* root_ = nullptr;
@@ -223,6 +261,44 @@ TEST_F(MapDisplayTest, AMapWithoutStatesOrNoneIsPickedAndDrawnSafely)
     GetWorld()->SetStateMap(map_);
     display_->ReleaseScene();
     EXPECT_EQ(GetAnimManager(), nullptr);
+}
+
+TEST_F(MapDisplayTest, TheMapKeysMoveTheCameraAndReachTheMainScreenOncePerPress)
+{
+    ASSERT_NE(keys_.FindKeyMap("MapDisplayKeys"), nullptr);
+    ASSERT_EQ(keys_.ActivateMap("MapDisplayKeys", 0), S_OK);
+    const float x = camera_->GetFocusX(), yaw = camera_->GetYaw(), distance = camera_->GetDistance();
+    Key(265);   // Left
+    EXPECT_FLOAT_EQ(camera_->GetFocusX(), x - 2.0f);
+    Key(65);    // 'A' turns the map and chooses nothing
+    camera_->Update(0.0f);
+    EXPECT_NEAR(camera_->GetYaw(), yaw - 1.0f + (yaw - 1.0f < 0 ? 6.2831853f : 0.0f), 1e-4f);
+    EXPECT_TRUE(g_commands.empty());
+    Key(109);   // numeric-pad minus
+    EXPECT_FLOAT_EQ(camera_->GetDistance(), distance + 2.0f);
+    Key(49);
+    Key(32);
+    Key(272);   // F1: the map's poll colours
+    EXPECT_EQ(g_commands, (std::vector<std::string>{"ad", "turn", "mode 4", "button 4"}));
+    EXPECT_EQ(GetWorld()->GetMapMode(), 4u);
+
+    Key(257);   // Backspace: back to the default view
+    EXPECT_TRUE(CMapDisplay::IsResetRequested());
+    display_->PanDrag(POINT{600, 300}, POINT{610, 310});
+    EXPECT_FALSE(CMapDisplay::IsResetRequested()) << "a drag cancels the reset";
+    const float dragged = camera_->GetFocusX();
+
+    // Election night and a locked interface: no key acts.
+    g_commands.clear();
+    GetWorld()->SetElectionRunning(true);
+    Key(49);
+    GetWorld()->SetElectionRunning(false);
+    GetGameShell()->SetUILocked(1);
+    Key(49);
+    Key(266);
+    GetGameShell()->SetUILocked(0);
+    EXPECT_TRUE(g_commands.empty());
+    EXPECT_FLOAT_EQ(camera_->GetFocusX(), dragged);
 }
 
 } // namespace
