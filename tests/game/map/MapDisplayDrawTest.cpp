@@ -1,0 +1,220 @@
+// The map display window over the USA map drawn offscreen at 1280x720 through its window node,
+// its map draw nodes and the post effect "MapGlow", with and without the render thread: state
+// tops in their colours where their anchors lie, and while a popup shows the first frame sets
+// the glow on, and a halo lights the sea beside the map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/render/CDrawManagerNode.h"
+#include "engine/scene/CCamera.h"
+#include "engine/scene/CDXSASEngine.h"
+#include "engine/scene/CScene.h"
+#include "game/campaign/classWorld.h"
+#include "game/content/CState.h"
+#include "game/content/CStateMap.h"
+#include "game/content/CStateMesh.h"
+#include "game/content/MapFileXML.h"
+#include "game/map/CMapDisplay.h"
+#include "game/map/CMapDisplayDrawManagerNode.h"
+#include "game/map/CMapGraphic.h"
+#include "game/map/CStateMeshGraphic.h"
+#include "game/map/MapPicking.h"
+#include "game/screens/CMainWnd.h"
+#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/CBXShell.h"
+#include "platform/d3d9/D3DXTexture.h"
+#include "tests/game/map/MapDrawFixture.h"
+
+int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
+CMainWnd* FindMainWnd() { return nullptr; }
+bool CMainWnd::IsShown() const { return false; }
+int32_t CMainWnd::SetMapMode(uint32_t) { return 0; }
+void CMainWnd::SetMapViewButton(uint32_t) {}
+int32_t CMainWnd::GetSelectedState() const { return -1; }
+void CMainWnd::ToggleChatBox(int32_t) {}
+void CMainWnd::OnAdButton() {}
+void CMainWnd::OnSpeechButton() {}
+void CMainWnd::OnFundRaisingButton(int32_t) {}
+void CMainWnd::OnBuildButton(int32_t) {}
+void CMainWnd::OnSpecialInterestQuick(int32_t) {}
+void CMainWnd::OnStateDetailsButton() {}
+void CMainWnd::OnCandidateButton() {}
+void CMainWnd::OnTurnButton() {}
+void QueueStateDetailsPopup(int32_t, classPlayer*) {}
+
+namespace maptest {
+namespace {
+
+bool g_popup = false;
+bool PopupShowing() { return g_popup; }
+
+uint32_t Packed(const MapColor& c)
+{
+    auto b = [](float f) { return static_cast<uint32_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
+    return b(c[0]) << 16 | b(c[1]) << 8 | b(c[2]);
+}
+
+class MapDisplayDrawTest : public MapDrawFixture {
+protected:
+    void SetUp() override
+    {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(bxtest::contentDir());
+        map_ = LoadMap("USA", true);
+        ASSERT_TRUE(map_);
+        InitializeWorld();
+        GetWorld()->SetStateMap(map_);
+        StartDevice(1280, 720);
+        ASSERT_EQ(CBXEffectManager::CreateInstance(), 1);
+        ASSERT_TRUE(WaitFor([] { return CBXEffectManager::GetInstance()->IsReady(); }));
+        g_popup = false;
+        CMapDisplay::SetPopupQuery(&PopupShowing);
+
+        root_ = new MWin(nullptr);
+        root_->SetSize(1280, 720);
+        display_ = static_cast<CMapDisplay*>(CreateMapDisplay(root_, nullptr, 40));
+        display_->SetSize(1280, 720);
+        display_->Show();
+        display_->UpdateDrawCoordinates();
+        display_->BuildScene();
+        display_->LoadMap();
+        graphic_ = display_->GetMapGraphic();
+        ASSERT_TRUE(graphic_);
+        graphic_->SetTerrainTexture(bxtest::fixture("game/map/fixtures/WhiteTerrain.png").string().c_str());
+        ASSERT_TRUE(WaitFor([&] { return graphic_->GetStateGraphicCount() == 51 && !graphic_->GetUnlitBatch(); }));
+        for (int32_t i = 0; i < map_->GetStateCount(); ++i) {
+            const MapColor c{0.2f + 0.6f * static_cast<float>(i % 5) / 4.0f, 0.35f, 0.9f - 0.01f * static_cast<float>(i), 1.0f};
+            display_->SetStateColor(i, c.data());
+        }
+        camera_ = display_->GetMapCamera();
+        camera_->SetSmoothing(false, 0.25f);
+        camera_->Update(0.0f);
+    }
+    void TearDown() override
+    {
+        CMapDisplay::SetPopupQuery(nullptr);
+        if (graphic_) graphic_->Release();
+        if (root_) {
+            display_->ReleaseScene();
+            display_->UnloadMap();
+            Pump();
+            root_->DeleteAllChildren();
+            delete root_;
+            MWin::SetDeletionDelay(0);
+            MWin::FlushPendingDeletions();
+            MWin::SetDeletionDelay(5);
+        }
+        Pump();
+        DeleteWorld();
+        if (map_) map_->Release();
+        MapDrawFixture::TearDown();
+        std::filesystem::current_path(previous_);
+    }
+
+    // One frame of the window tree: built here, drawn and read on the device's thread.
+    void Frame(const std::function<void()>& check)
+    {
+        Pump();
+        CDrawManagerNode* top = CreateDrawManagerNode(nullptr);
+        ASSERT_NE(top, nullptr);
+        top->AddRef();
+        root_->BuildDrawTree(top);
+        Pump();
+        camera_->CopyToRenderCopy();
+        OnDevice([&] {
+            IDirect3DDevice9* device = GetDrawManager()->GetNativeDevice();
+            device->BeginScene();
+            Clear(0xFF000000u);
+            top->Draw(nullptr);
+            device->EndScene();
+            check();
+            top->Release();
+        });
+    }
+    POINT Screen(float x, float y)
+    {
+        D3DXVECTOR2 s;
+        camera_->ProjectToScreen(&s, D3DXVECTOR3(x, y, -1.5f));
+        return POINT{static_cast<LONG>(std::lround(s.x)), static_cast<LONG>(std::lround(s.y))};
+    }
+    // Effects the map's engine runs (MapGlow while a popup shows), -1 without an engine.
+    int32_t Enabled()
+    {
+        int32_t value = -1;
+        CDXSASEngine* engine = display_->GetDXSASEngine();
+        if (!engine) return -1;
+        OnDevice([&] { value = engine->GetEnabledEffectCount(); });
+        engine->Release();
+        return value;
+    }
+
+    std::filesystem::path previous_;
+    CStateMap* map_ = nullptr;
+    MWin* root_ = nullptr;
+    CMapDisplay* display_ = nullptr;
+    CMapGraphic* graphic_ = nullptr;
+    CBXCamera* camera_ = nullptr;
+};
+
+TEST_P(MapDisplayDrawTest, StatesShowTheirColoursAndAPopupLightsAHaloBesideTheMap)
+{
+    // Anchors whose pixel picks their own state: the state's top is drawn there.
+    std::vector<std::pair<POINT, uint32_t>> tops;
+    for (int32_t i = 0; i < map_->GetStateCount(); ++i)
+        for (const AnchorPoint& a : map_->GetState(i)->GetAnchorPoints()) {
+            const POINT p = Screen(a.x, a.y);
+            if (p.x < 2 || p.y < 2 || p.x > 1277 || p.y > 717) continue;
+            if (display_->PickState(p.x, p.y, nullptr) == i) tops.push_back({p, Packed(map_->GetState(i)->GetMeshColor())});
+        }
+    ASSERT_GT(tops.size(), 100u);
+    // Sea points a little south of the map's southern coast.
+    std::vector<POINT> sea;
+    for (int x = 200; x < 1080; x += 20) {
+        for (int y = 700; y > 100; y -= 2) {
+            if (display_->PickState(x, y, nullptr) >= 0) {
+                if (y + 12 < 718) sea.push_back(POINT{x, y + 12});
+                break;
+            }
+        }
+    }
+    ASSERT_GT(sea.size(), 5u);
+
+    int matched = 0, litSea = 0;
+    std::vector<POINT> dark;   // the sea points the plain frame leaves black (clear of the walls)
+    Frame([&] {
+        for (const auto& [p, tint] : tops) matched += Near(PixelAt(p.x, p.y), tint, 3) ? 1 : 0;
+        for (const POINT& p : sea)
+            if (PixelAt(p.x, p.y) == 0) dark.push_back(p);
+    });
+    EXPECT_GT(matched, static_cast<int>(tops.size() * 9 / 10)) << matched << " of " << tops.size();
+    ASSERT_GT(dark.size(), 5u);
+    EXPECT_EQ(Enabled(), 0);
+
+    g_popup = true;
+    Frame([] {});
+    EXPECT_TRUE(display_->IsPopupGlowStarting());
+    EXPECT_EQ(Enabled(), 1);
+    Frame([&] {
+        for (const POINT& p : dark) litSea += PixelAt(p.x, p.y) != 0 ? 1 : 0;
+        IDirect3DSurface9* target = nullptr;
+        GetDrawManager()->GetNativeDevice()->GetRenderTarget(0, &target);
+        D3DXSaveSurfaceToFileA((previous_ / (Threaded() ? "map_display_glow_threaded.png" : "map_display_glow.png")).string().c_str(),
+                               D3DXIFF_PNG, target, nullptr, nullptr);
+        target->Release();
+    });
+    EXPECT_FALSE(display_->IsPopupGlowStarting());
+    EXPECT_EQ(Enabled(), 1);
+    EXPECT_GT(litSea, static_cast<int>(dark.size() / 2)) << litSea << " of " << dark.size();
+    g_popup = false;
+    Frame([] {});
+    EXPECT_EQ(Enabled(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderThread, MapDisplayDrawTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Threaded" : "Direct"; });
+
+} // namespace
+} // namespace maptest
