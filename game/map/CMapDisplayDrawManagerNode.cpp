@@ -4,6 +4,7 @@
 #include <atomic>
 #include <strings.h>
 
+#include "engine/foundation/CCoreRefCount.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CObjectPool.h"
 #include "engine/scene/CBXGameObject.h"
@@ -81,6 +82,8 @@ int32_t BuildMapDrawNodes(ISceneNode* node, std::vector<ISceneNode*>* deferred, 
     if (!node || node->IsHidden()) return 0;
     node->SetDirty(false);
     if (!node->IsInitialized()) node->Initialize(scene);
+    // The frame's draw node may drop its reference on the render thread.
+    if (auto* counted = dynamic_cast<CCoreRefCount*>(node); counted && !counted->IsThreadSafe()) counted->SetThreadSafe(1);
     // The top of the scene tree (the scene's root) is never culled.
     if (frustum && node->GetParent()) {
         CBoundBox box;
