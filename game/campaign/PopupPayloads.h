@@ -53,12 +53,14 @@ public:
     std::string text;      // activist news set by the controller
 };
 
-// Kind 21: the television-show notice (value 1 for the running-mate notice, 0 for
-// "Election Update!"). The notice shows the item; the news window owns it.
+// Kind 21: the television show. Either the interview of a forum slot, or a notice (value 1 for
+// the running-mate notice, 0 for "Election Update!") that shows the item; the news window owns
+// the item.
 class CTVShowMsg : public CMessageData {
 public:
     CTVShowMsg(CNewsItem* item, int32_t value) : item(item), value(value) {}
-    int32_t first = -1;
+    explicit CTVShowMsg(int32_t forumSlot) : first(forumSlot), item(nullptr), value(0) {}
+    int32_t first = -1;   // the forum slot, or -1 for a notice
     CNewsItem* item;
     int32_t value;
 };

@@ -18,6 +18,7 @@
 #include "game/campaign/classGame.h"
 #include "game/content/ContentFactories.h"
 #include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CBXPopupManager.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "engine/ui/MWin.h"
 #include "game/shell/CBXShellDrawManagerHost.h"
@@ -79,6 +80,7 @@ void CBXShell::GameLoop()
         if (ms > 0 && m_processManager) m_processManager->UpdateProcesses(ms);
         if (CParticleEffectManager* particles = GetParticleEffectManager()) particles->Update(elapsed);
     }
+    if (CBXPopupManager* popups = GetPopupManager()) popups->Update();
     if (elapsed < 0.01f && m_throttle == 1) Sleep(5);
     if (m_garbageCollectionCounter >= 40) m_garbageCollectionCounter = 0;
     ++m_garbageCollectionCounter;

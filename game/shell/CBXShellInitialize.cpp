@@ -30,9 +30,11 @@
 #include "game/content/classCandidateFromFile.h"
 #include "game/scene/CBXGameObjectManager.h"
 #include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShellWindowHost.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "game/shell/GameStrings.h"
+#include "game/shell/MilestoneEvents.h"
 #include "game/shell/Preferences.h"
 #include "game/shell/SaveGameManager.h"
 #include "game/shell/ShellVideo.h"
@@ -185,6 +187,9 @@ void CBXShell::GameInitialize()
     if (classGame* game = GetGame()) InstallTurnIncrementProcess(game, m_processManager);
     if (!g_flowServices) g_flowServices = new ShellFlowServices();
     SetGameFlowServices(g_flowServices);
+    CreateMilestoneEvents();
+    if (!GetPopupManager()) SetPopupManager(new CBXPopupManager());
+    SetGamePopupQueue(GetPopupManager());
 
     const unsigned long seed = static_cast<unsigned long>(std::time(nullptr));
     GlobalMersenneTwister().Seed(seed);
@@ -239,6 +244,10 @@ void CBXShell::GameUninitialize()
 {
     if (classGame* game = GetGame()) game->SetCampaignRunning(0);
     StopWindowToolkit();
+    // The queued requests release their payloads while the candidates they hold still exist.
+    SetGamePopupQueue(nullptr);
+    delete GetPopupManager();
+    CloseMilestoneEvents();
     GameUninitializeBody();
     if (m_processManager) {
         m_processManager->RemoveAll(false);

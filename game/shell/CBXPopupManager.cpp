@@ -1,0 +1,62 @@
+// The game's popup manager: its hold while the movie or the loading screen shows, and the
+// message box that opens over the current popup.
+#include "game/shell/CBXPopupManager.h"
+
+#include "engine/ui/CMessageData.h"
+#include "engine/ui/MWin.h"
+#include "game/shell/MilestoneEvents.h"
+
+namespace {
+
+CBXPopupManager* g_manager = nullptr;
+
+bool IsVisible(const MWin* window) { return window && !window->IsHiddenInTree(); }
+
+} // namespace
+
+CBXPopupManager::CBXPopupManager()
+{
+    AddStackableKind(kStateDetails);
+    AddStackableKind(kCandidateDetails);
+    AddStackableKind(kLogin);
+    AddStackableKind(kMessageBox);
+}
+
+CBXPopupManager::~CBXPopupManager()
+{
+    if (g_manager == this) SetPopupManager(nullptr);
+}
+
+bool CBXPopupManager::MayShowPopups() const
+{
+    return AreInitialWindowsCreated() && !IsVisible(m_movieWindow) && !IsVisible(m_loadingWindow);
+}
+
+void CBXPopupManager::Update()
+{
+    if (!MayShowPopups()) return;
+    if (IsShowing() && GetSecondKind() == kMessageBox) {
+        ShowRequest(1);
+        return;
+    }
+    CPopupManager::Update();
+}
+
+void CBXPopupManager::QueueRequest(int32_t kind, CMessageData* payload, int32_t group)
+{
+    PopupRequest request = PopupRequest::InitWithKind(kind);
+    request.SetData(payload);
+    CPopupManager::QueueRequest(request, group);
+}
+
+void CBXPopupManager::QueueRequestWithOption(int32_t kind, int32_t option, CMessageData* payload, int32_t group)
+{
+    PopupRequest request = PopupRequest::InitWithKind(kind);
+    request.SetData(payload);
+    request.SetOption(option);
+    CPopupManager::QueueRequest(request, group);
+}
+
+void SetPopupManager(CBXPopupManager* manager) { g_manager = manager; }
+
+CBXPopupManager* GetPopupManager() { return g_manager; }
