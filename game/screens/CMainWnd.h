@@ -25,6 +25,14 @@ public:
     void OnStateDetailsButton();
     void OnCandidateButton();
     void OnTurnButton();
+    // What the root window's events need of the screen.
+    bool IsChatBoxHidden() const;
+    // Whether the keyboard focus is on the chat entry (typing goes on while input is locked).
+    bool HasChatEntryFocus() const;
+    // Delivers an event of the root window to the screen; the screen's answer.
+    intptr_t SendEvent(uint32_t eventWord, uintptr_t first, intptr_t second);
+    void UpdateSelectedStatePanel(int32_t state);
+    void Show();
 };
 
 // The main screen when it exists, else null.

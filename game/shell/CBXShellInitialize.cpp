@@ -201,6 +201,7 @@ void CBXShell::GameInitialize()
     RefreshCandidateConfigIndex();
     LoadUnlockableTagValues(prefs);
     StartWindowToolkit();
+    InstallRootWindowEvents();
     m_gameInitialised = 1;
 }
 
@@ -243,6 +244,7 @@ void CBXShell::GameUninitializeBody()
 void CBXShell::GameUninitialize()
 {
     if (classGame* game = GetGame()) game->SetCampaignRunning(0);
+    RemoveRootWindowEvents();
     StopWindowToolkit();
     // The queued requests release their payloads while the candidates they hold still exist.
     SetGamePopupQueue(nullptr);

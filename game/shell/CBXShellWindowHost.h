@@ -23,5 +23,8 @@ void StartWindowToolkit();
 // Deletes every pending and remaining window (deletion delay 0), the root window it made, the
 // key-map manager, and unregisters the host.
 void StopWindowToolkit();
+// The game's event rules on the root window (after StartWindowToolkit), and their removal.
+void InstallRootWindowEvents();
+void RemoveRootWindowEvents();
 // The windows' draw tree under the frame's root draw node (nothing without a root window).
 void AttachWindowDrawTree(CDrawManagerNode* root);

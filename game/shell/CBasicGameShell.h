@@ -79,6 +79,7 @@ public:
     int16_t GetWheelDelta() const { return m_wheelValue; }
     // The modifier word of the last mouse message (Ctrl 0x4000, Shift 0x8000).
     uint16_t GetModifierWord() const { return m_modifiers; }
+    int32_t GetScreenShotFormat() const { return m_screenShotFormat; }
     int32_t GetClientWidth() const { return m_width; }
     int32_t GetClientHeight() const { return m_height; }
     // Key codes of the window toolkit for a virtual key (0x1FF for every other key).

@@ -99,7 +99,7 @@ LRESULT CBasicGameShell::HandleMessage(HWND window, UINT message, WPARAM wParam,
     }
     // The game's own window messages reach the root window this way.
     if (!m_quitting && message >= 0x400 && message <= 0x7FFF) {
-        return RouteRootInput(message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
+        return RouteRootWindowMessage(message, wParam, lParam);
     }
     return 0;
 }

@@ -10,6 +10,12 @@ LRESULT RouteRootInput(uint32_t eventWord, uint32_t first, uint32_t second)
     return root ? MWin::RouteInputMessage(root, eventWord, first, second) : 0;
 }
 
+LRESULT RouteRootWindowMessage(uint32_t message, WPARAM first, LPARAM second)
+{
+    MWin* root = MWin::GetRootWindow();
+    return root ? MWin::RouteInputMessage(root, MWinMsg::Word(message), first, second) : 0;
+}
+
 bool IsRootWindowReady()
 {
     MWin* root = MWin::GetRootWindow();

@@ -10,6 +10,9 @@
 // The toolkit's router on the root window: the capturing window, else the modal window, else
 // the window under the cursor, bubbling up; the consuming window's result or 0.
 LRESULT RouteRootInput(uint32_t eventWord, uint32_t first, uint32_t second);
+// A window message of the game (0x400 to 0x7FFF) to the root window: its code is the message,
+// and both parameters arrive whole (they may carry pointers of this process).
+LRESULT RouteRootWindowMessage(uint32_t message, WPARAM first, LPARAM second);
 // Whether the root window exists and is ready for key events.
 bool IsRootWindowReady();
 // Delivers an event straight to the root window's callback; 0 when it has none.

@@ -1,0 +1,303 @@
+// The root window's event rules, in the order they are tried.
+#include "game/shell/RootWindowEvents.h"
+
+#include <cctype>
+#include <ctime>
+
+#include "engine/foundation/SoundManager.h"
+#include "engine/ui/CKeyMapManager.h"
+#include "engine/ui/MWin.h"
+#include "engine/ui/ToolTipSwitch.h"
+#include "engine/ui/classToolTipWin.h"
+#include "game/campaign/PopupPayloads.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classWorld.h"
+#include "game/screens/CMainWnd.h"
+#include "game/shell/CBXPopupManager.h"
+#include "game/shell/MilestoneEvents.h"
+#include "platform/d3d9/D3DXTexture.h"
+#include "platform/win32/CrtCompat.h"
+#include "platform/win32/WinUser.h"
+
+namespace {
+
+IRootWindowShell* g_shell = nullptr;
+int32_t g_renderSwitch = 0;
+
+constexpr uint32_t kFirstControllerMessage = 1524;
+constexpr uint32_t kLastControllerMessage = 1551;
+constexpr uint32_t kMovieEnded = 0x400;
+constexpr uint32_t kMovieSkipped = 0x401;
+constexpr uint32_t kFirstMouseCode = 0x8004;
+constexpr uint32_t kLastMouseCode = 0x801E;
+constexpr uint32_t kCharacter = 0x8022;
+constexpr uint32_t kFocusGained = 0x8030;
+constexpr uint32_t kKeyReleased = 0x8032;
+constexpr uint32_t kKeyPressed = 0x8033;
+constexpr uint32_t kToolTipRequest = 0x8500;
+
+constexpr uint32_t kControlBit = 0x4000;
+constexpr uint32_t kShiftBit = 0x8000;
+constexpr uint32_t kPrintScreen = 0x2C;
+constexpr uint32_t kControlW = 0x4057;
+constexpr uint32_t kEscape = 0x100;
+constexpr uint32_t kControlKeyCode = 0x11C;
+constexpr uint32_t kShiftKeyCode = 0x11D;
+constexpr uint32_t kAddKey = 0x6B;
+constexpr uint32_t kSubtractKey = 0x6D;
+constexpr uint32_t kControlF = 0x4006;
+constexpr float kMusicStep = 50.0f;   // the volume runs from 0 to 1: full volume or silence
+
+constexpr int32_t kInGameMenuPopup = 7;
+constexpr int32_t kTVShowPopup = 21;
+
+// The character a key types on the US layout, 0 for a key that types none.
+uint32_t VirtualKeyToCharacter(uint32_t key)
+{
+    switch (key) {
+    case 0x08: case 0x09: case 0x0D: case 0x1B: return key;   // back, tab, return, escape
+    case 0xBA: return ';';
+    case 0xBB: return '=';
+    case 0xBC: return ',';
+    case 0xBD: return '-';
+    case 0xBE: return '.';
+    case 0xBF: return '/';
+    case 0xC0: return '`';
+    case 0xDB: return '[';
+    case 0xDC: return '\\';
+    case 0xDD: return ']';
+    case 0xDE: return '\'';
+    default: return 0;
+    }
+}
+
+bool IsLocked() { return g_shell && g_shell->IsUserInterfaceLocked(); }
+uint32_t KeyCode(WPARAM first) { return static_cast<uint32_t>(first) & 0xFFFF & ~kControlBit; }
+
+CMainWnd* VisibleMainScreen()
+{
+    CMainWnd* main = FindMainWnd();
+    return main && main->IsShown() ? main : nullptr;
+}
+
+bool ChatEntryHasFocus()
+{
+    CMainWnd* main = FindMainWnd();
+    return main && main->HasChatEntryFocus();
+}
+
+// The focus window's part of an event: a hidden focus window loses the focus (false: nobody
+// took it); otherwise its answer.
+bool GiveToFocus(uint32_t word, WPARAM first, LPARAM second, LRESULT* answer)
+{
+    MWin* focus = MWin::GetFocus();
+    if (!focus) return false;
+    if (focus->IsHiddenInTree()) {
+        MWin::KillFocus();
+        return false;
+    }
+    *answer = MWin::SendMessage(focus, word, first, second);
+    return true;
+}
+
+void PlayKeyClick()
+{
+    if (classGame* game = GetGame()) game->PlayKeyClick();
+}
+
+bool RunKeyBinding(uint32_t keyCode, int32_t modifiers, int32_t pressed)
+{
+    CKeyMapManager* keys = GetKeyMapManager();
+    return keys && SUCCEEDED(keys->ProcessKey(static_cast<int32_t>(keyCode), modifiers, -1, pressed));
+}
+
+int32_t SendToMainScreen(uint32_t word, WPARAM first, LPARAM second)
+{
+    CMainWnd* main = VisibleMainScreen();
+    return main ? static_cast<int32_t>(main->SendEvent(word, first, second)) : 0;
+}
+
+// A TV appearance of the forum slot, when the slot belongs to the player.
+void OpenTVShow(int32_t player, int32_t slotIndex)
+{
+    classWorld* world = GetWorld();
+    if (!world || slotIndex < 0) return;
+    const classWorld::ForumSlot* slot = world->GetForumSlot(slotIndex);
+    if (!slot || slot->owner != player) return;
+    CBXPopupManager* popups = GetPopupManager();
+    if (!popups) return;
+    auto* show = new CTVShowMsg(slotIndex);
+    show->AddRef();
+    popups->QueueRequest(kTVShowPopup, show, 0);
+    show->Release();
+}
+
+int32_t HandleKeyOrFocus(uint32_t code, uint32_t word, WPARAM first, LPARAM second)
+{
+    const uint32_t low = static_cast<uint32_t>(first) & 0xFFFF;
+    if (low == kEscape && VisibleMainScreen()) {
+        classWorld* world = GetWorld();
+        if (world && world->IsCampaignOver()) return 1;
+        if (code != kKeyPressed) return 1;
+        CMainWnd* main = FindMainWnd();
+        if (main->IsChatBoxHidden()) {
+            if (CBXPopupManager* popups = GetPopupManager()) popups->QueuePopup(kInGameMenuPopup, 0);
+        } else {
+            main->ToggleChatBox(1);
+        }
+        return 1;
+    }
+    if (MWin* focus = MWin::GetFocus()) {
+        if (focus->IsHiddenInTree()) {
+            MWin::KillFocus();
+            SendToMainScreen(word, first, second);
+            return 1;
+        }
+        WPARAM keyed = first;
+        // Keys below 0xFF that print nothing reach the focus window as their character.
+        if (low < 0xFF && !std::isprint(static_cast<int>(low))) {
+            const uint32_t character = VirtualKeyToCharacter(low);
+            if (character != 0) keyed = (first & ~static_cast<WPARAM>(0xFFFF)) | (character & 0xFFFF);
+        }
+        if (MWin::SendMessage(focus, word, keyed, second) != 0) {
+            PlayKeyClick();
+            return 1;
+        }
+        SendToMainScreen(word, first, second);
+        return 1;
+    }
+    return -1;   // no focus window: the caller goes on
+}
+
+} // namespace
+
+void SetRootWindowShell(IRootWindowShell* shell) { g_shell = shell; }
+IRootWindowShell* GetRootWindowShell() { return g_shell; }
+int32_t GetRenderSwitch() { return g_renderSwitch; }
+
+std::string ScreenShotPath(const std::string& userFolder, const std::string& title, int64_t seconds, int32_t format)
+{
+    static const char* const kExtensions[] = {"jpg", "bmp", "tga", "png", "dib"};
+    const char* extension = format >= 0 && format < 5 ? kExtensions[format] : "";
+    return userFolder + "\\ScreenShots\\" + title + "_" + std::to_string(seconds) + "." + extension;
+}
+
+bool TakeGameScreenShot()
+{
+    if (!g_shell) return false;
+    static const int32_t kImageFormats[] = {D3DXIFF_JPG, D3DXIFF_BMP, D3DXIFF_TGA, D3DXIFF_PNG, D3DXIFF_DIB};
+    const std::string folder = g_shell->GetUserFolder();
+    _mkdir((folder + "\\ScreenShots").c_str());   // the path layer takes no trailing separator
+    const int32_t format = g_shell->GetScreenShotFormat();
+    if (format < 0 || format >= 5) return false;   // nothing to save it as
+    const std::string path = ScreenShotPath(folder, g_shell->GetTitle(), static_cast<int64_t>(std::time(nullptr)), format);
+    return g_shell->TakeScreenShot(path, kImageFormats[format]);
+}
+
+int32_t RootWindowEvent(MWin* window, uint32_t eventWord, WPARAM first, LPARAM second)
+{
+    const uint32_t code = eventWord >> 16;
+    if (code >= kFirstMouseCode && code <= kLastMouseCode && IsLocked()) return 1;
+
+    if (code >= kFirstControllerMessage && code <= kLastControllerMessage) {
+        if (classGame* game = GetGame()) {
+            if (game->OnGameMessage(code, first, reinterpret_cast<void*>(second)) != 0) return 1;
+        }
+    }
+
+    if (code == kMovieEnded || code == kMovieSkipped) {
+        if (SoundManager* sound = GetSoundManager()) sound->SuspendMusic(false);
+        if (CBXPopupManager* popups = GetPopupManager())
+            if (MWin* movie = popups->GetMovieWindow()) movie->Hide(1);
+        return 1;
+    }
+
+    if (code == kCharacter) {
+        if (IsLocked() && !ChatEntryHasFocus()) return 1;
+        LRESULT ignored = 0;
+        GiveToFocus(eventWord, first, second, &ignored);
+        return 1;
+    }
+
+    if (code == kKeyReleased) {
+        if (IsLocked()) return 1;
+        bool handled = false;
+        if (KeyCode(first) == kPrintScreen && g_shell) {
+            TakeGameScreenShot();
+            handled = true;
+        }
+        if ((static_cast<uint32_t>(first) & 0xFFFF) == kControlW) {
+            g_renderSwitch = g_renderSwitch ? 0 : 1;
+            handled = true;
+        }
+        LRESULT answer = 0;
+        const bool taken = GiveToFocus(eventWord, first, second, &answer);
+        if ((taken && answer == 1) || (!taken && handled)) return 1;
+        return RunKeyBinding(KeyCode(first), static_cast<int32_t>(second), 0) ? 1 : 0;
+    }
+
+    if (code == kKeyPressed) {
+        if (IsLocked() && !ChatEntryHasFocus()) return 1;
+        LRESULT answer = 0;
+        if (GiveToFocus(eventWord, first, second, &answer) && answer != 0) {
+            PlayKeyClick();
+            return static_cast<int32_t>(answer);
+        }
+        if (!IsLocked()) {
+            const uint32_t keyCode = KeyCode(first);
+            int32_t modifiers = static_cast<int32_t>(second);
+            const uint16_t held = g_shell ? g_shell->GetModifierWord() : 0;
+            if ((held & MK_CONTROL) && keyCode != kControlKeyCode) modifiers += kControlBit;
+            if ((held & MK_SHIFT) && keyCode != kShiftKeyCode) modifiers += kShiftBit;
+            if (RunKeyBinding(keyCode, modifiers, 1)) {
+                PlayKeyClick();
+                return 1;
+            }
+        }
+        return GameEventHandler(window, eventWord, first, second);
+    }
+
+    if (code == kToolTipRequest) {
+        classToolTipWin* tip = GetToolTipWindow();
+        // Nothing below the root answered for the position: no tip there.
+        if (EnableToolTips && tip && !tip->IsHiddenInTree()) ShowToolTip(nullptr, 0, 0, 0);
+        return 1;
+    }
+    return GameEventHandler(window, eventWord, first, second);
+}
+
+int32_t GameEventHandler(MWin* /*window*/, uint32_t eventWord, WPARAM first, LPARAM second)
+{
+    const uint32_t code = eventWord >> 16;
+    int32_t answer = 0;
+    if (code >= kFocusGained && code <= kKeyPressed) {
+        const int32_t handled = HandleKeyOrFocus(code, eventWord, first, second);
+        if (handled >= 0) return handled;
+        if (AreGameWindowsCreated() && SendToMainScreen(eventWord, first, second) == 1) return 1;
+    }
+
+    if (code == kStateSelectedMessage) {
+        if (CMainWnd* main = FindMainWnd()) {
+            main->UpdateSelectedStatePanel(static_cast<int32_t>(first));
+            main->Show();
+        }
+        return 1;
+    }
+    if (code == kOpenTVShowMessage) {
+        OpenTVShow(static_cast<int32_t>(first), static_cast<int32_t>(second));
+        return 1;
+    }
+    if (code == kKeyPressed) {
+        if (IsLocked()) return 1;
+        const uint32_t low = static_cast<uint32_t>(first) & 0xFFFF;
+        SoundManager* sound = GetSoundManager();
+        if (low == kAddKey && sound) sound->RaiseMusicVolume(kMusicStep);
+        if (low == kSubtractKey && sound) sound->LowerMusicVolume(kMusicStep);
+        if (low == kControlF && g_shell) g_shell->ToggleFrameRateDisplay();
+        LRESULT focusAnswer = 0;
+        if (!GiveToFocus(eventWord, first, second, &focusAnswer) || focusAnswer == 0)
+            RunKeyBinding(KeyCode(first), static_cast<int32_t>(second), 1);
+        return 1;
+    }
+    return answer;
+}
