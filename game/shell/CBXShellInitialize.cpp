@@ -31,6 +31,7 @@
 #include "game/scene/CBXGameObjectManager.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/CampaignUsers.h"
 #include "game/shell/CBXShellWindowHost.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "game/shell/GameStrings.h"
@@ -181,6 +182,7 @@ void CBXShell::GameInitialize()
     m_gfxForceNoPointSprites = readInt("Video", "GfxForceNoPointSprites", 0);
     m_gfxDisableDOF = readInt("Video", "GfxDisableDOF", 1);
 
+    LoadCampaignUsers(GetUserDataFolder());
     CreateGame();
     if (!m_processManager) m_processManager = new CProcessManager();
     SetHandOverProcessManager(m_processManager);
@@ -261,6 +263,7 @@ void CBXShell::GameUninitialize()
     // After the processes: an animation process that ends gives its strip back to the manager.
     StopMapEffects();
     DestroyGame();
+    CloseCampaignUsers();
     SetGameFlowServices(nullptr);
     delete g_flowServices;
     g_flowServices = nullptr;

@@ -14,3 +14,12 @@ bx_add_test(NAME test_root_window_events
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
   LIBS -Wl,--start-group game_shell game_model -Wl,--end-group engine_ui
   LABELS unit)
+
+# The campaign users and ladder files, the lock starters and the statistic texts.
+bx_add_test(NAME test_campaign_users
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CampaignUsersTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/AIStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/FlowStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS -Wl,--start-group game_shell game_model -Wl,--end-group
+  LABELS unit)
