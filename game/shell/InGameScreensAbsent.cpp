@@ -13,7 +13,6 @@
 #include "game/screens/CHeadquartersWnd.h"
 #include "game/screens/CInterviewWnd.h"
 #include "game/screens/CMainMenu.h"
-#include "game/screens/CMainWnd.h"
 #include "game/screens/CNewsWnd.h"
 #include "game/screens/CPoliticalCapitalWnd.h"
 #include "game/screens/InterestGroupWnd.h"
@@ -47,17 +46,6 @@ CHeadquartersWnd* FindHeadquartersWnd() { return nullptr; }
 void CHeadquartersWnd::Close() {}
 CInterviewWnd* FindInterviewWnd() { return nullptr; }
 void CInterviewWnd::Hide() {}
-CMainWnd* FindMainWnd() { return nullptr; }
-bool CMainWnd::IsShown() const { return false; }
-int32_t CMainWnd::SetMapMode(uint32_t) { return 0; }
-void CMainWnd::SetMapViewButton(uint32_t) {}
-int32_t CMainWnd::GetSelectedState() const { return -1; }
-void CMainWnd::ToggleChatBox(int32_t) {}
-bool CMainWnd::IsChatBoxHidden() const { return true; }
-bool CMainWnd::HasChatEntryFocus() const { return false; }
-intptr_t CMainWnd::SendEvent(uint32_t, uintptr_t, intptr_t) { return 0; }
-void CMainWnd::UpdateSelectedStatePanel(int32_t) {}
-void CMainWnd::Show() {}
 CMainMenu* FindMainMenu() { return nullptr; }
 void CMainMenu::Hide() {}
 CNewsWnd* FindNewsWnd() { return nullptr; }

@@ -9,6 +9,11 @@ int32_t CMainWnd::SetMapMode(uint32_t) { return 0; }
 void CMainWnd::SetMapViewButton(uint32_t) {}
 int32_t CMainWnd::GetSelectedState() const { return -1; }
 void CMainWnd::ToggleChatBox(int32_t) {}
+bool CMainWnd::IsChatBoxHidden() const { return true; }
+bool CMainWnd::HasChatEntryFocus() const { return false; }
+intptr_t CMainWnd::SendEvent(uint32_t, uintptr_t, intptr_t) { return 0; }
+void CMainWnd::UpdateSelectedStatePanel(int32_t) {}
+void CMainWnd::Show() {}
 void CMainWnd::OnAdButton() {}
 void CMainWnd::OnSpeechButton() {}
 void CMainWnd::OnFundRaisingButton(int32_t) {}
