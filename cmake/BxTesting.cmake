@@ -22,7 +22,12 @@ function(_bx_test_environment out name)
     "NORVASK_CONNECTION_CHECK_URLS=http://127.0.0.1:9/"
     "BX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     "BX_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content"
-    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+    # intercept_tls_get_addr=0: GCC 12's runtime takes a thread-local block of a dlopen'd library
+    # (the GL driver's) that lands 16 bytes into a page for an old glibc layout and reads a bogus
+    # range from the heap header before it; the leak check's tracer then faults at exit ("Tracer
+    # caught signal 11"), depending only on where the heap put that block. Blocks the loader
+    # allocates are still scanned as reachable, so no leak goes unseen.
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
     PARENT_SCOPE)
