@@ -4,60 +4,20 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/api/BlockRegistry.h"
+#include "client/api/EndGameResults.h"
 #include "client/api/ExportConventions.h"
 #include "client/api/StructRelease.h"
-#include "client/core/CQPL_GameData.h"
-#include "client/core/CQPL_PlayerData.h"
-#include "client/core/ExportedFields.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/ResponseDataRecord.h"
 
 namespace {
 
 // ---------------------------------------------------------------- results of the game's players
-
-// One entry, as the 16-bit extended form, taken by the game's player of exactly that name and
-// by the user's character when it has that name.
-void TakeEntry(const _QPL_Player_EndGameDataExW& entry, CQPL_GameData& game, CQPL_PlayerData& character)
-{
-    // An entry whose Size ends before its name names nobody.
-    using S = _QPL_Player_EndGameDataExW;
-    if (!BX_FIELD_FITS(S, PlayerName, exported::Limit(&entry)) || !entry.PlayerName)
-        return;
-    game.ApplyEndGameDataByName(&entry);
-    if (character.HasIdentity() && character.PlayerName == entry.PlayerName)
-        character.SetFromPlayerEndGameDataExW(&entry);
-}
-void Take(const _QPL_Player_EndGameDataExW& entry, CQPL_GameData& game, CQPL_PlayerData& character)
-{
-    TakeEntry(entry, game, character);
-}
-// The other forms go through a copy whose extended fields reach only as far as the entry's Size.
-template <class Entry>
-void TakeCopy(const Entry& entry, const StructDesc& from, CQPL_GameData& game, CQPL_PlayerData& character)
-{
-    _QPL_Player_EndGameDataExW wide{};
-    InputToExW(from, &entry, kPlayer_EndGameDataExW, &wide);
-    TakeEntry(wide, game, character);
-    ReleaseInputCopy(kPlayer_EndGameDataExW, &wide);
-}
-void Take(const _QPL_Player_EndGameDataA& e, CQPL_GameData& g, CQPL_PlayerData& c)
-{
-    TakeCopy(e, kPlayer_EndGameDataA, g, c);
-}
-void Take(const _QPL_Player_EndGameDataW& e, CQPL_GameData& g, CQPL_PlayerData& c)
-{
-    TakeCopy(e, kPlayer_EndGameDataW, g, c);
-}
-void Take(const _QPL_Player_EndGameDataExA& e, CQPL_GameData& g, CQPL_PlayerData& c)
-{
-    TakeCopy(e, kPlayer_EndGameDataExA, g, c);
-}
 
 template <class Entry, class Ch>
 int32_t PostTournamentGame(const Entry* entries, uint32_t count, const Ch* gameData, const Ch* tournamentData,
@@ -66,20 +26,10 @@ int32_t PostTournamentGame(const Entry* entries, uint32_t count, const Ch* gameD
     QPL_CLIENT* client = GetQPLClient();
     if (!client)
         return 0;
-    {
-        std::lock_guard<std::recursive_mutex> hold(client->PlayersLock());
-        CQPL_GameData& game = client->CurrentGame();
-        if (static_cast<int32_t>(winningTeamID) > 0)
-            game.WinningTeamID = static_cast<int32_t>(winningTeamID);
-        const std::u16string data = TextArg(gameData);
-        if (!data.empty())
-            game.SetEscapedTextProperty(data);
-        if (entries && count > 0) {
-            CQPL_PlayerData& character = client->FindCharacterById(client->GetPlayerID());
-            for (uint32_t i = 0; i < count; ++i)
-                Take(entries[i], game, character);
-        }
-    }
+    std::optional<int32_t> winner;
+    if (static_cast<int32_t>(winningTeamID) > 0)
+        winner = static_cast<int32_t>(winningTeamID);
+    RecordEndGameResults(*client, winner, TextArg(gameData), entries, count);
     // Both requests are always sent: the tournament's results do not hang on the game's.
     const int posted = client->PostGameResults(1);
     const int tournament = client->PostCompletedTournamentGame(TextArg(tournamentData));
