@@ -20,6 +20,8 @@ void CDrawManagerTask::AddFollowUpTask(CDrawManagerTask* t)
         if (!link->m_followUp) break;
         link = link->m_followUp;
     }
+    // A chain already shared with the render thread shares the new link at once.
+    if (link->IsThreadSafe() && !t->IsThreadSafe()) t->SetThreadSafe(1);
     link->m_followUp = t;
     t->AddRef();
     t->SetSequence(link->GetSequence());

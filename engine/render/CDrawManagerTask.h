@@ -32,6 +32,7 @@ public:
 
     // Appends t to the end of this task's chain unless some link's refusal test (asked of t)
     // answers nonzero; the attached task takes one reference and the last link's sequence.
+    // Build a chain before queueing its head: queueing makes every link's count thread-safe.
     void AddFollowUpTask(CDrawManagerTask* t);
     // Marks the task done (once), calls the hook, then runs the follow-up at once; an
     // unfinished follow-up goes to the global draw manager's queue.

@@ -8,8 +8,10 @@
 void CDrawManager::QueueTask(CDrawManagerTask* task)
 {
     if (!task) return;
-    // From here the render thread holds it too, while its creator may still release its own.
-    if (!task->IsThreadSafe()) task->SetThreadSafe(1);
+    // From here the render thread holds it and its follow-ups too (and releases each follow-up as
+    // its predecessor completes), while their creator may still release its own references.
+    for (CDrawManagerTask* link = task; link; link = link->GetFollowUp())
+        if (!link->IsThreadSafe()) link->SetThreadSafe(1);
     task->AddRef();
     if (!m_threaded && IsDeviceThread()) {
         {

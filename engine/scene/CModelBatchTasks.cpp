@@ -5,7 +5,11 @@
 
 CModelBatchTask::CModelBatchTask(CModelBatch* batch) : m_batch(batch)
 {
-    if (m_batch) m_batch->AddRef();
+    if (!m_batch) return;
+    // The render thread drops this reference when the task ends, while the batch's users count
+    // on the main thread: the count takes its lock before the first task can be queued.
+    if (!m_batch->IsThreadSafe()) m_batch->SetThreadSafe(1);
+    m_batch->AddRef();
 }
 
 CModelBatchTask::~CModelBatchTask()

@@ -16,6 +16,7 @@
 #include "platform/d3d9/SdlWindow.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
 #include "tests/engine/render/TaskDoubles.h"
+#include "tests/support/RenderThreadStart.h"
 
 namespace bxtest {
 namespace {
@@ -81,7 +82,7 @@ protected:
         thread_ = new CThread(GfxThreadProc, new GfxThreadStart{window_, 64, 48, 1, 0});
         SetGfxThread(thread_);
         // Returns once the device exists and the thread waits in its first pause.
-        ASSERT_TRUE(thread_->Pause());
+        ASSERT_TRUE(PauseStartedGfxThread(thread_));
         ASSERT_EQ(GetGfxThreadInitResult(), S_OK) << capture_.Read();
         log_.deviceThread = thread_->GetThreadID();
     }

@@ -158,6 +158,25 @@ TEST_F(TaskQueueTest, FollowUpsAppendToTheChainEndAndRefusalsTakeNoReference)
     EXPECT_EQ(head->Release(), 0);
 }
 
+TEST_F(TaskQueueTest, QueueingMakesEveryLinkOfTheChainCountSafelyAcrossThreads)
+{
+    // The creator releases its follow-ups while the device thread completes their predecessors.
+    auto* head = new CountingTask(&log_, 1, 0);
+    auto* second = new CountingTask(&log_, 2, 0);
+    auto* third = new CountingTask(&log_, 3, 0);
+    head->AddFollowUpTask(second);
+    head->AddFollowUpTask(third);
+    EXPECT_FALSE(second->IsThreadSafe());
+    std::thread([&] { manager_.QueueTask(head); }).join();
+    for (CDrawManagerTask* t : {static_cast<CDrawManagerTask*>(head), static_cast<CDrawManagerTask*>(second),
+                                static_cast<CDrawManagerTask*>(third)})
+        EXPECT_TRUE(t->IsThreadSafe()) << t->GetSequence();
+    // A follow-up attached to a shared chain is shared from the start.
+    auto* late = new CountingTask(&log_, 4, 0);
+    head->AddFollowUpTask(late);
+    EXPECT_TRUE(late->IsThreadSafe());
+}
+
 TEST_F(TaskQueueTest, ReleaseAllTasksDropsPendingAndActiveWithoutRunningThem)
 {
     std::thread([&] {

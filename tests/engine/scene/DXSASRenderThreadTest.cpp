@@ -22,6 +22,7 @@
 #include "platform/d3d9/SdlWindow.h"
 #include "tests/engine/render/HostDouble.h"
 #include "tests/engine/scene/SceneDrawSupport.h"
+#include "tests/support/RenderThreadStart.h"
 #include "tests/support/TempDir.h"
 
 namespace bxtest {
@@ -84,7 +85,7 @@ TEST(DXSASRenderThread, TheInvertingPostProcessDrawsOnTheRenderThread)
     ASSERT_EQ(AddResourceFolder((dir.path() / "gfx").string().c_str(), "*.fx"), S_OK);
     auto* thread = new CThread(GfxThreadProc, new GfxThreadStart{window, 64, 48, 1, 0});
     SetGfxThread(thread);
-    ASSERT_TRUE(thread->Pause());
+    ASSERT_TRUE(PauseStartedGfxThread(thread));
     ASSERT_EQ(GetGfxThreadInitResult(), S_OK);
     thread->Resume();
 

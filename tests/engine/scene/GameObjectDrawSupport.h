@@ -26,6 +26,7 @@
 #include "tests/engine/scene/GameMaterials.h"
 #include "tests/engine/scene/SceneDrawSupport.h"
 #include "tests/engine/scene/SkinnedModelDrawSupport.h"
+#include "tests/support/RenderThreadStart.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
@@ -74,7 +75,7 @@ protected:
             CThread::SetWaitLimit(60000);
             thread_ = new CThread(GfxThreadProc, new GfxThreadStart{window_, kWidth, kHeight, 1, 0});
             SetGfxThread(thread_);
-            const bool paused = thread_->Pause();
+            const bool paused = PauseStartedGfxThread(thread_);
             bx::d3d9::SimulateShaderModel2(false);
             ASSERT_TRUE(paused);
             ASSERT_EQ(GetGfxThreadInitResult(), S_OK);

@@ -21,6 +21,7 @@
 #include "platform/d3d9/SdlWindow.h"
 #include "tests/engine/scene/SceneDrawSupport.h"
 #include "tests/engine/scene/SkinnedModelDrawSupport.h"
+#include "tests/support/RenderThreadStart.h"
 #include "tests/support/TempDir.h"
 
 namespace bxtest {
@@ -135,7 +136,7 @@ protected:
         bx::d3d9::SimulateShaderModel2(!GetParam());
         thread_ = new CThread(GfxThreadProc, new GfxThreadStart{window_, kWidth, kHeight, 1, 0});
         SetGfxThread(thread_);
-        ASSERT_TRUE(thread_->Pause());
+        ASSERT_TRUE(PauseStartedGfxThread(thread_));
         bx::d3d9::SimulateShaderModel2(false);
         ASSERT_EQ(GetGfxThreadInitResult(), S_OK);
         scene_ = CreateScene();

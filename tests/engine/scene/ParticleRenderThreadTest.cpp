@@ -22,6 +22,7 @@
 #include "tests/engine/scene/ParticleDrawSupport.h"
 #include "tests/engine/scene/ParticleSettings.h"
 #include "tests/engine/scene/SceneDrawSupport.h"
+#include "tests/support/RenderThreadStart.h"
 
 namespace bxtest {
 namespace {
@@ -101,7 +102,7 @@ protected:
         ASSERT_EQ(AddResourceFolder((contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
         thread_ = new CThread(GfxThreadProc, new GfxThreadStart{window_, kWidth, kHeight, 1, 0});
         SetGfxThread(thread_);
-        ASSERT_TRUE(thread_->Pause());
+        ASSERT_TRUE(PauseStartedGfxThread(thread_));
         ASSERT_EQ(GetGfxThreadInitResult(), S_OK);
         scene_ = CreateScene();
         scene_->SetFlags(1);

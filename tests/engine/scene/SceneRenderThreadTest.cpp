@@ -17,6 +17,7 @@
 #include "engine/scene/ISceneNodeBatch.h"
 #include "platform/d3d9/SdlWindow.h"
 #include "tests/engine/scene/SceneDrawSupport.h"
+#include "tests/support/RenderThreadStart.h"
 
 namespace bxtest {
 namespace {
@@ -108,7 +109,7 @@ protected:
         CreateSceneResources();
         thread_ = new CThread(GfxThreadProc, new GfxThreadStart{window_, 64, 48, 1, 0});
         SetGfxThread(thread_);
-        ASSERT_TRUE(thread_->Pause());
+        ASSERT_TRUE(PauseStartedGfxThread(thread_));
         ASSERT_EQ(GetGfxThreadInitResult(), S_OK);
         scene_ = CreateScene();
         scene_->SetFlags(1);

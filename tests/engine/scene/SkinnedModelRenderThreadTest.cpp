@@ -18,6 +18,7 @@
 #include "platform/d3d9/SdlWindow.h"
 #include "tests/engine/scene/SceneDrawSupport.h"
 #include "tests/engine/scene/SkinnedModelDrawSupport.h"
+#include "tests/support/RenderThreadStart.h"
 #include "tests/support/TempDir.h"
 
 namespace bxtest {
@@ -95,7 +96,7 @@ protected:
         CThread::SetWaitLimit(60000);
         thread_ = new CThread(GfxThreadProc, new GfxThreadStart{window_, 64, 48, 1, 0});
         SetGfxThread(thread_);
-        ASSERT_TRUE(thread_->Pause());
+        ASSERT_TRUE(PauseStartedGfxThread(thread_));
         ASSERT_EQ(GetGfxThreadInitResult(), S_OK);
         scene_ = CreateScene();
         scene_->SetFlags(1);

@@ -7,7 +7,5 @@ bx_add_test(NAME test_game_scene_object_grid
   SOURCES GameObjectGridTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SceneShellStandIns.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/NoMapDisplayStandIns.cpp
   LIBS -Wl,--start-group game_scene game_shell game_model -Wl,--end-group engine_render engine_scene engine_ui
-  # No threads label yet: a follow-up batch task's count races the render thread's release under
-  # the thread sanitizer (the engine's plain reference counts, as the map's drawing tests).
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_game_scene_object_grid APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

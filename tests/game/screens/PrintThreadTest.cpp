@@ -28,6 +28,7 @@
 #include "platform/d3d9/SdlWindow.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
 #include "tests/game/screens/FakeSpooler.h"
+#include "tests/support/RenderThreadStart.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
@@ -80,7 +81,7 @@ TEST(PrintThread, WindowCopiedOnTheRenderThreadAndWorkItCannotTakeWithdrawn)
     SetDrawManager(manager);
     auto* thread = new CThread(GfxThreadProc, new GfxThreadStart{window, 128, 96, 1, 0});
     SetGfxThread(thread);
-    ASSERT_TRUE(thread->Pause());
+    ASSERT_TRUE(PauseStartedGfxThread(thread));
     ASSERT_EQ(GetGfxThreadInitResult(), S_OK);
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "Gfx" / "UI");

@@ -11,9 +11,7 @@ bx_add_test(NAME test_printing_page
 bx_add_test(NAME test_printing_thread
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintThreadTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FakeSpooler.cpp
   LIBS -Wl,--start-group game_screens engine_ui engine_render engine_scene -Wl,--end-group
-  # No threads label yet: the texture-state build on the render thread races the toolkit's main-thread
-  # set-up under the thread sanitizer, as the map's drawing tests do.
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_printing_thread APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 bx_add_test(NAME test_printing_cups
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintCupsTest.cpp ${CMAKE_SOURCE_DIR}/tests/platform/print/PrivateCups.cpp
