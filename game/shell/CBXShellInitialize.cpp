@@ -26,6 +26,7 @@
 #include "game/content/CCandidateFileList.h"
 #include "game/content/ContentFactories.h"
 #include "game/content/MapFileXML.h"
+#include "game/candidate/CCandidateGraphic.h"
 #include "game/scene/StartupUtilities.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/scene/CBXGameObjectManager.h"
@@ -135,6 +136,8 @@ void CBXShell::GameInitialize()
     StartMapEffects();
     InstallContentFactories();
     InstallGameObjectManager();
+    // Candidate parts find their batches and the creator's services through the scene's hooks.
+    RegisterCandidateGraphicServices();
 
     DebugMessage("Initializing sound card.");
     if (!GetSoundManager()) new SoundManager();
