@@ -11,15 +11,11 @@
 #include <vector>
 
 #include "engine/foundation/CProcessManager.h"
-#include "engine/foundation/MemManager.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/EntryField.h"
-#include "engine/ui/PushButton.h"
-#include "engine/ui/StaticText.h"
-#include "engine/ui/UiObjectRecord.h"
 #include "game/online/FacebookPopupWnd.h"
 #include "game/online/FacebookShellOperations.h"
 #include "game/online/FetchUrlText.h"
@@ -40,40 +36,6 @@ StringTableManager* GetStringTables() { return g_tables; }
 void SetStringTables(StringTableManager* manager) { g_tables = manager; }
 
 namespace {
-
-// The control factory makes frames and user types so far; the buttons, text fields and texts of
-// these layouts are made here from the same records until its rows for them land.
-template <class Window>
-class Completed : public Window {
-public:
-    using Window::Window;
-    void MakeMissingControls()
-    {
-        for (const UiObjectRecord& record : *this->GetLayoutRecords()) {
-            auto named = this->m_controlNames.find(record.objId);
-            if (named == this->m_controlNames.end() || this->m_controls[named->second])
-                continue;
-            MWin* control = nullptr;
-            const uint16_t id = MWin::NextWindowId();
-            if (record.tag == "Button") {
-                control = new PushButton(this, id);
-            } else if (record.tag == "String") {
-                static MemManager fields("SocialFields");
-                auto* field = new EntryField(this, &fields, id);
-                field->SetMaxLength(record.maxValue);
-                control = field;
-            } else if (record.tag == "StaticString") {
-                control = new StaticText(this, nullptr, id, 0);
-            }
-            if (!control)
-                continue;
-            control->SetName(record.objId.c_str());
-            control->SetPosition(static_cast<int16_t>(record.left), static_cast<int16_t>(record.top));
-            control->SetSize(static_cast<int16_t>(record.width), static_cast<int16_t>(record.height));
-            this->m_controls[named->second] = control;
-        }
-    }
-};
 
 constexpr const char* kAppId = "123456789012345";
 constexpr const char* kSecret = "5e1f0c2a9b7d4e3f8a6c1b0d2e4f6a8c";
@@ -105,10 +67,8 @@ protected:
             &client, [this](SmartPtr<CProcess> p) { processes.Attach(p); }, [this](int kind) { popups.push_back(kind); },
             dir.str());
         client.SetShell(ops.get());
-        auto* madePost = new Completed<PostToFacebookWnd>(root_, ops.get());
-        auto* madeNotice = new Completed<FacebookPopupWnd>(root_);
-        post = madePost;
-        notice = madeNotice;
+        post = new PostToFacebookWnd(root_, ops.get());
+        notice = new FacebookPopupWnd(root_);
         ops->SetWindows(post, notice);
         for (classEditFieldWin* window : {static_cast<classEditFieldWin*>(post), static_cast<classEditFieldWin*>(notice)}) {
             const std::string pack = (bxtest::contentDir() / "Screens" / (std::string(window->GetName()) + ".kvpack")).string();
@@ -118,8 +78,6 @@ protected:
             ASSERT_TRUE(window->HasRecords()) << pack;
             ASSERT_GT(window->GetLayoutRecords()->size(), 4u) << pack;
         }
-        madePost->MakeMissingControls();
-        madeNotice->MakeMissingControls();
     }
     void TearDown() override
     {
