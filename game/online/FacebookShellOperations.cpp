@@ -50,20 +50,47 @@ void FacebookShellOperations::OnFacebookPostFailed()
     Attach(new UpdatePostToFacebookProcess(m_post, PostToFacebookWnd::kFailed));
 }
 
+void FacebookShellOperations::QueuePopup(int kind)
+{
+    if (m_queuePopup)
+        m_queuePopup(kind);
+}
+
 void FacebookShellOperations::ShowFacebookAuthorization(classEditFieldWin* window)
 {
     if (!m_client)
         return;
     m_client->RefreshAuthorization();
-    if (m_client->GetState() != FacebookClient::kAuthorized)
-        m_client->StartAuthorization();
+    if (m_client->GetState() == FacebookClient::kAuthorized) {
+        if (window)
+            window->Show();
+        return;
+    }
+    StartAuthorizationNotice(window);
+}
+
+void FacebookShellOperations::ShowFacebookWindow(classEditFieldWin* caller)
+{
+    if (!m_client)
+        return;
+    m_client->RefreshAuthorization();
+    if (m_client->GetState() == FacebookClient::kAuthorized || !m_client->IsConfigured()) {
+        if (m_post)
+            m_post->Show();
+        return;
+    }
+    StartAuthorizationNotice(caller);
+}
+
+void FacebookShellOperations::StartAuthorizationNotice(classEditFieldWin* window)
+{
+    m_client->StartAuthorization();
     if (m_client->GetState() != FacebookClient::kWaiting) {
         if (window)
             window->Show();
         return;
     }
-    if (m_queuePopup)
-        m_queuePopup(kPopupNotice);
+    QueuePopup(kPopupNotice);
     if (m_notice) {
         m_notice->SetReturnWindow(window);
         m_notice->Show();

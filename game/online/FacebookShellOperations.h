@@ -42,8 +42,17 @@ public:
     // the authorisation starts, the notice opens as popup 43 and returns to the window after.
     // Without an application identity nothing starts and the window shows again (its error).
     void ShowFacebookAuthorization(classEditFieldWin* window);
+    // The shell's way into posting: authorised, the posting window shows; otherwise the
+    // authorisation starts and the notice opens as popup 43, returning to the caller after.
+    // Without an application identity the posting window shows (its Post ends in the error).
+    void ShowFacebookWindow(classEditFieldWin* caller);
+    void QueuePopup(int kind);
 
 private:
+    // Starts the authorisation and opens the notice in front of the window (shown again
+    // at once when nothing could start).
+    void StartAuthorizationNotice(classEditFieldWin* window);
+
     FacebookClient* m_client;
     std::function<void(SmartPtr<CProcess>)> m_attach;
     std::function<void(int)> m_queuePopup;

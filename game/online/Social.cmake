@@ -9,7 +9,8 @@ add_library(game_online_social STATIC
 add_library(game_online_social_windows STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/PostToFacebookWnd.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FacebookPopupWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FacebookShellOperations.cpp ${CMAKE_CURRENT_SOURCE_DIR}/UpdatePostToFacebookProcess.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/UpdateFacebookPopupProcess.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SaveTextureToFileForFacebookTask.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/UpdateFacebookPopupProcess.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SaveTextureToFileForFacebookTask.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FacebookSnapshotPopupProcess.cpp)
 target_link_libraries(game_online_social_windows PUBLIC game_online_social engine_ui engine_render)
 # The game's one client reads the preferences of the game program.
 add_library(game_online_social_instance STATIC ${CMAKE_CURRENT_SOURCE_DIR}/FacebookClientInstance.cpp)
@@ -21,4 +22,8 @@ add_library(game_online_social_replies STATIC ${CMAKE_CURRENT_SOURCE_DIR}/Social
 target_link_libraries(game_online_social_replies PRIVATE PkgConfig::BX_SOCIAL_JSONCPP)
 if(TARGET ballotrix)
   target_link_libraries(ballotrix PRIVATE game_online_social_instance game_online_social)
+endif()
+# The program's shell makes the social windows and ticks the client (CBXShellSocial.cpp).
+if(TARGET ballotrix)
+  target_link_libraries(ballotrix PRIVATE game_online_social_windows)
 endif()

@@ -9,6 +9,8 @@
 #include "game/shell/CBasicGameShell.h"
 
 class CMonitorList;
+class classEditFieldWin;
+class FacebookShellOperations;
 class CSpriteWrapper;
 class ParticleEffectSettings;
 
@@ -114,7 +116,37 @@ public:
     // Imports a candidate file or package named on the command line; 1 when none was named.
     int ImportCandidateFile(const char* path);
 
+    // ---- Online play and social posting (CBXShellSocial.cpp, CBXShellOnline.cpp) -----------
+    // The social client's hand-overs (any thread; they only start processes, except the
+    // time-out, which the client's tick calls on the main thread).
+    void OnFacebookAuthorized();
+    void OnFacebookAuthorizationEnded();
+    void OnFacebookAuthorizationTimeout();
+    void OnFacebookPostSucceeded();
+    void OnFacebookPostFailed();
+    // Authorised: the posting window shows; otherwise the authorisation starts and the notice
+    // (popup 43) stands in front of the caller until it ends.
+    void ShowFacebookWindow(classEditFieldWin* caller);
+    // The posting and notice windows under the root window, and the operations the client
+    // reports through; later calls do nothing.
+    void CreateFacebookWindows();
+    FacebookShellOperations* GetFacebookOperations() const { return m_facebook; }
+    // Waits for an upload under way, unhooks the client and drops the operations (shut-down).
+    void ReleaseFacebookOperations();
+    // The program's online and social parts, installed by the program's entry (the shell's
+    // tests run without them): after GameInitialize, once per frame with the elapsed seconds,
+    // and first thing in GameUninitialize.
+    struct OnlineParts {
+        void (*initialize)(CBXShell& shell) = nullptr;
+        void (*frame)(CBXShell& shell, float seconds) = nullptr;
+        void (*uninitialize)(CBXShell& shell) = nullptr;
+    };
+    void SetOnlineParts(const OnlineParts& parts) { m_onlineParts = parts; }
+    const OnlineParts& GetOnlineParts() const { return m_onlineParts; }
+
 private:
+    FacebookShellOperations* m_facebook = nullptr;   // owned; lives to the shell's end
+    OnlineParts m_onlineParts;
     std::string m_candidatesFolder, m_candidateConfigsFolder, m_candidatePackagesFolder;
     int32_t m_throttle = 1;
     int32_t m_outlines = 1;
@@ -139,6 +171,14 @@ CBXShell* CreateGameShell(const char* commandLine);
 // wheel value, which the map reads when it zooms; none and 0 without a shell.
 HWND GetMainWindowHandle();
 int16_t GetMainWheelDelta();
+
+// The program's online and social parts: the bridge's shell services, the social windows, the
+// client's frame tick and the bridge's end (CBXShellOnline.cpp).
+void InstallShellOnlineParts(CBXShell& shell);
+// Shows the social popups of the show-by-kind table: 42 the posting window, 43 the notice
+// (front, show). 1 when shown, 0 when the window does not exist yet (the request waits), -1
+// for any other kind.
+int32_t ShowSocialPopupKind(int32_t kind);
 
 // Hides every top-level window under the shell's root window.
 void HideAllGameWindows();

@@ -76,6 +76,7 @@ void CBXShell::GameLoop()
         elapsed = m_accumulator;
         const auto ms = static_cast<unsigned long>(elapsed * 1000.0f);
         m_accumulator = 0.0f;
+        if (m_onlineParts.frame) m_onlineParts.frame(*this, elapsed);
         if (m_drawOwnCursor) drawManager->TickCursor(elapsed);
         if (ms > 0 && m_processManager) m_processManager->UpdateProcesses(ms);
         if (CParticleEffectManager* particles = GetParticleEffectManager()) particles->Update(elapsed);

@@ -207,6 +207,7 @@ void CBXShell::GameInitialize()
     LoadUnlockableTagValues(prefs);
     StartWindowToolkit();
     InstallRootWindowEvents();
+    if (m_onlineParts.initialize) m_onlineParts.initialize(*this);
     m_gameInitialised = 1;
 }
 
@@ -249,6 +250,7 @@ void CBXShell::GameUninitializeBody()
 void CBXShell::GameUninitialize()
 {
     if (classGame* game = GetGame()) game->SetCampaignRunning(0);
+    if (m_onlineParts.uninitialize) m_onlineParts.uninitialize(*this);
     RemoveRootWindowEvents();
     StopWindowToolkit();
     // The queued requests release their payloads while the candidates they hold still exist.

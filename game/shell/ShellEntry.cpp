@@ -41,6 +41,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand)
     if (!shell->CheckWorkingFolder(1)) return EarlyExit();
     shell->PreInitialize();
     shell->InitializeFacebook();
+    InstallShellOnlineParts(*shell);
 
     GetCurrentLocaleName();   // the locale in force at start is recorded before it changes
     std::setlocale(LC_ALL, "");

@@ -17,6 +17,7 @@
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/EntryField.h"
 #include "game/online/FacebookPopupWnd.h"
+#include "game/online/FacebookSnapshotPopupProcess.h"
 #include "game/online/FacebookShellOperations.h"
 #include "game/online/FetchUrlText.h"
 #include "game/online/PostToFacebookWnd.h"
@@ -56,6 +57,7 @@ protected:
         const auto english = bxtest::contentDir() / "Data" / "English";
         ASSERT_EQ(strings.LoadFile((english / "PostToFacebookWnd.str").string().c_str()), S_OK);
         ASSERT_EQ(strings.LoadFile((english / "FacebookPopupWnd.str").string().c_str()), S_OK);
+        ASSERT_EQ(strings.LoadFile((english / "SnapshotPopupWnd.str").string().c_str()), S_OK);
         SetStringTables(&strings);
         prefs = std::make_unique<PrefsFile>((dir / "Prefs.ini").string().c_str(), false);
         client.Configure((service.origin() + "/bx2012/savedata.aspx").c_str(),
@@ -357,6 +359,70 @@ TEST_F(SocialWindowsTest, ThePictureSitsCentredInItsLayoutBox)
         p->Release();
     }
     EXPECT_EQ(post->SnapshotPath(), dir.str() + "\\Snapshots\\_Facebook.png");
+}
+
+TEST_F(SocialWindowsTest, TheShellsWayIntoPostingAuthorisesFirst)
+{
+    // Not authorised: the notice stands in front of the caller (popup 43), the post waits.
+    ops->ShowFacebookWindow(post);
+    EXPECT_EQ(popups, std::vector<int>{43});
+    EXPECT_TRUE(Shown(notice));
+    EXPECT_FALSE(Shown(post));
+    EXPECT_EQ(notice->GetReturnWindow(), post);
+    EXPECT_EQ(client.GetState(), FacebookClient::kWaiting);
+    Click(notice, FacebookPopupWnd::kButton);
+    EXPECT_FALSE(Shown(notice));
+
+    // Authorised: straight to the posting window in state 0, nothing queued.
+    post->Hide(1);
+    Authorise();
+    popups.clear();
+    ops->ShowFacebookWindow(nullptr);
+    EXPECT_TRUE(popups.empty());
+    EXPECT_FALSE(Shown(notice));
+    EXPECT_TRUE(Shown(post));
+    EXPECT_EQ(post->GetShownState(), PostToFacebookWnd::kReady);
+
+    // Without the application's identity nothing is requested: the posting window shows and its
+    // Post ends in the error state.
+    post->Hide(1);
+    FacebookClient bare;
+    bare.SetSettings(prefs.get());
+    FacebookShellOperations bareOps(&bare, nullptr, [this](int kind) { popups.push_back(kind); }, dir.str());
+    bareOps.SetWindows(post, notice);
+    popups.clear();
+    bareOps.ShowFacebookWindow(nullptr);
+    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(Shown(post));
+    EXPECT_EQ(bare.GetState(), FacebookClient::kReady);
+}
+
+TEST_F(SocialWindowsTest, EachSnapshotOpensThePostUnderAFreshName)
+{
+    CTextureWrapper* pictures[4];
+    for (CTextureWrapper*& p : pictures) {
+        p = new CTextureWrapper;
+        p->AddRef();
+        p->SetCreationParameters(64, 48, 1, 21, 0, 1);
+    }
+    std::vector<std::string> names;
+    for (int round = 0; round < 2; ++round) {
+        ops->Attach(new FacebookSnapshotPopupProcess(ops.get(), pictures[0], pictures[1], pictures[2], pictures[3]));
+        for (CTextureWrapper* p : pictures)
+            EXPECT_EQ(p->GetRefCount(), round == 0 ? 2 : 3) << "the process holds its own reference";
+        RunProcesses();
+        names.push_back(post->GetSnapshotName());
+        EXPECT_EQ(names.back().rfind(Table("SnapshotPopupWnd", "FileName"), 0), 0u) << names.back();
+    }
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_EQ(popups, (std::vector<int>{42, 42}));
+    for (CTextureWrapper* p : pictures) {
+        EXPECT_EQ(p->GetRefCount(), 2) << "the window holds the pictures, the ended processes do not";
+        p->Release();
+    }
+    post->Show();
+    EXPECT_EQ(post->GetControl(PostToFacebookWnd::kImage)->GetWidth(), 64);
+    EXPECT_EQ(post->SnapshotPath(), dir.str() + "\\Snapshots\\" + names[1] + "_Facebook.png");
 }
 
 } // namespace

@@ -1,0 +1,106 @@
+// The shell's side of social posting: the client's five hand-overs, the way into posting, the
+// posting and notice windows made once under the root window, and their popup kinds.
+#include "game/shell/CBXShell.h"
+
+#include "engine/foundation/CProcessManager.h"
+#include "engine/ui/MWin.h"
+#include "game/online/FacebookClient.h"
+#include "game/online/FacebookPopupWnd.h"
+#include "game/online/FacebookShellOperations.h"
+#include "game/online/PostToFacebookWnd.h"
+#include "game/shell/CBXPopupManager.h"
+
+void CBXShell::OnFacebookAuthorized()
+{
+    if (m_facebook)
+        m_facebook->OnFacebookAuthorized();
+}
+
+void CBXShell::OnFacebookAuthorizationEnded()
+{
+    if (m_facebook)
+        m_facebook->OnFacebookAuthorizationEnded();
+}
+
+void CBXShell::OnFacebookAuthorizationTimeout()
+{
+    if (m_facebook)
+        m_facebook->OnFacebookAuthorizationTimeout();
+}
+
+void CBXShell::OnFacebookPostSucceeded()
+{
+    if (m_facebook)
+        m_facebook->OnFacebookPostSucceeded();
+}
+
+void CBXShell::OnFacebookPostFailed()
+{
+    if (m_facebook)
+        m_facebook->OnFacebookPostFailed();
+}
+
+void CBXShell::ShowFacebookWindow(classEditFieldWin* caller)
+{
+    if (m_facebook)
+        m_facebook->ShowFacebookWindow(caller);
+}
+
+void CBXShell::CreateFacebookWindows()
+{
+    MWin* root = MWin::GetRootWindow();
+    if (m_facebook || !root)
+        return;
+    // The upload thread attaches its process through the process manager's own lock.
+    m_facebook = new FacebookShellOperations(
+        GetFacebookClient(),
+        [this](SmartPtr<CProcess> process) {
+            if (CProcessManager* manager = GetProcessManager())
+                manager->Attach(std::move(process));
+        },
+        [](int kind) {
+            if (CBXPopupManager* popups = GetPopupManager())
+                popups->QueueRequest(kind, nullptr, 0);
+        },
+        GetUserDataFolder());
+    auto* post = new PostToFacebookWnd(root, m_facebook);
+    auto* notice = new FacebookPopupWnd(root);
+    for (classEditFieldWin* window : {static_cast<classEditFieldWin*>(post), static_cast<classEditFieldWin*>(notice)}) {
+        window->LoadLayout();
+        window->CreateControls();
+        window->Hide(0);
+    }
+    m_facebook->SetWindows(post, notice);
+    if (FacebookClient* client = GetFacebookClient())
+        client->SetShell(m_facebook);
+}
+
+void CBXShell::ReleaseFacebookOperations()
+{
+    if (!m_facebook)
+        return;
+    if (FacebookClient* client = GetFacebookClient()) {
+        client->WaitForUpload();   // its outcome goes through the operations
+        client->SetShell(nullptr);
+    }
+    delete m_facebook;
+    m_facebook = nullptr;
+}
+
+int32_t ShowSocialPopupKind(int32_t kind)
+{
+    CBXShell* shell = GetBXShell();
+    FacebookShellOperations* social = shell ? shell->GetFacebookOperations() : nullptr;
+    classEditFieldWin* window = nullptr;
+    if (kind == FacebookShellOperations::kPopupPost)
+        window = social ? static_cast<classEditFieldWin*>(social->GetPostWindow()) : nullptr;
+    else if (kind == FacebookShellOperations::kPopupNotice)
+        window = social ? static_cast<classEditFieldWin*>(social->GetNoticeWindow()) : nullptr;
+    else
+        return -1;
+    if (!window || !window->IsReady())
+        return 0;
+    window->BringToFront(1);
+    window->Show();
+    return 1;
+}
