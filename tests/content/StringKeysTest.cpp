@@ -238,6 +238,10 @@ const std::vector<Expected>& ExpectedKeys()
             k.Plain(key);
         k.Format("FailedConnect", {I, I});
         k.Format("TidewellFailedConnect", {I, I});
+        // The online service's failed connection of the two players.
+        k.Plain("Error");
+        k.Format("OnNATFailedHost", {T});
+        k.Format("OnNATFailedGuest", {T, T, T});
 
         // Network game start with a local server still running.
         k.Table("LobbyWnd");
@@ -249,6 +253,10 @@ const std::vector<Expected>& ExpectedKeys()
         k.Format("PlayerHasJoined", {T});
         k.Plain("Sorry");
         k.Plain("PlayerKicked");
+        // The online service's connection attempt.
+        k.Plain("GuestTitle");
+        k.Format("OnAttemptNATConnectGuest", {T});
+        k.Format("OnAttemptNATConnectHost", {T});
 
         // The running mate's halfway notice.
         k.Table("TVShowPopupWnd");
