@@ -378,22 +378,36 @@ int32_t CBXTidewellReactor::ReadPlayerDataMessage(const uint8_t* bytes, uint32_t
 
 // ---- player arrays -----------------------------------------------------------------------
 
+void CBXTidewellReactor::TakePlayerSnapshot()
+{
+    PlayerSnapshot players;
+    classGame* game = GetGame();
+    classWorld* world = GetWorld();
+    players.running = game && game->IsCampaignRunning() && world;
+    if (players.running) {
+        for (int side = 0; side < 2; ++side) {
+            const classPlayer* player = world->GetPlayer(side);
+            if (player) players.names[side] = player->GetName();
+            players.connected[side] = player && player->GetController() == 1 ? 0 : 1;
+        }
+    }
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    m_players = std::move(players);
+}
+
 int32_t CBXTidewellReactor::BuildPlayerUpdates(_QPL_Player_UpdateDataA** array, uint32_t* count)
 {
     if (!array || !count) return 0;
     *array = nullptr;
     *count = 0;
-    classGame* game = GetGame();
-    classWorld* world = GetWorld();
-    if (!game || !game->IsCampaignRunning() || !world) return 1;
+    if (std::this_thread::get_id() == m_mainThread) TakePlayerSnapshot();
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    m_updateNames.assign(2, std::string());
+    if (!m_players.running) return 1;
+    m_updateNames.assign(m_players.names, m_players.names + 2);
     auto* entries = new _QPL_Player_UpdateDataA[2]();
     for (int side = 0; side < 2; ++side) {
-        const classPlayer* player = world->GetPlayer(side);
-        if (player) m_updateNames[side] = player->GetName();
         entries[side].PlayerName = m_updateNames[side].data();
-        entries[side].IsConnected = player && player->GetController() == 1 ? 0 : 1;
+        entries[side].IsConnected = m_players.connected[side];
     }
     *array = entries;
     *count = 2;

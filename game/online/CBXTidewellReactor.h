@@ -74,6 +74,10 @@ public:
 
     static TidewellShellServices& Services();
 
+    // The campaign's two players as the main thread sees them (the shell's frame takes it):
+    // the host updates of the reactor thread send this copy and never read the campaign.
+    void TakePlayerSnapshot();
+
     // The peer table: an entry per player id ("host:port" texts carry their own port); false
     // for an address that does not parse (the table is unchanged).
     bool SetPeerAddress(uint32_t playerId, const char* address, uint32_t port);
@@ -100,6 +104,11 @@ private:
     std::thread::id m_mainThread;
     BridgeMessages::PlayerData m_receivedPlayer;   // texts the last read 136 points at
     std::vector<std::string> m_updateNames;        // names the last built arrays point at
+    struct PlayerSnapshot {
+        bool running = false;   // the controller's campaign runs
+        std::string names[2];
+        uint32_t connected[2] = {};
+    } m_players;                                   // under m_lock
     mutable std::mutex m_peerLock;                 // the library's threads write the table
     std::vector<TidewellPeerAddress> m_peers;
 };

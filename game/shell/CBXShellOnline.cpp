@@ -102,6 +102,8 @@ void Frame(CBXShell& /*shell*/, float seconds)
 {
     classGame* game = GetGame();
     g_onlineFlag.store(game && game->HasReturnWindow());
+    if (CTidewellReactor* bridge = FindTidewellReactor())
+        static_cast<CBXTidewellReactor*>(bridge)->TakePlayerSnapshot();
     if (FacebookClient* client = GetFacebookClient())
         client->Tick(seconds);
 }

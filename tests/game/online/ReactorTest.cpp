@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include "game/campaign/GameSetupData.h"
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
 #include "game/online/CBXTidewellReactor.h"
 #include "platform/win32/Errors.h"
 #include "support/TempDir.h"
@@ -227,6 +230,49 @@ TEST_F(Bridge, TheReactorThreadListsTheLobbyIntoRowsAndAJoinHandsOverTheHostsSet
     EXPECT_EQ(m_delivered.joins[0].second, 6200u);
 }
 
+TEST_F(Bridge, HostUpdatesOffTheMainThreadSendThePlayersTheMainThreadLastSaw)
+{
+    ASSERT_TRUE(InitializeWorld());
+    ASSERT_TRUE(CreateGame());
+    classWorld* world = GetWorld();
+    world->CreatePlayer(0, 0)->SetName("Harriet");
+    world->CreatePlayer(1, 1)->SetName("Osgood");
+    auto* bridge = static_cast<CBXTidewellReactor*>(GetTidewellReactor());
+    struct Built {
+        int32_t result = -1;
+        std::vector<std::pair<std::string, uint32_t>> players;
+    };
+    auto buildElsewhere = [bridge] {
+        Built built;
+        std::thread([&] {
+            _QPL_Player_UpdateDataA* array = nullptr;
+            uint32_t count = 0;
+            built.result = bridge->BuildPlayerUpdates(&array, &count);
+            for (uint32_t i = 0; i < count; ++i) built.players.emplace_back(array[i].PlayerName, array[i].IsConnected);
+            delete[] array;
+        }).join();
+        return built;
+    };
+    // No campaign runs: the update carries no players.
+    bridge->TakePlayerSnapshot();
+    Built built = buildElsewhere();
+    EXPECT_EQ(built.result, 1);
+    EXPECT_TRUE(built.players.empty());
+
+    GetGame()->SetCampaignRunning(1);
+    bridge->TakePlayerSnapshot();
+    world->GetPlayer(0)->SetName("Renamed after the frame");
+    built = buildElsewhere();
+    EXPECT_EQ(built.players, (std::vector<std::pair<std::string, uint32_t>>{{"Harriet", 1}, {"Osgood", 0}}))
+        << "the reactor thread sends the frame's copy, never the campaign as it changes";
+    bridge->TakePlayerSnapshot();
+    EXPECT_EQ(buildElsewhere().players[0].first, "Renamed after the frame");
+
+    GetGame()->SetCampaignRunning(0);
+    DestroyGame();
+    DeleteWorld();
+}
+
 TEST_F(Bridge, ConnectionCallbacksKeepThePeerTableAndRefuseWhatTheyCannotUse)
 {
     auto* bridge = dynamic_cast<CBXTidewellReactor*>(GetTidewellReactor());
@@ -388,6 +434,7 @@ TEST(ServiceRun, TheBridgeCasesAgainstTheTestService)
     EXPECT_EQ(Count(operations, "QuitGame"), 1u) << operations;
 
     RunChild(service, gameId, "ConnectionCallbacks*");
+    RunChild(service, gameId, "HostUpdatesOffTheMainThread*");
     RunChild(service, gameId, "TheControllersReceipt*");
 
     operations = RunChild(service, gameId, "TheReactorThread*");
