@@ -158,6 +158,7 @@ void VLCrashReporter::CollectPreviousCrash()
     bx_remove(savedLog.c_str());
     m_pendingArchive = m_archivePath;
     m_pendingStamp = CallbackTimeStamp(when);
+    m_previousCrash = summary;
 }
 
 void VLCrashReporter::SetLogFile(const BXCHAR* logFile)

@@ -65,6 +65,8 @@ public:
     const BXString& GetSupportContact() const { return m_support; }
     MINIDUMP_TYPE GetDumpType() const { return m_dumpType; }
     bool IsArmed() const { return m_armed; }
+    // What the report of an earlier run's crash, packed at this start, says (zeroed without one).
+    const DbgReportSummary& GetPreviousCrash() const { return m_previousCrash; }
 
     // Time stamps of a local time: "%04d-%02d-%02dT%02d-%02d-%02d-%02d" for file names and
     // "%04d-%02d-%02dT%02d:%02d:%02d:%02d" for the callback.
@@ -95,4 +97,5 @@ private:
     std::string m_logOverride;         // the log saved by the crashed run, packed in its place
     BXString m_pendingArchive;         // archive made at this start, not yet given to a callback
     BXString m_pendingStamp;
+    DbgReportSummary m_previousCrash{};
 };

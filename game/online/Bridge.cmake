@@ -8,6 +8,7 @@ add_library(game_online STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CTidewellReactor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CBXTidewellReactor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ReactorThread.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/BridgeConnectionCallbacks.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/BridgeConnectionCallbacks.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CrashReportUpload.cpp)
 target_link_libraries(game_online PUBLIC norvask game_shell game_model engine_multiplayer engine_foundation platform_crypt platform_win32)
 target_link_libraries(ballotrix PRIVATE game_online)

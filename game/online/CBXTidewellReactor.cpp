@@ -11,6 +11,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/RegistryUtils.h"
+#include "engine/foundation/VLCrashReporter.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
@@ -90,6 +91,8 @@ CBXTidewellReactor::CBXTidewellReactor()
     QPLSetOnAttemptNATConnectCallbackA(&CBXTidewellReactor::OnAttemptNATConnectCallback);
     QPLSetOnNATCompleteCallbackA(&CBXTidewellReactor::OnNATCompleteCallback);
     QPLSetNATFailedCallbackA(&CBXTidewellReactor::OnNATFailedCallback);
+    if (VLCrashReporter* reporter = VLCrashReporter::GetCurrentReporter())
+        reporter->SetAfterDumpCallback(&CBXTidewellReactor::UploadCrashReport);
     int useLocal = 0;
     ReadRegistryDword(&useLocal, HKEY_LOCAL_MACHINE, "Software\\Velmora\\Ballotrix", "UseLocalIP", 0);
     if (useLocal == 1) {
@@ -101,6 +104,9 @@ CBXTidewellReactor::CBXTidewellReactor()
 
 CBXTidewellReactor::~CBXTidewellReactor()
 {
+    if (VLCrashReporter* reporter = VLCrashReporter::GetCurrentReporter())
+        reporter->SetAfterDumpCallback(nullptr);
+    OnSignedOut();
     if (CBasicGameShell* shell = GetGameShell(); shell && shell->GetUserDataFolder()) {
         std::error_code ignored;
         const auto temp = std::filesystem::path(shell->GetUserDataFolder()) / "Norvask" / "temp";
@@ -139,6 +145,7 @@ int32_t CBXTidewellReactor::Login()
         nickPassword = prefs->ReadString("SetupOptions", "IRCNickPassword", "");
     }
     QPLSetIRCUserInfoA(name.c_str(), name.c_str(), name.c_str(), nickPassword.c_str());
+    OnSignedIn();
     return 1;
 }
 

@@ -9,6 +9,8 @@
 #include "game/online/BridgeMessages.h"
 #include "game/online/CTidewellReactor.h"
 #include "game/online/GameSpecificData.h"
+#include "engine/foundation/BxChar.h"
+#include "platform/dbghelp/DbgHelp.h"
 
 class CJoinGameDataHelper;
 
@@ -82,6 +84,17 @@ public:
     // for an address that does not parse (the table is unchanged).
     bool SetPeerAddress(uint32_t playerId, const char* address, uint32_t port);
     std::vector<TidewellPeerAddress> GetPeerAddresses() const;
+
+    // The crash reporter's after-dump callback (installed by the constructor): the archive is
+    // uploaded with "Unhandled exception at '<module>' + 0x<offset>" and the exception's name;
+    // an archive that cannot be read is not uploaded.
+    static void UploadCrashReport(EXCEPTION_POINTERS* pointers, const BXCHAR* archivePath, const BXCHAR* timeStamp);
+    // An earlier run's archive handed over before anyone signed in is uploaded at the first
+    // login (the service takes uploads from a signed-in player only); the bridge's end forgets it.
+    static void OnSignedIn();
+    static void OnSignedOut();
+    // The published name of an exception code; "UNKNOWN_EXCEPTION" for any other.
+    static const char* ExceptionNameOf(uint32_t code);
 
     // The client library's connection callbacks (run on the library's threads).
     static void OnAttemptNATConnectCallback(const _QPL_PlayerDataA* player, const void* data, uint32_t length);

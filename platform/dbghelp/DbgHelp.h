@@ -73,6 +73,8 @@ struct DbgReportSummary {
     DWORD exceptionCode;       // 0 when the report names none
     int signal;                // 0 when none
     long long timeUtcMs;       // milliseconds since 1970 (UTC) when it was written
+    char module[260];          // the file of the faulting instruction; empty when unknown
+    unsigned long long moduleOffset;   // the instruction's offset in that file
 };
 // Reads the summary lines of a report file; false when the file is missing, empty or not a
 // report.

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -359,7 +360,7 @@ const char* DbgExceptionName(DWORD code)
 
 bool DbgReadReportSummary(const char* reportPath, DbgReportSummary& summary)
 {
-    summary = DbgReportSummary{0, 0, 0};
+    summary = DbgReportSummary{};
     if (!reportPath)
         return false;
     std::ifstream in(reportPath, std::ios::binary);
@@ -374,6 +375,17 @@ bool DbgReadReportSummary(const char* reportPath, DbgReportSummary& summary)
                 haveTime = true;
             } else if (line.rfind("Signal: ", 0) == 0) {
                 summary.signal = std::stoi(line.substr(8));
+            } else if (line.rfind("Instruction: ", 0) == 0) {
+                // "Instruction: <address> <module> + <offset>"
+                const size_t name = line.find(' ', 13);
+                const size_t plus = line.rfind(" + ");
+                if (name != std::string::npos && plus != std::string::npos && plus > name) {
+                    const std::string module = line.substr(name + 1, plus - name - 1);
+                    const size_t n = std::min(module.size(), sizeof summary.module - 1);
+                    std::memcpy(summary.module, module.data(), n);
+                    summary.module[n] = '\0';
+                    summary.moduleOffset = std::stoull(line.substr(plus + 3), nullptr, 16);
+                }
             } else if (line.rfind("Exception: ", 0) == 0) {
                 const size_t x = line.find(" 0x");
                 if (x != std::string::npos)

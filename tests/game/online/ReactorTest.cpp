@@ -7,16 +7,20 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/Multiplayer/CJoinGameDataHelper.h"
 #include "engine/foundation/PrefsFile.h"
+#include "engine/foundation/VLCrashReporter.h"
 #include "game/campaign/GameSetupData.h"
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "game/campaign/classGame.h"
@@ -273,6 +277,46 @@ TEST_F(Bridge, HostUpdatesOffTheMainThreadSendThePlayersTheMainThreadLastSaw)
     DeleteWorld();
 }
 
+// A report of this case's child reached the service: the parent answers on this pipe.
+void AwaitParent(const char* byte)
+{
+    const char* fds = std::getenv("BX_BRIDGE_SYNC_FDS");
+    if (!fds) return;
+    int toParent = -1, fromParent = -1;
+    ASSERT_EQ(std::sscanf(fds, "%d,%d", &toParent, &fromParent), 2);
+    ASSERT_EQ(write(toParent, byte, 1), 1);
+    char answer = 0;
+    ASSERT_EQ(read(fromParent, &answer, 1), 1);
+}
+
+TEST_F(Bridge, ACrashOfAnEarlierRunIsUploadedWhenTheBridgeStarts)
+{
+    const std::string dumps = m_dir.str() + "/Dumps";
+    const pid_t crashed = fork();
+    ASSERT_GE(crashed, 0);
+    if (crashed == 0) {
+        VLCrashReporter reporter("Ballotrix", "1.00", "", dumps.c_str(), nullptr);
+        if (!reporter.IsArmed()) _exit(3);
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 42;
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(crashed, &status, 0), crashed);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+    // The next start: the report is packed and handed to the bridge when it starts; the
+    // service takes it once the player has signed in. An archive that cannot be read is never
+    // uploaded.
+    VLCrashReporter reporter("Ballotrix", "1.00", "", dumps.c_str(), nullptr);
+    ASSERT_EQ(reporter.GetPreviousCrash().exceptionCode, 0xC0000005u);
+    CTidewellReactor* bridge = GetTidewellReactor();
+    bridge->SetCredentials("hattie", "s3cret");
+    ASSERT_EQ(bridge->Login(), 1);
+    CBXTidewellReactor::UploadCrashReport(nullptr, (dumps + "/missing.zip").c_str(), "2026-12-14T08:00:00:00");
+    AwaitParent("u");
+}
+
 TEST_F(Bridge, ConnectionCallbacksKeepThePeerTableAndRefuseWhatTheyCannotUse)
 {
     auto* bridge = dynamic_cast<CBXTidewellReactor*>(GetTidewellReactor());
@@ -378,10 +422,33 @@ TEST_F(Bridge, TheControllersReceiptTakesOnlyTokensAndRecordsItMayTake)
 
 // Starts the service, seeds it, and runs one bridge case in a child with the library's
 // environment; then reads what the service saw.
-std::string RunChild(bxtest::WebService& service, const std::string& gameId, const char* filter)
+std::string DecodeBase64(const std::string& text)
+{
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const size_t value = alphabet.find(c);
+        if (value == std::string::npos) continue;
+        bits = bits << 6 | static_cast<uint32_t>(value);
+        if ((count += 6) >= 8) out.push_back(static_cast<char>(bits >> (count -= 8) & 0xFF));
+    }
+    return out;
+}
+
+// Runs one case in a child. With awaited, the child stops once (AwaitParent) until the
+// request log holds that operation (bounded) and the child is let go.
+std::string RunChild(bxtest::WebService& service, const std::string& gameId, const char* filter,
+                     const char* awaited = nullptr)
 {
     service.requestLog(true);
     bxtest::TempDir home;   // a user of its own: nothing remembered from an earlier case
+    int toParent[2] = {-1, -1}, fromParent[2] = {-1, -1};
+    if (awaited) {
+        EXPECT_EQ(pipe(toParent), 0);
+        EXPECT_EQ(pipe(fromParent), 0);
+    }
     const pid_t child = fork();
     if (child == 0) {
         setenv("HOME", home.str().c_str(), 1);
@@ -391,10 +458,30 @@ std::string RunChild(bxtest::WebService& service, const std::string& gameId, con
         setenv("NORVASK_SERVICE_PORT", std::to_string(service.port()).c_str(), 1);
         setenv("NORVASK_CA_FILE", service.caFile().c_str(), 1);
         setenv("BX_BRIDGE_SEEDED_GAME", gameId.c_str(), 1);
+        if (awaited)
+            setenv("BX_BRIDGE_SYNC_FDS", (std::to_string(toParent[1]) + "," + std::to_string(fromParent[0])).c_str(), 1);
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         const std::string filterArg = std::string("--gtest_filter=Bridge.") + filter;
         execl(self.c_str(), self.c_str(), filterArg.c_str(), static_cast<char*>(nullptr));
         _exit(127);
+    }
+    if (awaited) {
+        close(toParent[1]);
+        close(fromParent[0]);
+        char byte = 0;
+        if (read(toParent[0], &byte, 1) == 1) {
+            bool seen = false;
+            for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                 !seen && std::chrono::steady_clock::now() < until;) {
+                for (const Json::Value& entry : service.requestLog())
+                    seen = seen || entry["operation"].asString() == awaited;
+                if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            EXPECT_TRUE(seen) << awaited << " never reached the service";
+        }
+        EXPECT_EQ(write(fromParent[1], "g", 1), 1);
+        close(toParent[0]);
+        close(fromParent[1]);
     }
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
@@ -435,6 +522,20 @@ TEST(ServiceRun, TheBridgeCasesAgainstTheTestService)
 
     RunChild(service, gameId, "ConnectionCallbacks*");
     RunChild(service, gameId, "HostUpdatesOffTheMainThread*");
+
+    // The crashed run's archive, uploaded once (after the login) with the faulting module and
+    // the exception's name.
+    operations = RunChild(service, gameId, "ACrashOfAnEarlierRun*", "LogError");
+    EXPECT_EQ(Count(operations, "InitUpload"), 1u) << operations;
+    std::string logged;
+    for (const Json::Value& entry : service.requestLog())
+        if (entry["operation"].asString() == "LogError") logged = DecodeBase64(entry["body_base64"].asString());
+    EXPECT_NE(logged.find("EXCEPTION_ACCESS_VIOLATION"), std::string::npos) << logged;
+    const size_t at = logged.find("Unhandled exception at ");
+    ASSERT_NE(at, std::string::npos) << logged;
+    const std::string place = logged.substr(at, logged.find('<', at) - at);
+    EXPECT_NE(place.find("test_online_bridge"), std::string::npos) << place;
+    EXPECT_NE(place.find(" + 0x"), std::string::npos) << place;
     RunChild(service, gameId, "TheControllersReceipt*");
 
     operations = RunChild(service, gameId, "TheReactorThread*");
