@@ -303,7 +303,9 @@ TEST_F(Bridge, ACrashOfAnEarlierRunIsUploadedWhenTheBridgeStarts)
     }
     int status = 0;
     ASSERT_EQ(waitpid(crashed, &status, 0), crashed);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    // Dead of the signal, or ended by a sanitizer's own report after the crash report.
+    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3))
+        << status;
 
     // The next start: the report is packed and handed to the bridge when it starts; the
     // service takes it once the player has signed in. An archive that cannot be read is never
