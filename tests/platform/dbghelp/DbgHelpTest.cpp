@@ -111,6 +111,14 @@ TEST(DbgHelp, SegfaultNamesTheFaultingModuleAndRegisters)
     ASSERT_NE(at, std::string::npos);
     const std::string line = text.substr(at, text.find('\n', at) - at);
     EXPECT_NE(line.find("test_dbghelp + 0x"), std::string::npos) << line;
+    // The summary read at the next start names the same place.
+    DbgReportSummary summary{};
+    ASSERT_TRUE(DbgReadReportSummary(report.c_str(), summary));
+    const std::string module = summary.module;
+    EXPECT_EQ(module.size() >= 13 ? module.substr(module.size() - 13) : module, "/test_dbghelp") << module;
+    char offset[32];
+    std::snprintf(offset, sizeof offset, " + 0x%llX", summary.moduleOffset);
+    EXPECT_NE(line.find(offset), std::string::npos) << line << " vs" << offset;
 #if defined(__x86_64__)
     EXPECT_NE(text.find("  rip = 0x"), std::string::npos);
 #endif
@@ -127,6 +135,14 @@ TEST(DbgHelp, ArmedButNotCrashedLeavesAnEmptyReport)
     EXPECT_FALSE(DbgReadReportSummary((dir / "missing").c_str(), summary));
     dir.write("junk", "Crash report\nTime: zz\n");
     EXPECT_FALSE(DbgReadReportSummary((dir / "junk").c_str(), summary));
+    // An instruction line without a module, or a module name longer than the summary holds.
+    dir.write("bare", "Crash report\nTime: 1700000000000\nInstruction: 0x0000000000001234\n");
+    ASSERT_TRUE(DbgReadReportSummary((dir / "bare").c_str(), summary));
+    EXPECT_STREQ(summary.module, "");
+    dir.write("long", "Crash report\nTime: 1700000000000\nInstruction: 0x1 /" + std::string(400, 'm') + " + 0x2A\n");
+    ASSERT_TRUE(DbgReadReportSummary((dir / "long").c_str(), summary));
+    EXPECT_EQ(std::string(summary.module).size(), sizeof summary.module - 1);
+    EXPECT_EQ(summary.moduleOffset, 0x2Aull);
     EXPECT_FALSE(DbgArmCrashReport((dir / "no/such/folder/r").c_str(), "T", nullptr, nullptr));
 }
 
