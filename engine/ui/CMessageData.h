@@ -15,6 +15,9 @@ public:
     // Hooks derived payloads may give meaning to.
     virtual void Notify(int32_t) {}
     virtual int32_t Query() { return 0; }
+    // The answer of a question this payload opened (the message box answers (0, 2) for yes and
+    // (0, 1) for no); payloads that ask nothing ignore it.
+    virtual void Answer(int32_t, int32_t) {}
 
     std::string caption;
     std::string text1;

@@ -335,6 +335,82 @@ RECIPES = {
 }
 
 
+# --- Front-end screens: box icons, banners and the versus graphic. ---
+
+def box_icon(ctx, w, h, opts):
+    """A message box icon: `kind` info (gold disc, a bar and dot), question (navy disc, a hook and
+    dot) or warning (red triangle, a bar and dot); the marks are drawn shapes, not letters."""
+    kind = opts.get("kind", "info")
+    cx, cy, r = w / 2.0, h / 2.0, min(w, h) / 2.0 - 2
+    if kind == "warning":
+        ctx.move_to(cx, cy - r)
+        ctx.line_to(cx + r, cy + r * 0.85)
+        ctx.line_to(cx - r, cy + r * 0.85)
+        ctx.close_path()
+        ctx.set_source_rgb(*RED)
+    else:
+        ctx.arc(cx, cy, r, 0, 2 * math.pi)
+        ctx.set_source_rgb(*(GOLD if kind == "info" else NAVY_LIGHT))
+    ctx.fill_preserve()
+    ctx.set_line_width(2)
+    ctx.set_source_rgb(*WHITE)
+    ctx.stroke()
+    ctx.set_source_rgb(*WHITE)
+    if kind == "question":
+        ctx.set_line_width(r * 0.22)
+        ctx.arc(cx, cy - r * 0.25, r * 0.32, math.pi, math.pi * 2.4)
+        ctx.line_to(cx, cy + r * 0.25)
+        ctx.stroke()
+        ctx.arc(cx, cy + r * 0.55, r * 0.12, 0, 2 * math.pi)
+        ctx.fill()
+    else:
+        top = cy - r * (0.55 if kind == "info" else 0.35)
+        ctx.rectangle(cx - r * 0.1, top, r * 0.2, r * 0.6)
+        ctx.fill()
+        ctx.arc(cx, top + r * 0.9, r * 0.12, 0, 2 * math.pi)
+        ctx.fill()
+
+
+def banner(ctx, w, h, opts):
+    """A pennant banner for a candidate's name: light `side` left or right, pointed at the far end;
+    white so that the name's tint alone tells the party."""
+    side = opts.get("side", "left")
+    tip = h * 0.5
+    points = [(0, 0), (w, 0), (w - tip, h / 2.0), (w, h), (0, h)]
+    if side == "right":
+        points = [(w - x, y) for x, y in points]
+    ctx.move_to(*points[0])
+    for p in points[1:]:
+        ctx.line_to(*p)
+    ctx.close_path()
+    ctx.set_source(_gradient(ctx, 0, h, (0.97, 0.97, 0.97), (0.80, 0.80, 0.84)))
+    ctx.fill_preserve()
+    ctx.set_line_width(3)
+    ctx.set_source_rgb(*GOLD)
+    ctx.stroke()
+
+
+def versus(ctx, w, h, opts):
+    """The versus graphic: a gold star burst with two crossed navy bars."""
+    cx, cy, r = w / 2.0, h / 2.0, min(w, h) / 2.0 - 1
+    for i in range(24):
+        a = i * math.pi / 12
+        rr = r if i % 2 == 0 else r * 0.7
+        (ctx.move_to if i == 0 else ctx.line_to)(cx + rr * math.cos(a), cy + rr * math.sin(a))
+    ctx.close_path()
+    ctx.set_source_rgb(*GOLD)
+    ctx.fill()
+    ctx.set_line_width(r * 0.18)
+    ctx.set_source_rgb(*NAVY)
+    for sign in (-1, 1):
+        ctx.move_to(cx - r * 0.45, cy - sign * r * 0.45)
+        ctx.line_to(cx + r * 0.45, cy + sign * r * 0.45)
+        ctx.stroke()
+
+
+RECIPES.update({"box_icon": box_icon, "banner": banner, "versus": versus})
+
+
 def draw(recipe, width, height, opts):
     """The picture as a cairo ARGB32 surface."""
     if recipe not in RECIPES:

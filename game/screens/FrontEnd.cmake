@@ -1,0 +1,6 @@
+# The front end's own screens (title menu, world setup, loading screen, message box): they reach
+# the shell's popup manager and string tables, so they stand in a library of their own beside
+# the printing code.
+add_library(game_screens_front STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/CMessageBox.cpp)
+target_link_libraries(game_screens_front PUBLIC game_shell engine_ui engine_render engine_foundation platform_win32)

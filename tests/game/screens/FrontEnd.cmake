@@ -1,0 +1,8 @@
+# The front end's screens from their shipped packs and string tables, over the game's popup
+# manager with a show-by-kind stand-in.
+add_library(bx_front_end_fixture STATIC ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndFixture.cpp)
+target_link_libraries(bx_front_end_fixture PUBLIC game_shell engine_ui bx_test_support GTest::gtest)
+bx_add_test(NAME test_screens_message_box
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MessageBoxTest.cpp
+  LIBS game_screens_front bx_front_end_fixture
+  LABELS unit)
