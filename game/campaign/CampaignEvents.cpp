@@ -124,6 +124,25 @@ CLoadingWndMsg::~CLoadingWndMsg()
     if (m_opponent) m_opponent->Release();
 }
 
+namespace {
+void HoldCandidate(classCandidateFromFile*& slot, classCandidateFromFile* candidate)
+{
+    if (candidate) candidate->AddRef();
+    if (slot) slot->Release();
+    slot = candidate;
+}
+classCandidateFromFile* Handed(classCandidateFromFile* candidate)
+{
+    if (candidate) candidate->AddRef();
+    return candidate;
+}
+}  // namespace
+
+void CLoadingWndMsg::SetFirstCandidate(classCandidateFromFile* candidate) { HoldCandidate(m_candidate, candidate); }
+void CLoadingWndMsg::SetSecondCandidate(classCandidateFromFile* candidate) { HoldCandidate(m_opponent, candidate); }
+classCandidateFromFile* CLoadingWndMsg::GetFirstCandidate() const { return Handed(m_candidate); }
+classCandidateFromFile* CLoadingWndMsg::GetSecondCandidate() const { return Handed(m_opponent); }
+
 CCandidateSetupMessageData::CCandidateSetupMessageData(int32_t mode, CCoreRefCount* object)
     : mode(mode), m_object(object)
 {

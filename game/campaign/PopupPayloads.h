@@ -17,6 +17,12 @@ public:
     ~CLoadingWndMsg() override;
     classCandidateFromFile* GetCandidate() const { return m_candidate; }
     classCandidateFromFile* GetOpponent() const { return m_opponent; }
+    // Each releases the old candidate and holds the new one.
+    void SetFirstCandidate(classCandidateFromFile* candidate);
+    void SetSecondCandidate(classCandidateFromFile* candidate);
+    // The candidate with a reference for the caller (null when none).
+    classCandidateFromFile* GetFirstCandidate() const;
+    classCandidateFromFile* GetSecondCandidate() const;
 
 private:
     classCandidateFromFile* m_candidate;

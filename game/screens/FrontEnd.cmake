@@ -2,5 +2,6 @@
 # the shell's popup manager and string tables, so they stand in a library of their own beside
 # the printing code.
 add_library(game_screens_front STATIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/CMessageBox.cpp)
-target_link_libraries(game_screens_front PUBLIC game_shell engine_ui engine_render engine_foundation platform_win32)
+  ${CMAKE_CURRENT_SOURCE_DIR}/CMessageBox.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CLoadingWnd.cpp)
+target_link_libraries(game_screens_front PUBLIC game_shell game_model game_candidate engine_ui engine_render engine_foundation platform_win32)

@@ -3,6 +3,13 @@
 add_library(bx_front_end_fixture STATIC ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndFixture.cpp)
 target_link_libraries(bx_front_end_fixture PUBLIC game_shell engine_ui bx_test_support GTest::gtest)
 bx_add_test(NAME test_screens_message_box
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MessageBoxTest.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MessageBoxTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndStrings.cpp
   LIBS game_screens_front bx_front_end_fixture
+  LABELS unit)
+bx_add_test(NAME test_screens_loading
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LoadingWndTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndCampaignStrings.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/AIStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/FlowStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS -Wl,--start-group game_screens_front game_shell game_model game_candidate -Wl,--end-group bx_front_end_fixture
   LABELS unit)

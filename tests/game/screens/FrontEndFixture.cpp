@@ -8,13 +8,8 @@
 #include "tests/support/TestPaths.h"
 
 namespace {
-StringTableManager* g_tables = nullptr;
 MWin* g_parent = nullptr;
 }   // namespace
-
-// The program's string tables (the shell factory's) stand in here.
-StringTableManager* GetStringTables() { return g_tables; }
-void SetStringTables(StringTableManager* manager) { g_tables = manager; }
 
 namespace bxtest {
 
