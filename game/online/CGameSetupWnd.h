@@ -13,6 +13,8 @@ public:
     void ClearGameRoom();
     // The side that left: the room forgets its candidate and its ready mark.
     void ResetOnPlayerQuit(int32_t side);
+    // Publishes the host's world setup as the listed game's settings.
+    void PublishGameSettings();
 };
 
 // The game room when it exists, else null.

@@ -36,12 +36,6 @@ CCandidateConfig* ConfigOf(const classCandidateFromFile* candidate)
 
 } // namespace
 
-SetupSceneLink& GetSetupSceneLink()
-{
-    static SetupSceneLink link;
-    return link;
-}
-
 uint32_t ColorComponentByte(float component)
 {
     if (component >= 1.0f) return 255;

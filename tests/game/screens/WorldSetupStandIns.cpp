@@ -1,0 +1,15 @@
+// Stand-ins beside the controller's for the world setup screen's test: the game room's publish,
+// the bridge's player name, and the string tables the game's stand-ins answer.
+#include <string>
+
+#include "engine/foundation/StringTableManager.h"
+#include "game/online/CGameSetupWnd.h"
+#include "game/online/CTidewellReactor.h"
+#include "game/shell/GameStrings.h"
+#include "tests/game/campaign/GameStandIns.h"
+
+int g_publishedSettings = 0;
+
+void CGameSetupWnd::PublishGameSettings() { ++g_publishedSettings; }
+std::string CTidewellReactor::GetPlayerName() const { return {}; }   // no bridge is made here
+void SetStringTables(StringTableManager* manager) { standins::g_strings = manager; }
