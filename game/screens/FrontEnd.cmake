@@ -5,5 +5,6 @@ add_library(game_screens_front STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CMessageBox.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CLoadingWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CWorldSetupWnd.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/SetupSceneLink.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/SetupSceneLink.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CMainMenu.cpp)
 target_link_libraries(game_screens_front PUBLIC game_shell game_model game_candidate engine_ui engine_render engine_foundation platform_win32)

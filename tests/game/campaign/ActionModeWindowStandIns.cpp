@@ -60,7 +60,9 @@ ACTION_WINDOW_STAND_IN(CBuildHeadquartersWnd, FindBuildHeadquartersWnd, Close)
 ACTION_WINDOW_STAND_IN(CPoliticalCapitalWnd, FindPoliticalCapitalWnd, Hide)
 ACTION_WINDOW_STAND_IN(CSpecialInterestWnd, FindSpecialInterestWnd, Hide)
 ACTION_WINDOW_STAND_IN(CExitPollWnd, FindExitPollWnd, Hide)
+#ifndef BX_REAL_MAIN_MENU   // programs with the real title menu
 ACTION_WINDOW_STAND_IN(CMainMenu, FindMainMenu, Hide)
+#endif
 ACTION_WINDOW_STAND_IN(CEndGameSummaryWnd, FindEndGameSummaryWnd, Hide)
 ACTION_WINDOW_STAND_IN(CElectionResultsWnd, FindElectionResultsWnd, Hide)
 ACTION_WINDOW_STAND_IN(CNewsWnd, FindNewsWnd, Hide)

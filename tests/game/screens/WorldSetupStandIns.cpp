@@ -13,3 +13,10 @@ int g_publishedSettings = 0;
 void CGameSetupWnd::PublishGameSettings() { ++g_publishedSettings; }
 std::string CTidewellReactor::GetPlayerName() const { return {}; }   // no bridge is made here
 void SetStringTables(StringTableManager* manager) { standins::g_strings = manager; }
+
+// The bridge's calls of the title menu; the stand-in game has no bridge (GetTidewellReactor
+// answers none), so these are never reached.
+bool CTidewellReactor::IsStarted() const { return false; }
+int32_t CTidewellReactor::QuitGame() { return 0; }
+int32_t CTidewellReactor::IsUpdateRequired() { return 1; }
+void CTidewellReactor::ResetGameState() {}

@@ -1,0 +1,236 @@
+// The title menu from its shipped pack: its bindings and texts, the milestone buttons enabled one
+// by one, Resume, leaving a game-room game before every other button, the action table with its
+// popup kinds and hides, the once-per-run multiplayer gate, the cheat flag, the music and camera.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "game/campaign/CampaignPresenter.h"
+#include "game/campaign/GameSetupData.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classWorld.h"
+#include "game/screens/CMainMenu.h"
+#include "game/screens/CWorldSetupWnd.h"
+#include "game/screens/SetupSceneLink.h"
+#include "game/shell/MilestoneEvents.h"
+#include "support/TempDir.h"
+#include "tests/game/content/ContentStandIns.h"
+#include "tests/game/screens/FrontEndFixture.h"
+#include "tests/game/shell/WindowStandIns.h"
+#include "tests/support/TestPaths.h"
+
+using namespace bxtest;
+namespace L = WorldSetupLayout;
+
+namespace {
+
+// The engine's calls in order, with the controller's flags as they were at each.
+class RecordingEngine : public CMultiplayerEngine {
+public:
+    BOOL IsConnectedToServer(BOOL) override { return TRUE; }
+    BOOL SendGameData(const void*, uint32_t, int, BOOL, int) override { return TRUE; }
+    void Shutdown() override {}
+    void ProcessPackets() override {}
+    BOOL SendEngineMessage(uint8_t, int32_t) override { return TRUE; }
+    void DisconnectAll(BOOL) override {}
+    void RequestShutdown(BOOL, BOOL notify) override
+    {
+        classGame* game = GetGame();
+        shutdowns.push_back({notify != FALSE, game->IsMultiplayer(), game->IsCampaignRunning()});
+    }
+    struct ShutdownCall {
+        bool notify, multiplayer, campaignRunning;
+    };
+    std::vector<ShutdownCall> shutdowns;
+};
+
+class RecordingPresenter : public ICampaignPresenter {
+public:
+    void AddTickerMessage(const std::string&) override {}
+    void AddNewsItem(CNewsItem*) override {}
+    void QueuePopup(int32_t kind, CMessageData* payload) override { QueuePopupWithOption(kind, -1, payload); }
+    void QueuePopupWithOption(int32_t kind, int32_t option, CMessageData*) override { kinds.push_back({kind, option}); }
+    std::vector<std::pair<int32_t, int32_t>> kinds;
+};
+
+std::vector<std::pair<std::string, float>> g_cameras;
+
+class MainMenuTest : public FrontEndFixture {
+protected:
+    void SetUp() override
+    {
+        FrontEndFixture::SetUp();
+        windowstandins::Reset();
+        CMainMenu::ResetMultiplayerGate();
+        g_cameras.clear();
+        LoadTable("TitleScreenWnd.str");
+        contenttest::UseFolders(contentDir().string(), user.str());
+        SetCampaignPresenter(&presenter);
+        GetSetupSceneLink().setCamera = [](const char* name, float seconds) { g_cameras.push_back({name, seconds}); };
+        InitializeWorld();
+        CreateGame();
+        GetGame()->Init(nullptr, &engine);
+        worldSetup = new CWorldSetupWnd(root_);   // exists, as the shell makes it at start
+        menu = new CMainMenu(root_);
+        UsePack(menu, "TitleScreenWnd");
+    }
+    void TearDown() override
+    {
+        FrontEndFixture::TearDown();
+        GetGame()->Shutdown();
+        DestroyGame();
+        DeleteWorld();
+        GetSetupSceneLink() = SetupSceneLink{};
+        SetCampaignPresenter(nullptr);
+    }
+    void Open()
+    {
+        menu->LoadLayout();
+        ASSERT_TRUE(menu->IsReady());
+        menu->Show();
+        ASSERT_TRUE(Shown(menu));
+    }
+    void Reopen()
+    {
+        menu->Hide();
+        menu->Show();
+    }
+    void Press(int index) { menu->HandleEvent(menu, MWinMsg::Word(MWinMsg::ButtonClicked, index), 0, 0); }
+    bool Enabled(int index) { return menu->GetControl(index) && !menu->GetControl(index)->IsDisabled(); }
+    std::string TextOf(int index) { return menu->GetControl(index)->GetText(); }
+
+    TempDir user;
+    RecordingEngine engine;
+    RecordingPresenter presenter;
+    CWorldSetupWnd* worldSetup = nullptr;
+    CMainMenu* menu = nullptr;
+};
+
+TEST_F(MainMenuTest, BindingsTextsAndVersion)
+{
+    Open();
+    const char* keys[] = {"ResumeGame", "StartNewCampaign", "CampaignMode", "JoinMultiplayerCampaign", "OptionsBtn",
+                          "HighScore",  "CreditsBtn",       "LoadSaveBtn",  "MapEditor",               "PrintShopBtn",
+                          "QuitBtn"};
+    for (int i = 0; i < CMainMenu::kControlCount; ++i) ASSERT_NE(menu->GetControl(i), nullptr) << i;
+    for (int i = 0; i <= CMainMenu::kQuit; ++i) EXPECT_EQ(TextOf(i), Text("TitleScreenWnd", keys[i])) << i;
+    EXPECT_EQ(TextOf(CMainMenu::kLink), Text("TitleScreenWnd", "WebsiteLink"));
+    EXPECT_EQ(TextOf(CMainMenu::kVersion), Text("TitleScreenWnd", "Version") + " 1.00.003");
+    EXPECT_FALSE(menu->GetControl(CMainMenu::kLink)->GetFlags() & MWinFlag::PassThrough);
+    EXPECT_TRUE(menu->IsInFrameUpdates());
+    EXPECT_EQ(std::string(GetGame()->GetCurrentMusic()), "Title_Temp");
+    // The view of control 12 waits for the creator's user type: no scene step is taken.
+    EXPECT_EQ(dynamic_cast<classEditFieldWin*>(menu->GetControl(CMainMenu::kModelView)), nullptr);
+}
+
+TEST_F(MainMenuTest, MilestoneButtonsEnabledOneByOne)
+{
+    Open();
+    struct Step {
+        Milestone milestone;
+        int button;
+    };
+    const Step steps[] = {{Milestone::OptionsWindowsCreated, CMainMenu::kOptions},
+                          {Milestone::CreditsWindowsCreated, CMainMenu::kCredits},
+                          {Milestone::HighScoreWindowsCreated, CMainMenu::kHighScore},
+                          {Milestone::SaveLoadWindowsCreated, CMainMenu::kLoadSave},
+                          {Milestone::GameWindowsCreated, CMainMenu::kQuit}};
+    std::vector<int> enabled;
+    for (const Step& s : steps) {
+        for (const Step& t : steps) {
+            const bool on = std::find(enabled.begin(), enabled.end(), t.button) != enabled.end();
+            EXPECT_EQ(Enabled(t.button), on) << t.button;
+            if (!on) {
+                EXPECT_TRUE(menu->GetControl(t.button)->IsDimmed()) << t.button;
+            }
+        }
+        SignalMilestone(s.milestone);
+        EXPECT_FALSE(Enabled(s.button));   // until the next show
+        Reopen();
+        enabled.push_back(s.button);
+        EXPECT_TRUE(Enabled(s.button));
+    }
+}
+
+TEST_F(MainMenuTest, ResumeByTheCampaignInProgress)
+{
+    Open();
+    EXPECT_FALSE(Enabled(CMainMenu::kResume));   // no campaign, no save manager
+    EXPECT_TRUE(menu->GetResumePath().empty());
+    Press(CMainMenu::kResume);
+    EXPECT_TRUE(Shown(menu));
+    GetGame()->SetCampaignRunning(1);
+    Reopen();
+    EXPECT_TRUE(Enabled(CMainMenu::kResume));
+    GetWorld()->SetActionMode(3);
+    GetGame()->SetMultiplayer(1, 1);
+    Press(CMainMenu::kResume);
+    EXPECT_FALSE(Shown(menu));
+    EXPECT_EQ(GetWorld()->GetActionMode(), 0);
+    EXPECT_TRUE(GetGame()->IsMultiplayer());   // Resume leaves no game
+    EXPECT_TRUE(engine.shutdowns.empty());
+    GetGame()->SetCampaignRunning(0);
+}
+
+TEST_F(MainMenuTest, EveryOtherButtonLeavesTheGameRoomGameFirstThenActs)
+{
+    struct Case {
+        int button;
+        std::vector<int32_t> kinds;
+        bool hides;
+    };
+    const Case cases[] = {
+        {CMainMenu::kNewCampaign, {1}, true},  {CMainMenu::kLadder, {2}, true},    {CMainMenu::kOptions, {7}, false},
+        {CMainMenu::kHighScore, {9}, false},   {CMainMenu::kCredits, {8}, true},   {CMainMenu::kLoadSave, {10}, true},
+        {CMainMenu::kMapEditor, {12}, false},  {CMainMenu::kPrintShop, {11}, true}, {CMainMenu::kMultiplayer, {}, false},
+        {CMainMenu::kBackdrop, {}, false},     {CMainMenu::kVersion, {}, false},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Reopen();
+        presenter.kinds.clear();
+        engine.shutdowns.clear();
+        GetGame()->SetMultiplayer(1, 1);
+        GetGame()->SetNetworkMode(2);
+        GetWorld()->SetSetupValue(L::kRandomizeWealth, 1);
+        Press(c.button);
+        ASSERT_EQ(engine.shutdowns.size(), 1u);
+        EXPECT_TRUE(engine.shutdowns[0].notify);
+        EXPECT_FALSE(engine.shutdowns[0].multiplayer);   // multiplayer off before the engine goes
+        EXPECT_FALSE(engine.shutdowns[0].campaignRunning);
+        std::vector<int32_t> kinds;
+        for (const auto& [kind, option] : presenter.kinds) kinds.push_back(kind);
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(Shown(menu), !c.hides);
+        if (c.button == CMainMenu::kNewCampaign) {
+            EXPECT_EQ(GetWorld()->GetSetupValue(L::kRandomizeWealth), 0u);
+            EXPECT_EQ(GetGame()->GetNetworkMode(), 0);
+        }
+    }
+    // No bridge: the update gate closes multiplayer for the rest of the run.
+    EXPECT_EQ(CMainMenu::GetMultiplayerGate(), 0);
+}
+
+TEST_F(MainMenuTest, CheatFlagAndCamera)
+{
+    GetWorld()->SetCheatUsed(true);
+    Open();
+    EXPECT_FALSE(Enabled(CMainMenu::kMultiplayer));
+    GetWorld()->SetCheatUsed(false);
+    Reopen();
+    EXPECT_TRUE(Enabled(CMainMenu::kMultiplayer));
+    ASSERT_EQ(g_cameras.size(), 2u);
+    EXPECT_EQ(g_cameras[0], std::make_pair(std::string("Cam_Title"), 0.0f));
+    EXPECT_EQ(g_cameras[1], std::make_pair(std::string("Cam_Title"), 0.5f));
+    // Frame ticks from the view stop here; other codes are not the menu's.
+    EXPECT_EQ(menu->HandleEvent(menu, MWinMsg::Word(MWinMsg::FrameUpdate, CMainMenu::kModelView), 16, 0), 1);
+    EXPECT_EQ(menu->HandleEvent(menu, MWinMsg::Word(0x8036, CMainMenu::kVersion), 0, 0), 1);
+    EXPECT_EQ(menu->HandleEvent(menu, MWinMsg::Word(MWinMsg::LeftClick, CMainMenu::kQuit), 0, 0), 0);
+}
+
+}   // namespace
