@@ -258,6 +258,26 @@ const std::vector<Expected>& ExpectedKeys()
         k.Format("OnAttemptNATConnectGuest", {T});
         k.Format("OnAttemptNATConnectHost", {T});
 
+        k.Plain("Loading");   // the loading screen's title
+
+        // The front end's title menu, world setup and message box.
+        k.Table("TitleScreenWnd");
+        for (const char* key : {"ResumeGame", "StartNewCampaign", "CampaignMode", "JoinMultiplayerCampaign",
+                                "OptionsBtn", "HighScore", "CreditsBtn", "LoadSaveBtn", "MapEditor", "PrintShopBtn",
+                                "QuitBtn", "WebsiteLink", "Version"})
+            k.Plain(key);
+        k.Table("WorldSetupScreen");
+        for (const char* key : {"ScreenTitle", "GameSetupTitle", "PlayerNameTitle", "GameNameTitle", "WorldSetupTitle",
+                                "GameLengthTitle", "SpeedTitle", "StartingFundsTitle", "DifficultyTitle",
+                                "InformationTitle", "Label1", "Label1A", "Label1B", "Label2", "Label2A", "Label2B",
+                                "Label2C", "LabelInfo", "DoneBtn", "BackBtn", "RandomTitle", "RandomPopulation",
+                                "RandomDemographics", "RandomWealth", "RandomImportance",
+                                "GameLengthDescriptionGeneral", "StartingFundsDescriptionGeneral",
+                                "GameSpeedDescriptionGeneral", "DifficultyDescriptionGeneral"})
+            k.Plain(key);
+        k.Table("MessageBox");
+        for (const char* key : {"OK", "CANCEL", "YES", "NO"}) k.Plain(key);
+
         // The running mate's halfway notice.
         k.Table("TVShowPopupWnd");
         k.Plain("RunMateNoticeTitle");

@@ -61,7 +61,14 @@ ACTION_WINDOW_STAND_IN(CPoliticalCapitalWnd, FindPoliticalCapitalWnd, Hide)
 ACTION_WINDOW_STAND_IN(CSpecialInterestWnd, FindSpecialInterestWnd, Hide)
 ACTION_WINDOW_STAND_IN(CExitPollWnd, FindExitPollWnd, Hide)
 #ifndef BX_REAL_MAIN_MENU   // programs with the real title menu
-ACTION_WINDOW_STAND_IN(CMainMenu, FindMainMenu, Hide)
+// The title menu is a real window, which these programs never build: the stand-in hands out
+// storage of its size that only its recording Hide is called on.
+void CMainMenu::Hide() { g_closed.push_back("CMainMenu"); }
+CMainMenu* FindMainMenu()
+{
+    alignas(CMainMenu) static unsigned char storage[sizeof(CMainMenu)];
+    return g_windowsExist ? reinterpret_cast<CMainMenu*>(storage) : nullptr;
+}
 #endif
 ACTION_WINDOW_STAND_IN(CEndGameSummaryWnd, FindEndGameSummaryWnd, Hide)
 ACTION_WINDOW_STAND_IN(CElectionResultsWnd, FindElectionResultsWnd, Hide)

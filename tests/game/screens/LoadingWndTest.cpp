@@ -133,6 +133,7 @@ TEST_F(LoadingWndTest, BannersAndFiguresFollowTheOwnCandidatesParty)
 TEST_F(LoadingWndTest, WithoutCandidatesOnlyLoadingShows)
 {
     Open(nullptr, nullptr);
+    for (int i = 0; i < CLoadingWnd::kControlCount; ++i) EXPECT_NE(loading->GetControl(i), nullptr) << i;
     EXPECT_FALSE(ControlShown(CLoadingWnd::kBannerBack1));
     EXPECT_FALSE(ControlShown(CLoadingWnd::kBannerBack2));
     EXPECT_FALSE(ControlShown(CLoadingWnd::kVersusGraphic));

@@ -83,6 +83,7 @@ TEST_F(MessageBoxTest, ButtonSetsTextsAndIcons)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.buttons);
         AskAndShow(owner, c.buttons, c.icon);
+        for (int i = 0; i < CMessageBox::kControlCount; ++i) ASSERT_NE(box->GetControl(i), nullptr) << i;
         EXPECT_EQ(box->GetTitle(), "Candidates");
         EXPECT_EQ(TextOf(CMessageBox::kDialogueTitle), "Delete the candidate?");
         EXPECT_EQ(TextOf(CMessageBox::kWindowTitle), "Candidates");

@@ -3,7 +3,10 @@
 // choice and its fall-back, Create and Back in single player and as a host, and hostile values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -315,6 +318,51 @@ TEST_F(WorldSetupTest, BackToTheTitleMenuOrTheLobby)
     screen->SetEntryText(CWorldSetupWnd::kPlayerNameValue, "Ignored", 0);
     screen->StoreNameAndHide();
     EXPECT_EQ(prefs->ReadString("SetupOptions", "PlayerName", ""), "Kept");
+}
+
+// A content file by the game's path ("gfx/Logos/x.png"), matched without regard to letter case.
+bool Shipped(const std::string& gamePath)
+{
+    std::filesystem::path at = contentDir();
+    size_t from = 0;
+    while (from <= gamePath.size()) {
+        const size_t slash = gamePath.find('/', from);
+        const std::string part = gamePath.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        bool found = false;
+        if (std::filesystem::is_directory(at)) {
+            for (const auto& entry : std::filesystem::directory_iterator(at)) {
+                const std::string name = entry.path().filename().string();
+                if (name.size() == part.size() &&
+                    std::equal(name.begin(), name.end(), part.begin(),
+                               [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+                    at = entry.path();
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found) return false;
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+    }
+    return std::filesystem::is_regular_file(at);
+}
+
+TEST_F(WorldSetupTest, EveryControlPictureAndLogoTheScreenNamesIsShipped)
+{
+    Open();
+    for (int i = 0; i < CWorldSetupWnd::kControlCount; ++i) EXPECT_NE(screen->GetControl(i), nullptr) << i;
+    const std::pair<CWorldSetupWnd::Setting, uint32_t> settings[] = {
+        {CWorldSetupWnd::kLength, 3}, {CWorldSetupWnd::kSpeed, 4}, {CWorldSetupWnd::kFunds, 3},
+        {CWorldSetupWnd::kDifficulty, 9}};
+    for (const auto& [setting, last] : settings)
+        for (uint32_t v = 0; v <= last; ++v) EXPECT_TRUE(Shipped(CWorldSetupWnd::PictureOf(setting, v))) << v;
+    ASSERT_FALSE(screen->GetScenarios().empty());
+    for (CScenario* scenario : screen->GetScenarios()) {
+        EXPECT_TRUE(Shipped("gfx/Logos/" + scenario->scenarioImage)) << scenario->scenarioImage;
+        for (int32_t party = 0; party < CScenario::kParties; ++party)
+            EXPECT_TRUE(Shipped(std::string("gfx/Logos/") + scenario->GetPartyImage(party))) << party;
+    }
 }
 
 }   // namespace
