@@ -66,6 +66,7 @@ void RegisterUnlockableTag(const char* tag)
     if (tag) contenttest::UnlockableTags().emplace(tag, 0);
 }
 
+#ifndef BX_REAL_RESOURCE_MANAGER   // programs that draw with the renderer's own manager
 namespace {
 // Function-local, so that other stand-ins may install theirs while statics are constructed.
 std::function<CResourceManager*()>& ResourceManagerFunction()
@@ -97,6 +98,7 @@ CTextureWrapper* CResourceManager::GetTexture(const char* name, bool create, boo
     texture->AddRef();
     return texture;
 }
+#endif
 
 int32_t GetUnlockableTagValue(const char* tag)
 {

@@ -33,3 +33,16 @@ bx_add_test(NAME test_screens_main_menu
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
   LIBS -Wl,--start-group game_screens_front game_model game_shell -Wl,--end-group bx_front_end_fixture
   LABELS unit)
+# The four screens drawn offscreen, with and without the render thread (screenshots for review).
+bx_add_test(NAME test_screens_front_end_draw
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/WorldSetupStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/MainMenuActionStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndWindowStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndContentStandIns.cpp
+  LIBS -Wl,--start-group game_screens_front game_model game_shell engine_ui engine_render engine_scene -Wl,--end-group
+       bx_front_end_fixture
+  LABELS unit gl)
+set_property(TEST test_screens_front_end_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

@@ -43,10 +43,12 @@ CLadderSetupWnd* FindLadderSetupWnd()
     return g_windows.ladderExists ? &panel : nullptr;
 }
 
+#ifndef BX_REAL_MESSAGE_BOX   // programs with the real message box
 void CMessageBox::QueueMessage(HWND, const char* text, const char* caption, uint32_t buttons, uint32_t command,
                                uint32_t, uint32_t)
 {
     g_windows.boxes.push_back({text ? text : "", caption ? caption : "", buttons, command});
 }
+#endif
 
 void HideAllGameWindows() { ++g_windows.hideAllCalls; }
