@@ -61,6 +61,7 @@ protected:
     {
         FrontEndFixture::TearDown();   // the screen goes with the window tree
         GetSetupSceneLink() = SetupSceneLink{};
+        GetWorld()->SetScenario(nullptr);   // the world keeps its own reference
         DeleteWorld();
         scenario->Release();
         own->Release();

@@ -83,6 +83,7 @@ protected:
         FrontEndFixture::TearDown();
         GetGame()->Shutdown();
         DestroyGame();
+        GetWorld()->SetScenario(nullptr);   // the world keeps its own reference
         DeleteWorld();
         GetSetupSceneLink() = SetupSceneLink{};
         SetCampaignPresenter(nullptr);
