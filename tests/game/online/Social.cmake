@@ -22,3 +22,8 @@ bx_add_test(NAME test_game_online_social_save
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SaveSnapshotTaskTest.cpp ${CMAKE_SOURCE_DIR}/tests/engine/render/HierarchyStandIns.cpp
   LIBS game_online_social_windows engine_render engine_scene engine_ui
   LABELS unit gl)
+# The posting and notice windows drawn offscreen: the snapshot's place and each state's look.
+bx_add_test(NAME test_game_online_social_draw
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SocialWindowsDrawTest.cpp
+  LIBS game_online_social_windows engine_render engine_scene engine_ui
+  LABELS unit gl)
