@@ -1,11 +1,16 @@
 // FacebookShellOperations: processes for the results, the notice for the authorisation.
 #include "game/online/FacebookShellOperations.h"
 
+#include <string>
+
 #include "engine/foundation/CProcess.h"
+#include "engine/foundation/PathUtils.h"
+#include "engine/foundation/StringTableManager.h"
 #include "game/online/FacebookPopupWnd.h"
 #include "game/online/PostToFacebookWnd.h"
 #include "game/online/UpdateFacebookPopupProcess.h"
 #include "game/online/UpdatePostToFacebookProcess.h"
+#include "game/shell/GameStrings.h"
 
 FacebookShellOperations::FacebookShellOperations(FacebookClient* client, std::function<void(SmartPtr<CProcess>)> attach,
                                                  std::function<void(int)> queuePopup, std::string userDataFolder)
@@ -54,6 +59,19 @@ void FacebookShellOperations::QueuePopup(int kind)
 {
     if (m_queuePopup)
         m_queuePopup(kind);
+}
+
+void FacebookShellOperations::ShowSnapshot(CTextureWrapper* min, CTextureWrapper* mid, CTextureWrapper* max,
+                                           CTextureWrapper* icon)
+{
+    if (!m_post)
+        return;
+    StringTableManager* tables = GetStringTables();
+    std::string name = tables ? tables->GetString("SnapshotPopupWnd", "FileName") : "Snapshot";
+    AppendUniqueSuffix(name);
+    m_post->SetSnapshotName(name);
+    QueuePopup(kPopupPost);
+    m_post->SetPictures(min, mid, max, icon);
 }
 
 void FacebookShellOperations::ShowFacebookAuthorization(classEditFieldWin* window)

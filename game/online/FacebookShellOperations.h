@@ -11,6 +11,7 @@
 #include "game/online/FacebookClient.h"
 
 class CProcess;
+class CTextureWrapper;
 class FacebookPopupWnd;
 class PostToFacebookWnd;
 class classEditFieldWin;
@@ -47,6 +48,9 @@ public:
     // Without an application identity the posting window shows (its Post ends in the error).
     void ShowFacebookWindow(classEditFieldWin* caller);
     void QueuePopup(int kind);
+    // Main thread, once a snapshot's four pictures are drawn: the posting window takes them
+    // under a fresh snapshot name and opens as popup 42. Nothing without the window.
+    void ShowSnapshot(CTextureWrapper* min, CTextureWrapper* mid, CTextureWrapper* max, CTextureWrapper* icon);
 
 private:
     // Starts the authorisation and opens the notice in front of the window (shown again

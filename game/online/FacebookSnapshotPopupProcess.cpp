@@ -1,14 +1,8 @@
 // FacebookSnapshotPopupProcess: one update, then done.
 #include "game/online/FacebookSnapshotPopupProcess.h"
 
-#include <string>
-
-#include "engine/foundation/PathUtils.h"
-#include "engine/foundation/StringTableManager.h"
 #include "engine/render/CTextureWrapper.h"
 #include "game/online/FacebookShellOperations.h"
-#include "game/online/PostToFacebookWnd.h"
-#include "game/shell/GameStrings.h"
 
 FacebookSnapshotPopupProcess::FacebookSnapshotPopupProcess(FacebookShellOperations* shell, CTextureWrapper* min,
                                                            CTextureWrapper* mid, CTextureWrapper* max,
@@ -30,14 +24,7 @@ FacebookSnapshotPopupProcess::~FacebookSnapshotPopupProcess()
 void FacebookSnapshotPopupProcess::OnUpdate(unsigned long ms)
 {
     CProcess::OnUpdate(ms);
-    PostToFacebookWnd* post = m_shell ? m_shell->GetPostWindow() : nullptr;
-    if (post) {
-        StringTableManager* tables = GetStringTables();
-        std::string name = tables ? tables->GetString("SnapshotPopupWnd", "FileName") : "Snapshot";
-        AppendUniqueSuffix(name);
-        post->SetSnapshotName(name);
-        m_shell->QueuePopup(FacebookShellOperations::kPopupPost);
-        post->SetPictures(m_pictures[0], m_pictures[1], m_pictures[2], m_pictures[3]);
-    }
+    if (m_shell)
+        m_shell->ShowSnapshot(m_pictures[0], m_pictures[1], m_pictures[2], m_pictures[3]);
     Kill();
 }

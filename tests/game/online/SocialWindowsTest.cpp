@@ -423,6 +423,13 @@ TEST_F(SocialWindowsTest, EachSnapshotOpensThePostUnderAFreshName)
     post->Show();
     EXPECT_EQ(post->GetControl(PostToFacebookWnd::kImage)->GetWidth(), 64);
     EXPECT_EQ(post->SnapshotPath(), dir.str() + "\\Snapshots\\" + names[1] + "_Facebook.png");
+
+    // Before the shell has made its windows a snapshot opens nothing and holds nothing.
+    FacebookShellOperations early(&client, nullptr, [this](int kind) { popups.push_back(kind); }, dir.str());
+    popups.clear();
+    early.ShowSnapshot(pictures[0], pictures[1], pictures[2], pictures[3]);
+    EXPECT_TRUE(popups.empty());
+    EXPECT_EQ(pictures[0]->GetRefCount(), 1);
 }
 
 } // namespace
