@@ -10,6 +10,7 @@ import io
 import math
 import os
 import random
+import re
 import sys
 
 import cairo
@@ -90,7 +91,79 @@ def white(size=16):
     return s
 
 
+def state_outlines():
+    """Every piece of every state of the USA map, as lists of (x, y) map points."""
+    pieces = []
+    for name in sorted(os.listdir(MAP_FOLDER)):
+        if not name.endswith(".xml") or name == "Map.xml":
+            continue
+        text = open(os.path.join(MAP_FOLDER, name), encoding="utf-8").read()
+        for block in re.findall(r"<StatePieceOutline>(.*?)</StatePieceOutline>", text, re.S):
+            points = [tuple(float(v) for v in p.split(",")) for p in re.findall(r"<Point>([^<]+)</Point>", block)]
+            if len(points) >= 3:
+                pieces.append(points)
+    return pieces
+
+
+def usa_trace(width=1024, height=1024):
+    """The map editor's reference image: the USA states' outlines over paper. The editor lays
+    it 200 x 200 map units about the origin, so map (x, y) lies at pixel
+    ((x + 100) / 200 * width, (100 - y) / 200 * height)."""
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
+    c = cairo.Context(s)
+    c.set_source_rgb(0.97, 0.96, 0.92)
+    c.paint()
+    c.set_line_width(1.5)
+    c.set_line_join(cairo.LINE_JOIN_ROUND)
+    for piece in state_outlines():
+        for i, (x, y) in enumerate(piece):
+            px, py = (x + 100.0) / 200.0 * width, (100.0 - y) / 200.0 * height
+            (c.move_to if i == 0 else c.line_to)(px, py)
+        c.close_path()
+        c.set_source_rgba(0.55, 0.7, 0.55, 0.5)
+        c.fill_preserve()
+        c.set_source_rgb(0.15, 0.2, 0.35)
+        c.stroke()
+    return s
+
+
+def anchor_point(size=32):
+    """The map editor's anchor marker: a red ring with a white centre on transparency."""
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+    c = cairo.Context(s)
+    r = size / 2.0
+    c.arc(r, r, r - 1, 0, 2 * math.pi)
+    c.set_source_rgb(0.85, 0.1, 0.1)
+    c.fill()
+    c.arc(r, r, r * 0.45, 0, 2 * math.pi)
+    c.set_source_rgb(1, 1, 1)
+    c.fill()
+    return s
+
+
+def editor_terrain(size=256):
+    """A terrain the map editor offers: a checker of two greens with a red quarter in the corner
+    of u, v < 0.25, so that a placement can be seen on a slab."""
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+    c = cairo.Context(s)
+    cell = size // 8
+    for i in range(8):
+        for j in range(8):
+            c.set_source_rgb(0.3, 0.62, 0.3) if (i + j) % 2 else c.set_source_rgb(0.45, 0.75, 0.4)
+            c.rectangle(i * cell, j * cell, cell, cell)
+            c.fill()
+    c.set_source_rgb(0.9, 0.1, 0.1)
+    c.rectangle(0, 0, size // 4, size // 4)
+    c.fill()
+    return s
+
+
+DATA_FOLDER = os.path.join(ROOT, "content", "Data")
+
 OUTPUTS = {
+    os.path.join(DATA_FOLDER, "AnchorPoint.png"): anchor_point,
+    os.path.join(DATA_FOLDER, "Trace Maps", "USATrace.png"): usa_trace,
+    os.path.join(DATA_FOLDER, "Terrain", "EditorChecker.png"): editor_terrain,
     os.path.join(MAP_FOLDER, "Terrain", "USATerrain.png"): terrain,
     os.path.join(MAP_FOLDER, "StateSheen.png"): sheen,
     os.path.join(MAP_FOLDER, "StateWood.png"): wood,

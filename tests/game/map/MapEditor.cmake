@@ -1,0 +1,8 @@
+# The map editor: its graphic drawn offscreen at 1280x720 with and without the render thread.
+bx_add_test(NAME test_map_editor_graphic
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapEditorGraphicTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/EditorShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS game_map_editor game_map game_shell engine_render engine_scene
+  LABELS unit gl)
+set_property(TEST test_map_editor_graphic APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
