@@ -2,6 +2,7 @@
 #include "game/screens/NumberFormat.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/foundation/StringTableManager.h"
 #include "game/shell/GameStrings.h"
@@ -14,6 +15,18 @@ const char* MillionWord()
     return strings ? strings->GetString("Common", "MillionShort") : "M";
 }
 
+// Commas between groups of three digits.
+std::string GroupDigits(const std::string& digits)
+{
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 uint32_t PackFraction(float c)
 {
     if (c >= 1.0f) return 255;
@@ -23,34 +36,17 @@ uint32_t PackFraction(float c)
 
 }  // namespace
 
-std::string FormatLargeNumber(int32_t value, bool shortForm)
+std::string FormatLargeNumber(int64_t value, bool shortForm)
 {
-    // The magnitude of the smallest 32-bit value does not fit 32 bits.
-    const long long m = value < 0 ? -static_cast<long long>(value) : value;
-    const long long units = m % 1000;
-    const long long thousands = (m % 1000000) / 1000;
-    const long long millions = (m % 1000000000) / 1000000;
-    const long long billions = m / 1000000000;
-    char buffer[96];
-    if (m < 1000) {
-        std::snprintf(buffer, sizeof buffer, "%lld", m);
-    } else if (m < 1000000) {
-        std::snprintf(buffer, sizeof buffer, "%lld,%03lld", m / 1000, units);
-    } else if (m < 1000000000) {
-        if (shortForm)
-            std::snprintf(buffer, sizeof buffer, "%.2f %s", static_cast<double>(m) / 1e6, MillionWord());
-        else
-            std::snprintf(buffer, sizeof buffer, "%lld,%03lld,%03lld", millions, thousands, units);
-    } else {
-        if (shortForm)
-            std::snprintf(buffer, sizeof buffer, "%lld,%06.2f %s", billions,
-                          static_cast<double>(m % 1000000000) / 1e6, MillionWord());
-        else
-            std::snprintf(buffer, sizeof buffer, "%lld,%03lld,%03lld,%03lld", billions, millions, thousands, units);
-    }
+    // The magnitude of the smallest 64-bit value does not fit a signed 64-bit number.
+    const unsigned long long m = value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     std::string out = value < 0 ? "-" : "";
-    out += buffer;
-    return out;
+    if (m < 1000000 || !shortForm) return out + GroupDigits(std::to_string(m));
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(m) / 1e6);
+    const std::string text = buffer;
+    const size_t dot = text.find('.');
+    return out + GroupDigits(text.substr(0, dot)) + text.substr(dot) + " " + MillionWord();
 }
 
 uint32_t PackColorFractions(float red, float green, float blue, float alpha)

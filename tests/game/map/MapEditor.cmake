@@ -6,3 +6,11 @@ bx_add_test(NAME test_map_editor_graphic
   LIBS game_map_editor game_map game_shell engine_render engine_scene
   LABELS unit gl)
 set_property(TEST test_map_editor_graphic APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# The editor's view: routines, tracing, meshes, terrain, anchors and keys, drawn offscreen.
+bx_add_test(NAME test_map_editor
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapEditorTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/EditorShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS game_map_editor game_map game_shell engine_ui engine_render engine_scene
+  LABELS unit gl)
+set_property(TEST test_map_editor APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

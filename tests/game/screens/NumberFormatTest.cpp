@@ -9,7 +9,7 @@ namespace {
 
 TEST(NumberFormat, LongAndShortForms)
 {
-    struct Case { int32_t value; bool shortForm; const char* text; };
+    struct Case { int64_t value; bool shortForm; const char* text; };
     // Without string tables the million word is "M".
     const Case cases[] = {
         {0, false, "0"},
@@ -24,6 +24,12 @@ TEST(NumberFormat, LongAndShortForms)
         {-2000, false, "-2,000"},
         {INT_MIN, false, "-2,147,483,648"},
         {1000000005, false, "1,000,000,005"},
+        // Wealth in thousands times 1000 passes 32 bits.
+        {2000000LL * 1000, false, "2,000,000,000"},
+        {123928LL * 1000, true, "123.93 M"},
+        {5000000000LL, true, "5,000.00 M"},
+        {INT64_MIN, false, "-9,223,372,036,854,775,808"},
+        {INT64_MAX, true, "9,223,372,036,854.78 M"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatLargeNumber(c.value, c.shortForm), c.text) << c.value;
 }
