@@ -30,6 +30,7 @@ public:
     // The user's answer: the accept or the cancel callback runs, then the window hides.
     void Accept();
     void Cancel();
+    void Show() override;
 
 private:
     std::vector<uint32_t> m_entries;

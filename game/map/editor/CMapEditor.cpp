@@ -240,6 +240,8 @@ void CMapEditor::SetStateMap(CStateMap* map)
             state->SetStateMesh(mesh);
         }
         if (graphic) {
+            // The editor shows every piece, extensions too.
+            graphic->SetShowExtension(1);
             mesh->SetMeshGraphic(graphic);
             state->ApplyHighlightColor(false);
         }
@@ -800,7 +802,10 @@ void CMapEditor::CreateMesh()
             state->SetStateMesh(mesh);
         }
         mesh->ComputeCounts(outline);
-        mesh->SetMeshGraphic(m_graphic->GetMeshGraphic(id));
+        IStateMeshGraphic* graphic = m_graphic->GetMeshGraphic(id);
+        if (graphic) graphic->SetShowExtension(1);
+        mesh->SetMeshGraphic(graphic);
+        state->ApplyHighlightColor(false);
     }
     RebuildOutlineGraphic(m_selectedState);
     SelectState(m_selectedState, 0);

@@ -68,6 +68,28 @@ CMapEditorWnd::CMapEditorWnd(MWin* parent) : classEditFieldWin(parent)
 {
     SetName("MapEditorWnd");
     SetLayoutName("screens\\MapEditorWnd.kvpack");
+    static const struct {
+        const char* name;
+        int32_t index;
+    } kNames[] = {{"Title", kTitle},           {"MapMode", kMapMode},         {"StateMode", kStateMode},
+                  {"StateName", kName},        {"ShortName", kShortName},     {"Extension", kExtension},
+                  {"PieceGroup", kPieceGroup}, {"Details", kDetails},         {"DetailsBody", kDetailsBody},
+                  {"ElecVotes", kElecVotes},   {"VotingPop", kVotingPop},     {"Wealth", kWealth},
+                  {"CategoryTitle", kCategoryTitle}, {"ToolTitle", kToolTitle}, {"Action", kAction},
+                  {"FileAction", kFileAction}, {"TraceTool", kTraceTool},     {"TerrainTool", kTerrainTool},
+                  {"AnchorTool", kAnchorTool}, {"Perspective", kPerspective}, {"Orthographic", kOrthographic},
+                  {"SnapPoints", kSnapPoints}, {"SnapGrid", kSnapGrid},       {"SnapEdges", kSnapEdges},
+                  {"NameLabel", kNameLabel},   {"ShortLabel", kShortLabel},   {"ExtensionLabel", kExtensionLabel},
+                  {"VotesLabel", kVotesLabel}, {"PopLabel", kPopLabel},       {"WealthLabel", kWealthLabel}};
+    for (const auto& n : kNames) SetControlName(n.name, n.index);
+    for (int32_t row = 0; row < 6; ++row) {
+        const std::string number = std::to_string(row + 1);
+        SetControlName(("StatLabel" + number).c_str(), kFirstLabel + 2 * row);
+        SetControlName(("StatValue" + number).c_str(), kFirstValue + 2 * row);
+    }
+    static const char* const kCategoryButtons[kCatCount] = {"Gender", "Race", "Age", "Income", "Party", "Views"};
+    for (int32_t c = 0; c < kCatCount; ++c) SetControlName(kCategoryButtons[c], kGenderButton + c);
+    SetUsesLayout(1);
     g_panel = this;
 }
 
@@ -79,26 +101,20 @@ CMapEditorWnd::~CMapEditorWnd()
 void CMapEditorWnd::Initialize()
 {
     if (m_initialised) return;
-    static const struct {
-        const char* name;
-        int32_t index;
-    } kNames[] = {{"Title", kTitle},           {"MapMode", kMapMode},         {"StateMode", kStateMode},
-                  {"StateName", kName},        {"ShortName", kShortName},     {"Extension", kExtension},
-                  {"PieceGroup", kPieceGroup}, {"Details", kDetails},         {"DetailsBody", kDetailsBody},
-                  {"ElecVotes", kElecVotes},   {"VotingPop", kVotingPop},     {"Wealth", kWealth},
-                  {"CategoryTitle", kCategoryTitle}, {"ToolTitle", kToolTitle}, {"Action", kAction},
-                  {"FileAction", kFileAction}, {"TraceTool", kTraceTool},     {"TerrainTool", kTerrainTool},
-                  {"AnchorTool", kAnchorTool}, {"Perspective", kPerspective}, {"Orthographic", kOrthographic},
-                  {"SnapPoints", kSnapPoints}, {"SnapGrid", kSnapGrid},       {"SnapEdges", kSnapEdges}};
-    for (const auto& n : kNames) SetControlName(n.name, n.index);
-    for (int32_t row = 0; row < 6; ++row) {
-        const std::string number = std::to_string(row + 1);
-        SetControlName(("StatLabel" + number).c_str(), kFirstLabel + 2 * row);
-        SetControlName(("StatValue" + number).c_str(), kFirstValue + 2 * row);
-    }
-    static const char* const kCategoryButtons[kCatCount] = {"Gender", "Race", "Age", "Income", "Party", "Views"};
-    for (int32_t c = 0; c < kCatCount; ++c) SetControlName(kCategoryButtons[c], kGenderButton + c);
     classEditFieldWin::Initialize();
+    // The layout's own captions.
+    static const struct {
+        int32_t index;
+        const char* key;
+    } kCaptions[] = {{kMapMode, "MapMode"},         {kStateMode, "StateMode"},       {kNameLabel, "NameLabel"},
+                     {kShortLabel, "ShortLabel"},   {kExtensionLabel, "Extension"},  {kVotesLabel, "ElecVotes"},
+                     {kPopLabel, "VotingPop"},      {kWealthLabel, "Wealth"},        {kTraceTool, "TraceTool"},
+                     {kTerrainTool, "TerrainTool"}, {kAnchorTool, "AnchorTool"},     {kPerspective, "Perspective"},
+                     {kOrthographic, "Orthographic"}, {kSnapPoints, "SnapPoints"},   {kSnapGrid, "SnapGrid"},
+                     {kSnapEdges, "SnapEdges"},     {kGenderButton, "Gender"},       {kGenderButton + 1, "Race"},
+                     {kGenderButton + 2, "Age"},    {kGenderButton + 3, "Income"},   {kGenderButton + 4, "Party"},
+                     {kViewsButton, "Views"}};
+    for (const auto& c : kCaptions) SetControlText(c.index, Text(c.key).c_str());
     if (!m_picker) {
         m_picker = new CColorSelectWnd(this);
         m_picker->Hide(0);
@@ -432,17 +448,18 @@ CMapFilePickerWnd::CMapFilePickerWnd(MWin* parent) : classEditFieldWin(parent)
 {
     SetName("MapFilePickerWnd");
     SetLayoutName("screens\\MapFilePickerWnd.kvpack");
-}
-
-void CMapFilePickerWnd::Initialize()
-{
-    if (m_initialised) return;
     static const struct {
         const char* name;
         int32_t index;
     } kNames[] = {{"Title", kTitle},   {"Caption", kCaption}, {"Caption2", kCaption2}, {"Field", kField},
                   {"Field2", kField2}, {"Confirm", kConfirm}, {"Cancel", kCancel},     {"Choices", kList}};
     for (const auto& n : kNames) SetControlName(n.name, n.index);
+    SetUsesLayout(1);
+}
+
+void CMapFilePickerWnd::Initialize()
+{
+    if (m_initialised) return;
     classEditFieldWin::Initialize();
 }
 

@@ -21,7 +21,9 @@ public:
         kDetails = 14, kDetailsBody = 15, kElecVotes = 18, kVotingPop = 20, kWealth = 22, kCategoryTitle = 23,
         kFirstLabel = 24, kFirstValue = 25, kLastValue = 35, kGenderButton = 36, kViewsButton = 41, kToolTitle = 42,
         kAction = 43, kFileAction = 44, kTraceTool = 46, kTerrainTool = 47, kAnchorTool = 48, kPerspective = 50,
-        kOrthographic = 51, kSnapPoints = 53, kSnapGrid = 54, kSnapEdges = 55
+        kOrthographic = 51, kSnapPoints = 53, kSnapGrid = 54, kSnapEdges = 55,
+        // The layout's captions beside the entries.
+        kNameLabel = 8, kShortLabel = 10, kExtensionLabel = 16, kVotesLabel = 17, kPopLabel = 19, kWealthLabel = 21
     };
     static constexpr uint32_t kSwatches[17] = {0xFFFFFFFFu, 0xFFC0C0C0u, 0xFF808080u, 0xFF404040u, 0xFF000000u, 0xFFFF0000u,
                                                0xFF800000u, 0xFF00FF00u, 0xFF008000u, 0xFF0000FFu, 0xFF000080u, 0xFFFFFF00u,

@@ -46,3 +46,5 @@ void CColorSelectWnd::Cancel()
     if (m_cancel) m_cancel(this, m_cancelContext);
     Hide(0);
 }
+
+void CColorSelectWnd::Show() { MWin::Show(); }

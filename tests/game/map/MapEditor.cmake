@@ -14,3 +14,11 @@ bx_add_test(NAME test_map_editor
   LIBS game_map_editor game_map game_shell engine_ui engine_render engine_scene
   LABELS unit gl)
 set_property(TEST test_map_editor APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# The editor's screen from its layout packs and string table, and the whole road over the USA map.
+bx_add_test(NAME test_map_editor_panel
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapEditorPanelTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/EditorShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS game_map_editor game_map game_shell game_model engine_ui engine_render engine_scene
+  LABELS unit gl)
+set_property(TEST test_map_editor_panel APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
