@@ -9,6 +9,7 @@
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CScene.h"
+#include "engine/ui/ControlFactory.h"
 #include "engine/ui/IWindowHost.h"
 #include "game/content/CState.h"
 #include "game/content/CStateInfo.h"
@@ -105,6 +106,8 @@ MWin* CreateMapEditor(MWin* parent, MemManager*, uint16_t id)
 }
 
 CMapEditor* FindMapEditor() { return g_editor; }
+
+HRESULT RegisterMapEditorUserType() { return RegisterUserType("MapEditor", &CreateMapEditor); }
 
 void CMapEditor::Initialize()
 {

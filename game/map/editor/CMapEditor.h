@@ -152,6 +152,8 @@ private:
 
 // The layout's creator of "MapEditor": replaces the editor there was.
 MWin* CreateMapEditor(MWin* parent, MemManager* memory, uint16_t id);
+// Registers "MapEditor" with the layouts' user types (the program's start-up does it once).
+HRESULT RegisterMapEditorUserType();
 // The editor when it exists, else null.
 CMapEditor* FindMapEditor();
 // The key map "MapEditorKeys" and its callback.

@@ -447,27 +447,33 @@ void CMapEditorGraphic::DrawMeshes(CScene* scene)
     mapdraw::SetWorld(Identity());
     const bool terrain = Loaded(m_terrainTexture);
     const bool wood = Loaded(m_wallTexture);
-    for (CSceneNode* node : m_meshes) {
-        auto* mesh = static_cast<CStateMeshGraphic*>(node);
-        if (!mesh || !mesh->IsReady()) continue;
-        mesh->BeginDraw(scene);
-        // Textures are bound before a technique begins.
-        mapdraw::SetTexture(terrain ? m_terrainTexture : nullptr);
-        mapdraw::BeginTechnique(terrain ? CBXEffectManager::kUnlitTexDecal : CBXEffectManager::kUnlit);
-        mapdraw::SetAddressMode(kMirror);
-        mesh->DrawTop(scene, 1);
-        mapdraw::SetAddressMode(kWrap);
+    // Part by part over every mesh: one technique pass a part rather than three a state.
+    // Textures are bound before a technique begins.
+    for (int part = 0; part < 3; ++part) {
+        if (part == 0) {
+            mapdraw::SetTexture(terrain ? m_terrainTexture : nullptr);
+            mapdraw::BeginTechnique(terrain ? CBXEffectManager::kUnlitTexDecal : CBXEffectManager::kUnlit);
+            mapdraw::SetAddressMode(kMirror);
+        } else if (part == 1) {
+            mapdraw::SetTexture(wood ? m_wallTexture : nullptr);
+            mapdraw::BeginTechnique(wood ? CBXEffectManager::kUnlitTex : CBXEffectManager::kUnlit);
+        } else {
+            mapdraw::SetTexture(nullptr);
+            mapdraw::BeginTechnique(CBXEffectManager::kUnlit);
+        }
+        for (CSceneNode* node : m_meshes) {
+            auto* mesh = static_cast<CStateMeshGraphic*>(node);
+            if (!mesh || !mesh->IsReady()) continue;
+            mesh->BeginDraw(scene);
+            if (part == 0) mesh->DrawTop(scene, 1);
+            else if (part == 1) mesh->DrawWalls(scene, 1, 0);
+            else mesh->DrawBorder(scene, 1);
+            mesh->EndDraw(scene);
+        }
+        if (part == 0) mapdraw::SetAddressMode(kWrap);
         mapdraw::EndTechnique();
-        mapdraw::SetTexture(wood ? m_wallTexture : nullptr);
-        mapdraw::BeginTechnique(wood ? CBXEffectManager::kUnlitTex : CBXEffectManager::kUnlit);
-        mesh->DrawWalls(scene, 1, 0);
-        mapdraw::EndTechnique();
-        mapdraw::SetTexture(nullptr);
-        mapdraw::BeginTechnique(CBXEffectManager::kUnlit);
-        mesh->DrawBorder(scene, 1);
-        mapdraw::EndTechnique();
-        mesh->EndDraw(scene);
     }
+    mapdraw::SetTexture(nullptr);
     mapdraw::SetColorize(1.0f, 1.0f, 1.0f, 1.0f);
 }
 

@@ -72,7 +72,7 @@ protected:
         SetGlobalPackManager(packs_);
         ClearLayoutCache();
         ClearUserTypes();
-        ASSERT_EQ(RegisterUserType("MapEditor", &CreateMapEditor), S_OK);
+        ASSERT_EQ(RegisterMapEditorUserType(), S_OK);
         const auto english = bxtest::contentDir() / "Data" / "English";
         ASSERT_EQ(strings_.LoadFile((english / "MapEditorWnd.str").string().c_str()), S_OK);
         ASSERT_EQ(strings_.LoadFile((english / "Common.str").string().c_str()), S_OK);
