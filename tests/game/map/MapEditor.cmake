@@ -22,3 +22,10 @@ bx_add_test(NAME test_map_editor_panel
   LIBS game_map_editor game_map game_shell game_model engine_ui engine_render engine_scene
   LABELS unit gl)
 set_property(TEST test_map_editor_panel APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# Tracing, snapping and undo over outlines and input from the fuzzer, without a device.
+bx_add_fuzz(NAME fuzz_map_editor_trace
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzMapEditorTrace.cpp ${CMAKE_CURRENT_SOURCE_DIR}/EditorShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS game_map_editor game_map game_shell game_model engine_ui engine_render engine_scene bx_test_support
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/editor_trace)
