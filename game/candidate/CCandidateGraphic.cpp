@@ -1,6 +1,7 @@
 // The candidate figure: placement values, the part tree hung from bones and anchors, bounds,
 // the head turn and bob spring, batch requests and swaps, drawing with outlines, and picking.
 #include "game/candidate/CCandidateGraphic.h"
+#include "game/candidate/CCandidateGenerateThumbnailTask.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1413,16 +1414,17 @@ namespace {
 class CandidateCreatorServices : public ICandidateCreatorServices {
 public:
     ISceneNode* CreateCandidateGraphicNode() override { return new (std::nothrow) CCandidateGraphic; }
-    // The render tasks of pictures come with the candidate creator's scenes.
-    CDrawManagerTask* CreateThumbnailTask(CTextureWrapper*, CRenderTargetSurfaceWrapper*, CCandidateConfig*,
-                                          int32_t) override
+    CDrawManagerTask* CreateThumbnailTask(CTextureWrapper* texture, CRenderTargetSurfaceWrapper* surface,
+                                          CCandidateConfig* config, int32_t pose) override
     {
-        return nullptr;
+        return new (std::nothrow)
+            CCandidateGenerateThumbnailTask(texture, surface, config, static_cast<uint32_t>(pose));
     }
-    CDrawManagerTask* CreateThumbnailTask(CTextureWrapper*, CRenderTargetSurfaceWrapper*, ISceneNode*, CScene*,
-                                          int32_t) override
+    CDrawManagerTask* CreateThumbnailTask(CTextureWrapper* texture, CRenderTargetSurfaceWrapper* surface,
+                                          ISceneNode* node, CScene* scene, int32_t kind) override
     {
-        return nullptr;
+        return new (std::nothrow)
+            CCandidateGenerateThumbnailTask(texture, surface, node, scene, static_cast<uint32_t>(kind));
     }
 };
 

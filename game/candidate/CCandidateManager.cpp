@@ -257,9 +257,20 @@ void ForgetCandidateConfigFile(const char* name)
     config->Release();
 }
 
+namespace {
+void (*g_releaseScenes)() = nullptr;
+void (*g_forgetScenes)() = nullptr;
+} // namespace
+
+void SetCandidateSceneHooks(void (*release)(), void (*forget)())
+{
+    g_releaseScenes = release;
+    g_forgetScenes = forget;
+}
+
 void ReleaseCandidateRegistries(int32_t releaseScenes)
 {
-    (void)releaseScenes;   // the shared scenes join the registries with the candidate scenes
+    if (releaseScenes && g_releaseScenes) g_releaseScenes();
     Registries& s = State();
     Empty(s.candidates, [](const std::string& name, classCandidate*, LONG left) {
         EchoDebugMessage("CandidateManager LEAK: Candidate '%s' leaked.  %ld extra refs.", name.c_str(),
@@ -293,6 +304,7 @@ void ResetCandidateManager()
     InstallCandidateCreators();
     InstallCandidateRegistrySaving();
     CCandidateFileListener::Install();
+    if (g_forgetScenes) g_forgetScenes();
     ReleaseCandidateRegistries(1);
 }
 

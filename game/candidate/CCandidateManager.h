@@ -76,6 +76,9 @@ public:
 // cache, configurations, elements, palettes, materials) and reports objects still held
 // elsewhere; the registries are empty afterwards.
 void ReleaseCandidateRegistries(int32_t releaseScenes);
+// The candidate scenes' cache joins the registries' release (the first) and the reset (the
+// second, which forgets the slots unreleased) once a scene was requested.
+void SetCandidateSceneHooks(void (*release)(), void (*forget)());
 // Forgets the scene slots and empties the registries: the start of game initialisation. Also
 // installs the creator's parts of the game: its creation functions, its saved-game record and
 // its listener for configurations received from a peer.

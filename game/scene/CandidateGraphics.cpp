@@ -7,6 +7,7 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
+#include "engine/render/CReloadGraphicTask.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/render/CSurfaceWrapper.h"
 #include "engine/render/CTextureWrapper.h"
@@ -47,9 +48,32 @@ CTextureWrapper* RenderedPicture(const std::string& key, int32_t width, int32_t 
         }
         renderer->Release();
     }
-    CRenderTargetSurfaceWrapper* surface =
-        resources->GetRenderTargetSurface(key.c_str(), width, height, kFormatA8R8G8B8, msType, msQuality, true);
+    // Off the device thread the target is only described; it and a deferred texture are made on
+    // the device by reload tasks queued ahead of the drawing.
+    CRenderTargetSurfaceWrapper* surface = nullptr;
+    if (!manager || manager->IsDeviceThread()) {
+        surface = resources->GetRenderTargetSurface(key.c_str(), width, height, kFormatA8R8G8B8, msType, msQuality, true);
+    } else if ((surface = new (std::nothrow) CRenderTargetSurfaceWrapper) != nullptr) {
+        surface->AddRef();
+        surface->SetSource(key.c_str(), nullptr);
+        surface->SetSize(width, height);
+        surface->SetFormat(kFormatA8R8G8B8);
+        surface->SetMultiSample(msType, msQuality);
+    }
     ReleaseResourceManager();
+    if (manager) {
+        for (CGraphicWrapper* wrapper : {static_cast<CGraphicWrapper*>(texture), static_cast<CGraphicWrapper*>(surface)}) {
+            if (!wrapper || wrapper->IsLoaded() || !wrapper->TryMarkReloadPending()) continue;
+            auto* reload = new (std::nothrow) CReloadGraphicTask(wrapper);
+            if (!reload) {
+                wrapper->ClearReloadPending();
+                continue;
+            }
+            reload->AddRef();
+            manager->QueueTask(reload);
+            reload->Release();
+        }
+    }
     if (texture && surface && manager) {
         if (CDrawManagerTask* task = makeTask(texture, surface)) {
             if (saveFile && *saveFile) task->AddFollowUpTask(new CSaveTextureToFileTask(texture, saveFile));

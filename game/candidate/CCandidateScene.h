@@ -1,0 +1,82 @@
+// The shared candidate scenes (the creator's backdrop, the stage, the interview set): their
+// common base with the named spots of the background model, the camera set-up and the pending
+// camera move, and the cache through which every screen reaches them.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "engine/foundation/CCoreRefCount.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "platform/win32/WinTypes.h"
+
+class CScene;
+class ISceneNode;
+
+// Scenes are built, updated and changed on the main thread; only the camera set-up runs on the
+// render thread (inside its draw-manager task). The two meet under the scene's lock: the set-up
+// holds it throughout, and every main-thread operation that touches the camera, the pending
+// move or what the set-up places takes it too.
+class CCandidateScene : public CCoreRefCount {
+public:
+    enum Kind : uint32_t { kSetup, kStage, kInterview, kKindCount };
+
+    virtual HRESULT Update(float seconds) = 0;
+    // The render thread's camera set-up: E_FAIL until the background's frames can be read.
+    virtual HRESULT SetupCamera() = 0;
+
+    CScene* GetScene() const { return m_scene; }
+    const std::string& GetCameraName();
+    // 1 while a queued camera move waits for the next update.
+    int32_t HasPendingCameraMove();
+
+    // Where a spot of the background model stands: false, with the out matrix the fallback
+    // translation (30.758, 22.843, 9.224), while the scene, its background or the frame is missing.
+    bool FindSpot(const char* frameName, D3DXMATRIX* out);
+    // The camera pose a frame gives; false with (0, 0, 0) looking along (0, 0, -1) when missing.
+    bool CameraPoseFromFrame(const char* frameName, D3DXVECTOR3* position, D3DXVECTOR3* direction);
+
+    // Test hooks: the lock the set-up and the main thread share.
+    std::recursive_mutex& SceneLock() { return m_lock; }
+
+protected:
+    // The count is locked: the camera task holds and drops its reference on the render thread.
+    CCandidateScene() { SetThreadSafe(1); }
+    ~CCandidateScene() override;
+
+    // The common camera set-up: field of view π/8, pitch limits, y-up picking, view angles
+    // (0, 0), clip planes 10 and 500, path moves, and the camera placed at the named frame; the
+    // pending move is cleared on success.
+    HRESULT SetupCameraAt(const char* frameName);
+    void QueueCameraMove(const D3DXVECTOR3& position, const D3DXVECTOR3& direction, float duration, int32_t pathFlag);
+    // Applies a pending move (when it is one) and zeroes it; under the lock.
+    void ApplyPendingCameraMove();
+    // The background node (no reference added), found by name under the scene's root.
+    ISceneNode* FindBackground();
+    // Detaches a node from its parent and releases it; the pointer becomes null.
+    static void DropNode(ISceneNode*& node);
+
+    std::recursive_mutex m_lock;
+    CScene* m_scene = nullptr;              // owned; destroyed by the base destructor
+    std::string m_backgroundName;
+    std::string m_cameraName;
+    struct PendingMove {
+        D3DXVECTOR3 position{0, 0, 0};
+        D3DXVECTOR3 direction{0, 0, 0};
+        int32_t pathFlag = 0;
+        float duration = 0.0f;
+    } m_pending;
+};
+
+// The shared scene of a kind with a reference for the caller (made unbuilt on the first
+// request); null for a kind above 2.
+CCandidateScene* GetCandidateScene(uint32_t kind);
+// Drops the cache's reference of one kind and empties its slot, logging a leak when holders
+// remain; kinds above 2 and empty slots are ignored.
+void ReleaseCandidateScene(uint32_t kind);
+void ReleaseCandidateScenes();
+// Updates the cached scenes in kind order; the last result (S_OK with none).
+HRESULT UpdateCandidateScenes(float seconds);
+// Forgets the slots without releasing them: the candidate manager's reset.
+void ForgetCandidateScenes();

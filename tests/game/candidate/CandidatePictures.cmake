@@ -1,0 +1,9 @@
+# Candidate pictures from the render tasks (thumbnails in every pose, avatars, the snapshot task)
+# and the shared candidate scenes with the creator's backdrop, drawn with and without the render
+# thread (also under TSan).
+bx_add_test(NAME test_game_candidate_pictures SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CandidatePicturesTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FigureShellStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_candidate game_scene game_model game_shell engine_ui engine_render engine_scene
+  -Wl,--end-group LABELS unit gl threads)
+set_property(TEST test_game_candidate_pictures APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
