@@ -122,6 +122,16 @@ CCandidateConfig* ConfigOfCandidate(const std::string& name)
     return config;
 }
 
+// A title figure's configuration by its file name, or by the name without its extension as the
+// data file index keys it.
+CCandidateConfig* TitleConfig(const char* file)
+{
+    if (FindCandidateDataFile(file)) return GetCandidateConfigFromFile(file);
+    std::string name = file;
+    name.erase(name.rfind('.'));
+    return GetCandidateConfigFromFile(name.c_str());
+}
+
 D3DXMATRIX Identity()
 {
     D3DXMATRIX m;
@@ -212,7 +222,7 @@ void CCandidateSetupScene::Build()
         m_scene->AddNode(traps[i]);
     }
     for (int32_t i = 0; i < 4; ++i) {
-        CCandidateConfig* config = GetCandidateConfigFromFile(kTitles[i].file);
+        CCandidateConfig* config = TitleConfig(kTitles[i].file);
         DropNode(m_titles[i]);
         if (!config) continue;
         m_titles[i] = CreateCandidateGraphicFromConfig(m_scene, config, false);
@@ -288,7 +298,9 @@ HRESULT CCandidateSetupScene::SetupCamera()
         if (!FindSpot(i < 4 ? kTitles[i].spot : kSpecialSpot, &spot)) spot = Identity();
         m_titles[i]->SetLocalTransform(&spot);
     }
-    m_cameraName.clear();
+    // The task retries a failed set-up: the frame's name stays for the retry (cleared, the
+    // camera would never reach the frame once the backdrop had loaded).
+    if (SUCCEEDED(result)) m_cameraName.clear();
     return result;
 }
 

@@ -69,9 +69,10 @@ def create_candidate_bg():
     root.add(_spot("Left_Hinge", -9, -12))
     root.add(_spot("Right_Hinge", 9, -12, 0, math.pi))
     # Cameras: the creator's three zoom stops around the pedestal figure, then the screens'.
-    root.add(_camera("Cam_Candidate_Min", (0, 15, -38), (0, 13, 0)))
+    # The zoom runs from the far stop (level 0) to the near one (level 2).
+    root.add(_camera("Cam_Candidate_Min", (0, 14, -85), (0, 9.5, 0)))
     root.add(_camera("Cam_Candidate", (0, 14, -60), (0, 10, 0)))
-    root.add(_camera("Cam_Candidate_Max", (0, 14, -85), (0, 9.5, 0)))
+    root.add(_camera("Cam_Candidate_Max", (0, 15, -38), (0, 13, 0)))
     root.add(_camera("Cam_Title", (0, 30, -150), (0, 12, 42)))
     root.add(_camera("Cam_WorldSetup", (-70, 40, -120), (0, 10, 20)))
     root.add(_camera("Cam_Options", (70, 35, -120), (0, 12, 20)))

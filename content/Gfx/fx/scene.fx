@@ -116,7 +116,9 @@ float4 ScenePS(VS_OUT i, uniform bool diffuse, uniform bool specular, uniform bo
     const float3 eye = ViewInverse[3].xyz;
     const float3 toEye = normalize(eye - i.worldPos);
     float3 light = LightAmbient.rgb;
-    light += Light(n, normalize(-LightDir.xyz), toEye, LightDiffuse.rgb, shine);
+    // The candidate scenes light their graphics by the two lamps alone (a zero direction).
+    if (dot(LightDir.xyz, LightDir.xyz) > 1e-8)
+        light += Light(n, normalize(-LightDir.xyz), toEye, LightDiffuse.rgb, shine);
     light += Light(n, normalize(LightPos0.xyz - i.worldPos), toEye, LightDiffuse0.rgb, shine);
     light += Light(n, normalize(LightPos1.xyz - i.worldPos), toEye, LightDiffuse1.rgb, shine);
     // A picture stays readable: lit at least by half its own brightness.

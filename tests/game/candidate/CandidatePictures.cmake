@@ -7,3 +7,9 @@ bx_add_test(NAME test_game_candidate_pictures SOURCES ${CMAKE_CURRENT_SOURCE_DIR
   LIBS -Wl,--start-group game_candidate game_scene game_model game_shell engine_ui engine_render engine_scene
   -Wl,--end-group LABELS unit gl threads)
 set_property(TEST test_game_candidate_pictures APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+bx_add_test(NAME test_game_candidate_scenes SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CandidateScenesTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/SceneShellStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_candidate game_scene game_model game_shell engine_ui engine_render engine_scene
+  -Wl,--end-group LABELS unit gl threads)
+set_property(TEST test_game_candidate_scenes APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
