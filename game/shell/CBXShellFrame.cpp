@@ -11,6 +11,7 @@
 #include "engine/foundation/StringTableManager.h"
 #include "engine/foundation/TickCounter.h"
 #include "engine/render/CDrawManager.h"
+#include "game/candidate/CCandidateScene.h"
 #include "engine/render/CFontManager.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/scene/CParticleEffectManager.h"
@@ -80,6 +81,7 @@ void CBXShell::GameLoop()
         if (m_drawOwnCursor) drawManager->TickCursor(elapsed);
         if (ms > 0 && m_processManager) m_processManager->UpdateProcesses(ms);
         if (CParticleEffectManager* particles = GetParticleEffectManager()) particles->Update(elapsed);
+        UpdateCandidateScenes(elapsed);
     }
     if (CBXPopupManager* popups = GetPopupManager()) popups->Update();
     if (elapsed < 0.01f && m_throttle == 1) Sleep(5);

@@ -23,6 +23,9 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateManager.h"
+#include "game/candidate/CCandidateScene.h"
+#include "game/candidate/CCandidateSetupScene.h"
+#include "game/candidate/CandidatePortraits.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/ContentFactories.h"
 #include "game/content/MapFileXML.h"
@@ -204,6 +207,13 @@ void CBXShell::GameInitialize()
     for (const MaterialSlotName& slot : kMaterialSlots) RegisterMaterialName(slot.name, slot.slot);
 
     RefreshCandidateConfigIndex();
+    // The creator's backdrop is built once the content is in; stock candidates without a
+    // portrait file get one drawn from their appearance.
+    if (CCandidateScene* setup = GetCandidateScene(CCandidateScene::kSetup)) {
+        static_cast<CCandidateSetupScene*>(setup)->Build();
+        setup->Release();
+    }
+    RegisterCandidatePortraitService();
     LoadUnlockableTagValues(prefs);
     StartWindowToolkit();
     InstallRootWindowEvents();
@@ -258,6 +268,7 @@ void CBXShell::GameUninitialize()
     delete GetPopupManager();
     CloseMilestoneEvents();
     GameUninitializeBody();
+    ReleaseCandidateScenes();
     if (m_processManager) {
         m_processManager->RemoveAll(false);
         ReleaseTurnIncrementProcess(m_processManager);

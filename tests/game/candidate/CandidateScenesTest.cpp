@@ -13,12 +13,15 @@
 #include "game/candidate/CCandidateScene.h"
 #include "game/candidate/CCandidateSetupScene.h"
 #include "game/candidate/CCandidateStageScene.h"
+#include "game/candidate/CandidatePortraits.h"
 #include "game/candidate/ICandidateGraphic.h"
+#include "game/content/classCandidateFromFile.h"
 #include "game/content/CCandidateFileList.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
 
 namespace bxtest {
 void SetTestPreferences(PrefsFile* preferences);
+void SetTestUserFolder(const char* folder);
 
 namespace {
 
@@ -484,6 +487,33 @@ TEST_P(SetupSceneTest, PedestalEditsPushesAndTheVersusPair)
     EXPECT_EQ(setup_->SetVersusLeft(nullptr), S_OK);
     EXPECT_EQ(setup_->GetVersusNode(0), nullptr);
     config->Release();
+}
+
+TEST_P(SetupSceneTest, AStockCandidateWithoutAPortraitGetsOneDrawnFromItsAppearance)
+{
+    const std::filesystem::path user = dir_.path() / "user";
+    std::filesystem::create_directories(user);
+    SetTestUserFolder(user.string().c_str());
+    RegisterCandidatePortraitService();
+    classCandidateFromFile* archie = CCandidateFileList::Get()->FindCandidate("Archie");
+    ASSERT_NE(archie, nullptr);
+    EXPECT_EQ(archie->GetImagePath(), "Gfx\\Candidates\\Archie.png");
+    EXPECT_TRUE(UntilQueueEmpty());
+    const Picture p = ReadPng((user / "Gfx" / "Candidates" / "Archie.png").string());
+    EXPECT_EQ(p.width, 211);
+    EXPECT_EQ(p.height, 256);
+    int covered = 0, coloured = 0;
+    for (uint32_t pixel : p.pixels) {
+        covered += (pixel >> 24) != 0;
+        coloured += (pixel >> 24) != 0 && (pixel & 0xffffff) != 0;
+    }
+    EXPECT_GT(covered, 211 * 256 / 10) << "the figure fills a good part of its portrait";
+    EXPECT_GT(coloured, 0);
+    // Asked again, the file on disk answers.
+    EXPECT_EQ(archie->GetImagePath(), "Gfx\\Candidates\\Archie.png");
+    archie->Release();
+    classCandidateFromFile::SetPortraitService(nullptr);
+    SetTestUserFolder(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rendering, SetupSceneTest, ::testing::Values(false, true),

@@ -1,5 +1,5 @@
 // Stand-ins for the shell the candidate scenes ask for folders and setup options: the content
-// folder as the installation and a preferences file a test may set.
+// folder as the installation, and a preferences file and a user folder a test may set.
 #include "game/shell/CBXShell.h"
 #include "game/shell/Preferences.h"
 #include "tests/support/TestPaths.h"
@@ -8,6 +8,7 @@ namespace {
 
 CBXShell g_shell;
 PrefsFile* g_preferences = nullptr;
+std::string g_userFolder;
 
 std::string& ContentFolder()
 {
@@ -23,7 +24,7 @@ CBXShell::CBXShell() = default;
 CBXShell::~CBXShell() = default;
 const char* CBasicGameShell::GetCurrentFolder() { return ContentFolder().c_str(); }
 const char* CBasicGameShell::GetLanguageDataFolder() { return nullptr; }
-const char* CBasicGameShell::GetUserDataFolder() { return nullptr; }
+const char* CBasicGameShell::GetUserDataFolder() { return g_userFolder.empty() ? nullptr : g_userFolder.c_str(); }
 const char* CBasicGameShell::GetModsFolder() { return nullptr; }
 const char* CBXShell::GetCandidatesFolder() { return nullptr; }
 CBasicGameShell* GetGameShell() { return &g_shell; }
@@ -32,4 +33,5 @@ PrefsFile* GetPreferences() { return g_preferences; }
 
 namespace bxtest {
 void SetTestPreferences(PrefsFile* preferences) { g_preferences = preferences; }
+void SetTestUserFolder(const char* folder) { g_userFolder = folder ? folder : ""; }
 } // namespace bxtest
