@@ -28,6 +28,44 @@ constexpr int32_t kFaceParts[3] = {CCandidateConfig::kEyeLeft, CCandidateConfig:
 
 void InvalidParameters() { DebugMessage("WARNING: CreateCandidateGraphic - invalid parameters"); }
 
+// The back buffer's multisampling (none without a device); on the device thread only.
+void BackBufferMultisample(CDrawManager* manager, int32_t* type, uint32_t* quality)
+{
+    *type = 0;
+    *quality = 0;
+    if (IRenderer* renderer = manager ? manager->GetRenderer() : nullptr) {
+        GFXPresentParameters present{};
+        if (renderer->GetPresentationParameters(&present)) {
+            *type = present.multiSampleType;
+            *quality = present.multiSampleQuality;
+        }
+        renderer->Release();
+    }
+}
+
+// Makes a described picture target on the device, with the back buffer's multisampling.
+class CMakePictureTargetTask : public CDrawManagerTask {
+public:
+    explicit CMakePictureTargetTask(CRenderTargetSurfaceWrapper* target) : m_target(target) { m_target->AddRef(); }
+    ~CMakePictureTargetTask() override { m_target->Release(); }
+    void Execute() override
+    {
+        CDrawManager* manager = GetDrawManager();
+        if (!manager) return;
+        int32_t type = 0;
+        uint32_t quality = 0;
+        BackBufferMultisample(manager, &type, &quality);
+        m_target->SetMultiSample(type, quality);
+        // A lost device makes it again on a later pass; any other failure leaves the picture
+        // undrawn rather than retrying for ever.
+        if (FAILED(m_target->Reload()) && manager->IsDeviceLost()) return;
+        Complete();
+    }
+
+private:
+    CRenderTargetSurfaceWrapper* m_target;
+};
+
 // The picture of a key: cached, or made and its drawing queued by makeTask.
 CTextureWrapper* RenderedPicture(const std::string& key, int32_t width, int32_t height, const char* saveFile,
                                  const std::function<CDrawManagerTask*(CTextureWrapper*, CRenderTargetSurfaceWrapper*)>& makeTask)
@@ -37,41 +75,36 @@ CTextureWrapper* RenderedPicture(const std::string& key, int32_t width, int32_t 
     if (!resources) return nullptr;
     CTextureWrapper* texture = resources->GetUnmanagedTexture(key.c_str(), width, height, 1, kFormatA8R8G8B8,
                                                               kUsageRenderTarget, true, true);
-    int32_t msType = 0;
-    uint32_t msQuality = 0;
     CDrawManager* manager = GetDrawManager();
-    if (IRenderer* renderer = manager ? manager->GetRenderer() : nullptr) {
-        GFXPresentParameters present{};
-        if (renderer->GetPresentationParameters(&present)) {
-            msType = present.multiSampleType;
-            msQuality = present.multiSampleQuality;
-        }
-        renderer->Release();
-    }
-    // Off the device thread the target is only described; it and a deferred texture are made on
-    // the device by reload tasks queued ahead of the drawing.
+    // The device is asked only on its own thread: elsewhere the target is described here, and it
+    // (with the back buffer's multisampling) and a deferred texture are made by tasks queued
+    // ahead of the drawing.
     CRenderTargetSurfaceWrapper* surface = nullptr;
     if (!manager || manager->IsDeviceThread()) {
+        int32_t msType = 0;
+        uint32_t msQuality = 0;
+        BackBufferMultisample(manager, &msType, &msQuality);
         surface = resources->GetRenderTargetSurface(key.c_str(), width, height, kFormatA8R8G8B8, msType, msQuality, true);
     } else if ((surface = new (std::nothrow) CRenderTargetSurfaceWrapper) != nullptr) {
+        surface->SetThreadSafe(1);
         surface->AddRef();
         surface->SetSource(key.c_str(), nullptr);
         surface->SetSize(width, height);
         surface->SetFormat(kFormatA8R8G8B8);
-        surface->SetMultiSample(msType, msQuality);
+        if (auto* make = new (std::nothrow) CMakePictureTargetTask(surface)) {
+            make->AddRef();
+            manager->QueueTask(make);
+            make->Release();
+        }
     }
     ReleaseResourceManager();
-    if (manager) {
-        for (CGraphicWrapper* wrapper : {static_cast<CGraphicWrapper*>(texture), static_cast<CGraphicWrapper*>(surface)}) {
-            if (!wrapper || wrapper->IsLoaded() || !wrapper->TryMarkReloadPending()) continue;
-            auto* reload = new (std::nothrow) CReloadGraphicTask(wrapper);
-            if (!reload) {
-                wrapper->ClearReloadPending();
-                continue;
-            }
+    if (manager && texture && !texture->IsLoaded() && texture->TryMarkReloadPending()) {
+        if (auto* reload = new (std::nothrow) CReloadGraphicTask(texture)) {
             reload->AddRef();
             manager->QueueTask(reload);
             reload->Release();
+        } else {
+            texture->ClearReloadPending();
         }
     }
     if (texture && surface && manager) {

@@ -65,7 +65,8 @@ protected:
     {
         if (manager_) {
             // Tasks (and the figures they hold) go before the appearances and the device.
-            if (thread_) OnRenderThread([this] { manager_->ReleaseAllTasks(); });
+            // (The render thread drains its queue; a task must not release the one running it.)
+            if (thread_) EXPECT_TRUE(UntilQueueEmpty());
             else manager_->ReleaseAllTasks();
         }
         for (CTextureWrapper* t : pictures_) t->Release();
