@@ -11,7 +11,7 @@
 namespace {
 
 std::atomic<CSnapshotPopupProcess::Receiver> g_popupReceiver{nullptr};
-std::atomic<CSnapshotPopupProcess::Receiver> g_socialReceiver{nullptr};
+std::atomic<FacebookSnapshotPopupTask::ProcessFactory> g_socialFactory{nullptr};
 
 void Hold(CTextureWrapper* (&out)[4], CTextureWrapper* min, CTextureWrapper* mid, CTextureWrapper* max,
           CTextureWrapper* icon)
@@ -34,7 +34,7 @@ void Drop(CTextureWrapper* (&textures)[4])
 } // namespace
 
 void CSnapshotPopupProcess::SetReceiver(Receiver receiver) { g_popupReceiver.store(receiver); }
-void FacebookSnapshotPopupProcess::SetReceiver(Receiver receiver) { g_socialReceiver.store(receiver); }
+void FacebookSnapshotPopupTask::SetProcessFactory(ProcessFactory factory) { g_socialFactory.store(factory); }
 
 CSnapshotPopupProcess::CSnapshotPopupProcess(CTextureWrapper* min, CTextureWrapper* mid, CTextureWrapper* max,
                                              CTextureWrapper* icon)
@@ -45,12 +45,10 @@ CSnapshotPopupProcess::CSnapshotPopupProcess(CTextureWrapper* min, CTextureWrapp
 
 CSnapshotPopupProcess::~CSnapshotPopupProcess() { Drop(m_textures); }
 
-CSnapshotPopupProcess::Receiver CSnapshotPopupProcess::GetReceiver() const { return g_popupReceiver.load(); }
-CSnapshotPopupProcess::Receiver FacebookSnapshotPopupProcess::GetReceiver() const { return g_socialReceiver.load(); }
 
 void CSnapshotPopupProcess::OnInitialize()
 {
-    if (Receiver receiver = GetReceiver()) receiver(m_textures[0], m_textures[1], m_textures[2], m_textures[3]);
+    if (Receiver receiver = g_popupReceiver.load()) receiver(m_textures[0], m_textures[1], m_textures[2], m_textures[3]);
     Kill();
 }
 
@@ -69,7 +67,8 @@ CProcess* CSnapshotPopupTask::CreateProcess()
 
 CProcess* FacebookSnapshotPopupTask::CreateProcess()
 {
-    return new (std::nothrow) FacebookSnapshotPopupProcess(m_textures[0], m_textures[1], m_textures[2], m_textures[3]);
+    const ProcessFactory factory = g_socialFactory.load();
+    return factory ? factory(m_textures[0], m_textures[1], m_textures[2], m_textures[3]) : nullptr;
 }
 
 void CSnapshotPopupTask::Execute()

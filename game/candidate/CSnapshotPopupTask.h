@@ -20,18 +20,8 @@ public:
     ~CSnapshotPopupProcess() override;
     void OnInitialize() override;
 
-protected:
-    virtual Receiver GetReceiver() const;
+private:
     CTextureWrapper* m_textures[4] = {};   // one reference each, or null
-};
-
-class FacebookSnapshotPopupProcess : public CSnapshotPopupProcess {
-public:
-    static void SetReceiver(Receiver receiver);
-    using CSnapshotPopupProcess::CSnapshotPopupProcess;
-
-protected:
-    Receiver GetReceiver() const override;
 };
 
 class CSnapshotPopupTask : public CDrawManagerTask {
@@ -49,8 +39,13 @@ protected:
     CTextureWrapper* m_textures[4] = {};   // Min, Mid, Max, Icon; one reference each
 };
 
+// The social-network counterpart: its process comes from the factory the online side registers
+// (the posting window's); without one nothing is shown.
 class FacebookSnapshotPopupTask : public CSnapshotPopupTask {
 public:
+    using ProcessFactory = CProcess* (*)(CTextureWrapper* min, CTextureWrapper* mid, CTextureWrapper* max,
+                                         CTextureWrapper* icon);
+    static void SetProcessFactory(ProcessFactory factory);
     using CSnapshotPopupTask::CSnapshotPopupTask;
 
 protected:

@@ -99,6 +99,14 @@ TEST_P(PictureTest, AvatarCopiesFillEachTextureAndTheSnapshotTaskCompletesWithou
     auto* avatar = new CCandidateGenerateAvatarTask(textures[0], textures[1], textures[2], textures[3], surface, scene_,
                                                     cx - 4, cy - 4, cx + 4, cy + 4);
     surface->Release();
+    // The online side's process is made (and dropped: the stand-in shell has no process manager).
+    static std::atomic<int> made{0};
+    made = 0;
+    FacebookSnapshotPopupTask::SetProcessFactory([](CTextureWrapper* min, CTextureWrapper*, CTextureWrapper*,
+                                                    CTextureWrapper* icon) -> CProcess* {
+        ++made;
+        return new CSnapshotPopupProcess(min, nullptr, nullptr, icon);
+    });
     auto* snapshot = new FacebookSnapshotPopupTask(textures[0], textures[1], textures[2], textures[3]);
     snapshot->AddRef();
     avatar->AddRef();
@@ -106,6 +114,8 @@ TEST_P(PictureTest, AvatarCopiesFillEachTextureAndTheSnapshotTaskCompletesWithou
     manager_->QueueTask(avatar);
     ASSERT_TRUE(UntilDone(avatar));
     EXPECT_TRUE(snapshot->IsDone());
+    EXPECT_EQ(made.load(), 1);
+    FacebookSnapshotPopupTask::SetProcessFactory(nullptr);
     for (int i = 0; i < 4; ++i) {
         const Picture p = ReadTexture(textures[i]);
         ASSERT_EQ(p.width, sizes[i]);
