@@ -4,6 +4,7 @@
 
 #include "engine/ui/CMessageData.h"
 #include "engine/ui/MWin.h"
+#include "engine/ui/classEditFieldWin.h"
 #include "game/shell/MilestoneEvents.h"
 
 namespace {
@@ -55,6 +56,26 @@ void CBXPopupManager::QueueRequestWithOption(int32_t kind, int32_t option, CMess
     request.SetData(payload);
     request.SetOption(option);
     CPopupManager::QueueRequest(request, group);
+}
+
+void CBXPopupManager::SetKindWindow(int32_t kind, classEditFieldWin* window, PopupPrepare prepare)
+{
+    if (!window) {
+        if (kind == kMovieKind) m_movieWindow = nullptr;
+        if (kind == kLoadingKind) m_loadingWindow = nullptr;
+        m_kindWindows.erase(kind);
+        return;
+    }
+    m_kindWindows[kind] = KindWindow{window, std::move(prepare)};
+    // The movie and the loading screen also hold every popup back while they show.
+    if (kind == kMovieKind) m_movieWindow = window;
+    if (kind == kLoadingKind) m_loadingWindow = window;
+}
+
+classEditFieldWin* CBXPopupManager::GetKindWindow(int32_t kind) const
+{
+    auto it = m_kindWindows.find(kind);
+    return it == m_kindWindows.end() ? nullptr : it->second.window;
 }
 
 void SetPopupManager(CBXPopupManager* manager) { g_manager = manager; }

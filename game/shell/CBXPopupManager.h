@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 
 #include "engine/ui/CPopupManager.h"
 #include "game/scene/StartupUtilities.h"
 
 class CMessageData;
 class MWin;
+class classEditFieldWin;
 
 class CBXPopupManager : public CPopupManager, public IGamePopupQueue {
 public:
@@ -19,6 +22,8 @@ public:
     static constexpr int32_t kCandidateDetails = 28;
     static constexpr int32_t kLogin = 5;
     static constexpr int32_t kMessageBox = 17;
+    static constexpr int32_t kMovieKind = 13;
+    static constexpr int32_t kLoadingKind = 39;
 
     CBXPopupManager();
     ~CBXPopupManager() override;
@@ -46,7 +51,27 @@ public:
     // movie nor the loading screen is visible.
     bool MayShowPopups() const;
 
+    // The window a popup kind opens, registered by the screen that makes it (not owned; null
+    // takes it away). A kind without a window keeps its requests waiting. The preparation runs
+    // with the request at the point the kind reads its payload and words; it answers 0 when the
+    // window is not to be shown by the manager (it declined, or showed itself).
+    using PopupPrepare = std::function<int32_t(const PopupRequest& request, classEditFieldWin& window)>;
+    void SetKindWindow(int32_t kind, classEditFieldWin* window, PopupPrepare prepare = {});
+    classEditFieldWin* GetKindWindow(int32_t kind) const;
+    // ShowRequest under the name the screens know it by.
+    void ShowByKind(int32_t position) { ShowRequest(position); }
+
 private:
+    struct KindWindow {
+        classEditFieldWin* window = nullptr;
+        PopupPrepare prepare;
+    };
+    int32_t Prepare(int32_t kind, const PopupRequest& request, classEditFieldWin& window) const;
+    // Brings up the main screen before an in-game kind; false while its layout loads.
+    bool EnsureMainScreen();
+    void RemoveAt(int32_t position);
+
+    std::map<int32_t, KindWindow> m_kindWindows;
     MWin* m_movieWindow = nullptr;
     MWin* m_loadingWindow = nullptr;
 };

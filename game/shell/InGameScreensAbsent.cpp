@@ -19,10 +19,6 @@
 #include "game/screens/CBXMessageData.h"
 #include "game/screens/CHeadquartersMessageData.h"
 #include "game/screens/CPoliticalCapitalMessageData.h"
-#include "game/shell/CBXPopupManager.h"
-
-// No popup window exists yet: every request waits at the front of the queue.
-void CBXPopupManager::ShowRequest(int32_t) {}
 
 CAssetInfoWnd* FindAssetInfoWnd() { return nullptr; }
 void CAssetInfoWnd::Hide() {}
