@@ -16,7 +16,6 @@
 #include "game/screens/CNewsWnd.h"
 #include "game/screens/CPoliticalCapitalWnd.h"
 #include "game/screens/InterestGroupWnd.h"
-#include "game/screens/CBXMessageData.h"
 #include "game/screens/CHeadquartersMessageData.h"
 #include "game/screens/CPoliticalCapitalMessageData.h"
 
@@ -51,10 +50,6 @@ void CPoliticalCapitalWnd::Hide() {}
 CSpecialInterestWnd* FindSpecialInterestWnd() { return nullptr; }
 void CSpecialInterestWnd::Hide() {}
 
-CBXMessageData::CBXMessageData() : playerIndex(-1), stateIndex(-1) {}
-CBXMessageData::~CBXMessageData() = default;
-void CBXMessageData::SetObject(int32_t player) { playerIndex = player; }
-void CBXMessageData::SetId(int32_t state) { stateIndex = state; }
 CHeadquartersMessageData::CHeadquartersMessageData() : playerIndex(-1), stateIndex(-1) {}
 CHeadquartersMessageData::~CHeadquartersMessageData() = default;
 CPoliticalCapitalMessageData::CPoliticalCapitalMessageData(int32_t which) : view(which) {}

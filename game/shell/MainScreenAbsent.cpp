@@ -1,7 +1,6 @@
 // The main in-game screen is not part of the program yet: there is none to find, so the map's
-// keys reach no button, and no state details open. The main screen's work deletes this file.
+// keys reach no button. The main screen's work deletes this file.
 #include "game/screens/CMainWnd.h"
-#include "game/screens/StateDetailsPopup.h"
 
 CMainWnd* FindMainWnd() { return nullptr; }
 bool CMainWnd::IsShown() const { return false; }
@@ -22,4 +21,3 @@ void CMainWnd::OnSpecialInterestQuick(int32_t) {}
 void CMainWnd::OnStateDetailsButton() {}
 void CMainWnd::OnCandidateButton() {}
 void CMainWnd::OnTurnButton() {}
-void QueueStateDetailsPopup(int32_t, classPlayer*) {}

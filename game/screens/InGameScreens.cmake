@@ -1,0 +1,10 @@
+# The in-game screens: their shared conventions and payloads, the ticker, the chat balloons and
+# the activist announcement and cards. They and the shell call each other, so the program links
+# them in one group with the shell and the campaign model.
+target_sources(game_screens PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/ScreenConventions.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ScreenErrors.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CBXMessageData.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/StateDetailsPopup.cpp)
+target_link_libraries(game_screens PUBLIC game_shell game_model engine_ui engine_render engine_foundation)
+target_link_libraries(game_shell PUBLIC game_screens)

@@ -1,0 +1,7 @@
+# The in-game screens' shared pieces and payloads.
+set(BX_SCREEN_STAND_INS ${CMAKE_SOURCE_DIR}/tests/game/campaign/AIStandIns.cpp
+    ${CMAKE_SOURCE_DIR}/tests/game/campaign/FlowStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp)
+bx_add_test(NAME test_screen_pattern
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ScreenPatternTest.cpp ${BX_SCREEN_STAND_INS}
+  LIBS -Wl,--start-group game_screens game_shell game_model -Wl,--end-group engine_ui
+  LABELS unit)
