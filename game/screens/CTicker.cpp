@@ -59,9 +59,10 @@ int32_t CTicker::Update(uint32_t milliseconds)
     m_elapsed += milliseconds;
     // The fraction is carried on every frame, also one too short to move a whole pixel, so
     // the average speed holds at any frame rate.
-    const double x = m_remainder + static_cast<double>(m_speed) * milliseconds / 1000.0;
-    const int32_t whole = static_cast<int32_t>(std::floor(x));
-    m_remainder = x - whole;
+    // Carried in pixel-milliseconds, so whole speeds add up without rounding drift.
+    const double travelled = m_remainder + static_cast<double>(m_speed) * milliseconds;
+    const int32_t whole = static_cast<int32_t>(std::floor(travelled / 1000.0));
+    m_remainder = travelled - 1000.0 * whole;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         it->rect.left -= whole;
         it->rect.right -= whole;

@@ -66,7 +66,7 @@ private:
     RECT m_window{0, 0, 0, 0};
     int32_t m_spacing = 30;
     std::string m_font;
-    double m_remainder = 0.0;
+    double m_remainder = 0.0;   // pixel-milliseconds not yet moved
     Measure m_measure;
     uint32_t m_textColor = 0xFFFFFFFF;
     int32_t m_shadowOffset = 0;

@@ -5,6 +5,9 @@ target_sources(game_screens PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/ScreenConventions.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ScreenErrors.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CBXMessageData.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/StateDetailsPopup.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/StateDetailsPopup.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CTicker.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CTickerNode.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CTickerWnd.cpp)
 target_link_libraries(game_screens PUBLIC game_shell game_model engine_ui engine_render engine_foundation)
 target_link_libraries(game_shell PUBLIC game_screens)

@@ -5,3 +5,9 @@ bx_add_test(NAME test_screen_pattern
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ScreenPatternTest.cpp ${BX_SCREEN_STAND_INS}
   LIBS -Wl,--start-group game_screens game_shell game_model -Wl,--end-group engine_ui
   LABELS unit)
+
+# The news ticker's texts and window.
+bx_add_test(NAME test_news_ticker
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/TickerTest.cpp
+  LIBS game_screens engine_ui
+  LABELS unit)
