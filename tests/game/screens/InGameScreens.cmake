@@ -11,3 +11,9 @@ bx_add_test(NAME test_news_ticker
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/TickerTest.cpp
   LIBS game_screens engine_ui
   LABELS unit)
+
+# The chat balloons.
+bx_add_test(NAME test_chat_balloons
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ChatBalloonTest.cpp ${BX_SCREEN_STAND_INS}
+  LIBS -Wl,--start-group game_screens game_shell game_model -Wl,--end-group engine_ui
+  LABELS unit)

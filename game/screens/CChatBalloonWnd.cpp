@@ -1,0 +1,121 @@
+// The chat balloons.
+#include "game/screens/CChatBalloonWnd.h"
+
+#include "game/screens/ScreenConventions.h"
+
+namespace {
+
+// Mouse event kinds the balloon hands to the main screen under it.
+constexpr uint32_t kFirstMouseKind = 0x8004;
+constexpr uint32_t kLastMouseKind = 0x801A;
+constexpr uint32_t kCommitted = 0x802C;
+constexpr uint32_t kFocusLost = 0x8031;
+
+int32_t g_delay = 0;
+bool g_delayRead = false;
+CChatBalloonWnd* g_balloons[2] = {nullptr, nullptr};
+
+// The longest prefix of at most `limit` bytes that ends on a UTF-8 character boundary.
+size_t CutAt(const std::string& text, size_t limit)
+{
+    if (text.size() <= limit) return text.size();
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+}
+
+} // namespace
+
+CChatBalloonWnd* GetChatBalloon(int32_t side) { return side == 0 || side == 1 ? g_balloons[side] : nullptr; }
+
+void SetChatBalloon(int32_t side, CChatBalloonWnd* balloon)
+{
+    if (side == 0 || side == 1) g_balloons[side] = balloon;
+}
+
+void ShowReceivedChat(int32_t side, const char* text)
+{
+    CChatBalloonWnd* balloon = GetChatBalloon(side);
+    if (!balloon) return;
+    balloon->SetMode(1);
+    balloon->SetBalloonText(text);
+}
+
+int32_t CChatBalloonWnd::GetDelay()
+{
+    if (!g_delayRead) {
+        g_delay = ReadGameOption("ChatBalloonDelay", kDefaultDelay);
+        g_delayRead = true;
+    }
+    return g_delay;
+}
+
+void CChatBalloonWnd::ForgetDelay() { g_delayRead = false; }
+
+CChatBalloonWnd::CChatBalloonWnd(MWin* parent, const char* name) : classEditFieldWin(parent)
+{
+    const std::string own = name ? name : "";
+    SetName(own.c_str());
+    SetLayoutName(("screens\\" + own + ".kvpack").c_str());
+}
+
+void CChatBalloonWnd::Initialize()
+{
+    if (IsInitialized()) return;
+    CreateControls();
+    StartFrameUpdates();
+    classEditFieldWin::Initialize();
+}
+
+void CChatBalloonWnd::ClearText()
+{
+    m_buffer.clear();
+    SetText("");
+}
+
+void CChatBalloonWnd::Show()
+{
+    if (m_mode == 0) ClearText();
+    classEditFieldWin::Show();
+}
+
+void CChatBalloonWnd::SetMode(int32_t mode)
+{
+    if (mode == 0 || mode == 1) m_mode = mode;
+}
+
+void CChatBalloonWnd::SetBalloonText(const char* text)
+{
+    const std::string line = text ? text : "";
+    m_buffer.assign(line, 0, CutAt(line, kMaxText));
+    SetText(m_buffer.c_str());
+    OnShow();
+    m_elapsed = 0;
+    Show();
+}
+
+int32_t CChatBalloonWnd::HandleEvent(MWin*, uint32_t codeWord, WPARAM first, LPARAM second)
+{
+    const uint32_t kind = MWinMsg::CodeOf(codeWord);
+    if (kind >= kFirstMouseKind && kind <= kLastMouseKind)
+        return static_cast<int32_t>(NotifyParent(this, codeWord, first, second));
+    switch (kind) {
+    case kCommitted:
+        Hide(1);
+        return 0;
+    case kFocusLost:
+        if (m_mode == 0) ClearText();
+        return 1;
+    case MWinMsg::FrameUpdate:
+        if (m_mode != 1) return 0;
+        m_elapsed += static_cast<uint32_t>(first);
+        if (IsHiddenInTree()) return 0;
+        if (m_elapsed > static_cast<uint32_t>(GetDelay())) {
+            m_elapsed = 0;
+            Hide(1);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
