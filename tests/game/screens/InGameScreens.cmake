@@ -17,3 +17,11 @@ bx_add_test(NAME test_chat_balloons
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ChatBalloonTest.cpp ${BX_SCREEN_STAND_INS}
   LIBS -Wl,--start-group game_screens game_shell game_model -Wl,--end-group engine_ui
   LABELS unit)
+
+# The activist announcement and cards over a small campaign world.
+bx_add_test(NAME test_activist_announcement
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ActivistAnnouncementTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS -Wl,--start-group game_screens game_shell game_model -Wl,--end-group engine_ui
+  LABELS unit)

@@ -11,9 +11,16 @@
 
 namespace screentest {
 
-// Controls of the names, 40 x 20 each, one below the other; the window then counts as laid out.
-inline void GiveLayout(classEditFieldWin& window, std::initializer_list<const char*> names)
+struct ControlSize {
+    int16_t width, height;
+};
+
+// Controls of the names, of the sizes given (40 x 20 for the rest), one below the other; the
+// window then counts as laid out.
+inline void GiveLayout(classEditFieldWin& window, std::initializer_list<const char*> names,
+                       std::initializer_list<ControlSize> sizes = {})
 {
+    auto size = sizes.begin();
     auto records = std::make_shared<UiObjectRecordList>();
     int16_t y = 0;
     for (const char* name : names) {
@@ -23,9 +30,10 @@ inline void GiveLayout(classEditFieldWin& window, std::initializer_list<const ch
         record.tag = "Plain";
         record.left = 0;
         record.top = y;
-        record.width = 40;
-        record.height = 20;
-        y = static_cast<int16_t>(y + 20);
+        record.width = size != sizes.end() ? size->width : 40;
+        record.height = size != sizes.end() ? size->height : 20;
+        if (size != sizes.end()) ++size;
+        y = static_cast<int16_t>(y + record.height);
         records->push_back(record);
     }
     window.SetLayoutRecords(records);
