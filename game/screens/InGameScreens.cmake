@@ -11,6 +11,9 @@ target_sources(game_screens PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/CTickerWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CChatBalloonWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CAnnounceActivistWnd.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/CActivistCardEntryWnd.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/CActivistCardEntryWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CScreensPresenter.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/InGameScreens.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ActivistAnnouncements.cpp)
 target_link_libraries(game_screens PUBLIC game_shell game_model engine_ui engine_render engine_foundation)
 target_link_libraries(game_shell PUBLIC game_screens)

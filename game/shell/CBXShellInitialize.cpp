@@ -41,6 +41,8 @@
 #include "game/shell/GameStrings.h"
 #include "game/shell/MilestoneEvents.h"
 #include "game/shell/Preferences.h"
+#include "engine/ui/MWin.h"
+#include "game/screens/InGameScreens.h"
 #include "game/shell/SaveGameManager.h"
 #include "game/shell/ShellVideo.h"
 #include "platform/win32/Windows.h"
@@ -218,6 +220,8 @@ void CBXShell::GameInitialize()
     StartWindowToolkit();
     InstallRootWindowEvents();
     if (m_onlineParts.initialize) m_onlineParts.initialize(*this);
+    // The in-game screens: their layout types, popup windows and the campaign's presenter.
+    InstallInGameScreens(MWin::GetRootWindow(), GetPopupManager());
     m_gameInitialised = 1;
 }
 
@@ -262,6 +266,7 @@ void CBXShell::GameUninitialize()
     if (classGame* game = GetGame()) game->SetCampaignRunning(0);
     if (m_onlineParts.uninitialize) m_onlineParts.uninitialize(*this);
     RemoveRootWindowEvents();
+    RemoveInGameScreens();
     StopWindowToolkit();
     // The queued requests release their payloads while the candidates they hold still exist.
     SetGamePopupQueue(nullptr);

@@ -11,6 +11,8 @@
 #include "game/campaign/CampaignOperations.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/CPoliticalActivist.h"
+#include "game/screens/ActivistAnnouncements.h"
+#include "game/screens/CChatBalloonWnd.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/CustomCandidateTransfer.h"
 #include "game/campaign/classGame.h"
@@ -554,6 +556,8 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         }
         if (applied && (activist.hired || msg.identifier == GAMEMSG_ACTIVIST_ASSIGN)) {
             if (classPlayer* player = SidePlayer(activist.side)) NewsActivist(player->GetCandidate(), activist);
+            // The local player's hire is announced; the activist already took its place above.
+            if (activist.side == localSide()) AnnounceActivistHire(msg.identifier, activist);
         }
         break;
     }
@@ -587,6 +591,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             player->CountEndorsement();
         }
         NewsEndorsement(player->GetCandidate(), endorse);
+        AnnounceEndorsement(interest);
         break;
     }
     case GAMEMSG_LOBBY_GAMELIST:
@@ -647,7 +652,14 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         }
         break;
     }
-    case GAMEMSG_READY_STATUS: case GAMEMSG_CHAT: case GAMEMSG_SELECT_CANDIDATE: case GAMEMSG_INTERVIEW_DATA:
+    case GAMEMSG_CHAT: {
+        // The other player's line in the balloon of its side, as plain text.
+        const auto& chat = std::get<ChatPayload>(msg.payload);
+        if (m_multiplayer && (chat.side == 0 || chat.side == 1) && chat.side != localSide())
+            ShowReceivedChat(chat.side, chat.text.c_str());
+        break;
+    }
+    case GAMEMSG_READY_STATUS: case GAMEMSG_SELECT_CANDIDATE: case GAMEMSG_INTERVIEW_DATA:
     case GAMEMSG_INTERVIEW_RESPONSE: case GAMEMSG_INTERVIEW_END:
         // Shown by the game room, the chat balloons, the map and the interview window.
         break;

@@ -19,6 +19,10 @@
 #include "game/screens/CActivistCardEntryWnd.h"
 #include "game/screens/CActivistMsg.h"
 #include "game/screens/CAnnounceActivistWnd.h"
+#include "game/screens/InGameScreens.h"
+#include "game/campaign/CampaignPresenter.h"
+#include "game/shell/CBXPopupManager.h"
+#include "game/shell/MilestoneEvents.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
@@ -182,6 +186,42 @@ TEST_F(ActivistAnnouncement, HostileNamesAndLongTextsStayPlainAndWithinTheLimits
     EXPECT_EQ(window_->GetBody().substr(0, 13), "%s%n%x<b> LLL") << "a name is text, never a format";
 }
 
+TEST_F(ActivistAnnouncement, PopupKindTwentyShowsTheInstalledAnnouncementWithItsPayload)
+{
+    CBXPopupManager popups;
+    SignalMilestone(Milestone::InitialWindowsCreated);
+    InstallInGameScreens(root_, &popups);
+    CAnnounceActivistWnd* announce = GetAnnounceActivistWnd();
+    ASSERT_NE(announce, nullptr);
+    EXPECT_EQ(popups.GetKindWindow(20), announce);
+    EXPECT_NE(GetCampaignPresenter(), nullptr);
+    screentest::GiveLayout(*announce, {"ActivistPopupTitle", "DoneBtn"});
+
+    world_->HireActivist(0, 3, 5);
+    auto* payload = new CActivistMsg;
+    payload->AddRef();
+    payload->hire[5] = 5;
+    popups.QueueRequest(20, payload, 0);
+    payload->Release();
+    popups.Update();
+    EXPECT_EQ(popups.GetCurrent(), announce);
+    EXPECT_EQ(announce->GetShownActivist(), 5);
+    EXPECT_FALSE(announce->IsHiddenInTree());
+    // Done hides it; the next update lets the request go.
+    announce->HandleEvent(announce, MWinMsg::Word(kPressed, CAnnounceActivistWnd::kDone), 0, 0);
+    popups.Update();
+    EXPECT_EQ(popups.GetQueueLength(), 0u);
+
+    // Without a main screen the presenter drops popups; the ticker has no window: nothing.
+    PresentPopup(35, nullptr);
+    PresentTicker("Week 2");
+    EXPECT_EQ(popups.GetQueueLength(), 0u);
+    RemoveInGameScreens();
+    EXPECT_EQ(GetCampaignPresenter(), nullptr);
+    EXPECT_EQ(popups.GetKindWindow(20), nullptr);
+    CloseMilestoneEvents();
+}
+
 TEST(EndorsementTip, OnlyAPersonBehindTheComputersSecondEndorsementWithTheOptionOn)
 {
     struct Case {
@@ -234,3 +274,7 @@ TEST_F(ActivistCards, ACardTakesItsBackgroundsSizeOrKeepsTheDefault)
 }
 
 } // namespace
+
+// The program's window services the popup table reaches.
+void HideAllGameWindows() {}
+HWND GetMainWindowHandle() { return nullptr; }

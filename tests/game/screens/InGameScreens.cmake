@@ -25,3 +25,10 @@ bx_add_test(NAME test_activist_announcement
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
   LIBS -Wl,--start-group game_screens game_shell game_model -Wl,--end-group engine_ui
   LABELS unit)
+
+bx_add_fuzz(NAME fuzz_screen_peer_texts
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzPeerTexts.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS -Wl,--start-group game_screens game_shell game_model -Wl,--end-group engine_ui
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/peertexts)

@@ -1,0 +1,49 @@
+// The screens' campaign presenter.
+#include "game/screens/CScreensPresenter.h"
+
+#include "engine/ui/classEditFieldWin.h"
+#include "game/campaign/CNewsItem.h"
+#include "game/screens/CTickerWnd.h"
+#include "game/shell/CBXPopupManager.h"
+
+namespace {
+constexpr int32_t kMainScreenKind = 19;
+}
+
+void CScreensPresenter::AddTickerMessage(const std::string& text) { AddTickerText(text.c_str()); }
+
+// The news window is not made yet: the item is the presenter's to free.
+void CScreensPresenter::AddNewsItem(CNewsItem* item) { delete item; }
+
+CBXPopupManager* CScreensPresenter::Popups() const
+{
+    if (!m_popups || !m_popups->GetKindWindow(kMainScreenKind) || SuppressesPopups()) return nullptr;
+    return m_popups;
+}
+
+void CScreensPresenter::QueuePopup(int32_t kind, CMessageData* payload)
+{
+    if (CBXPopupManager* popups = Popups()) popups->QueueRequest(kind, payload, 0);
+}
+
+void CScreensPresenter::QueuePopupWithOption(int32_t kind, int32_t option, CMessageData* payload)
+{
+    if (CBXPopupManager* popups = Popups()) popups->QueueRequestWithOption(kind, option, payload, 0);
+}
+
+void CScreensPresenter::QueuePopupAfterCurrent(int32_t kind, CMessageData* payload)
+{
+    CloseRootPopup();
+    QueuePopup(kind, payload);
+}
+
+void CScreensPresenter::CloseRootPopup()
+{
+    if (!m_popups) return;
+    if (MWin* current = m_popups->GetCurrent()) current->Hide(1);
+}
+
+void CScreensPresenter::ResetPendingPopups()
+{
+    if (m_popups) m_popups->Clear(0);
+}

@@ -1,0 +1,27 @@
+// Where the campaign's presentation goes once the screens exist: ticker texts to the ticker,
+// popups to the game's popup manager (dropped while the main screen is missing or holds them
+// back); the rest answers as the plain presenter until its window exists.
+#pragma once
+
+#include "game/campaign/CampaignPresenter.h"
+
+class CBXPopupManager;
+
+class CScreensPresenter : public ICampaignPresenter {
+public:
+    explicit CScreensPresenter(CBXPopupManager* popups) : m_popups(popups) {}
+
+    void AddTickerMessage(const std::string& text) override;
+    void AddNewsItem(CNewsItem* item) override;
+    void QueuePopup(int32_t kind, CMessageData* payload) override;
+    void QueuePopupWithOption(int32_t kind, int32_t option, CMessageData* payload) override;
+    void QueuePopupAfterCurrent(int32_t kind, CMessageData* payload) override;
+    void CloseRootPopup() override;
+    void ResetPendingPopups() override;
+
+private:
+    // The popup manager, when popups may be queued now.
+    CBXPopupManager* Popups() const;
+
+    CBXPopupManager* m_popups;   // not owned
+};
