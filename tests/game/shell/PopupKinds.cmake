@@ -7,3 +7,13 @@ bx_add_test(NAME test_popup_kinds
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
   LIBS game_model game_shell engine_ui
   LABELS unit)
+
+# The dispatcher's chat lines in the balloons.
+bx_add_test(NAME test_dispatcher_screens
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DispatcherScreensTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/DispatcherStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/shell/OnlineStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/shell/WindowStandIns.cpp
+  LIBS -Wl,--start-group game_shell game_model -Wl,--end-group
+  LABELS unit)
