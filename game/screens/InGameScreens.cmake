@@ -14,6 +14,7 @@ target_sources(game_screens PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/CActivistCardEntryWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CScreensPresenter.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/InGameScreens.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/ActivistAnnouncements.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/ActivistAnnouncements.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CColorSelectEntryWnd.cpp)
 target_link_libraries(game_screens PUBLIC game_shell game_model engine_ui engine_render engine_foundation)
 target_link_libraries(game_shell PUBLIC game_screens)

@@ -32,3 +32,9 @@ bx_add_fuzz(NAME fuzz_screen_peer_texts
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
   LIBS -Wl,--start-group game_screens game_shell game_model -Wl,--end-group engine_ui
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/peertexts)
+
+# The colour picker's swatch rows.
+bx_add_test(NAME test_color_select_entry
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ColorSelectEntryTest.cpp
+  LIBS game_screens engine_ui
+  LABELS unit)
