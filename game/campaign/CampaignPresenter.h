@@ -1,6 +1,7 @@
 // Where the campaign's presentation goes: the map's ticker, the news window, the popup manager,
-// the main screen and election night. The map and the screens install their presenter when they
-// exist; without one, texts are dropped and news items and payloads are destroyed.
+// the main screen and election night. The in-game screens install the one presenter at game
+// initialisation (the map installs none); without one, texts are dropped and news items and
+// payloads are destroyed.
 #pragma once
 
 #include <cstdint>

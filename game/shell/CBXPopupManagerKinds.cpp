@@ -141,6 +141,8 @@ void CBXPopupManager::ShowRequest(int32_t position)
         }
     };
 
+    // Kinds without a window: nobody queues 16, 18 or 40, and the login window's 41 follows a
+    // step that leaves nothing further to show.
     if (kind < 0 || kind > kLastKind || kind == 16 || kind == 18 || kind == 40 || kind == 41) {
         removeUnserved();
         keepMessageBoxInFront();
