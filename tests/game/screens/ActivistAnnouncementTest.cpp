@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -243,12 +244,15 @@ class ActivistCards : public WindowFixture {};
 
 TEST_F(ActivistCards, ACardTakesItsBackgroundsSizeOrKeepsTheDefault)
 {
-    auto* bare = new CActivistCardEntryWnd(root_);   // no pack: default size
+    // Cards are not among their parent's children: the test owns them.
+    auto bareCard = std::make_unique<CActivistCardEntryWnd>(root_);
+    CActivistCardEntryWnd* bare = bareCard.get();   // no pack: default size
     EXPECT_STREQ(bare->GetName(), "ActivistCardEntryWnd");
     EXPECT_EQ(bare->GetLayoutName(), "screens/ActivistCardEntryWnd.kvpack");
     const int32_t defaultWidth = bare->GetWidth();
 
-    auto* card = new CActivistCardEntryWnd(root_);
+    auto ownCard = std::make_unique<CActivistCardEntryWnd>(root_);
+    CActivistCardEntryWnd* card = ownCard.get();
     screentest::GiveLayout(*card, {"Activist_Card_Entry_Back", "Activist_Card_Image", "Activist_Card_Title"});
     card->BuildFromLayout();
     EXPECT_EQ(card->GetWidth(), 40);
@@ -261,13 +265,15 @@ TEST_F(ActivistCards, ACardTakesItsBackgroundsSizeOrKeepsTheDefault)
     EXPECT_STREQ(card->GetControl(CActivistCardEntryWnd::kCount)->GetText(), "3");
 
     // The background need not be the layout's first object.
-    auto* wide = new CActivistCardEntryWnd(root_);
+    auto wideCard = std::make_unique<CActivistCardEntryWnd>(root_);
+    CActivistCardEntryWnd* wide = wideCard.get();
     screentest::GiveLayout(*wide, {"Activist_Card_Image", "Activist_Card_Entry_Back"}, {{40, 20}, {120, 90}});
     wide->BuildFromLayout();
     EXPECT_EQ(wide->GetWidth(), 120);
     EXPECT_EQ(wide->GetHeight(), 90);
     // Without it the card keeps the size the row had.
-    auto* noBack = new CActivistCardEntryWnd(root_);
+    auto noBackCard = std::make_unique<CActivistCardEntryWnd>(root_);
+    CActivistCardEntryWnd* noBack = noBackCard.get();
     screentest::GiveLayout(*noBack, {"Activist_Card_Image", "Activist_Card_Title"}, {{50, 25}, {40, 20}});
     noBack->BuildFromLayout();
     EXPECT_EQ(noBack->GetWidth(), 50);

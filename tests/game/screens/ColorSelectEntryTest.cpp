@@ -2,6 +2,9 @@
 // size from its background, and a press that selects the row.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/ui/CCustomListBox.h"
 #include "game/screens/CColorSelectEntryWnd.h"
 #include "tests/engine/ui/WindowTestSupport.h"
@@ -11,15 +14,23 @@ using namespace bxtest;
 
 namespace {
 
+// Rows are not among their parent's children: the fixture deletes the ones it made.
 class ColorSelectEntry : public WindowFixture {
 public:
+    void TearDown() override
+    {
+        for (CColorSelectEntryWnd* row : rows_) delete row;
+        WindowFixture::TearDown();
+    }
     CColorSelectEntryWnd* Row(std::initializer_list<const char*> names, std::initializer_list<screentest::ControlSize> sizes = {})
     {
         auto* row = new CColorSelectEntryWnd(root_);
         screentest::GiveLayout(*row, names, sizes);
         row->BuildFromLayout();
+        rows_.push_back(row);
         return row;
     }
+    std::vector<CColorSelectEntryWnd*> rows_;
 };
 
 TEST_F(ColorSelectEntry, AColourThenAPictureShowsThePictureUntintedAndNamesIt)
@@ -75,7 +86,6 @@ TEST_F(ColorSelectEntry, APressSelectsTheRowThroughItsListsParent)
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0].window, picker);
     EXPECT_EQ(selected[0].first, 4u);
-    row->ForgetList(list);
     delete row;
 }
 
