@@ -26,6 +26,7 @@
 #include "game/shell/GameStrings.h"
 #include "game/shell/Preferences.h"
 #include "game/shell/SaveGameManager.h"
+#include "game/shell/ShellSaveGames.h"
 #include "platform/win32/Windows.h"
 
 void CBXShell::GameLoopInitialize()
@@ -44,6 +45,7 @@ void CBXShell::GameLoopInitialize()
     GameInitialize();
     auto* saves = new SaveGameManager();
     ConfigureGameSaveManager(*saves, GetUserDataFolder(), GetPreferences());
+    InstallShellSaveCallbacks(*saves);
     SetSaveGameManager(saves);
     DebugMessage("Set mouse.");
     if (!m_drawOwnCursor) {

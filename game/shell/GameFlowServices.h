@@ -33,6 +33,12 @@ public:
     // The help pad's tutorial tip (-1: none).
     virtual void ShowTutorialTip(int32_t /*tip*/) {}
     virtual void HideLoadingWindow() {}
+    // The load of a saved game: the game set-up window, the title menu and the options window
+    // hide when they exist.
+    virtual void HideSetupScreens() {}
+    // A restored game: the main window's activist cards are cleared and hidden, its turn
+    // counter hidden.
+    virtual void ResetMainWindowPanels() {}
     // Starts the saved game of the file (the load screens' restore); false when it failed.
     virtual bool StartRestoredGame(const std::string& /*fileName*/) { return false; }
     // The shell's user-interface lock: while set, the root window ignores user input.

@@ -134,7 +134,7 @@ const std::vector<Expected>& ExpectedKeys()
         // The shell's save-game manager (auto-save names), quick save and the week's auto-save ticker line.
         k.Table("SaveGame");
         for (const char* key : {"AutoSave", "PreviousAutoSave", "EndGameSave", "QuickSave", "GameQuickSaved",
-                                "GameAutoSaved"})
+                                "GameAutoSaved", "GameLoadFailedCaption", "GameLoadFailed"})
             k.Plain(key);
 
         // The campaign world's defaults for an unnamed game and player.

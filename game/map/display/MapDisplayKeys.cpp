@@ -8,6 +8,7 @@
 #include "game/screens/CMainWnd.h"
 #include "game/shell/CBasicGameShell.h"
 #include "game/shell/GameFlowServices.h"
+#include "game/shell/ShellSaveGames.h"
 
 namespace {
 constexpr int32_t kCtrl = 0x4000;
@@ -38,6 +39,10 @@ void SetMapMode(classWorld* world, uint32_t mode)
 
 int32_t KeyDown(CMapDisplay* display, int32_t action)
 {
+    if (action == 35) {
+        QuickSave();
+        return 1;
+    }
     CBXCamera* camera = display ? display->GetMapCamera() : nullptr;
     if (!camera) return 0;
     switch (action) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/scene/CCamera.h"
 #include "engine/ui/IWindowHost.h"
@@ -20,6 +21,9 @@
 #include "game/screens/CMainWnd.h"
 #include "game/screens/StateDetailsPopup.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/SaveGameManager.h"
+#include "platform/win32/PathResolver.h"
+#include "tests/support/TempDir.h"
 #include "platform/win32/WinUser.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/support/TestPaths.h"
@@ -299,6 +303,29 @@ TEST_F(MapDisplayTest, TheMapKeysMoveTheCameraAndReachTheMainScreenOncePerPress)
     GetGameShell()->SetUILocked(0);
     EXPECT_TRUE(g_commands.empty());
     EXPECT_FLOAT_EQ(camera_->GetFocusX(), dragged);
+}
+
+TEST_F(MapDisplayTest, ControlWithSQuickSavesOncePerPressAndNotWhileLocked)
+{
+    bxtest::TempDir dir;
+    SaveGameManager saves;
+    saves.SetFolder(dir.str().c_str());
+    int written = 0;
+    saves.SetSaveCallback([&written](const char* path) {
+        std::ofstream(bx::path::Resolve(path)) << std::string(2000, 's');
+        ++written;
+        return 1;
+    });
+    SetSaveGameManager(&saves);
+    ASSERT_EQ(keys_.ActivateMap("MapDisplayKeys", 0), S_OK);
+    Key(83, 0x4000);
+    EXPECT_EQ(written, 1);
+    EXPECT_TRUE(saves.Exists("QuickSave"));
+    GetGameShell()->SetUILocked(1);
+    Key(83, 0x4000);
+    GetGameShell()->SetUILocked(0);
+    EXPECT_EQ(written, 1);
+    SetSaveGameManager(nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,20 @@
 #include "game/shell/CompletionEvents.h"
 #include "game/shell/GameFlowServices.h"
 #include "game/shell/GameMessages.h"
+#include "game/shell/SaveGameManager.h"
+#include "game/shell/ShellSaveGames.h"
+#include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CBXPopupManager.h"
+#include "engine/ui/CMessageData.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Synch.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/campaign/FlowSyntheticMap.h"
 #include "tests/game/shell/TestMainWindow.h"
+#include "tests/support/TempDir.h"
+
+// No popup window opens in these tests: requests stay queued where the test reads them.
+void CBXPopupManager::ShowRequest(int32_t) {}
 
 namespace {
 
@@ -47,14 +57,17 @@ public:
     void SetWorldActionMode(int32_t mode) override { calls.push_back("mode" + std::to_string(mode)); }
     void ShowTutorialTip(int32_t tip) override { calls.push_back("tip" + std::to_string(tip)); }
     void HideLoadingWindow() override { calls.push_back("hideLoading"); }
+    void HideSetupScreens() override { calls.push_back("hideSetup"); }
+    void ResetMainWindowPanels() override { calls.push_back("panels"); }
     bool StartRestoredGame(const std::string& name) override
     {
         calls.push_back("restore:" + name);
-        return true;
+        return !restoreForReal || ::StartRestoredGame(name.c_str());
     }
     void SetUserInterfaceLock(bool on) override { locked = on; }
 
     bool windows = false;
+    bool restoreForReal = false;   // the shell's own restore instead of the record alone
     Readiness mainWindow = Readiness::Missing;
     Readiness map = Readiness::Missing;
     bool locked = false;
@@ -67,7 +80,7 @@ public:
     {
         for (CNewsItem* n : news) delete n;
     }
-    void AddTickerMessage(const std::string&) override {}
+    void AddTickerMessage(const std::string& text) override { ticker.push_back(text); }
     void AddNewsItem(CNewsItem* item) override { news.push_back(item); }
     void QueuePopup(int32_t kind, CMessageData*) override
     {
@@ -75,6 +88,7 @@ public:
     }
     std::vector<CNewsItem*> news;
     std::vector<int32_t> popups;
+    std::vector<std::string> ticker;
 };
 
 std::vector<int32_t> g_posted;
@@ -281,6 +295,98 @@ TEST_F(GameFlow, LockUnlockAndTrigger)
     CloseHandle(event);
     manager.UpdateProcesses(16);     // the dead processes leave the list
     EXPECT_EQ(manager.GetProcessCount(), 0u);
+}
+
+TEST_F(GameFlow, AQuickSaveIsReadBackByTheLoaderAfterTheRestoreDelay)
+{
+    // A running single-player campaign.
+    const std::vector<uint8_t> record = SetupRecord(0, 7);
+    CTurnIncrementProcess* clock = InstallTurnIncrementProcess(game, &manager);
+    services.mainWindow = services.map = IGameFlowServices::Readiness::Ready;
+    manager.Attach(SmartPtr<CProcess>(new CStartGameProcess(record.data(), record.size())));
+    manager.UpdateProcesses(16);
+    manager.UpdateProcesses(16);
+    ASSERT_EQ(world->GetLastWeek(), 41u);
+    world->SetCurrentWeek(6);
+
+    bxtest::TempDir dir;
+    SaveGameManager saves;
+    saves.SetFolder(dir.str().c_str());
+    saves.SetExtension(".BX3Save");
+    InstallShellSaveCallbacks(saves);
+    SetSaveGameManager(&saves);
+    SetHandOverProcessManager(&manager);
+    ASSERT_EQ(QuickSave(), 1);
+    EXPECT_EQ(presenter.ticker, (std::vector<std::string>{"GameQuickSaved"}));
+    const std::string saved = bxtest::readFile(dir / "QuickSave.BX3Save");
+    ASSERT_GT(saved.size(), static_cast<size_t>(SaveGameManager::kMinSaveBytes));
+
+    // The campaign moves on; the load brings week 6 back once the delay has passed.
+    world->SetCurrentWeek(9);
+    game->SetMultiplayer(1, 1);
+    game->SetCampaignRunning(1);
+    clock->SetTurnBased(0);
+    clock->SetActive(false);
+    services.calls.clear();
+    presenter.popups.clear();
+    services.restoreForReal = true;
+    ASSERT_EQ(saves.Load("QuickSave"), 1);
+    EXPECT_EQ(world->GetCurrentWeek(), 9u) << "nothing is loaded before the delay";
+    manager.UpdateProcesses(16);   // the loading window opens
+    EXPECT_EQ(presenter.popups, (std::vector<int32_t>{39}));
+    for (int frame = 0; frame < 3; ++frame) manager.UpdateProcesses(500);
+    EXPECT_EQ(world->GetCurrentWeek(), 9u);
+    manager.UpdateProcesses(500);
+    EXPECT_EQ(world->GetCurrentWeek(), 6u);
+    std::string path;
+    ASSERT_TRUE(saves.BuildPath(nullptr, "QuickSave", path));
+    const std::vector<std::string> order = {"hideSetup", "hide", "restore:" + path, "interviewWindow", "suspension", "panels"};
+    EXPECT_EQ(services.calls, order);
+    // A single-player game in turn-based mode, paused until its start.
+    EXPECT_FALSE(game->IsMultiplayer());
+    EXPECT_FALSE(game->IsCampaignRunning());
+    EXPECT_TRUE(clock->IsTurnBased());
+    EXPECT_FALSE(clock->IsActive());
+    std::ostringstream again;
+    ASSERT_TRUE(world->WriteSaveGame(again));
+    EXPECT_TRUE(again.str() == saved) << "the restored campaign saves the same bytes";
+
+    // A campaign in its last week is not saved over the quick save.
+    world->SetCurrentWeek(world->GetLastWeek());
+    EXPECT_EQ(QuickSave(), 0);
+    EXPECT_TRUE(bxtest::readFile(dir / "QuickSave.BX3Save") == saved);
+    EXPECT_EQ(presenter.ticker.size(), 1u);
+
+    SetHandOverProcessManager(nullptr);
+    SetSaveGameManager(nullptr);
+}
+
+TEST_F(GameFlow, ARestoreOfADamagedSaveReportsFailureAndKeepsTheGameStopped)
+{
+    bxtest::TempDir dir;
+    const std::string path = dir.write("Broken.BX3Save", std::string(4000, 'x')).string();
+    game->SetCampaignRunning(1);
+    world->SetCurrentWeek(4);
+    CBXPopupManager popups;
+    SetPopupManager(&popups);
+    EXPECT_FALSE(StartRestoredGame(path.c_str()));
+    EXPECT_FALSE(game->IsCampaignRunning());
+    EXPECT_EQ(world->GetCurrentWeek(), 4u);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"interviewWindow", "hideLoading", "hide"}));
+    // The title menu, and over it the box that tells the player.
+    ASSERT_EQ(popups.GetQueueLength(), 2u);
+    EXPECT_EQ(popups.GetRequest(0).kind, 0);
+    EXPECT_EQ(popups.GetRequest(1).kind, CBXPopupManager::kMessageBox);
+    ASSERT_NE(popups.GetRequest(1).data, nullptr);
+    EXPECT_EQ(popups.GetRequest(1).data->message, "GameLoadFailed");
+    SetPopupManager(nullptr);
+    // The shell's load callback needs a file and the shell's processes.
+    EXPECT_EQ(LoadCampaignFile(path.c_str()), 0);
+    SetHandOverProcessManager(&manager);
+    EXPECT_EQ(LoadCampaignFile(""), 0);
+    EXPECT_EQ(LoadCampaignFile(path.c_str()), 1);
+    EXPECT_EQ(manager.GetProcessCount(), 1u);
+    SetHandOverProcessManager(nullptr);
 }
 
 }  // namespace
