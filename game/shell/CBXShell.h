@@ -12,6 +12,7 @@ class CMonitorList;
 class classEditFieldWin;
 class FacebookShellOperations;
 class CSpriteWrapper;
+class CTidewellLaunchData;
 class ParticleEffectSettings;
 
 class CBXShell : public CBasicGameShell {
@@ -63,6 +64,20 @@ public:
     HRESULT OnDeviceReset();
     void OnDeviceLost();
     void ShutdownGraphics();
+
+    // ---- The game's screens and the first screen --------------------------------------------
+    // Milestone events, the campaign world, the two creation passes, then the first screen.
+    void CreateGameWindows();
+    // The full-screen movie window and the front end's screens, hidden; then the in-game
+    // windows, each timed. The render thread runs at the end of the second pass.
+    void CreateInitialScreens();
+    void CreateMainWindows();
+    // The QUICKSTART option's campaign, once: 0 when the option is not (or no longer) set.
+    int StartQuickGame();
+    // The online start when the launch data asks for it, else a quick start, else the intro
+    // movie followed by the title menu.
+    void StartFirstScreen();
+    void StartOnline(CTidewellLaunchData& launch);
 
     // ---- Map effects ------------------------------------------------------------------------
     // A fresh particle effect manager and map animation manager, and the shell's makers of the

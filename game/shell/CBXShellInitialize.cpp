@@ -18,6 +18,7 @@
 #include "engine/render/CResourceManager.h"
 #include "engine/scene/CXFileMaterial.h"
 #include "engine/ui/LayoutPacks.h"
+#include "engine/ui/MWin.h"
 #include "game/campaign/CampaignFlowServices.h"
 #include "game/campaign/Unlockables.h"
 #include "game/campaign/classGame.h"
@@ -38,12 +39,14 @@
 #include "game/shell/CampaignUsers.h"
 #include "game/shell/CBXShellWindowHost.h"
 #include "game/shell/CTurnIncrementProcess.h"
+#include "game/shell/GameScreens.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/MilestoneEvents.h"
 #include "game/shell/Preferences.h"
 #include "engine/ui/MWin.h"
 #include "game/screens/InGameScreens.h"
 #include "game/shell/SaveGameManager.h"
+#include "game/shell/ShellSaveGames.h"
 #include "game/shell/ShellVideo.h"
 #include "platform/win32/Windows.h"
 
@@ -73,6 +76,13 @@ public:
     void SetUserInterfaceLock(bool on) override
     {
         if (CBXShell* shell = GetBXShell()) shell->SetUILocked(on ? 1 : 0);
+    }
+    bool StartRestoredGame(const std::string& fileName) override { return ::StartRestoredGame(fileName.c_str()); }
+    void HideSetupScreens() override { HideGameSetupScreens(); }
+    bool AreGameWindowsCreated() override { return ::AreGameWindowsCreated(); }
+    void HideLoadingWindow() override
+    {
+        if (MWin* loading = GetGameScreen(GameScreen::Loading)) loading->Hide(1);
     }
 };
 
@@ -182,7 +192,6 @@ void CBXShell::GameInitialize()
     LoadXMLData();
     LoadMapList(&GameMapList());
     ComputeDataHash();
-    DebugMessage("Create setup screens.");
 
     m_gfxForceTnL = readInt("Video", "GfxForceTnL", 0);
     m_gfxForceNoBump = readInt("Video", "GfxForceNoBump", 0);
@@ -222,6 +231,8 @@ void CBXShell::GameInitialize()
     if (m_onlineParts.initialize) m_onlineParts.initialize(*this);
     // The in-game screens: their layout types, popup windows and the campaign's presenter.
     InstallInGameScreens(MWin::GetRootWindow(), GetPopupManager());
+    // The online start of the first screen needs the online parts.
+    CreateGameWindows();
     m_gameInitialised = 1;
 }
 
@@ -267,6 +278,12 @@ void CBXShell::GameUninitialize()
     if (m_onlineParts.uninitialize) m_onlineParts.uninitialize(*this);
     RemoveRootWindowEvents();
     RemoveInGameScreens();
+    // The root window deletes the screens: the popup manager and the flow forget them first.
+    if (CBXPopupManager* popups = GetPopupManager()) {
+        popups->SetMovieWindow(nullptr);
+        popups->SetLoadingWindow(nullptr);
+    }
+    ForgetGameScreens();
     StopWindowToolkit();
     // The queued requests release their payloads while the candidates they hold still exist.
     SetGamePopupQueue(nullptr);

@@ -108,6 +108,8 @@ int32_t CTidewellReactor::GetPlayerAchievements(std::vector<uint32_t>&) { return
 int32_t CTidewellReactor::PostAchievements(const std::vector<uint32_t>&) { return 0; }
 CTidewellReactor* GetTidewellReactor() { return nullptr; }
 int32_t CTidewellReactor::IsUpdateRequired() { return 0; }
+void CTidewellReactor::SetCredentials(const char*, const char*) {}
+void CTidewellReactor::SetHostAddressOverride(const char*, uint32_t) {}
 
 HTTPPoster::HTTPPoster(const char* name, const char* address) : m_name(name ? name : ""), m_address(address ? address : "") {}
 HTTPPoster::~HTTPPoster() = default;

@@ -15,6 +15,7 @@
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/RegistryUtils.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/classWorld.h"
 #include "engine/scene/CParticleEffectManager.h"
 #include "engine/scene/CXFileMaterial.h"
 #include "engine/render/CResourceManager.h"
@@ -27,7 +28,12 @@
 #include "game/scene/IAnim.h"
 #include "game/scene/MapEffectServices.h"
 #include "game/online/CTidewellLaunchData.h"
+#include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/GameScreens.h"
+#include "game/shell/MilestoneEvents.h"
+#include "engine/ui/CMessageData.h"
+#include "engine/ui/MWin.h"
 #include "game/shell/CInterviewProcess.h"
 #include "game/shell/CPoliticalActivistProcess.h"
 #include "game/shell/Preferences.h"
@@ -706,6 +712,114 @@ TEST(ShellInitialize, ServicesFollowThePreferencesAndGoAgainAtTheEnd)
     EXPECT_EQ(CCandidateFileList::Get(), nullptr);
     EXPECT_EQ(GetPreferences(), nullptr);
     Shell().ReadPreferences();   // for whatever runs next
+}
+
+// ---- The game's screens and the first screen ------------------------------------------------
+
+// GameInitialize with the installation's preferences; its screens and its first requests.
+void StartGame(int32_t iconOnly = 0)
+{
+    Shell().ReadPreferences();
+    Shell().LoadStringTables();
+    Shell().SetResourceFolders();
+    Shell().SetMapIconOnlyMode(iconOnly);
+    Shell().GameInitialize();
+}
+
+std::vector<std::string> ChildNames(MWin* parent)
+{
+    std::vector<std::string> names;
+    for (unsigned i = 0; parent && i < parent->GetChildCount(); ++i) names.push_back(parent->GetChild(i)->GetName());
+    return names;
+}
+
+std::vector<int32_t> QueuedKinds()
+{
+    std::vector<int32_t> kinds;
+    CBXPopupManager* popups = GetPopupManager();
+    for (size_t i = 0; popups && i < popups->GetQueueLength(); ++i) kinds.push_back(popups->GetRequest(static_cast<int32_t>(i)).kind);
+    return kinds;
+}
+
+TEST(ShellGameWindows, EveryScreenIsMadeOnceInOrderAndHiddenWithItsMilestones)
+{
+    Shell().m_quickStart = 0;
+    GetTidewellLaunchData()->SetMultiplayer(0);
+    StartGame();
+    MWin* root = MWin::GetRootWindow();
+    ASSERT_NE(root, nullptr);
+    const std::vector<std::string> expected = {
+        "FullScreenBink", "MessageBox", "MainMenu", "LadderSetupWnd", "RepLadderWnd", "LoginWnd", "LobbyWnd",
+        "GameSetupWnd", "WorldSetupWnd", "SaveLoadConfigsWnd", "CandidateWnd", "PrintShopWnd", "LoadingWnd",
+        "CandidateSetupWnd", "OptionsWnd", "CandidateDetailsWnd", "HighScoresWnd", "SaveLoadWnd", "CreditsWnd",
+        "MainWnd", "NewsWnd", "AnnounceActivistWnd", "TVShowPopupWnd", "PoliticalCapitalWnd", "SpecialInterestWnd",
+        "AssetInfoWnd", "WhyWnd", "StateDetailsWnd", "CampaignWnd", "InterviewWnd", "NewspaperWnd",
+        "EndGameSummaryWnd", "ElectionResultsWnd", "HeadquartersWnd", "BuildHeadquartersWnd", "FundRaisingWnd",
+        "CreateAdWnd", "ExitPollWnd", "HelpPadWnd", "PostToFacebookWnd", "FacebookPopupWnd"};
+    EXPECT_EQ(ChildNames(root), expected);
+    for (unsigned i = 0; i < root->GetChildCount(); ++i)
+        EXPECT_TRUE(root->GetChild(i)->GetFlags() & MWinFlag::Hidden) << root->GetChild(i)->GetName();
+    MWin* main = GetGameScreen(GameScreen::Main);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(ChildNames(main), (std::vector<std::string>{"DemChatBalloon", "RepChatBalloon"}));
+
+    MWin* video = GetGameScreen(GameScreen::FullScreenVideo);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->GetRect().right - video->GetRect().left, Shell().GetClientWidth());
+    EXPECT_TRUE(video->GetFlags() & 0x2);
+    // The popup manager holds everything while the movie or the loading screen shows.
+    CBXPopupManager* popups = GetPopupManager();
+    ASSERT_NE(popups, nullptr);
+    EXPECT_EQ(popups->GetMovieWindow(), video);
+    EXPECT_EQ(popups->GetLoadingWindow(), GetGameScreen(GameScreen::Loading));
+    EXPECT_TRUE(popups->MayShowPopups());
+    video->Show();
+    EXPECT_FALSE(popups->MayShowPopups());
+    video->Hide(0);
+
+    for (bool (*reached)() : {AreGameWindowsCreated, AreInitialWindowsCreated, IsCandidateSetupWndCreated,
+                              AreSaveLoadWindowsCreated, AreOptionsWindowsCreated, AreCreditsWindowsCreated,
+                              AreHighScoreWindowsCreated})
+        EXPECT_TRUE(reached());
+    EXPECT_NE(GetWorld(), nullptr);
+
+    Shell().GameUninitialize();
+    EXPECT_EQ(GetGameScreen(GameScreen::Main), nullptr);
+    EXPECT_FALSE(AreGameWindowsCreated());
+    Shell().ReadPreferences();
+}
+
+TEST(ShellGameWindows, TheFirstScreenFollowsTheStartOptions)
+{
+    struct Case {
+        const char* name;
+        int32_t quickStart;
+        bool online;
+        std::vector<int32_t> kinds;
+    };
+    const Case cases[] = {
+        {"plain start: the intro movie, then the title menu", 0, false, {13, 0}},
+        {"quick start: a new campaign's world set-up, once", 1, false, {1}},
+        // Without the online service the online start ends on the title menu.
+        {"online start without the service", 0, true, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell().m_quickStart = c.quickStart;
+        GetTidewellLaunchData()->SetLoginAndHost(c.online ? "voter" : "", c.online ? "secret" : "", nullptr);
+        GetTidewellLaunchData()->SetMultiplayer(c.online ? 1 : 0);
+        StartGame(1);
+        EXPECT_EQ(QueuedKinds(), c.kinds);
+        if (c.kinds.front() == 13)
+            EXPECT_EQ(GetPopupManager()->GetRequest(0).data->caption, "Movies/BX2012_Intro.bik");
+        EXPECT_EQ(Shell().m_quickStart, 0);
+        EXPECT_EQ(Shell().GetMapIconOnlyMode(), c.online ? 0 : 1);
+        Shell().GameUninitialize();
+        Shell().ReadPreferences();
+    }
+    GetTidewellLaunchData()->SetLoginAndHost("", "", nullptr);
+    GetTidewellLaunchData()->SetMultiplayer(0);
+    Shell().SetMapIconOnlyMode(0);
 }
 
 } // namespace

@@ -1,0 +1,59 @@
+// The screens whose classes are not part of the program yet: each maker gives a plain hidden
+// window named after its screen, so the start-up's order, its marks and the popup manager's
+// holds work on real windows. Each screen's work replaces its line here with the real maker.
+#include "engine/ui/MWin.h"
+#include "game/shell/GameScreens.h"
+
+namespace {
+
+MWin* PlainScreen(MWin* parent, const char* name)
+{
+    auto* window = new MWin(parent);
+    window->SetName(name);
+    window->Hide(0);
+    return window;
+}
+
+} // namespace
+
+MWin* CreateMessageBox(MWin* parent) { return PlainScreen(parent, "MessageBox"); }
+MWin* CreateMainMenu(MWin* parent) { return PlainScreen(parent, "MainMenu"); }
+MWin* CreateLadderSetupWnd(MWin* parent) { return PlainScreen(parent, "LadderSetupWnd"); }
+MWin* CreateRepLadderWnd(MWin* parent) { return PlainScreen(parent, "RepLadderWnd"); }
+MWin* CreateLoginWnd(MWin* parent) { return PlainScreen(parent, "LoginWnd"); }
+MWin* CreateLobbyWnd(MWin* parent) { return PlainScreen(parent, "LobbyWnd"); }
+MWin* CreateGameSetupWnd(MWin* parent) { return PlainScreen(parent, "GameSetupWnd"); }
+MWin* CreateWorldSetupWnd(MWin* parent) { return PlainScreen(parent, "WorldSetupWnd"); }
+MWin* CreateSaveLoadConfigsWnd(MWin* parent) { return PlainScreen(parent, "SaveLoadConfigsWnd"); }
+MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWnd"); }
+MWin* CreatePrintShopWnd(MWin* parent) { return PlainScreen(parent, "PrintShopWnd"); }
+MWin* CreateLoadingWnd(MWin* parent) { return PlainScreen(parent, "LoadingWnd"); }
+MWin* CreateCandidateSetupWnd(MWin* parent) { return PlainScreen(parent, "CandidateSetupWnd"); }
+MWin* CreateOptionsWnd(MWin* parent) { return PlainScreen(parent, "OptionsWnd"); }
+MWin* CreateCandidateDetailsWnd(MWin* parent) { return PlainScreen(parent, "CandidateDetailsWnd"); }
+MWin* CreateHighScoresWnd(MWin* parent) { return PlainScreen(parent, "HighScoresWnd"); }
+MWin* CreateSaveLoadWnd(MWin* parent) { return PlainScreen(parent, "SaveLoadWnd"); }
+MWin* CreateCreditsWnd(MWin* parent) { return PlainScreen(parent, "CreditsWnd"); }
+MWin* CreateMainWnd(MWin* parent) { return PlainScreen(parent, "MainWnd"); }
+MWin* CreateNewsWnd(MWin* parent) { return PlainScreen(parent, "NewsWnd"); }
+MWin* CreateAnnounceActivistWnd(MWin* parent) { return PlainScreen(parent, "AnnounceActivistWnd"); }
+MWin* CreateTVShowPopupWnd(MWin* parent) { return PlainScreen(parent, "TVShowPopupWnd"); }
+MWin* CreatePoliticalCapitalWnd(MWin* parent) { return PlainScreen(parent, "PoliticalCapitalWnd"); }
+MWin* CreateSpecialInterestWnd(MWin* parent) { return PlainScreen(parent, "SpecialInterestWnd"); }
+MWin* CreateAssetInfoWnd(MWin* parent) { return PlainScreen(parent, "AssetInfoWnd"); }
+MWin* CreateWhyWnd(MWin* parent) { return PlainScreen(parent, "WhyWnd"); }
+MWin* CreateStateDetailsWnd(MWin* parent) { return PlainScreen(parent, "StateDetailsWnd"); }
+MWin* CreateCampaignWnd(MWin* parent) { return PlainScreen(parent, "CampaignWnd"); }
+MWin* CreateInterviewWnd(MWin* parent) { return PlainScreen(parent, "InterviewWnd"); }
+MWin* CreateNewspaperWnd(MWin* parent) { return PlainScreen(parent, "NewspaperWnd"); }
+MWin* CreateEndGameSummaryWnd(MWin* parent) { return PlainScreen(parent, "EndGameSummaryWnd"); }
+MWin* CreateElectionResultsWnd(MWin* parent) { return PlainScreen(parent, "ElectionResultsWnd"); }
+MWin* CreateHeadquartersWnd(MWin* parent) { return PlainScreen(parent, "HeadquartersWnd"); }
+MWin* CreateBuildHeadquartersWnd(MWin* parent) { return PlainScreen(parent, "BuildHeadquartersWnd"); }
+MWin* CreateFundRaisingWnd(MWin* parent) { return PlainScreen(parent, "FundRaisingWnd"); }
+MWin* CreateCreateAdWnd(MWin* parent) { return PlainScreen(parent, "CreateAdWnd"); }
+MWin* CreateExitPollWnd(MWin* parent) { return PlainScreen(parent, "ExitPollWnd"); }
+MWin* CreateHelpPadWnd(MWin* parent) { return PlainScreen(parent, "HelpPadWnd"); }
+MWin* CreatePostToFacebookWnd(MWin* parent) { return PlainScreen(parent, "PostToFacebookWnd"); }
+MWin* CreateFacebookPopupWnd(MWin* parent) { return PlainScreen(parent, "FacebookPopupWnd"); }
+MWin* CreateChatBalloonWnd(MWin* mainWindow, const char* name) { return PlainScreen(mainWindow, name); }
