@@ -14,6 +14,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/screens/CMainWnd.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/GameScreens.h"
 #include "game/shell/MilestoneEvents.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "platform/win32/CrtCompat.h"
@@ -141,6 +142,8 @@ int32_t HandleKeyOrFocus(uint32_t code, uint32_t word, WPARAM first, LPARAM seco
         if (code != kKeyPressed) return 1;
         CMainWnd* main = FindMainWnd();
         if (main->IsChatBoxHidden()) {
+            // The menu opened from the running game returns to it, not to the title menu.
+            SetOptionsReturnWindow(nullptr);
             if (CBXPopupManager* popups = GetPopupManager()) popups->QueuePopup(kInGameMenuPopup, 0);
         } else {
             main->ToggleChatBox(1);

@@ -14,6 +14,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/screens/CMainWnd.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/GameScreens.h"
 #include "game/shell/RootWindowEvents.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "tests/engine/ui/WindowTestSupport.h"
@@ -208,16 +209,20 @@ TEST_F(RootWindowEvents, HotKeysRenderSwitchAndFrameRate)
 
 TEST_F(RootWindowEvents, EscapeClosesTheChatThenOpensTheMenuButNotAfterTheElection)
 {
+    // The options were last opened from the title menu.
+    SetOptionsReturnWindow(focus_);
     g_main.chatHidden = false;
     EXPECT_EQ(Event(kKeyPressed, 0x100), 1);
     EXPECT_EQ(g_main.chatToggles, (std::vector<int32_t>{1}));
     EXPECT_EQ(popups_.GetQueueLength(), 0u);
+    EXPECT_EQ(GetOptionsReturnWindow(), focus_);
     g_main.chatHidden = true;
     Event(kKeyReleased, 0x100);   // a release opens nothing
     EXPECT_EQ(popups_.GetQueueLength(), 0u);
     EXPECT_EQ(Event(kKeyPressed, 0x100), 1);
     ASSERT_EQ(popups_.GetQueueLength(), 1u);
     EXPECT_EQ(popups_.GetRequest(0).kind, 7);
+    EXPECT_EQ(GetOptionsReturnWindow(), nullptr) << "the in-game menu returns to the game";
 
     GetWorld()->SetCampaignOver(true);
     EXPECT_EQ(Event(kKeyPressed, 0x100), 1);
