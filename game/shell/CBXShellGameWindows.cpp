@@ -234,9 +234,10 @@ void CBXShell::StartOnline(CTidewellLaunchData& launch)
         return;
     }
     reactor->SetCredentials(launch.GetUserName().c_str(), launch.GetPassword().c_str());
-    if (launch.HasHostAddress()) reactor->SetHostAddressOverride(launch.GetHostAddress().c_str(), static_cast<uint32_t>(launch.GetPort()));
     classGame* game = GetGame();
-    if (launch.GetGameId() > 0) {
+    // A host named on the command line is the game to join.
+    if (launch.HasHostAddress()) {
+        reactor->SetHostAddressOverride(launch.GetHostAddress().c_str(), static_cast<uint32_t>(launch.GetPort()));
         if (game) game->SetLobbyFlag(1);
         if (reactor->JoinGame(static_cast<uint32_t>(launch.GetGameId()), launch.GetGamePassword().c_str(),
                               launch.GetTestServerAddress().c_str(), 0)) {
