@@ -810,8 +810,9 @@ TEST(ShellGameWindows, TheFirstScreenFollowsTheStartOptions)
         GetTidewellLaunchData()->SetMultiplayer(c.online ? 1 : 0);
         StartGame(1);
         EXPECT_EQ(QueuedKinds(), c.kinds);
-        if (c.kinds.front() == 13)
+        if (c.kinds.front() == 13) {
             EXPECT_EQ(GetPopupManager()->GetRequest(0).data->caption, "Movies/BX2012_Intro.bik");
+        }
         EXPECT_EQ(Shell().m_quickStart, 0);
         EXPECT_EQ(Shell().GetMapIconOnlyMode(), c.online ? 0 : 1);
         Shell().GameUninitialize();
