@@ -4,10 +4,13 @@
 
 #include <new>
 
+#include "engine/scene/CCamera.h"
 #include "engine/scene/CParticleEffectManager.h"
 #include "game/scene/CAnimManager.h"
 #include "game/scene/MapEffectServices.h"
+#include "game/map/CMapDisplay.h"
 #include "game/shell/CAnimationProcess.h"
+#include "game/shell/CKenBurnsEffectProcess.h"
 #include "game/shell/CProjectileBitStripAnimationProcess.h"
 
 namespace {
@@ -32,6 +35,13 @@ public:
 
 ShellMapEffectProcessFactory g_processFactory;
 
+// Camera flights move the map display's camera (none while there is no map display).
+CCamera* MapDisplayCamera()
+{
+    CMapDisplay* display = FindMapDisplay();
+    return display ? static_cast<CCamera*>(display->GetMapCamera()) : nullptr;
+}
+
 } // namespace
 
 void CBXShell::StartMapEffects()
@@ -43,10 +53,12 @@ void CBXShell::StartMapEffects()
         SetAnimManager(anims);
     }
     SetMapEffectProcessFactory(&g_processFactory);
+    SetMapCameraSource(MapDisplayCamera);
 }
 
 void CBXShell::StopMapEffects()
 {
+    SetMapCameraSource(nullptr);
     SetMapEffectProcessFactory(nullptr);
     if (CAnimManager* anims = GetAnimManager()) {
         SetAnimManager(nullptr);

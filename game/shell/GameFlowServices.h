@@ -41,6 +41,8 @@ public:
     virtual void ResetMainWindowPanels() {}
     // Starts the saved game of the file (the load screens' restore); false when it failed.
     virtual bool StartRestoredGame(const std::string& /*fileName*/) { return false; }
+    // The campaign world's skip-presentation mark: election night's flights and tints end at once.
+    virtual bool IsPresentationSkipped() { return false; }
     // The shell's user-interface lock: while set, the root window ignores user input.
     virtual void SetUserInterfaceLock(bool /*on*/) {}
 };

@@ -16,6 +16,8 @@
 #include "game/campaign/classWorld.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/classCandidateFromFile.h"
+#include "engine/scene/CCamera.h"
+#include "game/shell/CKenBurnsEffectProcess.h"
 #include "game/shell/CLockUIProcess.h"
 #include "game/shell/CRestoreGameProcess.h"
 #include "game/shell/CStartGameProcess.h"
@@ -65,8 +67,10 @@ public:
         return !restoreForReal || ::StartRestoredGame(name.c_str());
     }
     void SetUserInterfaceLock(bool on) override { locked = on; }
+    bool IsPresentationSkipped() override { return skipped; }
 
     bool windows = false;
+    bool skipped = false;
     bool restoreForReal = false;   // the shell's own restore instead of the record alone
     Readiness mainWindow = Readiness::Missing;
     Readiness map = Readiness::Missing;
@@ -387,6 +391,68 @@ TEST_F(GameFlow, ARestoreOfADamagedSaveReportsFailureAndKeepsTheGameStopped)
     EXPECT_EQ(LoadCampaignFile(path.c_str()), 1);
     EXPECT_EQ(manager.GetProcessCount(), 1u);
     SetHandOverProcessManager(nullptr);
+}
+
+CBXCamera* g_flightCamera = nullptr;
+CCamera* FlightCamera() { return g_flightCamera; }
+
+TEST_F(GameFlow, ACameraFlightEasesToItsEndAndStopsWhenThePresentationIsSkipped)
+{
+    CBXCamera camera;
+    camera.SetSmoothing(false, 0.25f);
+    camera.SetFocus(D3DXVECTOR2(50.0f, 50.0f));
+    camera.SetDistance(100.0f, true);
+    camera.SetRotation(1.0f, 3.0f);
+    g_flightCamera = &camera;
+    SetMapCameraSource(FlightCamera);
+
+    // 20 units at 10 units a second: two seconds; halfway the ease is at one half.
+    const float from[3] = {0, 0, 0}, to[3] = {20, 0, 0};
+    auto* flight = new CKenBurnsEffectProcess(from, to, 10.0f, 60.0f, false);
+    manager.Attach(SmartPtr<CProcess>(flight));
+    EXPECT_FLOAT_EQ(flight->GetDuration(), 2000.0f);
+    manager.UpdateProcesses(0);   // starts at its start point
+    EXPECT_FLOAT_EQ(camera.GetFocusX(), 0.0f);
+    manager.UpdateProcesses(1000);
+    EXPECT_NEAR(camera.GetFocusX(), 10.0f, 1e-3f);
+    EXPECT_NEAR(camera.GetDistance(), 80.0f, 1e-3f);
+    manager.UpdateProcesses(1000);
+    EXPECT_NEAR(camera.GetFocusX(), 20.0f, 1e-3f);
+    EXPECT_NEAR(camera.GetDistance(), 60.0f, 1e-3f);
+    EXPECT_NEAR(camera.GetYaw(), CKenBurnsEffectProcess::kRestYaw, 1e-3f);
+    EXPECT_TRUE(flight->IsDead());
+
+    // No length, or no speed: the flight ends at its end point on its first update.
+    struct Case {
+        float to[3];
+        float speed;
+    };
+    for (const Case& c : {Case{{0, 0, 0}, 10.0f}, Case{{5, 5, 0}, 0.0f}, Case{{5, 5, 0}, -1.0f}}) {
+        auto* instant = new CKenBurnsEffectProcess(from, c.to, c.speed, 70.0f, false);
+        manager.Attach(SmartPtr<CProcess>(instant));
+        EXPECT_EQ(instant->GetDuration(), 0.0f);
+        manager.UpdateProcesses(16);
+        EXPECT_TRUE(instant->IsDead());
+        EXPECT_FLOAT_EQ(camera.GetFocusX(), c.to[0]);
+        EXPECT_FLOAT_EQ(camera.GetDistance(), 70.0f);
+    }
+
+    // Skipped: a flight that does not go on stops where it is; one that goes on keeps flying.
+    auto* stopped = new CKenBurnsEffectProcess(from, to, 10.0f, 60.0f, false);
+    auto* going = new CKenBurnsEffectProcess(from, to, 10.0f, 60.0f, true);
+    manager.Attach(SmartPtr<CProcess>(stopped));
+    manager.Attach(SmartPtr<CProcess>(going));
+    manager.UpdateProcesses(0);
+    services.skipped = true;
+    manager.UpdateProcesses(500);
+    EXPECT_TRUE(stopped->IsDead());
+    EXPECT_FALSE(going->IsDead());
+    manager.UpdateProcesses(1500);
+    EXPECT_TRUE(going->IsDead());
+    EXPECT_NEAR(camera.GetFocusX(), 20.0f, 1e-3f);
+
+    SetMapCameraSource(nullptr);
+    g_flightCamera = nullptr;
 }
 
 }  // namespace
