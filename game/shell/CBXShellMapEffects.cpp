@@ -10,6 +10,7 @@
 #include "game/scene/MapEffectServices.h"
 #include "game/map/CMapDisplay.h"
 #include "game/shell/CAnimationProcess.h"
+#include "game/shell/CElectionTintProcess.h"
 #include "game/shell/CKenBurnsEffectProcess.h"
 #include "game/shell/CProjectileBitStripAnimationProcess.h"
 
@@ -42,6 +43,20 @@ CCamera* MapDisplayCamera()
     return display ? static_cast<CCamera*>(display->GetMapCamera()) : nullptr;
 }
 
+// Election night's tints colour the map display's states.
+ElectionMapHooks MapDisplayElectionHooks()
+{
+    ElectionMapHooks hooks;
+    hooks.selectState = [](int32_t state) { MapDisplaySelectState(state, false); };
+    hooks.setStateColor = [](int32_t state, const float colour[4]) {
+        if (CMapDisplay* display = FindMapDisplay()) display->SetStateColor(state, colour);
+    };
+    hooks.clearSelection = [] {
+        if (CMapDisplay* display = FindMapDisplay()) display->ClearSelection();
+    };
+    return hooks;
+}
+
 } // namespace
 
 void CBXShell::StartMapEffects()
@@ -54,11 +69,13 @@ void CBXShell::StartMapEffects()
     }
     SetMapEffectProcessFactory(&g_processFactory);
     SetMapCameraSource(MapDisplayCamera);
+    SetElectionMapHooks(MapDisplayElectionHooks());
 }
 
 void CBXShell::StopMapEffects()
 {
     SetMapCameraSource(nullptr);
+    SetElectionMapHooks(ElectionMapHooks());
     SetMapEffectProcessFactory(nullptr);
     if (CAnimManager* anims = GetAnimManager()) {
         SetAnimManager(nullptr);

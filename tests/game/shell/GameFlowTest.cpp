@@ -1,6 +1,7 @@
 // The game-flow processes: what they wait for, what they hand over and in which order.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/content/CCandidateFileList.h"
 #include "game/content/classCandidateFromFile.h"
 #include "engine/scene/CCamera.h"
+#include "game/shell/CElectionTintProcess.h"
 #include "game/shell/CKenBurnsEffectProcess.h"
 #include "game/shell/CLockUIProcess.h"
 #include "game/shell/CRestoreGameProcess.h"
@@ -453,6 +455,62 @@ TEST_F(GameFlow, ACameraFlightEasesToItsEndAndStopsWhenThePresentationIsSkipped)
 
     SetMapCameraSource(nullptr);
     g_flightCamera = nullptr;
+}
+
+struct TintRecord {
+    std::vector<std::string> calls;
+    std::vector<std::vector<float>> colours;
+} g_tint;
+
+TEST_F(GameFlow, AnElectionTintShowsWhiteThenEasesToTheWinnersColourAndCountsTheVotes)
+{
+    const std::vector<uint8_t> record = SetupRecord(0, 7);
+    InstallTurnIncrementProcess(game, &manager);
+    services.mainWindow = services.map = IGameFlowServices::Readiness::Ready;
+    manager.Attach(SmartPtr<CProcess>(new CStartGameProcess(record.data(), record.size())));
+    manager.UpdateProcesses(16);
+    manager.UpdateProcesses(16);
+    ASSERT_NE(world->GetPlayer(1), nullptr);
+    g_tint = TintRecord{};
+    ElectionMapHooks hooks;
+    hooks.selectState = [](int32_t state) { g_tint.calls.push_back("select" + std::to_string(state)); };
+    hooks.setStateColor = [](int32_t, const float c[4]) { g_tint.colours.push_back({c[0], c[1], c[2], c[3]}); };
+    hooks.clearSelection = [] { g_tint.calls.push_back("clear"); };
+    SetElectionMapHooks(hooks);
+
+    const float start[4] = {0.2f, 0.4f, 0.6f, 1.0f}, end[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const int32_t before = world->GetPlayer(1)->GetElectoralVotesWon();
+    auto* tint = new CElectionTintProcess(0, 1, start, end, 2000.0f);
+    manager.Attach(SmartPtr<CProcess>(tint));
+    // (frame, green after it): white through the first tenth, then the ease towards 0.
+    struct Step {
+        unsigned long ms;
+        float green;
+    };
+    const float eased = (std::sin(-0.4f * 3.14159265f) + 1.0f) / 2.0f;
+    for (const Step& step : {Step{0, 1.0f}, Step{200, 1.0f}, Step{800, 1.0f - eased}, Step{1000, 0.5f}}) {
+        manager.UpdateProcesses(step.ms);
+        ASSERT_FALSE(g_tint.colours.empty());
+        EXPECT_NEAR(g_tint.colours.back()[1], step.green, 1e-4f) << step.ms;
+        EXPECT_NEAR(g_tint.colours.back()[3], 1.0f, 1e-4f);
+    }
+    EXPECT_EQ(world->GetPlayer(1)->GetElectoralVotesWon(), before) << "no votes before the end";
+    manager.UpdateProcesses(16);
+    EXPECT_TRUE(tint->IsDead());
+    EXPECT_EQ(g_tint.colours.back(), (std::vector<float>{1.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(world->GetPlayer(1)->GetElectoralVotesWon(), before + 13);
+    EXPECT_EQ(world->GetStateOutcome(0), 1);
+    EXPECT_EQ(g_tint.calls, (std::vector<std::string>{"select0", "clear"}));
+
+    // Skipped: the next update ends the tint with its colour and its votes.
+    services.skipped = true;
+    auto* skipped = new CElectionTintProcess(1, 1, start, end, 2000.0f);
+    manager.Attach(SmartPtr<CProcess>(skipped));
+    manager.UpdateProcesses(16);
+    EXPECT_TRUE(skipped->IsDead());
+    EXPECT_EQ(g_tint.colours.back(), (std::vector<float>{1.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(world->GetPlayer(1)->GetElectoralVotesWon(), before + 26);
+    SetElectionMapHooks(ElectionMapHooks());
 }
 
 }  // namespace
