@@ -67,6 +67,7 @@ constexpr TimedScreen kMainScreens[] = {
 // The block's report after "Loading " to the debugger output, and to the log while it is on.
 void ReportLoading(CTimeBlock& block)
 {
+    block.Report();
     std::string text = block.GetText();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     ConsoleDebugMessage("Loading %s", text.c_str());
