@@ -392,6 +392,24 @@ TEST_F(GameFlow, ARestoreOfADamagedSaveReportsFailureAndKeepsTheGameStopped)
     EXPECT_EQ(LoadCampaignFile(""), 0);
     EXPECT_EQ(LoadCampaignFile(path.c_str()), 1);
     EXPECT_EQ(manager.GetProcessCount(), 1u);
+    manager.RemoveAll(true);
+
+    // The automatic save is restored only when the save manager has one.
+    SaveGameManager saves;
+    saves.SetFolder(dir.str().c_str());
+    saves.SetExtension(".BX3Save");
+    EXPECT_EQ(LoadAutoSave(), 0) << "no save manager";
+    SetSaveGameManager(&saves);
+    EXPECT_EQ(LoadAutoSave(), 0) << "no automatic save";
+    dir.write("AutoSave.BX3Save", std::string(4000, 'x'));
+    EXPECT_EQ(LoadAutoSave(), 1);
+    ProcessList restores;
+    manager.FindProcessesOfType(CRestoreGameProcess::kProcessType, restores, false, 0);
+    ASSERT_EQ(restores.size(), 1u);
+    std::string autoPath;
+    ASSERT_TRUE(saves.BuildPath(nullptr, "AutoSave", autoPath));
+    EXPECT_EQ(static_cast<CRestoreGameProcess*>(restores.front().Get())->GetFileName(), autoPath);
+    SetSaveGameManager(nullptr);
     SetHandOverProcessManager(nullptr);
 }
 
