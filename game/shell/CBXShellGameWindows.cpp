@@ -28,6 +28,7 @@ namespace {
 
 constexpr int32_t kTitleMenuPopup = 0;
 constexpr int32_t kWorldSetupPopup = 1;
+constexpr int32_t kCandidateSetupPopup = 2;
 constexpr int32_t kLobbyPopup = 4;
 constexpr int32_t kLoginPopup = 5;
 constexpr uint32_t kFullScreenVideoFlag = 0x2;
@@ -209,7 +210,16 @@ int CBXShell::StartQuickGame()
     if (!m_quickStart) return 0;
     m_quickStart = 0;
     DebugMessage("Quick start: a new campaign.");
-    QueuePopup(kWorldSetupPopup);
+    CTidewellLaunchData* launch = GetTidewellLaunchData();
+    if (launch && launch->GetMultiplayer()) {
+        // The online game is set up from the world set-up, as after a login.
+        QueuePopup(kWorldSetupPopup);
+        return 1;
+    }
+    // A single-player campaign with the local player as player 0 starts at the candidate set-up.
+    if (classGame* game = GetGame()) game->SetMultiplayer(0, 0);
+    if (classWorld* world = GetWorld()) world->SetActivePlayer(0);
+    QueuePopup(kCandidateSetupPopup);
     return 1;
 }
 

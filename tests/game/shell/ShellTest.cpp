@@ -799,7 +799,7 @@ TEST(ShellGameWindows, TheFirstScreenFollowsTheStartOptions)
     };
     const Case cases[] = {
         {"plain start: the intro movie, then the title menu", 0, false, {13, 0}},
-        {"quick start: a new campaign's world set-up, once", 1, false, {1}},
+        {"quick start: a single-player campaign's candidate set-up, once", 1, false, {2}},
         // Without the online service the online start ends on the title menu.
         {"online start without the service", 0, true, {0}},
     };
