@@ -16,6 +16,9 @@
 #include "game/campaign/classWorld.h"
 #include "game/online/CTidewellLaunchData.h"
 #include "game/online/CTidewellReactor.h"
+#include "game/online/FacebookPopupWnd.h"
+#include "game/online/FacebookShellOperations.h"
+#include "game/online/PostToFacebookWnd.h"
 #include "game/scene/StartupUtilities.h"
 #include "game/screens/CMessageBoxData.h"
 #include "game/shell/CBXPopupManager.h"
@@ -191,8 +194,16 @@ void CBXShell::CreateMainWindows()
                 SetGameScreen(GameScreen::RepChatBalloon, CreateChatBalloonWnd(main, "RepChatBalloon"));
                 ReportLoading(block);
             }
-            MakeTimed("FacebookPost", GameScreen::PostToFacebook, CreatePostToFacebookWnd, root);
-            MakeTimed("FacebookPopup", GameScreen::FacebookPopup, CreateFacebookPopupWnd, root);
+            // The posting and notice windows come with the online parts (made just before this
+            // pass, none without them): the pass records them.
+            {
+                CTimeBlock block("FacebookPost");
+                SetGameScreen(GameScreen::PostToFacebook, m_facebook ? m_facebook->GetPostWindow() : nullptr);
+                ReportLoading(block);
+            }
+            CTimeBlock block("FacebookPopup");
+            SetGameScreen(GameScreen::FacebookPopup, m_facebook ? m_facebook->GetNoticeWindow() : nullptr);
+            ReportLoading(block);
         }
     }
     ConsoleDebugMessage("*** End Create Main Windows ***");

@@ -74,5 +74,4 @@ MWin* CreateExitPollWnd(MWin* parent);
 MWin* CreateHelpPadWnd(MWin* parent);
 // A chat balloon of the main window, named "DemChatBalloon" or "RepChatBalloon".
 MWin* CreateChatBalloonWnd(MWin* mainWindow, const char* name);
-MWin* CreatePostToFacebookWnd(MWin* parent);
-MWin* CreateFacebookPopupWnd(MWin* parent);
+// (The social posting and notice windows are the online parts' own: the shell records them.)

@@ -54,6 +54,4 @@ MWin* CreateFundRaisingWnd(MWin* parent) { return PlainScreen(parent, "FundRaisi
 MWin* CreateCreateAdWnd(MWin* parent) { return PlainScreen(parent, "CreateAdWnd"); }
 MWin* CreateExitPollWnd(MWin* parent) { return PlainScreen(parent, "ExitPollWnd"); }
 MWin* CreateHelpPadWnd(MWin* parent) { return PlainScreen(parent, "HelpPadWnd"); }
-MWin* CreatePostToFacebookWnd(MWin* parent) { return PlainScreen(parent, "PostToFacebookWnd"); }
-MWin* CreateFacebookPopupWnd(MWin* parent) { return PlainScreen(parent, "FacebookPopupWnd"); }
 MWin* CreateChatBalloonWnd(MWin* mainWindow, const char* name) { return PlainScreen(mainWindow, name); }

@@ -755,8 +755,10 @@ TEST(ShellGameWindows, EveryScreenIsMadeOnceInOrderAndHiddenWithItsMilestones)
         "MainWnd", "NewsWnd", "AnnounceActivistWnd", "TVShowPopupWnd", "PoliticalCapitalWnd", "SpecialInterestWnd",
         "AssetInfoWnd", "WhyWnd", "StateDetailsWnd", "CampaignWnd", "InterviewWnd", "NewspaperWnd",
         "EndGameSummaryWnd", "ElectionResultsWnd", "HeadquartersWnd", "BuildHeadquartersWnd", "FundRaisingWnd",
-        "CreateAdWnd", "ExitPollWnd", "HelpPadWnd", "PostToFacebookWnd", "FacebookPopupWnd"};
+        "CreateAdWnd", "ExitPollWnd", "HelpPadWnd"};
+    // (The social windows belong to the online parts, which these tests run without.)
     EXPECT_EQ(ChildNames(root), expected);
+    EXPECT_EQ(GetGameScreen(GameScreen::PostToFacebook), nullptr);
     for (unsigned i = 0; i < root->GetChildCount(); ++i)
         EXPECT_TRUE(root->GetChild(i)->GetFlags() & MWinFlag::Hidden) << root->GetChild(i)->GetName();
     MWin* main = GetGameScreen(GameScreen::Main);
