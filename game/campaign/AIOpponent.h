@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-struct GameMessageIcon;
+struct MAP_ICON_DATA;
+using GameMessageIcon = MAP_ICON_DATA;
 struct IconMovePayload;
 struct NewAdPayload;
 class classPlayer;

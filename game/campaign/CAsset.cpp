@@ -30,13 +30,13 @@ bool FindIcon(int32_t iconId, GameMessageIcon& out)
 const classAd* AdOfIcon(const GameMessageIcon& icon)
 {
     classWorld* world = GetWorld();
-    return world && IsAdIconType(icon.iconType) ? world->FindAd(icon.ownerObjectId) : nullptr;
+    return world && IsAdIconType(icon.iconType) ? world->FindAd(icon.ownerId) : nullptr;
 }
 
 const CPoliticalActivist* ActivistOfIcon(const GameMessageIcon& icon)
 {
     classWorld* world = GetWorld();
-    return world && IsActivistIconType(icon.iconType) ? world->FindActivist(icon.ownerObjectId) : nullptr;
+    return world && IsActivistIconType(icon.iconType) ? world->FindActivist(icon.ownerId) : nullptr;
 }
 
 const char* StructureKey(int32_t type)

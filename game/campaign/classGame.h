@@ -20,7 +20,8 @@ struct SidePayload;
 struct CampaignPayload;
 // Game messages.
 struct CandidateSetupBlock;
-struct GameMessageIcon;
+struct MAP_ICON_DATA;
+using GameMessageIcon = MAP_ICON_DATA;
 struct IconMovePayload;
 struct MultiplayerPacket;
 struct InterviewAttendPayload;

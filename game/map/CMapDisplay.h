@@ -83,7 +83,10 @@ public:
     // Process-wide settings the shell sets from the preferences.
     static void SetDrawOutlines(int32_t on);
     static void SetIconScaleFactor(float factor);
+    // The icons' size factor: the icon count, icon-only zoom and the size setting together.
     static float GetIconScaleFactor();
+    // A random heading between 140 and 219 degrees into facing's first two values.
+    static void SetRandomFacing(float facing[3]);
     static void SetSnapBackWhenRotating(int32_t on);
     static void SetZoomToCursor(int32_t on);
     // Whether a popup shows (the popup manager answers once it exists; none until then).

@@ -1,12 +1,120 @@
-// The map's icon manager (declared here for the campaign world's callers; the manager itself is
-// built with the map display). GetMapIconManager and the icon-record look-ups that the game
-// messages use are in game/shell/MapIconTarget.h.
+// The map's icons: the records by icon id, the 3-D objects that stand for some of them, the flat
+// pictures of the others, look-ups by owner, kind and state, picking under the mouse, the
+// selected icon with its pulsing marker, and which states carry icons. One instance, hung under
+// the map graphic. With a render thread every change goes through a draw-manager task; the main
+// thread's look-ups read the records under the manager's lock.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
 
-class CMapIconManager {
+#include "engine/scene/CBoundBox.h"
+#include "engine/scene/CSceneNode.h"
+#include "game/content/CPulser.h"
+#include "game/map/CIconDataMap.h"
+#include "game/scene/MapIconData.h"
+
+class CBXGameObject;
+class CScene;
+class classCandidate;
+struct D3DXVECTOR3;
+namespace BX {
+class CQuadEngine;
+}
+
+class CMapIconManager : public CSceneNode {
 public:
-    // The identifier of the selected icon, -1 when none.
+    CMapIconManager();
+
+    HRESULT Update(float seconds) override;
+    HRESULT Render(CScene* scene) override;
+    // Keeps the scene and rebuilds the kinds' pictures.
+    HRESULT Initialize(CScene* scene) override;
+
+    // Adds or replaces the icon. A record that names no kind of 0..87, a state beyond the map or
+    // carries a non-finite number is refused with a log line (false).
+    bool AddIcon(const MAP_ICON_DATA& icon);
+    void RemoveIcon(int32_t iconId);
+    void ClearIcons();
+    void AttachObject(int32_t iconId, int32_t handle);
+    void DetachObject(int32_t iconId, bool erase);
+    void UpdateStateData();
+    void SelectIcon(int32_t iconId);
     int32_t GetSelectedIcon() const;
+    // A copy of the icon's record; false when there is none.
+    bool FindIconData(int32_t iconId, MAP_ICON_DATA& out) const;
+    // The icon under the ray (origin and direction in map space); piles cycle from the selected
+    // icon on. -1 for none; the hit point is where the ray meets the map plane.
+    int32_t PickIcon(const float origin[3], const float direction[3], float hit[3]);
+    int32_t GetIconCount() const;
+    classCandidate* GetIconOwnerCandidate(const MAP_ICON_DATA& icon) const;
+    void ReleaseKindTextures();
+    void RebuildIconImages();
+    // The texture a kind's thumbnail was just saved under is loaded afresh on its next draw.
+    void OnThumbnailSaved(int32_t kind);
+
+    // Look-ups: the first match in id order; -1 (false) for none.
+    int32_t FindCandidateIcon(const classCandidate* candidate) const;
+    int32_t FindAdIcon(int32_t ownerId) const;
+    bool FindHeadquartersIcon(int32_t ownerId, int32_t state, MAP_ICON_DATA& out) const;
+    int32_t FindInterviewIconByOwner(int32_t ownerId) const;
+    int32_t FindEventIconInState(int32_t state) const;
+    int32_t FindMarkerIconInState(int32_t state) const;
+    int32_t FindIconIdByOwner(int32_t ownerId) const;
+    int32_t FindSelectionMarker() const;
+    // The shown activist nearest to the owner's icon in the state (of the side unless -1).
+    int32_t FindNearestIcon(int32_t ownerId, int32_t side, int32_t state) const;
+    // The ids of every icon, in id order.
+    std::vector<int32_t> ListIconIds() const;
+
+    // The activist's kind (value >> 16) and its agent figure; false for a null record.
+    static bool SetupActivistIcon(MAP_ICON_DATA* icon, int32_t value, bool rep);
+
+    // The size factor of icons: shrinks as the map fills (25 to 200 icons) and, in icon-only mode,
+    // as the camera zooms in; rate is the "MapIconScaleRate" factor (1 at the default 5).
+    static float ComputeIconScaleFactor(int32_t iconCount, bool iconOnly, float zoomFraction, float rate);
+    // The object's heading about the map's up axis from the icon's facing.
+    static float HeadingOfFacing(const float facing[3]);
+    // Checks an icon record from outside; the reason it is refused, or null.
+    static const char* CheckRecord(const MAP_ICON_DATA& icon, int32_t stateCount);
+
+    // Draws the flat pictures of one pass (0: lying on the map, 1: upright).
+    void DrawIcons(int32_t pass);
+
+    // The render-thread halves of the operations above.
+    void AddIconNow(const MAP_ICON_DATA& icon);
+    void RemoveIconNow(int32_t iconId);
+    void ClearIconsNow();
+    void AttachObjectNow(int32_t iconId, int32_t handle, CBXGameObject* object);
+    void DetachObjectNow(int32_t iconId, bool erase);
+    void UpdateStateDataNow();
+    void UpdateObjects(float seconds);
+
+    float GetPulse() const;
+    const float* GetFaceVector() const { return m_faceVector; }
+
+protected:
+    ~CMapIconManager() override;
+
+private:
+    template <class Pred> int32_t FindFirst(Pred pred) const;
+    void CollectRayHits(const float origin[3], const float direction[3], std::vector<int32_t>& hits);
+    bool IconInSelectedState(const MAP_ICON_DATA& icon) const;
+
+    mutable std::recursive_mutex m_lock;   // the records, the objects and the selection
+    CScene* m_scene = nullptr;
+    BX::CQuadEngine* m_quads = nullptr;
+    float m_faceVector[3] = {0.0f, -1.0f, 0.0f};
+    CIconDataMap m_iconMap;
+    std::map<int32_t, CBXGameObject*> m_objects;   // by icon id, one reference each
+    CBoundBox m_iconBox;
+    int32_t m_selectedIcon = -1;
+    CPulser m_pulser;
 };
+
+// The installed icon manager, or null (the same as MapIconTarget's GetMapIconManager).
+CMapIconManager* GetMapIconManagerInstance();
+// Makes the manager the one the game messages and the campaign reach (null: none).
+void InstallMapIconManager(CMapIconManager* manager);

@@ -8,15 +8,15 @@
 float MAP_ICON_DATA::GetScale() const
 {
     CBXShell* shell = GetBXShell();
-    return shell && shell->GetMapIconOnlyMode() ? iconOnlyScale : modelScale;
+    return shell && shell->GetMapIconOnlyMode() ? iconModeScale : scale;
 }
 
-void MAP_ICON_DATA::SetUniformScale(float scale) { modelScale = iconOnlyScale = scale; }
+void MAP_ICON_DATA::SetUniformScale(float value) { scale = iconModeScale = value; }
 
-void MAP_ICON_DATA::SetScale(float model, float iconOnly)
+void MAP_ICON_DATA::SetScale(float normal, float iconMode)
 {
-    modelScale = model;
-    iconOnlyScale = iconOnly;
+    scale = normal;
+    iconModeScale = iconMode;
 }
 
 bool MAP_ICON_DATA::IsAd() const { return IsAdIconType(iconType); }

@@ -52,7 +52,7 @@ void MarkCharacter(const GameMessageIcon& icon, int32_t state)
     if (!world) return;
     WorldWriteLock lock;
     if (IsActivistIconType(icon.iconType)) {
-        if (CPoliticalActivist* activist = world->FindActivist(icon.ownerObjectId)) activist->SetState(static_cast<uint32_t>(state));
+        if (CPoliticalActivist* activist = world->FindActivist(icon.ownerId)) activist->SetState(static_cast<uint32_t>(state));
         return;
     }
     classPlayer* player = world->GetPlayer(classGame::GetIconOwnerSide(icon));
@@ -148,12 +148,12 @@ void CMoveCharacterProcess::OnInitialize()
 
     GameMessageIcon travelling = icon;
     travelling.flags |= 1;
-    for (int i = 0; i < 3; ++i) travelling.second[i] = m_direction[i];
+    for (int i = 0; i < 3; ++i) travelling.facing[i] = m_direction[i];
     travelling.stateIndex = -1;
-    travelling.scale[0] = travelling.scale[1] = kTravellingScale;
+    travelling.scale = travelling.iconModeScale = kTravellingScale;
     const bool secondParty = IsRepIconType(icon.iconType);
     travelling.iconType = secondParty ? 86 : 85;
-    travelling.modelKind = secondParty ? 41 : 40;
+    travelling.objectKind = secondParty ? 41 : 40;
     travelling.iconId = static_cast<int32_t>((static_cast<uint32_t>(m_record.startTick) << 16) | 0xFF00u |
                                              (static_cast<uint32_t>(travelling.iconType) & 0xFFu));
     m_travellingIcon = travelling.iconId;
@@ -215,10 +215,10 @@ void CMoveCharacterProcess::PlaceTravellingIcon()
     TurnAboutX(m_characterOffset, -kPi / 2.0f, upright);
     TurnAboutZ(upright, m_heading, turned);
     for (int i = 0; i < 3; ++i) travelling.position[i] = position[i] + turned[i];
-    travelling.scale[0] = travelling.scale[1] = kTravellingScale;
-    travelling.second[0] = -std::sin(m_heading + kPi);
-    travelling.second[1] = std::cos(m_heading + kPi);
-    travelling.second[2] = 0.0f;
+    travelling.scale = travelling.iconModeScale = kTravellingScale;
+    travelling.facing[0] = -std::sin(m_heading + kPi);
+    travelling.facing[1] = std::cos(m_heading + kPi);
+    travelling.facing[2] = 0.0f;
     ApplyAddIconRecord(*manager, travelling);
 }
 
@@ -233,18 +233,18 @@ void CMoveCharacterProcess::Arrive()
         for (int i = 0; i < 3; ++i) icon.position[i] = m_record.target[i];
         icon.stateIndex = m_record.targetState;
         if (IsCandidateIconType(icon.iconType) || IsRunningMateIconType(icon.iconType)) {
-            icon.scale[0] = icon.scale[1] = 0.35f;
+            icon.scale = icon.iconModeScale = 0.35f;
         } else if (IsAgentIconType(icon.iconType) || IsActivistIconType(icon.iconType)) {
-            icon.scale[0] = 0.25f;
-            icon.scale[1] = 0.3f;
+            icon.scale = 0.25f;
+            icon.iconModeScale = 0.3f;
         } else {
-            icon.scale[0] = icon.scale[1] = 1.0f;
+            icon.scale = icon.iconModeScale = 1.0f;
         }
         // Which way the figure faces is cosmetic: drawn apart from the game's generator.
         const float facing = static_cast<float>(CosmeticMersenneTwister().RandomBelow(360)) * kPi / 180.0f;
-        icon.second[0] = std::sin(facing);
-        icon.second[1] = -std::cos(facing);
-        icon.second[2] = 0.0f;
+        icon.facing[0] = std::sin(facing);
+        icon.facing[1] = -std::cos(facing);
+        icon.facing[2] = 0.0f;
         ApplyAddIconRecord(*manager, icon);
     }
     classGame* game = GetGame();

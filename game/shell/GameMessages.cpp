@@ -113,35 +113,37 @@ const Layout* FindLayout(int32_t identifier)
 void WriteIcon(GameMessageWriter& w, const GameMessageIcon& icon)
 {
     for (float v : icon.position) w.F32(v);
-    for (float v : icon.second) w.F32(v);
-    for (float v : icon.scale) w.F32(v);
-    w.I32(icon.field32);
+    for (float v : icon.facing) w.F32(v);
+    w.F32(icon.scale);
+    w.F32(icon.iconModeScale);
+    w.F32(icon.rotation);
     w.I32(icon.stateIndex);
     w.I32(icon.iconType);
     w.I32(icon.iconId);
-    w.I32(icon.flags);
-    for (float v : icon.colour) w.F32(v);
-    w.I32(icon.modelKind);
-    w.I32(icon.field72);
-    w.I32(icon.field76);
-    w.I32(icon.ownerObjectId);
+    w.I32(static_cast<int32_t>(icon.flags));
+    for (float v : icon.color) w.F32(v);
+    w.I32(icon.objectKind);
+    w.I32(icon.objectHandle);
+    w.I32(icon.objectOption);
+    w.I32(icon.ownerId);
 }
 
 void ReadIcon(GameMessageReader& r, GameMessageIcon& icon)
 {
     for (float& v : icon.position) v = r.F32();
-    for (float& v : icon.second) v = r.F32();
-    for (float& v : icon.scale) v = r.F32();
-    icon.field32 = r.I32();
+    for (float& v : icon.facing) v = r.F32();
+    icon.scale = r.F32();
+    icon.iconModeScale = r.F32();
+    icon.rotation = r.F32();
     icon.stateIndex = r.I32();
     icon.iconType = r.I32();
     icon.iconId = r.I32();
-    icon.flags = r.I32();
-    for (float& v : icon.colour) v = r.F32();
-    icon.modelKind = r.I32();
-    icon.field72 = r.I32();
-    icon.field76 = r.I32();
-    icon.ownerObjectId = r.I32();
+    icon.flags = static_cast<uint32_t>(r.I32());
+    for (float& v : icon.color) v = r.F32();
+    icon.objectKind = r.I32();
+    icon.objectHandle = r.I32();
+    icon.objectOption = r.I32();
+    icon.ownerId = r.I32();
 }
 
 // ---- Writers and readers, side by side. The reader gets the record's total size; the

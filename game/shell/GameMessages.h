@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "game/scene/MapIconData.h"
+
 enum GAMEMSG : int32_t {
     GAMEMSG_CANDIDATE = 0,
     GAMEMSG_OPPONENT = 1,
@@ -109,23 +111,8 @@ struct EmptyPayload {
     bool operator==(const EmptyPayload&) const = default;
 };
 
-// The 84-byte map icon record inside ADDICON and ICONMOVE records (offsets within the icon).
-struct GameMessageIcon {
-    float position[3] = {0, 0, 0};        // 0
-    float second[3] = {0, -1.0f, 0};      // 12
-    float scale[2] = {0.15f, 0.15f};      // 24
-    int32_t field32 = 0;                  // 32
-    int32_t stateIndex = -1;              // 36
-    int32_t iconType = 0;                 // 40
-    int32_t iconId = -1;                  // 44
-    int32_t flags = 5;                    // 48 (bit 0: visible)
-    float colour[4] = {1, 1, 1, 1};       // 52
-    int32_t modelKind = -1;               // 68
-    int32_t field72 = -1;                 // 72
-    int32_t field76 = 0;                  // 76
-    int32_t ownerObjectId = 0;            // 80
-    bool operator==(const GameMessageIcon&) const = default;
-};
+// The 84-byte map icon record inside ADDICON and ICONMOVE records: the map's own record.
+using GameMessageIcon = MAP_ICON_DATA;
 
 // 0, 1, 5, 6 (324 bytes).
 struct CandidateInfoPayload {

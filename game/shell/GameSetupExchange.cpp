@@ -243,7 +243,7 @@ bool classGame::ApplyRunningMate(const char* name, int32_t side, int32_t state)
         icon.stateIndex = state;
         icon.iconType = player->GetParty() == 1 ? 30 : 31;
         icon.iconId = static_cast<int32_t>(classWorld::MakeOperativeKey(side, 1, state));
-        icon.ownerObjectId = icon.iconId;
+        icon.ownerId = icon.iconId;
     }
     SendAddIcon(icon);
     return true;

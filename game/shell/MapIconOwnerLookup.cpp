@@ -1,5 +1,9 @@
-// The owner lookup of the map-icon manager, answered "no such icon" until the map builds the
-// manager (which then defines it with its own; a program that defines it never links this).
+// The owner look-up of the map-icon manager, answered by the map display's operations; "no such
+// icon" without them.
 #include "game/shell/MapIconTarget.h"
 
-int32_t FindMapIconIdByOwner(CMapIconManager&, int32_t) { return -1; }
+int32_t FindMapIconIdByOwner(CMapIconManager& manager, int32_t owner)
+{
+    const MapIconOperations* ops = GetMapIconOperations();
+    return ops ? ops->findByOwner(manager, owner) : -1;
+}

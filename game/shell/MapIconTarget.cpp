@@ -1,8 +1,21 @@
-// The icon records the dispatcher and the receipt apply and look up on the map-icon manager, answered "no such
-// icon" until the map builds the manager (which then defines them with its own; a program that
-// defines them never links these).
+// The icon records the dispatcher and the receipt apply and look up, answered by the operations
+// the map display installs with its icon manager; "no such icon" in programs without a map.
 #include "game/shell/MapIconTarget.h"
 
-bool ApplyAddIconRecord(CMapIconManager&, const GameMessageIcon&) { return false; }
-bool FindMapIconRecord(CMapIconManager&, int32_t, GameMessageIcon&) { return false; }
-bool DeleteMapIconRecord(CMapIconManager&, int32_t) { return false; }
+bool ApplyAddIconRecord(CMapIconManager& manager, const GameMessageIcon& icon)
+{
+    const MapIconOperations* ops = GetMapIconOperations();
+    return ops && ops->apply(manager, icon);
+}
+
+bool FindMapIconRecord(CMapIconManager& manager, int32_t iconId, GameMessageIcon& out)
+{
+    const MapIconOperations* ops = GetMapIconOperations();
+    return ops && ops->find(manager, iconId, out);
+}
+
+bool DeleteMapIconRecord(CMapIconManager& manager, int32_t iconId)
+{
+    const MapIconOperations* ops = GetMapIconOperations();
+    return ops && ops->remove(manager, iconId);
+}

@@ -5,7 +5,19 @@
 #include <cstdint>
 
 class CMapIconManager;
-struct GameMessageIcon;
+struct MAP_ICON_DATA;
+using GameMessageIcon = MAP_ICON_DATA;
+
+// The icon manager's answers, installed by the map display (null: none, every look-up fails).
+struct MapIconOperations {
+    bool (*apply)(CMapIconManager&, const GameMessageIcon&);
+    bool (*find)(CMapIconManager&, int32_t iconId, GameMessageIcon& out);
+    bool (*remove)(CMapIconManager&, int32_t iconId);
+    int32_t (*findByOwner)(CMapIconManager&, int32_t owner);
+    void (*refresh)(CMapIconManager&);
+};
+void SetMapIconOperations(const MapIconOperations* operations);
+const MapIconOperations* GetMapIconOperations();
 
 // Null until the map's icon manager exists; the map installs it (and clears it before it goes).
 CMapIconManager* GetMapIconManager();

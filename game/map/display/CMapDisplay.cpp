@@ -3,12 +3,14 @@
 #include "game/map/CMapDisplay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/MersenneTwister.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CEffectWrapper.h"
 #include "engine/render/CResourceManager.h"
@@ -32,12 +34,14 @@
 #include "game/map/CMapCreateMeshTask.h"
 #include "game/map/CMapDisplayDrawManagerNode.h"
 #include "game/map/CMapGraphic.h"
+#include "game/map/CMapIconManager.h"
 #include "game/map/IStateMeshGraphic.h"
 #include "game/map/MapCameraControl.h"
 #include "game/map/MapPicking.h"
 #include "game/scene/CAnimManager.h"
 #include "game/shell/CBasicGameShell.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/MapIconTarget.h"
 #include "platform/win32/WinUser.h"
 
 namespace {
@@ -129,7 +133,25 @@ void CMapDisplay::SetDrawOutlines(int32_t on)
     SetGameObjectOutlinesEnabled(on != 0);
 }
 void CMapDisplay::SetIconScaleFactor(float factor) { g_iconScale = factor; }
-float CMapDisplay::GetIconScaleFactor() { return g_iconScale; }
+
+float CMapDisplay::GetIconScaleFactor()
+{
+    CMapIconManager* icons = GetMapIconManager();
+    const int32_t count = icons ? icons->GetIconCount() : 0;
+    CBXShell* shell = GetBXShell();
+    const bool iconOnly = shell && shell->GetMapIconOnlyMode() != 0;
+    float zoom = 0.0f;
+    if (iconOnly && g_display && g_display->m_mapCamera) zoom = g_display->m_mapCamera->GetZoomFraction();
+    return CMapIconManager::ComputeIconScaleFactor(count, iconOnly, zoom, g_iconScale);
+}
+
+void CMapDisplay::SetRandomFacing(float facing[3])
+{
+    constexpr float kDegrees = 3.14159265358979323846f / 180.0f;
+    const float a = static_cast<float>(CosmeticMersenneTwister().RandomBelow(80) + 140) * kDegrees;
+    facing[0] = -std::sin(a);
+    facing[1] = std::cos(a);
+}
 void CMapDisplay::SetSnapBackWhenRotating(int32_t on) { g_snapBack = on; }
 void CMapDisplay::SetZoomToCursor(int32_t on) { g_zoomToCursor = on; }
 void CMapDisplay::SetPopupQuery(bool (*query)()) { g_popupQuery = query; }
@@ -245,6 +267,18 @@ void CMapDisplay::BuildScene()
     animations->SetHidden(true);
     m_mapGraphic->AddChild(animations);
     SetAnimManager(animations);
+
+    // One icon manager across games, hung under each new map graphic.
+    CMapIconManager* icons = GetMapIconManager();
+    if (!icons) {
+        icons = new CMapIconManager;
+        icons->AddRef();
+        InstallMapIconManager(icons);
+    } else if (ISceneNode* parent = icons->GetParent()) {
+        parent->RemoveChild(icons);
+    }
+    icons->Initialize(m_scene);
+    m_mapGraphic->AddChild(icons);
 }
 
 void CMapDisplay::ReleaseScene()
@@ -253,6 +287,11 @@ void CMapDisplay::ReleaseScene()
         SetAnimManager(nullptr);
         if (ISceneNode* parent = animations->GetParent()) parent->RemoveChild(animations);
         animations->Release();
+    }
+    if (CMapIconManager* icons = GetMapIconManager()) {
+        InstallMapIconManager(nullptr);
+        if (ISceneNode* parent = icons->GetParent()) parent->RemoveChild(icons);
+        icons->Release();
     }
     ClearScene();
     if (m_mapGraphic) {
@@ -388,6 +427,10 @@ void CMapDisplay::SetMapObjectsHidden(bool hidden)
     if (CAnimManager* animations = GetAnimManager()) {
         animations->SetHidden(hidden);
         animations->SetAuxFlag(hidden);
+    }
+    if (CMapIconManager* icons = GetMapIconManager()) {
+        icons->SetHidden(hidden);
+        icons->SetAuxFlag(hidden);
     }
 }
 

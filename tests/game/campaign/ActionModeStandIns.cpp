@@ -16,11 +16,12 @@ CCandidateSetupWnd* FindCandidateSetupWnd()
 }
 void CCandidateSetupWnd::CheckForValidCandidates() {}
 
-// The icon manager holds the icons of g_icons.
+// The icon manager holds the icons of g_icons: only its address is handed around (the real
+// manager is the map display's), so no manager is built.
 CMapIconManager* GetMapIconManager()
 {
-    static CMapIconManager manager;
-    return g_iconManagerExists ? &manager : nullptr;
+    alignas(CMapIconManager) static unsigned char storage[sizeof(CMapIconManager)];
+    return g_iconManagerExists ? reinterpret_cast<CMapIconManager*>(storage) : nullptr;
 }
 bool ApplyAddIconRecord(CMapIconManager&, const GameMessageIcon& icon)
 {

@@ -32,7 +32,7 @@ bool DeleteMapIconRecord(CMapIconManager& manager, int32_t iconId) { return mana
 int32_t FindMapIconIdByOwner(CMapIconManager& manager, int32_t owner)
 {
     for (const auto& [id, icon] : manager.icons)
-        if (icon.ownerObjectId == owner) return id;
+        if (icon.ownerId == owner) return id;
     return -1;
 }
 

@@ -44,7 +44,7 @@ GameMessageIcon Icon(int32_t id, int32_t type, int32_t state, int32_t owner = 0)
     icon.iconId = id;
     icon.iconType = type;
     icon.stateIndex = state;
-    icon.ownerObjectId = owner;
+    icon.ownerId = owner;
     return icon;
 }
 

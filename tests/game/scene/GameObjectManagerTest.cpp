@@ -204,7 +204,7 @@ TEST(MapIconData, AllEightyEightTypesClassify)
     EXPECT_TRUE(icon.HasFlag0());
     EXPECT_EQ(icon.GetScale(), 2.0f);   // no shell: the model scale
     icon.SetUniformScale(3);
-    EXPECT_EQ(icon.iconOnlyScale, 3.0f);
+    EXPECT_EQ(icon.iconModeScale, 3.0f);
 }
 
 // Records which window re-bound its keys.

@@ -59,7 +59,7 @@ TEST_F(MoveCharacter, TheFastestSpeedCrossesTwentyUnitsInHalfASecond)
         const GameMessageIcon& icon = icons.icons[7];
         EXPECT_EQ(icon.stateIndex, 1);
         EXPECT_FLOAT_EQ(icon.position[1], -20.0f);
-        EXPECT_FLOAT_EQ(icon.scale[0], 0.35f);   // a candidate token
+        EXPECT_FLOAT_EQ(icon.scale, 0.35f);   // a candidate token
         icons.icons[7].position[1] = 0.0f;
         icons.icons[7].stateIndex = 0;
     }

@@ -1,0 +1,820 @@
+// The map's icon manager: records, objects, look-ups, picking, selection and state bits.
+#include "game/map/CMapIconManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/MersenneTwister.h"
+#include "engine/render/CDrawManager.h"
+#include "engine/render/CDrawManagerTask.h"
+#include "engine/render/CQuadEngine.h"
+#include "engine/render/CRenderStateManager.h"
+#include "engine/render/CTextureWrapper.h"
+#include "engine/scene/CBXGameObject.h"
+#include "engine/scene/CCamera.h"
+#include "engine/scene/CScene.h"
+#include "game/campaign/classAd.h"
+#include "game/campaign/classCandidate.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/map/CMapDisplay.h"
+#include "game/map/MapIconKinds.h"
+#include "game/scene/MapEffectServices.h"
+#include "game/shell/CBXShell.h"
+#include "game/shell/MapIconTarget.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kTwoPi = 2.0f * kPi;
+constexpr float kIconImageSize = 25.0f;
+constexpr float kSelectedStateDrop = -0.85f;   // toward the viewer: the map's up is -z
+constexpr float kMarkerScale = 0.2875f;
+
+bool RenderThreaded()
+{
+    CDrawManager* manager = GetDrawManager();
+    return manager && manager->IsThreaded();
+}
+
+bool ElectionNight()
+{
+    classWorld* world = GetWorld();
+    return world && world->IsElectionRunning();
+}
+
+int32_t IconTickCounter()
+{
+    classGame* game = GetGame();
+    return game ? game->GetGameState() : 0;
+}
+
+// Hands the task to the render thread, or runs it here at once without one.
+void RunOrQueue(CDrawManagerTask* task)
+{
+    if (RenderThreaded()) {
+        GetDrawManager()->QueueTask(task);
+        task->Release();
+        return;
+    }
+    task->Execute();
+    task->Release();
+}
+
+bool Finite(const float* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(values[i])) return false;
+    return true;
+}
+
+// Slab test of a ray against an axis-aligned box; the ray's parameter at entry (from 0 on).
+bool RayMeetsBox(const float origin[3], const float direction[3], const float lo[3], const float hi[3])
+{
+    float tNear = 0.0f;
+    float tFar = std::numeric_limits<float>::max();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::fabs(direction[axis]) < 1e-12f) {
+            if (origin[axis] < lo[axis] || origin[axis] > hi[axis]) return false;
+            continue;
+        }
+        float t0 = (lo[axis] - origin[axis]) / direction[axis];
+        float t1 = (hi[axis] - origin[axis]) / direction[axis];
+        if (t0 > t1) std::swap(t0, t1);
+        tNear = std::max(tNear, t0);
+        tFar = std::min(tFar, t1);
+        if (tNear > tFar) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- Tasks: each runs its operation on the render thread ----
+
+class CMapIconManagerTask : public CDrawManagerTask {
+public:
+    explicit CMapIconManagerTask(CMapIconManager* manager) : m_manager(manager) { m_manager->AddRef(); }
+    ~CMapIconManagerTask() override { m_manager->Release(); }
+
+protected:
+    CMapIconManager* m_manager;   // one reference: the manager outlives its queued work
+};
+
+class CMapIconManagerAddIconTask : public CMapIconManagerTask {
+public:
+    CMapIconManagerAddIconTask(CMapIconManager* manager, const MAP_ICON_DATA& icon)
+        : CMapIconManagerTask(manager), m_icon(icon) {}
+    void Execute() override
+    {
+        m_manager->AddIconNow(m_icon);
+        Complete();
+    }
+
+private:
+    MAP_ICON_DATA m_icon;
+};
+
+class CMapIconManagerRemoveIconTask : public CMapIconManagerTask {
+public:
+    CMapIconManagerRemoveIconTask(CMapIconManager* manager, int32_t iconId)
+        : CMapIconManagerTask(manager), m_iconId(iconId) {}
+    void Execute() override
+    {
+        m_manager->RemoveIconNow(m_iconId);
+        Complete();
+    }
+
+private:
+    int32_t m_iconId;
+};
+
+class CMapIconManagerAddGameObjectTask : public CMapIconManagerTask {
+public:
+    CMapIconManagerAddGameObjectTask(CMapIconManager* manager, int32_t iconId, int32_t handle, CBXGameObject* object)
+        : CMapIconManagerTask(manager), m_iconId(iconId), m_handle(handle), m_object(object) {}
+    ~CMapIconManagerAddGameObjectTask() override
+    {
+        if (m_object) m_object->Release();
+    }
+    void Execute() override
+    {
+        m_manager->AttachObjectNow(m_iconId, m_handle, m_object);
+        m_object = nullptr;   // the manager took the reference
+        Complete();
+    }
+
+private:
+    int32_t m_iconId;
+    int32_t m_handle;
+    CBXGameObject* m_object;   // one reference until handed over
+};
+
+class CMapIconManagerRemoveGameObjectTask : public CMapIconManagerTask {
+public:
+    CMapIconManagerRemoveGameObjectTask(CMapIconManager* manager, int32_t iconId, bool erase)
+        : CMapIconManagerTask(manager), m_iconId(iconId), m_erase(erase) {}
+    void Execute() override
+    {
+        m_manager->DetachObjectNow(m_iconId, m_erase);
+        Complete();
+    }
+
+private:
+    int32_t m_iconId;
+    bool m_erase;
+};
+
+class CMapIconManagerClearIconsTask : public CMapIconManagerTask {
+public:
+    using CMapIconManagerTask::CMapIconManagerTask;
+    void Execute() override
+    {
+        m_manager->ClearIconsNow();
+        Complete();
+    }
+};
+
+class CMapIconManagerUpdateStateDataTask : public CMapIconManagerTask {
+public:
+    using CMapIconManagerTask::CMapIconManagerTask;
+    void Execute() override
+    {
+        m_manager->UpdateStateDataNow();
+        Complete();
+    }
+};
+
+class CMapIconManagerUpdateIconsTask : public CMapIconManagerTask {
+public:
+    CMapIconManagerUpdateIconsTask(CMapIconManager* manager, float seconds)
+        : CMapIconManagerTask(manager), m_seconds(seconds) {}
+    void Execute() override
+    {
+        m_manager->UpdateObjects(m_seconds);
+        Complete();
+    }
+
+private:
+    float m_seconds;
+};
+
+// ---- The manager ----
+
+CMapIconManager::CMapIconManager()
+{
+    SetName("MapIconManager");
+    m_iconBox.SetMinMax(D3DXVECTOR3(-0.5f, -0.5f, 0.0f), D3DXVECTOR3(0.5f, 0.5f, 0.0f));
+    m_pulser.Init(0.25f, 0.8f);
+    m_pulser.speed = 0.9f;
+}
+
+CMapIconManager::~CMapIconManager()
+{
+    for (auto& [id, object] : m_objects) {
+        RemoveChild(object);
+        object->Release();
+    }
+    m_objects.clear();
+    delete m_quads;
+    if (GetMapIconManager() == this) InstallMapIconManager(nullptr);
+}
+
+HRESULT CMapIconManager::Initialize(CScene* scene)
+{
+    m_scene = scene;
+    m_iconBox.SetMinMax(D3DXVECTOR3(-0.5f, -0.5f, 0.0f), D3DXVECTOR3(0.5f, 0.5f, 0.0f));
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_iconMap.RebuildIconImages();
+    }
+    return CSceneNode::Initialize(scene);
+}
+
+const char* CMapIconManager::CheckRecord(const MAP_ICON_DATA& icon, int32_t stateCount)
+{
+    if (!IsMapIconKind(icon.iconType)) return "its kind is outside 0 to 87";
+    if (icon.stateIndex < -1 || (stateCount >= 0 && icon.stateIndex >= stateCount)) return "its state is not on the map";
+    if (!Finite(icon.position, 3) || !Finite(icon.facing, 3) || !Finite(&icon.scale, 3) || !Finite(icon.color, 4))
+        return "it carries a number that is not finite";
+    return nullptr;
+}
+
+bool CMapIconManager::AddIcon(const MAP_ICON_DATA& icon)
+{
+    classWorld* world = GetWorld();
+    const int32_t stateCount = world ? world->GetStateCount() : -1;
+    if (const char* reason = CheckRecord(icon, stateCount)) {
+        DebugMessage("CMapIconManager::AddIcon - icon 0x%08x refused: %s", static_cast<uint32_t>(icon.iconId), reason);
+        return false;
+    }
+    MAP_ICON_DATA record = icon;
+    // The campaign world's objects are the main thread's: made here, handed over with the record.
+    CBXGameObject* object = nullptr;
+    if (record.objectHandle == -1 && record.objectKind != -1 && world) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IconID_0x%08x", static_cast<uint32_t>(record.iconId));
+        std::string text;
+        if (record.IsAd())
+            if (classAd* ad = world->FindAd(record.ownerId)) ad->GetImagePath(text);
+        record.objectHandle = world->CreateMapObject(name, record.objectKind, record.objectOption, text.c_str());
+    }
+    if (record.objectHandle != -1 && world) object = world->GetObject(record.objectHandle);
+    // Replacing an icon drops the object it had when the new record brings another.
+    MAP_ICON_DATA old;
+    if (FindIconData(record.iconId, old) && old.objectHandle != -1 && old.objectHandle != record.objectHandle)
+        DetachObject(record.iconId, false);
+    const int32_t handle = record.objectHandle;
+    record.objectHandle = -1;
+    RunOrQueue(new CMapIconManagerAddIconTask(this, record));
+    if (handle != -1) RunOrQueue(new CMapIconManagerAddGameObjectTask(this, record.iconId, handle, object));
+    else if (object) object->Release();
+    UpdateStateData();
+    return true;
+}
+
+void CMapIconManager::AddIconNow(const MAP_ICON_DATA& icon)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_iconMap[icon.iconId] = icon;
+}
+
+void CMapIconManager::AttachObject(int32_t iconId, int32_t handle)
+{
+    if (handle == -1) return;
+    classWorld* world = GetWorld();
+    CBXGameObject* object = world ? world->GetObject(handle) : nullptr;
+    RunOrQueue(new CMapIconManagerAddGameObjectTask(this, iconId, handle, object));
+}
+
+void CMapIconManager::AttachObjectNow(int32_t iconId, int32_t handle, CBXGameObject* object)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    auto it = m_iconMap.find(iconId);
+    if (it == m_iconMap.end() || handle == -1) {
+        if (object) object->Release();
+        return;
+    }
+    it->second.objectHandle = handle;
+    it->second.flags |= MAP_ICON_DATA::kObjectAttached;
+    auto previous = m_objects.find(iconId);
+    if (previous != m_objects.end()) {
+        RemoveChild(previous->second);
+        previous->second->Release();
+        m_objects.erase(previous);
+    }
+    if (object) m_objects[iconId] = object;
+}
+
+void CMapIconManager::DetachObject(int32_t iconId, bool erase)
+{
+    MAP_ICON_DATA icon;
+    if (FindIconData(iconId, icon) && icon.objectHandle != -1)
+        if (classWorld* world = GetWorld()) world->RemoveObject(icon.objectHandle);
+    RunOrQueue(new CMapIconManagerRemoveGameObjectTask(this, iconId, erase));
+    if (erase) UpdateStateData();
+}
+
+void CMapIconManager::DetachObjectNow(int32_t iconId, bool erase)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    auto it = m_iconMap.find(iconId);
+    if (it == m_iconMap.end()) return;   // nothing to detach: no default record is made up
+    auto object = m_objects.find(iconId);
+    if (object != m_objects.end()) {
+        RemoveChild(object->second);
+        object->second->Release();
+        m_objects.erase(object);
+    }
+    it->second.objectHandle = -1;
+    it->second.flags &= ~MAP_ICON_DATA::kObjectAttached;
+    if (erase) {
+        m_iconMap.erase(it);
+        if (m_selectedIcon == iconId) m_selectedIcon = -1;
+    }
+}
+
+void CMapIconManager::RemoveIcon(int32_t iconId)
+{
+    MAP_ICON_DATA icon;
+    if (!FindIconData(iconId, icon)) return;
+    DetachObject(iconId, true);
+}
+
+void CMapIconManager::RemoveIconNow(int32_t iconId) { DetachObjectNow(iconId, true); }
+
+void CMapIconManager::ClearIcons()
+{
+    for (int32_t id : ListIconIds()) {
+        MAP_ICON_DATA icon;
+        if (FindIconData(id, icon) && icon.objectHandle != -1)
+            if (classWorld* world = GetWorld()) world->RemoveObject(icon.objectHandle);
+    }
+    RunOrQueue(new CMapIconManagerClearIconsTask(this));
+    if (!ElectionNight()) UpdateStateData();
+}
+
+void CMapIconManager::ClearIconsNow()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    for (auto& [id, object] : m_objects) {
+        RemoveChild(object);
+        object->Release();
+    }
+    m_objects.clear();
+    m_iconMap.clear();
+    m_selectedIcon = -1;
+}
+
+void CMapIconManager::UpdateStateData()
+{
+    if (ElectionNight()) return;
+    UpdateStateDataNow();
+}
+
+void CMapIconManager::UpdateStateDataNow()
+{
+    classWorld* world = GetWorld();
+    CMapDisplay* display = FindMapDisplay();
+    if (!world || !display) return;
+    const int32_t count = world->GetStateCount();
+    if (count <= 0) return;
+    std::vector<bool> carries(static_cast<size_t>(count), false);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        for (const auto& [id, icon] : m_iconMap)
+            if (icon.stateIndex >= 0 && icon.stateIndex < count) carries[static_cast<size_t>(icon.stateIndex)] = true;
+    }
+    for (int32_t state = 0; state < count; ++state) display->SetStateExtensionShown(state, carries[static_cast<size_t>(state)]);
+}
+
+int32_t CMapIconManager::GetSelectedIcon() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_selectedIcon;
+}
+
+bool CMapIconManager::FindIconData(int32_t iconId, MAP_ICON_DATA& out) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    auto it = m_iconMap.find(iconId);
+    if (it == m_iconMap.end()) return false;
+    out = it->second;
+    return true;
+}
+
+int32_t CMapIconManager::GetIconCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return static_cast<int32_t>(m_iconMap.size());
+}
+
+std::vector<int32_t> CMapIconManager::ListIconIds() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::vector<int32_t> ids;
+    ids.reserve(m_iconMap.size());
+    for (const auto& entry : m_iconMap) ids.push_back(entry.first);
+    return ids;
+}
+
+template <class Pred>
+int32_t CMapIconManager::FindFirst(Pred pred) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    for (const auto& [id, icon] : m_iconMap)
+        if (pred(icon)) return id;
+    return -1;
+}
+
+int32_t CMapIconManager::FindCandidateIcon(const classCandidate* candidate) const
+{
+    if (!candidate) return -1;
+    const int32_t object = candidate->GetMapObjectId();
+    return FindFirst([&](const MAP_ICON_DATA& i) { return i.IsCandidate() && i.objectHandle == object; });
+}
+
+int32_t CMapIconManager::FindAdIcon(int32_t ownerId) const
+{
+    return FindFirst([&](const MAP_ICON_DATA& i) { return i.IsAd() && i.ownerId == ownerId; });
+}
+
+bool CMapIconManager::FindHeadquartersIcon(int32_t ownerId, int32_t state, MAP_ICON_DATA& out) const
+{
+    const int32_t id = FindFirst(
+        [&](const MAP_ICON_DATA& i) { return i.IsStructure() && i.ownerId == ownerId && i.stateIndex == state; });
+    return id != -1 && FindIconData(id, out);
+}
+
+int32_t CMapIconManager::FindInterviewIconByOwner(int32_t ownerId) const
+{
+    return FindFirst([&](const MAP_ICON_DATA& i) { return i.IsInterview() && i.ownerId == ownerId; });
+}
+
+int32_t CMapIconManager::FindEventIconInState(int32_t state) const
+{
+    return FindFirst([&](const MAP_ICON_DATA& i) { return i.IsInterview() && i.stateIndex == state; });
+}
+
+int32_t CMapIconManager::FindMarkerIconInState(int32_t state) const
+{
+    return FindFirst([&](const MAP_ICON_DATA& i) { return i.IsQuestionMark() && i.stateIndex == state; });
+}
+
+int32_t CMapIconManager::FindIconIdByOwner(int32_t ownerId) const
+{
+    return FindFirst([&](const MAP_ICON_DATA& i) { return i.ownerId == ownerId; });
+}
+
+int32_t CMapIconManager::FindSelectionMarker() const
+{
+    return FindFirst([](const MAP_ICON_DATA& i) { return i.iconType == IT_SELECTION_CURSOR; });
+}
+
+int32_t CMapIconManager::FindNearestIcon(int32_t ownerId, int32_t side, int32_t state) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const int32_t ownId = FindIconIdByOwner(ownerId);
+    if (ownId == -1) return -1;
+    const MAP_ICON_DATA& own = m_iconMap.at(ownId);
+    int32_t best = -1;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (const auto& [id, icon] : m_iconMap) {
+        if (id == ownId || !icon.HasFlag0() || icon.stateIndex != state || !icon.IsActivist()) continue;
+        if (side != -1 && icon.IsRepType() != (side == 1)) continue;
+        float d = 0.0f;
+        for (int i = 0; i < 3; ++i) d += (icon.position[i] - own.position[i]) * (icon.position[i] - own.position[i]);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = id;
+        }
+    }
+    return best;
+}
+
+classCandidate* CMapIconManager::GetIconOwnerCandidate(const MAP_ICON_DATA& icon) const
+{
+    classWorld* world = GetWorld();
+    classPlayer* first = world ? world->GetPlayer(0) : nullptr;
+    if (!first) return nullptr;
+    const int32_t side = icon.IsRepType() == (first->GetParty() == 1) ? 0 : 1;
+    return world->GetPlayerCandidate(side);
+}
+
+void CMapIconManager::ReleaseKindTextures()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_iconMap.ReleaseTextures();
+}
+
+void CMapIconManager::RebuildIconImages()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_iconMap.RebuildIconImages();
+}
+
+void CMapIconManager::OnThumbnailSaved(int32_t kind)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_iconMap.ReleaseTexture(kind);
+}
+
+float CMapIconManager::ComputeIconScaleFactor(int32_t iconCount, bool iconOnly, float zoomFraction, float rate)
+{
+    const float a = iconOnly ? 1.0f - zoomFraction * 0.25f : 1.0f;
+    const float b = (static_cast<float>(iconCount) - 25.0f) / 175.0f;
+    if (b < 0.0f) return a;
+    if (b > 1.0f) return a * 0.5f;
+    return (1.0f - b * 0.5f) * a * rate;
+}
+
+float CMapIconManager::HeadingOfFacing(const float facing[3])
+{
+    const float y = std::clamp(facing[1], -1.0f, 1.0f);
+    float a = std::fmod(std::acos(y) + kPi, kTwoPi);
+    if (facing[0] > 0.0f) a = std::fmod(kTwoPi - a, kTwoPi);
+    if (a < 0.0f) a += kTwoPi;
+    return a;
+}
+
+bool CMapIconManager::IconInSelectedState(const MAP_ICON_DATA& icon) const
+{
+    CMapDisplay* display = FindMapDisplay();
+    return display && icon.stateIndex != -1 && display->GetSelectedState() == icon.stateIndex;
+}
+
+HRESULT CMapIconManager::Update(float seconds)
+{
+    if (m_scene) {
+        if (ICamera* camera = m_scene->GetCamera()) {
+            D3DXVECTOR3 view;
+            camera->GetViewDirection(&view);
+            std::lock_guard<std::recursive_mutex> lock(m_lock);
+            m_faceVector[0] = -view.x;
+            m_faceVector[1] = -view.y;
+            m_faceVector[2] = -view.z;
+        }
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_pulser.Update(seconds);
+    }
+    RunOrQueue(new CMapIconManagerUpdateIconsTask(this, seconds));
+    return S_OK;
+}
+
+float CMapIconManager::GetPulse() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_pulser.GetValue();
+}
+
+void CMapIconManager::UpdateObjects(float seconds)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const float factor = CMapDisplay::GetIconScaleFactor();
+    for (auto& [id, object] : m_objects) {
+        auto it = m_iconMap.find(id);
+        if (it == m_iconMap.end()) continue;
+        MAP_ICON_DATA& icon = it->second;
+        if (icon.flags & MAP_ICON_DATA::kObjectAttached) {
+            AddChild(object);
+            icon.flags &= ~MAP_ICON_DATA::kObjectAttached;
+        }
+        const bool shown = icon.HasFlag0();
+        if (shown && object->IsHidden()) {
+            object->SetHidden(false);
+            CMapDisplay::SetRandomFacing(icon.facing);
+        } else if (!shown && !object->IsHidden()) {
+            object->SetHidden(true);
+        }
+        object->position[0] = icon.position[0];
+        object->position[1] = icon.position[1];
+        object->position[2] = icon.position[2] + (IconInSelectedState(icon) ? kSelectedStateDrop : 0.0f);
+        object->rotation[2] = HeadingOfFacing(icon.facing);
+        const float scale = icon.GetScale() * factor;
+        object->scale[0] = object->scale[1] = object->scale[2] = scale;
+        object->Update(seconds);
+    }
+}
+
+void CMapIconManager::CollectRayHits(const float origin[3], const float direction[3], std::vector<int32_t>& hits)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const float factor = CMapDisplay::GetIconScaleFactor();
+    for (const auto& [id, icon] : m_iconMap) {
+        if (!icon.HasFlag0()) continue;
+        auto object = m_objects.find(id);
+        if (icon.objectHandle == -1 || object == m_objects.end()) {
+            if (icon.iconType == IT_SELECTION_CURSOR) continue;
+            float s = icon.GetScale() * kIconImageSize;
+            if (icon.flags & MAP_ICON_DATA::kToken) s *= factor;
+            const D3DXVECTOR3& lo = m_iconBox.GetMin();
+            const D3DXVECTOR3& hi = m_iconBox.GetMax();
+            const float boxLo[3] = {icon.position[0] + lo.x * s, icon.position[1] + lo.y * s, 0.0f};
+            const float boxHi[3] = {icon.position[0] + hi.x * s, icon.position[1] + hi.y * s, 0.0f};
+            if (RayMeetsBox(origin, direction, boxLo, boxHi)) hits.push_back(id);
+            continue;
+        }
+        // An object: its bounds in map space, from its placement (scale about its origin).
+        CBoundBox bounds;
+        object->second->GetBounds(&bounds);
+        if (bounds.IsEmpty()) continue;
+        const float* p = object->second->position;
+        const float* k = object->second->scale;
+        const float lo[3] = {p[0] + bounds.GetMin().x * k[0], p[1] + bounds.GetMin().y * k[1], p[2] + bounds.GetMin().z * k[2]};
+        const float hi[3] = {p[0] + bounds.GetMax().x * k[0], p[1] + bounds.GetMax().y * k[1], p[2] + bounds.GetMax().z * k[2]};
+        const float boxLo[3] = {std::min(lo[0], hi[0]), std::min(lo[1], hi[1]), std::min(lo[2], hi[2])};
+        const float boxHi[3] = {std::max(lo[0], hi[0]), std::max(lo[1], hi[1]), std::max(lo[2], hi[2])};
+        if (RayMeetsBox(origin, direction, boxLo, boxHi)) hits.push_back(id);
+    }
+}
+
+int32_t CMapIconManager::PickIcon(const float origin[3], const float direction[3], float hit[3])
+{
+    if (hit) {
+        // Where the ray meets the map plane (z 0), the ray's origin when it runs along it.
+        const float t = std::fabs(direction[2]) > 1e-12f ? -origin[2] / direction[2] : 0.0f;
+        for (int i = 0; i < 3; ++i) hit[i] = origin[i] + direction[i] * t;
+    }
+    if (!Finite(origin, 3) || !Finite(direction, 3)) return -1;
+    std::vector<int32_t> hits;
+    CollectRayHits(origin, direction, hits);
+    if (hits.empty()) return -1;
+    const int32_t selected = GetSelectedIcon();
+    auto at = std::find(hits.begin(), hits.end(), selected);
+    if (at != hits.end() && at + 1 != hits.end()) return *(at + 1);
+    return hits.front();
+}
+
+void CMapIconManager::SelectIcon(int32_t iconId)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_selectedIcon = iconId;
+        m_pulser.Reset();
+    }
+    const int32_t marker = FindSelectionMarker();
+    if (marker != -1) RemoveIcon(marker);
+    MAP_ICON_DATA icon;
+    if (!FindIconData(iconId, icon) || !icon.HasFlag0()) return;
+    MAP_ICON_DATA record;
+    record.flags &= ~MAP_ICON_DATA::kUpright;
+    record.SetUniformScale(kMarkerScale);
+    record.iconType = IT_SELECTION_CURSOR;
+    std::array<float, 4> colour = {1.0f, 1.0f, 1.0f, 1.0f};
+    if (classWorld* world = GetWorld()) world->GetPartyColor(icon.IsRepType() ? 1 : 0, colour);
+    for (int i = 0; i < 4; ++i) record.color[i] = colour[static_cast<size_t>(i)];
+    record.stateIndex = icon.stateIndex;
+    for (int i = 0; i < 3; ++i) record.position[i] = icon.position[i];
+    record.iconId = MakeMapIconId(IconTickCounter(), record.stateIndex, IT_SELECTION_CURSOR);
+    AddIcon(record);
+}
+
+bool CMapIconManager::SetupActivistIcon(MAP_ICON_DATA* icon, int32_t value, bool rep)
+{
+    if (!icon) return false;
+    for (float& c : icon->color) c = 1.0f;
+    const int32_t k = value >> 16;
+    icon->iconType = (rep ? IT_REP_ACTIVIST : IT_DEM_ACTIVIST) + k;
+    const AgentCharacterInfo* agent = FindAgentCharacterInfo(k);
+    if (!agent) return true;
+    const int32_t character = rep ? agent[1].characterNumber : agent[0].characterNumber;
+    icon->SetScale(0.25f, 0.3f);
+    icon->iconId = MakeMapIconId(IconTickCounter(), icon->stateIndex, icon->iconType);
+    icon->objectKind = character;
+    char name[48];
+    std::snprintf(name, sizeof name, "Agent_%02d_%d", icon->ownerId, icon->iconId);
+    classWorld* world = GetWorld();
+    icon->objectHandle = world ? world->CreateMapObject(name, character, 1, "") : -1;
+    return true;
+}
+
+CMapIconManager* GetMapIconManagerInstance() { return GetMapIconManager(); }
+
+// ---- The game messages' access to the icons ----
+
+namespace {
+
+bool ApplyRecord(CMapIconManager& manager, const GameMessageIcon& icon)
+{
+    if (!manager.AddIcon(icon)) return false;
+    MAP_ICON_DATA stored;
+    // With a render thread the record lands when its task runs.
+    return manager.FindIconData(icon.iconId, stored) || RenderThreaded();
+}
+
+bool FindRecord(CMapIconManager& manager, int32_t iconId, GameMessageIcon& out)
+{
+    return manager.FindIconData(iconId, out);
+}
+
+bool DeleteRecord(CMapIconManager& manager, int32_t iconId)
+{
+    MAP_ICON_DATA icon;
+    if (!manager.FindIconData(iconId, icon)) return false;
+    manager.RemoveIcon(iconId);
+    return true;
+}
+
+int32_t FindByOwner(CMapIconManager& manager, int32_t owner) { return manager.FindIconIdByOwner(owner); }
+
+void Refresh(CMapIconManager& manager) { manager.UpdateStateData(); }
+
+const MapIconOperations kOperations = {&ApplyRecord, &FindRecord, &DeleteRecord, &FindByOwner, &Refresh};
+
+}  // namespace
+
+void InstallMapIconManager(CMapIconManager* manager)
+{
+    SetMapIconOperations(manager ? &kOperations : nullptr);
+    SetMapIconManager(manager);
+}
+
+// ---- Drawing the flat pictures ----
+
+namespace {
+
+uint32_t PackColour(const float c[4])
+{
+    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return byte(c[3]) << 24 | byte(c[0]) << 16 | byte(c[1]) << 8 | byte(c[2]);
+}
+
+}  // namespace
+
+HRESULT CMapIconManager::Render(CScene* scene)
+{
+    DrawIcons(0);
+    return CSceneNode::Render(scene);
+}
+
+void CMapIconManager::DrawIcons(int32_t pass)
+{
+    IMapIconRenderer* renderer = GetMapIconRenderer();
+    if (!renderer) return;
+    if (!m_quads) {
+        m_quads = new BX::CQuadEngine();
+        m_quads->Init(1);
+    }
+    if (m_quads->GetCapacity() == 0) m_quads->Init(1);   // no resource manager when first asked
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    renderer->SetParameter(0, IMapIconRenderer::kColour, white);
+    if (CRenderStateManager* states = GetRenderStateManager())
+        renderer->SetParameter(0, IMapIconRenderer::kViewProjection, states->GetViewProjection());
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    renderer->SetParameter(0, IMapIconRenderer::kWorld, &identity);
+    RenderStatePush(4, 1);
+    RenderStatePush(10, 4);
+    RenderStatePush(11, 0x21);
+    if (SUCCEEDED(renderer->BeginDrawing(1, 0))) {
+        const float factor = CMapDisplay::GetIconScaleFactor();
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        const float pulse = m_pulser.GetValue();
+        for (const auto& [id, icon] : m_iconMap) {
+            if (icon.stateIndex == -1 || !icon.HasFlag0() || icon.objectHandle != -1) continue;
+            const bool upright = (icon.flags & MAP_ICON_DATA::kUpright) != 0;
+            if (upright != (pass == 1)) continue;
+            CTextureWrapper* texture = m_iconMap.GetTexture(icon.iconType);
+            if (!texture) continue;
+            if (!texture->IsLoaded()) {
+                texture->Release();
+                continue;
+            }
+            const float size = kIconImageSize * icon.GetScale() * factor;
+            float colour[4] = {icon.color[0], icon.color[1], icon.color[2], icon.color[3]};
+            if (id == m_selectedIcon)
+                for (float& c : colour) c *= pulse;
+            renderer->SetParameter(0, IMapIconRenderer::kTexture, texture);
+            GFXVector3 centre{icon.position[0], icon.position[1],
+                              icon.position[2] + (IconInSelectedState(icon) ? kSelectedStateDrop : 0.0f)};
+            if (upright) {
+                const GFXVector3 facing{m_faceVector[0], m_faceVector[1], m_faceVector[2]};
+                m_quads->SetOrientation(&facing, 0);
+                centre.z -= size * 0.5f;
+            } else {
+                RenderStatePush(0, 0);
+                RenderStatePush(3, 0);
+                const GFXVector3 down{0.0f, 0.0f, -1.0f};
+                m_quads->SetOrientation(&down, 0);
+            }
+            m_quads->AddQuad(centre, size, size, PackColour(colour), icon.rotation, 0.0f, 0.0f, 1.0f, 1.0f);
+            m_quads->End();
+            if (!upright) {
+                RenderStatePop(3);
+                RenderStatePop(0);
+            }
+            texture->Release();
+        }
+        renderer->EndDrawing();
+    }
+    RenderStatePop(11);
+    RenderStatePop(10);
+    RenderStatePop(4);
+}
+

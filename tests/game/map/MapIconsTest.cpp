@@ -1,0 +1,335 @@
+// The map icons without a device: the kinds' tables, ids and picture paths, the record's bytes,
+// the size factor and heading, and the icon manager's records, look-ups, picking, piles and the
+// selection marker, with records from a peer refused before they become state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "game/map/CMapDisplay.h"
+#include "game/map/CMapIconManager.h"
+#include "game/map/MapIconKinds.h"
+#include "game/screens/CMainWnd.h"
+#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/CBXShell.h"
+#include "game/shell/MapIconTarget.h"
+
+namespace {
+int32_t g_iconOnly = 0;
+CMainWnd g_main;
+}  // namespace
+
+int32_t CBXShell::GetMapIconOnlyMode() { return g_iconOnly; }
+CMainWnd* FindMainWnd() { return &g_main; }
+bool CMainWnd::IsShown() const { return true; }
+int32_t CMainWnd::SetMapMode(uint32_t) { return 0; }
+void CMainWnd::SetMapViewButton(uint32_t) {}
+int32_t CMainWnd::GetSelectedState() const { return -1; }
+void CMainWnd::ToggleChatBox(int32_t) {}
+void CMainWnd::OnAdButton() {}
+void CMainWnd::OnSpeechButton() {}
+void CMainWnd::OnFundRaisingButton(int32_t) {}
+void CMainWnd::OnBuildButton(int32_t) {}
+void CMainWnd::OnSpecialInterestQuick(int32_t) {}
+void CMainWnd::OnStateDetailsButton() {}
+void CMainWnd::OnCandidateButton() {}
+void CMainWnd::OnTurnButton() {}
+void QueueStateDetailsPopup(int32_t, classPlayer*) {}
+
+namespace {
+
+TEST(MapIconKinds, TablesPathsAndIds)
+{
+    // Both tables are whole; the question-mark activists keep their picture in icon-only mode.
+    for (int32_t kind = 0; kind < IT_COUNT; ++kind) {
+        EXPECT_GT(std::strlen(g_MapIconImageFiles[kind]), 4u) << kind;
+        EXPECT_GT(std::strlen(g_MapIconModeImageFiles[kind]), 4u) << kind;
+    }
+    for (int32_t kind : {36, 37, 38, 43, 49, 66, 72})
+        EXPECT_EQ(std::string(g_MapIconImageFiles[kind]).substr(0, 3), "qm_") << kind;
+    for (int32_t kind : {43, 49, 66, 72}) EXPECT_STREQ(g_MapIconImageFiles[kind], "qm_red.png") << kind;
+    for (int32_t kind : {43, 49, 66, 72}) EXPECT_STREQ(g_MapIconModeImageFiles[kind], "qm_red.png") << kind;
+    // One shipped picture per level for both sides; the thumbnails differ by side.
+    EXPECT_STREQ(g_MapIconImageFiles[10], g_MapIconImageFiles[13]);
+    EXPECT_STREQ(g_MapIconModeImageFiles[10], "Rep_buildhq_hqiconlv1.png");
+    EXPECT_STREQ(g_MapIconModeImageFiles[13], "Dem_buildhq_hqiconlv1.png");
+    EXPECT_STREQ(g_MapIconModeImageFiles[27], "Dem_buildhq_ociconlv3.png");
+    EXPECT_STREQ(g_MapIconModeImageFiles[41], "Dem_StatusIcon_Cash.png");
+    EXPECT_STREQ(g_MapIconModeImageFiles[84], "Rep_PRConsultant.png");
+    EXPECT_STREQ(g_MapIconImageFiles[87], "SelectionCursor.png");
+    EXPECT_STREQ(g_PartyAbbreviations[1], "Rep");
+
+    EXPECT_EQ(MakeMapIconId(3, 5, 1), 0x30501);
+    EXPECT_EQ(MakeMapIconId(3, -1, 1), 0x3FF01);
+    EXPECT_EQ(MakeMapIconId(65536, 5, 1), MakeMapIconId(0, 5, 1));
+    EXPECT_EQ(MakeMapIconId(3, 12, IT_REP_AD_TV), 0x30C06);
+
+    struct Structure { int32_t type, side, kind; };
+    for (const Structure& s : {Structure{1, 1, 10}, {1, 0, 13}, {3, 2, 15}, {4, 1, 16}, {6, 0, 21}, {7, 1, 22},
+                               {9, 0, 27}, {0, 1, 88}, {10, 0, 88}})
+        EXPECT_EQ(StructureIconKind(s.type, s.side), s.kind) << s.type << " " << s.side;
+    EXPECT_EQ(GetMapIconObjectKind(6), 47);
+    EXPECT_EQ(GetMapIconObjectKind(13), 48);
+    EXPECT_EQ(GetMapIconObjectKind(28), 33);
+    EXPECT_EQ(GetMapIconObjectKind(35), 67);
+    EXPECT_EQ(GetMapIconObjectKind(40), -1);
+
+    // Kinds outside the tables never index them.
+    for (int32_t kind : {-1, 88, 1000, INT32_MIN}) {
+        EXPECT_EQ(GetMapIconImagePath(kind, true), "") << kind;
+        EXPECT_STREQ(GetMapIconImageFile(kind), "");
+        EXPECT_EQ(GetMapIconObjectKind(kind), -1);
+    }
+    g_iconOnly = 0;
+    EXPECT_EQ(GetMapIconImagePath(10, false), "buildhq_hqiconlv1.png");
+    EXPECT_EQ(GetMapIconImagePath(10, true), "gfx/map_data/icons/buildhq_hqiconlv1.png");
+    g_iconOnly = 1;
+    EXPECT_EQ(GetMapIconImagePath(10, false), "Rep_buildhq_hqiconlv1.png");
+    // No thumbnail written: the shipped picture.
+    EXPECT_EQ(GetMapIconImagePath(10, true), "gfx/map_data/icons/buildhq_hqiconlv1.png");
+    g_iconOnly = 0;
+}
+
+TEST(MapIconKinds, RecordBytesAndPredicates)
+{
+    EXPECT_EQ(offsetof(MAP_ICON_DATA, facing), 12u);
+    EXPECT_EQ(offsetof(MAP_ICON_DATA, scale), 24u);
+    EXPECT_EQ(offsetof(MAP_ICON_DATA, rotation), 32u);
+    EXPECT_EQ(offsetof(MAP_ICON_DATA, iconId), 44u);
+    EXPECT_EQ(offsetof(MAP_ICON_DATA, color), 52u);
+    EXPECT_EQ(offsetof(MAP_ICON_DATA, objectKind), 68u);
+    EXPECT_EQ(offsetof(MAP_ICON_DATA, ownerId), 80u);
+    MAP_ICON_DATA icon;
+    icon.iconType = 40;
+    icon.ownerId = 9;
+    icon.Init();
+    EXPECT_EQ(icon, MAP_ICON_DATA());
+    EXPECT_EQ(icon.flags, 5u);
+    EXPECT_FLOAT_EQ(icon.facing[1], -1.0f);
+    for (int32_t kind : {82, 83, 84}) {
+        icon.iconType = kind;
+        EXPECT_TRUE(icon.IsActivist() && icon.IsRepType()) << kind;
+    }
+}
+
+TEST(MapIconKinds, SizeFactorHeadingAndFacing)
+{
+    struct Case { int32_t count; bool iconOnly; float zoom, rate, factor; };
+    for (const Case& c : {Case{0, false, 0, 1, 1.0f}, {25, false, 0, 1, 1.0f}, {95, false, 0, 1, 0.8f},
+                          {200, false, 0, 1, 0.5f}, {201, false, 0, 1, 0.5f}, {95, false, 0, 0.96f, 0.768f},
+                          {10, true, 1.0f, 1, 0.75f}, {300, true, 0.0f, 1, 0.5f}})
+        EXPECT_NEAR(CMapIconManager::ComputeIconScaleFactor(c.count, c.iconOnly, c.zoom, c.rate), c.factor, 1e-5f)
+            << c.count << " " << c.iconOnly;
+    const float pi = 3.14159265f;
+    struct Heading { float x, y, a; };
+    for (const Heading& h : {Heading{0, -1, 0}, {0, 1, pi}, {-1, 0, 1.5f * pi}, {1, 0, 0.5f * pi}}) {
+        const float facing[3] = {h.x, h.y, 0};
+        const float a = CMapIconManager::HeadingOfFacing(facing);
+        EXPECT_NEAR(std::fmod(a + 2 * pi, 2 * pi), std::fmod(h.a + 2 * pi, 2 * pi), 1e-4f) << h.x << "," << h.y;
+    }
+    for (int i = 0; i < 200; ++i) {
+        float facing[3] = {0, 0, 7};
+        CMapDisplay::SetRandomFacing(facing);
+        const float degrees = std::atan2(-facing[0], facing[1]) * 180.0f / pi;
+        const float angle = degrees < 0 ? degrees + 360.0f : degrees;
+        EXPECT_GE(angle, 139.99f);
+        EXPECT_LE(angle, 219.01f);
+        EXPECT_EQ(facing[2], 7.0f);   // the third value is left alone
+    }
+}
+
+MAP_ICON_DATA Icon(int32_t kind, int32_t state, int32_t owner, float x, float y)
+{
+    MAP_ICON_DATA icon;
+    icon.iconType = kind;
+    icon.stateIndex = state;
+    icon.ownerId = owner;
+    icon.position[0] = x;
+    icon.position[1] = y;
+    icon.iconId = MakeMapIconId(owner, state, kind);
+    return icon;
+}
+
+struct Manager : ::testing::Test {
+    CMapIconManager* icons = nullptr;
+    void SetUp() override
+    {
+        icons = new CMapIconManager;
+        icons->AddRef();
+        InstallMapIconManager(icons);
+    }
+    void TearDown() override
+    {
+        InstallMapIconManager(nullptr);
+        icons->Release();
+    }
+    // A ray straight down onto the map point (the map's up is -z).
+    int32_t Pick(float x, float y)
+    {
+        const float origin[3] = {x, y, -100.0f};
+        const float direction[3] = {0.0f, 0.0f, 1.0f};
+        float hit[3];
+        return icons->PickIcon(origin, direction, hit);
+    }
+};
+
+TEST_F(Manager, AddReplaceRemoveClearAndLookups)
+{
+    const MAP_ICON_DATA ad = Icon(IT_REP_AD_TV, 12, 7, 0, 0);
+    const MAP_ICON_DATA hq = Icon(IT_DEM_HQ_LV1, 3, 8, 10, 0);
+    const MAP_ICON_DATA interview = Icon(IT_REP_INTERVIEW, 4, 9, 20, 0);
+    const MAP_ICON_DATA marker = Icon(IT_QM_RED, 4, 10, 30, 0);
+    for (const MAP_ICON_DATA& icon : {ad, hq, interview, marker}) EXPECT_TRUE(icons->AddIcon(icon));
+    EXPECT_EQ(icons->GetIconCount(), 4);
+    EXPECT_EQ(icons->FindAdIcon(7), ad.iconId);
+    EXPECT_EQ(icons->FindAdIcon(8), -1);
+    MAP_ICON_DATA found;
+    EXPECT_TRUE(icons->FindHeadquartersIcon(8, 3, found));
+    EXPECT_EQ(found, hq);
+    EXPECT_FALSE(icons->FindHeadquartersIcon(8, 4, found));
+    EXPECT_EQ(icons->FindInterviewIconByOwner(9), interview.iconId);
+    EXPECT_EQ(icons->FindEventIconInState(4), interview.iconId);
+    EXPECT_EQ(icons->FindMarkerIconInState(4), marker.iconId);
+    EXPECT_EQ(icons->FindIconIdByOwner(10), marker.iconId);
+
+    // The same id replaces the record whole.
+    MAP_ICON_DATA moved = ad;
+    moved.position[0] = 55.0f;
+    EXPECT_TRUE(icons->AddIcon(moved));
+    EXPECT_EQ(icons->GetIconCount(), 4);
+    ASSERT_TRUE(icons->FindIconData(ad.iconId, found));
+    EXPECT_EQ(found.position[0], 55.0f);
+
+    // Through the game messages' entries, as the dispatcher reaches them.
+    GameMessageIcon record;
+    EXPECT_TRUE(FindMapIconRecord(*GetMapIconManager(), hq.iconId, record));
+    EXPECT_TRUE(DeleteMapIconRecord(*GetMapIconManager(), hq.iconId));
+    EXPECT_FALSE(DeleteMapIconRecord(*GetMapIconManager(), hq.iconId));
+    EXPECT_EQ(FindMapIconIdByOwner(*GetMapIconManager(), 9), interview.iconId);
+    EXPECT_TRUE(ApplyAddIconRecord(*GetMapIconManager(), hq));
+
+    icons->RemoveIcon(12345);   // missing: nothing changes
+    EXPECT_EQ(icons->GetIconCount(), 4);
+    icons->SelectIcon(ad.iconId);
+    icons->ClearIcons();
+    EXPECT_EQ(icons->GetIconCount(), 0);
+    EXPECT_EQ(icons->GetSelectedIcon(), -1);
+}
+
+TEST_F(Manager, BadRecordsAreRefused)
+{
+    MAP_ICON_DATA good = Icon(IT_DEM_CANDIDATE, 2, 1, 0, 0);
+    struct Bad { const char* what; void (*spoil)(MAP_ICON_DATA&); };
+    const Bad cases[] = {
+        {"kind 88", [](MAP_ICON_DATA& i) { i.iconType = 88; }},
+        {"kind -1", [](MAP_ICON_DATA& i) { i.iconType = -1; }},
+        {"state -2", [](MAP_ICON_DATA& i) { i.stateIndex = -2; }},
+        {"nan position", [](MAP_ICON_DATA& i) { i.position[2] = NAN; }},
+        {"infinite scale", [](MAP_ICON_DATA& i) { i.iconModeScale = INFINITY; }},
+        {"nan colour", [](MAP_ICON_DATA& i) { i.color[3] = NAN; }},
+        {"nan facing", [](MAP_ICON_DATA& i) { i.facing[0] = NAN; }},
+    };
+    for (const Bad& b : cases) {
+        MAP_ICON_DATA icon = good;
+        b.spoil(icon);
+        EXPECT_FALSE(icons->AddIcon(icon)) << b.what;
+        EXPECT_FALSE(ApplyAddIconRecord(*icons, icon)) << b.what;
+    }
+    EXPECT_EQ(icons->GetIconCount(), 0);
+    EXPECT_STREQ(CMapIconManager::CheckRecord(good, 3), nullptr);
+    MAP_ICON_DATA far = good;
+    far.stateIndex = 3;
+    EXPECT_NE(CMapIconManager::CheckRecord(far, 3), nullptr);   // beyond a three-state map
+}
+
+TEST_F(Manager, PilesCycleAndTheMarkerIsNeverPicked)
+{
+    const MAP_ICON_DATA a = Icon(IT_DEM_AD_TV, 1, 1, 0, 0);
+    const MAP_ICON_DATA b = Icon(IT_DEM_AD_RADIO, 1, 2, 0.5f, 0);
+    const MAP_ICON_DATA c = Icon(IT_DEM_AD_NEWSPAPER, 1, 3, -0.5f, 0);
+    for (const MAP_ICON_DATA& icon : {a, b, c}) ASSERT_TRUE(icons->AddIcon(icon));
+    // Ids order the pile: newspaper (7), radio (8), television (9) at ticks 3, 2, 1.
+    const int32_t first = Pick(0, 0);
+    ASSERT_NE(first, -1);
+    std::vector<int32_t> order{first};
+    for (int i = 0; i < 3; ++i) {
+        icons->SelectIcon(order.back());
+        order.push_back(Pick(0, 0));
+    }
+    EXPECT_EQ(order[0], a.iconId < b.iconId ? std::min(a.iconId, c.iconId) : std::min(b.iconId, c.iconId));
+    EXPECT_NE(order[1], order[0]);
+    EXPECT_NE(order[2], order[1]);
+    EXPECT_EQ(order[3], order[0]);   // round again
+    // The marker lies under the selected icon but is never the answer.
+    EXPECT_NE(icons->FindSelectionMarker(), -1);
+    EXPECT_EQ(Pick(40, 40), -1);
+    const MAP_ICON_DATA lone = Icon(IT_REP_HQ_LV1, 2, 4, 40, 40);
+    ASSERT_TRUE(icons->AddIcon(lone));
+    icons->SelectIcon(lone.iconId);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Pick(40, 40), lone.iconId);
+    MAP_ICON_DATA markerRecord;
+    ASSERT_TRUE(icons->FindIconData(icons->FindSelectionMarker(), markerRecord));
+    EXPECT_EQ(markerRecord.iconType, IT_SELECTION_CURSOR);
+    EXPECT_EQ(markerRecord.stateIndex, 2);
+    EXPECT_EQ(markerRecord.flags & MAP_ICON_DATA::kUpright, 0u);
+    EXPECT_FLOAT_EQ(markerRecord.scale, 0.2875f);
+    // A hidden icon is not picked, and selecting it removes the marker and places none.
+    MAP_ICON_DATA hidden = lone;
+    hidden.flags &= ~MAP_ICON_DATA::kShown;
+    ASSERT_TRUE(icons->AddIcon(hidden));
+    EXPECT_EQ(Pick(40, 40), -1);
+    icons->SelectIcon(hidden.iconId);
+    EXPECT_EQ(icons->FindSelectionMarker(), -1);
+    EXPECT_EQ(icons->GetSelectedIcon(), hidden.iconId);
+    // Bad rays pick nothing.
+    const float origin[3] = {NAN, 0, -100};
+    const float down[3] = {0, 0, 1};
+    float hit[3];
+    EXPECT_EQ(icons->PickIcon(origin, down, hit), -1);
+}
+
+TEST_F(Manager, NearestActivistOfTheSideInTheState)
+{
+    const MAP_ICON_DATA own = Icon(IT_DEM_ACTIVIST + 14, 5, 100, 0, 0);
+    const MAP_ICON_DATA nearRep = Icon(IT_REP_ACTIVIST + 22, 5, 101, 1, 0);   // kind 84: a Rep activist
+    const MAP_ICON_DATA farDem = Icon(IT_DEM_ACTIVIST + 3, 5, 102, 5, 0);
+    const MAP_ICON_DATA otherState = Icon(IT_DEM_ACTIVIST + 3, 6, 103, 0.1f, 0);
+    MAP_ICON_DATA hiddenDem = Icon(IT_DEM_ACTIVIST + 1, 5, 104, 0.2f, 0);
+    hiddenDem.flags = 0;
+    const MAP_ICON_DATA ad = Icon(IT_DEM_AD_TV, 5, 105, 0.1f, 0);
+    for (const MAP_ICON_DATA& icon : {own, nearRep, farDem, otherState, hiddenDem, ad}) ASSERT_TRUE(icons->AddIcon(icon));
+    EXPECT_EQ(icons->FindNearestIcon(100, -1, 5), nearRep.iconId);
+    EXPECT_EQ(icons->FindNearestIcon(100, 1, 5), nearRep.iconId);
+    EXPECT_EQ(icons->FindNearestIcon(100, 0, 5), farDem.iconId);
+    EXPECT_EQ(icons->FindNearestIcon(100, 0, 7), -1);
+    EXPECT_EQ(icons->FindNearestIcon(999, -1, 5), -1);   // no icon of the owner
+}
+
+TEST(MapIconKinds, ActivistSetUp)
+{
+    EXPECT_FALSE(CMapIconManager::SetupActivistIcon(nullptr, 0, false));
+    // An activist kind without a figure: kind and colour only.
+    MAP_ICON_DATA icon;
+    icon.color[0] = 0.2f;
+    ASSERT_TRUE(CMapIconManager::SetupActivistIcon(&icon, 2 << 16, true));
+    EXPECT_EQ(icon.iconType, 64);
+    EXPECT_EQ(icon.color[0], 1.0f);
+    EXPECT_EQ(icon.iconId, -1);
+    EXPECT_EQ(icon.objectKind, -1);
+    EXPECT_FLOAT_EQ(icon.scale, 0.15f);
+    // A Fixer (14) of the Dem side: figure 7, scale (0.25, 0.3), an id.
+    MAP_ICON_DATA fixer;
+    fixer.stateIndex = 4;
+    ASSERT_TRUE(CMapIconManager::SetupActivistIcon(&fixer, 14 << 16, false));
+    EXPECT_EQ(fixer.iconType, 53);
+    EXPECT_EQ(fixer.objectKind, 7);
+    EXPECT_FLOAT_EQ(fixer.scale, 0.25f);
+    EXPECT_FLOAT_EQ(fixer.iconModeScale, 0.3f);
+    EXPECT_EQ(fixer.iconId & 0xFFFF, 0x0435);
+    ASSERT_NE(FindAgentCharacterInfo(23), nullptr);
+    EXPECT_EQ(FindAgentCharacterInfo(23)[1].characterNumber, 33);
+}
+
+}  // namespace
