@@ -56,6 +56,7 @@ int32_t IconTickCounter()
 // Hands the task to the render thread, or runs it here at once without one.
 void RunOrQueue(CDrawManagerTask* task)
 {
+    task->AddRef();   // the maker's reference, dropped once the task is queued or has run
     if (RenderThreaded()) {
         GetDrawManager()->QueueTask(task);
         task->Release();

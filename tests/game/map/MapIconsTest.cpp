@@ -11,32 +11,9 @@
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/MapIconKinds.h"
-#include "game/screens/CMainWnd.h"
-#include "game/screens/StateDetailsPopup.h"
-#include "game/shell/CBXShell.h"
 #include "game/shell/MapIconTarget.h"
+#include "tests/game/map/MapIconStandIns.h"
 
-namespace {
-int32_t g_iconOnly = 0;
-CMainWnd g_main;
-}  // namespace
-
-int32_t CBXShell::GetMapIconOnlyMode() { return g_iconOnly; }
-CMainWnd* FindMainWnd() { return &g_main; }
-bool CMainWnd::IsShown() const { return true; }
-int32_t CMainWnd::SetMapMode(uint32_t) { return 0; }
-void CMainWnd::SetMapViewButton(uint32_t) {}
-int32_t CMainWnd::GetSelectedState() const { return -1; }
-void CMainWnd::ToggleChatBox(int32_t) {}
-void CMainWnd::OnAdButton() {}
-void CMainWnd::OnSpeechButton() {}
-void CMainWnd::OnFundRaisingButton(int32_t) {}
-void CMainWnd::OnBuildButton(int32_t) {}
-void CMainWnd::OnSpecialInterestQuick(int32_t) {}
-void CMainWnd::OnStateDetailsButton() {}
-void CMainWnd::OnCandidateButton() {}
-void CMainWnd::OnTurnButton() {}
-void QueueStateDetailsPopup(int32_t, classPlayer*) {}
 
 namespace {
 
@@ -82,14 +59,14 @@ TEST(MapIconKinds, TablesPathsAndIds)
         EXPECT_STREQ(GetMapIconImageFile(kind), "");
         EXPECT_EQ(GetMapIconObjectKind(kind), -1);
     }
-    g_iconOnly = 0;
+    g_mapIconOnly = 0;
     EXPECT_EQ(GetMapIconImagePath(10, false), "buildhq_hqiconlv1.png");
     EXPECT_EQ(GetMapIconImagePath(10, true), "gfx/map_data/icons/buildhq_hqiconlv1.png");
-    g_iconOnly = 1;
+    g_mapIconOnly = 1;
     EXPECT_EQ(GetMapIconImagePath(10, false), "Rep_buildhq_hqiconlv1.png");
     // No thumbnail written: the shipped picture.
     EXPECT_EQ(GetMapIconImagePath(10, true), "gfx/map_data/icons/buildhq_hqiconlv1.png");
-    g_iconOnly = 0;
+    g_mapIconOnly = 0;
 }
 
 TEST(MapIconKinds, RecordBytesAndPredicates)

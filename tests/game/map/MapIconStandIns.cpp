@@ -1,0 +1,30 @@
+// Stand-ins of the map icon programs: the shell's icon-only switch and a main screen that does
+// nothing with the map display's commands.
+#include "tests/game/map/MapIconStandIns.h"
+
+#include "game/screens/CMainWnd.h"
+#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/CBXShell.h"
+
+int32_t g_mapIconOnly = 0;
+
+namespace {
+CMainWnd g_main;
+}  // namespace
+
+int32_t CBXShell::GetMapIconOnlyMode() { return g_mapIconOnly; }
+CMainWnd* FindMainWnd() { return &g_main; }
+bool CMainWnd::IsShown() const { return true; }
+int32_t CMainWnd::SetMapMode(uint32_t) { return 0; }
+void CMainWnd::SetMapViewButton(uint32_t) {}
+int32_t CMainWnd::GetSelectedState() const { return -1; }
+void CMainWnd::ToggleChatBox(int32_t) {}
+void CMainWnd::OnAdButton() {}
+void CMainWnd::OnSpeechButton() {}
+void CMainWnd::OnFundRaisingButton(int32_t) {}
+void CMainWnd::OnBuildButton(int32_t) {}
+void CMainWnd::OnSpecialInterestQuick(int32_t) {}
+void CMainWnd::OnStateDetailsButton() {}
+void CMainWnd::OnCandidateButton() {}
+void CMainWnd::OnTurnButton() {}
+void QueueStateDetailsPopup(int32_t, classPlayer*) {}
