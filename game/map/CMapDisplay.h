@@ -23,6 +23,9 @@ class CMapDisplay : public CSceneViewWindow {
 public:
     // The window message a newly selected state is posted with (wParam: the state index).
     static constexpr uint32_t kStateSelectedMessage = 1526;
+    // The window message a picked icon is posted with (wParam: the icon id; lParam: the pick
+    // point's three floats).
+    static constexpr uint32_t kIconPickedMessage = 1527;
 
     explicit CMapDisplay(MWin* parent);
     ~CMapDisplay() override;
@@ -58,6 +61,8 @@ public:
     // The state under the window point (screen pixels), -1 for none.
     int32_t PickState(int32_t x, int32_t y, bool* extensionHit);
     void PickAndSelectState(int32_t x, int32_t y);
+    // The icon under the window point posted as 1527 with the click sound; E_FAIL for none.
+    HRESULT PickIcon(int32_t x, int32_t y);
     // The state's next anchor point (x, y, -1.5); without anchors the centre of its box.
     void GetStateAnchor(int32_t state, float out[3]);
     int32_t GetStateCount() const;

@@ -480,6 +480,31 @@ int32_t CMapDisplay::PickState(int32_t x, int32_t y, bool* extensionHit)
 
 void CMapDisplay::PickAndSelectState(int32_t x, int32_t y) { SelectState(PickState(x, y, nullptr), true); }
 
+HRESULT CMapDisplay::PickIcon(int32_t x, int32_t y)
+{
+    CMapIconManager* icons = GetMapIconManager();
+    if (!m_mapCamera || !icons) return E_FAIL;
+    D3DXVECTOR2 point;
+    if (SUCCEEDED(m_mapCamera->PickPointOnPlane(POINT{x, y}, &point, mapcamera::kMapPlane)))
+        g_pickPoint[0] = point.x, g_pickPoint[1] = point.y, g_pickPoint[2] = 0.0f;
+    D3DXVECTOR3 nearPoint, farPoint;
+    const float sx = static_cast<float>(x), sy = static_cast<float>(y);
+    if (FAILED(m_mapCamera->UnprojectFromScreen(&nearPoint, sx, sy, 0.0f)) ||
+        FAILED(m_mapCamera->UnprojectFromScreen(&farPoint, sx, sy, 1.0f)))
+        return E_FAIL;
+    const float origin[3] = {nearPoint.x, nearPoint.y, nearPoint.z};
+    const float direction[3] = {farPoint.x - nearPoint.x, farPoint.y - nearPoint.y, farPoint.z - nearPoint.z};
+    float hit[3];
+    const int32_t id = icons->PickIcon(origin, direction, hit);
+    MAP_ICON_DATA icon;
+    if (id == -1 || !icons->FindIconData(id, icon)) return E_FAIL;
+    PlayRandomClickSound();
+    classGame* game = GetGame();
+    PostMessageA(game ? game->GetMainWindowHandle() : nullptr, kIconPickedMessage, static_cast<WPARAM>(static_cast<uint32_t>(id)),
+                 reinterpret_cast<LPARAM>(g_pickPoint));
+    return S_OK;
+}
+
 // ---- Camera input ----------------------------------------------------------------------------
 
 void CMapDisplay::PanDrag(POINT from, POINT to)
@@ -648,6 +673,10 @@ int32_t CMapDisplay::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, 
                                 false);
         return 1;
     case LeftClick: {
+        if (SUCCEEDED(PickIcon(point.x, point.y))) {
+            handled = 1;
+            break;
+        }
         const int32_t before = m_selectedState;
         PickAndSelectState(point.x, point.y);
         classWorld* world = GetWorld();

@@ -15,6 +15,8 @@
 #include "game/content/MapFileXML.h"
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapGraphic.h"
+#include "game/map/CMapIconManager.h"
+#include "game/shell/MapIconTarget.h"
 #include "game/map/MapCameraControl.h"
 #include "game/map/MapPicking.h"
 #include "game/scene/CAnimManager.h"
@@ -329,3 +331,48 @@ TEST_F(MapDisplayTest, ControlWithSQuickSavesOncePerPressAndNotWhileLocked)
 }
 
 } // namespace
+
+// ---- Icons on the map display ----
+
+// The 1527 messages posted since the last call: the icon ids, with the pick point each carried.
+std::vector<WPARAM> IconPicks(const float** point = nullptr)
+{
+    std::vector<WPARAM> out;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, CMapDisplay::kIconPickedMessage, CMapDisplay::kIconPickedMessage, PM_REMOVE)) {
+        out.push_back(msg.wParam);
+        if (point) *point = reinterpret_cast<const float*>(msg.lParam);
+    }
+    return out;
+}
+
+TEST_F(MapDisplayTest, AClickOnAnIconPostsItsIdAndOnlyMissesSelectStates)
+{
+    CMapIconManager* icons = GetMapIconManager();
+    ASSERT_NE(icons, nullptr);
+    CMapGraphic* graphic = display_->GetMapGraphic();
+    EXPECT_EQ(icons->GetParent(), static_cast<ISceneNode*>(graphic));
+    graphic->Release();
+    IconPicks();
+    // A headquarters at state 9's anchor, as the set-up places it.
+    MAP_ICON_DATA icon;
+    icon.iconType = 13;
+    icon.stateIndex = 9;
+    icon.iconId = 0x10D;
+    display_->GetStateAnchor(9, icon.position);
+    ASSERT_TRUE(icons->AddIcon(icon));
+    const POINT p = Screen(icon.position[0], icon.position[1]);
+    Mouse(MWinMsg::LeftClick, p.x, p.y);
+    const float* point = nullptr;
+    EXPECT_EQ(IconPicks(&point), (std::vector<WPARAM>{0x10D}));
+    ASSERT_EQ(point, CMapDisplay::GetPickPoint());
+    EXPECT_NEAR(point[0], icon.position[0], 0.5f);
+    EXPECT_NEAR(point[1], icon.position[1], 0.5f);
+    EXPECT_TRUE(Selections().empty());   // the icon took the click
+    // Hidden, the icon lets the click through to its state.
+    icon.flags = 0;
+    ASSERT_TRUE(icons->AddIcon(icon));
+    Mouse(MWinMsg::LeftClick, p.x, p.y);
+    EXPECT_TRUE(IconPicks().empty());
+    EXPECT_EQ(Selections().size(), 1u);
+}
