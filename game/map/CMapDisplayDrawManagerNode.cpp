@@ -22,6 +22,8 @@
 
 namespace {
 
+std::atomic<void (*)(int32_t)> g_iconPass{nullptr};
+
 constexpr int32_t kChunkSize = 50;
 
 CObjectPool<CMapDisplayDrawManagerNode>& Pool()
@@ -110,6 +112,8 @@ int32_t BuildMapDrawNodes(ISceneNode* node, std::vector<ISceneNode*>* deferred, 
 }
 
 int32_t OnSetRenderModeUpdate() { return 1; }
+
+void SetMapIconPass(void (*drawPass)(int32_t pass)) { g_iconPass.store(drawPass); }
 
 int32_t OnSetRenderModeCommand(const char* option, CEffectWrapper*, CDrawManagerNode* node)
 {
@@ -219,6 +223,8 @@ HRESULT CMapDisplayDrawManagerNode::DrawContents(CScene* context)
     if ((mode == kMapRenderEntireScene || mode == kMapRenderScene) && !m_deferred.empty()) DrawDeferred(scene);
     if (m_scene) {
         if (CParticleEffectManager* particles = GetParticleEffectManager()) particles->Render();
+        if (mode == kMapRenderEntireScene || mode == kMapRenderScene)
+            if (void (*drawPass)(int32_t) = g_iconPass.load()) drawPass(1);
         m_scene->EndRender();
     }
     return S_OK;

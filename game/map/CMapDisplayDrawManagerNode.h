@@ -75,3 +75,6 @@ size_t GetMapDrawNodeChunkCount();
 size_t GetMapDrawNodesInUse();
 // Whether a full pass of the frame drawn now has drawn its batches (render thread).
 bool IsMapFullPassDone();
+// The map icons' upright pictures, drawn by the frame's scene pass after the particles (the
+// icon manager's second pass; null: none).
+void SetMapIconPass(void (*drawPass)(int32_t pass));

@@ -5,6 +5,7 @@
 // thread's look-ups read the records under the manager's lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -29,6 +30,7 @@ public:
     CMapIconManager();
 
     HRESULT Update(float seconds) override;
+    void SetHidden(bool hidden) override;
     HRESULT Render(CScene* scene) override;
     // Keeps the scene and rebuilds the kinds' pictures.
     HRESULT Initialize(CScene* scene) override;
@@ -103,6 +105,7 @@ private:
     void CollectRayHits(const float origin[3], const float direction[3], std::vector<int32_t>& hits);
     bool IconInSelectedState(const MAP_ICON_DATA& icon) const;
 
+    std::atomic<bool> m_drawHidden{false};   // SetHidden's value as the render thread reads it
     mutable std::recursive_mutex m_lock;   // the records, the objects and the selection
     CScene* m_scene = nullptr;
     BX::CQuadEngine* m_quads = nullptr;

@@ -35,6 +35,7 @@
 #include "game/map/CMapDisplayDrawManagerNode.h"
 #include "game/map/CMapGraphic.h"
 #include "game/map/CMapIconManager.h"
+#include "game/map/CMapIconRenderer.h"
 #include "game/map/IStateMeshGraphic.h"
 #include "game/map/MapCameraControl.h"
 #include "game/map/MapPicking.h"
@@ -47,6 +48,7 @@
 namespace {
 
 CMapDisplay* g_display = nullptr;
+CMapIconRenderer g_iconRenderer;   // the map's icons and animations draw through it
 int32_t g_drawOutlines = 1;
 float g_iconScale = 1.0f;
 int32_t g_snapBack = 1;
@@ -88,11 +90,15 @@ CMapDisplay::CMapDisplay(MWin* parent) : CSceneViewWindow(parent)
 {
     SetName("MapDisplay");
     g_display = this;
+    SetMapIconRenderer(&g_iconRenderer);
 }
 
 CMapDisplay::~CMapDisplay()
 {
-    if (g_display == this) g_display = nullptr;
+    if (g_display == this) {
+        g_display = nullptr;
+        if (GetMapIconRenderer() == &g_iconRenderer) SetMapIconRenderer(nullptr);
+    }
     ReleaseScene();
     UnloadMap();
 }

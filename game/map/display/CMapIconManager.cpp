@@ -22,6 +22,7 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/map/CMapDisplay.h"
+#include "game/map/CMapDisplayDrawManagerNode.h"
 #include "game/map/MapIconKinds.h"
 #include "game/scene/MapEffectServices.h"
 #include "game/shell/CBXShell.h"
@@ -726,12 +727,18 @@ int32_t FindByOwner(CMapIconManager& manager, int32_t owner) { return manager.Fi
 
 void Refresh(CMapIconManager& manager) { manager.UpdateStateData(); }
 
+void DrawUprightIcons(int32_t pass)
+{
+    if (CMapIconManager* manager = GetMapIconManager()) manager->DrawIcons(pass);
+}
+
 const MapIconOperations kOperations = {&ApplyRecord, &FindRecord, &DeleteRecord, &FindByOwner, &Refresh};
 
 }  // namespace
 
 void InstallMapIconManager(CMapIconManager* manager)
 {
+    SetMapIconPass(manager ? &DrawUprightIcons : nullptr);
     SetMapIconOperations(manager ? &kOperations : nullptr);
     SetMapIconManager(manager);
 }
@@ -748,6 +755,12 @@ uint32_t PackColour(const float c[4])
 
 }  // namespace
 
+void CMapIconManager::SetHidden(bool hidden)
+{
+    m_drawHidden.store(hidden);
+    CSceneNode::SetHidden(hidden);
+}
+
 HRESULT CMapIconManager::Render(CScene* scene)
 {
     DrawIcons(0);
@@ -757,7 +770,8 @@ HRESULT CMapIconManager::Render(CScene* scene)
 void CMapIconManager::DrawIcons(int32_t pass)
 {
     IMapIconRenderer* renderer = GetMapIconRenderer();
-    if (!renderer) return;
+    // The second pass is the draw node's, which runs while the manager is hidden too.
+    if (!renderer || m_drawHidden.load()) return;
     if (!m_quads) {
         m_quads = new BX::CQuadEngine();
         m_quads->Init(1);
@@ -796,7 +810,7 @@ void CMapIconManager::DrawIcons(int32_t pass)
                               icon.position[2] + (IconInSelectedState(icon) ? kSelectedStateDrop : 0.0f)};
             if (upright) {
                 const GFXVector3 facing{m_faceVector[0], m_faceVector[1], m_faceVector[2]};
-                m_quads->SetOrientation(&facing, 0);
+                m_quads->SetOrientation(&facing, BX::CQuadEngine::kDepthFirst);
                 centre.z -= size * 0.5f;
             } else {
                 RenderStatePush(0, 0);

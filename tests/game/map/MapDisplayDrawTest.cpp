@@ -18,6 +18,8 @@
 #include "game/content/CStateMesh.h"
 #include "game/content/MapFileXML.h"
 #include "game/map/CMapDisplay.h"
+#include "game/map/CMapIconManager.h"
+#include "game/shell/MapIconTarget.h"
 #include "game/map/CMapDisplayDrawManagerNode.h"
 #include "game/map/CMapGraphic.h"
 #include "game/map/CStateMeshGraphic.h"
@@ -211,6 +213,95 @@ TEST_P(MapDisplayDrawTest, StatesShowTheirColoursAndAPopupLightsAHaloBesideTheMa
     g_popup = false;
     Frame([] {});
     EXPECT_EQ(Enabled(), 0);
+}
+
+// ---- Icons on the drawn map ----
+
+TEST_P(MapDisplayDrawTest, AFlatIconShowsItsPictureAtItsAnchorUntilHidden)
+{
+    CMapIconManager* icons = GetMapIconManager();
+    ASSERT_NE(icons, nullptr);
+    AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png");
+    // A state whose anchor is on screen and picks the state itself.
+    int32_t state = -1;
+    POINT p{0, 0};
+    float anchor[3] = {0, 0, 0};
+    for (int32_t i = 0; i < map_->GetStateCount() && state < 0; ++i)
+        for (const AnchorPoint& a : map_->GetState(i)->GetAnchorPoints()) {
+            const POINT q = Screen(a.x, a.y);
+            if (q.x < 100 || q.y < 100 || q.x > 1180 || q.y > 620 || display_->PickState(q.x, q.y, nullptr) != i) continue;
+            state = i, p = q, anchor[0] = a.x, anchor[1] = a.y, anchor[2] = -1.5f;
+            break;
+        }
+    ASSERT_GE(state, 0);
+    uint32_t bare = 0;
+    Frame([&] { bare = PixelAt(p.x, p.y); });
+
+    // A headquarters picture (a dark building on a pale disc) tinted green.
+    MAP_ICON_DATA icon;
+    icon.flags = MAP_ICON_DATA::kShown;   // lying on the map
+    icon.iconType = 13;
+    icon.stateIndex = state;
+    icon.iconId = 0x7700 | state;
+    icon.SetUniformScale(0.35f);
+    icon.color[0] = 0.0f, icon.color[2] = 0.0f;
+    for (int i = 0; i < 3; ++i) icon.position[i] = anchor[i];
+    ASSERT_TRUE(icons->AddIcon(icon));
+    // The picture loads on a later frame: a bounded number of frames until it shows.
+    uint32_t shown = bare;
+    uint32_t ring = 0;
+    const int edge = 14;   // inside the disc (some 20 pixels across), clear of the building in its middle
+    for (int frame = 0; frame < 40 && shown == bare; ++frame)
+        Frame([&] {
+            shown = PixelAt(p.x, p.y);
+            ring = PixelAt(p.x + edge, p.y);
+        });
+    EXPECT_NE(shown, bare) << maptest::Hex(shown);
+    // The pale disc comes out green: the tint multiplies the picture.
+    const int r = (ring >> 16) & 0xFF, g = (ring >> 8) & 0xFF, b = ring & 0xFF;
+    EXPECT_GT(g, 120) << maptest::Hex(ring);
+    EXPECT_LT(r, 40) << maptest::Hex(ring);
+    EXPECT_LT(b, 40) << maptest::Hex(ring);
+
+    // Selected, its colour pulses from 0.8 of its value down to 0.25 (the pulser's limits).
+    icons->SelectIcon(icon.iconId);
+    icons->Update(0.0f);
+    uint32_t bright = 0, dim = 0;
+    Frame([&] { bright = PixelAt(p.x + edge, p.y); });
+    icons->Update(0.62f);   // 0.9 a second: from 0.8 to the bottom
+    EXPECT_NEAR(icons->GetPulse(), 0.25f, 0.01f);
+    Frame([&] { dim = PixelAt(p.x + edge, p.y); });
+    EXPECT_GT(static_cast<int>((bright >> 8) & 0xFF), static_cast<int>((dim >> 8) & 0xFF) + 40)
+        << maptest::Hex(bright) << " " << maptest::Hex(dim);
+    EXPECT_LT((bright >> 8) & 0xFF, (ring >> 8) & 0xFF);   // 0.8 of the unselected value
+    icons->SelectIcon(-1);
+
+    // Hidden with the map objects, and hidden by its own flag.
+    display_->SetMapObjectsHidden(true);
+    Frame([&] { EXPECT_TRUE(Near(PixelAt(p.x, p.y), bare, 3)) << maptest::Hex(PixelAt(p.x, p.y)); });
+    display_->SetMapObjectsHidden(false);
+    icon.flags = 0;
+    ASSERT_TRUE(icons->AddIcon(icon));
+    Frame([&] { EXPECT_TRUE(Near(PixelAt(p.x, p.y), bare, 3)) << maptest::Hex(PixelAt(p.x, p.y)); });
+
+    // Upright, the picture stands on its anchor facing the camera: it covers the screen above
+    // the anchor and nothing below it.
+    icon.flags = MAP_ICON_DATA::kShown | MAP_ICON_DATA::kUpright;
+    ASSERT_TRUE(icons->AddIcon(icon));
+    uint32_t above = 0, bareAbove = 0, below = 0, bareBelow = 0;
+    display_->SetMapObjectsHidden(true);
+    Frame([&] {
+        bareAbove = PixelAt(p.x, p.y - 20);
+        bareBelow = PixelAt(p.x, p.y + 2 * edge);
+    });
+    display_->SetMapObjectsHidden(false);
+    icons->Update(0.0f);   // the frame's update turns the picture to the camera
+    Frame([&] {
+        above = PixelAt(p.x, p.y - 20);
+        below = PixelAt(p.x, p.y + 2 * edge);
+    });
+    EXPECT_FALSE(Near(above, bareAbove, 3)) << maptest::Hex(above);
+    EXPECT_TRUE(Near(below, bareBelow, 3)) << maptest::Hex(below);
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, MapDisplayDrawTest, ::testing::Values(0, 1),

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "game/map/CMapDisplay.h"
@@ -13,6 +14,7 @@
 #include "game/map/MapIconKinds.h"
 #include "game/shell/MapIconTarget.h"
 #include "tests/game/map/MapIconStandIns.h"
+#include "tests/support/TestPaths.h"
 
 
 namespace {
@@ -67,6 +69,15 @@ TEST(MapIconKinds, TablesPathsAndIds)
     // No thumbnail written: the shipped picture.
     EXPECT_EQ(GetMapIconImagePath(10, true), "gfx/map_data/icons/buildhq_hqiconlv1.png");
     g_mapIconOnly = 0;
+}
+
+TEST(MapIconKinds, EveryShippedPictureIsThere)
+{
+    const std::filesystem::path icons = bxtest::contentDir() / "Gfx/map_data/icons";
+    for (int32_t kind = 0; kind < IT_COUNT; ++kind)
+        EXPECT_TRUE(std::filesystem::is_regular_file(icons / g_MapIconImageFiles[kind])) << g_MapIconImageFiles[kind];
+    EXPECT_TRUE(std::filesystem::is_regular_file(icons / "nostructure_icon.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(bxtest::contentDir() / "Gfx/Particles/AlphaMap01.png"));
 }
 
 TEST(MapIconKinds, RecordBytesAndPredicates)
