@@ -210,6 +210,7 @@ private:
 CMapIconManager::CMapIconManager()
 {
     SetName("MapIconManager");
+    SetThreadSafe(1);   // the render thread's tasks hold references to the manager
     m_iconBox.SetMinMax(D3DXVECTOR3(-0.5f, -0.5f, 0.0f), D3DXVECTOR3(0.5f, 0.5f, 0.0f));
     m_pulser.Init(0.25f, 0.8f);
     m_pulser.speed = 0.9f;
