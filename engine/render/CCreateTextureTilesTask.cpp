@@ -6,12 +6,16 @@
 CCreateTextureTilesTask::CCreateTextureTilesTask(CTexturePainter* painter, uint32_t state)
     : m_painter(painter), m_state(state)
 {
-    if (m_painter) m_painter->AddRef();
+    if (!m_painter) return;
+    m_painter->AddRef();
+    m_painter->AddRenderThreadUser();
 }
 
 CCreateTextureTilesTask::~CCreateTextureTilesTask()
 {
-    if (m_painter) m_painter->Release();
+    if (!m_painter) return;
+    m_painter->RemoveRenderThreadUser();
+    m_painter->Release();
 }
 
 void CCreateTextureTilesTask::Execute()

@@ -29,7 +29,27 @@ void Split(uint32_t argb, float* r, float* g, float* b, float* a)
 
 } // namespace
 
-CTexturePainter::CTexturePainter() { Reset(); }
+// Takes the painter's lock only while a render-thread task may use the painter. The count can
+// only rise on the main thread, so a main-thread call that reads 0 cannot meet a render-thread
+// call; the render thread's own calls always read at least 1 (their task is registered).
+class CTexturePainter::SharedGuard {
+public:
+    explicit SharedGuard(const CTexturePainter* painter)
+    {
+        if (painter->m_renderThreadUsers.load(std::memory_order_acquire) > 0)
+            m_hold = std::unique_lock<std::recursive_mutex>(painter->m_lock);
+    }
+
+private:
+    std::unique_lock<std::recursive_mutex> m_hold;
+};
+
+CTexturePainter::CTexturePainter()
+{
+    // Render-thread tasks hold references to the painter.
+    SetThreadSafe(1);
+    Reset();
+}
 
 CTexturePainter::~CTexturePainter()
 {
@@ -39,6 +59,7 @@ CTexturePainter::~CTexturePainter()
 
 void CTexturePainter::Reset()
 {
+    SharedGuard guard(this);
     m_rect = RECT{};
     m_stateMask = 0;
     ReleaseStates();
@@ -53,6 +74,7 @@ void CTexturePainter::Reset()
 
 HRESULT CTexturePainter::ReleaseAll()
 {
+    SharedGuard guard(this);
     ReleaseStates();
     ReleaseTiles();
     return S_OK;
@@ -103,6 +125,42 @@ int32_t CTexturePainter::BuildFrom(CTextureStateData* data)
     return m_tileCount;
 }
 
+void CTexturePainter::SetImageLayout(const ImageLayout& layout)
+{
+    SharedGuard guard(this);
+    m_layout = layout;
+}
+
+int32_t CTexturePainter::GetTileCount() const
+{
+    SharedGuard guard(this);
+    return m_tileCount;
+}
+
+CVertexBufferWrapper* CTexturePainter::GetTileVertices() const
+{
+    SharedGuard guard(this);
+    return m_tileVertices;
+}
+
+bool CTexturePainter::IsTileCreationPending() const
+{
+    SharedGuard guard(this);
+    return m_creationPending;
+}
+
+bool CTexturePainter::IsMoved() const
+{
+    SharedGuard guard(this);
+    return m_moved;
+}
+
+POINT CTexturePainter::GetAccumulatedMove() const
+{
+    SharedGuard guard(this);
+    return {m_moveX, m_moveY};
+}
+
 std::string CTexturePainter::ResolveImageName(const char* name)
 {
     if (!name) return {};
@@ -115,6 +173,7 @@ std::string CTexturePainter::ResolveImageName(const char* name)
 
 void CTexturePainter::CreateStateTextures(const UiObjectRecord* record, uint32_t* mask)
 {
+    SharedGuard guard(this);
     if (!record) return;
     uint32_t bits = mask ? *mask : 0;
     // White with the state's opacity in the alpha byte.
@@ -137,6 +196,7 @@ void CTexturePainter::CreateStateTextures(const UiObjectRecord* record, uint32_t
 
 HRESULT CTexturePainter::CreateStateTexture(const char* imageName, uint32_t state, uint32_t colour)
 {
+    SharedGuard guard(this);
     const std::string name = ResolveImageName(imageName);
     if (name.empty()) return S_OK;
     CTextureStateData* data = FindState(state);
@@ -173,6 +233,7 @@ HRESULT CTexturePainter::CreateStateTexture(const char* imageName, uint32_t stat
 
 int32_t CTexturePainter::SetStateTextureWrapper(CTextureWrapper* texture, uint32_t state, uint32_t colour)
 {
+    SharedGuard guard(this);
     if (!texture) return 0;
     CTextureStateData* data = FindState(state);
     if (!data) {
@@ -197,6 +258,7 @@ int32_t CTexturePainter::SetStateTextureWrapper(CTextureWrapper* texture, uint32
 
 void CTexturePainter::SetState(uint32_t state)
 {
+    SharedGuard guard(this);
     m_state = state;
     if (CTextureStateData* data = FindState(state)) {
         const uint32_t colour = data->GetColorARGB();
@@ -209,12 +271,14 @@ void CTexturePainter::SetState(uint32_t state)
 
 CTextureWrapper* CTexturePainter::GetStateTexture(uint32_t state)
 {
+    SharedGuard guard(this);
     CTextureStateData* data = FindState(state);
     return data ? data->GetTexture() : nullptr;
 }
 
 int CTexturePainter::IsOpaqueAt(POINT point)
 {
+    SharedGuard guard(this);
     if (m_states.empty() || !m_alphaHitTest) return 1;
     CTextureStateData* data = FindState(m_state);
     if (!data) return 1;
@@ -227,6 +291,7 @@ int CTexturePainter::IsOpaqueAt(POINT point)
 
 void CTexturePainter::SetCurrentStateColour(uint32_t colour)
 {
+    SharedGuard guard(this);
     if (CTextureStateData* data = FindState(m_state)) {
         float r, g, b, a;
         Split(colour, &r, &g, &b, &a);
@@ -236,11 +301,13 @@ void CTexturePainter::SetCurrentStateColour(uint32_t colour)
 
 void CTexturePainter::SetStateRGB(uint8_t red, uint8_t green, uint8_t blue, uint32_t state)
 {
+    SharedGuard guard(this);
     if (CTextureStateData* data = FindState(state)) data->SetColorRGB(red / 255.0f, green / 255.0f, blue / 255.0f);
 }
 
 void CTexturePainter::SetColourRGB(uint8_t red, uint8_t green, uint8_t blue)
 {
+    SharedGuard guard(this);
     for (auto& [state, data] : m_states) data->SetColorRGB(red / 255.0f, green / 255.0f, blue / 255.0f);
     m_colour = 0xFF000000u | (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
     m_colourChanged = true;
@@ -248,6 +315,7 @@ void CTexturePainter::SetColourRGB(uint8_t red, uint8_t green, uint8_t blue)
 
 void CTexturePainter::SetColourRGBA(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)
 {
+    SharedGuard guard(this);
     for (auto& [state, data] : m_states) data->SetColor(red / 255.0f, green / 255.0f, blue / 255.0f, alpha / 255.0f);
     m_colour = (uint32_t{alpha} << 24) | (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
     m_colourChanged = m_alphaChanged = true;
@@ -262,6 +330,7 @@ void CTexturePainter::SetColour(uint32_t colour, bool rgbOnly)
 
 void CTexturePainter::SetCurrentStateAlpha(uint8_t alpha)
 {
+    SharedGuard guard(this);
     if (CTextureStateData* data = FindState(m_state)) {
         const uint32_t c = data->GetColorARGB();
         data->SetColor(float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f,
@@ -272,6 +341,7 @@ void CTexturePainter::SetCurrentStateAlpha(uint8_t alpha)
 
 HRESULT CTexturePainter::SetDrawRect(const RECT& rect)
 {
+    SharedGuard guard(this);
     const bool filled = m_tileVertices && m_tileVertices->GetVertexCount() > 0;
     if (!filled && m_creationPending) return E_FAIL;
     if (rect.left == m_rect.left && rect.top == m_rect.top && rect.right == m_rect.right &&
@@ -291,6 +361,7 @@ HRESULT CTexturePainter::SetDrawRect(const RECT& rect)
 
 HRESULT CTexturePainter::BuildState(uint32_t state)
 {
+    SharedGuard guard(this);
     CTextureStateData* data = FindState(state);
     if (!data) return E_FAIL;
     CTextureWrapper* texture = data->GetTexture();
@@ -307,6 +378,7 @@ HRESULT CTexturePainter::BuildState(uint32_t state)
 
 void CTexturePainter::Rebuild()
 {
+    SharedGuard guard(this);
     if (m_states.empty()) return;
     CTextureStateData* data = FindState(1);
     if (!data) data = m_states.begin()->second;
@@ -324,6 +396,7 @@ void CTexturePainter::Rebuild()
 
 HRESULT CTexturePainter::UpdateNode(CMWinNode* node)
 {
+    SharedGuard guard(this);
     if (!node) return E_FAIL;
     if (m_tileVertices && m_tileVertices->IsLoaded()) m_buildInFlight = false;
     CTextureStateData* data = FindState(m_state);
@@ -372,6 +445,7 @@ int32_t CTexturePainter::BuildStateTiles(const RECT& rect, CVertexBufferWrapper*
                                          CIndexBufferWrapper** indices, bool absolute, uint32_t state, bool extra,
                                          CMWinNode* node)
 {
+    SharedGuard guard(this);
     if (node) node->ReleaseQuad();
     CTextureStateData* data = FindState(state);
     if (!data) return 0;

@@ -3,8 +3,10 @@
 // task a frame instead of a rebuild.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "engine/foundation/CCoreRefCount.h"
@@ -35,7 +37,7 @@ public:
     void SetPackName(const char* pack) { m_packName = pack ? pack : ""; }
     const std::string& GetPackName() const { return m_packName; }
     void SetAlphaHitTest(int on) { m_alphaHitTest = on; }
-    void SetImageLayout(const ImageLayout& layout) { m_layout = layout; }
+    void SetImageLayout(const ImageLayout& layout);
 
     // A texture for each of the record's states 1-4 with a picture and an opacity, and for each
     // extra picture (states 6 up) whatever its opacity, white with the opacity as alpha; the
@@ -69,13 +71,21 @@ public:
     int32_t BuildStateTiles(const RECT& rect, CVertexBufferWrapper** vertices, CIndexBufferWrapper** indices,
                             bool absolute, uint32_t state, bool extra, CMWinNode* node);
 
-    int32_t GetTileCount() const { return m_tileCount; }
-    CVertexBufferWrapper* GetTileVertices() const { return m_tileVertices; }
-    bool IsTileCreationPending() const { return m_creationPending; }
-    bool IsMoved() const { return m_moved; }
-    POINT GetAccumulatedMove() const { return {m_moveX, m_moveY}; }
+    int32_t GetTileCount() const;
+    CVertexBufferWrapper* GetTileVertices() const;
+    bool IsTileCreationPending() const;
+    bool IsMoved() const;
+    POINT GetAccumulatedMove() const;
+
+    // A task that calls the painter from the render thread registers for its whole life (on the
+    // thread that makes it, before queueing it). While one is registered every call takes the
+    // painter's lock; otherwise only the main thread uses the painter and no lock is taken.
+    void AddRenderThreadUser() { m_renderThreadUsers.fetch_add(1, std::memory_order_acq_rel); }
+    void RemoveRenderThreadUser() { m_renderThreadUsers.fetch_sub(1, std::memory_order_acq_rel); }
 
 private:
+    class SharedGuard;
+
     int32_t TileMode() const;
     CTextureStateData* FindState(uint32_t state) const;
     int32_t BuildFrom(CTextureStateData* data);
@@ -104,4 +114,6 @@ private:
     bool m_buildInFlight = false;
     int32_t m_moveX = 0;
     int32_t m_moveY = 0;
+    mutable std::recursive_mutex m_lock;
+    std::atomic<int32_t> m_renderThreadUsers{0};
 };

@@ -11,7 +11,7 @@ CVertexBufferWrapper::~CVertexBufferWrapper()
 
 void CVertexBufferWrapper::ResetParameters()
 {
-    m_vertexCount = 0;
+    SetVertexCount(0);
     m_elementCapacity = 0;
     m_byteSize = 0;
 }
@@ -33,7 +33,7 @@ HRESULT CVertexBufferWrapper::ReleaseObject()
         m_buffer->Release();
         m_buffer = nullptr;
     }
-    m_vertexCount = 0;
+    SetVertexCount(0);
     SetLoaded(0);
     return S_OK;
 }

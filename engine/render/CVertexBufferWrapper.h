@@ -1,6 +1,8 @@
 // A vertex buffer of the resource manager, made again from its stored size and usage.
 #pragma once
 
+#include <atomic>
+
 #include "engine/render/CGraphicWrapper.h"
 
 class IGFXBuffer;
@@ -22,8 +24,9 @@ public:
     void SetBuffer(IGFXBuffer* buffer, bool dynamic);
     IGFXBuffer* GetBuffer(bool addRef);
 
-    int32_t GetVertexCount() const { return m_vertexCount; }
-    void SetVertexCount(int32_t count) { m_vertexCount = count; }
+    // Written by the render thread's buffer updates, read by the main thread's draw-tree fill.
+    int32_t GetVertexCount() const { return m_vertexCount.load(std::memory_order_acquire); }
+    void SetVertexCount(int32_t count) { m_vertexCount.store(count, std::memory_order_release); }
     uint32_t GetByteSize() const { return m_byteSize; }
     void SetByteSize(uint32_t bytes) { m_byteSize = bytes; }
     int32_t GetUsage() const { return m_usage; }
@@ -34,7 +37,7 @@ public:
 
 private:
     IGFXBuffer* m_buffer = nullptr;      // one reference while loaded
-    int32_t m_vertexCount = 0;           // the vertices last written
+    std::atomic<int32_t> m_vertexCount{0};   // the vertices last written
     int32_t m_usage = 0;
     uint32_t m_extraUsage = 0;
     uint32_t m_byteSize = 0;

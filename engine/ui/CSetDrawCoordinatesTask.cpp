@@ -6,12 +6,16 @@
 CSetDrawCoordinatesTask::CSetDrawCoordinatesTask(CTexturePainter* painter, const RECT& rect)
     : m_painter(painter), m_rect(rect)
 {
-    if (m_painter) m_painter->AddRef();
+    if (!m_painter) return;
+    m_painter->AddRef();
+    m_painter->AddRenderThreadUser();
 }
 
 CSetDrawCoordinatesTask::~CSetDrawCoordinatesTask()
 {
-    if (m_painter) m_painter->Release();
+    if (!m_painter) return;
+    m_painter->RemoveRenderThreadUser();
+    m_painter->Release();
 }
 
 void CSetDrawCoordinatesTask::SetRect(const RECT& rect)

@@ -16,9 +16,7 @@ bx_add_test(NAME test_ui_picture_frames
 bx_add_test(NAME test_ui_sample_screen
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SampleScreenTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/CustomListTest.cpp
   LIBS engine_ui engine_render engine_scene LABELS unit)
-# Not in the thread-sanitizer run yet: a painter's tile build on the render thread still races the
-# main thread's draw-tree fill (the vertex count and the texture-state data have no guard).
 bx_add_test(NAME test_ui_sample_screen_draw
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SampleScreenDrawTest.cpp
-  LIBS engine_ui engine_render engine_scene LABELS unit gl)
+  LIBS engine_ui engine_render engine_scene LABELS unit gl threads)
 set_property(TEST test_ui_sample_screen_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
