@@ -8,9 +8,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -28,25 +32,70 @@
 
 namespace maptest {
 
+// What a queued task and the thread waiting for it share. A wait that runs out withdraws the
+// task: one that has not started never does its work, and one in the middle of a pass is waited
+// for, so that no task touches the test's objects once the wait has returned.
+class TaskTicket {
+public:
+    // The task's side, around each pass of its work: false once withdrawn (do nothing then).
+    bool Enter()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_withdrawn) return false;
+        m_running = true;
+        return true;
+    }
+    void Leave(bool finished)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_running = false;
+            m_finished = m_finished || finished;
+        }
+        m_changed.notify_all();
+    }
+    bool Finished()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_finished;
+    }
+    // The waiter's side: no pass starts after this; false when a running pass outlasts the bound.
+    bool Withdraw(std::chrono::seconds bound)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_withdrawn = true;
+        return m_changed.wait_for(hold, bound, [this] { return !m_running; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_running = false;
+    bool m_finished = false;
+    bool m_withdrawn = false;
+};
+
 // Runs a function on the device's thread once and completes.
-// The queue holds the task's only reference; the caller watches the shared flag.
+// The queue holds the task's only reference; the caller waits on the shared ticket.
 class FunctionTask : public CDrawManagerTask {
 public:
-    FunctionTask(std::function<void()> f, std::shared_ptr<std::atomic<bool>> finished)
-        : m_f(std::move(f)), m_finished(std::move(finished))
+    FunctionTask(std::function<void()> f, std::shared_ptr<TaskTicket> ticket)
+        : m_f(std::move(f)), m_ticket(std::move(ticket))
     {
     }
     const char* GetName() override { return "FunctionTask"; }
     void Execute() override
     {
-        m_f();
-        m_finished->store(true);
+        if (m_ticket->Enter()) {
+            m_f();
+            m_ticket->Leave(true);
+        }
         Complete();
     }
 
 private:
     std::function<void()> m_f;
-    std::shared_ptr<std::atomic<bool>> m_finished;
+    std::shared_ptr<TaskTicket> m_ticket;
 };
 
 inline std::string MapFolder() { return (bxtest::contentDir() / "Data/English/Maps/USA").string(); }
@@ -99,9 +148,22 @@ protected:
             f();
             return;
         }
-        auto finished = std::make_shared<std::atomic<bool>>(false);
-        GetDrawManager()->QueueTask(new FunctionTask(std::move(f), finished));
-        ASSERT_TRUE(WaitFor([&] { return finished->load(); }));
+        auto ticket = std::make_shared<TaskTicket>();
+        GetDrawManager()->QueueTask(new FunctionTask(std::move(f), ticket));
+        ASSERT_TRUE(Await(*ticket)) << "a task on the device's thread did not finish in time";
+    }
+
+    // Waits for a queued task's ticket; when the wait runs out the task is withdrawn before this
+    // returns false. A pass still running past a second bound ends the program: returning would
+    // let it use what the caller is about to free.
+    bool Await(TaskTicket& ticket)
+    {
+        if (WaitFor([&] { return ticket.Finished(); })) return true;
+        if (!ticket.Withdraw(std::chrono::seconds(60))) {
+            std::fprintf(stderr, "a task on the device's thread is still running after the wait ran out\n");
+            std::abort();
+        }
+        return ticket.Finished();
     }
 
     // Lets queued work run: passes of the task queue here, or the render thread's own.

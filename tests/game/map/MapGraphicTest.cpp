@@ -41,12 +41,26 @@ constexpr uint32_t kClear = 0x000000;
 // state's mesh is in.
 class FillMapTask : public CDrawManagerTask {
 public:
-    FillMapTask(CMapGraphic* graphic, CStateMap* map, std::shared_ptr<std::atomic<bool>> done)
-        : m_graphic(graphic), m_map(map), m_done(std::move(done))
+    FillMapTask(CMapGraphic* graphic, CStateMap* map, std::shared_ptr<TaskTicket> ticket)
+        : m_ticket(std::move(ticket)), m_graphic(graphic), m_map(map)
     {
     }
     const char* GetName() override { return "FillMapTask"; }
     void Execute() override
+    {
+        // Withdrawn by a wait that ran out: the graphic and the map may be gone.
+        if (!m_ticket->Enter()) {
+            Complete();
+            return;
+        }
+        const bool finished = Pass();
+        m_ticket->Leave(finished);
+        if (finished) Complete();
+    }
+
+private:
+    // One pass; true once the upload is done.
+    bool Pass()
     {
         if (m_first) {
             m_first = false;
@@ -59,20 +73,16 @@ public:
                 g->AddRef();
                 state->GetStateMesh()->SetMeshGraphic(g);
             }
-            return;
+            return false;
         }
         for (size_t i = 0; i < m_graphic->GetStateGraphicCount(); ++i)
             if (m_graphic->GetStateGraphic(static_cast<int32_t>(i)) &&
                 !m_graphic->GetStateGraphic(static_cast<int32_t>(i))->IsReady())
-                return;
-        if (m_graphic->EndBatches()) {
-            m_done->store(true);
-            Complete();
-        }
+                return false;
+        return m_graphic->EndBatches() != 0;
     }
 
-private:
-    std::shared_ptr<std::atomic<bool>> m_done;
+    std::shared_ptr<TaskTicket> m_ticket;
     CMapGraphic* m_graphic;
     CStateMap* m_map;
     bool m_first = true;
@@ -165,9 +175,9 @@ protected:
             lit += map_->GetState(i)->GetStateMesh()->GetLitCount();
         }
         ASSERT_EQ(graphic_->CreateBatches(unlit, lit), 1);
-        auto filled = std::make_shared<std::atomic<bool>>(false);
+        auto filled = std::make_shared<TaskTicket>();
         GetDrawManager()->QueueTask(new FillMapTask(graphic_, map_, filled));
-        ASSERT_TRUE(WaitFor([&] { return filled->load(); }));
+        ASSERT_TRUE(Await(*filled)) << "the map graphic was not filled in time";
 
         for (int32_t i = 0; i < map_->GetStateCount(); ++i) {
             map_->GetState(i)->SetMeshColor(Tint(i));
