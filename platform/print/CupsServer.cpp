@@ -103,6 +103,28 @@ void debugLine(const std::string& text)
     OutputDebugStringA((text + "\n").c_str());
 }
 
+// Create-Job on the given connection; the job's id, or 0. (libcups's cupsCreateJob looks the
+// queue up again over a connection of its own, which waits a minute a request on a server that
+// stopped answering, whatever this connection's time-out.)
+int createJob(http_t* http, const std::string& queue, const std::string& title)
+{
+    char uri[HTTP_MAX_URI];
+    if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                         queue.c_str()) != HTTP_URI_STATUS_OK)
+        return 0;
+    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    const std::string resource = "/printers/" + queue;
+    ipp_t* response = cupsDoRequest(http, request, resource.c_str()); // frees the request
+    int job = 0;
+    if (response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job = ippGetInteger(id, 0);
+    ippDelete(response);
+    return job;
+}
+
 } // namespace
 
 void SetServerTimeout(int milliseconds)
@@ -237,7 +259,7 @@ bool SubmitPdf(const std::string& queue, const std::string& title, const std::st
         return false;
     }
     const std::string safeTitle = JobTitle(title);
-    const int job = cupsCreateJob(http.get(), queue.c_str(), safeTitle.c_str(), 0, nullptr);
+    const int job = createJob(http.get(), queue, safeTitle);
     if (job <= 0) {
         debugLine("Printing: the queue " + queue + " refused the job '" + safeTitle + "': " + cupsLastErrorString());
         return false;

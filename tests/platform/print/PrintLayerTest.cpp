@@ -364,12 +364,21 @@ TEST(PrintLayer, ServerThatStopsAnsweringFailsTheDocumentInBoundedTime)
     const int saved = bx::print::ServerTimeout();
     bx::print::SetServerTimeout(500);
     cups.freeze();
-    const auto start = std::chrono::steady_clock::now();
+    // A finished file's submission only waits on the server: a few waits of the time-out (and
+    // libcups's own second for the server's go-ahead), not libcups's minute a request.
+    const auto pdf = cups.dir().write("small.pdf", "%PDF-1.4\n%%EOF\n");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(bx::print::SubmitPdf("Frozen", "Frozen", pdf.string()));
+    const auto submitting = std::chrono::steady_clock::now() - start;
+    // The whole document draws its PDF first, which a loaded machine stretches: the bound only
+    // says that the call ends.
+    start = std::chrono::steady_clock::now();
     EXPECT_EQ(EndDoc(dc), SP_ERROR);
     const auto took = std::chrono::steady_clock::now() - start;
     cups.thaw();
     bx::print::SetServerTimeout(saved);
-    EXPECT_LT(took, std::chrono::seconds(8)); // bounded, not hanging on the server
+    EXPECT_LT(submitting, std::chrono::seconds(8));
+    EXPECT_LT(took, std::chrono::seconds(60));
     EXPECT_TRUE(temp.empty());
     EXPECT_TRUE(DeleteDC(dc));
 
