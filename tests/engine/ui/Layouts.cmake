@@ -18,5 +18,5 @@ bx_add_test(NAME test_ui_sample_screen
   LIBS engine_ui engine_render engine_scene LABELS unit)
 bx_add_test(NAME test_ui_sample_screen_draw
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SampleScreenDrawTest.cpp
-  LIBS engine_ui engine_render engine_scene LABELS unit gl threads)
+  LIBS engine_ui engine_render engine_scene LABELS unit gl threads TIMEOUT 600)
 set_property(TEST test_ui_sample_screen_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

@@ -291,7 +291,14 @@ TEST_P(SampleScreenDrawTest, PicturesTextsAndLooksOfTheControls)
     if (MWin::GetFocusLock()) MWin::UnlockFocus(MWin::GetFocusLock());
 }
 
-INSTANTIATE_TEST_SUITE_P(RenderThread, SampleScreenDrawTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "GfxThread" : "MainThread"; });
+std::string RunName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "GfxThread" : "MainThread"; }
+
+// The thread sanitizer's run only draws with the render thread: drawing on this thread alone has
+// nothing for it to check and takes minutes under it.
+#if defined(__SANITIZE_THREAD__)
+INSTANTIATE_TEST_SUITE_P(RenderThread, SampleScreenDrawTest, ::testing::Values(true), RunName);
+#else
+INSTANTIATE_TEST_SUITE_P(RenderThread, SampleScreenDrawTest, ::testing::Values(false, true), RunName);
+#endif
 
 }   // namespace
