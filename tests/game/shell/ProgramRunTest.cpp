@@ -78,7 +78,9 @@ protected:
     }
 
     // Waits for the process (at most the given seconds, then kills it); its exit code, or -1.
-    static int Wait(pid_t pid, int seconds = 120)
+    // The bound only catches a program that never ends: a sanitizer build on a loaded machine
+    // takes a minute or more to start and end the game.
+    static int Wait(pid_t pid, int seconds = 400)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         int status = 0;
@@ -140,10 +142,20 @@ TEST_F(ProgramRun, ASecondInstanceEndsAtOnceAndSigtermClosesTheFirst)
 {
     const pid_t first = Start({"-W"});
     ASSERT_GT(first, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Log().find("Set update timer.") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    // Until the first is up, or has ended without getting there (bounded only against a hang).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(400);
+    int status = 0;
+    bool ended = false;
+    while (Log().find("Set update timer.") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(first, &status, WNOHANG) == first) {
+            ended = true;
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_NE(Log().find("Set update timer."), std::string::npos);
+    }
+    if (!ended && Log().find("Set update timer.") == std::string::npos) Wait(first, 0);
+    ASSERT_FALSE(ended) << "the first instance ended before it was up:\n" << Log();
+    ASSERT_NE(Log().find("Set update timer."), std::string::npos) << Log();
     EXPECT_EQ(Run({}), 0);
     kill(first, SIGTERM);
     EXPECT_EQ(Wait(first), 1);

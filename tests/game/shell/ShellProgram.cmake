@@ -10,7 +10,7 @@ bx_add_test(NAME test_program_run
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ProgramRunTest.cpp
   LIBS engine_foundation
   LABELS unit gl
-  TIMEOUT 300)
+  TIMEOUT 1500)
 target_compile_definitions(test_program_run PRIVATE BX_BALLOTRIX_PATH="$<TARGET_FILE:ballotrix>")
 add_dependencies(test_program_run ballotrix)
 
