@@ -7,7 +7,9 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/GFXTypes.h"
+#include "engine/render/D3D9RendererUtility.h"
 #include "engine/render/IGFXTexture.h"
+#include "platform/d3d9/FormatTable.h"
 
 namespace {
 
@@ -64,16 +66,25 @@ HRESULT FillTexture(IGFXTexture* texture, uint32_t, uint32_t width, uint32_t hei
     if (SUCCEEDED(hr)) {
         // The level bounds what is written, whatever size the caller names.
         GFXSurfaceDesc desc{};
+        uint32_t texelBytes = 4;
         if (SUCCEEDED(texture->GetLevelDesc(0, &desc))) {
             width = std::min(width, desc.width);
             height = std::min(height, desc.height);
+            // The value's low bytes, as many as a texel of the level's format holds.
+            if (const auto* info = bx::d3d9::FindFormat(static_cast<D3DFORMAT>(D3D9RendererUtility::GetD3DFormat(desc.format))))
+                texelBytes = info->compressed ? 0 : info->bytesPerBlock;
         }
-        auto* row = static_cast<uint8_t*>(locked.bits);
-        for (uint32_t y = 0; y < height; ++y, row += locked.pitch) {
-            auto* texel = reinterpret_cast<uint32_t*>(row);
-            for (uint32_t x = 0; x < width; ++x) texel[x] = value;
+        if (texelBytes == 1 || texelBytes == 2 || texelBytes == 4) {
+            auto* row = static_cast<uint8_t*>(locked.bits);
+            for (uint32_t y = 0; y < height; ++y, row += locked.pitch)
+                for (uint32_t x = 0; x < width; ++x) std::memcpy(row + size_t(x) * texelBytes, &value, texelBytes);
         }
         texture->UnlockRect(0);
+        // Block-compressed and wider texels have no one value to repeat.
+        if (texelBytes != 1 && texelBytes != 2 && texelBytes != 4) {
+            texture->Release();
+            return E_INVALIDARG;
+        }
     }
     texture->Release();
     return hr;

@@ -17,7 +17,8 @@ void SetPixelFormatMasks(uint32_t red, uint32_t green, uint32_t blue);
 // The widths SetPixelFormatMasks recorded (5 until then).
 uint32_t GetPixelFormatRedBits();
 uint32_t GetPixelFormatGreenBits();
-// Writes value into width x height texels of level 0; the lock's code, E_FAIL without texture.
+// Writes value (its low bytes, as many as a texel holds) into width x height texels of level 0;
+// the lock's code, E_FAIL without texture, E_INVALIDARG for compressed or wider-than-32-bit texels.
 HRESULT FillTexture(IGFXTexture* texture, uint32_t ignored, uint32_t width, uint32_t height, uint32_t value);
 // Diffuse and ambient white, specular and emissive black, power 0.
 void InitDefaultMaterial(D3DMATERIAL9* material);

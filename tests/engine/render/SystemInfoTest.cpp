@@ -209,4 +209,40 @@ TEST_F(FillTextureTest, WritesTheValueWithinTheLevel)
     texture->Release();
 }
 
+// Narrower texels take the value's low bytes and the fill stays inside each row; a compressed
+// level is refused untouched.
+TEST_F(FillTextureTest, TexelsOfTheLevelsFormat)
+{
+    const struct {
+        D3DFORMAT format;
+        uint32_t bytes;
+        HRESULT result;
+    } cases[] = {{D3DFMT_R5G6B5, 2, D3D_OK}, {D3DFMT_A4R4G4B4, 2, D3D_OK}, {D3DFMT_L8, 1, D3D_OK},
+                 {D3DFMT_X8R8G8B8, 4, D3D_OK}, {D3DFMT_DXT1, 0, E_INVALIDARG}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        IDirect3DTexture9* native = nullptr;
+        ASSERT_EQ(device_->CreateTexture(8, 4, 1, 0, c.format, D3DPOOL_MANAGED, &native, nullptr), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(native->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        const size_t size = size_t(locked.Pitch) * (c.bytes ? 4 : 1);
+        std::memset(locked.pBits, 0xAB, size);
+        native->UnlockRect(0);
+        auto* texture = new CGFXTexture9();
+        texture->SetTexture(native);
+        texture->AddRef();
+        EXPECT_EQ(FillTexture(texture, 0, 3, 2, 0x11223344u), c.result);
+        ASSERT_EQ(native->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const auto* bytes = static_cast<const uint8_t*>(locked.pBits);
+        const uint8_t value[4] = {0x44, 0x33, 0x22, 0x11};
+        for (uint32_t y = 0; y < (c.bytes ? 4u : 1u); ++y)
+            for (uint32_t i = 0; i < uint32_t(locked.Pitch); ++i) {
+                const bool inside = c.bytes && y < 2 && i < 3 * c.bytes;
+                ASSERT_EQ(bytes[y * locked.Pitch + i], inside ? value[i % c.bytes] : 0xAB) << "row " << y << " byte " << i;
+            }
+        native->UnlockRect(0);
+        texture->Release();
+    }
+}
+
 } // namespace
