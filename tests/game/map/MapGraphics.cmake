@@ -11,7 +11,7 @@ bx_add_test(NAME test_map_graphic
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS game_map game_shell engine_render engine_scene
-  LABELS unit gl)
+  LABELS unit gl TIMEOUT 900)
 set_property(TEST test_map_graphic APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 bx_add_test(NAME test_state_graphics
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/StateGraphicsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/MapShellStandIns.cpp
