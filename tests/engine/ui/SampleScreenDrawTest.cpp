@@ -69,6 +69,9 @@ protected:
         m_manager = new CountingDrawManager;
         SetDrawManager(m_manager);
         if (Threaded()) {
+            // Making the device on a loaded machine under a sanitizer can outlast the default wait.
+            m_savedWaitLimit = CThread::GetWaitLimit();
+            CThread::SetWaitLimit(60000);
             m_manager->SetThreaded(1);
             m_thread = new CThread(GfxThreadProc, new GfxThreadStart{m_window, kWidth, kHeight, 1, 0});
             SetGfxThread(m_thread);
@@ -118,6 +121,7 @@ protected:
             SetGfxThread(nullptr);
             delete m_thread;
             m_thread = nullptr;
+            CThread::SetWaitLimit(m_savedWaitLimit);
         }
         m_manager->ReleaseRootNodes();
         ReleaseTextureTileInputLayout();
@@ -235,6 +239,7 @@ protected:
     HWND m_window = nullptr;
     CountingDrawManager* m_manager = nullptr;
     CThread* m_thread = nullptr;
+    unsigned long m_savedWaitLimit = 10000;
     MWin* m_root = nullptr;
     classEditFieldWin* m_screen = nullptr;
     std::vector<uint32_t> m_pixels;

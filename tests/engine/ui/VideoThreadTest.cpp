@@ -103,6 +103,9 @@ TEST(VideoThread, FramesCopiedOnTheRenderThreadShowInTheWindow)
     auto* manager = new CountingDrawManager;
     manager->SetThreaded(1);
     SetDrawManager(manager);
+    // Making the device on a loaded machine under a sanitizer can outlast the default wait.
+    const unsigned long savedWaitLimit = CThread::GetWaitLimit();
+    CThread::SetWaitLimit(60000);
     auto* thread = new CThread(GfxThreadProc, new GfxThreadStart{window, kWidth, kHeight, 1, 0});
     SetGfxThread(thread);
     ASSERT_TRUE(thread->Pause());
@@ -157,6 +160,7 @@ TEST(VideoThread, FramesCopiedOnTheRenderThreadShowInTheWindow)
     EXPECT_TRUE(thread->Stop(1));
     SetGfxThread(nullptr);
     delete thread;
+    CThread::SetWaitLimit(savedWaitLimit);
     manager->ReleaseRootNodes();
     ReleaseTextureTileInputLayout();
     {
