@@ -10,7 +10,8 @@ add_library(game_online_social_windows STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/PostToFacebookWnd.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FacebookPopupWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FacebookShellOperations.cpp ${CMAKE_CURRENT_SOURCE_DIR}/UpdatePostToFacebookProcess.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/UpdateFacebookPopupProcess.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SaveTextureToFileForFacebookTask.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/FacebookSnapshotPopupProcess.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/FacebookSnapshotPopupProcess.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FacebookSnapshotTextures.cpp)
 target_link_libraries(game_online_social_windows PUBLIC game_online_social engine_ui engine_render)
 # The game's one client reads the preferences of the game program.
 add_library(game_online_social_instance STATIC ${CMAKE_CURRENT_SOURCE_DIR}/FacebookClientInstance.cpp)

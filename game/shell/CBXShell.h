@@ -8,6 +8,7 @@
 #include "engine/foundation/CProcessManager.h"
 #include "game/shell/CBasicGameShell.h"
 
+class CModelViewWindow;
 class CMonitorList;
 class classEditFieldWin;
 class FacebookShellOperations;
@@ -158,6 +159,12 @@ public:
     };
     void SetOnlineParts(const OnlineParts& parts) { m_onlineParts = parts; }
     const OnlineParts& GetOnlineParts() const { return m_onlineParts; }
+
+    // ---- The social snapshot (CBXShellSocial.cpp) -----------------------------------------------
+    // Captures the view's rectangle (layout units) into the snapshot's textures on the render
+    // thread, then opens the posting window with them; 1 when the capture was queued.
+    int32_t CreateFacebookSnapshotTextures(CModelViewWindow* view, int32_t left, int32_t top, int32_t right,
+                                           int32_t bottom);
 
 private:
     FacebookShellOperations* m_facebook = nullptr;   // owned; lives to the shell's end

@@ -3,10 +3,12 @@
 #include "game/shell/CBXShell.h"
 
 #include "engine/foundation/CProcessManager.h"
+#include "engine/ui/CModelViewWindow.h"
 #include "engine/ui/MWin.h"
 #include "game/online/FacebookClient.h"
 #include "game/online/FacebookPopupWnd.h"
 #include "game/online/FacebookShellOperations.h"
+#include "game/online/FacebookSnapshotTextures.h"
 #include "game/online/PostToFacebookWnd.h"
 #include "game/shell/CBXPopupManager.h"
 
@@ -103,4 +105,11 @@ int32_t ShowSocialPopupKind(int32_t kind)
     window->BringToFront(1);
     window->Show();
     return 1;
+}
+
+int32_t CBXShell::CreateFacebookSnapshotTextures(CModelViewWindow* view, int32_t left, int32_t top, int32_t right,
+                                                 int32_t bottom)
+{
+    CScene* scene = view ? view->GetScene() : nullptr;
+    return SUCCEEDED(::CreateFacebookSnapshotTextures(scene, left, top, right, bottom)) ? 1 : 0;
 }

@@ -27,3 +27,8 @@ bx_add_test(NAME test_game_online_social_draw
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SocialWindowsDrawTest.cpp
   LIBS game_online_social_windows engine_render engine_scene engine_ui
   LABELS unit gl)
+# The snapshot's textures and its capture chain on an offscreen device.
+bx_add_test(NAME test_game_online_social_snapshot
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SnapshotTexturesTest.cpp ${CMAKE_SOURCE_DIR}/tests/engine/render/HierarchyStandIns.cpp
+  LIBS game_online_social_windows engine_render engine_scene engine_ui
+  LABELS unit gl)
