@@ -12,9 +12,11 @@
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/DebugLog.h"
 #include "game/campaign/classGame.h"
+#include "game/candidate/CSnapshotPopupTask.h"
 #include "game/online/CBXTidewellReactor.h"
 #include "game/online/FacebookClient.h"
 #include "game/online/FacebookShellOperations.h"
+#include "game/online/FacebookSnapshotPopupProcess.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
@@ -92,10 +94,21 @@ void InstallBridgeServices(CBXShell& shell)
     services.dataVersion = [dataVersion] { return dataVersion; };
 }
 
+// Made on the render thread once a snapshot's four pictures are filled; the process it makes
+// shows them on the main thread.
+CProcess* MakeSocialSnapshotProcess(CTextureWrapper* min, CTextureWrapper* mid, CTextureWrapper* max,
+                                    CTextureWrapper* icon)
+{
+    CBXShell* shell = GetBXShell();
+    FacebookShellOperations* social = shell ? shell->GetFacebookOperations() : nullptr;
+    return social ? new FacebookSnapshotPopupProcess(social, min, mid, max, icon) : nullptr;
+}
+
 void Initialize(CBXShell& shell)
 {
     InstallBridgeServices(shell);
     shell.CreateFacebookWindows();
+    FacebookSnapshotPopupTask::SetProcessFactory(MakeSocialSnapshotProcess);
 }
 
 void Frame(CBXShell& /*shell*/, float seconds)
@@ -111,6 +124,7 @@ void Frame(CBXShell& /*shell*/, float seconds)
 void Uninitialize(CBXShell& shell)
 {
     g_onlineFlag.store(false);
+    FacebookSnapshotPopupTask::SetProcessFactory(nullptr);
     // The bridge's thread and callbacks end before the parts they hand results to.
     DestroyTidewellReactor();
     CBXTidewellReactor::Services() = TidewellShellServices();
