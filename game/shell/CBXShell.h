@@ -197,10 +197,6 @@ int16_t GetMainWheelDelta();
 // The program's online and social parts: the bridge's shell services, the social windows, the
 // client's frame tick and the bridge's end (CBXShellOnline.cpp).
 void InstallShellOnlineParts(CBXShell& shell);
-// Shows the social popups of the show-by-kind table: 42 the posting window, 43 the notice
-// (front, show). 1 when shown, 0 when the window does not exist yet (the request waits), -1
-// for any other kind.
-int32_t ShowSocialPopupKind(int32_t kind);
 
 // Hides every top-level window under the shell's root window.
 void HideAllGameWindows();

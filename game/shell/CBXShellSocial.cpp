@@ -1,5 +1,5 @@
 // The shell's side of social posting: the client's five hand-overs, the way into posting, the
-// posting and notice windows made once under the root window, and their popup kinds.
+// posting and notice windows made once under the root window and shown by their popup kinds.
 #include "game/shell/CBXShell.h"
 
 #include "engine/foundation/CProcessManager.h"
@@ -73,6 +73,10 @@ void CBXShell::CreateFacebookWindows()
         window->Hide(0);
     }
     m_facebook->SetWindows(post, notice);
+    if (CBXPopupManager* popups = GetPopupManager()) {
+        popups->SetKindWindow(FacebookShellOperations::kPopupPost, post);
+        popups->SetKindWindow(FacebookShellOperations::kPopupNotice, notice);
+    }
     if (FacebookClient* client = GetFacebookClient())
         client->SetShell(m_facebook);
 }
@@ -81,30 +85,16 @@ void CBXShell::ReleaseFacebookOperations()
 {
     if (!m_facebook)
         return;
+    if (CBXPopupManager* popups = GetPopupManager()) {
+        popups->SetKindWindow(FacebookShellOperations::kPopupPost, nullptr);
+        popups->SetKindWindow(FacebookShellOperations::kPopupNotice, nullptr);
+    }
     if (FacebookClient* client = GetFacebookClient()) {
         client->WaitForUpload();   // its outcome goes through the operations
         client->SetShell(nullptr);
     }
     delete m_facebook;
     m_facebook = nullptr;
-}
-
-int32_t ShowSocialPopupKind(int32_t kind)
-{
-    CBXShell* shell = GetBXShell();
-    FacebookShellOperations* social = shell ? shell->GetFacebookOperations() : nullptr;
-    classEditFieldWin* window = nullptr;
-    if (kind == FacebookShellOperations::kPopupPost)
-        window = social ? static_cast<classEditFieldWin*>(social->GetPostWindow()) : nullptr;
-    else if (kind == FacebookShellOperations::kPopupNotice)
-        window = social ? static_cast<classEditFieldWin*>(social->GetNoticeWindow()) : nullptr;
-    else
-        return -1;
-    if (!window || !window->IsReady())
-        return 0;
-    window->BringToFront(1);
-    window->Show();
-    return 1;
 }
 
 int32_t CBXShell::CreateFacebookSnapshotTextures(CModelViewWindow* view, int32_t left, int32_t top, int32_t right,
