@@ -44,6 +44,7 @@
 #include "game/shell/MilestoneEvents.h"
 #include "game/shell/Preferences.h"
 #include "engine/ui/MWin.h"
+#include "game/screens/FrontEndScreens.h"
 #include "game/screens/InGameScreens.h"
 #include "game/shell/SaveGameManager.h"
 #include "game/shell/ShellSaveGames.h"
@@ -233,6 +234,8 @@ void CBXShell::GameInitialize()
     InstallInGameScreens(MWin::GetRootWindow(), GetPopupManager());
     // The online start of the first screen needs the online parts.
     CreateGameWindows();
+    // The front end: title menu, world setup, loading screen and message box.
+    InstallFrontEndScreens(MWin::GetRootWindow(), GetPopupManager());
     m_gameInitialised = 1;
 }
 
@@ -284,6 +287,7 @@ void CBXShell::GameUninitialize()
         popups->SetLoadingWindow(nullptr);
     }
     ForgetGameScreens();
+    RemoveFrontEndScreens();
     StopWindowToolkit();
     // The queued requests release their payloads while the candidates they hold still exist.
     SetGamePopupQueue(nullptr);

@@ -16,18 +16,14 @@ MWin* PlainScreen(MWin* parent, const char* name)
 
 } // namespace
 
-MWin* CreateMessageBox(MWin* parent) { return PlainScreen(parent, "MessageBox"); }
-MWin* CreateMainMenu(MWin* parent) { return PlainScreen(parent, "MainMenu"); }
 MWin* CreateLadderSetupWnd(MWin* parent) { return PlainScreen(parent, "LadderSetupWnd"); }
 MWin* CreateRepLadderWnd(MWin* parent) { return PlainScreen(parent, "RepLadderWnd"); }
 MWin* CreateLoginWnd(MWin* parent) { return PlainScreen(parent, "LoginWnd"); }
 MWin* CreateLobbyWnd(MWin* parent) { return PlainScreen(parent, "LobbyWnd"); }
 MWin* CreateGameSetupWnd(MWin* parent) { return PlainScreen(parent, "GameSetupWnd"); }
-MWin* CreateWorldSetupWnd(MWin* parent) { return PlainScreen(parent, "WorldSetupWnd"); }
 MWin* CreateSaveLoadConfigsWnd(MWin* parent) { return PlainScreen(parent, "SaveLoadConfigsWnd"); }
 MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWnd"); }
 MWin* CreatePrintShopWnd(MWin* parent) { return PlainScreen(parent, "PrintShopWnd"); }
-MWin* CreateLoadingWnd(MWin* parent) { return PlainScreen(parent, "LoadingWnd"); }
 MWin* CreateCandidateSetupWnd(MWin* parent) { return PlainScreen(parent, "CandidateSetupWnd"); }
 MWin* CreateOptionsWnd(MWin* parent) { return PlainScreen(parent, "OptionsWnd"); }
 MWin* CreateCandidateDetailsWnd(MWin* parent) { return PlainScreen(parent, "CandidateDetailsWnd"); }

@@ -12,7 +12,6 @@
 #include "game/screens/CFundRaisingWnd.h"
 #include "game/screens/CHeadquartersWnd.h"
 #include "game/screens/CInterviewWnd.h"
-#include "game/screens/CMainMenu.h"
 #include "game/screens/CNewsWnd.h"
 #include "game/screens/CPoliticalCapitalWnd.h"
 #include "game/screens/InterestGroupWnd.h"
@@ -41,8 +40,6 @@ CHeadquartersWnd* FindHeadquartersWnd() { return nullptr; }
 void CHeadquartersWnd::Close() {}
 CInterviewWnd* FindInterviewWnd() { return nullptr; }
 void CInterviewWnd::Hide() {}
-CMainMenu* FindMainMenu() { return nullptr; }
-void CMainMenu::Hide() {}
 CNewsWnd* FindNewsWnd() { return nullptr; }
 void CNewsWnd::Hide() {}
 CPoliticalCapitalWnd* FindPoliticalCapitalWnd() { return nullptr; }

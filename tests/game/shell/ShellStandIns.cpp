@@ -110,6 +110,12 @@ CTidewellReactor* GetTidewellReactor() { return nullptr; }
 int32_t CTidewellReactor::IsUpdateRequired() { return 0; }
 void CTidewellReactor::SetCredentials(const char*, const char*) {}
 void CTidewellReactor::SetHostAddressOverride(const char*, uint32_t) {}
+// What the title menu and world setup ask of the bridge (no bridge here).
+bool CTidewellReactor::IsStarted() const { return false; }
+int32_t CTidewellReactor::QuitGame() { return 0; }
+int32_t CTidewellReactor::CancelGame() { return 0; }
+void CTidewellReactor::ResetGameState() {}
+std::string CTidewellReactor::GetPlayerName() const { return std::string(); }
 
 HTTPPoster::HTTPPoster(const char* name, const char* address) : m_name(name ? name : ""), m_address(address ? address : "") {}
 HTTPPoster::~HTTPPoster() = default;

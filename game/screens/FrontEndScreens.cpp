@@ -1,0 +1,66 @@
+// The front-end windows at game initialisation and shut-down.
+#include "game/screens/FrontEndScreens.h"
+
+#include "engine/ui/CMessageData.h"
+#include "game/screens/CLoadingWnd.h"
+#include "game/screens/CMainMenu.h"
+#include "game/screens/CMessageBox.h"
+#include "game/screens/CWorldSetupWnd.h"
+#include "game/shell/CBXPopupManager.h"
+#include "game/shell/GameScreens.h"
+
+namespace {
+
+constexpr int32_t kTitleMenuKind = 0;
+constexpr int32_t kWorldSetupKind = 1;
+
+CBXPopupManager* g_popups = nullptr;
+
+// Made hidden: nothing of the front end shows before its kind is asked for.
+template <class Window>
+Window* MakeHidden(MWin* parent)
+{
+    auto* window = new Window(parent);
+    static_cast<classEditFieldWin*>(window)->Hide(0);
+    return window;
+}
+
+template <class Window>
+Window* FindOrMake(Window* existing, MWin* root)
+{
+    return existing ? existing : MakeHidden<Window>(root);
+}
+
+} // namespace
+
+// The start-up's makers of the front-end screens.
+MWin* CreateMessageBox(MWin* parent) { return MakeHidden<CMessageBox>(parent); }
+MWin* CreateMainMenu(MWin* parent) { return MakeHidden<CMainMenu>(parent); }
+MWin* CreateWorldSetupWnd(MWin* parent) { return MakeHidden<CWorldSetupWnd>(parent); }
+MWin* CreateLoadingWnd(MWin* parent) { return MakeHidden<CLoadingWnd>(parent); }
+
+void InstallFrontEndScreens(MWin* root, CBXPopupManager* popups)
+{
+    if (g_popups || !root || !popups) return;
+    g_popups = popups;
+    CMessageBox* box = FindOrMake(FindMessageBox(), root);
+    CLoadingWnd* loading = FindOrMake(FindLoadingWnd(), root);
+    CMainMenu* menu = FindOrMake(FindMainMenu(), root);
+    CWorldSetupWnd* setup = FindOrMake(FindWorldSetupWnd(), root);
+
+    // The table hands the box its payload and brings it to the front itself.
+    popups->SetKindWindow(CMessageBox::kPopupKind, box);
+    popups->SetKindWindow(CLoadingWnd::kPopupKind, loading, [](const PopupRequest& request, classEditFieldWin& window) {
+        return static_cast<CLoadingWnd&>(window).ShowFor(request.data) ? 1 : 0;
+    });
+    popups->SetKindWindow(kTitleMenuKind, menu);
+    popups->SetKindWindow(kWorldSetupKind, setup);
+}
+
+void RemoveFrontEndScreens()
+{
+    if (!g_popups) return;
+    for (int32_t kind : {CMessageBox::kPopupKind, CLoadingWnd::kPopupKind, kTitleMenuKind, kWorldSetupKind})
+        g_popups->SetKindWindow(kind, nullptr);
+    g_popups = nullptr;
+}
