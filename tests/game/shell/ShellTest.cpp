@@ -677,6 +677,12 @@ TEST(ShellInitialize, ServicesFollowThePreferencesAndGoAgainAtTheEnd)
     EXPECT_EQ(Shell().SetResourceFolders(), S_OK);
     Shell().GameInitialize();
     EXPECT_EQ(Shell().m_gameInitialised, 1);
+    // The front end's windows open by their popup kinds from the start.
+    CBXPopupManager* popups = GetPopupManager();
+    EXPECT_NE(popups, nullptr);
+    if (popups) {
+        for (int32_t kind : {0, 1, 17, 39}) EXPECT_NE(popups->GetKindWindow(kind), nullptr) << kind;
+    }
     EXPECT_NE(GetResourceManager(), nullptr);
     // The installation's and the user's graphics are found by their names below "gfx".
     EXPECT_NE(ResolveResourcePath("gfx/Icons/Shipped.png").find("Shipped.png"), std::string::npos);
