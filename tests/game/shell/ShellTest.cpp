@@ -756,7 +756,7 @@ TEST(ShellGameWindows, EveryScreenIsMadeOnceInOrderAndHiddenWithItsMilestones)
     ASSERT_NE(root, nullptr);
     const std::vector<std::string> expected = {
         "FullScreenBink", "MessageBox", "MainMenu", "LadderSetupWnd", "RepLadderWnd", "LoginWnd", "LobbyWnd",
-        "GameSetupWnd", "WorldSetupWnd", "SaveLoadConfigsWnd", "CandidateWnd", "PrintShopWnd", "LoadingWnd",
+        "GameSetupWnd", "WorldSetup", "SaveLoadConfigsWnd", "CandidateWnd", "PrintShopWnd", "LoadingWnd",
         "CandidateSetupWnd", "OptionsWnd", "CandidateDetailsWnd", "HighScoresWnd", "SaveLoadWnd", "CreditsWnd",
         "MainWnd", "NewsWnd", "AnnounceActivistWnd", "TVShowPopupWnd", "PoliticalCapitalWnd", "SpecialInterestWnd",
         "AssetInfoWnd", "WhyWnd", "StateDetailsWnd", "CampaignWnd", "InterviewWnd", "NewspaperWnd",
