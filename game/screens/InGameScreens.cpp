@@ -4,6 +4,7 @@
 #include "engine/ui/ControlFactory.h"
 #include "game/screens/CActivistMsg.h"
 #include "game/screens/CAnnounceActivistWnd.h"
+#include "game/shell/GameScreens.h"
 #include "game/screens/CScreensPresenter.h"
 #include "game/screens/CTickerWnd.h"
 #include "game/shell/CBXPopupManager.h"
@@ -23,8 +24,10 @@ void InstallInGameScreens(MWin* root, CBXPopupManager* popups)
     g_popups = popups;
     RegisterUserType(CTickerWnd::TypeName(), CTickerWnd::CreateFromLayout);
 
-    auto* announce = new CAnnounceActivistWnd(root);
-    SetAnnounceActivistWnd(announce);
+    // The game's start-up makes the announcement in its place among the screens; made here
+    // only when nothing did.
+    CAnnounceActivistWnd* announce = GetAnnounceActivistWnd();
+    if (!announce) announce = static_cast<CAnnounceActivistWnd*>(CreateAnnounceActivistWnd(root));
     popups->SetKindWindow(kActivistKind, announce, [](const PopupRequest& request, classEditFieldWin& window) {
         if (const auto* message = dynamic_cast<const CActivistMsg*>(request.data))
             static_cast<CAnnounceActivistWnd&>(window).ApplyPayload(*message);
@@ -33,6 +36,15 @@ void InstallInGameScreens(MWin* root, CBXPopupManager* popups)
 
     g_presenter = new CScreensPresenter(popups);
     SetCampaignPresenter(g_presenter);
+}
+
+MWin* CreateAnnounceActivistWnd(MWin* parent)
+{
+    if (CAnnounceActivistWnd* existing = GetAnnounceActivistWnd()) return existing;
+    auto* announce = new CAnnounceActivistWnd(parent);
+    announce->Hide(0);
+    SetAnnounceActivistWnd(announce);
+    return announce;
 }
 
 void RemoveInGameScreens()

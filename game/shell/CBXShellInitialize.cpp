@@ -230,10 +230,11 @@ void CBXShell::GameInitialize()
     StartWindowToolkit();
     InstallRootWindowEvents();
     if (m_onlineParts.initialize) m_onlineParts.initialize(*this);
-    // The in-game screens: their layout types, popup windows and the campaign's presenter.
-    InstallInGameScreens(MWin::GetRootWindow(), GetPopupManager());
     // The online start of the first screen needs the online parts.
     CreateGameWindows();
+    // The in-game screens: their layout types, popup windows and the campaign's presenter, over
+    // the windows the start-up made.
+    InstallInGameScreens(MWin::GetRootWindow(), GetPopupManager());
     // The front end: title menu, world setup, loading screen and message box.
     InstallFrontEndScreens(MWin::GetRootWindow(), GetPopupManager());
     m_gameInitialised = 1;

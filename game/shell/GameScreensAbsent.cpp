@@ -32,7 +32,6 @@ MWin* CreateSaveLoadWnd(MWin* parent) { return PlainScreen(parent, "SaveLoadWnd"
 MWin* CreateCreditsWnd(MWin* parent) { return PlainScreen(parent, "CreditsWnd"); }
 MWin* CreateMainWnd(MWin* parent) { return PlainScreen(parent, "MainWnd"); }
 MWin* CreateNewsWnd(MWin* parent) { return PlainScreen(parent, "NewsWnd"); }
-MWin* CreateAnnounceActivistWnd(MWin* parent) { return PlainScreen(parent, "AnnounceActivistWnd"); }
 MWin* CreateTVShowPopupWnd(MWin* parent) { return PlainScreen(parent, "TVShowPopupWnd"); }
 MWin* CreatePoliticalCapitalWnd(MWin* parent) { return PlainScreen(parent, "PoliticalCapitalWnd"); }
 MWin* CreateSpecialInterestWnd(MWin* parent) { return PlainScreen(parent, "SpecialInterestWnd"); }

@@ -41,8 +41,9 @@ CONTENT = os.path.join(ROOT, "content")
 ELEMENTS_DIR = "Gfx/CandidateElements"
 THUMBS_DIR = ELEMENTS_DIR + "/Thumbnails"
 PALETTE_DIR = ELEMENTS_DIR + "/PaletteTextures"
-# Every folder the generator owns: a check also reports files in them it did not write.
-OWNED = [ELEMENTS_DIR, THUMBS_DIR, PALETTE_DIR, "Gfx/Scenes", "Data/Configs", "Sfx", "Gfx/logos"]
+# Every folder the generator owns: a check also reports files in them it did not write ("Gfx/logos"
+# is shared with the front-end pictures, so only the logos made here are checked there).
+OWNED = [ELEMENTS_DIR, THUMBS_DIR, PALETTE_DIR, "Gfx/Scenes", "Data/Configs", "Sfx"]
 OWNED_FILES = ["Data/English/CandidateElements.xml", "Data/English/CandidateMaterialPalettes.xml"]
 
 

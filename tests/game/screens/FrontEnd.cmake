@@ -1,6 +1,7 @@
 # The front end's screens from their shipped packs and string tables, over the game's popup
 # manager with a show-by-kind stand-in.
-add_library(bx_front_end_fixture STATIC ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndFixture.cpp)
+# Object files, so its show-by-kind stand-in is linked ahead of the game's own table.
+add_library(bx_front_end_fixture OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndFixture.cpp)
 target_link_libraries(bx_front_end_fixture PUBLIC game_shell engine_ui bx_test_support GTest::gtest)
 bx_add_test(NAME test_screens_message_box
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MessageBoxTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndStrings.cpp
