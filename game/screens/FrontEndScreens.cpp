@@ -6,6 +6,7 @@
 #include "game/screens/CMainMenu.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/CWorldSetupWnd.h"
+#include "game/screens/CandidateSetupScreens.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameScreens.h"
 
@@ -55,11 +56,13 @@ void InstallFrontEndScreens(MWin* root, CBXPopupManager* popups)
     });
     popups->SetKindWindow(kTitleMenuKind, menu);
     popups->SetKindWindow(kWorldSetupKind, setup);
+    InstallCandidateSetupScreens(root, popups);
 }
 
 void RemoveFrontEndScreens()
 {
     if (!g_popups) return;
+    RemoveCandidateSetupScreens();
     for (int32_t kind : {CMessageBox::kPopupKind, CLoadingWnd::kPopupKind, kTitleMenuKind, kWorldSetupKind})
         g_popups->SetKindWindow(kind, nullptr);
     g_popups = nullptr;

@@ -24,7 +24,6 @@ MWin* CreateGameSetupWnd(MWin* parent) { return PlainScreen(parent, "GameSetupWn
 MWin* CreateSaveLoadConfigsWnd(MWin* parent) { return PlainScreen(parent, "SaveLoadConfigsWnd"); }
 MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWnd"); }
 MWin* CreatePrintShopWnd(MWin* parent) { return PlainScreen(parent, "PrintShopWnd"); }
-MWin* CreateCandidateSetupWnd(MWin* parent) { return PlainScreen(parent, "CandidateSetupWnd"); }
 MWin* CreateOptionsWnd(MWin* parent) { return PlainScreen(parent, "OptionsWnd"); }
 MWin* CreateCandidateDetailsWnd(MWin* parent) { return PlainScreen(parent, "CandidateDetailsWnd"); }
 MWin* CreateHighScoresWnd(MWin* parent) { return PlainScreen(parent, "HighScoresWnd"); }

@@ -4,7 +4,6 @@
 #include "game/screens/CAssetInfoWnd.h"
 #include "game/screens/CBuildHeadquartersWnd.h"
 #include "game/screens/CCampaignWnd.h"
-#include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CCreateAdWnd.h"
 #include "game/screens/CElectionResultsWnd.h"
 #include "game/screens/CEndGameSummaryWnd.h"
@@ -24,8 +23,6 @@ CBuildHeadquartersWnd* FindBuildHeadquartersWnd() { return nullptr; }
 void CBuildHeadquartersWnd::Close() {}
 CCampaignWnd* FindCampaignWnd() { return nullptr; }
 void CCampaignWnd::Close() {}
-CCandidateSetupWnd* FindCandidateSetupWnd() { return nullptr; }
-void CCandidateSetupWnd::Hide() {}
 CCreateAdWnd* FindCreateAdWnd() { return nullptr; }
 void CCreateAdWnd::Hide() {}
 CElectionResultsWnd* FindElectionResultsWnd() { return nullptr; }

@@ -9,10 +9,12 @@
 
 using namespace actionmodestandins;
 
+// The screen is a real window, which this program never builds: storage of its size on which
+// only the stand-in's Hide and check are called.
 CCandidateSetupWnd* FindCandidateSetupWnd()
 {
-    static CCandidateSetupWnd window;
-    return g_windowsExist ? &window : nullptr;
+    alignas(CCandidateSetupWnd) static unsigned char storage[sizeof(CCandidateSetupWnd)];
+    return g_windowsExist ? reinterpret_cast<CCandidateSetupWnd*>(storage) : nullptr;
 }
 void CCandidateSetupWnd::CheckForValidCandidates() {}
 

@@ -76,7 +76,9 @@ ACTION_WINDOW_STAND_IN(CNewsWnd, FindNewsWnd, Hide)
 ACTION_WINDOW_STAND_IN(CAssetInfoWnd, FindAssetInfoWnd, Hide)
 // The candidate set-up screen's accessor belongs to the program's own stand-ins (the game
 // controller opens the screen too); only its closing is here.
+#ifndef BX_REAL_CANDIDATE_SETUP   // programs with the real candidate set-up screen
 void CCandidateSetupWnd::Hide() { g_closed.push_back("CCandidateSetupWnd"); }
+#endif
 
 // Payloads as their screens define them.
 CBXMessageData::CBXMessageData() : playerIndex(-1), stateIndex(-1) {}

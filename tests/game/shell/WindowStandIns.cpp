@@ -29,12 +29,16 @@ CGameSetupWnd* FindGameSetupWnd()
     return g_windows.room.exists ? &room : nullptr;
 }
 
+#ifndef BX_REAL_CANDIDATE_SETUP   // programs with the real candidate set-up screen
+// The screen is a real window, which these programs never build: the stand-in hands out storage
+// of its size that only its recording check is called on.
 void CCandidateSetupWnd::CheckForValidCandidates() { ++g_windows.candidateChecks; }
 CCandidateSetupWnd* FindCandidateSetupWnd()
 {
-    static CCandidateSetupWnd window;
-    return g_windows.candidateSetupExists ? &window : nullptr;
+    alignas(CCandidateSetupWnd) static unsigned char storage[sizeof(CCandidateSetupWnd)];
+    return g_windows.candidateSetupExists ? reinterpret_cast<CCandidateSetupWnd*>(storage) : nullptr;
 }
+#endif
 
 void CLadderSetupWnd::RefreshLadder() { ++g_windows.ladderRefreshes; }
 CLadderSetupWnd* FindLadderSetupWnd()

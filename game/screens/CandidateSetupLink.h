@@ -1,0 +1,82 @@
+// What the candidate set-up screen and its lists need of parts that come with their own
+// subsystems (the candidate editor window and its pages, the ladder panel, the print shop, the
+// online bridge, Steam, the world's running-mate timer). Each part fills in its entries once it
+// exists; an empty entry answers as the comment says, so the screen works without the part.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class MWin;
+class classCandidateFromFile;
+
+struct CandidateSetupLink {
+    // The candidate editor window: whether it exists and is ready (empty: no editor, the screen
+    // does not wait for it), its appearance load for a candidate (empty: the setup scene shows
+    // the candidate's configuration), its appearance save, and forgetting the appearance file.
+    bool (*editorReady)() = nullptr;
+    void (*loadAppearance)(classCandidateFromFile* candidate) = nullptr;
+    void (*saveAppearance)(classCandidateFromFile* candidate) = nullptr;
+    void (*forgetAppearance)(classCandidateFromFile* candidate) = nullptr;
+
+    // The new-candidate page: its party restriction (3 any), whether it refuses the name typed
+    // (empty: never), and writing the candidate file.
+    void (*newPageSetParty)(MWin* page, int32_t party) = nullptr;
+    bool (*newPageRejectsName)(MWin* page) = nullptr;
+    void (*newPageWriteCandidate)(MWin* page, classCandidateFromFile* candidate) = nullptr;
+
+    // The ladder panel: shows a candidate, takes the chosen one, resets itself (Back).
+    void (*ladderShow)(MWin* panel, classCandidateFromFile* candidate) = nullptr;
+    void (*ladderTake)(MWin* panel, classCandidateFromFile* candidate) = nullptr;
+    void (*ladderReset)(MWin* panel) = nullptr;
+
+    // The print shop takes the candidate whose posters it prints.
+    void (*printShopSetCandidate)(classCandidateFromFile* candidate) = nullptr;
+
+    // The game controller's flags that have no home yet: a campaign in progress (empty: the
+    // campaign-running flag), the computer opponent (empty: every single-player opponent),
+    // the local player's ready mark (empty: never ready), the local player index (empty: 0,
+    // or 1 for a guest of a multiplayer game).
+    bool (*inGame)() = nullptr;
+    bool (*computerOpponent)() = nullptr;
+    bool (*localPlayerReady)() = nullptr;
+    int32_t (*localPlayerIndex)() = nullptr;
+    // The running-mate timer: true while it runs, with the turn's progress (0-1) and the turn
+    // process's duration in milliseconds (empty: never runs).
+    bool (*runningMateTimer)(float* progress, float* durationMs) = nullptr;
+
+    // The online bridge: already in an online game (empty: no).
+    bool (*bridgeInOnlineGame)() = nullptr;
+    // Social posting: snapshot of the view over the rectangle (left, top, right, bottom).
+    void (*snapshot)(MWin* view, int32_t left, int32_t top, int32_t right, int32_t bottom) = nullptr;
+
+    // Steam: whether an achievement key is unlocked (empty: Steam's user statistics), and
+    // awarding an achievement by number (empty: the Steam platform).
+    bool (*achievementUnlocked)(const char* key) = nullptr;
+    void (*awardAchievement)(uint32_t number) = nullptr;
+
+    // Deleting a file of the user folder, 1 when it deleted (the screens' installation puts the
+    // shell's here, which refuses any other path; empty: nothing is deleted).
+    int (*deleteUserFile)(const char* path) = nullptr;
+};
+
+CandidateSetupLink& GetCandidateSetupLink();
+
+// Shared by the set-up screen and its lists.
+namespace candidatesetup {
+// The text of a table's key (the key itself without string tables or a missing key).
+const char* Text(const char* table, const char* key);
+// The candidate's one unlock name is read by two tests. A name that is one of the Steam
+// achievement keys decides whether the candidate is offered at all (it is left out until Steam
+// reports the achievement); any other name is an in-game unlockable tag, and a candidate whose
+// tag is still 0 is shown locked. A candidate without an unlock name is offered and unlocked.
+bool IsOffered(const classCandidateFromFile* candidate);
+bool IsLocked(const classCandidateFromFile* candidate);
+// The party's colour as ARGB bytes: each component clamped to 0-1, scaled to 0-255 and rounded;
+// white for a party the world does not know.
+uint32_t PartyTint(int32_t party);
+// The world's party name, "" for a party index outside 0-2.
+std::string PartyName(int32_t party);
+// Deletes a file of the user folder through the link (never any other path).
+bool DeleteUserFile(const char* path);
+}   // namespace candidatesetup
