@@ -52,6 +52,8 @@ const char* Text(const char* table, const char* key)
 bool IsOffered(const classCandidateFromFile* candidate)
 {
     if (!candidate) return false;
+    // A hand-edited file's party outside 0-2 names no side of the campaign.
+    if (candidate->GetPoliticalParty() < 0 || candidate->GetPoliticalParty() > 2) return false;
     const std::string& unlock = candidate->GetUnlockedBy();
     if (unlock.empty() || !IsSteamAchievementKey(unlock)) return true;
     return SteamReportsUnlocked(unlock.c_str());

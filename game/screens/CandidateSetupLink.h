@@ -69,7 +69,8 @@ const char* Text(const char* table, const char* key);
 // The candidate's one unlock name is read by two tests. A name that is one of the Steam
 // achievement keys decides whether the candidate is offered at all (it is left out until Steam
 // reports the achievement); any other name is an in-game unlockable tag, and a candidate whose
-// tag is still 0 is shown locked. A candidate without an unlock name is offered and unlocked.
+// tag is still 0 is shown locked. A candidate without an unlock name is offered and unlocked;
+// one whose party is outside 0-2 (a hand-edited file) is never offered.
 bool IsOffered(const classCandidateFromFile* candidate);
 bool IsLocked(const classCandidateFromFile* candidate);
 // The party's colour as ARGB bytes: each component clamped to 0-1, scaled to 0-255 and rounded;

@@ -109,6 +109,7 @@ protected:
             const std::string path = (contentDir() / "Screens" / (std::string(pack) + ".kvpack")).string();
             GetGlobalFileIndex().AddFile(pack, path.c_str(), FILEINDEX_TAG_ALL, true);
         }
+        GetGlobalFileIndex().findByFileName = true;   // as the shell's index finds "screens\\X.kvpack"
         ClearLayoutCache();
         contenttest::UseFolders(contentDir().string(), user.str());
         g.userFolder = user.str();
@@ -160,6 +161,8 @@ protected:
         SetCampaignPresenter(nullptr);
         contenttest::SetPreferences(nullptr);
         contenttest::UnlockableTags().clear();
+        GetGlobalFileIndex().Clear();
+        GetGlobalFileIndex().findByFileName = false;
         ClearLayoutCache();
     }
     static void InstallLink()

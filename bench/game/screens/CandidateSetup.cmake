@@ -1,0 +1,7 @@
+# The candidate set-up's candidate list and statistics refreshes.
+bx_add_bench(NAME bench_candidate_setup
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CandidateSetupBench.cpp ${CMAKE_SOURCE_DIR}/tests/game/screens/FrontEndCampaignStrings.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/AIStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/FlowStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS -Wl,--start-group game_screens_front game_shell game_model game_candidate -Wl,--end-group bx_test_support engine_ui)
