@@ -397,7 +397,11 @@ void CCandidateSetupWnd::SetMode(int32_t mode)
         pick = FindEntry(own.candidateName);
         break;
     }
-    SetCurrentCandidate(none ? nullptr : pick);
+    CCandidateFileList* list = CCandidateFileList::Get();
+    if (!list || list->GetCount() == 0)
+        Replace(g_current, nullptr);   // nothing to choose from: no current candidate, Done does nothing
+    else
+        SetCurrentCandidate(none ? nullptr : pick);
     if (pick) pick->Release();
     if (ownEntry) ownEntry->Release();
     SwapSheets(mode == 1 || mode == 3);

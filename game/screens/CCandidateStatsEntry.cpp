@@ -27,6 +27,7 @@ void CCandidateStatsEntry::Build(const char* name, const char* layout, int32_t b
 {
     SetName(name);
     SetLayoutName(layout);
+    SetUsesLayout(1);
     for (int32_t i = 0; i < kControlCount; ++i) SetControlName(kControlNames[i], i);
     LoadWindowLayout(GetLayoutName().c_str(), this);
     CreateControls();

@@ -76,7 +76,6 @@ CCandidateStatsWnd::CCandidateStatsWnd(MWin* sheet) : classEditFieldWin(sheet)
 
 CCandidateStatsWnd::~CCandidateStatsWnd()
 {
-    if (m_list) m_list->Clear();
     if (g_stats == this) g_stats = nullptr;
 }
 

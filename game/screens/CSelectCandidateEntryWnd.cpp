@@ -27,6 +27,7 @@ CSelectCandidateEntryWnd::CSelectCandidateEntryWnd(MWin* list) : CCustomListBoxE
 {
     SetName("SelectCandidateEntryWnd");
     SetLayoutName("screens\\SelectCandidateEntryWnd.kvpack");
+    SetUsesLayout(1);
     for (int32_t i = 0; i < kControlCount; ++i) SetControlName(kControlNames[i], i);
     LoadWindowLayout(GetLayoutName().c_str(), this);
     CreateControls();

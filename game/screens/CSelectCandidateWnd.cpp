@@ -96,7 +96,6 @@ CSelectCandidateWnd::CSelectCandidateWnd(MWin* sheet) : classEditFieldWin(sheet)
 
 CSelectCandidateWnd::~CSelectCandidateWnd()
 {
-    if (m_list) m_list->Clear();   // the rows hold candidates: let them go while the list exists
     if (m_selected) m_selected->Release();
     if (m_excluded) m_excluded->Release();
     if (g_select == this) g_select = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/foundation/FileIndex.h"
+#include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/MWin.h"
 #include "game/campaign/classGame.h"
@@ -35,7 +36,7 @@ struct World {
         for (const char* pack : {"SelectCandidateWnd", "SelectCandidateEntryWnd", "CandidateStatsWnd",
                                  "CandidateStatsEntry", "SelectIssueListEntry", "CandidateSetupWnd"}) {
             const std::string path = (bxtest::contentDir() / "Screens" / (std::string(pack) + ".kvpack")).string();
-            GetGlobalFileIndex().AddFile(pack, path.c_str(), FILEINDEX_TAG_ALL, true);
+            GetGlobalFileIndex().AddFile(GetGlobalFileIndex().MakeKey(path.c_str()).c_str(), path.c_str(), FILEINDEX_TAG_ALL, true);
         }
         InitializeWorld();
         auto* scenario = new CScenario;

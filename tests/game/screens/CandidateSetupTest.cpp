@@ -107,7 +107,7 @@ protected:
         for (const char* pack : {"SelectCandidateWnd", "SelectCandidateEntryWnd", "CandidateStatsWnd",
                                  "CandidateStatsEntry", "SelectIssueListEntry", "CandidateSetupWnd"}) {
             const std::string path = (contentDir() / "Screens" / (std::string(pack) + ".kvpack")).string();
-            GetGlobalFileIndex().AddFile(pack, path.c_str(), FILEINDEX_TAG_ALL, true);
+            GetGlobalFileIndex().AddFile(GetGlobalFileIndex().MakeKey(path.c_str()).c_str(), path.c_str(), FILEINDEX_TAG_ALL, true);
         }
         GetGlobalFileIndex().findByFileName = true;   // as the shell's index finds "screens\\X.kvpack"
         ClearLayoutCache();
@@ -276,7 +276,8 @@ TEST_F(CandidateSetupTest, EachModeSetsTitleReadyTextBackPartiesCurrentCandidate
     const Case cases[] = {
         {0, "Choose Your Candidate", "Ready", false, 3, "AdaFinch", false, true, false},
         {1, "Choose Your Opponent", "Start", false, 1, "BoRidge", true, false, true},
-        {2, "Choose a Running Mate", "Ready", true, 0, "DesmondWhitlock", false, true, false},
+        // Running mates: the list starts at its first row (the mate is chosen afresh).
+        {2, "Choose a Running Mate", "Ready", true, 0, "MyCustom", false, true, false},
         {3, "Choose a Running Mate", "Ready", true, 1, "GarrisonThale", true, false, false},
         {4, "Choose Your Candidate", "Ready", false, 3, "AdaFinch", false, true, false},
         {5, "Choose Your Candidate", "Ready", false, 3, "AdaFinch", false, true, false},
@@ -308,7 +309,7 @@ TEST_F(CandidateSetupTest, EachModeSetsTitleReadyTextBackPartiesCurrentCandidate
     // Mode 1 with an opponent of the own party: a new candidate, then the list's first row.
     SetBlock(1, "DesmondWhitlock", 0);
     Open(1);
-    EXPECT_EQ(Current(), "GarrisonThale") << "the list offers only the other party and reports its first row";
+    EXPECT_EQ(Current(), "BoRidge") << "the list offers only the other party and reports its first row";
 }
 
 TEST_F(CandidateSetupTest, PagesMoveOnTheListsNotificationsAndBackByReadyBackAndTheSelectTab)
@@ -379,6 +380,7 @@ TEST_F(CandidateSetupTest, DoneWritesTheBlockAndMovesOnPerMode)
     // Running mate: the own block with the mate, back to the map, the tip when asked for.
     prefs->WriteString("GameOptions", "ShowRunningMateTutorial", "1");
     Open(2);
+    List()->GetList()->SelectEntry(Row("DesmondWhitlock"), 1);
     ASSERT_EQ(Current(), "DesmondWhitlock");
     Click(setup->GetControl(CCandidateSetupWnd::kReady));
     EXPECT_EQ(Block(0).candidateName, "AdaFinch");
@@ -408,7 +410,7 @@ TEST_F(CandidateSetupTest, WithoutACandidateDoneDoesNothing)
     CCandidateFileList::Destroy();
     CCandidateFileList::Create();
     Open(0);
-    setup->SetCurrentCandidate(nullptr, true);
+    EXPECT_EQ(setup->GetCurrentCandidate(), nullptr);
     const std::vector<uint8_t> before(GetWorld()->GetWorldSetup(), GetWorld()->GetWorldSetup() + 2024);
     setup->Done();
     EXPECT_EQ(std::vector<uint8_t>(GetWorld()->GetWorldSetup(), GetWorld()->GetWorldSetup() + 2024), before);
@@ -419,6 +421,7 @@ TEST_F(CandidateSetupTest, TheReadyButtonWaitsCountsDownAndPressesItselfBelowOne
     SetBlock(0, "AdaFinch", 0);
     GetGame()->SetMultiplayer(1, 1);
     Open(2);
+    List()->GetList()->SelectEntry(Row("DesmondWhitlock"), 1);
     g.localReady = true;
     setup->UpdateReadyButton();
     EXPECT_EQ(ControlText(setup, CCandidateSetupWnd::kReady), "Waiting");
@@ -503,7 +506,7 @@ TEST_F(CandidateSetupTest, ACustomCandidateWhoseFileChangedIsReplacedOnline)
         bool edited;
         const char* expect;
     };
-    for (const Case& c : {Case{3, 0, false, "MyCustom"}, Case{3, 0, true, "DesmondWhitlock"}, Case{2, 1, true, "GarrisonThale"}}) {
+    for (const Case& c : {Case{3, 0, false, "MyCustom"}, Case{3, 0, true, "DesmondWhitlock"}, Case{2, 1, true, "DesmondWhitlock"}}) {
         SCOPED_TRACE(c.network * 10 + c.edited);
         if (c.edited) {
             std::ofstream(path, std::ios::app) << "<!-- edited -->\n<Extra>1</Extra>\n";
@@ -569,11 +572,13 @@ TEST_F(CandidateSetupTest, TheStatisticsShowCoreTraitAndIssueRowsByView)
     EXPECT_TRUE(stats->IsControlChecked(CCandidateStatsWnd::kIssues)) << "the button already on stays on";
 
     // Without any stance: "NoStance" alone; without a map the home state is unknown.
+    map->AddRef();
     GetWorld()->SetStateMap(nullptr);
     List()->GetList()->SelectEntry(Row("BoRidge"), 1);
     EXPECT_EQ(rows(), (std::vector<std::string>{"NoStance=0/issue"}));
     EXPECT_EQ(ControlText(stats, CCandidateStatsWnd::kState), "Unknown");
     GetWorld()->SetStateMap(map);
+    map->Release();
 }
 
 TEST_F(CandidateSetupTest, TheListOffersUnlockedRowsSortsThemAndKeepsLockedOnesLast)

@@ -36,7 +36,7 @@ struct Screen {
         for (const char* pack : {"SelectCandidateWnd", "SelectCandidateEntryWnd", "CandidateStatsWnd",
                                  "CandidateStatsEntry", "SelectIssueListEntry", "CandidateSetupWnd"}) {
             const std::string path = (bxtest::contentDir() / "Screens" / (std::string(pack) + ".kvpack")).string();
-            GetGlobalFileIndex().AddFile(pack, path.c_str(), FILEINDEX_TAG_ALL, true);
+            GetGlobalFileIndex().AddFile(GetGlobalFileIndex().MakeKey(path.c_str()).c_str(), path.c_str(), FILEINDEX_TAG_ALL, true);
         }
         InitializeWorld();
         auto* scenario = new CScenario;

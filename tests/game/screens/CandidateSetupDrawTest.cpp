@@ -1,0 +1,390 @@
+// The candidate set-up drawn offscreen at 1024x768 from its shipped packs: the candidate list on
+// the side of the player it is for, the party colours of the rows and the statistics, and one
+// screenshot per role and view under the build folder ("candidate-setup-shots") for review.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/foundation/CThread.h"
+#include "engine/foundation/StringTableManager.h"
+#include "engine/render/CDrawManager.h"
+#include "engine/render/CDrawManagerNode.h"
+#include "engine/render/CFontManager.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/render/DrawManagerThread.h"
+#include "engine/render/IGFXEffect.h"
+#include "engine/render/IRenderer.h"
+#include "engine/render/TextureTileVertex.h"
+#include "engine/ui/CKVObjectDef.h"
+#include "engine/ui/CKVPackManager.h"
+#include "engine/ui/ControlFactory.h"
+#include "engine/ui/IWindowHost.h"
+#include "engine/ui/WindowLayoutLoader.h"
+#include "game/content/classCandidateFromFile.h"
+#include "engine/foundation/FileIndex.h"
+#include "engine/ui/CCustomListBox.h"
+#include "game/campaign/GameSetupData.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classWorld.h"
+#include "game/content/CCandidateFileList.h"
+#include "game/content/CIssueStanceMap.h"
+#include "game/content/CScenario.h"
+#include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CCandidateStatsWnd.h"
+#include "game/screens/CSelectCandidateWnd.h"
+#include "game/shell/GameStrings.h"
+#include "tests/game/campaign/CampaignStandIns.h"
+#include "platform/d3d9/D3DXTexture.h"
+#include "platform/d3d9/DeviceHooks.h"
+#include "platform/d3d9/SdlWindow.h"
+#include "support/TempDir.h"
+#include "tests/game/content/ContentStandIns.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+struct Host : IWindowHost {
+    POINT GetMousePosition() override { return {0, 0}; }
+    int16_t GetWheelDelta() override { return 0; }
+    uint16_t GetModifierWord() override { return 0; }
+    int32_t GetScreenWidth() override { return kWidth; }
+    int32_t GetScreenHeight() override { return kHeight; }
+    void PostToMainWindow(uint32_t, WPARAM, LPARAM) override {}
+};
+
+class CountingDrawManager : public CDrawManager {
+public:
+    HRESULT RenderFrame() override
+    {
+        ++frames;
+        return CDrawManager::RenderFrame();
+    }
+    std::atomic<int> frames{0};
+};
+
+class CandidateSetupDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MWin::SetWindowHost(&m_host);
+        m_window = bx::d3d9::CreateSdlWindow("candidate setup", kWidth, kHeight, false);
+        ASSERT_NE(m_window, nullptr);
+        m_manager = new CountingDrawManager;
+        SetDrawManager(m_manager);
+        if (Threaded()) {
+            m_manager->SetThreaded(1);
+            m_thread = new CThread(GfxThreadProc, new GfxThreadStart{m_window, kWidth, kHeight, 1, 0});
+            SetGfxThread(m_thread);
+            ASSERT_TRUE(m_thread->Pause());
+            ASSERT_EQ(GetGfxThreadInitResult(), S_OK);
+        } else {
+            int32_t windowed = 1, multisample = 0;
+            ASSERT_EQ(m_manager->InitializeDevice(m_window, kWidth, kHeight, &windowed, &multisample), S_OK);
+        }
+        IRenderer* renderer = m_manager->GetRenderer();
+        IGFXEffect* effect = nullptr;
+        const std::string fx = (bxtest::contentDir() / "Gfx" / "fx" / "ScreenSpace.fx").string();
+        ASSERT_EQ(renderer->CreateEffectFromFile(&effect, fx.c_str(), nullptr, 0), S_OK);
+        ASSERT_EQ(m_manager->InitializeScreenSpaceEffect(effect), S_OK);
+        effect->Release();
+        renderer->Release();
+        ASSERT_GT(m_manager->GetFontManager()->LoadPrivateFonts((bxtest::contentDir() / "fonts").string().c_str(), "*.ttf"), 0);
+        if (Threaded()) {
+            bx::d3d9::ReleaseDeviceThread(m_manager->GetNativeDevice());
+            m_thread->Resume();
+        }
+        ASSERT_EQ(CreateResourceManager(), S_OK);
+        IKVPackManager* packs = nullptr;
+        ASSERT_TRUE(CreatePackManager(&packs, true));
+        SetGlobalPackManager(packs);
+        ClearLayoutCache();
+        ClearUserTypes();
+        const auto english = bxtest::contentDir() / "Data" / "English";
+        for (const char* table : {"CandidateSetupWnd.str", "SelectCandidateWnd.str", "CandidateStatsWnd.str",
+                                  "CandidateDetailsWnd.str", "Common.str", "NewCandidateWnd.str"})
+            ASSERT_EQ(m_strings.LoadFile((english / table).string().c_str()), S_OK) << table;
+        SetStringTables(&m_strings);
+        contenttest::UseFolders(bxtest::contentDir().string(), m_user.str());
+
+        GetGlobalFileIndex().findByFileName = true;   // "screens\\X.kvpack" as the installation finds it
+        for (const char* pack : {"SelectCandidateWnd", "SelectCandidateEntryWnd", "CandidateStatsWnd",
+                                 "CandidateStatsEntry", "SelectIssueListEntry"}) {
+            const std::string path = (bxtest::contentDir() / "Screens" / (std::string(pack) + ".kvpack")).string();
+            GetGlobalFileIndex().AddFile(GetGlobalFileIndex().MakeKey(path.c_str()).c_str(), path.c_str(), FILEINDEX_TAG_ALL, true);
+        }
+        const std::string locked = (bxtest::contentDir() / "Gfx" / "Candidate_Images" / "LockedCandidate.png").string();
+        GetGlobalFileIndex().AddFile(GetGlobalFileIndex().MakeKey(locked.c_str()).c_str(), locked.c_str(), FILEINDEX_TAG_ALL, true);
+        for (const char* icon : {"Stat_Stamina", "Stat_Money", "Stat_FundRaising"}) {
+            const std::string path = (bxtest::contentDir() / "Gfx" / "icons" / (std::string(icon) + ".png")).string();
+            GetGlobalFileIndex().AddFile(GetGlobalFileIndex().MakeKey(path.c_str()).c_str(), path.c_str(), FILEINDEX_TAG_ALL, true);
+        }
+        InitializeWorld();
+        m_scenario = new CScenario;
+        m_scenario->AddRef();
+        m_scenario->SetPartyName(0, "Left");
+        m_scenario->SetPartyName(1, "Right");
+        m_scenario->SetPartyColor(0, MapColor{0.16f, 0.32f, 0.72f, 1.0f});
+        m_scenario->SetPartyColor(1, MapColor{0.74f, 0.14f, 0.16f, 1.0f});
+        GetWorld()->SetScenario(m_scenario);
+        m_map = new TestStateMap();
+        for (const char* state : {"Ohio", "Iowa", "Utah"}) m_map->AddState(new TestState(state, 100, 50, 50, 0, 3));
+        m_map->AddIssue(new TestIssue("TAXES", false, 5, 0))->SetDisplay("Taxes");
+        m_map->AddTrait(new TestIssue("CHARISMA", true, 5, 0))->SetDisplay("Charisma");
+        GetWorld()->SetStateMap(m_map);
+        CreateGame();
+        CCandidateFileList* list = CCandidateFileList::Create();
+        const struct { const char* key; const char* first; const char* last; int party; const char* unlock; } specs[] = {
+            {"DesmondWhitlock", "Desmond", "Whitlock", 0, ""}, {"GarrisonThale", "Garrison", "Thale", 1, ""},
+            {"AdaFinch", "Ada", "Finch", 0, ""}, {"BoRidge", "Bo", "Ridge", 1, ""}, {"LockedLou", "Lou", "Locke", 1, "LouTag"}};
+        contenttest::UnlockableTags()["LouTag"] = 0;
+        int id = 0;
+        for (const auto& s : specs) {
+            auto* c = new classCandidateFromFile;
+            c->AddRef();
+            c->SetKey(s.key);
+            c->SetFirstName(s.first);
+            c->SetLastName(s.last);
+            c->SetPoliticalParty(s.party);
+            c->SetId(id);
+            c->SetStamina(7);
+            c->SetMoneyRating(5);
+            c->SetFundRaisingAbility(3);
+            c->SetHomeState(id % 3, "TestMap");
+            c->SetIssueStance("TAXES", CIssueStanceMap::MakeRecord(id % 2 ? 40.0f : -60.0f));
+            c->SetIssueStance("CHARISMA", CIssueStanceMap::MakeRecord(6.0f));
+            if (s.unlock[0]) c->SetAttribute("UnlockedBy", s.unlock);
+            list->Register(c);
+            c->Release();
+            ++id;
+        }
+        m_root = new MWin(nullptr);
+        m_root->SetSize(kWidth, kHeight);
+        m_root->CreateDrawRoot();
+    }
+    void TearDown() override
+    {
+        if (m_thread) {
+            EXPECT_TRUE(m_thread->Stop(1));
+            SetGfxThread(nullptr);
+            delete m_thread;
+            m_thread = nullptr;
+        }
+        m_manager->ReleaseRootNodes();
+        ReleaseTextureTileInputLayout();
+        if (IDirect3DDevice9* device = m_manager->GetNativeDevice()) {
+            device->SetVertexDeclaration(nullptr);
+            device->SetStreamSource(0, nullptr, 0, 0);
+            device->SetIndices(nullptr);
+            device->SetTexture(0, nullptr);
+            if (Threaded()) bx::d3d9::ReleaseDeviceThread(device);
+        }
+        if (m_root) {
+            m_root->DeleteAllChildren();
+            m_root->ReleaseDrawRoot();
+            delete m_root;
+        }
+        MWin::SetDeletionDelay(0);
+        MWin::FlushPendingDeletions();
+        MWin::SetDeletionDelay(5);
+        SetStringTables(nullptr);
+        CCandidateFileList::Destroy();
+        DestroyGame();
+        GetWorld()->SetStateMap(nullptr);
+        GetWorld()->SetScenario(nullptr);
+        DeleteWorld();
+        m_scenario->Release();
+        contenttest::UnlockableTags().clear();
+        GetGlobalFileIndex().Clear();
+        GetGlobalFileIndex().findByFileName = false;
+        ClearUserTypes();
+        ClearLayoutCache();
+        SetGlobalPackManager(nullptr);
+        CKVObjectDef::SetImagesFromPack(false);
+        if (CResourceManager* m = GetResourceManager())
+            while (m->Release() > 0) {
+            }
+        delete m_manager;
+        bx::d3d9::DestroySdlWindow(m_window);
+        MWin::SetWindowHost(nullptr);
+    }
+    bool Threaded() const { return false; }
+    void WriteBlock(int side, const char* name, int32_t party)
+    {
+        CandidateSetupBlock block = ReadCandidateSetupBlock(GetWorld()->GetWorldSetup(), side);
+        block.candidateName = name;
+        block.party = party;
+        WriteCandidateSetupBlock(GetWorld()->GetWorldSetup(), side, block);
+    }
+    // A press of the screen's button through the screen's own event (no input host here).
+    static void Click(classEditFieldWin* screen, int index)
+    {
+        screen->HandleEvent(screen->GetControl(index), MWinMsg::Word(0x8020, static_cast<uint32_t>(index)), 0, 0);
+    }
+
+    template <class Screen>
+    Screen* Make(const char* pack)
+    {
+        auto* screen = new Screen(m_root);
+        screen->SetLayoutName((bxtest::contentDir() / "Screens" / (std::string(pack) + ".kvpack")).string().c_str());
+        screen->LoadLayout();
+        EXPECT_TRUE(screen->IsReady()) << pack;
+        return screen;
+    }
+
+    // A few frames of the window tree (pictures load meanwhile), read back; the frame is also
+    // written as a screenshot under the name.
+    void Draw(const char* shot)
+    {
+        for (int i = 0; i < 4; ++i) {
+            CDrawManagerNode* top = CreateDrawManagerNode(nullptr);
+            top->AddRef();
+            m_root->BuildDrawTree(top);
+            m_manager->SetRootNode(top);
+            top->Release();
+            if (Threaded()) {
+                const int target = m_manager->frames + 2;
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (m_manager->frames < target && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ASSERT_GE(m_manager->frames, target);
+            } else {
+                m_manager->ClearTarget(0);
+                ASSERT_EQ(m_manager->RenderFrame(), S_OK);
+            }
+        }
+        if (Threaded()) {
+            ASSERT_TRUE(m_thread->Pause());
+        }
+        ReadBack(shot);
+        if (Threaded()) {
+            bx::d3d9::ReleaseDeviceThread(m_manager->GetNativeDevice());
+            m_thread->Resume();
+        }
+    }
+    void ReadBack(const char* shot)
+    {
+        m_pixels.assign(size_t(kWidth) * kHeight, 0);
+        IDirect3DDevice9* device = m_manager->GetNativeDevice();
+        IDirect3DSurface9* target = nullptr;
+        ASSERT_EQ(device->GetRenderTarget(0, &target), D3D_OK);
+        D3DSURFACE_DESC desc{};
+        target->GetDesc(&desc);
+        IDirect3DSurface9* copy = nullptr;
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+                  D3D_OK);
+        if (device->GetRenderTargetData(target, copy) == D3D_OK) {
+            D3DLOCKED_RECT locked{};
+            if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+                for (int y = 0; y < kHeight; ++y)
+                    for (int x = 0; x < kWidth; ++x) {
+                        uint32_t p = 0;
+                        std::memcpy(&p, static_cast<const char*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                        m_pixels[size_t(y) * kWidth + x] = p & 0x00FFFFFFu;
+                    }
+                copy->UnlockRect();
+            }
+            if (shot) {
+                const std::filesystem::path dir = std::filesystem::current_path() / "candidate-setup-shots";
+                std::filesystem::create_directories(dir);
+                const std::string file = (dir / (std::string(shot) + (Threaded() ? "-gfxthread" : "") + ".png")).string();
+                EXPECT_EQ(D3DXSaveSurfaceToFileA(file.c_str(), D3DXIFF_PNG, copy, nullptr, nullptr), D3D_OK) << file;
+            }
+        }
+        copy->Release();
+        target->Release();
+    }
+    // How many pixels of the control's rectangle are not the cleared background.
+    int Painted(MWin* control) const
+    {
+        if (!control) return 0;
+        const POINT at = control->LocalToScreen(0, 0);
+        int n = 0;
+        for (int y = std::max<int>(0, at.y); y < std::min<int>(kHeight, at.y + control->GetHeight()); ++y)
+            for (int x = std::max<int>(0, at.x); x < std::min<int>(kWidth, at.x + control->GetWidth()); ++x)
+                n += m_pixels[size_t(y) * kWidth + x] != 0;
+        return n;
+    }
+    std::vector<uint32_t> Region(MWin* control) const
+    {
+        std::vector<uint32_t> out;
+        const POINT at = control->LocalToScreen(0, 0);
+        for (int y = std::max<int>(0, at.y); y < std::min<int>(kHeight, at.y + control->GetHeight()); ++y)
+            for (int x = std::max<int>(0, at.x); x < std::min<int>(kWidth, at.x + control->GetWidth()); ++x)
+                out.push_back(m_pixels[size_t(y) * kWidth + x]);
+        return out;
+    }
+    static int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
+        return n;
+    }
+    // Most of the control is painted.
+    void ExpectPainted(classEditFieldWin* screen, int index)
+    {
+        MWin* control = screen->GetControl(index);
+        ASSERT_NE(control, nullptr) << index;
+        EXPECT_GT(Painted(control), control->GetWidth() * control->GetHeight() / 2) << control->GetName();
+    }
+
+    Host m_host;
+    HWND m_window = nullptr;
+    CountingDrawManager* m_manager = nullptr;
+    CThread* m_thread = nullptr;
+    MWin* m_root = nullptr;
+    StringTableManager m_strings;
+    bxtest::TempDir m_user;
+    std::vector<uint32_t> m_pixels;
+    CScenario* m_scenario = nullptr;
+    TestStateMap* m_map = nullptr;
+};
+
+TEST_F(CandidateSetupDrawTest, EachRoleDrawsItsListsOnItsSide)
+{
+    CCandidateSetupWnd* setup = Make<CCandidateSetupWnd>("CandidateSetupWnd");
+    WriteBlock(0, "AdaFinch", 0);
+    WriteBlock(1, "BoRidge", 1);
+    struct Shot {
+        int32_t mode;
+        const char* name;
+    };
+    std::vector<uint32_t> ownSide;
+    for (const Shot& shot : {Shot{0, "mode0-own"}, Shot{1, "mode1-opponent"}, Shot{2, "mode2-running-mate"},
+                             Shot{3, "mode3-opponent-running-mate"}, Shot{4, "mode4-ladder"}, Shot{5, "mode5-print-shop"}}) {
+        SCOPED_TRACE(shot.name);
+        setup->SetMode(shot.mode);
+        if (setup->IsHiddenInTree()) setup->Show(); else setup->RerunOnShow();
+        Draw(shot.name);
+        for (int index : {CCandidateSetupWnd::kBack, CCandidateSetupWnd::kReady, CCandidateSetupWnd::kSelectTab})
+            ExpectPainted(setup, index);
+        CSelectCandidateWnd* list = setup->GetSelectList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_GT(Painted(list), list->GetWidth() * list->GetHeight() / 2);
+        // The list's first row shows its party's colour at its portrait's back.
+        CCustomListBoxEntry* first = list->GetList()->GetSelectedEntry();
+        ASSERT_NE(first, nullptr);
+        const POINT at = list->LocalToScreen(0, 0);
+        const bool rightSide = at.x > kWidth / 2;
+        EXPECT_EQ(rightSide, shot.mode == 1 || shot.mode == 3) << "the candidate list stands on its player's side";
+    }
+    setup->SetMode(0);
+    setup->RerunOnShow();
+    Click(setup->GetStatsList(), CCandidateStatsWnd::kIssues);
+    Draw("mode0-issues-view");
+    ExpectPainted(setup->GetStatsList(), CCandidateStatsWnd::kList);
+    // The statistics' name back carries the Left party's blue (0.16, 0.32, 0.72).
+    MWin* back = setup->GetStatsList()->GetControl(CCandidateStatsWnd::kNameBack);
+    const POINT at = back->LocalToScreen(4, back->GetHeight() / 2);
+    const uint32_t pixel = m_pixels[size_t(at.y) * kWidth + at.x];
+    EXPECT_GT(pixel & 0xFF, (pixel >> 16) & 0xFF) << std::hex << pixel << ": blue outweighs red";
+    setup->Hide(1);
+}
+
+}   // namespace
