@@ -18,6 +18,7 @@
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CCandidateStatsWnd.h"
 #include "game/screens/CSelectCandidateWnd.h"
+#include "platform/win32/WinTypes.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/support/TestPaths.h"
@@ -108,3 +109,6 @@ void BM_StatisticsListRefresh(benchmark::State& state)
 BENCHMARK(BM_StatisticsListRefresh)->Unit(benchmark::kMillisecond);
 
 }   // namespace
+
+// The shell's main window, which this program has none of (the popup table asks for it).
+HWND GetMainWindowHandle() { return nullptr; }

@@ -38,6 +38,7 @@
 #include "game/screens/CCandidateStatsWnd.h"
 #include "game/screens/CSelectCandidateWnd.h"
 #include "game/shell/GameStrings.h"
+#include "platform/win32/WinTypes.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "platform/d3d9/DeviceHooks.h"
@@ -388,3 +389,6 @@ TEST_F(CandidateSetupDrawTest, EachRoleDrawsItsListsOnItsSide)
 }
 
 }   // namespace
+
+// The shell's main window, which this program has none of (the popup table asks for it).
+HWND GetMainWindowHandle() { return nullptr; }

@@ -18,6 +18,7 @@
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/screens/CCandidateSetupWnd.h"
+#include "platform/win32/WinTypes.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/support/TestPaths.h"
@@ -98,3 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+// The shell's main window, which this program has none of (the popup table asks for it).
+HWND GetMainWindowHandle() { return nullptr; }
