@@ -141,12 +141,12 @@ protected:
         GetWorld()->SetStateMap(m_map);
         CreateGame();
         CCandidateFileList* list = CCandidateFileList::Create();
-        const struct { const char* key; const char* first; const char* last; int party; const char* unlock; } specs[] = {
+        const struct { const char* key; const char* first; const char* last; int party; const char* unlock; } listed[] = {
             {"DesmondWhitlock", "Desmond", "Whitlock", 0, ""}, {"GarrisonThale", "Garrison", "Thale", 1, ""},
             {"AdaFinch", "Ada", "Finch", 0, ""}, {"BoRidge", "Bo", "Ridge", 1, ""}, {"LockedLou", "Lou", "Locke", 1, "LouTag"}};
         contenttest::UnlockableTags()["LouTag"] = 0;
         int id = 0;
-        for (const auto& s : specs) {
+        for (const auto& s : listed) {
             auto* c = new classCandidateFromFile;
             c->AddRef();
             c->SetKey(s.key);

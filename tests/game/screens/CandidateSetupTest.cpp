@@ -77,7 +77,7 @@ public:
     void ShowTutorialTip(int32_t tip) override { g.tips.push_back(tip); }
 };
 
-struct Spec {
+struct Listed {
     const char* key;
     const char* first;
     const char* last;
@@ -87,7 +87,7 @@ struct Spec {
 };
 
 // Stock candidates of both parties, a locked one, one behind a Steam achievement and a custom one.
-const Spec kCandidates[] = {
+const Listed kCandidates[] = {
     {"DesmondWhitlock", "Desmond", "Whitlock", 0},  {"GarrisonThale", "Garrison", "Thale", 1},
     {"AdaFinch", "Ada", "Finch", 0},                 {"BoRidge", "Bo", "Ridge", 1},
     {"LockedLou", "Lou", "Locke", 1, false, "LouTag"}, {"SteamSam", "Sam", "Steam", 0, false, "BXT_STEAM"},
@@ -139,7 +139,7 @@ protected:
 
         CCandidateFileList* list = CCandidateFileList::Create();
         int32_t id = 0;
-        for (const Spec& spec : kCandidates) list->Register(Make(spec, id++));
+        for (const Listed& entry : kCandidates) list->Register(Make(entry, id++));
         setup = new CCandidateSetupWnd(root_);
         UsePack(setup, "CandidateSetupWnd");
         setup->LoadLayout();
@@ -189,21 +189,21 @@ protected:
             return std::filesystem::remove(p) ? 1 : 0;
         };
     }
-    classCandidateFromFile* Make(const Spec& spec, int32_t id)
+    classCandidateFromFile* Make(const Listed& entry, int32_t id)
     {
         auto* c = new classCandidateFromFile;
         c->AddRef();
-        c->SetKey(spec.key);
-        c->SetFirstName(spec.first);
-        c->SetLastName(spec.last);
-        c->SetPoliticalParty(spec.party);
-        c->SetCustom(spec.custom);
+        c->SetKey(entry.key);
+        c->SetFirstName(entry.first);
+        c->SetLastName(entry.last);
+        c->SetPoliticalParty(entry.party);
+        c->SetCustom(entry.custom);
         c->SetId(id);
         c->SetStamina(7);
         c->SetFundRaisingAbility(4);
         c->SetMoneyRating(6);
         c->SetHomeState(id % 3, "TestMap");
-        if (spec.unlock[0]) c->SetAttribute("UnlockedBy", spec.unlock[0] == 'B' ? SteamKey() : spec.unlock);
+        if (entry.unlock[0]) c->SetAttribute("UnlockedBy", entry.unlock[0] == 'B' ? SteamKey() : entry.unlock);
         made.push_back(c);
         return c;
     }
