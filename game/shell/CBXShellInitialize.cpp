@@ -44,7 +44,9 @@
 #include "game/shell/MilestoneEvents.h"
 #include "game/shell/Preferences.h"
 #include "engine/ui/MWin.h"
+#include "game/screens/ExtrasScreens.h"
 #include "game/screens/FrontEndScreens.h"
+#include "game/screens/TutorialList.h"
 #include "game/screens/InGameScreens.h"
 #include "game/shell/SaveGameManager.h"
 #include "game/shell/ShellSaveGames.h"
@@ -80,6 +82,7 @@ public:
     }
     bool StartRestoredGame(const std::string& fileName) override { return ::StartRestoredGame(fileName.c_str()); }
     void HideSetupScreens() override { HideGameSetupScreens(); }
+    void ShowTutorialTip(int32_t tip) override { ShowHelpPadTip(tip); }
     bool AreGameWindowsCreated() override { return ::AreGameWindowsCreated(); }
     void HideLoadingWindow() override
     {
@@ -151,6 +154,7 @@ void CBXShell::GameInitialize()
     ResetCandidateManager();
     StartMapEffects();
     InstallContentFactories();
+    CreateTutorialList();
     InstallGameObjectManager();
     // Candidate parts find their batches and the creator's services through the scene's hooks.
     RegisterCandidateGraphicServices();
@@ -237,6 +241,7 @@ void CBXShell::GameInitialize()
     InstallInGameScreens(MWin::GetRootWindow(), GetPopupManager());
     // The front end: title menu, world setup, loading screen and message box.
     InstallFrontEndScreens(MWin::GetRootWindow(), GetPopupManager());
+    InstallExtrasScreens(MWin::GetRootWindow(), GetPopupManager());
     m_gameInitialised = 1;
 }
 
@@ -289,6 +294,7 @@ void CBXShell::GameUninitialize()
     }
     ForgetGameScreens();
     RemoveFrontEndScreens();
+    RemoveExtrasScreens();
     StopWindowToolkit();
     // The queued requests release their payloads while the candidates they hold still exist.
     SetGamePopupQueue(nullptr);

@@ -26,9 +26,7 @@ MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWn
 MWin* CreatePrintShopWnd(MWin* parent) { return PlainScreen(parent, "PrintShopWnd"); }
 MWin* CreateOptionsWnd(MWin* parent) { return PlainScreen(parent, "OptionsWnd"); }
 MWin* CreateCandidateDetailsWnd(MWin* parent) { return PlainScreen(parent, "CandidateDetailsWnd"); }
-MWin* CreateHighScoresWnd(MWin* parent) { return PlainScreen(parent, "HighScoresWnd"); }
 MWin* CreateSaveLoadWnd(MWin* parent) { return PlainScreen(parent, "SaveLoadWnd"); }
-MWin* CreateCreditsWnd(MWin* parent) { return PlainScreen(parent, "CreditsWnd"); }
 MWin* CreateMainWnd(MWin* parent) { return PlainScreen(parent, "MainWnd"); }
 MWin* CreateNewsWnd(MWin* parent) { return PlainScreen(parent, "NewsWnd"); }
 MWin* CreateTVShowPopupWnd(MWin* parent) { return PlainScreen(parent, "TVShowPopupWnd"); }
@@ -47,5 +45,4 @@ MWin* CreateBuildHeadquartersWnd(MWin* parent) { return PlainScreen(parent, "Bui
 MWin* CreateFundRaisingWnd(MWin* parent) { return PlainScreen(parent, "FundRaisingWnd"); }
 MWin* CreateCreateAdWnd(MWin* parent) { return PlainScreen(parent, "CreateAdWnd"); }
 MWin* CreateExitPollWnd(MWin* parent) { return PlainScreen(parent, "ExitPollWnd"); }
-MWin* CreateHelpPadWnd(MWin* parent) { return PlainScreen(parent, "HelpPadWnd"); }
 MWin* CreateChatBalloonWnd(MWin* mainWindow, const char* name) { return PlainScreen(mainWindow, name); }
