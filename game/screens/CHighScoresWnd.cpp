@@ -126,7 +126,8 @@ void CHighScoresWnd::ReadFile()
         row.playerName = ReadText(section, "PlayerName", 100, file);
         row.candidates = ReadText(section, "Candidate", 256, file);
         row.gameId = ReadText(section, "GameID", 100, file);
-        row.difficulty = GetPrivateProfileIntA(section.c_str(), "Difficulty", 0, file.c_str());
+        const auto difficulty = static_cast<int32_t>(GetPrivateProfileIntA(section.c_str(), "Difficulty", 0, file.c_str()));
+        row.difficulty = difficulty < 0 ? 0u : static_cast<uint32_t>(difficulty);
         m_scores.push_back(row);
     }
     SortScores();

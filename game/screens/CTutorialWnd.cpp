@@ -152,7 +152,8 @@ void CTutorialWnd::FillList()
     }
 
     SetControlDisabled(kPreviousBtn, 1, 1);
-    CTutorialEntryWnd* first = nullptr;
+    // The first entry; a list of headings only gets its first heading that can be selected.
+    CTutorialEntryWnd* first = RowAt(FindSelectable(-1, true));
     for (int32_t i = 0; i < m_list->GetEntryCount() && !first; ++i)
         if (CTutorialEntryWnd* row = RowAt(i); row && !row->IsDisabled()) first = row;
     if (first) {

@@ -1,0 +1,135 @@
+// The credits screen from its shipped pack: the file read to at most one byte past what is kept,
+// the text shown as it stands, the credits music, and the ways out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/SoundManager.h"
+#include "engine/ui/FormattedTextWin.h"
+#include "game/screens/CCreditsWnd.h"
+#include "platform/miles/MilesMixing.h"
+#include "tests/game/screens/ExtrasFixture.h"
+
+using namespace bxtest;
+
+namespace {
+
+constexpr const char* kCutLine = "Credits are longer than storage TString. Truncating.";
+
+class CreditsTest : public ExtrasFixture {
+protected:
+    void SetUp() override
+    {
+        ExtrasFixture::SetUp();
+        SetDebugLogPath((home / "debug.err").string().c_str());
+        screen = new CCreditsWnd(root_);
+        screen->Hide(0);
+        screen->SetCreditsFile((home / "Credits.txt").string());
+        KindOpeners()[CCreditsWnd::kPopupKind] = [this](const PopupRequest&, MWin** shown) {
+            *shown = screen;
+            screen->Show();
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        ExtrasFixture::TearDown();
+        SetDebugLogPath(static_cast<const char*>(nullptr));
+    }
+    void Open()
+    {
+        popups.QueueRequest(CCreditsWnd::kPopupKind, nullptr, 0);
+        popups.Update();
+        ASSERT_TRUE(Shown(screen));
+    }
+    std::string Log() { return std::filesystem::exists(home / "debug.err") ? readFile(home / "debug.err") : ""; }
+    std::string CreditText() { return screen->GetCreditText() ? screen->GetCreditText()->GetText() : "<no control>"; }
+
+    CCreditsWnd* screen = nullptr;
+};
+
+TEST_F(CreditsTest, TheFileIsKeptToFiveThousandBytesAndShownAsItStands)
+{
+    struct Case {
+        size_t size;
+        bool cut;
+    };
+    for (const Case c : {Case{5000, false}, Case{5001, true}, Case{64 * 1024, true}}) {
+        std::string text(c.size, 'a');
+        text.replace(0, 12, "100% %s %d\n");
+        text.back() = 'Z';
+        home.write("Credits.txt", text);
+        std::filesystem::remove(home / "debug.err");
+        screen->Hide(1);
+        Open();
+        const std::string kept = text.substr(0, 5000);
+        EXPECT_EQ(screen->GetCredits(), kept) << c.size;
+        EXPECT_EQ(CreditText(), kept) << c.size;
+        EXPECT_EQ(Log().find(kCutLine) != std::string::npos, c.cut) << c.size;
+    }
+    // A file that goes away keeps what was read last.
+    std::filesystem::remove(home / "Credits.txt");
+    screen->Hide(1);
+    Open();
+    EXPECT_EQ(screen->GetCredits().size(), 5000u);
+}
+
+TEST_F(CreditsTest, TheShippedCreditsFitAndShowWhole)
+{
+    const std::string shipped = readFile(contentDir() / "Data" / "Credits.txt");
+    EXPECT_LT(shipped.size(), 5000u);
+    screen->SetCreditsFile((contentDir() / "Data" / "Credits.txt").string());
+    Open();
+    EXPECT_EQ(CreditText(), shipped);
+    EXPECT_EQ(Log().find(kCutLine), std::string::npos);
+    EXPECT_EQ(TextOf(screen, CCreditsWnd::kBackBtn), Text("CreditsWnd", "DoneBtn"));
+    EXPECT_EQ(TextOf(screen, CCreditsWnd::kWebsiteTitle), Text("CreditsWnd", "WebsiteTitle"));
+    EXPECT_FALSE(Shown(screen->GetControl(CCreditsWnd::kWinnerFrame)));
+    EXPECT_FALSE(Shown(screen->GetControl(CCreditsWnd::kWinnerPortrait)));
+    EXPECT_TRUE(Shown(screen->GetControl(CCreditsWnd::kLogo)));
+}
+
+TEST_F(CreditsTest, CreditsMusicPlaysWithTheVolumesRestored)
+{
+    home.write("Credits.txt", "Thanks");
+    MilesSetManualMixing(true);
+    {
+        SoundManager sound;
+        sound.SetRedistDirectory("Miles");
+        sound.Startup();
+        ASSERT_NE(sound.GetDigitalDriver(), nullptr);
+        sound.BuildCatalogue(contentDir().string().c_str());
+        sound.SetMusicVolume(0.4f);
+        sound.SetEventMusicVolume(0.3f);
+        Open();
+        EXPECT_TRUE(sound.IsMusicPlaying());
+        EXPECT_FLOAT_EQ(sound.GetMusicVolume(), 0.4f);
+        TypeKey('q');
+        EXPECT_FALSE(Shown(screen));
+        EXPECT_FLOAT_EQ(sound.GetEventMusicVolume(), 0.3f);
+    }
+    MilesSetManualMixing(false);
+}
+
+TEST_F(CreditsTest, AnyKeyClosesAndOnlyBackOpensTheTitleMenu)
+{
+    home.write("Credits.txt", "Thanks");
+    for (uint32_t key : {uint32_t('x'), MWinKey::Escape, MWinKey::Enter}) {
+        ShownKinds().clear();
+        Open();
+        MWin::RouteInputMessage(root_, MWinMsg::Word(MWinMsg::KeyDown), key, 0);
+        EXPECT_FALSE(Shown(screen)) << key;
+        popups.Update();
+        EXPECT_EQ(std::count(ShownKinds().begin(), ShownKinds().end(), 0), 0) << key;
+    }
+    ShownKinds().clear();
+    Open();
+    Click(screen->GetControl(CCreditsWnd::kBackBtn));
+    EXPECT_FALSE(Shown(screen));
+    popups.Update();
+    EXPECT_EQ(std::count(ShownKinds().begin(), ShownKinds().end(), 0), 1);
+}
+
+}   // namespace
