@@ -9,6 +9,7 @@
 #include "engine/render/ResourceTasks.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CSceneViewWindow.h"
+#include "engine/ui/ControlFactory.h"
 #include "engine/ui/LayoutExpressions.h"
 #include "engine/ui/LayoutPacks.h"
 #include "engine/ui/classBinkWin.h"
@@ -49,6 +50,8 @@ CTutorialWnd* FindTutorialWnd() { return g_tutorials; }
 
 void CTutorialWnd::LoadLayout()
 {
+    // The layout's "Bink" object is the video window (a second registration changes nothing).
+    RegisterUserType("Bink", &CreateBinkWindow);
     classEditFieldWin::LoadLayout();
     CDrawManager* draw = GetDrawManager();
     if (m_rowPackQueued || !draw || IsTexturePackLoaded(kRowLayout)) return;

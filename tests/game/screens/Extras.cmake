@@ -30,3 +30,13 @@ bx_add_fuzz(NAME fuzz_tutorial_entries
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzTutorialEntries.cpp ${BX_EXTRAS_TEST_STANDINS}
   LIBS ${BX_EXTRAS_TEST_LIBS}
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/tutorials)
+# The four drawn offscreen, with and without the render thread (screenshots for review).
+bx_add_test(NAME test_screens_extras_draw
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ExtrasDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndCampaignStrings.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/AIStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/FlowStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndContentStandIns.cpp
+  LIBS -Wl,--start-group game_screens_extras game_screens_front game_model game_shell game_candidate engine_ui engine_render
+       engine_scene -Wl,--end-group
+  LABELS unit gl)
+set_property(TEST test_screens_extras_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
