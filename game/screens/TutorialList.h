@@ -2,6 +2,7 @@
 // initialisation; the data-file reader creates entries through it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
