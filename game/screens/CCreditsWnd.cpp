@@ -79,6 +79,8 @@ void CCreditsWnd::Initialize()
         view->SetLight(direction, white);
     }
     FillText();
+    // The frame ticks roll the text (only while the screen shows).
+    StartFrameUpdates();
     classEditFieldWin::Initialize();
 }
 

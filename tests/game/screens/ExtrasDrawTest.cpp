@@ -170,8 +170,8 @@ protected:
         return screen;
     }
 
-    // One frame's tick to every window of the tree, as the game's frame update sends it.
-    void Tick(int milliseconds) { MWin::RouteInputMessage(m_root, MWinMsg::Word(MWinMsg::FrameUpdate), milliseconds, 0); }
+    // One frame's tick, as the game's frame update sends it.
+    void Tick(int milliseconds) { classEditFieldWin::BroadcastFrameUpdate(milliseconds / 1000.0f); }
 
     // A few frames of the window tree (pictures load meanwhile), read back; the frame is also
     // written as a screenshot under the name.
