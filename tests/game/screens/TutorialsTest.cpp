@@ -113,15 +113,15 @@ TEST_F(TutorialsTest, EntriesAndHeadingsComeFromTheDataFileWithDefaultsAndClampe
 TEST_F(TutorialsTest, NextAndPreviousStepOverHeadingsAndKeepTheHeadingInView)
 {
     std::vector<std::string> entries;
-    for (int group = 0; group < 4; ++group) {
+    for (int group = 0; group < 5; ++group) {
         entries.push_back(Entry(1, "Group" + std::to_string(group)));
         for (int i = 0; i < 5; ++i) entries.push_back(Entry(0, "Topic" + std::to_string(group) + std::to_string(i)));
     }
     Load(entries);
     Open();
     CCustomListBox* list = screen->GetList();
-    ASSERT_EQ(list->GetEntryCount(), 24);
-    ASSERT_LT(list->GetRowsPerPage(), 24);
+    ASSERT_EQ(list->GetEntryCount(), 30);
+    ASSERT_LT(list->GetRowsPerPage(), 20);
 
     // Forward to the last entry, never stopping on a heading, scrolling along.
     std::vector<int> visited{Selected()};
@@ -131,12 +131,12 @@ TEST_F(TutorialsTest, NextAndPreviousStepOverHeadingsAndKeepTheHeadingInView)
         const int top = list->GetTopIndex();
         EXPECT_TRUE(Selected() >= top && Selected() < top + list->GetRowsPerPage()) << Selected();
     }
-    EXPECT_EQ(visited.size(), 20u);
-    EXPECT_EQ(visited.back(), 23);
+    EXPECT_EQ(visited.size(), 25u);
+    EXPECT_EQ(visited.back(), 29);
     for (int index : visited) EXPECT_NE(index % 6, 0) << index;
     EXPECT_TRUE(Enabled(CTutorialWnd::kPreviousBtn));
-    EXPECT_EQ(screen->GetShownEntry()->GetTitle(), "Topic34");
-    EXPECT_EQ(TextOf(screen, CTutorialWnd::kDetailsText), "About Topic34");
+    EXPECT_EQ(screen->GetShownEntry()->GetTitle(), "Topic44");
+    EXPECT_EQ(TextOf(screen, CTutorialWnd::kDetailsText), "About Topic44");
 
     // Back to the second entry of the third group, scrolled to the top of the list; Previous
     // selects the group's first entry and shows its heading (row 12) above it.
