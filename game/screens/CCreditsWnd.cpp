@@ -99,7 +99,10 @@ void CCreditsWnd::FillText()
 
 void CCreditsWnd::Show()
 {
-    if (!IsReady()) return;
+    if (!IsReady()) {
+        LoadLayout();   // a screen opened before its layout was asked for loads it now
+        if (!IsReady()) return;
+    }
     classEditFieldWin::Show();
     if (m_text) {
         m_text->StopRolling();

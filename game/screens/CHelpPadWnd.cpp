@@ -151,7 +151,10 @@ void CHelpPadWnd::Show()
     if (const classWorld* world = GetWorld(); world && world->GetLastWeek() > 0 && world->GetCurrentWeek() > world->GetLastWeek())
         return;
     if (m_currentKind < 0 || m_queue.empty() || !IsHiddenInTree()) return;
-    if (!IsReady()) return;
+    if (!IsReady()) {
+        LoadLayout();   // a screen opened before its layout was asked for loads it now
+        if (!IsReady()) return;
+    }
     if (m_position >= m_queue.size()) m_position = 0;
     ShowPicture();
     SetHideBox(false);

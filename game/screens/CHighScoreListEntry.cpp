@@ -12,6 +12,7 @@ CHighScoreListEntry::CHighScoreListEntry(MWin* list) : CCustomListBoxEntry(list)
 {
     SetName("HighScoreListEntryWnd");
     SetLayoutName(kLayout);
+    SetUsesLayout(1);
     for (int32_t i = 0; i < kControlCount; ++i) SetControlName(kControlNames[i], i);
     LoadWindowLayout(GetLayoutName().c_str(), this);
     CreateControls();

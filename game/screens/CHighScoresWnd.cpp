@@ -206,7 +206,10 @@ void CHighScoresWnd::ClearList()
 
 void CHighScoresWnd::Show()
 {
-    if (!IsReady()) return;
+    if (!IsReady()) {
+        LoadLayout();   // a screen opened before its layout was asked for loads it now
+        if (!IsReady()) return;
+    }
     SetControlText(kLeadersTitle, ScreenText(kTable, "ListTitle"));
     LoadScores();
     classEditFieldWin::Show();

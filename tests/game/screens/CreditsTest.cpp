@@ -41,7 +41,7 @@ protected:
     void Open()
     {
         popups.QueueRequest(CCreditsWnd::kPopupKind, nullptr, 0);
-        popups.Update();
+        Settle();
         ASSERT_TRUE(Shown(screen));
     }
     std::string Log() { return std::filesystem::exists(home / "debug.err") ? readFile(home / "debug.err") : ""; }
@@ -58,7 +58,8 @@ TEST_F(CreditsTest, TheFileIsKeptToFiveThousandBytesAndShownAsItStands)
     };
     for (const Case c : {Case{5000, false}, Case{5001, true}, Case{64 * 1024, true}}) {
         std::string text(c.size, 'a');
-        text.replace(0, 12, "100% %s %d\n");
+        text.replace(0, 11, "100% %s %d\n");
+        ASSERT_EQ(text.size(), c.size);
         text.back() = 'Z';
         home.write("Credits.txt", text);
         std::filesystem::remove(home / "debug.err");
@@ -121,14 +122,14 @@ TEST_F(CreditsTest, AnyKeyClosesAndOnlyBackOpensTheTitleMenu)
         Open();
         MWin::RouteInputMessage(root_, MWinMsg::Word(MWinMsg::KeyDown), key, 0);
         EXPECT_FALSE(Shown(screen)) << key;
-        popups.Update();
+        Settle();
         EXPECT_EQ(std::count(ShownKinds().begin(), ShownKinds().end(), 0), 0) << key;
     }
     ShownKinds().clear();
     Open();
     Click(screen->GetControl(CCreditsWnd::kBackBtn));
     EXPECT_FALSE(Shown(screen));
-    popups.Update();
+    Settle();
     EXPECT_EQ(std::count(ShownKinds().begin(), ShownKinds().end(), 0), 1);
 }
 

@@ -37,6 +37,7 @@
 #include "game/screens/CTutorialEntryWnd.h"
 #include "game/screens/CTutorialWnd.h"
 #include "game/screens/TutorialList.h"
+#include "game/shell/CBXShell.h"
 #include "game/shell/GameStrings.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "platform/d3d9/DeviceHooks.h"
@@ -347,6 +348,14 @@ TEST_P(ExtrasDrawTest, TutorialBrowserPlaysTheSelectedEntrysMovie)
     EXPECT_GT(Differences(early, Region(video)), 100);   // later frames
     EXPECT_GT(video->GetMovie()->FrameNum, 2u);
 }
+
+}   // namespace
+
+// The shell's side of the popup table, which this program never asks to show anything.
+HWND GetMainWindowHandle() { return nullptr; }
+void HideAllGameWindows() {}
+
+namespace {
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, ExtrasDrawTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "GfxThread" : "MainThread"; });

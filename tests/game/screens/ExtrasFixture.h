@@ -37,6 +37,11 @@ protected:
         MWin* control = window->GetControl(index);
         return control ? control->GetText() : "<none>";
     }
+    // A hidden current popup leaves the queue on one update, the next request shows on the next.
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i) popups.Update();
+    }
     // Every key of the root's key path: what a typed key reaches.
     void TypeKey(uint32_t key)
     {

@@ -43,7 +43,7 @@ protected:
     void Open()
     {
         popups.QueueRequest(CHelpPadWnd::kPopupKind, nullptr, 0);
-        popups.Update();
+        Settle();
     }
     std::vector<std::string> Pictures()
     {

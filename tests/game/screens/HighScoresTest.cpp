@@ -31,7 +31,7 @@ protected:
     void Open()
     {
         popups.QueueRequest(CHighScoresWnd::kPopupKind, nullptr, 0);
-        popups.Update();
+        Settle();
         ASSERT_TRUE(Shown(screen));
     }
     std::vector<CHighScoreListEntry*> Rows() const

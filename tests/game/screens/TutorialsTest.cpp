@@ -62,7 +62,7 @@ protected:
     void Open()
     {
         popups.QueueRequest(CTutorialWnd::kPopupKind, nullptr, 0);
-        popups.Update();
+        Settle();
         ASSERT_TRUE(Shown(screen));
     }
     CTutorialEntryWnd* Row(int i) { return static_cast<CTutorialEntryWnd*>(screen->GetList()->GetEntries().at(i)); }
@@ -168,7 +168,7 @@ TEST_F(TutorialsTest, OneEntryTurnsBothButtonsOffAndBackOpensTheTitleMenu)
     ShownKinds().clear();
     Press(CTutorialWnd::kBackBtn);
     EXPECT_FALSE(Shown(screen));
-    popups.Update();
+    Settle();
     EXPECT_EQ(ShownKinds(), std::vector<int32_t>{0});
 }
 
