@@ -39,6 +39,7 @@
 #include "game/screens/TutorialList.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/GameStrings.h"
+#include "platform/bink/Bink.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "platform/d3d9/DeviceHooks.h"
 #include "platform/d3d9/SdlWindow.h"
@@ -49,6 +50,10 @@
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
+
+// The movies' clock, moved on by the test's frame ticks.
+uint64_t g_now = 0;
+uint64_t MovieClock() { return g_now; }
 
 struct Host : IWindowHost {
     POINT GetMousePosition() override { return {0, 0}; }
@@ -114,8 +119,12 @@ protected:
         contenttest::UseFolders(bxtest::contentDir().string(), m_user.str());
         // The rows' packs by name, the loose pictures and the movies, as the game indexes them.
         ASSERT_GE(RegisterLayoutPacks((bxtest::contentDir() / "Screens").string().c_str(), true), 7);
+        ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
         ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
+        InitVideo(nullptr);   // no sound driver: the movies play silent
         AddMovieFolder((bxtest::contentDir() / "Movies").string().c_str(), "*.bik");
+        g_now = 1'000'000;
+        BinkSetClock(MovieClock);
 
         m_root = new MWin(nullptr);
         m_root->SetSize(kWidth, kHeight);
@@ -124,6 +133,8 @@ protected:
     void TearDown() override
     {
         DestroyTutorialList();
+        ShutdownVideo();
+        BinkSetClock(nullptr);
         if (m_thread) {
             EXPECT_TRUE(m_thread->Stop(1));
             SetGfxThread(nullptr);
@@ -167,12 +178,26 @@ protected:
         auto* screen = new Screen(m_root);
         screen->SetLayoutName((bxtest::contentDir() / "Screens" / (std::string(pack) + ".kvpack")).string().c_str());
         screen->LoadLayout();
-        EXPECT_TRUE(screen->IsReady()) << pack;
+        WaitReady(screen);
         return screen;
     }
 
     // One frame's tick, as the game's frame update sends it.
-    void Tick(int milliseconds) { classEditFieldWin::BroadcastFrameUpdate(milliseconds / 1000.0f); }
+    void Tick(int milliseconds)
+    {
+        g_now += uint64_t(milliseconds) * 1000;
+        classEditFieldWin::BroadcastFrameUpdate(milliseconds / 1000.0f);
+    }
+    // A screen that waits for its pictures (the render thread loads them) is ready within a bound.
+    void WaitReady(classEditFieldWin* screen)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!screen->IsReady() && std::chrono::steady_clock::now() < end) {
+            if (!Threaded()) Draw(nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(screen->IsReady());
+    }
 
     // A few frames of the window tree (pictures load meanwhile), read back; the frame is also
     // written as a screenshot under the name.
@@ -312,7 +337,11 @@ TEST_P(ExtrasDrawTest, CreditsRollOnFrameTicks)
     credits->SetCreditsFile((bxtest::contentDir() / "Data" / "Credits.txt").string());
     credits->Show();
     MWin* text = credits->GetControl(CCreditsWnd::kCreditText);
-    for (int i = 0; i < 60; ++i) Tick(50);   // three seconds: the first lines are in view
+    // Three seconds of frames: the lines are measured on the drawing side, then roll into view.
+    for (int frame = 0; frame < 6; ++frame) {
+        for (int i = 0; i < 10; ++i) Tick(50);
+        Draw(nullptr);
+    }
     Draw("credits");
     ExpectPainted(credits, CCreditsWnd::kBackBtn);
     const std::vector<uint32_t> before = Region(text);
@@ -332,7 +361,7 @@ TEST_P(ExtrasDrawTest, TutorialBrowserPlaysTheSelectedEntrysMovie)
     tutorials->Show();
     CCustomListBox* list = tutorials->GetList();
     ASSERT_GT(list->GetEntryCount(), 3);
-    list->SelectEntry(list->GetEntries()[4], 1);
+    list->SelectEntry(list->GetEntries()[5], 1);   // "Giving Speeches", under the second heading
     classBinkWin* video = tutorials->GetVideo();
     ASSERT_NE(video->GetMovie(), nullptr);
     for (int i = 0; i < 3; ++i) Tick(34);
@@ -340,10 +369,7 @@ TEST_P(ExtrasDrawTest, TutorialBrowserPlaysTheSelectedEntrysMovie)
     ExpectPainted(tutorials, CTutorialWnd::kList);
     ExpectPainted(tutorials, CTutorialWnd::kVideo);
     const std::vector<uint32_t> early = Region(video);
-    for (int i = 0; i < 12; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(34));   // the movie paces by the clock
-        Tick(34);
-    }
+    for (int i = 0; i < 12; ++i) Tick(34);
     Draw(nullptr);
     EXPECT_GT(Differences(early, Region(video)), 100);   // later frames
     EXPECT_GT(video->GetMovie()->FrameNum, 2u);
