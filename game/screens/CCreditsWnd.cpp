@@ -144,7 +144,11 @@ int32_t CCreditsWnd::HandleEvent(MWin*, uint32_t codeWord, WPARAM first, LPARAM 
         Hide(1);
         return 1;
     case MWinMsg::FrameUpdate:
-        if (m_text) FormattedTextWinCallback(m_text, codeWord, first, second);
+        if (m_text) {
+            // Lines measured before the fonts were ready never roll: measure them again.
+            if (!m_shown.empty() && m_text->GetRollingRects().empty()) m_text->StartRolling(kRollSpeed, nullptr);
+            FormattedTextWinCallback(m_text, codeWord, first, second);
+        }
         return 1;
     default:
         return 0;

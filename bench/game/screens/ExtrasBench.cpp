@@ -15,6 +15,7 @@
 #include "game/screens/CTutorialEntry.h"
 #include "game/screens/CTutorialWnd.h"
 #include "game/screens/TutorialList.h"
+#include "game/shell/CBXShell.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -86,3 +87,7 @@ void BM_TutorialFillList200(benchmark::State& state)
 BENCHMARK(BM_TutorialFillList200)->Unit(benchmark::kMillisecond);
 
 }   // namespace
+
+// The shell's side of the popup table, which this program never asks to show anything.
+HWND GetMainWindowHandle() { return nullptr; }
+void HideAllGameWindows() {}

@@ -272,6 +272,13 @@ protected:
                 n += m_pixels[size_t(y) * kWidth + x] != 0;
         return n;
     }
+    // How many pixels of the control are near white (text on the dark backdrop).
+    int Bright(MWin* control) const
+    {
+        int n = 0;
+        for (uint32_t p : Region(control)) n += ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) > 180 && (p & 0xFF) > 180;
+        return n;
+    }
     std::vector<uint32_t> Region(MWin* control) const
     {
         std::vector<uint32_t> out;
@@ -337,11 +344,13 @@ TEST_P(ExtrasDrawTest, CreditsRollOnFrameTicks)
     credits->SetCreditsFile((bxtest::contentDir() / "Data" / "Credits.txt").string());
     credits->Show();
     MWin* text = credits->GetControl(CCreditsWnd::kCreditText);
-    // Three seconds of frames: the lines are measured on the drawing side, then roll into view.
-    for (int frame = 0; frame < 6; ++frame) {
+    // Frames until the lines, measured on the drawing side, have rolled into view (the bound only
+    // catches a hang).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    do {
         for (int i = 0; i < 10; ++i) Tick(50);
         Draw(nullptr);
-    }
+    } while (Bright(text) < 200 && std::chrono::steady_clock::now() < end);
     Draw("credits");
     ExpectPainted(credits, CCreditsWnd::kBackBtn);
     const std::vector<uint32_t> before = Region(text);

@@ -15,6 +15,7 @@
 #include "engine/ui/LayoutPacks.h"
 #include "game/screens/CHighScoresWnd.h"
 #include "tests/engine/ui/WindowTestSupport.h"
+#include "game/shell/CBXShell.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -64,3 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.screen->GetList()->Clear();
     return 0;
 }
+
+// The shell's side of the popup table, which this program never asks to show anything.
+HWND GetMainWindowHandle() { return nullptr; }
+void HideAllGameWindows() {}

@@ -19,6 +19,7 @@
 #include "game/screens/CTutorialWnd.h"
 #include "game/screens/TutorialList.h"
 #include "tests/engine/ui/WindowTestSupport.h"
+#include "game/shell/CBXShell.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -76,3 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     list->Clear();
     return 0;
 }
+
+// The shell's side of the popup table, which this program never asks to show anything.
+HWND GetMainWindowHandle() { return nullptr; }
+void HideAllGameWindows() {}
