@@ -761,7 +761,9 @@ TEST(ShellGameWindows, EveryScreenIsMadeOnceInOrderAndHiddenWithItsMilestones)
         "MainWnd", "NewsWnd", "AnnounceActivistWnd", "TVShowPopupWnd", "PoliticalCapitalWnd", "SpecialInterestWnd",
         "AssetInfoWnd", "WhyWnd", "StateDetailsWnd", "CampaignWnd", "InterviewWnd", "NewspaperWnd",
         "EndGameSummaryWnd", "ElectionResultsWnd", "HeadquartersWnd", "BuildHeadquartersWnd", "FundRaisingWnd",
-        "CreateAdWnd", "ExitPollWnd", "HelpPadWnd"};
+        "CreateAdWnd", "ExitPollWnd", "HelpPadWnd",
+        // The tutorial browser is made at game initialisation; its layout loads when first opened.
+        "TutorialWnd"};
     // (The social windows belong to the online parts, which these tests run without.)
     EXPECT_EQ(ChildNames(root), expected);
     EXPECT_EQ(GetGameScreen(GameScreen::PostToFacebook), nullptr);
