@@ -1,5 +1,7 @@
 // The client library's connection callbacks to this game's bridge: the attempt notice, the
 // completed NAT connection (its engine work queued for the main thread) and the failed one.
+#include <cstdint>
+
 #include "engine/foundation/DebugLog.h"
 #include "game/campaign/classGame.h"
 #include "game/online/CBXTidewellReactor.h"
@@ -63,8 +65,11 @@ void CBXTidewellReactor::OnAttemptNATConnectCallback(const _QPL_PlayerDataA* pla
 }
 
 int32_t CBXTidewellReactor::OnNATCompleteCallback(const char* peerAddress, uint32_t peerPort, const char* ownAddress,
-                                                  uint32_t ownPort, uint32_t playerId, uint32_t)
+                                                  uint32_t ownPort, uint32_t playerId, uint32_t substitute)
 {
+    // The library's forked port reaches the peer through this socket (the game owns it); a
+    // value that is no descriptor means none.
+    const int socket = substitute <= static_cast<uint32_t>(INT32_MAX) ? static_cast<int>(substitute) : -1;
     CBXTidewellReactor* bridge = Bridge();
     classGame* game = GetGame();
     if (!bridge || !game || !game->GetMultiplayerEngine() || !peerAddress || !ownAddress || !*peerAddress)
@@ -80,7 +85,7 @@ int32_t CBXTidewellReactor::OnNATCompleteCallback(const char* peerAddress, uint3
         TimeStampedLogLine("Bridge: no process manager for the connection process");
         return E_FAIL;
     }
-    services.connectPeer(Text(peerAddress), peerPort, ownPort, host ? 0 : 2, host ? 2 : 0);
+    services.connectPeer(Text(peerAddress), peerPort, ownPort, host ? 0 : 2, host ? 2 : 0, socket);
     return 0;
 }
 

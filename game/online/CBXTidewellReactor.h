@@ -39,8 +39,10 @@ struct TidewellShellServices {
                        std::vector<std::string> arguments)>
         textBox;
     // A CBXConnectionProcess: connects the controller's engine (started with the role and NAT
-    // setting given, the own external port added as a socket) to the peer, on the main thread.
-    std::function<void(const std::string& peer, uint32_t peerPort, uint32_t ownPort, int32_t role, int32_t natEnabled)>
+    // setting given; the library's substitute socket, -1 for none, or else the own external
+    // port, added as a socket) to the peer, on the main thread. The process owns the socket.
+    std::function<void(const std::string& peer, uint32_t peerPort, uint32_t ownPort, int32_t role, int32_t natEnabled,
+                       int socket)>
         connectPeer;
     // A failed NAT connection while the game room is shown: the host's room is cleared
     // (CGameSetupWnd::ClearGameRoom), a guest returns to the lobby (classGame::ReturnToLobby).

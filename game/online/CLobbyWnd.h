@@ -2,6 +2,11 @@
 // built with the online play).
 #pragma once
 
+#include <memory>
+#include <vector>
+
+class CJoinGameDataHelper;
+
 class CLobbyWnd {
 public:
     // Whether the window is shown.
@@ -13,6 +18,8 @@ public:
     // Offers to shut the local-network server down (box "LANServerPromptTitle" /
     // "LANServerShutdownPromptText" of table "LobbyWnd", commands 1548 and 1549).
     void PromptLANServerShutdown();
+    // The online listing's rows replace the game list (the window takes them).
+    void RefreshRows(std::vector<std::unique_ptr<CJoinGameDataHelper>> rows);
 };
 
 // The lobby window when it exists, else null.

@@ -11,13 +11,21 @@
 #include "engine/foundation/CProcess.h"
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/StringTableManager.h"
+#include "engine/foundation/TextFormatter.h"
 #include "game/campaign/classGame.h"
 #include "game/candidate/CSnapshotPopupTask.h"
 #include "game/online/CBXTidewellReactor.h"
+#include "game/online/CGameSetupWnd.h"
 #include "game/online/FacebookClient.h"
 #include "game/online/FacebookShellOperations.h"
 #include "game/online/FacebookSnapshotPopupProcess.h"
+#include "game/screens/CMessageBox.h"
+#include "game/shell/CBXConnectionProcess.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/CJoinGameProcess.h"
+#include "game/shell/CRefreshGameDataProcess.h"
+#include "game/shell/GameStrings.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
 #include "platform/win32/Windows.h"
@@ -79,6 +87,65 @@ void PostWorldSetup(std::vector<uint8_t> setup)
     }
 }
 
+// Attaches a process the bridge made (on any thread: the manager takes attachments from others).
+void AttachProcess(CProcess* process)
+{
+    SmartPtr<CProcess> owned(process);
+    CBXShell* shell = GetBXShell();
+    CProcessManager* manager = shell ? shell->GetProcessManager() : nullptr;
+    if (!manager) {
+        TimeStampedLogLine("Online: no process manager; the bridge's process is dropped");
+        return;
+    }
+    manager->Attach(owned);
+}
+
+std::string TableText(const char* table, const char* key)
+{
+    StringTableManager* tables = GetStringTables();
+    const char* text = tables && table && key ? tables->GetString(table, key, true) : nullptr;
+    return text ? std::string(text) : std::string(key ? key : "");
+}
+
+// A notice with one OK button; queued on the main thread (the callers run on library threads).
+void ShowNotice(std::string text, std::string title)
+{
+    RunOnMainThread([text = std::move(text), title = std::move(title)] {
+        CMessageBox::QueueMessage(nullptr, text.c_str(), title.c_str(), CMessageBox::kOk, 0, 0, 0);
+    });
+}
+
+// The entry formatted with up to three texts by the checked formatter; an entry that does not
+// take them is shown as written.
+std::string FormatEntry(const char* table, const char* key, const std::vector<std::string>& arguments)
+{
+    const std::string format = TableText(table, key);
+    auto at = [&](size_t i) { return i < arguments.size() ? arguments[i] : std::string(); };
+    std::string out;
+    bool ok = false;
+    switch (arguments.size()) {
+    case 0: ok = TextFormatter::Format(format, {}, out); break;
+    case 1: ok = TextFormatter::Format(format, {at(0)}, out); break;
+    case 2: ok = TextFormatter::Format(format, {at(0), at(1)}, out); break;
+    default: ok = TextFormatter::Format(format, {at(0), at(1), at(2)}, out); break;
+    }
+    return ok ? out : format;
+}
+
+// A failed NAT connection while the game room is shown: the host empties the room for the next
+// guest, a guest closes it and returns to the lobby.
+void LeaveGameRoom(bool host)
+{
+    CGameSetupWnd* room = FindGameSetupWnd();
+    if (!room || !room->IsShown()) return;
+    if (host) {
+        room->ClearGameRoom();
+        return;
+    }
+    room->Hide();
+    if (classGame* game = GetGame()) game->ReturnToLobby();
+}
+
 void InstallBridgeServices(CBXShell& shell)
 {
     TidewellShellServices& services = CBXTidewellReactor::Services();
@@ -87,6 +154,24 @@ void InstallBridgeServices(CBXShell& shell)
             popups->QueueRequestWithOption(kLoginPopup, kLoginOption, nullptr, 0);
     };
     services.postWorldSetup = PostWorldSetup;
+    services.deliverGameRows = [](std::vector<std::unique_ptr<CJoinGameDataHelper>> rows) {
+        AttachProcess(new CRefreshGameDataProcess(std::move(rows)));
+    };
+    services.joinHost = [](const std::string& host, uint32_t port) {
+        AttachProcess(new CJoinGameProcess(host, port));
+    };
+    services.connectPeer = [](const std::string& peer, uint32_t peerPort, uint32_t ownPort, int32_t role,
+                              int32_t natEnabled, int socket) {
+        AttachProcess(new CBXConnectionProcess(peer, peerPort, ownPort, role, natEnabled, socket));
+    };
+    services.messageBox = [](const char* table, const char* titleKey, const std::string& text) {
+        ShowNotice(text, TableText(table, titleKey));
+    };
+    services.textBox = [](const char* titleTable, const char* titleKey, const char* textTable, const char* textKey,
+                          std::vector<std::string> arguments) {
+        ShowNotice(FormatEntry(textTable, textKey, arguments), TableText(titleTable, titleKey));
+    };
+    services.leaveGameRoom = LeaveGameRoom;
     services.runOnMainThread = RunOnMainThread;
     services.onlineFlag = [] { return g_onlineFlag.load(); };
     // Computed during the game's initialisation, before any online game can be hosted.

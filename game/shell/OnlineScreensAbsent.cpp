@@ -9,3 +9,12 @@ CLadderSetupWnd* FindLadderSetupWnd() { return nullptr; }
 void CLadderSetupWnd::RefreshLadder() {}
 CGameSetupWnd* FindGameSetupWnd() { return nullptr; }
 void CGameSetupWnd::PublishGameSettings() {}
+
+// What the online bridge's hook-up asks of the absent lobby and game room (never reached: neither
+// window is found).
+#include "engine/Multiplayer/CJoinGameDataHelper.h"
+
+bool CGameSetupWnd::IsShown() const { return false; }
+void CGameSetupWnd::Hide() {}
+void CGameSetupWnd::ClearGameRoom() {}
+void CLobbyWnd::RefreshRows(std::vector<std::unique_ptr<CJoinGameDataHelper>>) {}

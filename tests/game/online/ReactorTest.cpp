@@ -337,7 +337,7 @@ TEST_F(Bridge, ConnectionCallbacksKeepThePeerTableAndRefuseWhatTheyCannotUse)
 
     int connections = 0;
     std::vector<std::string> boxes;
-    CBXTidewellReactor::Services().connectPeer = [&](const std::string&, uint32_t, uint32_t, int32_t, int32_t) {
+    CBXTidewellReactor::Services().connectPeer = [&](const std::string&, uint32_t, uint32_t, int32_t, int32_t, int) {
         ++connections;
     };
     CBXTidewellReactor::Services().textBox = [&](const char*, const char*, const char*, const char* key,

@@ -1,0 +1,118 @@
+// Joining a network game's host.
+#include "game/shell/CJoinGameProcess.h"
+
+#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/StringTableManager.h"
+#include "engine/foundation/TextFormatter.h"
+#include "game/campaign/CampaignPresenter.h"
+#include "game/campaign/classGame.h"
+#include "game/online/CGameSetupWnd.h"
+#include "game/screens/CMessageBox.h"
+#include "game/shell/GameStrings.h"
+
+namespace {
+
+constexpr int32_t kTitlePopup = 0;
+constexpr uint32_t kDefaultServerPort = 6112;
+constexpr uint32_t kDefaultDatabasePort = 6000;
+
+CMultiplayerEngine* Engine()
+{
+    classGame* game = GetGame();
+    return game ? game->GetMultiplayerEngine() : nullptr;
+}
+
+BXString ErrorsText(const char* key)
+{
+    StringTableManager* tables = GetStringTables();
+    const char* text = tables ? tables->GetString("Errors", key, true) : nullptr;
+    return text ? BXString(text) : BXString(key);
+}
+
+} // namespace
+
+CJoinGameProcess::CJoinGameProcess(const std::string& host, uint32_t port) : CProcess(kProcessType), m_host(host)
+{
+    classGame* game = GetGame();
+    m_port = port != 0 ? port : (game && game->GetServerPort() > 0 ? static_cast<uint32_t>(game->GetServerPort())
+                                                                   : kDefaultServerPort);
+}
+
+void CJoinGameProcess::Connect()
+{
+    CMultiplayerEngine* engine = Engine();
+    if (!engine) return;
+    // A fresh client start-up: the engine's own retries and give-up flag begin anew.
+    if (!engine->StartAsClient(m_host.c_str(), m_port))
+        TimeStampedLogLine("Join: the engine could not start towards %s:%u", m_host.c_str(), m_port);
+}
+
+bool CJoinGameProcess::IsOwnServer(const CMultiplayerEngine& engine) const
+{
+    return engine.GetServerHost() == m_host && engine.GetServerAddress().GetPort() == m_port;
+}
+
+void CJoinGameProcess::OnInitialize()
+{
+    CProcess::OnInitialize();
+    if (!m_host.empty()) {
+        Connect();
+    } else if (CMultiplayerEngine* engine = Engine()) {
+        engine->Shutdown();
+    }
+}
+
+void CJoinGameProcess::OnUpdate(unsigned long ms)
+{
+    CProcess::OnUpdate(ms);
+    if (IsDead()) return;
+    if (m_host.empty()) m_attempts = kMaximumAttempts;
+    CMultiplayerEngine* engine = Engine();
+
+    if (engine && !m_host.empty() && engine->IsConnectedToServer(FALSE)) {
+        // The controller's connection handling took the guest's side; the room opens once.
+        classGame* game = GetGame();
+        CGameSetupWnd* room = FindGameSetupWnd();
+        if (game && !(room && room->IsShown())) game->OpenGameSetup();
+        Kill();
+        return;
+    }
+    // The connection after NAT traversal took the engine over (another server address): the
+    // join waits for it instead of starting over, which would drop it.
+    if (engine && !m_host.empty() && engine->IsStarted() && !IsOwnServer(*engine) && engine->IsConnectedToServer(TRUE))
+        return;
+    if (m_attempts < kMaximumAttempts) {
+        // Without an engine nothing ever ends: the attempts run out at once. An attempt under
+        // way (the engine's own retries included) is waited for.
+        if (!engine) {
+            m_attempts = kMaximumAttempts;
+        } else if (engine->HasGivenUp() || !engine->IsStarted()) {
+            ++m_attempts;
+            if (m_attempts < kMaximumAttempts) Connect();
+        }
+        if (m_attempts < kMaximumAttempts) return;
+    }
+    Fail();
+}
+
+void CJoinGameProcess::Fail()
+{
+    if (CMultiplayerEngine* engine = Engine()) engine->Shutdown();
+    classGame* game = GetGame();
+    const char* key = "FailedConnect";
+    if (game && game->HasReturnWindow()) {
+        game->ReturnToLobby();
+        key = "TidewellFailedConnect";
+    } else {
+        PresentPopup(kTitlePopup, nullptr);
+    }
+    const uint32_t databasePort = game && game->GetDatabasePort() > 0 ? static_cast<uint32_t>(game->GetDatabasePort())
+                                                                      : kDefaultDatabasePort;
+    BXString text;
+    if (!TextFormatter::Format(ErrorsText(key), {databasePort, m_port}, text)) text = ErrorsText(key);
+    const BXString caption = ErrorsText("FailedConnectCaption");
+    TimeStampedLogLine("Join: no connection to %s:%u after %u attempts", m_host.c_str(), m_port, m_attempts);
+    CMessageBox::QueueMessage(nullptr, text.c_str(), caption.c_str(), CMessageBox::kOk, 0, 0, 0);
+    Kill();
+}

@@ -1,0 +1,35 @@
+// Joins a network game's host: the controller's engine connects as a client and the attempt is
+// repeated (each only after the last one ended) until the host accepts or the attempts run out;
+// then the game room opens, or the player is told that the connection failed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/foundation/CProcess.h"
+
+class CMultiplayerEngine;
+
+class CJoinGameProcess : public CProcess {
+public:
+    static constexpr int kProcessType = 15;
+    static constexpr uint32_t kMaximumAttempts = 5;
+
+    // Port 0: the game server port of the settings.
+    CJoinGameProcess(const std::string& host, uint32_t port);
+    void OnInitialize() override;
+    void OnUpdate(unsigned long ms) override;
+
+    const std::string& GetHost() const { return m_host; }
+    uint32_t GetPort() const { return m_port; }
+    uint32_t GetAttempts() const { return m_attempts; }
+
+private:
+    void Connect();
+    bool IsOwnServer(const CMultiplayerEngine& engine) const;
+    void Fail();
+
+    std::string m_host;
+    uint32_t m_port = 0;
+    uint32_t m_attempts = 0;
+};
