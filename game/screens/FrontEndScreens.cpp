@@ -7,6 +7,7 @@
 #include "game/screens/CMessageBox.h"
 #include "game/screens/CWorldSetupWnd.h"
 #include "game/screens/CandidateSetupScreens.h"
+#include "game/screens/OptionsScreens.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameScreens.h"
 
@@ -57,12 +58,14 @@ void InstallFrontEndScreens(MWin* root, CBXPopupManager* popups)
     popups->SetKindWindow(kTitleMenuKind, menu);
     popups->SetKindWindow(kWorldSetupKind, setup);
     InstallCandidateSetupScreens(root, popups);
+    InstallOptionsScreens(root, popups);
 }
 
 void RemoveFrontEndScreens()
 {
     if (!g_popups) return;
     RemoveCandidateSetupScreens();
+    RemoveOptionsScreens();
     for (int32_t kind : {CMessageBox::kPopupKind, CLoadingWnd::kPopupKind, kTitleMenuKind, kWorldSetupKind})
         g_popups->SetKindWindow(kind, nullptr);
     g_popups = nullptr;

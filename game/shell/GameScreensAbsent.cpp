@@ -24,9 +24,7 @@ MWin* CreateGameSetupWnd(MWin* parent) { return PlainScreen(parent, "GameSetupWn
 MWin* CreateSaveLoadConfigsWnd(MWin* parent) { return PlainScreen(parent, "SaveLoadConfigsWnd"); }
 MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWnd"); }
 MWin* CreatePrintShopWnd(MWin* parent) { return PlainScreen(parent, "PrintShopWnd"); }
-MWin* CreateOptionsWnd(MWin* parent) { return PlainScreen(parent, "OptionsWnd"); }
 MWin* CreateCandidateDetailsWnd(MWin* parent) { return PlainScreen(parent, "CandidateDetailsWnd"); }
-MWin* CreateSaveLoadWnd(MWin* parent) { return PlainScreen(parent, "SaveLoadWnd"); }
 MWin* CreateMainWnd(MWin* parent) { return PlainScreen(parent, "MainWnd"); }
 MWin* CreateNewsWnd(MWin* parent) { return PlainScreen(parent, "NewsWnd"); }
 MWin* CreateTVShowPopupWnd(MWin* parent) { return PlainScreen(parent, "TVShowPopupWnd"); }
