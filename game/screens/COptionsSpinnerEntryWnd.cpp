@@ -9,7 +9,7 @@ const char* const kNames[] = {"Options_Spinner_Bullet_Title", "Options_Spinner_T
 }
 
 COptionsSpinnerEntryWnd::COptionsSpinnerEntryWnd(MWin* list, int32_t optionId)
-    : COptionsEntryWnd(list, kSpinner, optionId)
+    : COptionsEntryWnd(list, COptionsEntryWnd::kSpinner, optionId)
 {
     Build("screens/OptionsSpinnerEntry.kvpack", "Options_Spinner_Back", kNames, kControlCount);
     SetName("OptionsSpinnerEntryWnd");

@@ -326,11 +326,14 @@ void COptionsWnd::BuildRows()
     BuildResolutionList(resolutions, selection);
     AddSpinner(kResolution, "Resolution", "ResolutionDesc", resolutions, selection);
     AddMultisampleRow();
+    // Without the running game's services the rows show what the settings say.
     AddYesNo(kHardwareCursor, "HardwareMouseCursor", "HardwareMouseCursorDesc",
-             services.drawsOwnCursor && services.drawsOwnCursor() ? 0 : 1);
-    AddYesNo(kDrawOutlines, "DrawOutlines", "DrawOutlinesDesc", services.drawOutlines ? services.drawOutlines() : 1);
+             services.drawsOwnCursor ? (services.drawsOwnCursor() ? 0 : 1) : ReadInt("Video", "HardwareMouseCursor", 0));
+    AddYesNo(kDrawOutlines, "DrawOutlines", "DrawOutlinesDesc",
+             services.drawOutlines ? services.drawOutlines() : ReadInt("Display", "DrawOutlines", 1));
     AddSlider(kIconScaleRate, "MapIconScalingRate", "MapIconScalingRatedDesc",
-              std::clamp(services.iconScaleRate ? services.iconScaleRate() : 5, 1, 5), 5, 5);
+              std::clamp(services.iconScaleRate ? services.iconScaleRate() : ReadInt("Display", "MapIconScaleRate", 5), 1, 5),
+              5, 5);
     m_columns[0].full = true;
 
     AddSection("Audio");
@@ -347,8 +350,10 @@ void COptionsWnd::BuildRows()
     AddYesNo(kShowHelp, "ShowHelpOnStartGame", nullptr, ReadInt("GameOptions", "ShowHelpOnStartGame", 0));
     // One default for the key wherever it is read: the shipped settings' 1.
     AddYesNo(kShowNews, "ShowNews", nullptr, ReadInt("GameOptions", "ShowNews", 1));
-    AddYesNo(kSnapBack, "SnapBackWhenRotating", nullptr, services.snapBack ? services.snapBack() : 1);
-    AddYesNo(kBobbling, "AnimatedBobbling", nullptr, services.bobbling ? services.bobbling() : 1);
+    AddYesNo(kSnapBack, "SnapBackWhenRotating", nullptr,
+             services.snapBack ? services.snapBack() : ReadInt("GameOptions", "SnapBackWhenRotating", 1));
+    AddYesNo(kBobbling, "AnimatedBobbling", nullptr,
+             services.bobbling ? services.bobbling() : ReadInt("GameOptions", "AnimatedBobbling", 1));
 
     for (Column& column : m_columns)
         if (column.list) column.list->Relayout();

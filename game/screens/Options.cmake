@@ -8,9 +8,7 @@ target_sources(game_screens_front PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/COptionsYesNoEntryWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/COptionsWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/OptionsServices.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/OptionsProgramServices.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CSaveLoadEntryWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CSaveLoadWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/OptionsScreens.cpp)
-if(TARGET game_map)
-  target_link_libraries(game_screens_front PUBLIC game_map)
-endif()

@@ -3,6 +3,7 @@
 
 #include "game/screens/COptionsWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
+#include "game/screens/OptionsServices.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameScreens.h"
 
@@ -28,6 +29,7 @@ void InstallOptionsScreens(MWin* root, CBXPopupManager* popups)
 {
     if (g_popups || !root || !popups) return;
     g_popups = popups;
+    GetOptionsServices() = MakeProgramOptionsServices();
     COptionsWnd* options = FindOptionsWnd() ? FindOptionsWnd() : MakeHidden<COptionsWnd>(root);
     CSaveLoadWnd* saves = FindSaveLoadWnd() ? FindSaveLoadWnd() : MakeHidden<CSaveLoadWnd>(root);
     popups->SetKindWindow(COptionsWnd::kPopupKind, options);
@@ -40,4 +42,5 @@ void RemoveOptionsScreens()
     g_popups->SetKindWindow(COptionsWnd::kPopupKind, nullptr);
     g_popups->SetKindWindow(CSaveLoadWnd::kPopupKind, nullptr);
     g_popups = nullptr;
+    ResetOptionsServices();
 }

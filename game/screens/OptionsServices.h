@@ -1,7 +1,7 @@
 // What the options screen reads and changes outside its own rows: the display modes and
 // multisampling of the renderer, the shell's cursor, outline and icon-scale settings, the map
-// camera's snap-back, the candidates' bobbling and the setup scene's camera. The program's
-// services are the default; a test puts its own in their place.
+// camera's snap-back, the candidates' bobbling and the setup scene's camera. The program installs
+// its own at start; a missing service leaves its setting at the shipped default.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,9 @@ struct OptionsServices {
     std::function<bool()> cameraMoving;
 };
 
-// The services the options screen uses (the program's until replaced).
+// The services the options screen uses (none until installed).
 OptionsServices& GetOptionsServices();
-// Puts the program's services back.
+// Forgets every service.
 void ResetOptionsServices();
+// The running program's services (the shell, the draw manager, the map, the creator).
+OptionsServices MakeProgramOptionsServices();

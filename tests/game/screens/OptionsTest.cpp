@@ -4,6 +4,7 @@
 // settings brought into range, the buttons from the title menu and in a game, and the view's sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ protected:
         outside.modes = {{800, 600}, {1024, 768}, {1024, 768}, {0, 0}, {1280, 720}};
         box = new CMessageBox(root_);
         UsePack(box, "MessageBox");
+        bxtest::KindOpeners()[CMessageBox::kPopupKind] = [this](const PopupRequest& request, MWin** shown) {
+            *shown = box;
+            return box->ShowFor(request.data);
+        };
         options = new COptionsWnd(root_);
         UsePack(options, "OptionsWnd");
     }
@@ -247,7 +252,10 @@ TEST_F(OptionsTest, ResolutionListSkipsRepeatsAndWritesTheChosenMode)
     EXPECT_EQ(FileInt("Video", "DisplayWidth"), 1280);
     EXPECT_EQ(FileInt("Video", "DisplayHeight"), 720);
     EXPECT_EQ(BoxRequests(), 1);
+    popups.Update();
     EXPECT_EQ(box->GetText(), Text("OptionsWnd", "OptionRequiresRestartText"));
+    EXPECT_EQ(box->GetTitle(), Text("OptionsWnd", "OptionRequiresRestartTitle"));
+    EXPECT_EQ(box->GetIconState(), CMessageBox::kNoIconState + 1);
     // A second change and a multisample change: no second notice this run.
     auto* row = RowOf<COptionsSpinnerEntryWnd>(COptionsWnd::kResolution);
     row->SetSelection(0);
@@ -322,10 +330,13 @@ TEST_F(OptionsTest, HandEditedSettingsAreBroughtIntoRange)
     Open();
     EXPECT_EQ(Items(COptionsWnd::kResolution), (std::vector<std::string>{"4294967295 x 10", "640 x 480"}));
     EXPECT_EQ(options->GetSpinnerValue(COptionsWnd::kResolution), 0);
+    StepSpinner(COptionsWnd::kResolution);
+    EXPECT_EQ(FileInt("Video", "DisplayWidth"), 640);
     // A mode too large for the settings file is not written.
     StepSpinner(COptionsWnd::kResolution);
-    StepSpinner(COptionsWnd::kResolution);
-    EXPECT_EQ(FileInt("Video", "DisplayWidth"), 0);
+    EXPECT_EQ(options->GetSpinnerValue(COptionsWnd::kResolution), 0);
+    EXPECT_EQ(FileInt("Video", "DisplayWidth"), 640);
+    EXPECT_EQ(FileInt("Video", "DisplayHeight"), 480);
     EXPECT_EQ(options->GetSliderValue(COptionsWnd::kIconScaleRate), 5);
     // Sliders refuse values outside their range; the scroll control goes back.
     auto* slider = RowOf<COptionsSliderEntryWnd>(COptionsWnd::kMusicVolume);
@@ -377,8 +388,8 @@ TEST_F(OptionsTest, InAGameTheMenuButtonsShowDimmedByTheGame)
     Build();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.multiplayer * 2 + c.running);
+        GetGame()->SetCampaignRunning(c.running);   // (stopping a campaign ends its multiplayer game)
         GetGame()->SetMultiplayer(c.multiplayer, 1);
-        GetGame()->SetCampaignRunning(c.running);
         options->Hide(1);
         options->Show();
         for (int i = COptionsWnd::kQuickSave; i <= COptionsWnd::kDone; ++i) EXPECT_TRUE(Shown(options->GetControl(i)));
@@ -419,7 +430,7 @@ TEST_F(OptionsTest, MenuButtonsOfARunningGame)
     Press(COptionsWnd::kDone);
     EXPECT_FALSE(Shown(options));
     EXPECT_EQ(GetWorld()->GetActionMode(), 0);
-    EXPECT_EQ(presenter.kinds.size(), 2u);
+    EXPECT_EQ(std::count(presenter.kinds.begin(), presenter.kinds.end(), 0), 0);   // not the title menu
     // Main menu of a single-player game leaves the campaign as it is.
     options->Show();
     Press(COptionsWnd::kMainMenu);

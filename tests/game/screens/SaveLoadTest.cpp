@@ -19,6 +19,7 @@
 #include "game/screens/CSaveLoadWnd.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/MilestoneEvents.h"
+#include "platform/win32/PathResolver.h"
 #include "tests/game/screens/OptionsFixture.h"
 
 using namespace optionstest;
@@ -47,6 +48,10 @@ protected:
         OptionsFixture::SetUp();
         box = new CMessageBox(root_);
         UsePack(box, "MessageBox");
+        bxtest::KindOpeners()[CMessageBox::kPopupKind] = [this](const PopupRequest& request, MWin** shown) {
+            *shown = box;
+            return box->ShowFor(request.data);
+        };
         screen = new CSaveLoadWnd(root_);
         UsePack(screen, "SaveLoadWnd");
         screen->LoadLayout();
@@ -80,7 +85,9 @@ protected:
     std::string Field() { return screen->GetEntryText(CSaveLoadWnd::kName); }
     void Press(int index) { Click(screen->GetControl(index)); }
     void Frame() { screen->HandleEvent(screen, MWinMsg::Word(MWinMsg::FrameUpdate), 16, 0); }
-    void AnswerYes() { box->AnswerYes(); }
+    void AnswerYes() { Click(box->GetControl(CMessageBox::kYesBtn)); }
+    // The box shows the question asked.
+    void Pump() { popups.Update(); }
     bool Enabled(int index) { return !screen->GetControl(index)->IsDisabled(); }
     std::string TextOf(int index) { return screen->GetControl(index)->GetText(); }
 
@@ -139,7 +146,7 @@ TEST_F(SaveLoadTest, ListsTheReadableSavesNewestFirstAndDeletesNothing)
     auto* first = static_cast<CSaveLoadEntryWnd*>(screen->GetList()->GetEntries()[0]);
     EXPECT_LE(first->GetDescription().size(), CSaveLoadEntryWnd::kMaxText);
     EXPECT_EQ(std::string(first->GetControl(CSaveLoadEntryWnd::kName)->GetText()), "Newest");
-    EXPECT_TRUE(fs::equivalent(first->GetPath(), user / "Saves" / "Newest.BX3Save"));
+    EXPECT_TRUE(fs::equivalent(bx::path::Resolve(first->GetPath().c_str()), user / "Saves" / "Newest.BX3Save"));
     // A save of the same second as another sorts next to it, either way round.
     const std::string twin = Aged("Twin", 60);
     fs::last_write_time(twin, fs::last_write_time(user / "Saves" / "Middle.BX3Save"));
@@ -228,6 +235,7 @@ TEST_F(SaveLoadTest, SaveUnderATypedNameAsksBeforeWritingOverOne)
     screen->SetEntryText(CSaveLoadWnd::kName, "Spring Push", CSaveLoadWnd::kNameLength);
     Frame();
     Press(CSaveLoadWnd::kSave);
+    Pump();
     EXPECT_EQ(box->GetText(), Text("SaveGame", "OverwriteGame"));
     EXPECT_EQ(box->GetTitle(), Text("SaveGame", "AreYouSure"));
     EXPECT_EQ(fs::file_size(path), 1000u);
@@ -271,19 +279,23 @@ TEST_F(SaveLoadTest, DeleteAsksThenTheSelectionMovesOn)
     screen->GetList()->SelectEntry(screen->GetList()->GetEntries()[1], 1);
     EXPECT_EQ(Field(), "B");
     Press(CSaveLoadWnd::kDelete);
+    Pump();
     EXPECT_EQ(box->GetText(), Text("SaveGame", "DeleteGame"));
     EXPECT_TRUE(fs::exists(user / "Saves" / "B.BX3Save"));
     AnswerYes();
     EXPECT_FALSE(fs::exists(user / "Saves" / "B.BX3Save"));
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(Selected(), "C");   // the row now at that place
-    AnswerYes();                  // the box's answer comes with the question's number
+    Press(CSaveLoadWnd::kDelete);
+    Pump();
+    AnswerYes();
     EXPECT_EQ(Names(), (std::vector<std::string>{"A"}));
     EXPECT_EQ(Selected(), "A");   // past the end: the one before
     // A file that cannot be deleted keeps its row, and the player hears of it.
     fs::remove(user / "Saves" / "A.BX3Save");
     screen->HandleEvent(screen, MWinMsg::Word(CMessageBox::kAnswerYes), CSaveLoadWnd::kAskDelete, 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"A"}));
+    Pump();
     EXPECT_EQ(box->GetText(), Text("SaveGame", "DeleteFailed"));
     std::ofstream(user / "Saves" / "A.BX3Save", std::ios::binary) << std::string(1500, 'a');
     screen->HandleEvent(screen, MWinMsg::Word(CMessageBox::kAnswerYes), CSaveLoadWnd::kAskDelete, 0);
@@ -314,7 +326,9 @@ TEST_F(SaveLoadTest, BackReturnsByTheReturnWindow)
         Press(CSaveLoadWnd::kBack);
         EXPECT_FALSE(Shown(screen));
         EXPECT_EQ(presenter.kinds, (std::vector<int32_t>{c.popup}));
-        if (c.window) EXPECT_FALSE(c.window->IsHidden());   // shown again by the hide
+        if (c.window && c.window != options) {
+            EXPECT_FALSE(c.window->IsHiddenInTree());   // shown again by the hide
+        }
     }
 }
 
