@@ -99,7 +99,6 @@ COptionsWnd::COptionsWnd(MWin* parent) : classEditFieldWin(parent)
 COptionsWnd::~COptionsWnd()
 {
     StopFrameUpdates();
-    for (CDrawManagerTask* task : m_rowPackTasks) task->Release();
     if (g_options == this) g_options = nullptr;
 }
 
@@ -111,7 +110,9 @@ void COptionsWnd::ResetRestartNotice() { g_restartNoticeShown = false; }
 void COptionsWnd::LoadLayout()
 {
     if (m_layoutRequested) return;
-    // The rows are made in one go at the first Initialize: their layouts and pictures first.
+    // The rows are made in one go at the first Initialize: their layouts first, and their
+    // pictures queued. The screen does not wait for the pictures: a row pack that fails to load
+    // would otherwise keep the options from ever opening (its load is retried, never finished).
     CDrawManager* draw = GetDrawManager();
     for (const char* layout : kRowLayouts) {
         AcquireLayoutRecords(layout);
@@ -120,17 +121,12 @@ void COptionsWnd::LoadLayout()
         if (!task) continue;
         task->AddRef();
         if (!task->RefusesFollowUp()) draw->QueueTask(task);
-        m_rowPackTasks.push_back(task);
+        task->Release();
     }
     classEditFieldWin::LoadLayout();
 }
 
-int32_t COptionsWnd::IsReady()
-{
-    for (CDrawManagerTask* task : m_rowPackTasks)
-        if (!task->IsDone()) return 0;
-    return classEditFieldWin::IsReady();
-}
+int32_t COptionsWnd::IsReady() { return classEditFieldWin::IsReady(); }
 
 void COptionsWnd::Initialize()
 {

@@ -10,7 +10,6 @@
 #include "engine/ui/classEditFieldWin.h"
 
 class CCustomListBox;
-class CDrawManagerTask;
 class COptionsEntryWnd;
 
 class COptionsWnd : public classEditFieldWin {
@@ -95,7 +94,6 @@ private:
     int32_t m_currentResolution = 0;
     char m_bulletLetter = 'A';
     bool m_rowsBuilt = false;
-    std::vector<CDrawManagerTask*> m_rowPackTasks;   // one reference each
 };
 
 // The options screen when it exists (the first one made), else null.

@@ -12,6 +12,7 @@
 #include "engine/foundation/FileIndex.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/StringTableManager.h"
+#include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/IWindowHost.h"
 #include "engine/ui/MWin.h"
@@ -25,6 +26,9 @@
 #include "support/TempDir.h"
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/support/TestPaths.h"
+
+// The popup table's main window: the benchmark has no shell.
+HWND GetMainWindowHandle() { return nullptr; }
 
 namespace {
 

@@ -19,7 +19,14 @@ bx_add_test(NAME test_screens_save_load
   LABELS unit)
 # Both screens drawn offscreen, with and without the render thread (screenshots for review).
 bx_add_test(NAME test_screens_options_draw
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OptionsDrawTest.cpp ${BX_OPTIONS_TEST_SOURCES}
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OptionsDrawTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/shell/WindowStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/WorldSetupStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/MainMenuActionStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndContentStandIns.cpp
   LIBS -Wl,--start-group game_screens_front game_model game_shell engine_ui engine_render engine_scene -Wl,--end-group
        bx_front_end_fixture
   LABELS unit gl)
