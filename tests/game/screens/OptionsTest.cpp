@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "game/shell/GameScreens.h"
 #include "tests/game/screens/OptionsFixture.h"
 #include "tests/game/shell/WindowStandIns.h"
+#include "tests/support/TestPaths.h"
 
 using namespace optionstest;
 
@@ -469,6 +471,56 @@ TEST_F(OptionsTest, TheSheetHidesWhileTheCameraMoves)
         EXPECT_EQ(options->HandleEvent(options, MWinMsg::Word(MWinMsg::FrameUpdate), 16, 0), 1);
         EXPECT_EQ(Shown(options->GetControl(COptionsWnd::kBackgroundSheet)), !moving);
     }
+}
+
+}   // namespace
+
+namespace {
+
+// Every pack, control, string and picture the two screens name is shipped.
+TEST_F(OptionsTest, EveryNamedPackControlTextAndPictureIsShipped)
+{
+    Open();
+    for (int i = 0; i < COptionsWnd::kControlCount; ++i) EXPECT_NE(options->GetControl(i), nullptr) << i;
+    EXPECT_NE(dynamic_cast<CCustomListBox*>(options->GetControl(COptionsWnd::kColumn3)), nullptr);
+    const int counts[] = {1, 5, 4, 7};   // controls by row kind
+    for (int id = 0; id < COptionsWnd::kOptionSlots; ++id) {
+        COptionsEntryWnd* row = options->GetRow(id);
+        if (!row) continue;
+        for (int i = 0; i < counts[row->GetKind()]; ++i) EXPECT_NE(row->GetControl(i), nullptr) << id << " " << i;
+    }
+    for (CCustomListBox* column : {options->GetColumn(0), options->GetColumn(1), options->GetColumn(2)}) {
+        auto* heading = column->GetEntries().front();
+        EXPECT_NE(heading->GetControl(0), nullptr);
+    }
+    auto* screen = new CSaveLoadWnd(root_);
+    UsePack(screen, "SaveLoadWnd");
+    screen->LoadLayout();
+    ASSERT_TRUE(screen->IsReady());
+    for (int i = 0; i < CSaveLoadWnd::kControlCount; ++i) EXPECT_NE(screen->GetControl(i), nullptr) << i;
+    EXPECT_NE(screen->GetList(), nullptr);
+    const char* const optionKeys[] = {
+        "ScreenTitle", "QuickSaveBtn", "SaveLoadBtn", "MainMenuBtn", "DoneBtn", "Video", "Audio", "GameOptions",
+        "YesLabel", "NoLabel", "Resolution", "ResolutionDesc", "Multisample", "MultisampleOff", "MultisampleX",
+        "MultisampleDesc", "HardwareMouseCursor", "HardwareMouseCursorDesc", "DrawOutlines", "DrawOutlinesDesc",
+        "MapIconScalingRate", "MapIconScalingRatedDesc", "MusicVolume", "MusicVolumeDesc", "EventMusicVolume",
+        "EventMusicVolumeDesc", "SfxVolume", "SfxVolumeDesc", "AutoSave", "AutoSaveDesc", "TurnsBeforeAutoSaving",
+        "TurnsBeforeAutoSavingDesc", "ShowHelpOnStartGame", "ShowNews", "SnapBackWhenRotating", "AnimatedBobbling",
+        "OptionRequiresRestartText", "OptionRequiresRestartTitle"};
+    for (const char* key : optionKeys) EXPECT_NE(strings.GetString("OptionsWnd", key, true), nullptr) << key;
+    const std::pair<const char*, const char*> others[] = {
+        {"SaveLoadWnd", "WindowTitle"}, {"SaveLoadWnd", "NameLabel"}, {"SaveLoadWnd", "NewGame"},
+        {"SaveLoadConfigsWnd", "DeleteBtn"}, {"SaveLoadConfigsWnd", "BackBtn"}, {"SaveLoadConfigsWnd", "LoadBtn"},
+        {"SaveLoadConfigsWnd", "SaveBtn"}, {"SaveGame", "SaveBtn"}, {"SaveGame", "LoadBtn"}, {"SaveGame", "WaitBtn"},
+        {"SaveGame", "DeleteGame"}, {"SaveGame", "AreYouSure"}, {"SaveGame", "OverwriteGame"},
+        {"SaveGame", "DeleteFailed"}, {"SaveGame", "DeleteFailedCaption"}, {"SaveGame", "QuickSave"}};
+    for (const auto& [table, key] : others) EXPECT_NE(strings.GetString(table, key, true), nullptr) << table << key;
+    // The saved game's picture, as the installation holds it.
+    EXPECT_TRUE(std::filesystem::exists(bxtest::contentDir() / "Gfx" / "Icons" / "Save_Game_Icon.png"));
+    const auto layouts = bxtest::contentDir() / "Screens";
+    for (const char* pack : {"OptionsWnd", "OptionsSectionEntry", "OptionsSliderEntry", "OptionsSpinnerEntry",
+                             "OptionsYesNoEntry", "SaveLoadWnd", "SaveLoadConfigEntry"})
+        EXPECT_TRUE(std::filesystem::exists(layouts / (std::string(pack) + ".kvpack"))) << pack;
 }
 
 }   // namespace
