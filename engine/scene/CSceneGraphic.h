@@ -24,6 +24,7 @@ public:
     const D3DXVECTOR4& GetLightPosition(int index) const { return m_lightPosition[index & 1]; }
     void SetLightDiffuse0(float r, float g, float b, float a) override;
     void SetLightDiffuse1(float r, float g, float b, float a) override;
+    const D3DXVECTOR4& GetLightColour(int index) const { return m_lightColour[index & 1]; }
     void SetDrawAttribute1(int32_t on) override;
     void SetDrawAttribute2(int32_t on) override;
     void SetAttribute4Texture(CTextureWrapper* texture) override { Hold(4, texture); }
@@ -31,6 +32,13 @@ public:
     void SetAttribute3Texture(CTextureWrapper* texture) override { Hold(3, texture); }
     void SetAttribute6Texture(CTextureWrapper* texture) override { Hold(6, texture); }
     void SetAttribute8Texture(CTextureWrapper* texture) override { Hold(8, texture); }
+    // The texture an attribute id draws with (no reference added), or null.
+    CTextureWrapper* GetAttributeTexture(uint32_t attributeId) const
+    {
+        return attributeId < kTextureSlots ? m_textures[attributeId] : nullptr;
+    }
+    int32_t GetDrawAttribute1() const { return m_drawAttribute1; }
+    int32_t GetDrawAttribute2() const { return m_drawAttribute2; }
 
     HRESULT InitEffectParameters() override;
     // Chooses the pass for the attribute (0, or 1 for ids 3 to 8), binds that attribute's texture

@@ -12,12 +12,14 @@
 #include "game/campaign/CBXAchievementManager.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/GameSetupData.h"
+#include "game/campaign/WorldStageScene.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateManager.h"
+#include "game/candidate/CCandidateScene.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/CIssue.h"
 #include "game/content/CScenario.h"
@@ -249,6 +251,8 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
         DestroyObjectList();
     }
 
+    TakeWorldStageScene();
+
     if (!loading) {
         const int32_t localSide = deciding ? 0 : 1;
         SetGameName(StringOr("WorldSetupScreen", "GameName", Text(record.data() + 40, kNameSize)).c_str());
@@ -386,6 +390,9 @@ void classWorld::EndCurrentGame()
     ClearCampaign();
     ReleaseStructureDefinitions();
     DestroyObjectList();
+    // The next campaign builds a fresh stage (a screen still holding this one shows as a leak).
+    ReleaseWorldStageScene();
+    ReleaseCandidateScene(CCandidateScene::kStage);
     ClearScenario();
     m_campaignOver = false;
     SetSetupValue(0, static_cast<uint32_t>(std::time(nullptr)));

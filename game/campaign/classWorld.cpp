@@ -16,6 +16,7 @@
 #include "engine/foundation/MersenneTwister.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classPlayer.h"
+#include "game/campaign/WorldStageScene.h"
 #include "game/campaign/classState.h"
 #include "game/content/CIssue.h"
 #include "game/content/CState.h"
@@ -114,6 +115,7 @@ classWorld::classWorld()
 classWorld::~classWorld()
 {
     DebugMessage("Killing World");
+    ReleaseWorldStageScene();
     ClearCampaign();
     FreeStateVotes();
     if (m_stateMap) m_stateMap->Release();

@@ -5,16 +5,22 @@
 #include <new>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/render/CTextureWrapper.h"
 #include "engine/render/IGFXTransformFrame.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CFrameHierarchyWrapper.h"
 #include "engine/scene/CScene.h"
+#include "engine/scene/ISceneGraphic.h"
 #include "engine/scene/ISceneNode.h"
 #include "engine/scene/ISkinnedModelNode.h"
+#include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateInterviewScene.h"
 #include "game/candidate/CCandidateManager.h"
 #include "game/candidate/CCandidateSetupScene.h"
 #include "game/candidate/CCandidateStageScene.h"
+#include "game/candidate/ICandidateGraphic.h"
+#include "game/scene/CandidateGraphics.h"
 
 namespace {
 
@@ -173,6 +179,97 @@ void CCandidateScene::DropNode(ISceneNode*& node)
     if (ISceneNode* parent = node->GetParent()) parent->RemoveChild(node);
     node->Release();
     node = nullptr;
+}
+
+ISceneNode* CCandidateScene::LoadSceneModel(CScene* scene, const char* file, const char* name)
+{
+    ISceneNode* node = CreateCandidateSceneGraphic(scene, file, "gfx\\fx\\scene.fx", D3DXVECTOR3(-1000, 1500, -600),
+                                                   D3DXVECTOR3(1240, 540, 650), D3DXVECTOR3(0.25f, 0.25f, 0.25f),
+                                                   D3DXVECTOR3(1, 1, 1));
+    if (!node) return nullptr;
+    node->SetName(name);
+    if (ISceneGraphic* g = SceneGraphicOf(node)) {
+        g->SetLightDiffuse0(0.5f, 0.5f, 0.5f, 1);
+        g->SetLightDiffuse1(1, 1, 1, 1);
+        g->Release();
+    }
+    return node;
+}
+
+ICandidateGraphic* CCandidateScene::GraphicOf(ISceneNode* node)
+{
+    ICandidateGraphic* g = nullptr;
+    if (node && node->QueryInterface(IID_ICandidateGraphic, reinterpret_cast<void**>(&g))) return g;
+    return nullptr;
+}
+
+ISceneGraphic* CCandidateScene::SceneGraphicOf(ISceneNode* node)
+{
+    ISceneGraphic* g = nullptr;
+    if (node && node->QueryInterface(IID_ISceneGraphic, reinterpret_cast<void**>(&g))) return g;
+    return nullptr;
+}
+
+CTextureWrapper* CCandidateScene::LoadTexture(const char* file)
+{
+    if (!file || !*file) return nullptr;
+    CResourceManager* resources = AcquireResourceManager();
+    if (!resources) return nullptr;
+    CTextureWrapper* texture = resources->GetTexture(file, true, true, true, -1);
+    ReleaseResourceManager();
+    return texture;
+}
+
+void CCandidateScene::SetBackgroundPicture(BackgroundPicture picture, const char* file)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    ISceneGraphic* g = SceneGraphicOf(FindBackground());
+    if (!g) return;
+    CTextureWrapper* texture = LoadTexture(file);
+    switch (picture) {
+    case kPartyLogoPicture: g->SetAttribute3Texture(texture); break;
+    case kGameLogoPicture: g->SetAttribute4Texture(texture); break;
+    case kShowLogoPicture: g->SetAttribute6Texture(texture); break;
+    case kFlagPicture: g->SetAttribute7Texture(texture); break;
+    case kStagePicture: g->SetAttribute8Texture(texture); break;
+    }
+    if (texture) texture->Release();
+    g->Release();
+}
+
+void CCandidateScene::SetBackgroundParty(int32_t party)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (ISceneGraphic* g = SceneGraphicOf(FindBackground())) {
+        g->SetDrawAttribute1(party == 0);
+        g->SetDrawAttribute2(party == 1);
+        g->Release();
+    }
+    classWorld* world = GetWorld();
+    const char* logo = world ? world->GetPartyLogo(party) : nullptr;
+    if (logo && *logo) SetBackgroundPicture(kPartyLogoPicture, (std::string("gfx/Logos/") + logo).c_str());
+}
+
+bool CCandidateScene::PlaceFigure(ISceneNode*& node, CCandidateConfig* config, const char* nodeName, const char* spot,
+                                  float bobRange, int32_t* spotMissing)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    DropNode(node);
+    if (!config || !m_scene) return false;
+    node = CreateCandidateGraphicFromConfig(m_scene, config, false);
+    if (!node) return false;
+    node->SetName(nodeName);
+    D3DXMATRIX placed;
+    const bool found = FindSpot(spot, &placed);
+    if (spotMissing) *spotMissing = found ? 0 : 1;
+    node->SetLocalTransform(&placed);
+    m_scene->AddNode(node);
+    if (ICandidateGraphic* g = GraphicOf(node)) {
+        g->SetBobDamping(D3DXVECTOR3(0.5f, 0.5f, 0.5f));
+        g->SetBobRange(D3DXVECTOR3(bobRange, bobRange, bobRange));
+        g->Release();
+    }
+    return true;
 }
 
 // ---- the cache ------------------------------------------------------------------------------

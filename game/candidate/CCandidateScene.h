@@ -11,7 +11,11 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/WinTypes.h"
 
+class CCandidateConfig;
 class CScene;
+class CTextureWrapper;
+class ICandidateGraphic;
+class ISceneGraphic;
 class ISceneNode;
 
 // Scenes are built, updated and changed on the main thread; only the camera set-up runs on the
@@ -56,6 +60,28 @@ protected:
     ISceneNode* FindBackground();
     // Detaches a node from its parent and releases it; the pointer becomes null.
     static void DropNode(ISceneNode*& node);
+
+    // Material attribute ids of a background's pictures.
+    enum BackgroundPicture : int32_t {
+        kPartyLogoPicture = 3, kGameLogoPicture = 4, kShowLogoPicture = 6, kFlagPicture = 7, kStagePicture = 8
+    };
+    // A background or prop model of "Gfx\Scenes\" lit as every candidate set is (one reference
+    // for the caller; not yet in the scene), or null.
+    static ISceneNode* LoadSceneModel(CScene* scene, const char* file, const char* name);
+    // The node's figure or scene-graphic interface with a reference added, or null.
+    static ICandidateGraphic* GraphicOf(ISceneNode* node);
+    static ISceneGraphic* SceneGraphicOf(ISceneNode* node);
+    // A texture through the resource manager (a reference added), or null for no file.
+    static CTextureWrapper* LoadTexture(const char* file);
+    // One picture of the background; a missing file clears it.
+    void SetBackgroundPicture(BackgroundPicture picture, const char* file);
+    // The background's two party switches and the party's logo from the campaign's scenario.
+    void SetBackgroundParty(int32_t party);
+    // Replaces a role's figure: the old node goes; with a configuration a new figure named
+    // nodeName stands at the spot, bobbing with damping 0.5 in the given range. The spot-missing
+    // flag, when given, tells whether the spot had to fall back. False when no figure was made.
+    bool PlaceFigure(ISceneNode*& node, CCandidateConfig* config, const char* nodeName, const char* spot,
+                     float bobRange, int32_t* spotMissing);
 
     std::recursive_mutex m_lock;
     CScene* m_scene = nullptr;              // owned; destroyed by the base destructor

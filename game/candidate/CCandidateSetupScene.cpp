@@ -9,7 +9,6 @@
 
 #include "engine/foundation/PrefsFile.h"
 #include "engine/render/CDrawManager.h"
-#include "engine/render/CResourceManager.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CScene.h"
@@ -33,7 +32,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr const char* kBackdropName = "CreateCandidateBG";
-constexpr const char* kSceneEffect = "gfx\\fx\\scene.fx";
 constexpr const char* kOptions = "SetupOptions";
 // Names longer than this are no candidate's key: they show no special candidate.
 constexpr size_t kLongestName = 256;
@@ -52,55 +50,11 @@ constexpr const char* kTitleNames[4] = {"DesmondWhitlock", "HalVerrick", "Garris
 constexpr const char* kVersusSpots[2] = {"Loading_Left_1", "Loading_Right_1"};
 constexpr const char* kVersusNames[2] = {"VSCandidate_Left", "VSCandidate_Right"};
 
-// Material attribute ids of the backdrop's pictures.
-constexpr int32_t kPartyLogoAttribute = 3;
-constexpr int32_t kGameLogoAttribute = 4;
-constexpr int32_t kFlagAttribute = 7;
-
-ICandidateGraphic* GraphicOf(ISceneNode* node)
-{
-    ICandidateGraphic* g = nullptr;
-    if (node && node->QueryInterface(IID_ICandidateGraphic, reinterpret_cast<void**>(&g))) return g;
-    return nullptr;
-}
-
-ISceneGraphic* SceneGraphicOf(ISceneNode* node)
-{
-    ISceneGraphic* g = nullptr;
-    if (node && node->QueryInterface(IID_ISceneGraphic, reinterpret_cast<void**>(&g))) return g;
-    return nullptr;
-}
-
 void Bob(ICandidateGraphic* g, bool randomPush)
 {
     if (randomPush) g->AddBobPushIfBobbing(RandomFloatInRange(-1, 1), RandomFloatInRange(-1, 1));
     g->SetBobDamping(D3DXVECTOR3(0.5f, 0.5f, 0.5f));
     g->SetBobRange(D3DXVECTOR3(5, 5, 5));
-}
-
-ISceneNode* LoadSceneModel(CScene* scene, const char* file, const char* name)
-{
-    ISceneNode* node = CreateCandidateSceneGraphic(scene, file, kSceneEffect, D3DXVECTOR3(-1000, 1500, -600),
-                                                   D3DXVECTOR3(1240, 540, 650), D3DXVECTOR3(0.25f, 0.25f, 0.25f),
-                                                   D3DXVECTOR3(1, 1, 1));
-    if (!node) return nullptr;
-    node->SetName(name);
-    if (ISceneGraphic* g = SceneGraphicOf(node)) {
-        g->SetLightDiffuse0(0.5f, 0.5f, 0.5f, 1);
-        g->SetLightDiffuse1(1, 1, 1, 1);
-        g->Release();
-    }
-    return node;
-}
-
-CTextureWrapper* LoadTexture(const char* file)
-{
-    if (!file || !*file) return nullptr;
-    CResourceManager* resources = AcquireResourceManager();
-    if (!resources) return nullptr;
-    CTextureWrapper* texture = resources->GetTexture(file, true, true, true, -1);
-    ReleaseResourceManager();
-    return texture;
 }
 
 std::string ReadOption(const char* key)
@@ -179,21 +133,6 @@ ISceneNode* CCandidateSetupScene::GraphicAt(int32_t index) const
 
 ICandidateGraphic* CCandidateSetupScene::PedestalGraphic() { return GraphicOf(m_candidate); }
 
-void CCandidateSetupScene::LoadBackdropTexture(int32_t attribute, const char* file)
-{
-    ISceneNode* backdrop = FindBackground();
-    ISceneGraphic* g = SceneGraphicOf(backdrop);
-    if (!g) return;
-    CTextureWrapper* texture = LoadTexture(file);
-    switch (attribute) {
-    case kPartyLogoAttribute: g->SetAttribute3Texture(texture); break;
-    case kGameLogoAttribute: g->SetAttribute4Texture(texture); break;
-    default: g->SetAttribute7Texture(texture); break;
-    }
-    if (texture) texture->Release();
-    g->Release();
-}
-
 void CCandidateSetupScene::Build()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -210,8 +149,8 @@ void CCandidateSetupScene::Build()
         }
         backdrop->Initialize(m_scene);
         m_scene->AddNode(backdrop);
-        LoadBackdropTexture(kGameLogoAttribute, "gfx/logos/GameLogo.png");
-        if (!m_partyLogoFile.empty()) LoadBackdropTexture(kPartyLogoAttribute, m_partyLogoFile.c_str());
+        SetBackgroundPicture(kGameLogoPicture, "gfx/logos/GameLogo.png");
+        if (!m_partyLogoFile.empty()) SetBackgroundPicture(kPartyLogoPicture, m_partyLogoFile.c_str());
     }
     ISceneNode* traps[2] = {};
     const char* trapNames[2] = {"CreateCandidateTrapLeft", "CreateCandidateTrapRight"};
@@ -666,28 +605,17 @@ void CCandidateSetupScene::WobbleTitleCandidates()
 
 // ---- backdrop pictures ----------------------------------------------------------------------
 
-void CCandidateSetupScene::SetParty(int32_t party)
-{
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (ISceneGraphic* g = SceneGraphicOf(FindBackground())) {
-        g->SetDrawAttribute1(party == 0);
-        g->SetDrawAttribute2(party == 1);
-        g->Release();
-    }
-    classWorld* world = GetWorld();
-    const char* logo = world ? world->GetPartyLogo(party) : nullptr;
-    if (logo && *logo) LoadBackdropTexture(kPartyLogoAttribute, (std::string("gfx/Logos/") + logo).c_str());
-}
+void CCandidateSetupScene::SetParty(int32_t party) { SetBackgroundParty(party); }
 
 void CCandidateSetupScene::SetPartyLogoFile(const char* file)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_partyLogoFile = file ? file : "";
-    if (m_built) LoadBackdropTexture(kPartyLogoAttribute, m_partyLogoFile.c_str());
+    if (m_built) SetBackgroundPicture(kPartyLogoPicture, m_partyLogoFile.c_str());
 }
 
 void CCandidateSetupScene::SetFlagTexture(const char* file)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    LoadBackdropTexture(kFlagAttribute, file);
+    SetBackgroundPicture(kFlagPicture, file);
 }

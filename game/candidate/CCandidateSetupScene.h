@@ -86,7 +86,6 @@ private:
     ISceneNode* GraphicAt(int32_t index) const;
     void FaceCamera(float extraAngle);
     HRESULT SetVersus(int32_t side, CCandidateConfig* config);
-    void LoadBackdropTexture(int32_t attribute, const char* file);
 
     int32_t m_built = 0;
     ISceneNode* m_candidate = nullptr;                // one reference

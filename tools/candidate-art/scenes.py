@@ -115,8 +115,10 @@ def stage(name, hall=False):
     root.add(_spot("Candidate_Endgame", -12, 6, 3))
     root.add(_spot("Candidate_EndGame", -12, 6, 3))
     root.add(_spot("Runningmate_Endgame", 12, 6, 3))
+    # Confetti emitters over the back of the stage: the effects start 10 higher and 35 nearer the
+    # audience, just above the end-of-game camera's view, so the paper falls into it at once.
     for k, x in enumerate((-30, 0, 30)):
-        root.add(_spot("Emitter_%d" % (k + 1), x, 10, 60))
+        root.add(_spot("Emitter_%d" % (k + 1), x, 45, 25))
     root.add(_camera("Cam_Speech", (0, 20, -60), (0, 15, -4)))
     root.add(_camera("Cam_Endgame", (0, 22, -95), (0, 12, 5)))
     root.add(_camera("Cam_Candidate", (16, 19, -50), (16, 13, 2)))

@@ -18,3 +18,6 @@ bx_add_test(NAME test_flow_clock
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
   LIBS -Wl,--start-group game_shell game_model -Wl,--end-group
   LABELS unit)
+
+# The campaign's candidate stage, taken at the start and let go at the end of each campaign.
+target_sources(test_flow PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/FlowStageSceneTest.cpp)

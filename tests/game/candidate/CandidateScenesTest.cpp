@@ -3,7 +3,7 @@
 // the zoom along its spline, the special candidate chosen from the setup options, the pedestal
 // candidate's edits and pushes, the versus pair), with a PNG per view in
 // "candidate-figure-pictures" under the build folder.
-#include "tests/game/candidate/CandidatePictureSupport.h"
+#include "tests/game/candidate/CandidateSceneSupport.h"
 
 #include <filesystem>
 
@@ -20,9 +20,6 @@
 #include "tests/engine/foundation/FoundationTestLog.h"
 
 namespace bxtest {
-void SetTestPreferences(PrefsFile* preferences);
-void SetTestUserFolder(const char* folder);
-
 namespace {
 
 void ExpectMatrixNear(const D3DXMATRIX& a, const D3DXMATRIX& b, const char* what)
@@ -102,23 +99,21 @@ TEST(CandidateSceneCache, APendingMoveOfNothingIsNoMove)
     ReleaseCandidateScenes();
 }
 
-class SetupSceneTest : public PictureTest {
+class SetupSceneTest : public CandidateSceneTest {
 protected:
     void SetUp() override
     {
-        PictureTest::SetUp();
+        CandidateSceneTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_EQ(AddResourceFolder((contentDir() / "Gfx").string().c_str(), "*.fx"), S_OK);
         CCandidateFileList::Create();
         for (const char* name : {"AmbroseTellerman", "Archie", "DesmondWhitlock", "GarrisonThale"})
             ASSERT_EQ(CCandidateFileList::Get()->LoadCandidateFile(
                           (contentDir() / "Data" / "English" / (std::string(name) + ".candidatexml")).string().c_str()),
                       1)
                 << name;
-        prefs_ = new PrefsFile((dir_.path() / "Prefs.ini").string().c_str(), false);
-        SetTestPreferences(prefs_);
         setup_ = dynamic_cast<CCandidateSetupScene*>(GetCandidateScene(0));
         ASSERT_NE(setup_, nullptr);
+        shown_ = setup_;
     }
 
     void TearDown() override
@@ -126,40 +121,11 @@ protected:
         if (setup_) setup_->Release();
         ReleaseCandidateScenes();
         CCandidateFileList::Destroy();
-        SetTestPreferences(nullptr);
-        delete prefs_;
-        PictureTest::TearDown();
+        CandidateSceneTest::TearDown();
     }
 
-    // One frame of the game: the scenes updated on the main thread, the backdrop drawn as the draw
-    // manager draws a scene.
-    void SetupFrame()
-    {
-        UpdateCandidateScenes(1.0f / 60);
-        OnRenderThread([this] {
-            if (!thread_) manager_->ExecuteTaskPass();
-            manager_->UpdateRegisteredScenes();
-            manager_->PrepareRegisteredScenes();
-            CScene* scene = setup_->GetScene();
-            if (!scene) return;
-            scene->Update(1.0f / 60);
-            scene->SetFlags(1);
-            scene->Render();
-            scene->SetFlags(0);
-            scene->BeginRender();
-            scene->RenderBatches();
-            scene->EndRender();
-        });
-    }
-
-    bool SetupFramesUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 600; ++i) {
-            SetupFrame();
-            if (done()) return true;
-        }
-        return false;
-    }
+    void SetupFrame() { SceneFrame(); }
+    bool SetupFramesUntil(const std::function<bool()>& done) { return SceneFramesUntil(done); }
 
     // Built, its camera set up at the frame and the window's viewport given.
     void BuildAt(const char* camera)
@@ -169,72 +135,9 @@ protected:
         setup_->Build();
         ASSERT_TRUE(setup_->IsBuilt());
         ASSERT_TRUE(SetupFramesUntil([this] { return setup_->GetCameraName().empty(); }));
-        CCamera* c = setup_->GetScene()->GetCamera();
-        c->SetViewport(D3DVIEWPORT9{0, 0, kWidth, kHeight, 10.0f, 500.0f});
-        c->Update(0.0f);
+        GiveViewport();
     }
 
-    // The pixels of the back buffer within the node's projected box, a step of 3 apart.
-    std::vector<uint32_t> BoxPixels(ISceneNode* node)
-    {
-        CBoundBox box;
-        node->GetBounds(&box);
-        D3DXMATRIX world;
-        node->GetWorldTransform(&world);
-        box.Transform(&world);
-        D3DXVECTOR3 corners[8];
-        box.GetCorners(corners);
-        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        for (const D3DXVECTOR3& corner : corners) {
-            D3DXVECTOR2 p;
-            setup_->GetScene()->GetCamera()->ProjectToScreen(&p, corner);
-            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-        }
-        std::vector<uint32_t> pixels;
-        OnRenderThread([&] {
-            for (int y = std::max(0, static_cast<int>(y0)); y <= std::min<int>(kHeight - 1, static_cast<int>(y1)); y += 3)
-                for (int x = std::max(0, static_cast<int>(x0)); x <= std::min<int>(kWidth - 1, static_cast<int>(x1)); x += 3)
-                    pixels.push_back(ScenePixelAt(Device(), x, y));
-        });
-        return pixels;
-    }
-
-    // The node's height on the screen in pixels.
-    float ScreenHeight(ISceneNode* node)
-    {
-        CBoundBox box;
-        node->GetBounds(&box);
-        D3DXMATRIX world;
-        node->GetWorldTransform(&world);
-        box.Transform(&world);
-        D3DXVECTOR3 corners[8];
-        box.GetCorners(corners);
-        float top = 1e9f, bottom = -1e9f;
-        for (const D3DXVECTOR3& corner : corners) {
-            D3DXVECTOR2 p;
-            setup_->GetScene()->GetCamera()->ProjectToScreen(&p, corner);
-            top = std::min(top, p.y);
-            bottom = std::max(bottom, p.y);
-        }
-        return bottom - top;
-    }
-
-    void Save(const std::string& name)
-    {
-        namespace fs = std::filesystem;
-        const fs::path folder = fs::current_path() / "candidate-figure-pictures";
-        fs::create_directories(folder);
-        const std::string file = (folder / (name + (Threaded() ? "_threaded" : "") + ".png")).string();
-        OnRenderThread([&] {
-            IDirect3DSurface9* target = nullptr;
-            if (Device()->GetRenderTarget(0, &target) == D3D_OK) {
-                D3DXSaveSurfaceToFile(file.c_str(), D3DXIFF_PNG, target, nullptr, nullptr);
-                target->Release();
-            }
-        });
-    }
-
-    PrefsFile* prefs_ = nullptr;
     CCandidateSetupScene* setup_ = nullptr;
 };
 
