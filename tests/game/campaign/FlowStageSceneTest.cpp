@@ -8,7 +8,7 @@
 
 TEST_F(FlowWorld, EachCampaignBuildsItsOwnStage)
 {
-    LogCapture log;
+    bxtest::LogCapture log;
     StartGame();
     CCandidateStageScene* first = GetWorldStageScene();
     ASSERT_NE(first, nullptr);
@@ -29,6 +29,6 @@ TEST_F(FlowWorld, EachCampaignBuildsItsOwnStage)
     EXPECT_TRUE(second->IsBuilt());
     shared->Release();
     world->EndCurrentGame();
-    EXPECT_EQ(CountOf(log.Read(), "CandidateManager LEAK"), 1u);
+    EXPECT_EQ(bxtest::CountOf(log.Read(), "CandidateManager LEAK"), 1u);
     ReleaseCandidateScenes();
 }
