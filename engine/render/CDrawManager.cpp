@@ -28,7 +28,6 @@
 #include "engine/render/IRendererSettings.h"
 #include "engine/render/TextureTileVertex.h"
 #include "engine/scene/CCamera.h"
-#include "engine/scene/ISceneNodeBatch.h"
 #include "engine/scene/CScene.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/DeviceLog.h"
@@ -584,16 +583,7 @@ size_t CDrawManager::GetRegisteredSceneCount()
 void CDrawManager::UpdateRegisteredScenes()
 {
     RecursiveLockGuard guard(&m_sceneLock);
-    for (CScene* scene : m_scenes) {
-        const uint32_t count = scene->GetBatchCount();
-        for (uint32_t i = 0; i < count; ++i) {
-            ISceneNodeBatch* batch = scene->GetBatch(i);
-            if (!batch) continue;
-            batch->Unlock();
-            batch->Reset();
-            batch->Release();
-        }
-    }
+    for (CScene* scene : m_scenes) scene->ResetBatches();
 }
 
 void CDrawManager::PrepareRegisteredScenes()

@@ -287,6 +287,36 @@ HRESULT CScene::RenderBatches()
     return S_OK;
 }
 
+void CScene::ResetBatches()
+{
+    const uint32_t count = GetBatchCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        ISceneNodeBatch* batch = GetBatch(i);
+        if (!batch) continue;
+        batch->Unlock();
+        batch->Reset();
+        batch->Release();
+    }
+}
+
+HRESULT CScene::RenderWithBatches()
+{
+    const uint32_t flags = m_flags;
+    ResetBatches();
+    m_flags = 1;
+    HRESULT result = Render();
+    m_flags = 2;
+    const HRESULT begun = BeginRender();
+    if (SUCCEEDED(result)) result = begun;
+    const HRESULT drawn = RenderBatches();
+    if (SUCCEEDED(result)) result = drawn;
+    const HRESULT ended = EndRender();
+    if (SUCCEEDED(result)) result = ended;
+    ResetBatches();
+    m_flags = flags;
+    return result;
+}
+
 void CScene::UpdateFrustum()
 {
     CCamera* camera = GetRenderCamera();

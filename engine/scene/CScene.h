@@ -64,6 +64,12 @@ public:
     ISceneNodeBatch* GetBatch(uint32_t index) override;
     uint32_t GetBatchCount() override;
     void RemoveAllBatches() override;
+    // Every batch unlocked and emptied: a frame, or a picture, starts from empty batches.
+    void ResetBatches();
+    // A whole picture into the current render target, as the draw manager draws a frame: empty
+    // batches, the walk (clearing the target, filling the batches), the batches inside the
+    // device's scene bracket, empty batches again. The flags are kept.
+    HRESULT RenderWithBatches();
     void SetBatchesEnabled(int32_t on) override { m_batchesEnabled = on; }
     // Frees the old calculators and makes count new ones (fade 1, threshold 0.5).
     void SetFadeCalculatorCount(uint32_t count) override;

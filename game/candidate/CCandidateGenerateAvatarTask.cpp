@@ -46,16 +46,8 @@ void CCandidateGenerateAvatarTask::Execute()
     IGFXSurface* previous = nullptr;
     renderer->GetRenderTarget(0, &previous);
     renderer->SetRenderTarget(0, surface);
-    const uint32_t flags = m_scene->GetFlags();
     if (CCamera* camera = m_scene->GetCamera()) camera->CopyToRenderCopy();
-    // The walk clears and fills the batches; they draw inside the device's scene bracket.
-    m_scene->SetFlags(1);
-    m_scene->Render();
-    m_scene->SetFlags(2);
-    m_scene->BeginRender();
-    m_scene->RenderBatches();
-    m_scene->EndRender();
-    m_scene->SetFlags(flags);
+    m_scene->RenderWithBatches();
     renderer->SetRenderTarget(0, previous);
     if (previous) previous->Release();
     for (int index : {kIcon, kMin, kMid, kMax}) {

@@ -16,7 +16,6 @@
 #include "engine/scene/CScene.h"
 #include "engine/scene/IGameObjectGraphic.h"
 #include "engine/scene/ISceneNode.h"
-#include "engine/scene/ISceneNodeBatch.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/ICandidateGraphic.h"
 #include "game/scene/CandidateGraphics.h"
@@ -50,20 +49,6 @@ IGameObjectGraphic* ObjectOf(ISceneNode* node)
     IGameObjectGraphic* g = nullptr;
     if (node && node->QueryInterface(IID_IGameObjectGraphic, reinterpret_cast<void**>(&g))) return g;
     return nullptr;
-}
-
-// Batches collect the instances a walk hands them until they are reset: a picture drawn from a
-// shared batch starts from an empty list, as the draw manager's own frame does.
-void ResetBatches(CScene* scene)
-{
-    const uint32_t count = scene->GetBatchCount();
-    for (uint32_t i = 0; i < count; ++i) {
-        ISceneNodeBatch* batch = scene->GetBatch(i);
-        if (!batch) continue;
-        batch->Unlock();
-        batch->Reset();
-        batch->Release();
-    }
 }
 
 } // namespace
@@ -257,18 +242,8 @@ bool CCandidateGenerateThumbnailTask::Render()
     renderer->GetRenderTarget(0, &previous);
     renderer->SetRenderTarget(0, surface);
     if (CCamera* camera = m_scene->GetCamera()) camera->CopyToRenderCopy();
-    const uint32_t flags = m_scene->GetFlags();
-    ResetBatches(m_scene);
-    // The walk clears the target and hands the figure's parts to their batches; the batches draw
-    // inside the device's scene bracket.
-    m_scene->SetFlags(1);
-    m_scene->Render();
-    m_scene->SetFlags(2);
-    m_scene->BeginRender();
-    m_scene->RenderBatches();
-    m_scene->EndRender();
-    ResetBatches(m_scene);
-    m_scene->SetFlags(flags);
+    // A picture drawn from shared batches starts from empty ones, as the draw manager's frame does.
+    m_scene->RenderWithBatches();
     renderer->SetRenderTarget(0, previous);
     if (previous) previous->Release();
     IGFXSurface* level = nullptr;
