@@ -154,9 +154,8 @@ bool classGame::HandleGameKey(int32_t key)
         if (!m_campaignRunning || !m_multiplayer) return false;
         CMainWnd* main = FindMainWnd();
         if (!main) return false;
-        const classPlayer* player = world->GetPlayer(local);
-        // The local side's balloon: the second one for a player whose party is not the first.
-        main->ToggleChatBox(player && player->GetParty() != 0 ? 1 : 0);
+        // 'T' opens the main screen's chat box, or closes it when open.
+        main->ToggleChatBox(-1);
         return true;
     }
     return false;

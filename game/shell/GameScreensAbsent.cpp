@@ -25,7 +25,6 @@ MWin* CreateSaveLoadConfigsWnd(MWin* parent) { return PlainScreen(parent, "SaveL
 MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWnd"); }
 MWin* CreatePrintShopWnd(MWin* parent) { return PlainScreen(parent, "PrintShopWnd"); }
 MWin* CreateCandidateDetailsWnd(MWin* parent) { return PlainScreen(parent, "CandidateDetailsWnd"); }
-MWin* CreateMainWnd(MWin* parent) { return PlainScreen(parent, "MainWnd"); }
 MWin* CreateNewsWnd(MWin* parent) { return PlainScreen(parent, "NewsWnd"); }
 MWin* CreateTVShowPopupWnd(MWin* parent) { return PlainScreen(parent, "TVShowPopupWnd"); }
 MWin* CreatePoliticalCapitalWnd(MWin* parent) { return PlainScreen(parent, "PoliticalCapitalWnd"); }

@@ -63,8 +63,10 @@ int32_t CMainWnd::GetSelectedState() const { return g_main.selectedState; }
 void CMainWnd::ToggleChatBox(int32_t balloon) { g_main.chatBalloons.push_back(balloon); }
 CMainWnd* FindMainWnd()
 {
-    static CMainWnd window;
-    return g_main.exists ? &window : nullptr;
+    // The screen itself is never built here: the stand-ins above answer for its operations and
+    // touch none of its members, so a place of its size is all they are called on.
+    alignas(CMainWnd) static unsigned char window[sizeof(CMainWnd)];
+    return g_main.exists ? reinterpret_cast<CMainWnd*>(window) : nullptr;
 }
 
 // No map display exists in these tests.

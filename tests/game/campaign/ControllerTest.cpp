@@ -334,7 +334,8 @@ TEST_F(Controller, ChatKeyOnlyInARunningNetworkGameAndAloneOnceTheCampaignIsOver
     EXPECT_TRUE(game.HandleGameKey(84));
     world->GetPlayer(1)->SetParty(0);
     EXPECT_TRUE(game.HandleGameKey(84));
-    EXPECT_EQ(cs::g_main.chatBalloons, (std::vector<int32_t>{1, 0}));
+    // Either party: the chat box is toggled.
+    EXPECT_EQ(cs::g_main.chatBalloons, (std::vector<int32_t>{-1, -1}));
 
     world->SetCampaignOver(true);
     for (int32_t key : {32, 49, 54, 272}) EXPECT_FALSE(game.HandleGameKey(key)) << key;

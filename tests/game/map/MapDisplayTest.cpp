@@ -35,9 +35,11 @@ int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
 // A main screen that notes the commands the map's keys reach.
 namespace {
 std::vector<std::string> g_commands;
-CMainWnd g_main;
+// The screen itself is never built here: the stand-ins below answer for its operations and
+// touch none of its members, so a place of its size is all they are called on.
+alignas(CMainWnd) unsigned char g_main[sizeof(CMainWnd)];
 } // namespace
-CMainWnd* FindMainWnd() { return &g_main; }
+CMainWnd* FindMainWnd() { return reinterpret_cast<CMainWnd*>(g_main); }
 bool CMainWnd::IsShown() const { return true; }
 int32_t CMainWnd::SetMapMode(uint32_t mode)
 {

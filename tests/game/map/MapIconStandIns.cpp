@@ -9,11 +9,13 @@
 int32_t g_mapIconOnly = 0;
 
 namespace {
-CMainWnd g_main;
+// The screen itself is never built here: the stand-ins below answer for its operations and
+// touch none of its members, so a place of its size is all they are called on.
+alignas(CMainWnd) unsigned char g_main[sizeof(CMainWnd)];
 }  // namespace
 
 int32_t CBXShell::GetMapIconOnlyMode() { return g_mapIconOnly; }
-CMainWnd* FindMainWnd() { return &g_main; }
+CMainWnd* FindMainWnd() { return reinterpret_cast<CMainWnd*>(g_main); }
 bool CMainWnd::IsShown() const { return true; }
 int32_t CMainWnd::SetMapMode(uint32_t) { return 0; }
 void CMainWnd::SetMapViewButton(uint32_t) {}

@@ -35,7 +35,9 @@ struct MainScreenStandIn {
     std::vector<uint32_t> events;
 } g_main;
 
-CMainWnd g_mainWindow;
+// The screen itself is never built here: the stand-ins below answer for its operations and
+// touch none of its members, so a place of its size is all they are called on.
+alignas(CMainWnd) unsigned char g_mainWindow[sizeof(CMainWnd)];
 
 } // namespace
 
@@ -53,7 +55,7 @@ intptr_t CMainWnd::SendEvent(uint32_t eventWord, uintptr_t, intptr_t)
 }
 void CMainWnd::UpdateSelectedStatePanel(int32_t state) { g_main.statePanels.push_back(state); }
 void CMainWnd::Show() { ++g_main.shows; }
-CMainWnd* FindMainWnd() { return g_main.exists ? &g_mainWindow : nullptr; }
+CMainWnd* FindMainWnd() { return g_main.exists ? reinterpret_cast<CMainWnd*>(g_mainWindow) : nullptr; }
 
 // The in-game screens' popup table is not under test: nothing opens.
 void CBXPopupManager::ShowRequest(int32_t) {}
