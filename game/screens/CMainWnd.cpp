@@ -16,6 +16,7 @@
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/LayoutPacks.h"
 #include "engine/ui/CSimpleComboBox.h"
+#include "engine/ui/ControlFactory.h"
 #include "engine/ui/CSlideShowFrame.h"
 #include "engine/ui/ListBox.h"
 #include "engine/ui/WindowLayoutLoader.h"
@@ -178,6 +179,11 @@ CMainWnd* FindMainWnd() { return g_main; }
 MWin* CreateMainWnd(MWin* parent)
 {
     if (g_main) return g_main;
+    // The screen's layout makes the map display, its edge strips and its ticker (a second
+    // registration of a type changes nothing).
+    RegisterUserType("MapDisplay", CreateMapDisplay);
+    RegisterUserType("EdgeScroll", CreateEdgeScroll);
+    RegisterUserType(CTickerWnd::TypeName(), CTickerWnd::CreateFromLayout);
     auto* main = new CMainWnd(parent);
     main->Hide(0);
     main->LoadLayout();
@@ -237,8 +243,11 @@ void CMainWnd::ReleaseRowPackTasks()
 int32_t CMainWnd::IsReady()
 {
     if (GetDrawManager() && m_rowPacksRequested)
-        for (const char* layout : kRowLayouts)
-            if (!IsTexturePackLoaded(layout)) return 0;
+        for (const char* layout : kRowLayouts) {
+            // A row pack that is not shipped has nothing to wait for.
+            std::string path;
+            if (SUCCEEDED(ResolveLayoutName(path, layout)) && !IsTexturePackLoaded(layout)) return 0;
+        }
     return classEditFieldWin::IsReady();
 }
 
@@ -1103,7 +1112,9 @@ void CMainWnd::UpdatePollBar()
     for (int32_t i = 0; i < 3; ++i) {
         const auto share = static_cast<int32_t>(poll[i]);
         if (MWin* control = GetControl(shares[i].first))
-            control->SetAuxTextFrom(Format(ScreenText(kTable, shares[i].second), {FormatArg(share), FormatArg(country)}).c_str());
+            control->SetAuxTextFrom((i < 2 ? Format(ScreenText(kTable, shares[i].second), {FormatArg(share), FormatArg(country)})
+                                           : Format(ScreenText(kTable, shares[i].second), {FormatArg(share)}))
+                                        .c_str());
         SetControlNumber(shares[i].first, share, 1, ScreenText("Common", "PercentSign"));
         if (MWin* logo = GetControl(kPollDemImage + i)) logo->SetAuxTextFrom(world->GetPartyName(i).c_str());
     }

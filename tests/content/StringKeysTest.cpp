@@ -342,6 +342,55 @@ const std::vector<Expected>& ExpectedKeys()
                                 "News3rdQuarterStillWinning1", "News3rdQuarterNowWinning1", "News3rdQuarterNowLosing1",
                                 "News3rdQuarterStillLosing1", "NewsLastUpdateDefault1"})
             k.NewsWithHeadlines(key, kRaceTokens);
+
+        // The main screen: titles, buttons, views, panels' values and tool tips, quick actions,
+        // and the issue rows' words.
+        k.Table("MainWnd");
+        for (const char* key : {"FundsTitle", "StaminaTitle", "TurnTitle", "ElectoralVotesTitle", "ViewTitle",
+                                "AssetsBtn", "StateDetailsBtn", "GiveSpeechBtn", "FundRaisingBtn", "SpecialInterestBtn",
+                                "CreateAdBtn", "CampaignHQBtn", "PollsBtn", "NewsBtn", "MenuBtn", "TurnBtn", "SummaryBtn",
+                                "CandidateBtn", "SendBtn", "StopBtn", "DestroyBtn", "PollingViewButton",
+                                "AwarenessViewButton", "ElectoralViewButton", "WealthViewButton", "StrategyViewButton",
+                                "PoliticalCapital", "PoliticalCapitalTitleTooltip", "PRClout", "PRCloutTitleTooltip",
+                                "ContextNothingSelected", "WeekTitle", "Winning", "Losing"})
+            k.Plain(key);
+        k.Tagged("AwarenessTitle");
+        for (unsigned long n = 0; n <= 4; ++n) k.Tagged(Fmt("ViewMode%lu", n));
+        k.Format("PoliticalCapitalValueTooltip", {I});
+        k.Format("PRCloutValueTooltip", {I});
+        k.Format("PollingDataPlayer", {I, T});
+        k.Format("PollingDataOpponent", {I, T});
+        k.Format("PollingDataUndecided", {I});
+        k.Format("InterviewTitleFormat", {T});
+        k.Format("ZeroFundraisers", {T});
+        k.Format("NumFundraisersSingular", {T});
+        k.Format("NumFundraisersPlural", {I, T});
+        k.Format("ElectoralVotesSingular", {T, I});
+        k.Format("ElectoralVotesPlural", {T, I});
+        k.Format("CombinedAwareness", {I, T, I, T});
+        for (const char* key : {"YouAwarenessToolTip", "OpponentAwarenessToolTip", "IndyAwarenessToolTip"})
+            k.Format(key, {T, I});
+        k.Table("Common");
+        for (const char* key : {"DollarSign", "PerWeek", "PercentSign", "You", "YourOpponent", "Voters", "Undecided",
+                                "Candidate", "RunningMate", "PoliticalOperative", "PoliticalOpportunity", "Ad",
+                                "Headquarters"})
+            k.Plain(key);
+        k.Tagged("StateWealthTitle");
+        k.Tagged("StateTopIssues");
+        k.Table("Errors");
+        for (const char* key : {"ErrorStamina", "NeedStamina", "ErrorMoney", "NeedMoney", "ErrorPoliticalCapital",
+                                "NeedPoliticalCapital", "OnlyOneActivistPerTurn"})
+            k.Plain(key);
+        k.Table("GameSetupWnd");
+        k.Plain("Wait");
+        k.Table("IssueUtil");
+        k.Plain("Favors");
+        k.Table("StateIssueListEntry");
+        for (const char* key : {"StronglyFavor", "Favor", "Indifferent", "Oppose", "StronglyOppose", "VeryImportant",
+                                "SomewhatImportant", "NotImportant", "StronglyDefined", "ModeratelyDefined", "NotDefined",
+                                "StronglyFemale", "ModeratelyFemale", "NotDefinedFemale", "StronglyMale",
+                                "ModeratelyMale", "NotDefinedMale"})
+            k.Plain(key);
         return k;
     }();
     return list.Keys();

@@ -1,0 +1,520 @@
+// The main in-game screen over a small campaign world: binding, the map views with their hover
+// preview, the buttons' actions and requests (through the window tree's input), the chat box,
+// edge scrolling, the turn button, the panels and the issue rows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/StringTableManager.h"
+#include "engine/ui/CCustomListBox.h"
+#include "engine/ui/ControlFactory.h"
+#include "engine/ui/UiObjectRecord.h"
+#include "game/campaign/classCandidate.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/content/CScenario.h"
+#include "game/content/classCandidateFromFile.h"
+#include "game/map/CEdgeScroll.h"
+#include "game/screens/CIssueListEntry.h"
+#include "game/screens/CMainWnd.h"
+#include "game/screens/CStateIssueListEntry.h"
+#include "game/screens/IssueRowTexts.h"
+#include "game/shell/CBXPopupManager.h"
+#include "game/shell/CBasicGameShell.h"
+#include "game/shell/GameFlowServices.h"
+#include "tests/engine/ui/WindowTestSupport.h"
+#include "tests/game/campaign/CampaignStandIns.h"
+#include "tests/game/campaign/GameStandIns.h"
+
+using namespace bxtest;
+
+namespace {
+
+constexpr uint32_t kPressed = 0x8020;
+constexpr uint32_t kRightPressed = 0x8021;
+
+struct RecordingFlow : IGameFlowServices {
+    std::vector<int32_t> modes;
+    void SetWorldActionMode(int32_t mode) override { modes.push_back(mode); }
+};
+
+// Extra named windows of the layout besides the 84 controls.
+const char* const kExtraNames[] = {"Lobby_Chat_Frame",   "Candidate_Funds_Title", "Candidate_Stamina_Title",
+                                   "Turn_Counter_Title", "State_Votes_Title",     "Infobar_View_Title",
+                                   "State_Weath_Title",  "State_Awareness_Title", "State_Issue_Title"};
+
+int32_t RecordType(int32_t index, const char** tag)
+{
+    *tag = "Plain";
+    if (index >= CMainWnd::kEdgeScrollFirst && index <= CMainWnd::kEdgeScrollLast) {
+        *tag = "EdgeScroll";
+        return 0;
+    }
+    switch (index) {
+    case CMainWnd::kIssueList:
+    case CMainWnd::kCardsList: *tag = "CustomListBox"; return 23;
+    case CMainWnd::kInterestGlow:
+    case CMainWnd::kBuildGlow: *tag = "SlideShow"; return 31;
+    case CMainWnd::kAssetsButton: case CMainWnd::kStateDetailsButton: case CMainWnd::kSelectedMore:
+    case CMainWnd::kSpeechButton: case CMainWnd::kFundRaisingButton: case CMainWnd::kInterestButton:
+    case CMainWnd::kAdButton: case CMainWnd::kBuildButton: case CMainWnd::kPollsButton:
+    case CMainWnd::kNewsButton: case CMainWnd::kMenuButton: case CMainWnd::kTurnButton:
+    case CMainWnd::kCandidateButton: case CMainWnd::kViewButton1: case CMainWnd::kViewButton2:
+    case CMainWnd::kViewButton3: case CMainWnd::kViewButton4: case CMainWnd::kViewButton5:
+    case CMainWnd::kSendButton: case CMainWnd::kCloseChatButton: case CMainWnd::kShowChatButton:
+        *tag = "Button";
+        return 14;
+    default: return 0;
+    }
+}
+
+// The screen's layout: every control a 40 x 20 box in rows of 16 (distinct places, so a click
+// reaches exactly one), then the extra named windows.
+UiObjectRecordListPtr MainLayout()
+{
+    auto records = std::make_shared<UiObjectRecordList>();
+    for (int32_t i = 0; i < CMainWnd::kControlCount; ++i) {
+        UiObjectRecord record;
+        const char* tag = nullptr;
+        record.type = RecordType(i, &tag);
+        record.tag = tag;
+        record.objId = CMainWnd::kControlNames[i];
+        record.left = static_cast<int16_t>((i % 16) * 48);
+        record.top = static_cast<int16_t>(100 + (i / 16) * 24);
+        record.width = 40;
+        record.height = 20;
+        records->push_back(record);
+    }
+    int16_t y = 400;
+    for (const char* name : kExtraNames) {
+        UiObjectRecord record;
+        record.type = 0;
+        record.tag = "Plain";
+        record.objId = name;
+        record.left = 700;
+        record.top = y;
+        record.width = 40;
+        record.height = 10;
+        y = static_cast<int16_t>(y + 12);
+        records->push_back(record);
+    }
+    return records;
+}
+
+class MainScreen : public WindowFixture {
+public:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        RegisterUserType("EdgeScroll", CreateEdgeScroll);
+        SetEdgeScrollSpeed(4.0f);
+        const char* texts[][3] = {
+            {"MainWnd", "ViewMode0", "Polling"},        {"MainWnd", "ViewMode1", "Awareness"},
+            {"MainWnd", "ViewMode2", "Strategy"},       {"MainWnd", "FundsTitle", "Funds"},
+            {"MainWnd", "TurnBtn", "End Turn"},         {"MainWnd", "SummaryBtn", "Summary"},
+            {"GameSetupWnd", "Wait", "Waiting"},        {"MainWnd", "PollingViewButton", "Polls view"},
+            {"Common", "StateWealthTitle", "<Wealth> wealth"}, {"Common", "DollarSign", "$"},
+            {"Common", "PerWeek", "per week"},          {"Common", "PercentSign", "%"},
+            {"Common", "You", "You"},                   {"Common", "YourOpponent", "Your opponent"},
+            {"Common", "Voters", "voters"},             {"StateIssueListEntry", "Favor", "favor"},
+            {"StateIssueListEntry", "StronglyFavor", "strongly favor"},
+            {"StateIssueListEntry", "Indifferent", "don't care about"},
+            {"StateIssueListEntry", "Oppose", "oppose"}, {"StateIssueListEntry", "StronglyOppose", "strongly oppose"},
+            {"StateIssueListEntry", "VeryImportant", "and it matters a lot"},
+            {"StateIssueListEntry", "SomewhatImportant", "and it matters"},
+            {"StateIssueListEntry", "NotImportant", "but it hardly matters"},
+            {"StateIssueListEntry", "StronglyDefined", "strongly"},
+            {"StateIssueListEntry", "ModeratelyDefined", "moderately"},
+            {"StateIssueListEntry", "NotDefined", "vaguely"},
+            {"StateIssueListEntry", "StronglyFemale", "and she means it"},
+            {"StateIssueListEntry", "NotDefinedMale", "but he is vague"},
+            {"IssueUtil", "Opposes", "opposes"},        {"IssueUtil", "Favors", "favors"},
+            {"MainWnd", "CombinedAwareness", "%ld%s of voters know you, %ld%s your opponent"},
+        };
+        for (const auto& t : texts) strings_.AddString(t[0], t[1], t[2]);
+        standins::g_strings = &strings_;
+
+        SetGameFlowServices(&flow_);
+        CreateGame();
+        InitializeWorld();
+        world_ = GetWorld();
+        world_->ResetCampaign();
+        auto* scenario = new CScenario();
+        scenario->AddRef();
+        world_->SetScenario(scenario);
+        scenario->Release();
+        auto* map = new TestStateMap();
+        map->AddState(new TestState("Ohio", 1000, 40, 40, 20, 18));
+        map->AddState(new TestState("Iowa", 500, 30, 50, 20, 1));
+        map->AddIssue(new TestIssue("TAXES", false, 9, 7));
+        map->AddIssue(new TestIssue("GUNS", false, 5, -6));
+        map->AddIssue(new TestIssue("ROADS", false, 2, 1));
+        map->AddIssue(new TestIssue("PARKS", false, 1, 0));
+        world_->SetStateMap(map);
+        for (int32_t side = 0; side < 2; ++side) {
+            classCandidateFromFile& def = defs_.emplace_back();
+            def.SetKey(side ? "Righty" : "Lefty");
+            def.SetFirstName(side ? "Rita" : "Leo");
+            def.SetLastName(side ? "Right" : "Left");
+            def.SetStamina(6);
+            ASSERT_NE(world_->CreatePlayer(side, &def, nullptr, nullptr, nullptr, 0), nullptr);
+        }
+        world_->SetCurrentWeek(3);
+        world_->SetLastWeek(20);
+
+        main_ = new CMainWnd(root_);
+        main_->SetLayoutRecords(MainLayout());
+        main_->SetUsesLayout(1);
+        main_->Initialize();
+        CMainWnd::ResetChosenView();
+        CMainWnd::SetTurnClock({});
+        CMainWnd::SetChosenActivistKind(-1);
+    }
+
+    void TearDown() override
+    {
+        root_->DeleteAllChildren();
+        main_ = nullptr;
+        DeleteWorld();
+        DestroyGame();
+        SetGameFlowServices(nullptr);
+        standins::g_strings = nullptr;
+        WindowFixture::TearDown();
+    }
+
+    MWin* Control(int32_t index) { return main_->GetControl(index); }
+    // A click in the middle of the control through the window tree's input.
+    void Click(int32_t index)
+    {
+        MWin* control = Control(index);
+        ASSERT_NE(control, nullptr);
+        const RECT r = control->GetScreenRect();
+        const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        host_.mouse = {x, y};
+        Mouse(MWinMsg::MouseMove, x, y);
+        Mouse(MWinMsg::LeftDown, x, y);
+        Mouse(MWinMsg::LeftUp, x, y);
+        Mouse(MWinMsg::LeftClick, x, y);
+    }
+    // An event of the control as the toolkit hands it to the screen (code, control's window id).
+    intptr_t Notify(uint32_t code, int32_t index, WPARAM first = 0, LPARAM second = 0)
+    {
+        MWin* control = Control(index);
+        return MWin::SendMessage(main_, MWinMsg::Word(code, control ? control->GetId() : 0xFFFF), first, second);
+    }
+    std::string Text(int32_t index) { return Control(index) ? Control(index)->GetText() : "<none>"; }
+    std::string Aux(int32_t index) { return Control(index) ? Control(index)->GetAuxText() : "<none>"; }
+    bool Hidden(int32_t index) { return !Control(index) || (Control(index)->GetFlags() & MWinFlag::Hidden); }
+
+    StringTableManager strings_;
+    RecordingFlow flow_;
+    std::deque<classCandidateFromFile> defs_;
+    classWorld* world_ = nullptr;
+    CMainWnd* main_ = nullptr;
+};
+
+TEST_F(MainScreen, BindsItsControlsStripsViewsAndChatBox)
+{
+    EXPECT_EQ(FindMainWnd(), main_);
+    EXPECT_STREQ(main_->GetName(), "MainUIWindow");
+    for (int32_t i = 0; i < CMainWnd::kControlCount; ++i) ASSERT_NE(Control(i), nullptr) << CMainWnd::kControlNames[i];
+    EXPECT_EQ(main_->GetControlNameCount(), static_cast<size_t>(CMainWnd::kControlCount));
+    for (int32_t i = 0; i < 8; ++i) {
+        CEdgeScroll* strip = main_->GetEdgeScroll(i);
+        ASSERT_NE(strip, nullptr) << i;
+        EXPECT_TRUE(strip->GetFlags() & MWinFlag::PassThrough) << i;
+        EXPECT_EQ(strip->GetDirection().x, EdgeScrollDirections[i].x) << i;
+        EXPECT_EQ(strip->GetDirection().y, EdgeScrollDirections[i].y) << i;
+    }
+    EXPECT_STREQ(main_->FindByName("Candidate_Funds_Title")->GetText(), "Funds");
+    // Tags replaced: "<Wealth>" is no tag the game knows, so it reads as the missing-tag text.
+    EXPECT_EQ(std::string(main_->FindByName("State_Weath_Title")->GetText()).find("<Wealth>"), std::string::npos);
+    EXPECT_EQ(main_->GetViewTexts(), (std::vector<std::string>{"Polling", "Awareness", "Strategy"}));
+    EXPECT_EQ(Aux(CMainWnd::kViewButton1), "Polls view");
+    EXPECT_TRUE(main_->IsControlChecked(CMainWnd::kViewButton1));
+    for (int32_t b = CMainWnd::kViewButton2; b <= CMainWnd::kViewButton5; ++b) EXPECT_FALSE(main_->IsControlChecked(b));
+    EXPECT_EQ(Text(CMainWnd::kTurnButton), "End Turn");
+    ASSERT_NE(main_->GetChatFrame(), nullptr);
+    EXPECT_TRUE(main_->IsChatBoxHidden());
+    EXPECT_TRUE(Hidden(CMainWnd::kShowChatButton));
+    EXPECT_TRUE(Hidden(CMainWnd::kSelectedMore));
+    EXPECT_TRUE(main_->IsInFrameUpdates());
+}
+
+TEST_F(MainScreen, HoverPreviewsAViewAndLeavingRestoresTheLastClickedOne)
+{
+    struct Step {
+        uint32_t code;
+        int32_t button;
+        uint32_t mapMode;
+    } steps[] = {
+        {0x8573, CMainWnd::kViewButton3, 3},   // electoral preview
+        {0x8572, CMainWnd::kViewButton3, 4},   // back to polling, the first chosen view
+        {kPressed, CMainWnd::kViewButton4, 2}, // wealth chosen
+        {0x8573, CMainWnd::kViewButton2, 1},   // awareness preview
+        {0x8572, CMainWnd::kViewButton2, 2},   // back to wealth
+        {0x8573, CMainWnd::kViewButton5, 7},
+        {0x8572, CMainWnd::kViewButton5, 2},
+    };
+    for (const Step& step : steps) {
+        if (step.code == kPressed) Click(step.button);
+        else EXPECT_EQ(Notify(step.code, step.button), 1);
+        EXPECT_EQ(world_->GetMapMode(), step.mapMode) << std::hex << step.code << " " << std::dec << step.button;
+    }
+    EXPECT_EQ(CMainWnd::GetChosenView(), 2u);
+    EXPECT_TRUE(main_->IsControlChecked(CMainWnd::kViewButton4));
+    EXPECT_FALSE(main_->IsControlChecked(CMainWnd::kViewButton1));
+    main_->SetMapViewButton(3);
+    EXPECT_TRUE(main_->IsControlChecked(CMainWnd::kViewButton3));
+    main_->SetMapViewButton(5);   // no button
+    for (int32_t b = CMainWnd::kViewButton1; b <= CMainWnd::kViewButton5; ++b) EXPECT_FALSE(main_->IsControlChecked(b));
+}
+
+TEST_F(MainScreen, ButtonsSetTheirActionModes)
+{
+    classCandidate* candidate = world_->GetActiveCandidate();
+    ASSERT_NE(candidate, nullptr);
+    struct Row {
+        int32_t button;
+        bool standing;
+        std::vector<int32_t> modes;
+    } rows[] = {
+        {CMainWnd::kAssetsButton, false, {16}},    {CMainWnd::kInterestButton, false, {12}},
+        {CMainWnd::kPollsButton, false, {13}},     {CMainWnd::kCandidateButton, false, {5}},
+        {CMainWnd::kSpeechButton, false, {}},      {CMainWnd::kSpeechButton, true, {3}},
+        {CMainWnd::kFundRaisingButton, false, {}}, {CMainWnd::kFundRaisingButton, true, {4}},
+        {CMainWnd::kAdButton, false, {}},          {CMainWnd::kAdButton, true, {2}},
+        {CMainWnd::kBuildButton, true, {7}},
+    };
+    for (const Row& row : rows) {
+        flow_.modes.clear();
+        candidate->SetCurrentState(row.standing ? 0 : -1);
+        Click(row.button);
+        EXPECT_EQ(flow_.modes, row.modes) << CMainWnd::kControlNames[row.button] << " standing " << row.standing;
+    }
+    // The strategy view turns action mode 18 on; any other view turns it off again.
+    flow_.modes.clear();
+    main_->SetViewMode(7);
+    EXPECT_EQ(flow_.modes, (std::vector<int32_t>{18}));
+    EXPECT_EQ(main_->GetViewMode(), 7);
+}
+
+TEST_F(MainScreen, ChatBoxOnlyInANetworkGame)
+{
+    main_->ToggleChatBox(0);
+    EXPECT_TRUE(main_->IsChatBoxHidden());
+    main_->Show();
+    EXPECT_TRUE(Hidden(CMainWnd::kShowChatButton));
+    EXPECT_EQ(MWin::SendMessage(main_, MWinMsg::Word(MWinMsg::KeyDown), 'T', 0), 0);   // single player: not the screen's
+    EXPECT_TRUE(main_->IsChatBoxHidden());
+
+    GetGame()->SetMultiplayer(1, 0);
+    main_->ToggleChatBox(1);
+    EXPECT_FALSE(Hidden(CMainWnd::kShowChatButton));
+    EXPECT_EQ(MWin::SendMessage(main_, MWinMsg::Word(MWinMsg::KeyDown), 'T', 0), 1);
+    EXPECT_FALSE(main_->IsChatBoxHidden());
+    EXPECT_TRUE(main_->HasChatEntryFocus());
+    EXPECT_TRUE(Hidden(CMainWnd::kShowChatButton));
+    EXPECT_EQ(MWin::SendMessage(main_, MWinMsg::Word(MWinMsg::KeyDown), 'T', 0), 1);
+    EXPECT_TRUE(main_->IsChatBoxHidden());
+
+    main_->AddChatLine("[Rita]: hello");
+    EXPECT_FALSE(main_->IsChatBoxHidden());
+    main_->AddChatLine("%n <CandidateName>");
+    EXPECT_EQ(main_->GetChatLines(), (std::vector<std::string>{"[Rita]: hello", "%n <CandidateName>"}));
+    main_->AddChatLine(nullptr);
+    EXPECT_TRUE(main_->GetChatLines().empty());
+    Click(CMainWnd::kCloseChatButton);
+    EXPECT_TRUE(main_->IsChatBoxHidden());
+    Click(CMainWnd::kShowChatButton);
+    EXPECT_FALSE(main_->IsChatBoxHidden());
+}
+
+TEST_F(MainScreen, ChatLinesKeepNamesAndTextsPlain)
+{
+    const std::string longName(300, 'n');
+    struct Row {
+        std::string name, entry, line;
+    } rows[] = {
+        {"Leo", "hello", "[Leo]: hello"},
+        {"Leo", "/me waves", "*Leo  waves"},
+        {"Leo", "/ME shouts", "*Leo  shouts"},
+        {"Leo", "/mE", "*Leo "},
+        {"Leo", "/m", "[Leo]: /m"},
+        {"Leo", "me too", "[Leo]: me too"},
+        {"%n%s", "%d <CandidateName>", "[%n%s]: %d <CandidateName>"},
+        {"<CandidateName>", "/me %s", "*<CandidateName>  %s"},
+        {longName, "hi", "[" + longName + "]: hi"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(CMainWnd::ComposeChatLine(row.name, row.entry), row.line) << row.entry;
+}
+
+TEST_F(MainScreen, EdgeScrollingKeepsEachAxisFraction)
+{
+    // One strip gives 40 a second: over a second of 16 ms frames the map moves 40 (+-1).
+    float rest[2] = {0.0f, 0.0f};
+    long sumX = 0, sumY = 0;
+    for (int frame = 0; frame < 62; ++frame) {
+        const POINT sent = CMainWnd::AccumulateScroll(rest, 40.0f, -40.0f, 0.016f);
+        sumX += sent.x;
+        sumY += sent.y;
+    }
+    EXPECT_NEAR(sumX, 40, 1);
+    EXPECT_NEAR(sumY, -40, 1);
+    // Nothing is lost across frames that send nothing, and bad time steps send nothing.
+    float slow[2] = {0.0f, 0.0f};
+    EXPECT_EQ(CMainWnd::AccumulateScroll(slow, 10.0f, 0.0f, 0.05f).x, 0);
+    EXPECT_EQ(CMainWnd::AccumulateScroll(slow, 10.0f, 0.0f, 0.05f).x, 1);
+    float bad[2] = {0.0f, 0.0f};
+    const POINT none = CMainWnd::AccumulateScroll(bad, 1e30f, NAN, 1e30f);
+    EXPECT_EQ(none.y, 0);
+    EXPECT_EQ(bad[1], 0.0f);
+}
+
+TEST_F(MainScreen, TurnButtonText)
+{
+    main_->UpdateTurnButton(1);
+    EXPECT_EQ(Text(CMainWnd::kTurnButton), "End Turn");   // single player never waits
+    GetGame()->SetMultiplayer(1, 0);
+    main_->UpdateTurnButton(1);
+    EXPECT_EQ(Text(CMainWnd::kTurnButton), "Waiting");
+    CMainWnd::TurnClock clock;
+    clock.timed = true;
+    clock.elapsedFraction = 0.25f;
+    clock.turnMilliseconds = 60000;
+    CMainWnd::SetTurnClock(clock);
+    main_->UpdateTurnButton(0);
+    EXPECT_EQ(Text(CMainWnd::kTurnButton), "45");
+    clock.summariesKept = true;
+    clock.summaryWeek = 2;   // below the current week 3
+    CMainWnd::SetTurnClock(clock);
+    main_->UpdateTurnButton(0);
+    EXPECT_EQ(Text(CMainWnd::kTurnButton), "Summary");
+    main_->UpdateActionButtons();
+    for (int32_t b : {CMainWnd::kSpeechButton, CMainWnd::kFundRaisingButton, CMainWnd::kInterestButton,
+                      CMainWnd::kAdButton, CMainWnd::kBuildButton})
+        EXPECT_TRUE(Control(b)->IsDisabled()) << CMainWnd::kControlNames[b];
+}
+
+TEST_F(MainScreen, CandidatePanelFundsBalanceAndStamina)
+{
+    classPlayer* player = world_->GetPlayer(0);
+    player->SetFunds(1234);
+    main_->UpdateCandidatePanel(player);
+    EXPECT_EQ(Text(CMainWnd::kFundsValue), "$1,234,000");
+    EXPECT_EQ(Text(CMainWnd::kCandidateName), "Leo Left");
+    // No structures and no ads: a balance of 0, yellow.
+    EXPECT_EQ(Control(CMainWnd::kFundsValue)->GetTextColor(), 0xFFFFFF00u);
+    EXPECT_EQ(Aux(CMainWnd::kFundsValue), "$0 per week");
+    EXPECT_EQ(Text(CMainWnd::kStaminaValue), "(10/10)");
+    EXPECT_EQ(Control(CMainWnd::kStaminaValue)->GetTextColor(), 0xFFFFFFFFu);
+    player->GetCandidate()->AddStamina(-10);
+    main_->UpdateStaminaReadout();
+    EXPECT_EQ(Text(CMainWnd::kStaminaValue), "(0/10)");
+    EXPECT_EQ(Control(CMainWnd::kStaminaValue)->GetTextColor(), 0xFFFF0000u);
+
+    const uint32_t before = main_->GetColor();
+    main_->SetPartyColors(4);
+    EXPECT_EQ(main_->GetColor(), before);
+    EXPECT_EQ(main_->GetParty(), 0);
+
+    main_->UpdateWeekCounter();
+    EXPECT_EQ(Text(CMainWnd::kTurnCounterValues), "3/0");
+}
+
+TEST_F(MainScreen, SelectedStatePanelShowsTheTopThreeIssues)
+{
+    main_->UpdateSelectedStatePanel(0);
+    EXPECT_EQ(Text(CMainWnd::kStateName), "Ohio");
+    EXPECT_EQ(Text(CMainWnd::kStateVotes), "18");
+    auto* list = dynamic_cast<CCustomListBox*>(Control(CMainWnd::kIssueList));
+    ASSERT_NE(list, nullptr);
+    // The rows: the three issues with the largest importance, largest first.
+    std::vector<CStateIssueListEntry*> rows;
+    for (CCustomListBoxEntry* entry : list->GetEntries())
+        if (auto* row = dynamic_cast<CStateIssueListEntry*>(entry)) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0]->GetIssueKey(), "TAXES");
+    EXPECT_EQ(rows[1]->GetIssueKey(), "GUNS");
+    EXPECT_EQ(rows[2]->GetIssueKey(), "ROADS");
+    // Taxes: importance 9 x position 7 for every party.
+    EXPECT_EQ(rows[0]->GetColumnValue(0), 63);
+    EXPECT_EQ(rows[1]->GetColumnValue(2), -30);
+    main_->UpdateSelectedStatePanel(0);   // refilled, not added to
+    EXPECT_EQ(list->GetEntries().size(), 3u);
+    main_->UpdateSelectedStatePanel(7);   // no such state: nothing changes
+    EXPECT_EQ(main_->GetSelectedState(), 0);
+}
+
+TEST(IssueRows, FavourImportanceAndStrengthAtTheirBoundaries)
+{
+    struct Favour {
+        int16_t position;
+        const char* key;
+    } favours[] = {{6, "StronglyFavor"}, {5, "Favor"},  {2, "Favor"},   {1, "Indifferent"}, {-2, "Indifferent"},
+                   {-3, "Oppose"},       {-5, "Oppose"}, {-6, "StronglyOppose"}};
+    for (const Favour& f : favours) EXPECT_STREQ(IssueRows::FavorKey(f.position), f.key) << f.position;
+    struct Importance {
+        int16_t value;
+        const char* key;
+    } importances[] = {{8, "VeryImportant"}, {7, "SomewhatImportant"}, {4, "SomewhatImportant"}, {3, "NotImportant"}};
+    for (const Importance& i : importances) EXPECT_STREQ(IssueRows::ImportanceKey(i.value), i.key) << i.value;
+    struct Strength {
+        int32_t value;
+        bool own;
+        int32_t gender;
+        const char* key;
+    } strengths[] = {{-51, true, 0, "StronglyDefined"},  {-50, true, 0, "ModeratelyDefined"},
+                     {-16, true, 0, "ModeratelyDefined"}, {-15, true, 0, "NotDefined"},
+                     {51, false, 1, "StronglyFemale"},   {51, false, 0, "StronglyMale"},
+                     {16, false, 1, "ModeratelyFemale"}, {0, false, 0, "NotDefinedMale"}};
+    for (const Strength& s : strengths) EXPECT_STREQ(IssueRows::StrengthKey(s.value, s.own, s.gender), s.key) << s.value;
+}
+
+TEST(IssueRows, SmileysAndTrendArrows)
+{
+    struct Bucket {
+        float product;
+        const char* picture;
+    } buckets[] = {{90, "gfx/icons/Smiley_Super_Strongly_Support.png"},
+                   {89, "gfx/icons/Smiley_Strongly_Support.png"},
+                   {-80, "gfx/icons/Smiley_Super_Strongly_Oppose.png"},
+                   {-79, "gfx/icons/Smiley_Strongly_Oppose.png"},
+                   {0, "gfx/icons/Smiley_Dont_Care.png"}};
+    for (const Bucket& b : buckets) EXPECT_STREQ(IssueRows::SmileyImagePath(RatingBucket(b.product)), b.picture) << b.product;
+    EXPECT_STREQ(IssueRows::SmileyImagePath(0), "");
+    EXPECT_STREQ(IssueRows::SmileyImagePath(8), "");
+    EXPECT_STREQ(IssueRows::TrendImagePath(0.5f), "Game\\Gfx\\Icons\\Trend_Icon_Up.png");
+    EXPECT_STREQ(IssueRows::TrendImagePath(-0.5f), "Game\\Gfx\\Icons\\Trend_Icon_Down.png");
+    EXPECT_STREQ(IssueRows::TrendImagePath(0.0f), "Game\\Gfx\\Icons\\Trend_Icon_Flat.png");
+    TestIssue issue("TAXES", false, 1, 1);
+    issue.AddRankHistory(0, 5);   // one value: no trend
+    EXPECT_STREQ(IssueRows::TrendImagePath(issue.GetRankTrend(0, 8)), "Game\\Gfx\\Icons\\Trend_Icon_Flat.png");
+}
+
+TEST_F(MainScreen, RowToolTipsInTheirFormats)
+{
+    EXPECT_EQ(IssueRows::VoterToolTip("taxes", 63, 7, 9, -1), "You strongly favor taxes and it matters a lot (63)");
+    EXPECT_EQ(IssueRows::CandidateToolTip("taxes", -51, true, 0), "You oppose taxes strongly(-51)");
+    EXPECT_EQ(IssueRows::CandidateToolTip("taxes", 51, false, 1), "Your opponent favors taxes and she means it(51)");
+    EXPECT_EQ(IssueRows::CandidateToolTip("%s<x>", -3, false, 0), "Your opponent opposes %s<x> but he is vague(-3)");
+
+    CStateIssueListEntry row(main_);
+    row.SetIssue("TAXES", "Taxes");
+    row.SetColumn(0, 63, "gfx/icons/Smiley_Strongly_Support.png");
+    row.SetColumn(4, 1, "ignored.png");
+    EXPECT_EQ(row.GetColumnValue(0), 63);
+    row.SetVoterToolTip("Taxes", -10, -5, 2, 5, -1);
+    ASSERT_NE(row.GetControl(CStateIssueListEntry::kColumn1), nullptr);
+    EXPECT_STREQ(row.GetControl(CStateIssueListEntry::kColumn1)->GetToolTipText(),
+                 "You oppose Taxes but it hardly matters (-10)");
+    row.SetCandidateToolTip("Taxes", 5, 4, 0);
+    EXPECT_EQ(row.GetControl(CStateIssueListEntry::kColumn1)->GetToolTipText(), nullptr);
+}
+
+} // namespace
