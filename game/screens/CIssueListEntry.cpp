@@ -47,7 +47,7 @@ int32_t IssueCandidateValue(int32_t player, const CIssue* issue, int32_t state)
 {
     classWorld* world = GetWorld();
     classPlayer* owner = world && issue ? world->GetPlayer(player) : nullptr;
-    return owner ? static_cast<int32_t>(owner->GetModifier(issue->GetTag(), state)) : 0;
+    return owner ? static_cast<int32_t>(owner->GetModifier(issue->GetName(), state)) : 0;
 }
 
 CIssueListEntry::CIssueListEntry(MWin* list, CIssue* issue, int32_t state)
@@ -55,6 +55,7 @@ CIssueListEntry::CIssueListEntry(MWin* list, CIssue* issue, int32_t state)
 {
     SetName(WindowName());
     SetLayoutName("screens\\StateDetailsEntryWnd.kvpack");
+    SetUsesLayout(1);
     LoadWindowLayout(GetLayoutName().c_str(), this);
     if (GetControlCount() == 0) {
         for (int32_t i = 0; i < kControlCount; ++i) SetControlName(kControlNames[i], i);

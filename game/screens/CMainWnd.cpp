@@ -200,6 +200,7 @@ CMainWnd::CMainWnd(MWin* parent) : classEditFieldWin(parent)
 {
     SetName("MainUIWindow");
     SetLayoutName("screens\\MainWnd.kvpack");
+    SetUsesLayout(1);
     if (!g_main) g_main = this;
 }
 
@@ -287,7 +288,7 @@ void CMainWnd::Initialize()
     if (StringTableManager* tables = GetStringTables()) {
         for (unsigned long n = 0;; ++n) {
             const std::string key = "ViewMode" + std::to_string(n);
-            const char* text = tables->GetString(kTable, key.c_str());
+            const char* text = tables->GetString(kTable, key.c_str(), true);
             if (!text) break;
             std::string tagged = text;
             m_viewTexts.push_back(ReplaceTextTags(tagged));
@@ -1287,7 +1288,7 @@ void CMainWnd::FillStateIssueRows(int32_t state)
     for (const auto& [weight, issue] : ranked) {
         auto* row = new CStateIssueListEntry(m_issueList);
         const std::string text = issue->GetDisplay();
-        row->SetIssue(issue->GetTag(), text.c_str());
+        row->SetIssue(issue->GetName(), text.c_str());
         for (int32_t party = 0; party < 3; ++party) {
             int16_t position = 0, importance = 0;
             const int32_t product = IssueVoterProduct(state, issue, party, &position, &importance);

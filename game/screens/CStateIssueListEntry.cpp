@@ -13,6 +13,7 @@ CStateIssueListEntry::CStateIssueListEntry(MWin* owner) : CCustomListBoxEntry(ow
 {
     SetName("StateIssueListEntry");
     SetLayoutName("screens/StateContextEntryWnd.kvpack");
+    SetUsesLayout(1);
     for (int32_t i = 0; i < kControlCount; ++i) SetControlName(kControlNames[i], i);
     LoadWindowLayout(GetLayoutName().c_str(), this);
     CreateControls();

@@ -11,6 +11,8 @@
 
 #include "engine/foundation/StringTableManager.h"
 #include "engine/ui/CCustomListBox.h"
+#include "engine/ui/CKVPackManager.h"
+#include "engine/ui/LayoutPacks.h"
 #include "engine/ui/ControlFactory.h"
 #include "engine/ui/UiObjectRecord.h"
 #include "game/campaign/classCandidate.h"
@@ -22,16 +24,33 @@
 #include "game/map/CEdgeScroll.h"
 #include "game/screens/CIssueListEntry.h"
 #include "game/screens/CMainWnd.h"
+#include "game/screens/CMessageBox.h"
 #include "game/screens/CStateIssueListEntry.h"
+#include "game/screens/CTickerWnd.h"
 #include "game/screens/IssueRowTexts.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/CBXShell.h"
 #include "game/shell/CBasicGameShell.h"
 #include "game/shell/GameFlowServices.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
+#include "tests/support/TestPaths.h"
 
 using namespace bxtest;
+
+namespace {
+// The error boxes the screen raised: (text, caption).
+std::vector<std::pair<std::string, std::string>> g_boxes;
+} // namespace
+
+void CMessageBox::QueueMessage(HWND, const char* text, const char* caption, uint32_t, uint32_t, uint32_t, uint32_t)
+{
+    g_boxes.emplace_back(text ? text : "", caption ? caption : "");
+}
+void HideAllGameWindows() {}
+HWND GetMainWindowHandle() { return nullptr; }
+int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
 
 namespace {
 
@@ -111,6 +130,10 @@ public:
     void SetUp() override
     {
         WindowFixture::SetUp();
+        // The rows read their shipped layouts.
+        ASSERT_TRUE(CreatePackManager(&packs_, false));
+        SetGlobalPackManager(packs_);
+        RegisterLayoutPacks((contentDir() / "Screens").string().c_str(), false);
         RegisterUserType("EdgeScroll", CreateEdgeScroll);
         SetEdgeScrollSpeed(4.0f);
         const char* texts[][3] = {
@@ -134,6 +157,9 @@ public:
             {"StateIssueListEntry", "StronglyFemale", "and she means it"},
             {"StateIssueListEntry", "NotDefinedMale", "but he is vague"},
             {"IssueUtil", "Opposes", "opposes"},        {"IssueUtil", "Favors", "favors"},
+            {"Errors", "OnlyOneActivistPerTurn", "two this week"}, {"Errors", "ErrorPoliticalCapital", "Capital"},
+            {"Errors", "NeedPoliticalCapital", "need capital"},    {"Errors", "NeedStamina", "too tired"},
+            {"Errors", "ErrorStamina", "Stamina"},
             {"MainWnd", "CombinedAwareness", "%ld%s of voters know you, %ld%s your opponent"},
         };
         for (const auto& t : texts) strings_.AddString(t[0], t[1], t[2]);
@@ -171,6 +197,7 @@ public:
         main_->SetLayoutRecords(MainLayout());
         main_->SetUsesLayout(1);
         main_->Initialize();
+        main_->Show();
         CMainWnd::ResetChosenView();
         CMainWnd::SetTurnClock({});
         CMainWnd::SetChosenActivistKind(-1);
@@ -185,6 +212,7 @@ public:
         SetGameFlowServices(nullptr);
         standins::g_strings = nullptr;
         WindowFixture::TearDown();
+        SetGlobalPackManager(nullptr);
     }
 
     MWin* Control(int32_t index) { return main_->GetControl(index); }
@@ -205,12 +233,13 @@ public:
     intptr_t Notify(uint32_t code, int32_t index, WPARAM first = 0, LPARAM second = 0)
     {
         MWin* control = Control(index);
-        return MWin::SendMessage(main_, MWinMsg::Word(code, control ? control->GetId() : 0xFFFF), first, second);
+        return MWin::CallTargetCallback(control, MWinMsg::Word(code, control ? control->GetId() : 0xFFFF), first, second);
     }
     std::string Text(int32_t index) { return Control(index) ? Control(index)->GetText() : "<none>"; }
     std::string Aux(int32_t index) { return Control(index) ? Control(index)->GetAuxText() : "<none>"; }
     bool Hidden(int32_t index) { return !Control(index) || (Control(index)->GetFlags() & MWinFlag::Hidden); }
 
+    IKVPackManager* packs_ = nullptr;
     StringTableManager strings_;
     RecordingFlow flow_;
     std::deque<classCandidateFromFile> defs_;
@@ -244,6 +273,41 @@ TEST_F(MainScreen, BindsItsControlsStripsViewsAndChatBox)
     EXPECT_TRUE(Hidden(CMainWnd::kShowChatButton));
     EXPECT_TRUE(Hidden(CMainWnd::kSelectedMore));
     EXPECT_TRUE(main_->IsInFrameUpdates());
+}
+
+TEST_F(MainScreen, ShippedLayoutsBindEveryControl)
+{
+    RegisterUserType(CTickerWnd::TypeName(), CTickerWnd::CreateFromLayout);
+    root_->DeleteAllChildren();
+    ASSERT_EQ(FindMainWnd(), nullptr);
+    main_ = new CMainWnd(root_);
+    main_->LoadLayout();
+    ASSERT_TRUE(main_->HasRecords());
+    EXPECT_TRUE(main_->IsReady());
+    // Control 0 is the map display, a type this test does not make.
+    for (int32_t i = 1; i < CMainWnd::kControlCount; ++i) EXPECT_NE(Control(i), nullptr) << CMainWnd::kControlNames[i];
+    for (int32_t i = 0; i < 8; ++i) EXPECT_NE(main_->GetEdgeScroll(i), nullptr) << i;
+    EXPECT_NE(dynamic_cast<CTickerWnd*>(Control(CMainWnd::kTicker)), nullptr);
+    EXPECT_EQ(GetTickerWnd(), Control(CMainWnd::kTicker));
+    EXPECT_NE(dynamic_cast<CCustomListBox*>(Control(CMainWnd::kIssueList)), nullptr);
+    ASSERT_NE(main_->GetChatFrame(), nullptr);
+    EXPECT_TRUE(main_->IsChatBoxHidden());
+    EXPECT_EQ(main_->GetChatFrame()->FindByName("ChatBoxValue"), Control(CMainWnd::kChatEntry));
+
+    CStateIssueListEntry row(main_);
+    EXPECT_TRUE(row.HasRecords()) << row.GetLayoutName();
+    EXPECT_EQ(row.GetControlCount(), 6u);
+    for (int32_t i = 0; i < CStateIssueListEntry::kControlCount; ++i)
+        EXPECT_NE(row.GetControl(i), nullptr) << CStateIssueListEntry::kControlNames[i];
+    EXPECT_EQ(row.GetWidth(), 208);
+    EXPECT_EQ(row.GetHeight(), 36);
+    auto* list = dynamic_cast<CCustomListBox*>(Control(CMainWnd::kIssueList));
+    ASSERT_NE(list, nullptr);
+    CIssueListEntry details(list, world_->GetIssueByIndex(0), 0);
+    for (int32_t i = 0; i < CIssueListEntry::kControlCount; ++i)
+        EXPECT_NE(details.GetControl(i), nullptr) << CIssueListEntry::kControlNames[i];
+    EXPECT_STREQ(details.GetName(), "IssueListEntry");
+    EXPECT_EQ(details.GetUserData(), world_->GetIssueByIndex(0));
 }
 
 TEST_F(MainScreen, HoverPreviewsAViewAndLeavingRestoresTheLastClickedOne)
@@ -302,6 +366,35 @@ TEST_F(MainScreen, ButtonsSetTheirActionModes)
     main_->SetViewMode(7);
     EXPECT_EQ(flow_.modes, (std::vector<int32_t>{18}));
     EXPECT_EQ(main_->GetViewMode(), 7);
+}
+
+TEST_F(MainScreen, QuickActionsOnRightClick)
+{
+    g_boxes.clear();
+    classPlayer* player = world_->GetPlayer(0);
+    // Without a chosen activist kind the right-click opens the special interests.
+    flow_.modes.clear();
+    EXPECT_EQ(Notify(kRightPressed, CMainWnd::kInterestButton), 1);
+    EXPECT_EQ(flow_.modes, (std::vector<int32_t>{12}));
+    CMainWnd::SetChosenActivistKind(1);
+    player->CountHire(1);
+    player->CountHire(1);
+    ASSERT_EQ(player->GetActivistsHiredThisWeek(), 2);
+    Notify(kRightPressed, CMainWnd::kInterestButton);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes.back(), (std::pair<std::string, std::string>{"two this week", "Capital"}));
+    player->ResetActivistsHiredThisWeek();
+    Notify(kRightPressed, CMainWnd::kInterestButton);   // no capital, no state: refused
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes.back().first, "need capital");
+
+    // The quick build marks the build pending; a tired candidate gets the stamina box.
+    world_->GetActiveCandidate()->SetCurrentState(0);
+    player->GetCandidate()->AddStamina(-10);
+    Notify(kRightPressed, CMainWnd::kBuildButton);
+    EXPECT_TRUE(main_->IsBuildPending());
+    ASSERT_EQ(g_boxes.size(), 3u);
+    EXPECT_EQ(g_boxes.back().first, "too tired");
 }
 
 TEST_F(MainScreen, ChatBoxOnlyInANetworkGame)
