@@ -454,7 +454,14 @@ MWin* CMainWnd::FindWindowAt(POINT point)
     if (!display) return found;
     // A pass-through child of the screen, or the card list where it has no card, is the map.
     if (found->GetParent() == this && (found->GetFlags() & MWinFlag::PassThrough)) return display;
-    if (m_cardList && found == m_cardList) return display;
+    if (m_cardList && found == m_cardList) {
+        // The list places its cards itself: a point on no card is the map's.
+        const POINT local = m_cardList->ScreenToLocal(point.x, point.y);
+        for (CCustomListBoxEntry* card : m_cardList->GetEntries())
+            if (card && !card->IsHiddenInTree() && card->ContainsPoint(local.x, local.y, 0))
+                return found;
+        return display;
+    }
     return found;
 }
 

@@ -66,6 +66,7 @@ struct Expected {
     std::vector<Kind> args;
     const Tokens* tokens = &kNoTokens;
     size_t maxLength = 0;   // the caller cuts longer results (0: no limit)
+    bool literal = false;   // only ever inserted as a format's argument or a number's suffix
 };
 
 std::string Fmt(const char* format, ...)
@@ -83,6 +84,12 @@ public:
     void Table(const char* table) { m_table = table; }
     // Shown as it is, or used as an argument of another text.
     void Plain(const std::string& key) { Add(key, false); }
+    // Only inserted into other texts as an argument or a suffix (a '%' in it stays a character).
+    void Literal(const std::string& key)
+    {
+        Add(key, false);
+        m_keys.back().literal = true;
+    }
     // Shown after its text tags are replaced.
     void Tagged(const std::string& key) { Add(key, true); }
     void Format(const std::string& key, std::vector<Kind> args, bool tags = false, size_t maxLength = 0)
@@ -371,7 +378,8 @@ const std::vector<Expected>& ExpectedKeys()
         for (const char* key : {"YouAwarenessToolTip", "OpponentAwarenessToolTip", "IndyAwarenessToolTip"})
             k.Format(key, {T, I});
         k.Table("Common");
-        for (const char* key : {"DollarSign", "PerWeek", "PercentSign", "You", "YourOpponent", "Voters", "Undecided",
+        k.Literal("PercentSign");
+        for (const char* key : {"DollarSign", "PerWeek", "You", "YourOpponent", "Voters", "Undecided",
                                 "Candidate", "RunningMate", "PoliticalOperative", "PoliticalOpportunity", "Ad",
                                 "Headquarters"})
             k.Plain(key);
@@ -526,7 +534,7 @@ TEST_F(StringKeysTest, FormatsAcceptTheirCallersArguments)
         if (text == nullptr) continue;
         if (!e.format) {
             // Shown without formatting: a '%' would reach the screen as written.
-            EXPECT_EQ(std::string(text).find('%'), std::string::npos) << Label(e) << ": " << text;
+            if (!e.literal) EXPECT_EQ(std::string(text).find('%'), std::string::npos) << Label(e) << ": " << text;
             continue;
         }
         std::vector<FormatArg> args;

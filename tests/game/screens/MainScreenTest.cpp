@@ -397,6 +397,27 @@ TEST_F(MainScreen, QuickActionsOnRightClick)
     EXPECT_EQ(g_boxes.back().first, "too tired");
 }
 
+TEST_F(MainScreen, ElectionNightLockLetsOnlyOrdinaryKeysSendAndTurnThrough)
+{
+    GetGameShell()->SetUILocked(1);
+    world_->SetCampaignOver(true);
+    flow_.modes.clear();
+    EXPECT_EQ(Notify(kPressed, CMainWnd::kAssetsButton), 0);
+    EXPECT_EQ(Notify(kPressed, CMainWnd::kMenuButton), 0);
+    EXPECT_EQ(Notify(0x8573, CMainWnd::kViewButton3), 0);
+    EXPECT_EQ(world_->GetMapMode(), 0u);
+    EXPECT_EQ(Notify(kPressed, CMainWnd::kTurnButton), 1);
+    EXPECT_EQ(Notify(kPressed, CMainWnd::kSendButton), 1);
+    GetGame()->SetMultiplayer(1, 0);
+    for (WPARAM key : {WPARAM{0x110}, WPARAM{0x11B}, WPARAM{'T' | 0x4000}})
+        EXPECT_EQ(main_->SendEvent(MWinMsg::Word(MWinMsg::KeyDown), key, 0), 0) << std::hex << key;
+    EXPECT_TRUE(main_->IsChatBoxHidden());
+    EXPECT_EQ(main_->SendEvent(MWinMsg::Word(MWinMsg::KeyDown), 'T', 0), 1);   // an ordinary key reaches it
+    EXPECT_FALSE(main_->IsChatBoxHidden());
+    EXPECT_TRUE(flow_.modes.empty());
+    GetGameShell()->SetUILocked(0);
+}
+
 TEST_F(MainScreen, ChatBoxOnlyInANetworkGame)
 {
     main_->ToggleChatBox(0);
