@@ -39,6 +39,7 @@
 #include "game/scene/MapIconData.h"
 #include "game/screens/CActivistCardEntryWnd.h"
 #include "game/screens/CIssueListEntry.h"
+#include "game/screens/CScreensPresenter.h"
 #include "game/screens/CStateIssueListEntry.h"
 #include "game/screens/CTickerWnd.h"
 #include "game/screens/IssueRowTexts.h"
@@ -188,6 +189,15 @@ MWin* CreateMainWnd(MWin* parent)
     main->Hide(0);
     main->LoadLayout();
     if (CBXPopupManager* popups = GetPopupManager()) popups->SetKindWindow(kMainKind, main);
+    CScreensPresenter::MainScreenHooks hooks;
+    hooks.refresh = [] {
+        if (g_main) g_main->MarkForUpdate();
+    };
+    hooks.rebuildCards = [] {
+        if (g_main) g_main->RebuildActivistCards();
+    };
+    hooks.blocked = &CMainWnd::IsBlocked;
+    CScreensPresenter::SetMainScreenHooks(hooks);
     return main;
 }
 
@@ -209,7 +219,10 @@ CMainWnd::~CMainWnd()
     if (GetTickerWnd() && GetTickerWnd() == GetControl(kTicker)) SetTickerWnd(nullptr);
     if (CBXPopupManager* popups = GetPopupManager(); popups && popups->GetKindWindow(kMainKind) == this)
         popups->SetKindWindow(kMainKind, nullptr);
-    if (g_main == this) g_main = nullptr;
+    if (g_main == this) {
+        g_main = nullptr;
+        CScreensPresenter::SetMainScreenHooks({});
+    }
     ReleaseRowPackTasks();
     m_edgeScrolls.clear();
 }
@@ -375,6 +388,7 @@ void CMainWnd::Show()
     UpdateChatButton();
     if (!IsNetworkGame() && m_chatFrame) m_chatFrame->Hide(0);
     if (CMapDisplay* display = FindMapDisplay(); display && display->IsHiddenInTree()) display->Show();
+    if (m_needsUpdate) Update();
 }
 
 bool CMainWnd::IsShown() const { return !IsHiddenInTree(); }

@@ -8,7 +8,22 @@
 
 namespace {
 constexpr int32_t kMainScreenKind = 19;
+CScreensPresenter::MainScreenHooks g_mainHooks;
 }
+
+void CScreensPresenter::SetMainScreenHooks(const MainScreenHooks& hooks) { g_mainHooks = hooks; }
+
+void CScreensPresenter::RefreshMainScreen()
+{
+    if (g_mainHooks.refresh) g_mainHooks.refresh();
+}
+
+void CScreensPresenter::RebuildActivistCards()
+{
+    if (g_mainHooks.rebuildCards) g_mainHooks.rebuildCards();
+}
+
+bool CScreensPresenter::SuppressesPopups() const { return g_mainHooks.blocked && g_mainHooks.blocked(); }
 
 void CScreensPresenter::AddTickerMessage(const std::string& text) { AddTickerText(text.c_str()); }
 

@@ -18,6 +18,17 @@ public:
     void QueuePopupAfterCurrent(int32_t kind, CMessageData* payload) override;
     void CloseRootPopup() override;
     void ResetPendingPopups() override;
+    void RefreshMainScreen() override;
+    void RebuildActivistCards() override;
+    bool SuppressesPopups() const override;
+
+    // What the main screen answers for, set when it is made (null entries do nothing).
+    struct MainScreenHooks {
+        void (*refresh)() = nullptr;
+        void (*rebuildCards)() = nullptr;
+        bool (*blocked)() = nullptr;
+    };
+    static void SetMainScreenHooks(const MainScreenHooks& hooks);
 
 private:
     // The popup manager, when popups may be queued now.

@@ -25,6 +25,7 @@
 #include "game/screens/CIssueListEntry.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/CMessageBox.h"
+#include "game/screens/CScreensPresenter.h"
 #include "game/screens/CStateIssueListEntry.h"
 #include "game/screens/CTickerWnd.h"
 #include "game/screens/IssueRowTexts.h"
@@ -308,6 +309,26 @@ TEST_F(MainScreen, ShippedLayoutsBindEveryControl)
         EXPECT_NE(details.GetControl(i), nullptr) << CIssueListEntry::kControlNames[i];
     EXPECT_STREQ(details.GetName(), "IssueListEntry");
     EXPECT_EQ(details.GetUserData(), world_->GetIssueByIndex(0));
+}
+
+TEST_F(MainScreen, TheShellsScreenAnswersThePresenter)
+{
+    root_->DeleteAllChildren();
+    main_ = static_cast<CMainWnd*>(CreateMainWnd(root_));
+    ASSERT_EQ(FindMainWnd(), main_);
+    EXPECT_TRUE(main_->IsHiddenInTree());
+    CScreensPresenter presenter(nullptr);
+    EXPECT_FALSE(main_->NeedsUpdate());
+    presenter.RefreshMainScreen();
+    EXPECT_TRUE(main_->NeedsUpdate());
+    EXPECT_FALSE(presenter.SuppressesPopups());
+    CMainWnd::SetBlocked(true);
+    EXPECT_TRUE(presenter.SuppressesPopups());
+    CMainWnd::SetBlocked(false);
+    root_->DeleteAllChildren();
+    main_ = nullptr;
+    presenter.RefreshMainScreen();   // no screen: nothing
+    EXPECT_FALSE(presenter.SuppressesPopups());
 }
 
 TEST_F(MainScreen, HoverPreviewsAViewAndLeavingRestoresTheLastClickedOne)
