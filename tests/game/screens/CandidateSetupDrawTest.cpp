@@ -1,6 +1,7 @@
 // The candidate set-up drawn offscreen at 1024x768 from its shipped packs: the candidate list on
-// the side of the player it is for, the party colours of the rows and the statistics, and one
-// screenshot per role and view under the build folder ("candidate-setup-shots") for review.
+// the side of the player it is for, the party colours of the rows and the statistics, the bars'
+// fill, the icons and the locked picture, and one screenshot per role and view under the build
+// folder ("candidate-setup-shots") for review.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,8 +36,10 @@
 #include "game/content/CIssueStanceMap.h"
 #include "game/content/CScenario.h"
 #include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CCandidateStatsEntry.h"
 #include "game/screens/CCandidateStatsWnd.h"
 #include "game/screens/CSelectCandidateWnd.h"
+#include "game/screens/CSelectCandidateEntryWnd.h"
 #include "game/shell/GameStrings.h"
 #include "platform/win32/WinTypes.h"
 #include "tests/game/campaign/CampaignStandIns.h"
@@ -102,6 +105,9 @@ protected:
             m_thread->Resume();
         }
         ASSERT_EQ(CreateResourceManager(), S_OK);
+        // Pictures named "gfx\\..." resolve through the installation's graphics index, as the shell builds it.
+        ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
+        ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
         IKVPackManager* packs = nullptr;
         ASSERT_TRUE(CreatePackManager(&packs, true));
         SetGlobalPackManager(packs);
@@ -118,12 +124,6 @@ protected:
         for (const char* pack : {"SelectCandidateWnd", "SelectCandidateEntryWnd", "CandidateStatsWnd",
                                  "CandidateStatsEntry", "SelectIssueListEntry"}) {
             const std::string path = (bxtest::contentDir() / "Screens" / (std::string(pack) + ".kvpack")).string();
-            GetGlobalFileIndex().AddFile(GetGlobalFileIndex().MakeKey(path.c_str()).c_str(), path.c_str(), FILEINDEX_TAG_ALL, true);
-        }
-        const std::string locked = (bxtest::contentDir() / "Gfx" / "Candidate_Images" / "LockedCandidate.png").string();
-        GetGlobalFileIndex().AddFile(GetGlobalFileIndex().MakeKey(locked.c_str()).c_str(), locked.c_str(), FILEINDEX_TAG_ALL, true);
-        for (const char* icon : {"Stat_Stamina", "Stat_Money", "Stat_FundRaising"}) {
-            const std::string path = (bxtest::contentDir() / "Gfx" / "icons" / (std::string(icon) + ".png")).string();
             GetGlobalFileIndex().AddFile(GetGlobalFileIndex().MakeKey(path.c_str()).c_str(), path.c_str(), FILEINDEX_TAG_ALL, true);
         }
         InitializeWorld();
@@ -327,6 +327,19 @@ protected:
         for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
         return n;
     }
+    uint32_t PixelAt(MWin* control, int x, int y) const
+    {
+        const POINT at = control->LocalToScreen(x, y);
+        return m_pixels[size_t(at.y) * kWidth + at.x];
+    }
+    // How many of the control's pixels pass the test (r, g, b).
+    template <class Test>
+    int Count(MWin* control, Test test) const
+    {
+        int n = 0;
+        for (uint32_t p : Region(control)) n += test(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)) ? 1 : 0;
+        return n;
+    }
     // Most of the control is painted.
     void ExpectPainted(classEditFieldWin* screen, int index)
     {
@@ -377,6 +390,35 @@ TEST_F(CandidateSetupDrawTest, EachRoleDrawsItsListsOnItsSide)
     }
     setup->SetMode(0);
     setup->RerunOnShow();
+    Draw(nullptr);
+    {
+        // Stamina 7 of 10: the gold fill covers the bar's start, the dark track shows past it.
+        CCustomListBox* stats = setup->GetStatsList()->GetList();
+        ASSERT_FALSE(stats->GetEntries().empty());
+        auto* stamina = static_cast<CCandidateStatsEntry*>(stats->GetEntries().front());
+        MWin* bar = stamina->GetControl(CCandidateStatsEntry::kBar);
+        ASSERT_NE(bar, nullptr);
+        const uint32_t filled = PixelAt(bar, bar->GetWidth() / 4, bar->GetHeight() / 2);
+        const uint32_t empty = PixelAt(bar, bar->GetWidth() * 9 / 10, bar->GetHeight() / 2);
+        EXPECT_GT(int((filled >> 16) & 0xFF), int(filled & 0xFF) + 60) << std::hex << filled << ": the fill is gold";
+        EXPECT_GT(int(empty & 0xFF), int((empty >> 16) & 0xFF)) << std::hex << empty << ": the track past the value";
+        // Its icon (dark blue under a gold rim) covers the row's light back.
+        MWin* icon = stamina->GetControl(CCandidateStatsEntry::kImage);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_GT(Count(icon, [](int r, int, int b) { return b > r; }), icon->GetWidth() * icon->GetHeight() / 2)
+            << "the Stamina icon is drawn";
+        // The locked row shows the locked picture over its party's red back.
+        CSelectCandidateEntryWnd* locked = nullptr;
+        for (CCustomListBoxEntry* row : setup->GetSelectList()->GetList()->GetEntries())
+            if (auto* candidate = dynamic_cast<CSelectCandidateEntryWnd*>(row); candidate && candidate->IsLocked())
+                locked = candidate;
+        ASSERT_NE(locked, nullptr);
+        MWin* portrait = locked->GetControl(CSelectCandidateEntryWnd::kPortrait);
+        ASSERT_NE(portrait, nullptr);
+        EXPECT_LT(Count(portrait, [](int r, int g, int b) { return r > g + 60 && r > b + 60; }),
+                  portrait->GetWidth() * portrait->GetHeight() / 4)
+            << "the locked picture covers the red back";
+    }
     Click(setup->GetStatsList(), CCandidateStatsWnd::kIssues);
     Draw("mode0-issues-view");
     ExpectPainted(setup->GetStatsList(), CCandidateStatsWnd::kList);
