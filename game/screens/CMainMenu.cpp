@@ -128,7 +128,9 @@ void CMainMenu::Show()
     RefreshButtons();
     classWorld* world = GetWorld();
     SetControlDisabled(kMultiplayer, world && world->WasCheatUsed() ? 1 : 0, 0);
-    if (const SetupSceneLink& scene = GetSetupSceneLink(); scene.setCamera) scene.setCamera("Cam_Title", m_firstShow ? 0.0f : 0.5f);
+    const SetupSceneLink& scene = GetSetupSceneLink();
+    if (scene.setCamera) scene.setCamera("Cam_Title", m_firstShow ? 0.0f : 0.5f);
+    if (scene.refreshTitle) scene.refreshTitle();
     m_firstShow = 0;
 }
 

@@ -6,13 +6,13 @@
 #include "engine/ui/CMessageData.h"
 #include "engine/ui/CPopupManager.h"
 #include "game/screens/CMessageBoxData.h"
+#include "game/screens/MainScreenBlocked.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameStrings.h"
 
 namespace {
 
 CMessageBox* g_box = nullptr;
-bool (*g_blocked)() = nullptr;
 
 const char* ButtonText(const char* key)
 {
@@ -51,7 +51,7 @@ CMessageBox::~CMessageBox()
 
 CMessageBox* FindMessageBox() { return g_box; }
 
-void CMessageBox::SetBlockedQuery(bool (*query)()) { g_blocked = query; }
+void CMessageBox::SetBlockedQuery(bool (*query)()) { MainScreenBlockedHook() = query; }
 
 void CMessageBox::Initialize()
 {
@@ -74,7 +74,7 @@ void CMessageBox::Initialize()
 void CMessageBox::Ask(MWin* owner, const char* text, const char* title, uint32_t buttons, int32_t icon, int32_t first,
                       int32_t second)
 {
-    if (g_blocked && g_blocked()) return;
+    if (IsMainScreenBlocked()) return;
     CBXPopupManager* popups = GetPopupManager();
     if (!popups) return;
     auto* data = new CMessageBoxData;

@@ -55,8 +55,7 @@ public:
     // so the answer goes to the box's parent (the root window, which hands it to the controller).
     static void QueueMessage(HWND owner, const char* text, const char* caption, uint32_t buttons, uint32_t command,
                              uint32_t value1, uint32_t value2);
-    // Whether the main in-game screen holds its blocking sub-window (set by the in-game screens;
-    // none: never blocked).
+    // Installs the main screen's blocked query (MainScreenBlocked.h; null: never blocked).
     static void SetBlockedQuery(bool (*query)());
 
     const std::string& GetText() const { return m_text; }

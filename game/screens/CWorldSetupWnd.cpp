@@ -382,6 +382,14 @@ void CWorldSetupWnd::SelectScenario(const char* name)
         if (classWorld* world = GetWorld()) world->SetScenario(m_chosen);
 }
 
+void CWorldSetupWnd::ShowReceivedRecord()
+{
+    const uint8_t* record = Record();
+    if (!record) return;
+    // The host's name may fill its field without a terminator.
+    SelectScenario(ReadRecordText(record, L::kScenarioName, L::kScenarioNameField).c_str());
+}
+
 void CWorldSetupWnd::StoreNameAndHide()
 {
     if (!IsHiddenInTree()) {

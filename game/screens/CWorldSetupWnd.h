@@ -50,6 +50,9 @@ public:
     // Chooses the scenario of that name (the first one when none has it) on the screen and in
     // the record; off screen it also becomes the world's scenario.
     void SelectScenario(const char* name);
+    // A host's block has arrived: the record's scenario (read within its field) is selected and
+    // the record's settings shown.
+    void ShowReceivedRecord();
     // The player name into the record and the preferences when on display; then hidden.
     void StoreNameAndHide();
 

@@ -8,8 +8,10 @@
 #include "game/screens/CWorldSetupWnd.h"
 #include "game/screens/CandidateSetupScreens.h"
 #include "game/screens/OptionsScreens.h"
+#include "game/screens/SetupSceneLink.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameScreens.h"
+#include "game/shell/GameSetupExchange.h"
 
 namespace {
 
@@ -25,6 +27,12 @@ Window* MakeHidden(MWin* parent)
     auto* window = new Window(parent);
     static_cast<classEditFieldWin*>(window)->Hide(0);
     return window;
+}
+
+// A guest's world setup shows the host's block as it arrives.
+void ShowReceivedWorldSetup()
+{
+    if (CWorldSetupWnd* setup = FindWorldSetupWnd()) setup->ShowReceivedRecord();
 }
 
 template <class Window>
@@ -45,6 +53,8 @@ void InstallFrontEndScreens(MWin* root, CBXPopupManager* popups)
 {
     if (g_popups || !root || !popups) return;
     g_popups = popups;
+    // Before the windows: each takes the shared setup scene when it sets up its view.
+    InstallSetupSceneLink();
     CMessageBox* box = FindOrMake(FindMessageBox(), root);
     CLoadingWnd* loading = FindOrMake(FindLoadingWnd(), root);
     CMainMenu* menu = FindOrMake(FindMainMenu(), root);
@@ -59,6 +69,7 @@ void InstallFrontEndScreens(MWin* root, CBXPopupManager* popups)
     popups->SetKindWindow(kWorldSetupKind, setup);
     InstallCandidateSetupScreens(root, popups);
     InstallOptionsScreens(root, popups);
+    SetWorldSetupReceivedHook(&ShowReceivedWorldSetup);
 }
 
 void RemoveFrontEndScreens()
@@ -68,5 +79,7 @@ void RemoveFrontEndScreens()
     RemoveOptionsScreens();
     for (int32_t kind : {CMessageBox::kPopupKind, CLoadingWnd::kPopupKind, kTitleMenuKind, kWorldSetupKind})
         g_popups->SetKindWindow(kind, nullptr);
+    RemoveSetupSceneLink();
+    SetWorldSetupReceivedHook(nullptr);
     g_popups = nullptr;
 }

@@ -1,6 +1,6 @@
-// How the front-end screens reach the candidate creator's shared setup scene. The creator fills
-// these in once its scene exists; until then every entry is empty, the screens' model views stay
-// empty and nothing else changes.
+// How the front-end screens reach the candidate creator's shared setup scene. The program fills
+// the link at start-up (InstallSetupSceneLink); while an entry is empty (tests, a program without
+// the creator) the screens' model views stay empty and nothing else changes.
 #pragma once
 
 class CCandidateConfig;
@@ -17,6 +17,15 @@ struct SetupSceneLink {
     void (*setVersus)(bool right, CCandidateConfig* config, const classCandidateFromFile* candidate) = nullptr;
     // Moves the scene's camera to the named camera over that many seconds (0: at once).
     void (*setCamera)(const char* name, float seconds) = nullptr;
+    // The title line-up on each show of the title menu: the player's own candidate in the
+    // middle, then every title figure a little push.
+    void (*refreshTitle)() = nullptr;
 };
 
 SetupSceneLink& GetSetupSceneLink();
+// Fills the link from the creator's shared setup scene (kind 0 of the candidate scene cache);
+// every entry takes the scene from the cache at its call, so a scene released and made again
+// meanwhile is the one reached.
+void InstallSetupSceneLink();
+// Empties the link (the scenes are released at shut-down).
+void RemoveSetupSceneLink();

@@ -369,6 +369,10 @@ void ApplyCandidateRecord(classGame& game, int32_t side, const CandidateInfoPayl
     else game.SetOpponentInfoReceived(1);
 }
 
+namespace {
+void (*g_worldSetupReceived)() = nullptr;
+}  // namespace
+
 void ApplyWorldSetupRecord(classGame& game, const WorldSetupPayload& record)
 {
     classWorld* world = GetWorld();
@@ -387,4 +391,7 @@ void ApplyWorldSetupRecord(classGame& game, const WorldSetupPayload& record)
     taken.party = own.party;
     taken.computerFlag = own.computerFlag;
     WriteCandidateSetupBlock(block, 1, taken);
+    if (g_worldSetupReceived) g_worldSetupReceived();
 }
+
+void SetWorldSetupReceivedHook(void (*hook)()) { g_worldSetupReceived = hook; }

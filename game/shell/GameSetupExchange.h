@@ -13,3 +13,8 @@ void ApplyCandidateRecord(classGame& game, int32_t side, const CandidateInfoPayl
 // GAMEMSG_WORLDSETUP on a guest: the host's block, keeping the guest's own side-1 choice; the
 // candidate-file paths of a peer's block are cleared, never opened.
 void ApplyWorldSetupRecord(classGame& game, const WorldSetupPayload& record);
+
+// What the front end does once a guest has taken the host's world-setup block: its world setup
+// screen selects the block's scenario by name and shows the block's settings. Installed by the
+// front end at start-up (null: nothing more).
+void SetWorldSetupReceivedHook(void (*hook)());

@@ -47,3 +47,14 @@ bx_add_test(NAME test_screens_front_end_draw
        bx_front_end_fixture
   LABELS unit gl)
 set_property(TEST test_screens_front_end_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# A host's world-setup messages through a guest's receipt to the world setup screen.
+bx_add_fuzz(NAME fuzz_gamemsg_world_setup
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzWorldSetupReceipt.cpp ${CMAKE_CURRENT_SOURCE_DIR}/WorldSetupStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/shell/WindowStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/ActionModeWindowStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS -Wl,--start-group game_screens_front game_model game_shell -Wl,--end-group bx_test_support engine_ui
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/gamemsg_world_setup)

@@ -12,6 +12,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
+#include "game/candidate/CCandidateSetupScene.h"
 #include "game/screens/CLoadingWnd.h"
 #include "game/screens/SetupSceneLink.h"
 #include "tests/game/screens/FrontEndFixture.h"
@@ -187,3 +188,28 @@ TEST(LoadingColours, ComponentsBecomeBytes)
 }
 
 }   // namespace
+
+// The program's link reaches the creator's cached setup scene at each call: an unbuilt scene has
+// no graph (empty views), the camera name lands on the scene, kinds outside the cache give none.
+TEST(SetupSceneLinkTest, ReachesTheCachedSetupScene)
+{
+    InstallSetupSceneLink();
+    const SetupSceneLink& link = GetSetupSceneLink();
+    ASSERT_TRUE(link.getScene && link.setCandidate && link.setVersus && link.setCamera && link.refreshTitle);
+    CCandidateScene* cached = GetCandidateScene(CCandidateScene::kSetup);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(link.getScene(0), cached->GetScene());
+    EXPECT_EQ(link.getScene(-1), nullptr);
+    EXPECT_EQ(link.getScene(3), nullptr);
+    link.setCamera("Cam_Title", 0.5f);
+    EXPECT_EQ(cached->GetCameraName(), "Cam_Title");
+    // No graph yet: every figure operation leaves the scene as it is.
+    link.setCandidate(nullptr);
+    link.setVersus(true, nullptr, nullptr);
+    link.refreshTitle();
+    EXPECT_EQ(static_cast<CCandidateSetupScene*>(cached)->GetConfig(), nullptr);
+    cached->Release();
+    RemoveSetupSceneLink();
+    EXPECT_EQ(GetSetupSceneLink().getScene, nullptr);
+    ReleaseCandidateScenes();
+}

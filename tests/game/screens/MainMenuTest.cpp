@@ -71,6 +71,7 @@ protected:
         contenttest::UseFolders(contentDir().string(), user.str());
         SetCampaignPresenter(&presenter);
         GetSetupSceneLink().setCamera = [](const char* name, float seconds) { g_cameras.push_back({name, seconds}); };
+        GetSetupSceneLink().refreshTitle = [] { g_cameras.push_back({"line-up", -1.0f}); };
         InitializeWorld();
         CreateGame();
         GetGame()->Init(nullptr, &engine);
@@ -225,9 +226,10 @@ TEST_F(MainMenuTest, CheatFlagAndCamera)
     GetWorld()->SetCheatUsed(false);
     Reopen();
     EXPECT_TRUE(Enabled(CMainMenu::kMultiplayer));
-    ASSERT_EQ(g_cameras.size(), 2u);
-    EXPECT_EQ(g_cameras[0], std::make_pair(std::string("Cam_Title"), 0.0f));
-    EXPECT_EQ(g_cameras[1], std::make_pair(std::string("Cam_Title"), 0.5f));
+    // The camera moves first, then the line-up gets the player's candidate and its push.
+    const std::vector<std::pair<std::string, float>> expected = {
+        {"Cam_Title", 0.0f}, {"line-up", -1.0f}, {"Cam_Title", 0.5f}, {"line-up", -1.0f}};
+    EXPECT_EQ(g_cameras, expected);
     // Frame ticks from the view stop here; other codes are not the menu's.
     EXPECT_EQ(menu->HandleEvent(menu, MWinMsg::Word(MWinMsg::FrameUpdate, CMainMenu::kModelView), 16, 0), 1);
     EXPECT_EQ(menu->HandleEvent(menu, MWinMsg::Word(0x8036, CMainMenu::kVersion), 0, 0), 1);

@@ -23,6 +23,8 @@
 #include "game/content/CScenario.h"
 #include "game/screens/CWorldSetupWnd.h"
 #include "game/screens/SetupSceneLink.h"
+#include "game/shell/GameMessages.h"
+#include "game/shell/GameSetupExchange.h"
 #include "support/TempDir.h"
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/game/screens/FrontEndFixture.h"
@@ -246,6 +248,48 @@ TEST_F(WorldSetupTest, ScenarioChoiceAndItsFallBack)
     screen->SelectScenario("Nothing by this name");
     EXPECT_EQ(screen->GetChosenScenario(), screen->GetScenarios().front());
     EXPECT_EQ(GetWorld()->GetScenario(), screen->GetScenarios().front());
+}
+
+// A guest takes the host's block from the network: the screen selects the block's scenario
+// (the first when the name, unterminated or unknown, names none) and shows its settings in range.
+TEST_F(WorldSetupTest, AHostsBlockReachesTheGuestsScreen)
+{
+    SetWorldSetupReceivedHook([] { FindWorldSetupWnd()->ShowReceivedRecord(); });
+    GetGame()->SetMultiplayer(1, 0);
+    Open();
+    struct Case {
+        std::string name;   // filled to the field's end when longer than it
+        uint32_t difficulty, shownDifficulty, speed;
+        const char* chosen;   // null: the first scenario
+    };
+    const Case cases[] = {
+        {"Whistle-Stop Tour", 4, 4, 2, "Whistle-Stop Tour"},
+        {std::string(L::kScenarioNameField + 40, 'x'), 42, 9, 7, nullptr},
+        {"Nothing by this name", 0xFFFFFFFFu, 0, 0xFFFFFFFFu, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 30));
+        GameMessage message;
+        ASSERT_TRUE(MakeGameMessage(GAMEMSG_WORLDSETUP, message));
+        auto& block = std::get<WorldSetupPayload>(message.payload).block;
+        std::memcpy(block.data() + L::kScenarioName, c.name.data(), std::min(c.name.size(), L::kScenarioNameSize));
+        std::memcpy(block.data() + L::kDifficulty, &c.difficulty, 4);
+        std::memcpy(block.data() + L::kGameSpeed, &c.speed, 4);
+        const std::vector<uint8_t> bytes = WriteGameMessage(message);
+        engine.sent.clear();
+        ASSERT_TRUE(GetGame()->ReceiveNetworkGameMessage(bytes.data(), bytes.size(), true));
+        const CScenario* chosen = screen->GetChosenScenario();
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(chosen->scenarioName, c.chosen ? std::string(c.chosen) : screen->GetScenarios().front()->scenarioName);
+        EXPECT_EQ(Text(CWorldSetupWnd::kScenarioName), chosen->scenarioName);
+        EXPECT_EQ(Value(L::kDifficulty), c.shownDifficulty);
+        EXPECT_EQ(Picture(CWorldSetupWnd::kDifficultyPicture),
+                  "gfx/screens/Difficulty_" + std::to_string(c.shownDifficulty + 1) + ".png");
+        EXPECT_LE(Value(L::kGameSpeed), 4u);
+        EXPECT_EQ(Picture(CWorldSetupWnd::kSpeedPicture), "gfx/screens/Speed" + std::to_string(Value(L::kGameSpeed)) + ".png");
+        EXPECT_TRUE(engine.sent.empty());   // a guest never echoes the host's block
+    }
+    SetWorldSetupReceivedHook(nullptr);
 }
 
 TEST_F(WorldSetupTest, CreateInSinglePlayerAndAsAHost)
