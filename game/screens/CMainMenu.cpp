@@ -2,11 +2,15 @@
 // and the peer are told before the next way into the game starts.
 #include "game/screens/CMainMenu.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/SoundManager.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/ui/CSceneViewWindow.h"
+#include "engine/ui/IWindowHost.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/classGame.h"
@@ -136,6 +140,16 @@ void CMainMenu::Show()
 
 void CMainMenu::RefreshButtons()
 {
+    RefreshMilestoneButtons();
+    SaveGameManager* saves = GetSaveGameManager();
+    const char* newest = saves ? saves->FindNewestSave() : nullptr;
+    m_resumePath = newest ? newest : "";
+    const bool resumable = IsCampaignInProgress() || !m_resumePath.empty();
+    SetControlDisabled(kResume, resumable ? 0 : 1, resumable ? 0 : 1);
+}
+
+bool CMainMenu::RefreshMilestoneButtons()
+{
     struct Gate {
         int32_t index;
         bool (*reached)();
@@ -145,16 +159,35 @@ void CMainMenu::RefreshButtons()
                                   {kLoadSave, &AreSaveLoadWindowsCreated},
                                   {kHighScore, &AreHighScoreWindowsCreated},
                                   {kCredits, &AreCreditsWindowsCreated}};
+    bool all = true;
     for (int i = 0; i < 5; ++i) {
-        if (m_enabled[i] || !gates[i].reached()) continue;
+        if (m_enabled[i]) continue;
+        if (!gates[i].reached()) {
+            all = false;
+            continue;
+        }
         m_enabled[i] = true;
         SetControlDisabled(gates[i].index, 0, 0);
     }
-    SaveGameManager* saves = GetSaveGameManager();
-    const char* newest = saves ? saves->FindNewestSave() : nullptr;
-    m_resumePath = newest ? newest : "";
-    const bool resumable = IsCampaignInProgress() || !m_resumePath.empty();
-    SetControlDisabled(kResume, resumable ? 0 : 1, resumable ? 0 : 1);
+    return all;
+}
+
+void CMainMenu::OnFrameTick()
+{
+    if (IsHiddenInTree()) return;
+    const bool allEnabled = RefreshMilestoneButtons();
+    // Start-up measurements: BX_QUIT_AT_TITLE=shown closes the program at the menu's first frame
+    // tick on display (that frame is drawn and presented before the close is read), =buttons at
+    // the first tick with all five milestone buttons enabled.
+    static const int mark = [] {
+        const char* text = std::getenv("BX_QUIT_AT_TITLE");
+        if (!text) return 0;
+        return std::strcmp(text, "shown") == 0 ? 1 : std::strcmp(text, "buttons") == 0 ? 2 : 0;
+    }();
+    static bool closing = false;
+    if (mark == 0 || closing || (mark == 2 && !allEnabled)) return;
+    closing = true;
+    if (IWindowHost* host = MWin::GetWindowHost()) host->PostToMainWindow(WM_CLOSE, 0, 0);
 }
 
 bool CMainMenu::IsCampaignInProgress() const
@@ -189,7 +222,10 @@ int32_t CMainMenu::HandleEvent(MWin*, uint32_t codeWord, WPARAM, LPARAM)
         if (index == kLink) OpenAddress(Link("Website", kWebsiteDefault));
         return 1;
     }
-    if (code == MWinMsg::FrameUpdate) return 1;
+    if (code == MWinMsg::FrameUpdate) {
+        OnFrameTick();
+        return 1;
+    }
     if (code != MWinMsg::ButtonClicked) return 0;
     if (classGame* game = GetGame()) game->PlayGuitarStrum();
     if (index != kResume) LeaveGameRoomGame();

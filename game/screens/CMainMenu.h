@@ -33,6 +33,9 @@ public:
     // Enables the buttons whose start-up milestones are signalled, and Resume by the campaign in
     // progress or the newest saved game.
     void RefreshButtons();
+    // The milestone buttons alone (also each frame while shown, so that a button whose screens
+    // are made after the menu came up does not wait for the next show); true once all five are on.
+    bool RefreshMilestoneButtons();
     // Closes the menu (it hides itself).
     void Hide();
 
@@ -46,6 +49,7 @@ private:
     void Act(int32_t index);
     void OpenMultiplayer();
     bool IsCampaignInProgress() const;
+    void OnFrameTick();
 
     std::string m_resumePath;
     int32_t m_firstShow = 1;

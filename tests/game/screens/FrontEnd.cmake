@@ -58,3 +58,8 @@ bx_add_fuzz(NAME fuzz_gamemsg_world_setup
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
   LIBS -Wl,--start-group game_screens_front game_model game_shell -Wl,--end-group bx_test_support engine_ui
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/gamemsg_world_setup)
+# The front end's sounds through the sound manager's catalogue of the shipped content.
+bx_add_test(NAME test_screens_front_end_sounds
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndSoundsTest.cpp
+  LIBS engine_foundation bx_test_support
+  LABELS unit)

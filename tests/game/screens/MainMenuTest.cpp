@@ -151,11 +151,28 @@ TEST_F(MainMenuTest, MilestoneButtonsEnabledOneByOne)
             }
         }
         SignalMilestone(s.milestone);
-        EXPECT_FALSE(Enabled(s.button));   // until the next show
-        Reopen();
+        EXPECT_FALSE(Enabled(s.button));   // until the next show or frame on display
+        // Alternately a new show and a frame tick of the menu on display.
+        if (enabled.size() % 2 == 0) {
+            Reopen();
+        } else {
+            menu->HandleEvent(menu, MWinMsg::Word(MWinMsg::FrameUpdate), 16, 0);
+        }
         enabled.push_back(s.button);
         EXPECT_TRUE(Enabled(s.button));
     }
+    EXPECT_TRUE(menu->RefreshMilestoneButtons());
+}
+
+TEST_F(MainMenuTest, AHiddenMenuLeavesItsButtonsAtFrameTicks)
+{
+    Open();
+    menu->Hide();
+    SignalMilestone(Milestone::OptionsWindowsCreated);
+    menu->HandleEvent(menu, MWinMsg::Word(MWinMsg::FrameUpdate), 16, 0);
+    EXPECT_FALSE(Enabled(CMainMenu::kOptions));
+    EXPECT_FALSE(menu->RefreshMilestoneButtons());   // four milestones still wait
+    EXPECT_TRUE(Enabled(CMainMenu::kOptions));
 }
 
 TEST_F(MainMenuTest, ResumeByTheCampaignInProgress)
