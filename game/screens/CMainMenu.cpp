@@ -19,6 +19,7 @@
 #include "game/screens/CWorldSetupWnd.h"
 #include "game/screens/SetupSceneLink.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/GameScreens.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/MilestoneEvents.h"
 #include "game/shell/Preferences.h"
@@ -273,6 +274,7 @@ void CMainMenu::Act(int32_t index)
         OpenMultiplayer();
         break;
     case kOptions:
+        SetOptionsReturnWindow(this);   // the options' Done comes back here
         PresentPopup(kOptionsKind, nullptr);
         break;
     case kHighScore:

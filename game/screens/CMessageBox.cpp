@@ -112,7 +112,17 @@ bool CMessageBox::ShowFor(CMessageData* data)
     ReceiveMessageData(data);
     Show();
     BringToFront(1);
+    // Screens the popup table shows while the box is open come to the front themselves; the box
+    // goes back above them at the next frame.
+    StartFrameUpdates();
     return true;
+}
+
+void CMessageBox::KeepInFront()
+{
+    MWin* parent = GetParent();
+    const unsigned count = parent ? parent->GetChildCount() : 0;
+    if (count > 0 && parent->GetChild(count - 1) != this) BringToFront(1);
 }
 
 void CMessageBox::ReleaseSource()
@@ -191,6 +201,10 @@ int32_t CMessageBox::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, 
     (void)sender;
     (void)first;
     (void)second;
+    if (MWinMsg::CodeOf(codeWord) == MWinMsg::FrameUpdate) {
+        KeepInFront();
+        return 1;
+    }
     if (MWinMsg::CodeOf(codeWord) != MWinMsg::ButtonClicked) return 0;
     const uint32_t index = codeWord & 0xFFFF;
     const bool yes = index == kYesBtn;
@@ -204,6 +218,7 @@ int32_t CMessageBox::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, 
     } else {
         AnswerNo();
     }
+    StopFrameUpdates();
     Hide(1);
     return 1;
 }

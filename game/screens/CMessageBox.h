@@ -65,6 +65,8 @@ public:
     CMessageData* GetAnswerSource() const { return m_source; }
 
 private:
+    // While shown: back above any sibling shown after it (each frame).
+    void KeepInFront();
     void ShowTexts(const char* text, const char* title, int32_t icon);
     // 1: OK alone, 2: two buttons (yesNo: Yes and No, else OK and Cancel); others change nothing.
     void SetButtons(int32_t set, bool yesNo);

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/foundation/PrefsFile.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/classGame.h"
@@ -16,7 +21,10 @@
 #include "game/screens/CMainMenu.h"
 #include "game/screens/CWorldSetupWnd.h"
 #include "game/screens/SetupSceneLink.h"
+#include "game/shell/GameScreens.h"
 #include "game/shell/MilestoneEvents.h"
+#include "game/shell/SaveGameManager.h"
+#include "platform/steam/SteamApi.h"
 #include "support/TempDir.h"
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/game/screens/FrontEndFixture.h"
@@ -195,6 +203,78 @@ TEST_F(MainMenuTest, ResumeByTheCampaignInProgress)
     GetGame()->SetCampaignRunning(0);
 }
 
+// Without a campaign the newest saved game is the resume path: Resume loads it and hides the
+// menu; a load that fails keeps the menu up.
+TEST_F(MainMenuTest, ResumeLoadsTheNewestSave)
+{
+    TempDir folder;
+    const auto older = folder.write("Spring.BX3Save", "a");
+    const auto newer = folder.write("Autumn.BX3Save", "b");
+    std::filesystem::last_write_time(older, std::filesystem::last_write_time(newer) - std::chrono::hours(2));
+    SaveGameManager saves;
+    saves.SetFolder(folder.str().c_str());
+    saves.SetExtension(".BX3Save");
+    std::vector<std::string> loads;
+    int32_t answer = 0;
+    saves.SetLoadCallback([&](const char* path) {
+        loads.push_back(path);
+        return answer;
+    });
+    SetSaveGameManager(&saves);
+    Open();
+    EXPECT_TRUE(Enabled(CMainMenu::kResume));
+    EXPECT_NE(menu->GetResumePath().find("Autumn.BX3Save"), std::string::npos);
+    Press(CMainMenu::kResume);   // the load fails
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0], menu->GetResumePath());
+    EXPECT_TRUE(Shown(menu));
+    answer = 1;
+    Press(CMainMenu::kResume);
+    EXPECT_EQ(loads.size(), 2u);
+    EXPECT_FALSE(Shown(menu));
+    SetSaveGameManager(nullptr);
+}
+
+// The link (13) opens the web page and the store event (15, no control raises it) the store
+// address, both settings of the preferences with our own defaults; only https addresses leave
+// the game, and the store event quits as Quit does.
+TEST_F(MainMenuTest, WebPageAndStoreAddressesAreSettings)
+{
+    TempDir folder;
+    const std::filesystem::path opened = folder / "opened.txt";
+    const auto handler = folder.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + opened.string() + "\"\n");
+    std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    const std::string oldDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    setenv("PATH", ((folder / "bin").string() + ":" + oldPath).c_str(), 1);
+    setenv("DISPLAY", ":99", 1);
+    PrefsFile prefs((user.path() / "Prefs.ini").string().c_str(), false);
+    contenttest::SetPreferences(&prefs);
+    Open();
+    const auto openedLines = [&] {
+        bx::steam::WaitForUrlHandlers(10000);
+        std::vector<std::string> lines;
+        std::ifstream in(opened);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    menu->HandleEvent(menu, MWinMsg::Word(0x8036, CMainMenu::kLink), 0, 0);
+    GetGame()->SetCampaignRunning(1);
+    Press(CMainMenu::kStore);
+    EXPECT_FALSE(GetGame()->IsCampaignRunning());   // quit as by Quit
+    prefs.WriteString("Links", "Website", "https://news.example.org/");
+    prefs.WriteString("Links", "Store", "http://plain.example.org/");
+    menu->HandleEvent(menu, MWinMsg::Word(0x8036, CMainMenu::kLink), 0, 0);
+    Press(CMainMenu::kStore);
+    const std::vector<std::string> expected = {"https://www.ballotrix.example/", "https://store.ballotrix.example/",
+                                               "https://news.example.org/"};
+    EXPECT_EQ(openedLines(), expected);
+    contenttest::SetPreferences(nullptr);
+    setenv("PATH", oldPath.c_str(), 1);
+    if (oldDisplay.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", oldDisplay.c_str(), 1);
+}
+
 TEST_F(MainMenuTest, EveryOtherButtonLeavesTheGameRoomGameFirstThenActs)
 {
     struct Case {
@@ -226,6 +306,10 @@ TEST_F(MainMenuTest, EveryOtherButtonLeavesTheGameRoomGameFirstThenActs)
         for (const auto& [kind, option] : presenter.kinds) kinds.push_back(kind);
         EXPECT_EQ(kinds, c.kinds);
         EXPECT_EQ(Shown(menu), !c.hides);
+        if (c.button == CMainMenu::kOptions) {
+            EXPECT_EQ(GetOptionsReturnWindow(), menu);   // the options come back to the menu
+            SetOptionsReturnWindow(nullptr);
+        }
         if (c.button == CMainMenu::kNewCampaign) {
             EXPECT_EQ(GetWorld()->GetSetupValue(L::kRandomizeWealth), 0u);
             EXPECT_EQ(GetGame()->GetNetworkMode(), 0);

@@ -203,6 +203,15 @@ TEST_F(MessageBoxTest, QueuedAheadOfWaitingPopupsAndDroppedWhileTheMainScreenBlo
     EXPECT_EQ(popups.GetCurrent(), current);   // the box opens over it
     EXPECT_EQ(QueuedKinds(), (std::vector<int32_t>{25, 26}));
     EXPECT_EQ(root_->GetChild(root_->GetChildCount() - 1), box);   // in front of every window
+    // A popup shown later comes to the front; the box is back above it at the next frame.
+    auto* later = Make(root_, "later", 0, 0, 50, 50);
+    EXPECT_EQ(root_->GetChild(root_->GetChildCount() - 1), later);
+    classEditFieldWin::BroadcastFrameUpdate(0.016f);
+    EXPECT_EQ(root_->GetChild(root_->GetChildCount() - 1), box);
+    EXPECT_TRUE(box->IsInFrameUpdates());
+    Click(box->GetControl(CMessageBox::kYesBtn));
+    EXPECT_FALSE(Shown(box));
+    EXPECT_FALSE(box->IsInFrameUpdates());   // an answered box leaves the frame list
 
     g_blocked = true;
     box->Ask(owner, "Again?", "Question", 4, 2, 1, 2);
