@@ -7,6 +7,11 @@
 
 #include "engine/ui/classEditFieldWin.h"
 
+// Two actions have no button of their own: the store event (kStore) comes from no control of
+// our layout; it opens the store address ("[Links] Store" of the preferences, https only) and
+// quits as Quit does. kMapEditor is the tutorial browser (popup kind 12, the text under the key
+// "MapEditor" names the tutorials); the map editor itself is a developer tool started apart.
+// Control 12 shows the title line-up once the candidate creator's view type is registered.
 class CMainMenu : public classEditFieldWin {
 public:
     enum {
