@@ -25,6 +25,7 @@
 #include "game/shell/Preferences.h"
 #include "game/shell/SaveGameManager.h"
 #include "game/shell/SteamPlatform.h"
+#include "platform/win32/WinUser.h"
 
 namespace {
 

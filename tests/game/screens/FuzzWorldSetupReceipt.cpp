@@ -88,7 +88,7 @@ struct Screen {
     MWin* root = nullptr;
     IKVPackManager* packs = nullptr;
     StringTableManager strings;
-    TempDir user;
+    bxtest::TempDir user;
     std::unique_ptr<PrefsFile> prefs;
     QuietPresenter presenter;
     SilentEngine engine;

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/PopupPayloads.h"
-#include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
@@ -178,36 +176,6 @@ TEST_F(LoadingWndTest, ClicksAreSwallowedAndOtherPopupsWait)
     popups.Update();
     EXPECT_NE(popups.GetCurrent(), loading);
     EXPECT_EQ(popups.GetCurrentKind(), 25);
-}
-
-// The game's own call opens it: ShowLoadingScreen queues kind 39 with both candidates, the
-// popup table shows the screen with them, and the game's hide at the start of play closes it.
-TEST_F(LoadingWndTest, TheGameShowsItWithBothCandidates)
-{
-    struct ToPopups : ICampaignPresenter {
-        explicit ToPopups(CBXPopupManager& p) : popups(p) {}
-        void AddTickerMessage(const std::string&) override {}
-        void AddNewsItem(CNewsItem*) override {}
-        void QueuePopup(int32_t kind, CMessageData* payload) override { popups.QueueRequest(kind, payload, 0); }
-        void QueuePopupWithOption(int32_t kind, int32_t option, CMessageData* payload) override
-        {
-            popups.QueueRequest(kind, payload, option);
-        }
-        CBXPopupManager& popups;
-    } presenter(popups);
-    SetCampaignPresenter(&presenter);
-    CreateGame();
-    EXPECT_TRUE(GetGame()->ShowLoadingScreen(own, rival));
-    popups.Update();
-    EXPECT_TRUE(Shown(loading));
-    EXPECT_EQ(loading->GetFirstCandidate(), own);
-    EXPECT_EQ(loading->GetSecondCandidate(), rival);
-    EXPECT_EQ(TextOf(CLoadingWnd::kBannerTitle1), "Harcastle");
-    loading->Hide(1);   // play begins
-    popups.Update();
-    EXPECT_NE(popups.GetCurrent(), loading);
-    DestroyGame();
-    SetCampaignPresenter(nullptr);
 }
 
 TEST(LoadingColours, ComponentsBecomeBytes)

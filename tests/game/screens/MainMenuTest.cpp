@@ -96,6 +96,8 @@ protected:
         DeleteWorld();
         GetSetupSceneLink() = SetupSceneLink{};
         SetCampaignPresenter(nullptr);
+        SetSaveGameManager(nullptr);   // also after a failed check of a test that set one
+        contenttest::SetPreferences(nullptr);
     }
     void Open()
     {
@@ -208,8 +210,9 @@ TEST_F(MainMenuTest, ResumeByTheCampaignInProgress)
 TEST_F(MainMenuTest, ResumeLoadsTheNewestSave)
 {
     TempDir folder;
-    const auto older = folder.write("Spring.BX3Save", "a");
-    const auto newer = folder.write("Autumn.BX3Save", "b");
+    const std::string bytes(SaveGameManager::kMinSaveBytes + 16, 'x');   // shorter files are no saves
+    const auto older = folder.write("Spring.BX3Save", bytes);
+    const auto newer = folder.write("Autumn.BX3Save", bytes);
     std::filesystem::last_write_time(older, std::filesystem::last_write_time(newer) - std::chrono::hours(2));
     SaveGameManager saves;
     saves.SetFolder(folder.str().c_str());
@@ -232,7 +235,6 @@ TEST_F(MainMenuTest, ResumeLoadsTheNewestSave)
     Press(CMainMenu::kResume);
     EXPECT_EQ(loads.size(), 2u);
     EXPECT_FALSE(Shown(menu));
-    SetSaveGameManager(nullptr);
 }
 
 // The link (13) opens the web page and the store event (15, no control raises it) the store
@@ -269,7 +271,6 @@ TEST_F(MainMenuTest, WebPageAndStoreAddressesAreSettings)
     const std::vector<std::string> expected = {"https://www.ballotrix.example/", "https://store.ballotrix.example/",
                                                "https://news.example.org/"};
     EXPECT_EQ(openedLines(), expected);
-    contenttest::SetPreferences(nullptr);
     setenv("PATH", oldPath.c_str(), 1);
     if (oldDisplay.empty()) unsetenv("DISPLAY");
     else setenv("DISPLAY", oldDisplay.c_str(), 1);

@@ -21,6 +21,8 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
+#include "game/content/classCandidateFromFile.h"
+#include "game/screens/CLoadingWnd.h"
 #include "game/screens/CWorldSetupWnd.h"
 #include "game/screens/SetupSceneLink.h"
 #include "game/shell/GameMessages.h"
@@ -290,6 +292,55 @@ TEST_F(WorldSetupTest, AHostsBlockReachesTheGuestsScreen)
         EXPECT_TRUE(engine.sent.empty());   // a guest never echoes the host's block
     }
     SetWorldSetupReceivedHook(nullptr);
+}
+
+// Further down the road the game's own call opens the loading screen: ShowLoadingScreen queues
+// kind 39 with both candidates, the popup table shows the screen with them, and the game's hide
+// at the start of play closes it.
+TEST_F(WorldSetupTest, TheGameOpensTheLoadingScreenWithBothCandidates)
+{
+    LoadTable("GameSetupWnd.str");
+    auto* loading = new CLoadingWnd(root_);
+    UsePack(loading, "LoadingWnd");
+    KindOpeners()[CLoadingWnd::kPopupKind] = [loading](const PopupRequest& request, MWin** shown) {
+        *shown = loading;
+        return loading->ShowFor(request.data);
+    };
+    struct ToPopups : ICampaignPresenter {
+        explicit ToPopups(CBXPopupManager& p) : popups(p) {}
+        void AddTickerMessage(const std::string&) override {}
+        void AddNewsItem(CNewsItem*) override {}
+        void QueuePopup(int32_t kind, CMessageData* payload) override { popups.QueueRequest(kind, payload, 0); }
+        void QueuePopupWithOption(int32_t kind, int32_t option, CMessageData* payload) override
+        {
+            popups.QueueRequest(kind, payload, option);
+        }
+        CBXPopupManager& popups;
+    } forward(popups);
+    SetCampaignPresenter(&forward);
+    auto* own = new classCandidateFromFile;
+    auto* rival = new classCandidateFromFile;
+    own->AddRef();
+    rival->AddRef();
+    own->SetLastName("Finch");
+    own->SetPoliticalParty(0);
+    rival->SetLastName("Harcastle");
+    rival->SetPoliticalParty(1);
+    EXPECT_TRUE(GetGame()->ShowLoadingScreen(own, rival));
+    popups.Update();
+    EXPECT_TRUE(Shown(loading));
+    EXPECT_EQ(loading->GetFirstCandidate(), own);
+    EXPECT_EQ(loading->GetSecondCandidate(), rival);
+    EXPECT_EQ(std::string(loading->GetControl(CLoadingWnd::kBannerTitle1)->GetText()), "Harcastle");
+    loading->Hide(1);   // play begins
+    popups.Update();
+    EXPECT_NE(popups.GetCurrent(), loading);
+    root_->RemoveChild(loading);
+    delete loading;
+    EXPECT_EQ(own->GetRefCount(), 1);   // the request and the screen let them go
+    own->Release();
+    rival->Release();
+    SetCampaignPresenter(&presenter);
 }
 
 TEST_F(WorldSetupTest, CreateInSinglePlayerAndAsAHost)
