@@ -268,9 +268,12 @@ TEST_F(MainMenuTest, WebPageAndStoreAddressesAreSettings)
     prefs.WriteString("Links", "Store", "http://plain.example.org/");
     menu->HandleEvent(menu, MWinMsg::Word(0x8036, CMainMenu::kLink), 0, 0);
     Press(CMainMenu::kStore);
-    const std::vector<std::string> expected = {"https://www.ballotrix.example/", "https://store.ballotrix.example/",
-                                               "https://news.example.org/"};
-    EXPECT_EQ(openedLines(), expected);
+    // The handlers run apart, so their lines may come in any order.
+    std::vector<std::string> lines = openedLines();
+    std::sort(lines.begin(), lines.end());
+    const std::vector<std::string> expected = {"https://news.example.org/", "https://store.ballotrix.example/",
+                                               "https://www.ballotrix.example/"};
+    EXPECT_EQ(lines, expected);
     setenv("PATH", oldPath.c_str(), 1);
     if (oldDisplay.empty()) unsetenv("DISPLAY");
     else setenv("DISPLAY", oldDisplay.c_str(), 1);
