@@ -16,6 +16,7 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/online/CTidewellReactor.h"
+#include "game/screens/CSaveLoadWnd.h"
 #include "game/screens/CWorldSetupWnd.h"
 #include "game/screens/SetupSceneLink.h"
 #include "game/shell/CBXPopupManager.h"
@@ -286,6 +287,8 @@ void CMainMenu::Act(int32_t index)
         PresentPopup(kCreditsKind, nullptr);
         break;
     case kLoadSave:
+        // Closing the load and save screen comes back here, not to a caller before.
+        if (CSaveLoadWnd* saveLoad = FindSaveLoadWnd()) saveLoad->SetReturnWindow(this);
         PresentPopup(kLoadSaveKind, nullptr);
         Hide();
         break;

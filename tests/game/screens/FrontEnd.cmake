@@ -63,3 +63,5 @@ bx_add_test(NAME test_screens_front_end_sounds
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndSoundsTest.cpp
   LIBS engine_foundation bx_test_support
   LABELS unit)
+# The title menu reaches the load and save screen, which brings the real message box along.
+target_compile_definitions(test_screens_main_menu PRIVATE BX_REAL_MESSAGE_BOX)

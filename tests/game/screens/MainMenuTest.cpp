@@ -19,6 +19,7 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/screens/CMainMenu.h"
+#include "game/screens/CSaveLoadWnd.h"
 #include "game/screens/CWorldSetupWnd.h"
 #include "game/screens/SetupSceneLink.h"
 #include "game/shell/GameScreens.h"
@@ -292,6 +293,8 @@ TEST_F(MainMenuTest, EveryOtherButtonLeavesTheGameRoomGameFirstThenActs)
         {CMainMenu::kMapEditor, {12}, false},  {CMainMenu::kPrintShop, {11}, true}, {CMainMenu::kMultiplayer, {}, false},
         {CMainMenu::kBackdrop, {}, false},     {CMainMenu::kVersion, {}, false},
     };
+    auto* saveLoad = new CSaveLoadWnd(root_);   // made hidden at start, as the shell does
+    saveLoad->SetReturnWindow(root_);           // left by an earlier caller
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -310,6 +313,10 @@ TEST_F(MainMenuTest, EveryOtherButtonLeavesTheGameRoomGameFirstThenActs)
         for (const auto& [kind, option] : presenter.kinds) kinds.push_back(kind);
         EXPECT_EQ(kinds, c.kinds);
         EXPECT_EQ(Shown(menu), !c.hides);
+        if (c.button == CMainMenu::kLoadSave) {
+            EXPECT_EQ(saveLoad->GetReturnWindow(), menu);   // its closing comes back to the menu
+            saveLoad->SetReturnWindow(nullptr);
+        }
         if (c.button == CMainMenu::kOptions) {
             EXPECT_EQ(GetOptionsReturnWindow(), menu);   // the options come back to the menu
             SetOptionsReturnWindow(nullptr);
