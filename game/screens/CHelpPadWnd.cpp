@@ -1,6 +1,7 @@
 // CHelpPadWnd: a tip's pictures may belong to other kinds (kind 8 pages through 9 and 10), so the
 // label and the setting follow the picture shown, not the tip asked for.
 #include "game/screens/CHelpPadWnd.h"
+#include "game/screens/MainScreenBlocked.h"
 
 #include "engine/foundation/PrefsFile.h"
 #include "game/campaign/classPlayer.h"
@@ -147,7 +148,7 @@ void CHelpPadWnd::ShowPicture()
 
 void CHelpPadWnd::Show()
 {
-    if (g_blocked && g_blocked()) return;
+    if ((g_blocked && g_blocked()) || IsMainScreenBlocked()) return;
     if (const classWorld* world = GetWorld(); world && world->GetLastWeek() > 0 && world->GetCurrentWeek() > world->GetLastWeek())
         return;
     if (m_currentKind < 0 || m_queue.empty() || !IsHiddenInTree()) return;

@@ -1,5 +1,6 @@
 // The main in-game screen.
 #include "game/screens/CMainWnd.h"
+#include "game/screens/MainScreenBlocked.h"
 
 #include <algorithm>
 #include <array>
@@ -211,7 +212,11 @@ CMainWnd::CMainWnd(MWin* parent) : classEditFieldWin(parent)
     SetName("MainUIWindow");
     SetLayoutName("screens\\MainWnd.kvpack");
     SetUsesLayout(1);
-    if (!g_main) g_main = this;
+    if (!g_main) {
+        g_main = this;
+        // The message box and the help pad stay away while this screen is blocked.
+        MainScreenBlockedHook() = &CMainWnd::IsBlocked;
+    }
 }
 
 CMainWnd::~CMainWnd()
@@ -222,6 +227,7 @@ CMainWnd::~CMainWnd()
     if (g_main == this) {
         g_main = nullptr;
         CScreensPresenter::SetMainScreenHooks({});
+        if (MainScreenBlockedHook() == &CMainWnd::IsBlocked) MainScreenBlockedHook() = nullptr;
     }
     ReleaseRowPackTasks();
     m_edgeScrolls.clear();

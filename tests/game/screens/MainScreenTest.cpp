@@ -29,6 +29,7 @@
 #include "game/screens/CStateIssueListEntry.h"
 #include "game/screens/CTickerWnd.h"
 #include "game/screens/IssueRowTexts.h"
+#include "game/screens/MainScreenBlocked.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CBasicGameShell.h"
@@ -322,11 +323,14 @@ TEST_F(MainScreen, TheShellsScreenAnswersThePresenter)
     presenter.RefreshMainScreen();
     EXPECT_TRUE(main_->NeedsUpdate());
     EXPECT_FALSE(presenter.SuppressesPopups());
+    EXPECT_FALSE(IsMainScreenBlocked());
     CMainWnd::SetBlocked(true);
     EXPECT_TRUE(presenter.SuppressesPopups());
-    CMainWnd::SetBlocked(false);
+    EXPECT_TRUE(IsMainScreenBlocked());   // the message box and help pad ask this
     root_->DeleteAllChildren();
     main_ = nullptr;
+    EXPECT_FALSE(IsMainScreenBlocked());  // a screen that is gone blocks nothing
+    CMainWnd::SetBlocked(false);
     presenter.RefreshMainScreen();   // no screen: nothing
     EXPECT_FALSE(presenter.SuppressesPopups());
 }
