@@ -75,10 +75,15 @@ public:
     void CreateMainWindows();
     // The QUICKSTART option's campaign, once: 0 when the option is not (or no longer) set.
     int StartQuickGame();
-    // The online start when the launch data asks for it, else a quick start, else the intro
-    // movie followed by the title menu.
+    // The online start when the launch data asks for it, else the map editor, else a quick
+    // start, else the intro movie followed by the title menu.
     void StartFirstScreen();
     void StartOnline(CTidewellLaunchData& launch);
+    // The MAPEDITOR option: the map editor's screen, with its map chooser open, instead of the
+    // title menu; 0 when the option is not set or the screen could not be made.
+    int StartMapEditor();
+    void SetMapEditorStart(int32_t on) { m_mapEditor = on; }
+    int32_t GetMapEditorStart() const { return m_mapEditor; }
 
     // ---- Map effects ------------------------------------------------------------------------
     // A fresh particle effect manager and map animation manager, and the shell's makers of the
@@ -173,6 +178,7 @@ private:
     int32_t m_throttle = 1;
     int32_t m_outlines = 1;
     int32_t m_iconOnly = 0;
+    int32_t m_mapEditor = 0;
     float m_mapIconScaleRate = 5.0f;
     int32_t m_enableToolTips = 1;
     uint32_t m_garbageCollectionCounter = 0;

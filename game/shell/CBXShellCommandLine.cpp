@@ -79,6 +79,7 @@ int CBXShell::ParseCommandLine(const char* commandLine)
     add("Y", &m_commandLineY, CMDLINE_INTEGER);
     add("GFXTHREAD", &m_renderThread, CMDLINE_SETBITS);
     add("QUICKSTART", &m_quickStart, CMDLINE_SETBITS);
+    add("MAPEDITOR", &m_mapEditor, CMDLINE_SETBITS);
     add("MULTIPLAYER", &multiplayer, CMDLINE_SETBITS);
     add("LOBBY", &lobby, CMDLINE_SETBITS);
     add("LAN", &lan, CMDLINE_SETBITS);

@@ -241,6 +241,7 @@ void CBXShell::StartFirstScreen()
         StartOnline(*launch);
         return;
     }
+    if (StartMapEditor()) return;
     if (StartQuickGame()) return;
     QueueMoviePopup(kIntroMovie);
     QueuePopup(kTitleMenuPopup);

@@ -33,6 +33,7 @@
 #include "game/candidate/CCandidateGraphic.h"
 #include "game/scene/StartupUtilities.h"
 #include "game/content/classCandidateFromFile.h"
+#include "game/map/editor/CMapEditor.h"
 #include "game/scene/CBXGameObjectManager.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CBXPopupManager.h"
@@ -234,6 +235,8 @@ void CBXShell::GameInitialize()
     StartWindowToolkit();
     InstallRootWindowEvents();
     if (m_onlineParts.initialize) m_onlineParts.initialize(*this);
+    // A layout holding the map editor's view makes it (the MAPEDITOR start's screen does).
+    RegisterMapEditorUserType();
     // The online start of the first screen needs the online parts.
     CreateGameWindows();
     // The in-game screens: their layout types, popup windows and the campaign's presenter, over

@@ -160,6 +160,12 @@ void CMapEditor::Initialize()
     classEditFieldWin::Initialize();
 }
 
+void CMapEditor::Show()
+{
+    MWin::Show();
+    ActivateKeyMap();
+}
+
 void CMapEditor::UpdateDrawCoordinates()
 {
     CSceneViewWindow::UpdateDrawCoordinates();

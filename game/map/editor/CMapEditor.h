@@ -31,6 +31,8 @@ public:
     ~CMapEditor() override;
 
     void Initialize() override;
+    // The view has no layout of its own: shown, its keys come into force.
+    void Show() override;
     void UpdateDrawCoordinates() override;
     int32_t HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second) override;
 

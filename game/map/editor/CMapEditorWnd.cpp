@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/ui/EntryField.h"
 #include "game/candidate/CColorSelectWnd.h"
@@ -101,6 +102,10 @@ CMapEditorWnd::~CMapEditorWnd()
 void CMapEditorWnd::Initialize()
 {
     if (m_initialised) return;
+    if (!HasRecords()) LoadLayout();
+    if (!HasRecords()) return;   // no layout: nothing to show
+    // The layout's controls, the editor's view among them (made unless a caller made them).
+    if (!GetControl(kTitle)) CreateControls();
     classEditFieldWin::Initialize();
     // The layout's own captions.
     static const struct {
@@ -162,7 +167,9 @@ void CMapEditorWnd::OnControl(int32_t index)
         else AddState();
         break;
     case kFileAction:
-        if (m_mode == kMapMode) OpenFilePicker(1);
+        // Before any map is loaded the button offers the map chooser (the chooser may have been
+        // cancelled at the start); with a map it chooses the trace image.
+        if (m_mode == kMapMode) OpenFilePicker(editor && editor->GetStateMap() ? 1 : 0);
         else if (editor && editor->GetTool() == CMapEditor::kToolTerrain) OpenFilePicker(2);
         else if (editor && editor->GetTool() == CMapEditor::kToolAnchors) editor->ClearAnchorPoints();
         break;
@@ -199,7 +206,7 @@ void CMapEditorWnd::SetMode(int32_t button)
         if (editor) editor->SetFlag(0);
         SetControlText(kAction, Text("AddState").c_str());
         SetControlDisabled(kAction, m_addStateDisabled, 1);
-        SetControlText(kFileAction, Text("TraceMap").c_str());
+        SetControlText(kFileAction, Text(editor && !editor->GetStateMap() ? "LoadMap" : "TraceMap").c_str());
         SetControlDisabled(kFileAction, 0, 1);
         for (int32_t i = kExtension; i <= kDetailsBody; ++i) SetControlVisible(i, 1, 0);
         SetControlChecked(kStateMode, 0);
@@ -437,11 +444,10 @@ void CMapEditorWnd::OnColourCancelled(CColorSelectWnd*, void* context)
 
 void CMapEditorWnd::OpenFilePicker(int32_t mode)
 {
-    if (!m_filePicker) {
-        m_filePicker = new CMapFilePickerWnd(GetParent() ? GetParent() : this);
-        m_filePicker->IsReady();
-    }
+    if (!m_filePicker) m_filePicker = new CMapFilePickerWnd(GetParent() ? GetParent() : this);
+    m_filePicker->Initialize();
     m_filePicker->Open(mode);
+    m_filePicker->BringToFront(1);
 }
 
 CMapFilePickerWnd::CMapFilePickerWnd(MWin* parent) : classEditFieldWin(parent)
@@ -460,6 +466,9 @@ CMapFilePickerWnd::CMapFilePickerWnd(MWin* parent) : classEditFieldWin(parent)
 void CMapFilePickerWnd::Initialize()
 {
     if (m_initialised) return;
+    if (!HasRecords()) LoadLayout();
+    if (!HasRecords()) return;
+    if (!GetControl(kConfirm)) CreateControls();
     classEditFieldWin::Initialize();
 }
 
@@ -469,8 +478,9 @@ void CMapFilePickerWnd::Open(int32_t mode)
     m_choice = 0;
     m_choices.clear();
     if (mode == 0) {
+        // A map is loaded by its folder (the entry's map name), not by the file inside it.
         for (CMapListEntryXML* entry : GameMapList())
-            if (entry) m_choices.push_back(entry->mapFilename.empty() ? entry->mapName : entry->mapFilename);
+            if (entry && !entry->mapName.empty()) m_choices.push_back(entry->mapName);
     } else if (CMapEditor* editor = Editor()) {
         m_choices = mode == 1 ? editor->GetTraceMapFiles() : editor->GetTerrainFiles();
     }
@@ -526,7 +536,14 @@ int32_t CMapFilePickerWnd::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM f
 
 CMapEditorWnd* CreateMapEditorScreen(MWin* root)
 {
+    if (!root) return nullptr;
     auto* panel = new CMapEditorWnd(root);
+    panel->Initialize();
+    if (!panel->IsInitialized()) {
+        EchoDebugMessage("WARNING: the map editor's layout %s could not be loaded.", "screens\\MapEditorWnd.kvpack");
+        panel->Close();
+        return nullptr;
+    }
     panel->IsReady();
     panel->Show();
     return panel;

@@ -29,3 +29,11 @@ bx_add_fuzz(NAME fuzz_map_editor_trace
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS game_map_editor game_map game_shell game_model engine_ui engine_render engine_scene bx_test_support
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/editor_trace)
+# The editor as the program's MAPEDITOR start shows it, driven by SDL events through the shell's
+# window and the root window's rules, with a screenshot of each view.
+bx_add_test(NAME test_map_editor_shell
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapEditorShellTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/shell/ShellStandIns.cpp
+  LIBS -Wl,--start-group game_map_editor game_map_display game_program game_program_absent game_shell game_model
+       game_candidate -Wl,--end-group
+  LABELS unit gl threads)
+set_property(TEST test_map_editor_shell APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

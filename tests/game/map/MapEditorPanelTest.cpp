@@ -14,6 +14,7 @@
 #include "engine/ui/CKeyMapManager.h"
 #include "engine/ui/ControlFactory.h"
 #include "engine/ui/EntryField.h"
+#include "engine/ui/LayoutPacks.h"
 #include "engine/ui/PushButton.h"
 #include "engine/ui/WindowLayoutLoader.h"
 #include "game/candidate/CColorSelectWnd.h"
@@ -77,17 +78,15 @@ protected:
         ASSERT_EQ(strings_.LoadFile((english / "MapEditorWnd.str").string().c_str()), S_OK);
         ASSERT_EQ(strings_.LoadFile((english / "Common.str").string().c_str()), S_OK);
         standins::g_strings = &strings_;
+        // The layouts by their names, as the program finds them.
+        ASSERT_GE(RegisterLayoutPacks((bxtest::contentDir() / "Screens").string().c_str(), true), 2);
         root_ = new MWin(nullptr);
         root_->SetSize(1280, 720);
-        panel_ = new CMapEditorWnd(root_);
-        panel_->SetLayoutName((bxtest::contentDir() / "Screens" / "MapEditorWnd.kvpack").string().c_str());
-        panel_->LoadLayout();
-        panel_->CreateControls();
+        panel_ = CreateMapEditorScreen(root_);
+        ASSERT_NE(panel_, nullptr);
         ASSERT_TRUE(panel_->HasRecords());
         editor_ = FindMapEditor();
         ASSERT_NE(editor_, nullptr);
-        panel_->Initialize();
-        panel_->Show();
         ASSERT_EQ(editor_->GetWidth(), 980);
         ASSERT_EQ(editor_->GetHeight(), 720);
         editor_->UpdateDrawCoordinates();
@@ -197,9 +196,7 @@ TEST_P(MapEditorPanelTest, EveryControlKeyAndPictureTheCodeNamesExists)
     EXPECT_NE(strings_.GetString("Common", "MillionShort", true, false), nullptr);
 
     auto* picker = new CMapFilePickerWnd(root_);
-    picker->SetLayoutName((bxtest::contentDir() / "Screens" / "MapFilePickerWnd.kvpack").string().c_str());
-    picker->LoadLayout();
-    picker->CreateControls();
+    picker->Initialize();
     for (int32_t index : {0, 1, 2, 4, 5, 6, 7, 8}) EXPECT_NE(picker->GetControl(index), nullptr) << index;
 
     const auto data = bxtest::contentDir() / "Data";
@@ -369,10 +366,7 @@ TEST_P(MapEditorPanelTest, FilePickerLoadsTheMapsAndSetsThePictures)
     panel_->OpenFilePicker(1);
     CMapFilePickerWnd* picker = panel_->GetFilePicker();
     ASSERT_TRUE(picker);
-    picker->SetLayoutName((bxtest::contentDir() / "Screens" / "MapFilePickerWnd.kvpack").string().c_str());
-    picker->LoadLayout();
-    picker->CreateControls();
-    panel_->OpenFilePicker(1);
+    EXPECT_TRUE(picker->IsInitialized());
     EXPECT_EQ(picker->GetMode(), 1);
     EXPECT_EQ(picker->GetChoices(), std::vector<std::string>{"USATrace.png"});
     EXPECT_STREQ(picker->GetControl(CMapFilePickerWnd::kTitle)->GetText(), "Select a Trace Map");

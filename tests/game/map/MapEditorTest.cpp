@@ -348,6 +348,46 @@ TEST_P(MapEditorTest, TracingClosesAPieceAndUndoTakesItBackPointByPoint)
     EXPECT_EQ(editor_->IsTracing(), 0);
 }
 
+TEST_P(MapEditorTest, AFullOutlineRefusesTheClosedPieceAndKeepsTheTrace)
+{
+    // Ten pieces (the most an outline holds), or 196 of its 200 points used.
+    struct Case {
+        const char* name;
+        uint32_t pieces, pointsEach;
+    };
+    for (const Case& c : {Case{"ten pieces", 10, 5}, Case{"196 points", 1, 196}}) {
+        SCOPED_TRACE(c.name);
+        editor_->AddState();
+        const int32_t state = editor_->GetSelectedState();
+        CStateOutline* outline = map_->GetStateOutline(state);
+        for (uint32_t piece = 0; piece < c.pieces; ++piece) {
+            std::vector<Pt> ring(c.pointsEach);
+            const float y = 60.0f + 3.0f * static_cast<float>(piece);
+            for (uint32_t i = 0; i + 1 < c.pointsEach; ++i)
+                ring[i] = Pt{-90.0f + 0.05f * static_cast<float>(i), i % 2 ? y + 1.0f : y};
+            ring.back() = ring.front();
+            ASSERT_EQ(outline->AddPiece(ring.data(), c.pointsEach), 1);
+        }
+        editor_->SetFlag(1);
+        editor_->SetTool(CMapEditor::kToolTrace);
+        Click(0, 0);
+        Click(0, 30);
+        Click(30, 30);
+        Click(30, 0);
+        Click(0.3f, 0.2f);
+        // The four corners, the first again and the rubber point.
+        EXPECT_EQ(outline->GetPieceCount(), c.pieces);
+        EXPECT_EQ(editor_->IsTracing(), 1);
+        EXPECT_EQ(editor_->GetTracePoints().size(), 6u);
+        // The editor stays usable: undo steps back through the kept trace.
+        editor_->Undo();
+        EXPECT_EQ(editor_->GetTracePoints().size(), 5u);
+        for (int i = 0; i < 4; ++i) editor_->Undo();
+        EXPECT_EQ(editor_->IsTracing(), 0);
+        EXPECT_EQ(outline->GetPieceCount(), c.pieces);
+    }
+}
+
 TEST_P(MapEditorTest, SnapsToOutlinePointsAndEdges)
 {
     AddSquareState(0, 0, 40);

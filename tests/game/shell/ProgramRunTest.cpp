@@ -1,6 +1,6 @@
 // The game program as a player starts it, headless (offscreen video, a copy of content/, a
 // private home): a fixed number of frames and a normal end, the data-version mode, a second
-// instance, a quit by SIGTERM, and full screen.
+// instance, a quit by SIGTERM, full screen, and the map editor's start.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -169,6 +169,20 @@ TEST_F(ProgramRun, WithTheRenderThreadTheGameStillStartsAndEnds)
     EXPECT_NE(log.find("***** Initializing Game *****"), std::string::npos);
     EXPECT_NE(log.find("Set update timer."), std::string::npos);
     EXPECT_NE(log.find("Main Shell terminating normally"), std::string::npos);
+}
+
+TEST_F(ProgramRun, TheMapEditorOptionShowsTheEditorInsteadOfTheTitleMenu)
+{
+    for (const char* thread : {"-W", "-GFXTHREAD"}) {
+        SCOPED_TRACE(thread);
+        std::error_code ignored;
+        fs::remove(UserFolder() / "debug.err", ignored);
+        ASSERT_EQ(Run({"-MAPEDITOR", thread, "-W"}, {"BX_QUIT_AFTER_FRAMES=5"}), 1);
+        const std::string log = Log();
+        EXPECT_NE(log.find("Map editor started."), std::string::npos) << log;
+        EXPECT_EQ(log.find("could not be made"), std::string::npos);
+        EXPECT_NE(log.find("Main Shell terminating normally"), std::string::npos);
+    }
 }
 
 TEST_F(ProgramRun, FullScreenFromThePreferences)

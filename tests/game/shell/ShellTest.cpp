@@ -833,4 +833,19 @@ TEST(ShellGameWindows, TheFirstScreenFollowsTheStartOptions)
     Shell().SetMapIconOnlyMode(0);
 }
 
+TEST(ShellGameWindows, TheMapEditorStartWithoutItsLayoutLeavesThePlayerAtTheTitleMenu)
+{
+    Shell().m_quickStart = 0;
+    GetTidewellLaunchData()->SetMultiplayer(0);
+    Shell().ParseCommandLine("-MAPEDITOR -W");
+    EXPECT_EQ(Shell().GetMapEditorStart(), 1);
+    StartGame();
+    // This installation ships no screens: the intro movie and the title menu, with a log line.
+    EXPECT_EQ(QueuedKinds(), (std::vector<int32_t>{13, 0}));
+    EXPECT_NE(Log().find("could not be made"), std::string::npos);
+    Shell().GameUninitialize();
+    Shell().ReadPreferences();
+    Shell().SetMapEditorStart(0);
+}
+
 } // namespace
