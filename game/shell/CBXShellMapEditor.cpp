@@ -3,6 +3,7 @@
 #include "game/shell/CBXShell.h"
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/ui/CKVPackManager.h"
 #include "engine/ui/MWin.h"
 #include "game/map/editor/CMapEditor.h"
 #include "game/map/editor/CMapEditorWnd.h"
@@ -10,6 +11,12 @@
 int CBXShell::StartMapEditor()
 {
     if (!m_mapEditor) return 0;
+    // The editor's layouts are read from their packs; the start-up has made no pack manager for
+    // them yet, so the editor brings one.
+    if (!GetGlobalPackManager()) {
+        IKVPackManager* packs = nullptr;
+        if (CreatePackManager(&packs, true)) SetGlobalPackManager(packs);
+    }
     MWin* root = MWin::GetRootWindow();
     CMapEditorWnd* panel = root ? CreateMapEditorScreen(root) : nullptr;
     if (!panel || !FindMapEditor()) {

@@ -56,8 +56,12 @@ std::string MapEditorDataPath(const char* name)
     const char* data = shell ? shell->GetDataFolder() : "";
     std::string folder = data ? data : "";
     std::replace(folder.begin(), folder.end(), '\\', '/');
-    std::string path = current ? current : ".";
-    path += "/";
+    // The game's shell names its data folder in full; a relative one lies in the current folder.
+    std::string path;
+    if (folder.empty() || folder.front() != '/') {
+        path = current ? current : ".";
+        path += "/";
+    }
     path += folder;
     path += name ? name : "";
     return path;
@@ -155,6 +159,18 @@ int CMapEditorGraphic::LoadTexture(CTextureWrapper*& slot, const char* file, flo
 int CMapEditorGraphic::SetTraceTexture(const char* file) { return LoadTexture(m_traceTexture, file, &m_traceAspect); }
 int CMapEditorGraphic::SetTerrainTexture(const char* file) { return LoadTexture(m_terrainTexture, file, nullptr); }
 int CMapEditorGraphic::SetWallTexture(const char* file) { return LoadTexture(m_wallTexture, file, nullptr); }
+
+bool CMapEditorGraphic::HasAnchorTexture()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_anchorTexture != nullptr;
+}
+
+bool CMapEditorGraphic::HasWallTexture()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_wallTexture != nullptr;
+}
 
 bool CMapEditorGraphic::HasTraceTexture()
 {

@@ -75,6 +75,8 @@ public:
     int SetTraceTexture(const char* file);
     int SetTerrainTexture(const char* file);
     int SetWallTexture(const char* file);
+    bool HasAnchorTexture();
+    bool HasWallTexture();
     bool HasTraceTexture();
     bool HasTerrainTexture();
     float GetTraceAspect();

@@ -277,6 +277,10 @@ TEST_P(MapEditorShellTest, TheStartOptionShowsTheEditorWithItsMapChooserInsteadO
     while (above && above != panel_) above = above->GetParent();
     EXPECT_EQ(above, panel_);
     EXPECT_EQ(editor_->GetStateMap(), nullptr);
+    // The pictures and file lists from the shell's data folder.
+    EXPECT_EQ(editor_->GetTraceMapFiles(), std::vector<std::string>{"USATrace.png"});
+    EXPECT_FALSE(editor_->GetTerrainFiles().empty());
+    EXPECT_TRUE(WaitFor([&] { return editor_->GetGraphic()->HasAnchorTexture(); }));
     CMapFilePickerWnd* picker = panel_->GetFilePicker();
     ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(picker->IsHiddenInTree());
@@ -296,6 +300,13 @@ TEST_P(MapEditorShellTest, TheStartOptionShowsTheEditorWithItsMapChooserInsteadO
     ASSERT_NE(editor_->GetStateMap(), nullptr);
     EXPECT_STREQ(panel_->GetControl(W::kFileAction)->GetText(), W::Text("TraceMap").c_str());
     EXPECT_STREQ(panel_->GetControl(W::kTitle)->GetText(), editor_->GetStateMap()->GetMapInfo()->name.c_str());
+    EXPECT_TRUE(WaitFor([&] { return editor_->GetGraphic()->HasWallTexture(); }));
+    // Now the file button chooses the trace image.
+    Click(Centre(panel_->GetControl(W::kFileAction)));
+    EXPECT_EQ(picker->GetMode(), 1);
+    Click(Centre(picker->GetControl(CMapFilePickerWnd::kConfirm)));
+    EXPECT_TRUE(editor_->GetGraphic()->HasTraceTexture());
+    EXPECT_EQ(editor_->GetGraphic()->GetTraceImageFlag(), 1);
 
     // Without the option the shell shows no editor.
     Shell().SetMapEditorStart(0);
