@@ -10,6 +10,10 @@
 
 #include "engine/foundation/CProcess.h"
 #include "engine/foundation/StringTableManager.h"
+#include "engine/ui/CKVPackManager.h"
+#include "engine/ui/LayoutPacks.h"
+#include "engine/ui/WindowLayoutLoader.h"
+#include "engine/ui/classEFFrame.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
@@ -28,6 +32,8 @@
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
 #include "tests/game/screens/ScreenLayouts.h"
+#include "tests/engine/ui/PackBuilder.h"
+#include "tests/support/TempDir.h"
 
 using namespace bxtest;
 
@@ -277,6 +283,42 @@ TEST_F(ActivistCards, ACardTakesItsBackgroundsSizeOrKeepsTheDefault)
     screentest::GiveLayout(*noBack, {"Activist_Card_Image", "Activist_Card_Title"}, {{50, 25}, {40, 20}});
     noBack->BuildFromLayout();
     EXPECT_EQ(noBack->GetWidth(), 50);
+}
+
+// A card made the way the main screen makes it, from a pack on disk: its controls exist and show
+// the picture and the count it is given.
+TEST_F(ActivistCards, ACardBuildsItsControlsFromItsPack)
+{
+    const char* ini =
+        "OBJECT\nOBJID Activist_Card_Entry_Back\nX 0\nY 0\nEXPANDEDW 64\nEXPANDEDH 80\n!OBJECT\n"
+        "OBJECT\nOBJID Activist_Card_Image\nPARENTID Activist_Card_Entry_Back\nTAG PictureBox\nCHILD\n"
+        "X 4\nY 4\nEXPANDEDW 56\nEXPANDEDH 56\n!OBJECT\n"
+        "OBJECT\nOBJID Activist_Card_Title\nPARENTID Activist_Card_Entry_Back\nTAG StaticString\nCHILD\n"
+        "X 4\nY 62\nEXPANDEDW 56\nEXPANDEDH 16\n!OBJECT\n";
+    TempDir dir;
+    ASSERT_TRUE(WritePack(dir / "ActivistCardEntryWnd.kvpack", {{"package.ini", ini}}));
+    IKVPackManager* packs = nullptr;
+    ASSERT_TRUE(CreatePackManager(&packs, false));
+    SetGlobalPackManager(packs);
+    ClearLayoutCache();   // an earlier card may have cached the layout as missing
+    ASSERT_EQ(RegisterLayoutPacks(dir.str().c_str(), true), 1);
+
+    {
+        auto card = std::make_unique<CActivistCardEntryWnd>(root_);
+        EXPECT_TRUE(card->HasRecords());
+        for (int32_t i = 0; i < CActivistCardEntryWnd::kControlCount; ++i)
+            EXPECT_NE(card->GetControl(i), nullptr) << CActivistCardEntryWnd::kControlNames[i];
+        EXPECT_EQ(card->GetWidth(), 64);
+        EXPECT_EQ(card->GetHeight(), 80);
+        card->SetCard(2, 7, "gfx\\Icons\\Heckler.png", 4);
+        auto* picture = dynamic_cast<classEFFrame*>(card->GetControl(CActivistCardEntryWnd::kImage));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_NE(picture->GetPictureName().find("Heckler.png"), std::string::npos) << picture->GetPictureName();
+        ASSERT_NE(card->GetControl(CActivistCardEntryWnd::kCount), nullptr);
+        EXPECT_STREQ(card->GetControl(CActivistCardEntryWnd::kCount)->GetText(), "7");
+    }
+    ClearLayoutCache();
+    SetGlobalPackManager(nullptr);
 }
 
 } // namespace

@@ -23,7 +23,8 @@ bx_add_test(NAME test_activist_announcement
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ActivistAnnouncementTest.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
-  LIBS -Wl,--start-group game_screens game_shell game_model -Wl,--end-group engine_ui
+          ${CMAKE_SOURCE_DIR}/tests/engine/ui/PackBuilder.cpp
+  LIBS -Wl,--start-group game_screens game_shell game_model -Wl,--end-group engine_ui PkgConfig::BX_MINIZIP_UI
   LABELS unit)
 
 bx_add_fuzz(NAME fuzz_screen_peer_texts
