@@ -6,3 +6,13 @@ bx_add_test(NAME test_screens_main_wnd
   LIBS -Wl,--start-group game_screens_main game_screens game_map_display game_map game_scene game_shell game_model
        -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
   LABELS unit)
+
+# The main screen drawn offscreen from its shipped pack (a screenshot for review).
+bx_add_test(NAME test_screens_main_wnd_draw
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MainScreenDrawTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_screens_main game_screens game_map_display game_map game_scene game_shell game_model
+       -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
+  LABELS unit gl)
+set_property(TEST test_screens_main_wnd_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

@@ -1,0 +1,263 @@
+// The main in-game screen drawn offscreen at 1280x720 from its shipped pack over a small campaign
+// world: its buttons paint over the cleared frame (the map display itself is not made
+// here, so the map area stays clear), and a screenshot is written under the build folder
+// ("main-screen-shots") for review.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/StringTableManager.h"
+#include "engine/render/CDrawManager.h"
+#include "engine/render/CDrawManagerNode.h"
+#include "engine/render/CFontManager.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/render/IGFXEffect.h"
+#include "engine/render/IRenderer.h"
+#include "engine/render/TextureTileVertex.h"
+#include "engine/ui/CKVObjectDef.h"
+#include "engine/ui/CKVPackManager.h"
+#include "engine/ui/ControlFactory.h"
+#include "engine/ui/IWindowHost.h"
+#include "engine/ui/LayoutPacks.h"
+#include "engine/ui/WindowLayoutLoader.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/content/CScenario.h"
+#include "game/content/classCandidateFromFile.h"
+#include "game/map/CEdgeScroll.h"
+#include "game/screens/CMainWnd.h"
+#include "game/screens/CMessageBox.h"
+#include "game/screens/CTickerWnd.h"
+#include "game/shell/CBXShell.h"
+#include "game/shell/GameFlowServices.h"
+#include "platform/d3d9/D3DXTexture.h"
+#include "platform/d3d9/DeviceHooks.h"
+#include "platform/d3d9/SdlWindow.h"
+#include "tests/game/campaign/CampaignStandIns.h"
+#include "tests/game/campaign/GameStandIns.h"
+#include "tests/support/TestPaths.h"
+
+void CMessageBox::QueueMessage(HWND, const char*, const char*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void HideAllGameWindows() {}
+HWND GetMainWindowHandle() { return nullptr; }
+int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct Host : IWindowHost {
+    POINT GetMousePosition() override { return {0, 0}; }
+    int16_t GetWheelDelta() override { return 0; }
+    uint16_t GetModifierWord() override { return 0; }
+    int32_t GetScreenWidth() override { return kWidth; }
+    int32_t GetScreenHeight() override { return kHeight; }
+    void PostToMainWindow(uint32_t, WPARAM, LPARAM) override {}
+};
+
+struct NoFlow : IGameFlowServices {
+    void SetWorldActionMode(int32_t) override {}
+};
+
+class MainScreenDraw : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MWin::SetWindowHost(&m_host);
+        m_window = bx::d3d9::CreateSdlWindow("main screen", kWidth, kHeight, false);
+        ASSERT_NE(m_window, nullptr);
+        m_manager = new CDrawManager;
+        SetDrawManager(m_manager);
+        int32_t windowed = 1, multisample = 0;
+        ASSERT_EQ(m_manager->InitializeDevice(m_window, kWidth, kHeight, &windowed, &multisample), S_OK);
+        IRenderer* renderer = m_manager->GetRenderer();
+        IGFXEffect* effect = nullptr;
+        const std::string fx = (bxtest::contentDir() / "Gfx" / "fx" / "ScreenSpace.fx").string();
+        ASSERT_EQ(renderer->CreateEffectFromFile(&effect, fx.c_str(), nullptr, 0), S_OK);
+        ASSERT_EQ(m_manager->InitializeScreenSpaceEffect(effect), S_OK);
+        effect->Release();
+        renderer->Release();
+        ASSERT_GT(m_manager->GetFontManager()->LoadPrivateFonts((bxtest::contentDir() / "fonts").string().c_str(), "*.ttf"), 0);
+        ASSERT_EQ(CreateResourceManager(), S_OK);
+        IKVPackManager* packs = nullptr;
+        ASSERT_TRUE(CreatePackManager(&packs, true));
+        SetGlobalPackManager(packs);
+        ClearLayoutCache();
+        ClearUserTypes();
+        RegisterLayoutPacks((bxtest::contentDir() / "Screens").string().c_str(), false);
+        RegisterUserType("EdgeScroll", CreateEdgeScroll);
+        RegisterUserType(CTickerWnd::TypeName(), CTickerWnd::CreateFromLayout);
+        const auto english = bxtest::contentDir() / "Data" / "English";
+        for (const char* table : {"MainWnd.str", "Common.str", "IssueUtil.str", "StateIssueListEntry.str"})
+            ASSERT_EQ(m_strings.LoadFile((english / table).string().c_str()), S_OK) << table;
+        standins::g_strings = &m_strings;
+
+        SetGameFlowServices(&m_flow);
+        CreateGame();
+        InitializeWorld();
+        classWorld* world = GetWorld();
+        world->ResetCampaign();
+        auto* scenario = new CScenario();
+        scenario->AddRef();
+        world->SetScenario(scenario);
+        scenario->Release();
+        auto* map = new TestStateMap();
+        map->AddState(new TestState("Ohio", 1000, 40, 40, 20, 18));
+        map->AddIssue(new TestIssue("TAXES", false, 9, 7));
+        world->SetStateMap(map);
+        for (int32_t side = 0; side < 2; ++side) {
+            classCandidateFromFile& def = m_defs.emplace_back();
+            def.SetKey(side ? "Righty" : "Lefty");
+            def.SetFirstName(side ? "Rita" : "Leo");
+            def.SetLastName(side ? "Right" : "Left");
+            def.SetStamina(6);
+            ASSERT_NE(world->CreatePlayer(side, &def, nullptr, nullptr, nullptr, 0), nullptr);
+        }
+        world->SetCurrentWeek(3);
+        world->SetLastWeek(20);
+
+        m_root = new MWin(nullptr);
+        m_root->SetSize(kWidth, kHeight);
+        m_root->CreateDrawRoot();
+    }
+    void TearDown() override
+    {
+        m_manager->ReleaseRootNodes();
+        ReleaseTextureTileInputLayout();
+        if (IDirect3DDevice9* device = m_manager->GetNativeDevice()) {
+            device->SetVertexDeclaration(nullptr);
+            device->SetStreamSource(0, nullptr, 0, 0);
+            device->SetIndices(nullptr);
+            device->SetTexture(0, nullptr);
+        }
+        if (m_root) {
+            m_root->DeleteAllChildren();
+            m_root->ReleaseDrawRoot();
+            delete m_root;
+        }
+        MWin::SetDeletionDelay(0);
+        MWin::FlushPendingDeletions();
+        MWin::SetDeletionDelay(5);
+        DeleteWorld();
+        DestroyGame();
+        SetGameFlowServices(nullptr);
+        standins::g_strings = nullptr;
+        ClearUserTypes();
+        ClearLayoutCache();
+        SetGlobalPackManager(nullptr);
+        CKVObjectDef::SetImagesFromPack(false);
+        if (CResourceManager* m = GetResourceManager())
+            while (m->Release() > 0) {
+            }
+        delete m_manager;
+        bx::d3d9::DestroySdlWindow(m_window);
+        MWin::SetWindowHost(nullptr);
+    }
+
+    // A few frames of the window tree (pictures load meanwhile), read back and written as a
+    // screenshot under the name.
+    void Draw(const char* shot)
+    {
+        for (int i = 0; i < 4; ++i) {
+            CDrawManagerNode* top = CreateDrawManagerNode(nullptr);
+            top->AddRef();
+            m_root->BuildDrawTree(top);
+            m_manager->SetRootNode(top);
+            top->Release();
+            m_manager->ClearTarget(0);
+            ASSERT_EQ(m_manager->RenderFrame(), S_OK);
+        }
+        m_pixels.assign(size_t(kWidth) * kHeight, 0);
+        IDirect3DDevice9* device = m_manager->GetNativeDevice();
+        IDirect3DSurface9* target = nullptr;
+        ASSERT_EQ(device->GetRenderTarget(0, &target), D3D_OK);
+        D3DSURFACE_DESC desc{};
+        target->GetDesc(&desc);
+        IDirect3DSurface9* copy = nullptr;
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+                  D3D_OK);
+        if (device->GetRenderTargetData(target, copy) == D3D_OK) {
+            D3DLOCKED_RECT locked{};
+            if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+                for (int y = 0; y < kHeight; ++y)
+                    for (int x = 0; x < kWidth; ++x) {
+                        uint32_t p = 0;
+                        std::memcpy(&p, static_cast<const char*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                        m_pixels[size_t(y) * kWidth + x] = p & 0x00FFFFFFu;
+                    }
+                copy->UnlockRect();
+            }
+            const std::filesystem::path dir = std::filesystem::current_path() / "main-screen-shots";
+            std::filesystem::create_directories(dir);
+            const std::string file = (dir / (std::string(shot) + ".png")).string();
+            EXPECT_EQ(D3DXSaveSurfaceToFileA(file.c_str(), D3DXIFF_PNG, copy, nullptr, nullptr), D3D_OK) << file;
+        }
+        copy->Release();
+        target->Release();
+    }
+    // How many pixels of the control's on-screen rectangle are not the cleared background.
+    int Painted(const MWin* control) const
+    {
+        const POINT at = control->LocalToScreen(0, 0);
+        int n = 0;
+        for (int y = std::max<int>(0, at.y); y < std::min<int>(kHeight, at.y + control->GetHeight()); ++y)
+            for (int x = std::max<int>(0, at.x); x < std::min<int>(kWidth, at.x + control->GetWidth()); ++x)
+                n += m_pixels[size_t(y) * kWidth + x] != 0;
+        return n;
+    }
+
+    // Draws the screen from its shipped pack, shown over the small world; null when it cannot.
+    CMainWnd* DrawScreen(const char* shot)
+    {
+        auto* main = new CMainWnd(m_root);
+        main->LoadLayout();
+        if (!main->HasRecords()) return nullptr;
+        main->Show();
+        if (!main->IsInitialized()) return nullptr;
+        Draw(shot);
+        return main;
+    }
+    // Most of the named window is painted.
+    void ExpectPainted(CMainWnd* main, const char* name)
+    {
+        MWin* window = main->FindByName(name);
+        ASSERT_NE(window, nullptr) << name;
+        ASSERT_FALSE(window->IsHiddenInTree()) << name;
+        EXPECT_GT(Painted(window), window->GetWidth() * window->GetHeight() / 2) << name;
+    }
+
+    Host m_host;
+    HWND m_window = nullptr;
+    CDrawManager* m_manager = nullptr;
+    MWin* m_root = nullptr;
+    StringTableManager m_strings;
+    NoFlow m_flow;
+    std::deque<classCandidateFromFile> m_defs;
+    std::vector<uint32_t> m_pixels;
+};
+
+TEST_F(MainScreenDraw, ButtonsPaintOverTheClearedFrame)
+{
+    CMainWnd* main = DrawScreen("main-screen");
+    ASSERT_NE(main, nullptr);
+    for (int32_t index : {CMainWnd::kViewButton1, CMainWnd::kViewButton5, CMainWnd::kPollsButton, CMainWnd::kMenuButton,
+                          CMainWnd::kCandidateButton, CMainWnd::kAssetsButton, CMainWnd::kStateDetailsButton})
+        ExpectPainted(main, CMainWnd::kControlNames[index]);
+}
+
+// The panels behind the candidate, state and selection readouts are picture boxes whose only
+// picture is their default one; the shipped pack's panels do not draw yet.
+TEST_F(MainScreenDraw, DISABLED_PanelsPaintOverTheClearedFrame)
+{
+    CMainWnd* main = DrawScreen("main-screen-panels");
+    ASSERT_NE(main, nullptr);
+    for (const char* panel : {"Infobar_Back", "Candidate_Back", "State_Back", "Selected_Back"}) ExpectPainted(main, panel);
+}
+
+}   // namespace
