@@ -144,6 +144,12 @@ protected:
         MWin::SetDeletionDelay(0);
         MWin::FlushPendingDeletions();
         MWin::SetDeletionDelay(5);
+        if (classWorld* world = GetWorld()) {
+            // The world's scenario and map are not let go by deleting the world.
+            world->ResetCampaign();
+            world->SetScenario(nullptr);
+            world->SetStateMap(nullptr);
+        }
         DeleteWorld();
         DestroyGame();
         SetGameFlowServices(nullptr);
