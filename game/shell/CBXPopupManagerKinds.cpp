@@ -1,8 +1,10 @@
 // Which window each popup kind opens, what is done around its show, and whether it becomes the
 // manager's current popup, the overlay, or lives on by itself.
 #include <memory>
+#include <string>
 
 #include "engine/foundation/BxChar.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/SoundManager.h"
 #include "engine/ui/CMessageData.h"
 #include "engine/ui/classBinkWin.h"
@@ -238,7 +240,15 @@ void CBXPopupManager::ShowRequest(int32_t position)
         frontShow();
         if (SoundManager* sound = GetSoundManager()) sound->SuspendMusic(true);
         auto* movie = dynamic_cast<classBinkWin*>(window);
-        const HRESULT opened = movie ? movie->OpenMovie(request.data->text1.c_str(), 30, 0, 1) : E_FAIL;
+        // The movie requests of start-up carry the file as the caption; a text is taken too.
+        const std::string& file = request.data->caption.empty() ? request.data->text1 : request.data->caption;
+        HRESULT opened = movie ? movie->OpenMovie(file.c_str(), 30, 0, 1) : E_FAIL;
+        // A movie file that is not installed leaves the window on a still picture that never
+        // ends and would hold every popup behind it: it counts as a movie that failed to open.
+        if (opened != E_FAIL && !movie->GetMovie()) {
+            DebugMessage("Movie not found: %s", file.c_str());
+            opened = E_FAIL;
+        }
         if (opened == E_FAIL) {
             if (movie) movie->CloseMovie();
             window->Hide(1);

@@ -65,6 +65,8 @@ public:
     HRESULT OnDeviceReset();
     void OnDeviceLost();
     void ShutdownGraphics();
+    // The layout pack manager that the screens' layouts are read through; S_OK or E_FAIL.
+    HRESULT CreatePackManager();
 
     // ---- The game's screens and the first screen --------------------------------------------
     // Milestone events, the campaign world, the two creation passes, then the first screen.

@@ -11,6 +11,7 @@
 #include "engine/render/CResourceManager.h"
 #include "engine/render/DXSASManager.h"
 #include "engine/render/DrawManagerThread.h"
+#include "engine/ui/CKVPackManager.h"
 #include "game/shell/CBXDrawManager.h"
 #include "game/shell/CBXShellDrawManagerHost.h"
 #include "platform/win32/Windows.h"
@@ -200,6 +201,16 @@ void CBXShell::OnDeviceLost()
     InvalidateResources();
 }
 
+HRESULT CBXShell::CreatePackManager()
+{
+    const CDrawManager* draw = GetDrawManager();
+    IKVPackManager* manager = nullptr;
+    // With the render thread the packs are also opened from there.
+    if (!::CreatePackManager(&manager, draw && draw->IsThreaded()) || !manager) return E_FAIL;
+    SetGlobalPackManager(manager);
+    return S_OK;
+}
+
 void CBXShell::ShutdownGraphics()
 {
     // The sprite belongs to the device that goes with the draw manager.
@@ -209,6 +220,8 @@ void CBXShell::ShutdownGraphics()
         delete manager;   // stops the render thread first
         SetDrawManager(nullptr);
     }
+    // After the render thread has stopped: its texture-pack tasks read through the packs.
+    SetGlobalPackManager(nullptr);
     RemoveShellDrawManagerHost();
 }
 

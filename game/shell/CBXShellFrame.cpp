@@ -22,6 +22,7 @@
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "engine/ui/MWin.h"
+#include "engine/ui/classEditFieldWin.h"
 #include "game/shell/CBXShellDrawManagerHost.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/Preferences.h"
@@ -33,6 +34,8 @@ void CBXShell::GameLoopInitialize()
 {
     DebugMessage("***** Initializing Game *****");
     CTimeBlock block("GameLoopInitialize: ");
+    // Every screen's layout is read through the pack manager.
+    if (FAILED(CreatePackManager())) DebugMessage("Could not create the layout pack manager.");
     GetUserDataFolder();
     LoadFonts();
     if (CDrawManager* manager = GetDrawManager()) {
@@ -80,6 +83,8 @@ void CBXShell::GameLoop()
         const auto ms = static_cast<unsigned long>(elapsed * 1000.0f);
         m_accumulator = 0.0f;
         if (m_onlineParts.frame) m_onlineParts.frame(*this, elapsed);
+        // The windows that run on time (scene views, movies, the menus' own ticks) advance here.
+        classEditFieldWin::BroadcastFrameUpdate(elapsed);
         if (m_drawOwnCursor) drawManager->TickCursor(elapsed);
         if (ms > 0 && m_processManager) m_processManager->UpdateProcesses(ms);
         if (CParticleEffectManager* particles = GetParticleEffectManager()) particles->Update(elapsed);

@@ -159,7 +159,8 @@ void CBXShell::CreateInitialScreens()
     Make(GameScreen::PrintShop, CreatePrintShopWnd, root);
     Make(GameScreen::Loading, CreateLoadingWnd, root);
     if (CBXPopupManager* popups = GetPopupManager()) {
-        popups->SetMovieWindow(GetGameScreen(GameScreen::FullScreenVideo));
+        // The movie requests (the intro first) play in the full-screen video window.
+        popups->SetKindWindow(CBXPopupManager::kMovieKind, video);
         popups->SetLoadingWindow(GetGameScreen(GameScreen::Loading));
     }
     if (Make(GameScreen::CandidateSetup, CreateCandidateSetupWnd, root)) SignalMilestone(Milestone::CandidateSetupWndCreated);

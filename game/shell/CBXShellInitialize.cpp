@@ -292,7 +292,7 @@ void CBXShell::GameUninitialize()
     RemoveInGameScreens();
     // The root window deletes the screens: the popup manager and the flow forget them first.
     if (CBXPopupManager* popups = GetPopupManager()) {
-        popups->SetMovieWindow(nullptr);
+        popups->SetKindWindow(CBXPopupManager::kMovieKind, nullptr);
         popups->SetLoadingWindow(nullptr);
     }
     ForgetGameScreens();

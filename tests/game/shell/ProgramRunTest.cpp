@@ -1,6 +1,6 @@
 // The game program as a player starts it, headless (offscreen video, a copy of content/, a
 // private home): a fixed number of frames and a normal end, the data-version mode, a second
-// instance, a quit by SIGTERM, full screen, and the map editor's start.
+// instance, a quit by SIGTERM, full screen, the map editor's start, and the way to the title menu.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -124,6 +124,21 @@ TEST_F(ProgramRun, AFixedNumberOfFramesEndsNormally)
     EXPECT_EQ(bxtest::readFile(lastErrors_).find("] "), std::string::npos) << "a box was shown";
     // A fresh player gets a window of the desktop's size.
     EXPECT_NE(log.find("windowed mode"), std::string::npos);
+}
+
+TEST_F(ProgramRun, AStartWithoutTheIntroMovieReachesTheTitleMenuAndItsFrameTicks)
+{
+    // The installation has no intro movie: the start goes on to the title menu, whose first frame
+    // tick on screen closes the program (no frame limit: only the title menu ends this run).
+    ASSERT_FALSE(fs::exists(root_ / "install" / "Movies" / "BX2012_Intro.bik"));
+    ASSERT_EQ(Run({"-W"}, {"BX_QUIT_AT_TITLE=shown"}), 1) << Log();
+    const std::string log = Log();
+    // The intro was tried first.
+    const size_t intro = log.find("Popup Manager Update: Unhiding FullScreenBink");
+    ASSERT_NE(intro, std::string::npos) << log;
+    const size_t closing = log.find("WM_CLOSE message received.", intro);
+    ASSERT_NE(closing, std::string::npos) << log;
+    EXPECT_NE(log.find("Main Shell terminating normally", closing), std::string::npos);
 }
 
 TEST_F(ProgramRun, TheHashWordWritesTheDataVersionAndNothingElse)
