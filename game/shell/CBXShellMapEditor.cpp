@@ -15,7 +15,7 @@ int CBXShell::StartMapEditor()
     // them yet, so the editor brings one.
     if (!GetGlobalPackManager()) {
         IKVPackManager* packs = nullptr;
-        if (CreatePackManager(&packs, true)) SetGlobalPackManager(packs);
+        if (::CreatePackManager(&packs, true)) SetGlobalPackManager(packs);
     }
     MWin* root = MWin::GetRootWindow();
     CMapEditorWnd* panel = root ? CreateMapEditorScreen(root) : nullptr;
