@@ -42,8 +42,8 @@ ELEMENTS_DIR = "Gfx/CandidateElements"
 THUMBS_DIR = ELEMENTS_DIR + "/Thumbnails"
 PALETTE_DIR = ELEMENTS_DIR + "/PaletteTextures"
 # Every folder the generator owns: a check also reports files in them it did not write ("Gfx/logos"
-# is shared with the front-end pictures, so only the logos made here are checked there).
-OWNED = [ELEMENTS_DIR, THUMBS_DIR, PALETTE_DIR, "Gfx/Scenes", "Data/Configs", "Sfx"]
+# and "Sfx" are shared with the screens' generators, so only the files made here are checked there).
+OWNED = [ELEMENTS_DIR, THUMBS_DIR, PALETTE_DIR, "Gfx/Scenes", "Data/Configs"]
 OWNED_FILES = ["Data/English/CandidateElements.xml", "Data/English/CandidateMaterialPalettes.xml"]
 
 
