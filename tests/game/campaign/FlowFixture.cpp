@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "game/campaign/WorldStageScene.h"
+#include "game/candidate/CCandidateScene.h"
 #include "game/content/classCandidateFromFile.h"
 #include "tests/game/campaign/GameStandIns.h"
 
@@ -37,6 +39,9 @@ void FlowWorld::SetUp()
 void FlowWorld::TearDown()
 {
     SetCampaignPresenter(nullptr);
+    // A campaign that never ended still holds the stage it built, and the scene cache keeps it.
+    ReleaseWorldStageScene();
+    ReleaseCandidateScenes();
     world->ResetCampaign();
     world->SetStateMap(nullptr);
     CCandidateFileList::Destroy();

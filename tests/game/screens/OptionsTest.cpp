@@ -298,7 +298,7 @@ TEST_F(OptionsTest, MultisampleItemsByTheDeviceMaximum)
         {1 << 30, 3, {"Off", "2x", "4x", "8x", "16x"}, 0, 0},   // no endless list
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.maximum * 100 + c.setting);
+        SCOPED_TRACE(std::to_string(c.maximum) + " " + std::to_string(c.setting));
         TearDown();
         SetUp();
         outside.maxMultisample = c.maximum;
