@@ -26,12 +26,9 @@ MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWn
 MWin* CreatePrintShopWnd(MWin* parent) { return PlainScreen(parent, "PrintShopWnd"); }
 MWin* CreateCandidateDetailsWnd(MWin* parent) { return PlainScreen(parent, "CandidateDetailsWnd"); }
 MWin* CreateNewsWnd(MWin* parent) { return PlainScreen(parent, "NewsWnd"); }
-MWin* CreateTVShowPopupWnd(MWin* parent) { return PlainScreen(parent, "TVShowPopupWnd"); }
 MWin* CreatePoliticalCapitalWnd(MWin* parent) { return PlainScreen(parent, "PoliticalCapitalWnd"); }
 MWin* CreateSpecialInterestWnd(MWin* parent) { return PlainScreen(parent, "SpecialInterestWnd"); }
 MWin* CreateAssetInfoWnd(MWin* parent) { return PlainScreen(parent, "AssetInfoWnd"); }
-MWin* CreateWhyWnd(MWin* parent) { return PlainScreen(parent, "WhyWnd"); }
-MWin* CreateStateDetailsWnd(MWin* parent) { return PlainScreen(parent, "StateDetailsWnd"); }
 MWin* CreateCampaignWnd(MWin* parent) { return PlainScreen(parent, "CampaignWnd"); }
 MWin* CreateInterviewWnd(MWin* parent) { return PlainScreen(parent, "InterviewWnd"); }
 MWin* CreateNewspaperWnd(MWin* parent) { return PlainScreen(parent, "NewspaperWnd"); }

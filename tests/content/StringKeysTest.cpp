@@ -289,6 +289,32 @@ const std::vector<Expected>& ExpectedKeys()
         k.Table("TVShowPopupWnd");
         k.Plain("RunMateNoticeTitle");
         k.Tagged("RunMateNoticeText");
+        // The television invitation: its title line and a description per shipped show.
+        k.Format("Title", {Kind::Text});
+        for (const char* key : {"CivicHour", "NightDesk", "TownSquare", "BreakfastTable", "HeartlandCallIn",
+                                "CampusConversation"})
+            k.Plain(key);
+
+        // The state details window.
+        k.Table("StateDetailsWnd");
+        for (const char* key : {"StatisticsTitle", "VotersTitle", "WealthTitle", "PopulationTitle", "ElectoralTitle",
+                                "IssueHeaderIndyTitle", "IssueHeaderDemocratTitle", "IssueHeaderRepublicanTitle",
+                                "LeaderTitle", "LeaderRatingTitle", "LoserTitle", "LoserRatingTitle",
+                                "LeaderAwarenessTitle", "LoserAwarenessTitle", "DoneBtn", "Why", "LocalSupport",
+                                "CampaignHQ", "ConsultingOffice", "OutreachCenter", "NoStructure"})
+            k.Plain(key);
+        k.Table("Common");
+        k.Plain("StateDetailsNoColon");
+        k.Plain("State");
+        // The why window: titles and the pieces of its explanation, for either candidate.
+        k.Table("WhyWnd");
+        for (const char* key : {"DoneBtn", "WhyIWin", "WhyILose", "WhyTheyWin", "WhyTheyLose"}) k.Plain(key);
+        for (const char* key : {"Why_Sentence_Winning", "Why_Sentence_Losing", "Why_Sentence_Score", "Why_Awareness1",
+                                "Why_Awareness2", "Why_Quick", "Why_And", "Why_Sentence3", "Why_Sentence4",
+                                "Why_Summary", "Why_Opponent"}) {
+            k.Literal(key);
+            k.Literal(std::string(key) + "They");
+        }
 
         // Social posting sign-in time-out; the snapshot window's file name.
         k.Table("FacebookPopupWnd");

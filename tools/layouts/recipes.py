@@ -411,6 +411,39 @@ def versus(ctx, w, h, opts):
 RECIPES.update({"box_icon": box_icon, "banner": banner, "versus": versus})
 
 
+def star(ctx, w, h, opts):
+    """A five-pointed star: gold when lit (lit=1), otherwise a grey outline."""
+    cx, cy, r = w / 2.0, h / 2.0 + h * 0.04, min(w, h) / 2.0 - 1.5
+    for i in range(10):
+        a = -math.pi / 2 + i * math.pi / 5
+        rr = r if i % 2 == 0 else r * 0.42
+        (ctx.move_to if i == 0 else ctx.line_to)(cx + rr * math.cos(a), cy + rr * math.sin(a))
+    ctx.close_path()
+    if opts.get("lit", "0") == "1":
+        ctx.set_source_rgb(*GOLD_LIGHT)
+        ctx.fill_preserve()
+        ctx.set_source_rgb(*GOLD)
+    else:
+        ctx.set_source_rgba(0.2, 0.2, 0.25, 0.6)
+        ctx.fill_preserve()
+        ctx.set_source_rgb(*GREY)
+    ctx.set_line_width(1.5)
+    ctx.stroke()
+
+
+def tint_frame(ctx, w, h, opts):
+    """A white picture frame (the control's tint gives it its colour) around a clear middle."""
+    t = int(opts.get("border", "4"))
+    ctx.set_source_rgb(*WHITE)
+    ctx.rectangle(0, 0, w, h)
+    ctx.rectangle(t, t, w - 2 * t, h - 2 * t)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.fill()
+
+
+RECIPES.update({"star": star, "tint_frame": tint_frame})
+
+
 def draw(recipe, width, height, opts):
     """The picture as a cairo ARGB32 surface."""
     if recipe not in RECIPES:

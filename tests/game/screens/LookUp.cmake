@@ -1,0 +1,22 @@
+# The look-up windows over a small campaign world (the world's and controller's stand-ins).
+set(BX_LOOKUP_TEST_SOURCES
+  ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp)
+set(BX_LOOKUP_TEST_LIBS -Wl,--start-group game_screens_lookup game_screens game_shell game_model -Wl,--end-group engine_ui)
+bx_add_test(NAME test_screens_tv_show
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/TVShowPopupTest.cpp ${BX_LOOKUP_TEST_SOURCES}
+  LIBS ${BX_LOOKUP_TEST_LIBS}
+  LABELS unit)
+bx_add_test(NAME test_screens_why
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/WhyWndTest.cpp ${BX_LOOKUP_TEST_SOURCES}
+  LIBS ${BX_LOOKUP_TEST_LIBS}
+  LABELS unit)
+
+# The state details window from its shipped pack (the map display's shell stand-ins).
+bx_add_test(NAME test_screens_state_details
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/StateDetailsTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_screens_lookup game_screens_main game_screens game_map_display game_map game_scene game_shell
+       game_model -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
+  LABELS unit)
