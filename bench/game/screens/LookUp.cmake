@@ -1,0 +1,7 @@
+# Opening the state details window with every issue as a row.
+bx_add_bench(NAME bench_screens_look_up
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LookUpBench.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_screens_lookup game_screens_main game_screens game_map_display game_map game_scene game_shell
+       game_model -Wl,--end-group bx_test_support engine_ui engine_render engine_scene engine_multiplayer)
