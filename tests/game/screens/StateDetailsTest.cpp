@@ -132,6 +132,10 @@ public:
     void TearDown() override
     {
         root_->DeleteAllChildren();
+        // The world's scenario and map are not let go by deleting the world.
+        world_->ResetCampaign();
+        world_->SetScenario(nullptr);
+        world_->SetStateMap(nullptr);
         DeleteWorld();
         DestroyGame();
         standins::g_strings = nullptr;
