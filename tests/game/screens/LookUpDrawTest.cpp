@@ -31,6 +31,7 @@
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/campaign/CNewsItem.h"
+#include "game/content/CForum.h"
 #include "game/content/CState.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/CStateDetailsWnd.h"
@@ -93,6 +94,9 @@ protected:
         ClearLayoutCache();
         ClearUserTypes();
         RegisterLayoutPacks((bxtest::contentDir() / "Screens").string().c_str(), false);
+        // The loose pictures (logos) as the game indexes them.
+        ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
+        ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
         const auto english = bxtest::contentDir() / "Data" / "English";
         for (const char* table : {"TVShowPopupWnd.str", "WhyWnd.str", "StateDetailsWnd.str", "Common.str", "IssueUtil.str",
                                   "StateIssueListEntry.str"})
@@ -264,6 +268,30 @@ TEST_F(LookUpDraw, TheTelevisionNoticePaintsItsPanelAndButtons)
     ExpectPainted(tv->GetControl(CTVShowPopupWnd::kBackground));
     ExpectPainted(tv->GetControl(CTVShowPopupWnd::kYes));
     ExpectPainted(tv->GetControl(CTVShowPopupWnd::kNo));
+    tv->Hide(0);
+}
+
+TEST_F(LookUpDraw, TheInvitationShowsTheForumsLogo)
+{
+    auto* forum = new CForum();
+    forum->AddRef();
+    forum->SetTag("CivicHour");
+    forum->SetTitle("The Civic Hour");
+    forum->SetLogo("CivicHour.png");
+    GetWorld()->GetScenario()->AddForum(forum);
+    GetWorld()->AddForumSlot("CivicHour", "", -1);
+    auto* tv = new CTVShowPopupWnd(m_root);
+    ASSERT_TRUE(Ready(tv));
+    tv->Show();
+    tv->ShowInvitation(0);
+    Draw("tv-show-invitation");
+    ExpectPainted(tv->GetControl(CTVShowPopupWnd::kYes));
+    // The logo's screen is the forum's blue, unlike the panel around it.
+    const MWin* logo = tv->GetControl(CTVShowPopupWnd::kPicture);
+    const POINT at = logo->LocalToScreen(0, 0);
+    const uint32_t inside = PixelAt(at.x + 40, at.y + 70), panel = PixelAt(at.x - 6, at.y + 70);
+    EXPECT_NE(inside, panel);
+    EXPECT_GT(inside & 0xFF, 0x80u) << std::hex << inside;   // blue
     tv->Hide(0);
 }
 
