@@ -73,7 +73,17 @@ CMainMenu* FindMainMenu()
 ACTION_WINDOW_STAND_IN(CEndGameSummaryWnd, FindEndGameSummaryWnd, Hide)
 ACTION_WINDOW_STAND_IN(CElectionResultsWnd, FindElectionResultsWnd, Hide)
 ACTION_WINDOW_STAND_IN(CNewsWnd, FindNewsWnd, Hide)
-ACTION_WINDOW_STAND_IN(CAssetInfoWnd, FindAssetInfoWnd, Hide)
+#ifndef BX_REAL_ASSET_INFO   // programs with the real assets window
+// The assets window may be a real window, which these programs never build (it takes a parent):
+// the stand-in hands out storage of its size that only its recording, non-virtual Hide is
+// called on.
+void CAssetInfoWnd::Hide() { g_closed.push_back("CAssetInfoWnd"); }
+CAssetInfoWnd* FindAssetInfoWnd()
+{
+    alignas(CAssetInfoWnd) static unsigned char storage[sizeof(CAssetInfoWnd)];
+    return g_windowsExist ? reinterpret_cast<CAssetInfoWnd*>(storage) : nullptr;
+}
+#endif
 // The candidate set-up screen's accessor belongs to the program's own stand-ins (the game
 // controller opens the screen too); only its closing is here.
 #ifndef BX_REAL_CANDIDATE_SETUP   // programs with the real candidate set-up screen
