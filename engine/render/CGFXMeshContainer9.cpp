@@ -243,6 +243,7 @@ void CGFXMeshContainer9::RefreshAttributeTable()
 {
     m_attributeTable.clear();
     m_hasAttributeTable = false;
+    if (!m_boneCombinations) m_rangeCount = 0;
     if (!m_mesh) return;
     uint32_t count = 0;
     if (FAILED(m_mesh->GetAttributeTable(nullptr, &count)) || count == 0) return;
@@ -257,6 +258,9 @@ void CGFXMeshContainer9::RefreshAttributeTable()
     }
     m_attributeTable.resize(count);
     m_hasAttributeTable = true;
+    // A skinned container counts its bone combinations (set with the conversion); a plain one
+    // counts the ranges of its table, or the model code would find no range of it to draw.
+    if (!m_boneCombinations) m_rangeCount = count;
 }
 
 void CGFXMeshContainer9::SetBoneCombinationBuffer(IGFXMeshBuffer* buffer)

@@ -1,7 +1,9 @@
 // The skinned-model node: set-up steps, technique choice, palette skinning and bone attachments.
 #include "engine/scene/CSkinnedModelNode.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
@@ -224,28 +226,40 @@ HRESULT CSkinnedModelNode::Render(CScene* scene)
         if (Param(kLightAmbient)) Param(kLightAmbient)->SetVector(&m_lightAmbient);
         IGFXEffectTechnique* technique = m_technique;
         BeginTechnique(technique);
-        const int32_t slots = GetMaxRegisteredMaterialID() + 1;
-        for (int32_t m = 0; m < slots; ++m) {
-            uint32_t attributeId = 0;
+        const uint32_t slots = m_hierarchy->GetMaxBoneCombinations();
+        std::vector<uint32_t> attributes;
+        for (uint32_t m = 0; m < slots; ++m) {
+            // Each mesh numbers its ranges alone: range m of one mesh may hold another material
+            // than range m of the next, so every material found at this slot begins its own pass.
+            attributes.clear();
             for (IGFXTransformFrame* frame : m_hierarchy->GetRenderFrames()) {
                 IGFXMeshContainer* container = frame ? frame->GetMeshContainer() : nullptr;
-                if (!container) continue;
-                const bool found = MaterialOfRange(container, static_cast<uint32_t>(m), &attributeId);
-                container->Release();
-                if (found) break;
+                while (container) {
+                    uint32_t attributeId = 0;
+                    if (MaterialOfRange(container, m, &attributeId) &&
+                        std::find(attributes.begin(), attributes.end(), attributeId) == attributes.end())
+                        attributes.push_back(attributeId);
+                    IGFXMeshContainer* next = container->GetNextMeshContainer();
+                    container->Release();
+                    container = next;
+                }
             }
-            if (FAILED(BeginMaterial(attributeId, technique))) continue;
-            for (IGFXTransformFrame* frame : m_hierarchy->GetRenderFrames()) {
-                if (!frame) continue;
-                states->PushWorld(frame->GetCombinedTransformPointer(), 1);
-                if (Param(kWorld)) Param(kWorld)->SetMatrix(states->GetWorld());
-                if (Param(kWorldViewProj)) Param(kWorldViewProj)->SetMatrix(states->GetWorldViewProjection());
-                if (Param(kView)) Param(kView)->SetMatrix(states->GetView());
-                DrawFrameSubset(scene, technique, frame, static_cast<uint32_t>(m));
-                states->PopWorld(1);
+            for (const uint32_t attributeId : attributes) {
+                if (FAILED(BeginMaterial(attributeId, technique))) continue;
+                m_drawnAttribute = attributeId;
+                for (IGFXTransformFrame* frame : m_hierarchy->GetRenderFrames()) {
+                    if (!frame) continue;
+                    states->PushWorld(frame->GetCombinedTransformPointer(), 1);
+                    if (Param(kWorld)) Param(kWorld)->SetMatrix(states->GetWorld());
+                    if (Param(kWorldViewProj)) Param(kWorldViewProj)->SetMatrix(states->GetWorldViewProjection());
+                    if (Param(kView)) Param(kView)->SetMatrix(states->GetView());
+                    DrawFrameSubset(scene, technique, frame, m);
+                    states->PopWorld(1);
+                }
+                m_drawnAttribute = kAnyAttribute;
+                if (FAILED(EndMaterial(attributeId, technique)))
+                    DebugMessage("SkinnedModelNode::Render: Could not end model material");
             }
-            if (FAILED(EndMaterial(attributeId, technique)))
-                DebugMessage("SkinnedModelNode::Render: Could not end model material");
         }
         EndTechnique(technique);
     }
@@ -298,7 +312,10 @@ HRESULT CSkinnedModelNode::DrawFrameSubset(CScene* scene, IGFXEffectTechnique* t
     if (!scene || !technique || !frame || !manager) return E_FAIL;
     IGFXMeshContainer* container = frame->GetMeshContainer();
     while (container) {
-        if (container->GetRangeCount() > m) {
+        uint32_t attributeId = 0;
+        const bool drawn = MaterialOfRange(container, m, &attributeId) &&
+                           (m_drawnAttribute == kAnyAttribute || m_drawnAttribute == attributeId);
+        if (drawn) {
             IGFXSkinInfo* skin = container->GetSkinInfo();
             IGFXMeshBuffer* combinations = container->GetBoneCombinationBuffer();
             if (skin && combinations && combinations->GetBufferSize() >= (m + 1) * sizeof(D3DXBONECOMBINATION)) {

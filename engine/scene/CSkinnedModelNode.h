@@ -165,6 +165,9 @@ protected:
     IGFXEffectParameter* m_parameters[kParameterCount] = {};   // one reference each
     IGFXEffectTechnique* m_techniques[kTechniqueCount] = {};   // one reference each
     IGFXEffectTechnique* m_technique = nullptr;                // one of m_techniques
+    // While Render draws one material of a slot, the ranges of other materials wait for theirs.
+    static constexpr uint32_t kAnyAttribute = UINT32_MAX;
+    uint32_t m_drawnAttribute = kAnyAttribute;
     const char* m_techniqueName = nullptr;
     D3DXVECTOR4 m_lightDirection{0, -1, 0, 1};
     D3DXVECTOR4 m_lightDiffuse{0.5f, 0.5f, 0.5f, 1.0f};

@@ -186,6 +186,8 @@ public:
     bool IsYawTurning() const { return m_yawTurning; }
     bool IsPitchTurning() const { return m_pitchTurning; }
     bool IsBobMoving() const { return m_bobMoving; }
+    D3DXVECTOR3 GetBobRange() const { return m_bobRange; }
+    bool IsLookingAtCamera() const { return m_lookAtCamera; }
     // The outline width the last draw used.
     float GetLastOutlineWidth() const { return m_lastOutlineWidth; }
 

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/render/CEffectWrapper.h"
 #include "engine/render/CTextureWrapper.h"
@@ -349,6 +352,45 @@ TEST_F(SkinnedModelDrawTest, SceneGraphicMaterialBeginsByAttribute)
     EXPECT_EQ(graphic->EndMaterial(2, technique), S_OK);
     technique->End();
     for (uint32_t id = 0; id < 10; ++id) EXPECT_EQ(CSceneGraphic::PassFor(id), id >= 3 && id <= 8 ? 1u : 0u) << id;
+}
+
+// The prop board without its skin: a plain mesh whose quads 0-3, 4-7 and 8 use the materials
+// of ids 0, 4 and 8, so that its attribute ranges hold ids other than their positions.
+TEST_F(SkinnedModelDrawTest, APlainMeshDrawsEveryMaterialOfItsRanges)
+{
+    std::ifstream in(gfx_ / "Models" / "props.x");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t skin = text.find("    XSkinMeshHeader {");
+    const size_t meshEnd = text.rfind("  }\n}");
+    ASSERT_NE(skin, std::string::npos);
+    ASSERT_NE(meshEnd, std::string::npos);
+    text.erase(skin, meshEnd - skin);
+    const size_t list = text.find("      18;\n");
+    const size_t listEnd = text.find(";;", list);
+    ASSERT_NE(list, std::string::npos);
+    std::string faces = "      18;\n";
+    for (int face = 0; face < 18; ++face) faces += (face ? ",\n      " : "      ") + std::to_string(face / 2 < 4 ? 0 : face / 2 < 8 ? 4 : 8);
+    text.replace(list, listEnd - list, faces);
+    std::ofstream(gfx_ / "Models" / "plain_props.x") << text;
+    ASSERT_EQ(AddResourceFolder(gfx_.string().c_str(), "*.x"), S_OK);
+
+    CCamera* camera = scene_->GetCamera();
+    camera->SetPathPose(D3DXVECTOR3(8.75f, 0.75f, -24), D3DXVECTOR3(0, 0, 1));
+    camera->Update(0.0f);
+    auto* graphic = AddNode<CSceneGraphic>("Gfx\\Models\\plain_props.x", nullptr);
+    CTextureWrapper* fourth = SolidTexture("fourth.png", 0x40, 0x20);
+    CTextureWrapper* eighth = SolidTexture("eighth.png", 0x20, 0xE0);
+    graphic->SetAttribute4Texture(fourth);
+    graphic->SetAttribute8Texture(eighth);
+    DrawUntilReady(graphic, false);
+    EXPECT_EQ(graphic->IsSkinned(), 0);
+    EXPECT_STREQ(graphic->GetCurrentTechniqueName(), "NonSkinningDiffuse20");
+    const Frame frame(device_);
+    for (uint32_t quad : {0u, 3u}) EXPECT_TRUE(frame.Near(Screen(PropQuad(quad)), 0x008000u | Tint(5))) << quad;
+    for (uint32_t quad : {4u, 7u}) EXPECT_TRUE(frame.Near(Screen(PropQuad(quad)), 0x402000u | 0xFF)) << quad;
+    EXPECT_TRUE(frame.Near(Screen(PropQuad(8)), 0x20E000u | 0xFF));
+    fourth->Release();
+    eighth->Release();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/foundation/PrefsFile.h"
+#include "engine/scene/CSceneGraphic.h"
 #include "engine/scene/ISceneNode.h"
 #include "game/candidate/CCandidateInterviewScene.h"
 #include "game/candidate/CCandidateScene.h"
@@ -325,6 +326,31 @@ TEST_P(SetupSceneTest, PedestalEditsPushesAndTheVersusPair)
     pedestal = setup_->GetCandidateNode();
     pedestal->GetLocalTransform(&after);
     ExpectMatrixNear(after, before, "rotation kept");
+
+    // Facing the camera turns the figure in place: left is right turned half round, front a quarter.
+    D3DXMATRIX right, left, front, half, quarter;
+    setup_->FaceCameraRight();
+    pedestal->GetLocalTransform(&right);
+    setup_->FaceCameraLeft();
+    pedestal->GetLocalTransform(&left);
+    setup_->FaceCameraFront();
+    pedestal->GetLocalTransform(&front);
+    D3DXMatrixRotationY(&half, 3.14159265f);
+    D3DXMatrixRotationY(&quarter, 3.14159265f / 2);
+    ExpectMatrixNear(left, half * right, "facing left");
+    ExpectMatrixNear(front, quarter * right, "facing front");
+    EXPECT_NEAR(right._41, spot._41, 1e-4f);
+    EXPECT_NEAR(right._43, spot._43, 1e-4f);
+
+    // The party switches the backdrop's party materials.
+    auto* backdrop = dynamic_cast<CSceneGraphic*>(
+        static_cast<CSceneNode*>(setup_->GetScene()->GetRootNode()->FindByName("CreateCandidateBG")));
+    ASSERT_NE(backdrop, nullptr);
+    for (int32_t party : {1, 0}) {
+        setup_->SetParty(party);
+        EXPECT_EQ(backdrop->GetDrawAttribute1(), party == 0 ? 1 : 0) << party;
+        EXPECT_EQ(backdrop->GetDrawAttribute2(), party == 1 ? 1 : 0) << party;
+    }
 
     // Size on the left eye changes only the eye picture's scale.
     auto* figure = static_cast<CCandidateGraphic*>(static_cast<CSceneNode*>(pedestal));

@@ -193,6 +193,8 @@ TEST_P(StageRules, BuiltOnceFiguresStandOnTheSpotsOfEachModeAndPicturesReachTheS
         ISceneNode* candidate = stage_->GetCandidateNode();
         ASSERT_NE(candidate, nullptr) << c.mode;
         EXPECT_STREQ(candidate->GetName(), "StageCandidate");
+        EXPECT_EQ(FigureOf(candidate)->GetBobRange(), D3DXVECTOR3(2, 2, 2)) << c.mode;
+        EXPECT_EQ(FigureOf(candidate)->IsLookingAtCamera(), c.mode == 3) << "only the winner looks at the camera";
         D3DXMATRIX spot;
         ASSERT_TRUE(stage_->FindSpot(c.spot, &spot)) << c.spot;
         ExpectMatrixNear(LocalOf(candidate), spot, c.spot);
@@ -459,12 +461,22 @@ TEST_P(StagePictures, SpeechDimsTheStageAndVictoryHopsUnderConfetti)
     ASSERT_TRUE(SceneFramesUntil([this] { return FigureReady(stage_->GetCandidateNode()); }));
     SceneFrame();
     Save("stage_candidate_lit");
-    // (The stage's dimming is the background's light colours, checked with the rules: the stage
-    // model itself draws no pixels offscreen yet.)
+    // The set beside the speaker: its mean brightness, lit and then dimmed for the speech.
+    const auto setLight = [&] {
+        const float left = ScreenBox(stage_->GetCandidateNode())[0];
+        int sum = 0, count = 0;
+        for (uint32_t p : RectPixels(0, 0, left - 3, kHeight - 1)) sum += Light(p), ++count;
+        return count ? sum / count : 0;
+    };
+    const int lit = setLight();
+    EXPECT_GT(lit, 150) << "the stage drawn around the candidate";
     stage_->RequestAnimation(2);
     SceneFrame();
     SceneFrame();
     Save("stage_speech");
+    const int dimmed = setLight();
+    EXPECT_GT(dimmed, 60) << "still drawn";
+    EXPECT_LT(dimmed, lit * 8 / 10) << "the speech dims the stage";
     int coloured = 0;
     for (uint32_t p : BoxPixels(stage_->GetCandidateNode())) coloured += Hue(p) != 0;
     EXPECT_GT(coloured, 10) << "the candidate's colours at the speech spot";
