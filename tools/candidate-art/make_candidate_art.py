@@ -62,6 +62,8 @@ def build():
         v = sum(len(f.mesh.pos) for f in root.walk() if f.mesh is not None)
         t = sum(len(f.mesh.faces) for f in root.walk() if f.mesh is not None)
         stats.append((name + ".x", v, t))
+    for file_name, rgb in sorted(scenes.colour_textures().items()):
+        out["Gfx/Scenes/" + file_name] = pictures.solid(rgb)
     for rel, surface in catalogue.pictures_for(models).items():
         out[THUMBS_DIR + "/" + rel] = surface
     for name in pictures.PATTERNS:

@@ -304,6 +304,15 @@ def _star(c, x, y, r):
     c.fill()
 
 
+def solid(rgb, size=4):
+    """A small picture of one colour (the scene models' plain materials)."""
+    s = surface(size, size)
+    c = cairo.Context(s)
+    c.set_source_rgb(*rgb)
+    c.paint()
+    return s
+
+
 def flag(w=256, h=135):
     s = surface(w, h)
     c = cairo.Context(s)

@@ -25,8 +25,34 @@ def _mesh(pieces):
     return m
 
 
+# The model effect lights a material by its texture alone (the colour in the file is not read),
+# so the set's plain materials name a small picture of their colour; the picture materials get
+# theirs from the scene.
+COLOURED = ("SCENE_DEFAULT", "SCENE_LEFT_PARTY", "SCENE_RIGHT_PARTY")
+
+
+def colour_texture(rgba):
+    return "SceneColour_%02X%02X%02X.png" % tuple(int(round(c * 255)) for c in rgba[:3])
+
+
 def _set(name, pieces, colors=None):
-    return Frame(name, mesh=_mesh(pieces), material_colors=dict(SCENE_COLORS, **(colors or {})))
+    colours = dict(SCENE_COLORS, **(colors or {}))
+    textures = {m: colour_texture(colours[m]) for m in COLOURED}
+    return Frame(name, mesh=_mesh(pieces), material_colors=colours, material_textures=textures)
+
+
+def colour_textures():
+    """Every colour picture the scene models name: {file name: (r, g, b)}."""
+    out = {}
+    for root in all_scenes().values():
+        for frame in root.walk():
+            if frame.mesh is None:
+                continue
+            used = set(f[3] for f in frame.mesh.faces)
+            for m, file_name in frame.textures.items():
+                if m in used:
+                    out[file_name] = frame.colors[m][:3]
+    return out
 
 
 def _spot(name, x, z, y=0.0, yaw=0.0):

@@ -16,11 +16,12 @@ def matrix_rows(m):
 
 
 class Frame:
-    def __init__(self, name, matrix=None, mesh=None, material_colors=None):
+    def __init__(self, name, matrix=None, mesh=None, material_colors=None, material_textures=None):
         self.name = name
         self.matrix = IDENTITY if matrix is None else np.asarray(matrix, dtype=float)
         self.mesh = mesh
         self.colors = material_colors or {}
+        self.textures = material_textures or {}
         self.children = []
 
     def add(self, frame):
@@ -54,7 +55,7 @@ def look_frame(position, target, up=(0.0, 1.0, 0.0)):
     return m
 
 
-def _mesh_text(name, mesh, colors, indent):
+def _mesh_text(name, mesh, colors, indent, textures=None):
     i2 = indent + "  "
     i3 = i2 + "  "
     out = [indent + "Mesh %s {\n" % name]
@@ -77,6 +78,8 @@ def _mesh_text(name, mesh, colors, indent):
         out.append(i3 + "Material %s {\n" % m)
         out.append(i3 + "  %s;%s;%s;%s;;\n" % (_n(r), _n(g), _n(b), _n(a)))
         out.append(i3 + "  8.0000;\n" + i3 + "  0.1000;0.1000;0.1000;;\n" + i3 + "  0.0000;0.0000;0.0000;;\n")
+        if textures and m in textures:
+            out.append(i3 + "  TextureFilename {\n" + i3 + '    "%s";\n' % textures[m] + i3 + "  }\n")
         out.append(i3 + "}\n")
     out.append(i2 + "}\n" + indent + "}\n")
     return "".join(out)
@@ -87,7 +90,7 @@ def _frame_text(frame, indent):
     out.append(indent + "  FrameTransformMatrix {\n" + indent + "    " + matrix_rows(frame.matrix) + ";;\n"
                + indent + "  }\n")
     if frame.mesh is not None and frame.mesh.faces:
-        out.append(_mesh_text(frame.name + "_Mesh", frame.mesh, frame.colors, indent + "  "))
+        out.append(_mesh_text(frame.name + "_Mesh", frame.mesh, frame.colors, indent + "  ", frame.textures))
     for child in frame.children:
         out.append(_frame_text(child, indent + "  "))
     out.append(indent + "}\n")

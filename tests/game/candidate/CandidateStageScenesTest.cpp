@@ -489,6 +489,12 @@ TEST_P(StagePictures, SpeechDimsTheStageAndVictoryHopsUnderConfetti)
     }));
     SceneFrame();
     Save("stage_endgame");
+    // The podium between the pair wears the first party's colour.
+    D3DXVECTOR2 podium;
+    stage_->GetScene()->GetCamera()->ProjectToScreen(&podium, D3DXVECTOR3(0, 8, -8));
+    int blue = 0;
+    for (uint32_t p : RectPixels(podium.x - 4, podium.y - 4, podium.x + 4, podium.y + 4)) blue += Hue(p) == 'b';
+    EXPECT_GT(blue, 0) << "the podium in the first party's colour";
     const float restTop = ScreenBox(stage_->GetCandidateNode())[1];
     // Above the stage: the band over the figures' heads.
     const float above = std::min(ScreenBox(stage_->GetCandidateNode())[1], ScreenBox(stage_->GetRunningMateNode())[1]);
