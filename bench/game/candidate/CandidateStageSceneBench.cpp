@@ -1,6 +1,7 @@
-// The campaign's candidate scenes on the shipped art at 320x240 on the offscreen device, without
-// the render thread: a frame of the stage in victory (candidate and running mate hopping under the
-// three confetti effects) and a frame of the studio (candidate and host at "Cam_Question"); each
+// The candidate scenes on the shipped art at 320x240 on the offscreen device, without the render
+// thread: a frame of the stage in victory (candidate and running mate hopping under the three
+// confetti effects), a frame of the studio (candidate and host at "Cam_Question") and a frame of
+// the creator's set (backdrop, the title line-up and the pedestal candidate at "Cam_Title"); each
 // frame is the scenes' and particles' update and the draw until the device has finished (one
 // pixel read back). "particles" counts the confetti drawn per frame. Its own main: the scenes
 // come from the candidate tests' fixture.
@@ -10,7 +11,9 @@
 
 #include "engine/scene/CParticleEffectManager.h"
 #include "game/candidate/CCandidateInterviewScene.h"
+#include "game/candidate/CCandidateSetupScene.h"
 #include "game/candidate/CCandidateStageScene.h"
+#include "game/content/CCandidateFileList.h"
 #include "tests/game/candidate/CandidateSceneSupport.h"
 
 namespace bxtest {
@@ -89,6 +92,34 @@ protected:
         interview->Release();
     }
 
+    void CreatorFrame(benchmark::State& state)
+    {
+        CCandidateFileList::Create();
+        for (const char* name : {"AmbroseTellerman", "Archie", "DesmondWhitlock", "GarrisonThale"})
+            CCandidateFileList::Get()->LoadCandidateFile(
+                (contentDir() / "Data" / "English" / (std::string(name) + ".candidatexml")).string().c_str());
+        auto* setup = dynamic_cast<CCandidateSetupScene*>(GetCandidateScene(CCandidateScene::kSetup));
+        shown_ = setup;
+        setup->SetCamera("Cam_Title", 0.0f, 0);
+        setup->Build();
+        if (SceneFramesUntil([setup] { return setup->GetCameraName().empty(); })) {
+            GiveViewport();
+            setup->SetConfig(config_, 1);
+            setup->RebuildCandidate();
+            SceneFramesUntil([setup] {
+                for (int32_t i = 0; i < 4; ++i)
+                    if (setup->GetTitleNode(i) && !FigureReady(setup->GetTitleNode(i))) return false;
+                return FigureReady(setup->GetCandidateNode());
+            });
+            for (auto _ : state) FinishedFrame();
+        } else {
+            state.SkipWithError("the set's camera was never set up");
+        }
+        setup->Release();
+        ReleaseCandidateScene(CCandidateScene::kSetup);
+        CCandidateFileList::Destroy();
+    }
+
     CCandidateConfig* config_ = nullptr;
 };
 
@@ -101,6 +132,9 @@ TEST_P(CandidateSceneBench, Frames)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(120);
     benchmark::RegisterBenchmark("BM_StudioFrame", [this](benchmark::State& s) { StudioFrame(s); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(120);
+    benchmark::RegisterBenchmark("BM_CreatorFrame", [this](benchmark::State& s) { CreatorFrame(s); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(120);
     benchmark::RunSpecifiedBenchmarks();
