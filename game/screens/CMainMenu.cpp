@@ -204,8 +204,10 @@ void CMainMenu::LeaveGameRoomGame()
     classGame* game = GetGame();
     if (!game) return;
     if (game->HasReturnWindow()) {
-        CTidewellReactor* bridge = GetTidewellReactor();
-        if (bridge && bridge->GetGameId() != 0) {   // in an online game
+        // Only a bridge that exists can be in a game: asking must not start the online services.
+        CTidewellReactor* bridge = FindTidewellReactor();
+        if (bridge && (bridge->IsHosting() || bridge->HasJoined())) {
+            // A started game or a joined one is quit; the host of a game not yet started cancels it.
             if (bridge->IsStarted() || game->IsOnlineGame())
                 bridge->QuitGame();
             else

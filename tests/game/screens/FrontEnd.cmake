@@ -26,14 +26,14 @@ bx_add_test(NAME test_screens_world_setup
   LABELS unit)
 bx_add_test(NAME test_screens_main_menu
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MainMenuTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/WorldSetupStandIns.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/MainMenuActionStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/MainMenuActionStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/MainMenuBridgeStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
-          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/shell/WindowStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
   LIBS -Wl,--start-group game_screens_front game_model game_shell -Wl,--end-group bx_front_end_fixture
   LABELS unit)
+target_compile_definitions(test_screens_main_menu PRIVATE BX_RECORDING_BRIDGE)
 # The four screens drawn offscreen, with and without the render thread (screenshots for review).
 bx_add_test(NAME test_screens_front_end_draw
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/WorldSetupStandIns.cpp

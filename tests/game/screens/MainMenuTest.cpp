@@ -29,6 +29,7 @@
 #include "support/TempDir.h"
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/game/screens/FrontEndFixture.h"
+#include "tests/game/screens/RecordingBridge.h"
 #include "tests/game/shell/WindowStandIns.h"
 #include "tests/support/TestPaths.h"
 
@@ -50,6 +51,7 @@ public:
     {
         classGame* game = GetGame();
         shutdowns.push_back({notify != FALSE, game->IsMultiplayer(), game->IsCampaignRunning()});
+        ++RecordingBridge::EngineShutdowns();
     }
     struct ShutdownCall {
         bool notify, multiplayer, campaignRunning;
@@ -98,6 +100,7 @@ protected:
         GetSetupSceneLink() = SetupSceneLink{};
         SetCampaignPresenter(nullptr);
         SetSaveGameManager(nullptr);   // also after a failed check of a test that set one
+        SetRecordingBridge(nullptr);
         contenttest::SetPreferences(nullptr);
     }
     void Open()
@@ -152,6 +155,9 @@ TEST_F(MainMenuTest, MilestoneButtonsEnabledOneByOne)
                           {Milestone::HighScoreWindowsCreated, CMainMenu::kHighScore},
                           {Milestone::SaveLoadWindowsCreated, CMainMenu::kLoadSave},
                           {Milestone::GameWindowsCreated, CMainMenu::kQuit}};
+    // A click through the window tree on a dimmed button does nothing; once enabled it acts.
+    Click(menu->GetControl(CMainMenu::kOptions));
+    EXPECT_TRUE(presenter.kinds.empty());
     std::vector<int> enabled;
     for (const Step& s : steps) {
         for (const Step& t : steps) {
@@ -173,6 +179,10 @@ TEST_F(MainMenuTest, MilestoneButtonsEnabledOneByOne)
         EXPECT_TRUE(Enabled(s.button));
     }
     EXPECT_TRUE(menu->RefreshMilestoneButtons());
+    Click(menu->GetControl(CMainMenu::kOptions));
+    ASSERT_EQ(presenter.kinds.size(), 1u);
+    EXPECT_EQ(presenter.kinds[0].first, 7);
+    SetOptionsReturnWindow(nullptr);
 }
 
 TEST_F(MainMenuTest, AHiddenMenuLeavesItsButtonsAtFrameTicks)
@@ -328,6 +338,87 @@ TEST_F(MainMenuTest, EveryOtherButtonLeavesTheGameRoomGameFirstThenActs)
     }
     // No bridge: the update gate closes multiplayer for the rest of the run.
     EXPECT_EQ(CMainMenu::GetMultiplayerGate(), 0);
+}
+
+TEST_F(MainMenuTest, AGameRoomGameIsQuitOrCancelledOnTheServiceBeforeTheTeardown)
+{
+    struct Case {
+        const char* name;
+        int button;
+        bool returnWindow, hosting, joined, started;
+        int32_t networkMode;
+        const char* call;   // the bridge's operation, or none
+    };
+    // Network mode 3 is a host's game, 2 a joined one.
+    const Case cases[] = {
+        {"host before the start cancels", CMainMenu::kOptions, true, true, false, false, 3, "CancelGame"},
+        {"host after the start quits", CMainMenu::kHighScore, true, true, false, true, 3, "QuitGame"},
+        {"a joined guest quits", CMainMenu::kNewCampaign, true, false, true, false, 2, "QuitGame"},
+        {"quit button as host", CMainMenu::kQuit, true, true, false, false, 3, "CancelGame"},
+        {"no return window: no game room", CMainMenu::kOptions, false, true, false, true, 3, nullptr},
+        {"bridge in no game", CMainMenu::kCredits, true, false, false, false, 3, nullptr},
+        {"resume leaves nothing", CMainMenu::kResume, true, true, false, true, 3, nullptr},
+    };
+    RecordingBridge bridge;
+    SetRecordingBridge(&bridge);
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reopen();
+        RecordingBridge::Calls().clear();
+        RecordingBridge::EngineShutdowns() = 0;
+        bridge.SetGame(c.hosting, c.joined, c.started);
+        GetGame()->SetReturnWindow(c.returnWindow ? root_ : nullptr);
+        GetGame()->SetMultiplayer(1, c.networkMode == 3);
+        GetGame()->SetNetworkMode(c.networkMode);
+        GetGame()->SetCampaignRunning(1);
+        Press(c.button);
+        if (!c.call) {
+            EXPECT_TRUE(RecordingBridge::Calls().empty());
+        } else {
+            ASSERT_GE(RecordingBridge::Calls().size(), 1u);
+            const RecordingBridge::Call& first = RecordingBridge::Calls()[0];
+            EXPECT_EQ(first.name, c.call);
+            // The service hears first; then the campaign stops, multiplayer goes off, the engine shuts down.
+            EXPECT_TRUE(first.campaignRunning);
+            EXPECT_TRUE(first.multiplayer);
+            EXPECT_EQ(first.engineShutdowns, 0u);
+        }
+        EXPECT_EQ(RecordingBridge::EngineShutdowns(), c.button == CMainMenu::kResume ? 0u : 1u);
+        if (c.button != CMainMenu::kResume) EXPECT_FALSE(GetGame()->IsMultiplayer());
+        SetOptionsReturnWindow(nullptr);
+    }
+    GetGame()->SetReturnWindow(nullptr);
+}
+
+// The bridge's update query decides once per run: a required update keeps multiplayer closed even
+// when the answer changes; an allowed one resets the bridge's game and opens the login window.
+TEST_F(MainMenuTest, TheUpdateGateIsAskedOnceAndKept)
+{
+    RecordingBridge bridge;
+    SetRecordingBridge(&bridge);
+    Open();
+    for (int32_t required : {1, 0}) {
+        SCOPED_TRACE(required);
+        CMainMenu::ResetMultiplayerGate();   // a new run
+        RecordingBridge::UpdateQueries() = 0;
+        RecordingBridge::UpdateRequired() = required;
+        for (int press = 0; press < 2; ++press) {
+            presenter.kinds.clear();
+            bridge.SetGame(false, true, false);   // left over from an earlier game
+            Press(CMainMenu::kMultiplayer);
+            RecordingBridge::UpdateRequired() = 1 - required;   // changes after the first answer
+            if (required) {
+                EXPECT_TRUE(presenter.kinds.empty());
+                EXPECT_TRUE(bridge.HasJoined());
+            } else {
+                EXPECT_EQ(presenter.kinds, (std::vector<std::pair<int32_t, int32_t>>{{5, 0}}));   // login, option 0
+                EXPECT_FALSE(bridge.HasJoined());   // the bridge's game state was reset
+            }
+            Reopen();
+        }
+        EXPECT_EQ(RecordingBridge::UpdateQueries(), 1);
+    }
 }
 
 TEST_F(MainMenuTest, CheatFlagAndCamera)

@@ -15,8 +15,12 @@ std::string CTidewellReactor::GetPlayerName() const { return {}; }   // no bridg
 void SetStringTables(StringTableManager* manager) { standins::g_strings = manager; }
 
 // The bridge's calls of the title menu; the stand-in game has no bridge (GetTidewellReactor
-// answers none), so these are never reached.
+// answers none), so these are never reached. The title menu's own test brings a bridge instead.
+#ifndef BX_RECORDING_BRIDGE
 bool CTidewellReactor::IsStarted() const { return false; }
+bool CTidewellReactor::IsHosting() const { return false; }
+bool CTidewellReactor::HasJoined() const { return false; }
 int32_t CTidewellReactor::QuitGame() { return 0; }
 int32_t CTidewellReactor::IsUpdateRequired() { return 1; }
 void CTidewellReactor::ResetGameState() {}
+#endif

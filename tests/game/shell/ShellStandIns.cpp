@@ -112,6 +112,8 @@ void CTidewellReactor::SetCredentials(const char*, const char*) {}
 void CTidewellReactor::SetHostAddressOverride(const char*, uint32_t) {}
 // What the title menu and world setup ask of the bridge (no bridge here).
 bool CTidewellReactor::IsStarted() const { return false; }
+bool CTidewellReactor::IsHosting() const { return false; }
+bool CTidewellReactor::HasJoined() const { return false; }
 int32_t CTidewellReactor::QuitGame() { return 0; }
 int32_t CTidewellReactor::CancelGame() { return 0; }
 void CTidewellReactor::ResetGameState() {}
