@@ -2,6 +2,7 @@
 // candidate choices, running mates, unlocks, the campaign ladder and the start of the game.
 #include "game/shell/GameSetupExchange.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -138,8 +139,9 @@ void classGame::LoadSetupOptions()
     PutLE32(block + WorldSetupLayout::kStartingFunds, static_cast<uint32_t>(option("StartingFunds", 1)));
     const std::string defaultName = TableText("WorldSetupScreen", "GameName");
     const std::string gameName = prefs ? prefs->ReadString("SetupOptions", "GameName", defaultName.c_str()) : defaultName;
+    // A hand-edited name is cut to leave the field's terminator, as the world setup screen cuts typed ones.
     std::memcpy(block + WorldSetupLayout::kGameName, gameName.data(),
-                gameName.size() < WorldSetupLayout::kGameNameSize ? gameName.size() : WorldSetupLayout::kGameNameSize);
+                std::min(gameName.size(), WorldSetupLayout::kGameNameSize - 1));
     SetupCandidateBlocks::Clear();
     CandidateSetupBlock side0;
     const std::string defaultPlayer = TableText("WorldSetupScreen", "PlayerName");

@@ -76,6 +76,10 @@ TEST_F(Dispatcher, SetupOptionsAndTheWeekLengthOfTheGameSpeed)
     EXPECT_EQ(side0.playerName, "Player");
     EXPECT_EQ(side0.homeState, -1);
     EXPECT_EQ(side0.runningMateState, -1);
+    // A name edited by hand past its field keeps the field's terminator.
+    prefs.WriteString("SetupOptions", "GameName", std::string(150, 'g').c_str());
+    game->LoadSetupOptions();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(world->GetWorldSetup() + 40)), std::string(99, 'g'));
 
     const struct {
         uint32_t speed, weekMs;
