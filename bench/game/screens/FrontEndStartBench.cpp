@@ -3,10 +3,8 @@
 // folder each run) and warm (a folder filled by an untimed run first), and to the first frame
 // with all five milestone buttons enabled. The program closes itself at that point
 // (BX_QUIT_AT_TITLE, checked at the menu's frame ticks), so each time includes its shut-down.
-//
-// The menu sees frame ticks only once the shell's frame sends the toolkit's frame broadcast;
-// until then the mark is never reached and each run ends at the frame limit (measured so: the
-// cold case took 74 s a run at a load near 35, the limit of 3000 frames, not the start).
+// A run that never reaches its mark ends at the frame limit instead and takes tens of seconds:
+// a time far above the others means the menu or its milestones were not reached.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
