@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -22,19 +23,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A private copy of content/ and a private home, made once.
+// A private copy of content/ and a private home with the shader caches, made once and removed
+// when the benchmark ends (each cold run leaves a cache behind).
+struct Folder {
+    Folder()
+    {
+        char pattern[] = "/tmp/bx-front-end-bench-XXXXXX";
+        path = mkdtemp(pattern);
+        fs::copy(fs::path(BX_SOURCE_DIR_TEXT) / "content", path / "install", fs::copy_options::recursive);
+        fs::create_directories(path / "home");
+        fs::create_directories(path / "runtime");
+        fs::permissions(path / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
 const fs::path& Root()
 {
-    static const fs::path root = [] {
-        char pattern[] = "/tmp/bx-front-end-bench-XXXXXX";
-        fs::path made = mkdtemp(pattern);
-        fs::copy(fs::path(BX_SOURCE_DIR_TEXT) / "content", made / "install", fs::copy_options::recursive);
-        fs::create_directories(made / "home");
-        fs::create_directories(made / "runtime");
-        fs::permissions(made / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-        return made;
-    }();
-    return root;
+    static const Folder folder;
+    return folder.path;
 }
 
 // Runs the program until the mark; false when it did not end normally.
