@@ -5,10 +5,20 @@
 #include "game/screens/CTutorialEntry.h"
 
 namespace {
+// The shell never clears the list it fills at start-up: what is still listed when the program
+// ends is released with it.
+struct EntryStore {
+    std::vector<CTutorialEntry*> entries;
+    ~EntryStore()
+    {
+        for (CTutorialEntry* entry : entries) entry->Release();
+    }
+};
+
 std::vector<CTutorialEntry*>& Entries()
 {
-    static std::vector<CTutorialEntry*> entries;
-    return entries;
+    static EntryStore store;
+    return store.entries;
 }
 } // namespace
 

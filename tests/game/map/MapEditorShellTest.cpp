@@ -86,7 +86,7 @@ protected:
         ClearUserTypes();
         ASSERT_GE(RegisterLayoutPacks("Screens", true), 2);
         ASSERT_EQ(shell.LoadStringTables(), S_OK);
-        GameMapList().clear();
+        ReleaseMapList();
         ASSERT_TRUE(LoadMapList(&GameMapList()));
         ASSERT_EQ(RegisterMapEditorUserType(), S_OK);
 
@@ -125,6 +125,7 @@ protected:
         if (root_) OnDevice([] { StopWindowToolkit(); });
         EXPECT_EQ(FindMapEditor(), nullptr);
         EXPECT_EQ(FindMapEditorWnd(), nullptr);
+        ReleaseMapList();
         if (StringTableManager* strings = GetStringTables()) {
             SetStringTables(nullptr);
             delete strings;

@@ -52,7 +52,6 @@ struct Screen {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Screen s;
-    DestroyTutorialList();
     if (FILE* f = std::fopen(s.file.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
@@ -75,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     list->Clear();
+    DestroyTutorialList();
     return 0;
 }
 

@@ -209,6 +209,8 @@ public:
     {
         root_->DeleteAllChildren();
         main_ = nullptr;
+        // The world keeps the scenario it was given until a campaign is reset.
+        if (world_) world_->ClearScenario();
         DeleteWorld();
         DestroyGame();
         SetGameFlowServices(nullptr);
