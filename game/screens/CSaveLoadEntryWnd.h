@@ -1,5 +1,10 @@
 // One saved game in the save and load screen's list: its name with the save picture, and what
 // the list sorts and acts on (description, time stamp, path).
+//
+// The saved-game file starts with its format and version only: it carries no description of its
+// own. A row's description is the save manager's text of the file's last-write time, kept for
+// callers and never shown (the row layout has no column for it; the name says which game it is
+// and the list's order says how recent).
 #pragma once
 
 #include <cstdint>

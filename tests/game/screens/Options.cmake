@@ -15,6 +15,7 @@ bx_add_test(NAME test_screens_options
   LABELS unit)
 bx_add_test(NAME test_screens_save_load
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SaveLoadTest.cpp ${BX_OPTIONS_TEST_SOURCES}
+          ${CMAKE_SOURCE_DIR}/tests/game/saves/SaveTestWorld.cpp
   LIBS -Wl,--start-group game_screens_front game_model game_shell -Wl,--end-group bx_front_end_fixture
   LABELS unit)
 # Both screens drawn offscreen, with and without the render thread (screenshots for review).

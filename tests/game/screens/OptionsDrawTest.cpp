@@ -36,6 +36,7 @@
 #include "game/screens/CMessageBox.h"
 #include "game/screens/COptionsEntryWnd.h"
 #include "game/screens/COptionsWnd.h"
+#include "game/screens/CSaveLoadEntryWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
 #include "game/screens/OptionsServices.h"
 #include "game/shell/GameScreens.h"
@@ -104,6 +105,10 @@ protected:
             m_thread->Resume();
         }
         ASSERT_EQ(CreateResourceManager(), S_OK);
+        // Loose pictures named "./gfx/..." (the save icon) resolve through the graphics index, as
+        // the shell builds it.
+        ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
+        ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
         IKVPackManager* packs = nullptr;
         ASSERT_TRUE(CreatePackManager(&packs, true));
         SetGlobalPackManager(packs);
@@ -346,10 +351,12 @@ TEST_P(OptionsDrawTest, BothScreensFromTheTitleMenuAndInAGame)
     options->Hide(1);
     options->Show();
     Draw("options-in-game");
+    EXPECT_TRUE(options->GetControl(COptionsWnd::kBack)->IsHiddenInTree());
     for (int index : {COptionsWnd::kQuickSave, COptionsWnd::kSaveLoad, COptionsWnd::kMainMenu, COptionsWnd::kDone})
         ExpectPainted(options, index);
-    // (With the render thread a control hidden since the last show may still stand in the frame
-    // read back: checked on this thread only.)
+    // (With the render thread the Back button and its corner still stand in the frame read back,
+    // although both are hidden in the window tree and the target is drawn anew: checked on this
+    // thread only until the render thread's frames are found to take the newest tree.)
     if (!Threaded()) EXPECT_TRUE(Uniform(options->GetControl(COptionsWnd::kBack)));
     options->Hide(1);
 
@@ -360,7 +367,15 @@ TEST_P(OptionsDrawTest, BothScreensFromTheTitleMenuAndInAGame)
     Draw("save-load-from-title");
     ASSERT_EQ(screen->GetList()->GetEntryCount(), 3);
     for (int index : {CSaveLoadWnd::kList, CSaveLoadWnd::kLoad, CSaveLoadWnd::kBack}) ExpectPainted(screen, index);
-    for (CCustomListBoxEntry* row : screen->GetList()->GetEntries()) EXPECT_GT(Painted(row->GetControl(0)), 0);
+    for (CCustomListBoxEntry* row : screen->GetList()->GetEntries()) {
+        EXPECT_GT(Painted(row->GetControl(CSaveLoadEntryWnd::kName)), 0);
+        // The save icon: its navy body, which the row's own look does not have.
+        MWin* icon = row->GetControl(CSaveLoadEntryWnd::kImage);
+        ASSERT_NE(icon, nullptr);
+        int navy = 0;
+        for (uint32_t p : Region(icon)) navy += (p & 0xFF) > ((p >> 16) & 0xFF) + 40;
+        EXPECT_GT(navy, icon->GetWidth() * icon->GetHeight() / 8);
+    }
     screen->Hide(1);
     GetGame()->SetCampaignRunning(1);
     GetGame()->SetWeekEndFlag(1, 1);

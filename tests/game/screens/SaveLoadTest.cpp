@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/ui/CCustomListBox.h"
+#include "game/campaign/SaveGameHooks.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/COptionsWnd.h"
@@ -19,7 +21,9 @@
 #include "game/screens/CSaveLoadWnd.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/MilestoneEvents.h"
+#include "game/shell/SaveGameManager.h"
 #include "platform/win32/PathResolver.h"
+#include "tests/game/saves/SaveTestWorld.h"
 #include "tests/game/screens/OptionsFixture.h"
 
 using namespace optionstest;
@@ -266,6 +270,41 @@ TEST_F(SaveLoadTest, LoadTakesTheSelectedSave)
     EXPECT_TRUE(fs::equivalent(bx::path::Resolve(loaded[0].c_str()), newest));
     EXPECT_FALSE(Shown(screen));
     EXPECT_TRUE(presenter.kinds.empty());   // the loaded game takes the screens over
+}
+
+TEST_F(SaveLoadTest, AGameSavedHereLoadsBackAsItWas)
+{
+    // A real campaign, saved and loaded by the world as the game does it.
+    savetest::BuildCampaign();
+    InstallWorldSaveCallbacks(saves);
+    SignalMilestone(Milestone::GameWindowsCreated);
+    GetGame()->SetCampaignRunning(1);
+    GetGame()->SetWeekEndFlag(1, 1);
+    const std::string original = savetest::SaveToBytes();
+    screen->Show();
+    screen->SetEntryText(CSaveLoadWnd::kName, "Round Trip", CSaveLoadWnd::kNameLength);
+    Frame();
+    Press(CSaveLoadWnd::kSave);
+    ASSERT_TRUE(saves.Exists("Round Trip"));
+
+    // The campaign moves on; the save's row loads it back as it was, byte for byte.
+    GetWorld()->SetCurrentWeek(7);
+    GetWorld()->GetPlayer(0)->AdjustFunds(-1000);
+    ASSERT_NE(savetest::SaveToBytes(), original);
+    GetGame()->SetCampaignRunning(1);
+    GetGame()->SetWeekEndFlag(1, 1);
+    screen->Show();
+    Frame();
+    ASSERT_EQ(Field(), "Round Trip");
+    Press(CSaveLoadWnd::kLoad);
+    EXPECT_FALSE(Shown(screen));
+    EXPECT_EQ(GetWorld()->GetCurrentWeek(), 20u);
+    const std::string loadedBytes = savetest::SaveToBytes();
+    EXPECT_EQ(loadedBytes.size(), original.size());
+    EXPECT_TRUE(loadedBytes == original);
+
+    savetest::ClearCampaign();
+    SetLoadedGameHooks(LoadedGameHooks{});
 }
 
 TEST_F(SaveLoadTest, DeleteAsksThenTheSelectionMovesOn)
