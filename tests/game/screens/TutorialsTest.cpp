@@ -1,5 +1,6 @@
 // The tutorial browser from its shipped packs: entries and headings read from data files, the
-// selection and paging rules, the movie of the selected entry, and Back.
+// selection and paging rules, the movie of the selected entry, the full-screen video switch, and
+// Back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "engine/foundation/CGenericXMLWalker.h"
 #include "engine/ui/CCustomListBox.h"
+#include "engine/ui/LayoutExpressions.h"
 #include "engine/ui/classBinkWin.h"
 #include "game/content/ContentFactories.h"
 #include "game/screens/CTutorialEntry.h"
@@ -170,6 +172,35 @@ TEST_F(TutorialsTest, OneEntryTurnsBothButtonsOffAndBackOpensTheTitleMenu)
     EXPECT_FALSE(Shown(screen));
     Settle();
     EXPECT_EQ(ShownKinds(), std::vector<int32_t>{0});
+}
+
+TEST_F(TutorialsTest, TheFullScreenSwitchSpreadsTheVideoOverTheScreenAndBack)
+{
+    Load({Entry(0, "Only")});
+    Open();
+    MWin* video = screen->GetVideo();
+    ASSERT_NE(video, nullptr);
+    const RECT before = video->GetScreenRect();
+    ASSERT_GT(before.right - before.left, 0);
+    // The switch's box is hidden in the layout: its notification as the toolkit sends it.
+    const auto toggle = [this] {
+        screen->HandleEvent(screen, MWinMsg::Word(MWinMsg::ButtonClicked, CTutorialWnd::kFullscreenCheckbox), 0, 0);
+    };
+    toggle();
+    EXPECT_TRUE(screen->IsFullScreenVideo());
+    const RECT full = video->GetScreenRect();
+    const SIZE size = GetLayoutScreenSize();
+    EXPECT_EQ(full.left, 0);
+    EXPECT_EQ(full.top, 0);
+    EXPECT_EQ(full.right, size.cx);
+    EXPECT_EQ(full.bottom, size.cy);
+    toggle();
+    EXPECT_FALSE(screen->IsFullScreenVideo());
+    const RECT back = video->GetScreenRect();
+    EXPECT_EQ(back.left, before.left);
+    EXPECT_EQ(back.top, before.top);
+    EXPECT_EQ(back.right, before.right);
+    EXPECT_EQ(back.bottom, before.bottom);
 }
 
 TEST_F(TutorialsTest, SelectingARowShowsItsDetailsAndOpensItsMovie)
