@@ -58,6 +58,13 @@ enum : int32_t { kFloat = 8, kString = 12, kStaticString = 13, kButton = 14, kLi
                  kPictureBox = 29, kPictureFrame = 30, kSlideShow = 31, kSpinner = 32, kScaledImage = 33,
                  kImageSelect = 34, kPictograph = 35, kPieBar = 36, kPieGraph = 37, kDial = 38 };
 
+// Font records keep their colours with red and blue exchanged (red in the low byte, as the
+// layout loader stores them); windows draw text in A-R-G-B.
+uint32_t TextColourFromRecord(uint32_t c)
+{
+    return (c & 0xFF00FF00u) | ((c & 0x00FF0000u) >> 16) | ((c & 0x000000FFu) << 16);
+}
+
 // A font record sets the text of its parent.
 void ApplyFont(MWin* parent, UiObjectRecord& record)
 {
@@ -75,8 +82,8 @@ void ApplyFont(MWin* parent, UiObjectRecord& record)
     default: break;
     }
     parent->SetTextFormat(format | static_cast<uint32_t>(record.textAlign));
-    parent->SetTextOption(record.hoverFontColor);
-    parent->SetTextColor(record.fontColor);
+    parent->SetTextOption(TextColourFromRecord(record.hoverFontColor));
+    parent->SetTextColor(TextColourFromRecord(record.fontColor));
     if (record.textBorder) {
         parent->SetTextOutline(1);
         parent->SetShadowOffset(1);
@@ -88,7 +95,7 @@ void ApplyFont(MWin* parent, UiObjectRecord& record)
         if (CFontManager* fonts = draw->GetFontManager())
             fonts->FindOrCreateFont(&key, record.fontName.c_str(), record.fontHeight, record.fontBold != 0,
                                     record.fontItalic != 0, true, false);
-    if (record.textBorder) parent->SetShadowColor(record.textBorderColor);
+    if (record.textBorder) parent->SetShadowColor(TextColourFromRecord(record.textBorderColor));
     parent->SetFontName(key.c_str());
     parent->SetTextExtra(static_cast<int16_t>(record.left), static_cast<int16_t>(record.top));
 }

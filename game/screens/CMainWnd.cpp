@@ -58,6 +58,7 @@
 namespace {
 
 constexpr const char* kTable = "MainWnd";
+constexpr int32_t kFrameType = 17;   // the layout type of a plain frame
 constexpr int32_t kMainKind = 19;
 constexpr int32_t kMenuKind = 7;
 constexpr int32_t kNewsKind = 35;
@@ -352,6 +353,13 @@ void CMainWnd::Initialize()
     SetControlRange(kStaminaCurrent, kBarRange, 0);
     if (MWin* picture = GetControl(kStateImage)) picture->SetTextOption(0);
     if (MWin* picture = GetControl(kSelectedStateModel)) picture->SetTextOption(1);
+
+    // The panels behind the readouts are plain frames, which the toolkit lets clicks through; on
+    // this screen what lies under them is the map, so a click on a panel stays with the panel.
+    if (const UiObjectRecordList* records = GetLayoutRecords())
+        for (const UiObjectRecord& record : *records)
+            if (record.type == kFrameType)
+                if (MWin* panel = FindDescendant(record.objId.c_str())) panel->SetClickThrough(0);
 
     RebuildActivistCards();
 

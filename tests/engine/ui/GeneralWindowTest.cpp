@@ -412,9 +412,10 @@ TEST_F(GeneralWindowTest, FactoryRecordsAndUserTypes)
     EXPECT_EQ(CreateControlFromRecord(button, nullptr, font, 1), nullptr);
     EXPECT_EQ(button->GetTextFormat(), 0x110u);
     EXPECT_EQ(font.textAlign, 0);
-    EXPECT_EQ(button->GetTextColor(), 0xFF112233u);
+    // Records keep red and blue exchanged; the window draws in A-R-G-B.
+    EXPECT_EQ(button->GetTextColor(), 0xFF332211u);
     EXPECT_EQ(button->HasTextOutline(), 1);
-    EXPECT_EQ(button->GetShadowColor(), 0xFF010203u);
+    EXPECT_EQ(button->GetShadowColor(), 0xFF030201u);
     // Other parents: centred text, or the list's own format.
     struct FormatCase {
         uint32_t parentType;

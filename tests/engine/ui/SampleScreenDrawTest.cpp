@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -294,6 +295,28 @@ TEST_P(SampleScreenDrawTest, PicturesTextsAndLooksOfTheControls)
     ok->SetDisabled(0, 0);
     MWin::ReleaseCapture();
     if (MWin::GetFocusLock()) MWin::UnlockFocus(MWin::GetFocusLock());
+}
+
+// The title's font gives a gold "255,220,120": its strokes read back gold, never with red and
+// blue exchanged (a light blue).
+TEST_P(SampleScreenDrawTest, CaptionsDrawInTheirLayoutColour)
+{
+    MWin* title = Control("Title");
+    ASSERT_NE(title, nullptr);
+    title->SetText("BALLOTRIX");
+    Draw();
+    auto near = [](uint32_t p, uint32_t want) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((p >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 12) return false;
+        return true;
+    };
+    int gold = 0, swapped = 0;
+    for (uint32_t p : Region(Rect(title))) {
+        gold += near(p, 0xFFDC78);
+        swapped += near(p, 0x78DCFF);
+    }
+    EXPECT_GT(gold, 40);
+    EXPECT_EQ(swapped, 0);
 }
 
 std::string RunName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "GfxThread" : "MainThread"; }

@@ -257,13 +257,55 @@ TEST_F(MainScreenDraw, ButtonsPaintOverTheClearedFrame)
         ExpectPainted(main, CMainWnd::kControlNames[index]);
 }
 
-// The panels behind the candidate, state and selection readouts are picture boxes whose only
-// picture is their default one; the shipped pack's panels do not draw yet.
-TEST_F(MainScreenDraw, DISABLED_PanelsPaintOverTheClearedFrame)
+// The panels behind the info bar, the candidate, state and selection readouts and the action
+// buttons draw their layout picture.
+TEST_F(MainScreenDraw, PanelsPaintOverTheClearedFrame)
 {
     CMainWnd* main = DrawScreen("main-screen-panels");
     ASSERT_NE(main, nullptr);
-    for (const char* panel : {"Infobar_Back", "Candidate_Back", "State_Back", "Selected_Back"}) ExpectPainted(main, panel);
+    for (const char* panel : {"Infobar_Back", "Candidate_Back", "State_Back", "Selected_Back", "Action_Back"}) {
+        ExpectPainted(main, panel);
+        // A click on the panel stays with it rather than passing to the map under it.
+        MWin* window = main->FindByName(panel);
+        const POINT at = window->LocalToScreen(window->GetWidth() - 2, window->GetHeight() - 2);
+        EXPECT_EQ(main->FindWindowAt(at), window) << panel;
+    }
+}
+
+// At 1280x720 every shown control lies inside the screen, the large panels and the turn button
+// do not overlap, and the ones at the right and bottom edges paint where they are.
+TEST_F(MainScreenDraw, LayoutHoldsAtTheWideScreen)
+{
+    CMainWnd* main = DrawScreen("main-screen-wide");
+    ASSERT_NE(main, nullptr);
+    for (int32_t index = 0; index < CMainWnd::kControlCount; ++index) {
+        MWin* control = main->GetControl(index);
+        if (!control || control->IsHiddenInTree()) continue;
+        const POINT at = control->LocalToScreen(0, 0);
+        EXPECT_GE(at.x, 0) << CMainWnd::kControlNames[index];
+        EXPECT_GE(at.y, 0) << CMainWnd::kControlNames[index];
+        EXPECT_LE(at.x + control->GetWidth(), kWidth) << CMainWnd::kControlNames[index];
+        EXPECT_LE(at.y + control->GetHeight(), kHeight) << CMainWnd::kControlNames[index];
+    }
+    const char* blocks[] = {"Infobar_Back", "Candidate_Back", "Main_Cards_List_Back", "Selected_Back",
+                            "State_Back",   "Action_Back",    "Turn_Button",          "Turn_Counter_Back"};
+    std::vector<RECT> rects;
+    for (const char* name : blocks) {
+        MWin* window = main->FindByName(name);
+        ASSERT_NE(window, nullptr) << name;
+        const POINT at = window->LocalToScreen(0, 0);
+        rects.push_back(RECT{at.x, at.y, at.x + window->GetWidth(), at.y + window->GetHeight()});
+    }
+    for (size_t a = 0; a < rects.size(); ++a)
+        for (size_t b = a + 1; b < rects.size(); ++b) {
+            const bool apart = rects[a].right <= rects[b].left || rects[b].right <= rects[a].left ||
+                               rects[a].bottom <= rects[b].top || rects[b].bottom <= rects[a].top;
+            EXPECT_TRUE(apart) << blocks[a] << " overlaps " << blocks[b];
+        }
+    for (const char* name : {"State_Back", "Selected_Back", "Turn_Button", "Menu_Button"}) ExpectPainted(main, name);
+    // The panels reach the right and bottom edges of the wide screen (not placed for 1024x768).
+    EXPECT_GT(rects[4].right, kWidth - 16);
+    EXPECT_GT(rects[3].bottom, kHeight - 16);
 }
 
 }   // namespace
