@@ -19,6 +19,7 @@
 #include "engine/render/IGFXEffect.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/TextureTileVertex.h"
+#include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CKVObjectDef.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/ControlFactory.h"
@@ -31,6 +32,7 @@
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/map/CEdgeScroll.h"
+#include "game/screens/CActivistCardEntryWnd.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/CTickerWnd.h"
@@ -39,6 +41,7 @@
 #include "platform/d3d9/D3DXTexture.h"
 #include "platform/d3d9/DeviceHooks.h"
 #include "platform/d3d9/SdlWindow.h"
+#include "platform/win32/Windows.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
 #include "tests/support/TestPaths.h"
@@ -306,6 +309,28 @@ TEST_F(MainScreenDraw, LayoutHoldsAtTheWideScreen)
     // The panels reach the right and bottom edges of the wide screen (not placed for 1024x768).
     EXPECT_GT(rects[4].right, kWidth - 16);
     EXPECT_GT(rects[3].bottom, kHeight - 16);
+}
+
+// Choosing an activist card in the shipped screen's card list asks for its map icon (1527 with
+// the icon's id).
+TEST_F(MainScreenDraw, ChoosingACardSelectsItsIcon)
+{
+    auto* main = new CMainWnd(m_root);
+    main->LoadLayout();
+    ASSERT_TRUE(main->HasRecords());
+    main->Show();
+    ASSERT_TRUE(main->IsInitialized());
+    auto* list = dynamic_cast<CCustomListBox*>(main->GetControl(CMainWnd::kCardsList));
+    ASSERT_NE(list, nullptr);
+    auto* card = new CActivistCardEntryWnd(list);
+    card->SetCard(40, 1, "", 4711);
+    list->AddEntry(card, 0, 1);
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 1527, 1527, PM_REMOVE)) {
+    }
+    list->SelectEntry(card, 1);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 1527, 1527, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, WPARAM(4711));
 }
 
 }   // namespace
