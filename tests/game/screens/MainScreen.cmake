@@ -1,11 +1,12 @@
-# The main in-game screen over a small campaign world (the map display's shell stand-ins).
+# The main in-game screen over a small campaign world (the map display's shell stand-ins); its chat
+# goes between two engines on loopback.
 bx_add_test(NAME test_screens_main_wnd
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MainScreenTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS -Wl,--start-group game_screens_main game_screens game_map_display game_map game_scene game_shell game_model
        -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
-  LABELS unit)
+  LABELS unit net threads)
 
 # The main screen drawn offscreen from its shipped pack (a screenshot for review).
 bx_add_test(NAME test_screens_main_wnd_draw

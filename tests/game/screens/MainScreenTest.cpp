@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/Multiplayer/MultiplayerMessages.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CKVPackManager.h"
@@ -34,6 +36,7 @@
 #include "game/shell/CBXShell.h"
 #include "game/shell/CBasicGameShell.h"
 #include "game/shell/GameFlowServices.h"
+#include "tests/engine/Multiplayer/EngineTestSupport.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
@@ -79,6 +82,7 @@ int32_t RecordType(int32_t index, const char** tag)
     switch (index) {
     case CMainWnd::kIssueList:
     case CMainWnd::kCardsList: *tag = "CustomListBox"; return 23;
+    case CMainWnd::kChatEntry: *tag = "String"; return 12;
     case CMainWnd::kInterestGlow:
     case CMainWnd::kBuildGlow: *tag = "SlideShow"; return 31;
     case CMainWnd::kAssetsButton: case CMainWnd::kStateDetailsButton: case CMainWnd::kSelectedMore:
@@ -474,6 +478,49 @@ TEST_F(MainScreen, ChatBoxOnlyInANetworkGame)
     EXPECT_TRUE(main_->IsChatBoxHidden());
     Click(CMainWnd::kShowChatButton);
     EXPECT_FALSE(main_->IsChatBoxHidden());
+}
+
+// Two engines on loopback: what the player types and sends from the chat box reaches the other
+// engine as game chat, plain or as an action with "/me" (any case).
+TEST_F(MainScreen, ChatLinesTravelToTheOtherEngine)
+{
+    const MultiplayerEngineSettings saved = GetMultiplayerEngineSettings();
+    GetMultiplayerEngineSettings().serverPort = mp_test::FreeUdpPort();
+    static std::vector<std::string> received;
+    received.clear();
+    CMultiplayerEngine host, guest;
+    guest.SetPacketCallback([](const MultiplayerPacket* p) {
+        if (GetMessageIdentifier(p->data, p->length, nullptr) == MP_MSG_GAME_CHAT)
+            received.emplace_back(reinterpret_cast<const char*>(p->data), p->length);
+        return 1;
+    });
+    MultiplayerStartupSettings settings;
+    settings.role = MultiplayerStartupSettings::Server;
+    settings.maximumConnections = 2;
+    ASSERT_TRUE(host.Startup(&settings));
+    ASSERT_TRUE(guest.StartAsClient("127.0.0.1", GetMultiplayerEngineSettings().serverPort));
+    ASSERT_TRUE(mp_test::WaitFor([&] { return guest.IsConnectedToServer(FALSE) && host.GetPeer()->NumberOfConnections() == 1; },
+                                 [&] { host.ProcessPackets(); guest.ProcessPackets(); }));
+    GetGame()->Init(nullptr, &host);
+    GetGame()->SetMultiplayer(1, 1);
+    main_->ToggleChatBox(0);
+    ASSERT_FALSE(main_->IsChatBoxHidden());
+
+    for (const char* typed : {"hello there", "/ME waves"}) {
+        main_->SetEntryText(CMainWnd::kChatEntry, typed, 200);
+        Click(CMainWnd::kSendButton);
+    }
+    const bool arrived = mp_test::WaitFor([&] { return received.size() >= 2; },
+                                          [&] { host.ProcessPackets(); guest.ProcessPackets(); });
+    GetGame()->Init(nullptr, nullptr);
+    GetMultiplayerEngineSettings() = saved;
+    ASSERT_TRUE(arrived);
+    std::string name = world_->GetPlayerName();
+    if (name.empty()) name = world_->GetPlayer(static_cast<int32_t>(world_->GetActivePlayer()))->GetName();
+    EXPECT_NE(received[0].find("[" + name + "]: hello there"), std::string::npos) << received[0];
+    EXPECT_NE(received[1].find("*" + name + " "), std::string::npos) << received[1];
+    EXPECT_NE(received[1].find("waves"), std::string::npos) << received[1];
+    EXPECT_EQ(received[1].find("/ME"), std::string::npos) << received[1];
 }
 
 TEST_F(MainScreen, ChatLinesKeepNamesAndTextsPlain)
