@@ -519,8 +519,10 @@ void COptionsWnd::LeaveMultiplayerGame()
 {
     classGame* game = GetGame();
     if (!game || !game->IsCampaignRunning() || !game->IsMultiplayer()) return;
-    CTidewellReactor* bridge = GetTidewellReactor();
-    if (bridge && bridge->GetGameId() != 0) {   // the game runs through the online service
+    // Only a bridge that exists can be in a game (asking must not start the online services), and
+    // only one that hosts or has joined is: a game id alone may come from a lookup in the lobby.
+    CTidewellReactor* bridge = FindTidewellReactor();
+    if (bridge && (bridge->IsHosting() || bridge->HasJoined())) {
         if (bridge->IsStarted() || game->IsOnlineGame())
             bridge->QuitGame();
         else

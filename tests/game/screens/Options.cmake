@@ -7,14 +7,17 @@ set(BX_OPTIONS_TEST_SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/MainMenuActionStandIns.cpp
     ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
     ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
-    ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
     ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp)
 bx_add_test(NAME test_screens_options
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OptionsTest.cpp ${BX_OPTIONS_TEST_SOURCES}
+          ${CMAKE_CURRENT_SOURCE_DIR}/MainMenuBridgeStandIns.cpp
   LIBS -Wl,--start-group game_screens_front game_model game_shell -Wl,--end-group bx_front_end_fixture
   LABELS unit)
+# The in-game menu's way out of an online game is checked against a bridge that records its calls.
+target_compile_definitions(test_screens_options PRIVATE BX_RECORDING_BRIDGE)
 bx_add_test(NAME test_screens_save_load
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SaveLoadTest.cpp ${BX_OPTIONS_TEST_SOURCES}
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/saves/SaveTestWorld.cpp
   LIBS -Wl,--start-group game_screens_front game_model game_shell -Wl,--end-group bx_front_end_fixture
   LABELS unit)

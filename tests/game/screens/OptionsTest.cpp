@@ -22,6 +22,7 @@
 #include "game/screens/CSaveLoadWnd.h"
 #include "game/shell/GameScreens.h"
 #include "tests/game/screens/OptionsFixture.h"
+#include "tests/game/screens/RecordingBridge.h"
 #include "tests/game/shell/WindowStandIns.h"
 #include "tests/support/TestPaths.h"
 
@@ -449,6 +450,54 @@ TEST_F(OptionsTest, MenuButtonsOfARunningGame)
     EXPECT_FALSE(engine.shutdowns[0].multiplayer);
     EXPECT_FALSE(engine.shutdowns[0].campaignRunning);
     EXPECT_EQ(presenter.kinds.back(), 0);
+}
+
+// Main menu of an online game tells the service before the teardown: a started game or a joined
+// one is quit, the host of one not yet started cancels it; a bridge in no game (a lookup from the
+// lobby leaves a game id behind) hears nothing.
+TEST_F(OptionsTest, MainMenuLeavesAnOnlineGameThroughTheBridgeFirst)
+{
+    struct Case {
+        const char* name;
+        bool hosting, joined, started;
+        int32_t networkMode;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"host before the start cancels", true, false, false, 3, "CancelGame"},
+        {"host after the start quits", true, false, true, 3, "QuitGame"},
+        {"joined guest of an online game quits", false, true, false, 2, "QuitGame"},
+        {"bridge in no game", false, false, false, 2, nullptr},
+    };
+    RecordingBridge bridge;
+    SetRecordingBridge(&bridge);
+    Build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingBridge::Calls().clear();
+        engine.shutdowns.clear();
+        bridge.SetGame(c.hosting, c.joined, c.started);
+        GetGame()->SetCampaignRunning(1);
+        GetGame()->SetMultiplayer(1, 1);
+        GetGame()->SetNetworkMode(c.networkMode);
+        options->Hide(1);
+        options->Show();
+        Press(COptionsWnd::kMainMenu);
+        if (!c.call) {
+            EXPECT_TRUE(RecordingBridge::Calls().empty());
+        } else {
+            ASSERT_EQ(RecordingBridge::Calls().size(), 1u);
+            EXPECT_EQ(RecordingBridge::Calls()[0].name, c.call);
+            EXPECT_TRUE(RecordingBridge::Calls()[0].campaignRunning);
+            EXPECT_TRUE(RecordingBridge::Calls()[0].multiplayer);
+        }
+        ASSERT_EQ(engine.shutdowns.size(), 1u);
+        EXPECT_FALSE(engine.shutdowns[0].campaignRunning);
+    }
+    SetRecordingBridge(nullptr);
+    GetGame()->SetNetworkMode(0);
+    GetGame()->SetMultiplayer(0, 0);
+    GetGame()->SetCampaignRunning(0);
 }
 
 TEST_F(OptionsTest, QuickSaveWritesTheSave)
