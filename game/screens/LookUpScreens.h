@@ -5,6 +5,7 @@
 #pragma once
 
 class CBXPopupManager;
+class CAssetInfoWnd;
 class CStateDetailsWnd;
 class CTVShowPopupWnd;
 
@@ -12,3 +13,5 @@ class CTVShowPopupWnd;
 void RegisterTVShowPopup(CBXPopupManager* popups, CTVShowPopupWnd* window);
 // Registers the state details window for popup kind 38 (its payload names state and viewer).
 void RegisterStateDetails(CBXPopupManager* popups, CStateDetailsWnd* window);
+// Registers the assets window for popup kind 36 (its payload names the side shown).
+void RegisterAssetInfo(CBXPopupManager* popups, CAssetInfoWnd* window);

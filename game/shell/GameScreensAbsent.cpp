@@ -28,7 +28,6 @@ MWin* CreateCandidateDetailsWnd(MWin* parent) { return PlainScreen(parent, "Cand
 MWin* CreateNewsWnd(MWin* parent) { return PlainScreen(parent, "NewsWnd"); }
 MWin* CreatePoliticalCapitalWnd(MWin* parent) { return PlainScreen(parent, "PoliticalCapitalWnd"); }
 MWin* CreateSpecialInterestWnd(MWin* parent) { return PlainScreen(parent, "SpecialInterestWnd"); }
-MWin* CreateAssetInfoWnd(MWin* parent) { return PlainScreen(parent, "AssetInfoWnd"); }
 MWin* CreateCampaignWnd(MWin* parent) { return PlainScreen(parent, "CampaignWnd"); }
 MWin* CreateInterviewWnd(MWin* parent) { return PlainScreen(parent, "InterviewWnd"); }
 MWin* CreateNewspaperWnd(MWin* parent) { return PlainScreen(parent, "NewspaperWnd"); }

@@ -1,7 +1,6 @@
 // The in-game screens are not part of the program yet: no screen is found, so none is closed.
 // Their popup payloads are plain records, built as the screens' own work will build them.
 // The in-game screens' work deletes this file.
-#include "game/screens/CAssetInfoWnd.h"
 #include "game/screens/CBuildHeadquartersWnd.h"
 #include "game/screens/CCampaignWnd.h"
 #include "game/screens/CCreateAdWnd.h"
@@ -17,8 +16,6 @@
 #include "game/screens/CHeadquartersMessageData.h"
 #include "game/screens/CPoliticalCapitalMessageData.h"
 
-CAssetInfoWnd* FindAssetInfoWnd() { return nullptr; }
-void CAssetInfoWnd::Hide() {}
 CBuildHeadquartersWnd* FindBuildHeadquartersWnd() { return nullptr; }
 void CBuildHeadquartersWnd::Close() {}
 CCampaignWnd* FindCampaignWnd() { return nullptr; }

@@ -316,6 +316,21 @@ const std::vector<Expected>& ExpectedKeys()
             k.Literal(std::string(key) + "They");
         }
 
+        // The assets window: headings, filters, totals and buttons; structure and ad descriptions.
+        k.Table("AssetInfoWnd");
+        for (const char* key : {"Title", "OpTitle", "ListboxTitle", "WeeklyTotals", "Expense", "Income",
+                                "PoliticalCapital", "PRClout", "Details", "Done", "Stop", "ListboxHeadquartersFilter",
+                                "ListboxAdFilter", "ListboxOperativesFilter"})
+            k.Plain(key);
+        k.Table("HeadquartersWnd");
+        for (const char* key : {"HQDescription1", "HQDescription2", "HQDescription3"}) k.Plain(key);
+        for (const char* key : {"CODescription1", "CODescription2", "CODescription3"}) k.Format(key, {Kind::Integer});
+        for (const char* key : {"OCDescription1", "OCDescription2", "OCDescription3"}) k.Format(key, {Kind::Integer}, true);
+        k.Table("ADTypeDesc");
+        for (const char* key : {"Ad_Level_0", "Ad_Level_1", "Ad_Level_2", "Neg_Ad_Level_0", "Neg_Ad_Level_1",
+                                "Neg_Ad_Level_2"})
+            k.Tagged(key);
+
         // Social posting sign-in time-out; the snapshot window's file name.
         k.Table("FacebookPopupWnd");
         k.Plain("Timeout");

@@ -30,3 +30,12 @@ bx_add_test(NAME test_screens_look_up_draw
        game_model -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
   LABELS unit gl)
 set_property(TEST test_screens_look_up_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+
+# The assets window from its shipped packs over a real icon manager.
+bx_add_test(NAME test_screens_asset_info
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AssetInfoTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_screens_lookup game_screens_main game_screens game_map_display game_map game_scene game_shell
+       game_model -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
+  LABELS unit)
