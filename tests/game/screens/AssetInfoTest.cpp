@@ -12,6 +12,7 @@
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/LayoutPacks.h"
+#include "game/campaign/classAd.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
@@ -25,50 +26,12 @@
 #include "game/screens/LookUpScreens.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
-#include "game/screens/CBuildHeadquartersWnd.h"
-#include "game/screens/CCampaignWnd.h"
-#include "game/screens/CCandidateSetupWnd.h"
-#include "game/screens/CCreateAdWnd.h"
-#include "game/screens/CElectionResultsWnd.h"
-#include "game/screens/CEndGameSummaryWnd.h"
-#include "game/screens/CExitPollWnd.h"
-#include "game/screens/CFundRaisingWnd.h"
-#include "game/screens/CHeadquartersMessageData.h"
-#include "game/screens/CHeadquartersWnd.h"
-#include "game/screens/CInterviewWnd.h"
-#include "game/screens/CMainMenu.h"
 #include "game/screens/CMessageBox.h"
-#include "game/screens/CNewsWnd.h"
-#include "game/screens/CPoliticalCapitalMessageData.h"
-#include "game/screens/CPoliticalCapitalWnd.h"
-#include "game/screens/InterestGroupWnd.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
 #include "tests/support/TestPaths.h"
 
-// The windows the world's action modes close, none of which this program makes.
-#define NO_WINDOW(Class, Find, Close) \
-    void Class::Close() {} \
-    Class* Find() { return nullptr; }
-NO_WINDOW(CInterviewWnd, FindInterviewWnd, Hide)
-NO_WINDOW(CCreateAdWnd, FindCreateAdWnd, Hide)
-NO_WINDOW(CCampaignWnd, FindCampaignWnd, Close)
-NO_WINDOW(CFundRaisingWnd, FindFundRaisingWnd, Close)
-NO_WINDOW(CHeadquartersWnd, FindHeadquartersWnd, Close)
-NO_WINDOW(CBuildHeadquartersWnd, FindBuildHeadquartersWnd, Close)
-NO_WINDOW(CPoliticalCapitalWnd, FindPoliticalCapitalWnd, Hide)
-NO_WINDOW(CSpecialInterestWnd, FindSpecialInterestWnd, Hide)
-NO_WINDOW(CExitPollWnd, FindExitPollWnd, Hide)
-NO_WINDOW(CMainMenu, FindMainMenu, Hide)
-NO_WINDOW(CEndGameSummaryWnd, FindEndGameSummaryWnd, Hide)
-NO_WINDOW(CElectionResultsWnd, FindElectionResultsWnd, Hide)
-NO_WINDOW(CNewsWnd, FindNewsWnd, Hide)
-NO_WINDOW(CCandidateSetupWnd, FindCandidateSetupWnd, Hide)
-CHeadquartersMessageData::CHeadquartersMessageData() : playerIndex(-1), stateIndex(-1) {}
-CHeadquartersMessageData::~CHeadquartersMessageData() = default;
-CPoliticalCapitalMessageData::CPoliticalCapitalMessageData(int32_t which) : view(which) {}
-CPoliticalCapitalMessageData::~CPoliticalCapitalMessageData() = default;
 void CMessageBox::QueueMessage(HWND, const char*, const char*, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void HideAllGameWindows() {}
 HWND GetMainWindowHandle() { return nullptr; }
@@ -296,6 +259,38 @@ TEST_F(AssetInfo, AfterTheLastWeekThereIsNoButtonAndWithoutAssetsTheCandidateIsS
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(window_->GetSelectedRow(), nullptr);
     EXPECT_EQ(Text(AI::kSelectionTitle), "");
+}
+
+TEST_F(AssetInfo, StoppingAnAdOnlyAsksTheGame)
+{
+    world_->GetScenario()->SetAdName(1, "Radio Spot");
+    AdRecord record;
+    record.ownerSide = 0;
+    record.subjectSide = 0;
+    record.type = 1;
+    record.positive = 1;
+    world_->AddAd(record, 77);
+    MAP_ICON_DATA icon;
+    icon.iconId = 5;
+    icon.iconType = 7;
+    icon.stateIndex = 0;
+    icon.ownerId = 77;
+    ASSERT_TRUE(icons_->AddIcon(icon));
+    ASSERT_TRUE(world_->AddAsset(5, 0));
+    Open(0);
+    ASSERT_EQ(Rows(), (std::vector<int32_t>{5}));
+    EXPECT_EQ(Text(AI::kSelectionTitle), "Radio Spot");
+    EXPECT_TRUE(Visible(AI::kActionButton));
+    EXPECT_EQ(Text(AI::kActionButton), "Stop Ad");
+    EXPECT_TRUE(Visible(AI::kAdCopy));
+    EXPECT_EQ(window_->GetCameraRange(), 45.0f);
+    // The ad and its row stay until the game's confirmed deletion is applied on every machine.
+    Press(AI::kActionButton);
+    EXPECT_NE(world_->FindAd(77), nullptr);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{5}));
+    // Ads off: the ad's row goes and the details' ad lines with it.
+    Press(AI::kFilterAds);
+    EXPECT_TRUE(Rows().empty());
 }
 
 TEST_F(AssetInfo, ThePopupPayloadNamesTheSide)

@@ -23,7 +23,8 @@ bx_add_test(NAME test_screens_state_details
 
 # The look-up windows drawn offscreen from their shipped packs (screenshots for review).
 bx_add_test(NAME test_screens_look_up_draw
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LookUpDrawTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LookUpDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS -Wl,--start-group game_screens_lookup game_screens_main game_screens game_map_display game_map game_scene game_shell
@@ -33,7 +34,8 @@ set_property(TEST test_screens_look_up_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_
 
 # The assets window from its shipped packs over a real icon manager.
 bx_add_test(NAME test_screens_asset_info
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AssetInfoTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AssetInfoTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS -Wl,--start-group game_screens_lookup game_screens_main game_screens game_map_display game_map game_scene game_shell

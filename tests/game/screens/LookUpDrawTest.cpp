@@ -34,7 +34,12 @@
 #include "game/content/CForum.h"
 #include "game/content/CState.h"
 #include "game/screens/CMessageBox.h"
+#include "game/screens/CAssetInfoEntry.h"
+#include "game/screens/CAssetInfoWnd.h"
 #include "game/screens/CStateDetailsWnd.h"
+#include "game/map/CMapIconManager.h"
+#include "game/scene/MapIconData.h"
+#include "engine/ui/CCustomListBox.h"
 #include "game/screens/CTVShowPopupWnd.h"
 #include "game/screens/CWhyWnd.h"
 #include "game/shell/CBXShell.h"
@@ -99,7 +104,7 @@ protected:
         ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
         const auto english = bxtest::contentDir() / "Data" / "English";
         for (const char* table : {"TVShowPopupWnd.str", "WhyWnd.str", "StateDetailsWnd.str", "Common.str", "IssueUtil.str",
-                                  "StateIssueListEntry.str"})
+                                  "StateIssueListEntry.str", "AssetInfoWnd.str", "Asset.str", "HeadquartersWnd.str", "MainWnd.str"})
             ASSERT_EQ(m_strings.LoadFile((english / table).string().c_str()), S_OK) << table;
         standins::g_strings = &m_strings;
 
@@ -334,6 +339,36 @@ TEST_F(LookUpDraw, StateDetailsPaintTintsAndLitStars)
     };
     EXPECT_EQ(centre(CStateDetailsWnd::kHQStar3), centre(CStateDetailsWnd::kHQStar2));
     EXPECT_NE(centre(CStateDetailsWnd::kHQStar2), centre(CStateDetailsWnd::kHQStar1));
+}
+
+TEST_F(LookUpDraw, TheAssetsWindowTintsItsRowsInTheOwnersColour)
+{
+    auto* icons = new CMapIconManager();
+    icons->AddRef();
+    InstallMapIconManager(icons);
+    MAP_ICON_DATA icon;
+    icon.iconId = 1;
+    icon.iconType = 13;   // a first-party headquarters
+    icon.stateIndex = 0;
+    ASSERT_TRUE(icons->AddIcon(icon));
+    ASSERT_TRUE(GetWorld()->AddAsset(1, 0));
+    auto* assets = new CAssetInfoWnd(m_root);
+    ASSERT_TRUE(Ready(assets));
+    assets->SetPlayer(0);
+    assets->Show();
+    Draw("assets");
+    ExpectPainted(assets->GetControl(CAssetInfoWnd::kBackground));
+    ExpectPainted(assets->GetControl(CAssetInfoWnd::kDoneButton));
+    ExpectPainted(assets->GetControl(CAssetInfoWnd::kActionButton));
+    ASSERT_EQ(assets->GetList()->GetEntries().size(), 1u);
+    const MWin* tint = assets->GetList()->GetEntries().front()->GetControl(CAssetInfoEntry::kTint);
+    const POINT at = tint->LocalToScreen(0, 0);
+    const uint32_t pixel = PixelAt(at.x + tint->GetWidth() / 2, at.y + tint->GetHeight() / 2);
+    EXPECT_GT(pixel & 0xFF, (pixel >> 16) & 0xFF) << std::hex << pixel;   // party 0's blue over red
+    assets->Hide(0);
+    GetWorld()->ClearAssets();
+    InstallMapIconManager(nullptr);
+    icons->Release();
 }
 
 }   // namespace

@@ -1,0 +1,40 @@
+// The windows the campaign world's action modes close, for test programs that link the action
+// modes beside the look-up windows but make none of those windows: none is found.
+#include "game/screens/CBuildHeadquartersWnd.h"
+#include "game/screens/CCampaignWnd.h"
+#include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CCreateAdWnd.h"
+#include "game/screens/CElectionResultsWnd.h"
+#include "game/screens/CEndGameSummaryWnd.h"
+#include "game/screens/CExitPollWnd.h"
+#include "game/screens/CFundRaisingWnd.h"
+#include "game/screens/CHeadquartersMessageData.h"
+#include "game/screens/CHeadquartersWnd.h"
+#include "game/screens/CInterviewWnd.h"
+#include "game/screens/CMainMenu.h"
+#include "game/screens/CNewsWnd.h"
+#include "game/screens/CPoliticalCapitalMessageData.h"
+#include "game/screens/CPoliticalCapitalWnd.h"
+#include "game/screens/InterestGroupWnd.h"
+
+#define NO_WINDOW(Class, Find, Close) \
+    void Class::Close() {} \
+    Class* Find() { return nullptr; }
+NO_WINDOW(CInterviewWnd, FindInterviewWnd, Hide)
+NO_WINDOW(CCreateAdWnd, FindCreateAdWnd, Hide)
+NO_WINDOW(CCampaignWnd, FindCampaignWnd, Close)
+NO_WINDOW(CFundRaisingWnd, FindFundRaisingWnd, Close)
+NO_WINDOW(CHeadquartersWnd, FindHeadquartersWnd, Close)
+NO_WINDOW(CBuildHeadquartersWnd, FindBuildHeadquartersWnd, Close)
+NO_WINDOW(CPoliticalCapitalWnd, FindPoliticalCapitalWnd, Hide)
+NO_WINDOW(CSpecialInterestWnd, FindSpecialInterestWnd, Hide)
+NO_WINDOW(CExitPollWnd, FindExitPollWnd, Hide)
+NO_WINDOW(CMainMenu, FindMainMenu, Hide)
+NO_WINDOW(CEndGameSummaryWnd, FindEndGameSummaryWnd, Hide)
+NO_WINDOW(CElectionResultsWnd, FindElectionResultsWnd, Hide)
+NO_WINDOW(CNewsWnd, FindNewsWnd, Hide)
+NO_WINDOW(CCandidateSetupWnd, FindCandidateSetupWnd, Hide)
+CHeadquartersMessageData::CHeadquartersMessageData() : playerIndex(-1), stateIndex(-1) {}
+CHeadquartersMessageData::~CHeadquartersMessageData() = default;
+CPoliticalCapitalMessageData::CPoliticalCapitalMessageData(int32_t which) : view(which) {}
+CPoliticalCapitalMessageData::~CPoliticalCapitalMessageData() = default;
