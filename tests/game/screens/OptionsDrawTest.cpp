@@ -63,11 +63,16 @@ struct Host : IWindowHost {
     void PostToMainWindow(uint32_t, WPARAM, LPARAM) override {}
 };
 
+// A frame draws over what the last one left (the game's scenes clear their own targets), and
+// the back buffer keeps its pixels across frames: every frame here starts from black, on
+// whichever thread draws it. Otherwise a frame the render thread drew from an older tree, before
+// the newest one arrived, would leave its windows behind.
 class CountingDrawManager : public CDrawManager {
 public:
     HRESULT RenderFrame() override
     {
         ++frames;
+        ClearTarget(0);
         return CDrawManager::RenderFrame();
     }
     std::atomic<int> frames{0};
@@ -193,7 +198,6 @@ protected:
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 ASSERT_GE(m_manager->frames, target);
             } else {
-                m_manager->ClearTarget(0);
                 ASSERT_EQ(m_manager->RenderFrame(), S_OK);
             }
         }
@@ -354,10 +358,7 @@ TEST_P(OptionsDrawTest, BothScreensFromTheTitleMenuAndInAGame)
     EXPECT_TRUE(options->GetControl(COptionsWnd::kBack)->IsHiddenInTree());
     for (int index : {COptionsWnd::kQuickSave, COptionsWnd::kSaveLoad, COptionsWnd::kMainMenu, COptionsWnd::kDone})
         ExpectPainted(options, index);
-    // (With the render thread the Back button and its corner still stand in the frame read back,
-    // although both are hidden in the window tree and the target is drawn anew: checked on this
-    // thread only until the render thread's frames are found to take the newest tree.)
-    if (!Threaded()) EXPECT_TRUE(Uniform(options->GetControl(COptionsWnd::kBack)));
+    EXPECT_TRUE(Uniform(options->GetControl(COptionsWnd::kBack)));
     options->Hide(1);
 
     // The save and load screen from the title menu, then in a game.
