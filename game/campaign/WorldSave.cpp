@@ -708,6 +708,34 @@ void classWorld::ApplySavedCampaign(SavedCampaign& s)
     m_allegiance.assign(s.allegiance.size(), 0);
     for (size_t i = 0; i < s.allegiance.size(); ++i)
         if (GetState(static_cast<int32_t>(i))) m_allegiance[i] = s.allegiance[i];
+    if (m_stateMap) {
+        // Issues and traits the running campaign added and the file does not hold end with it.
+        auto inFile = [&s](CIssue* issue) {
+            return std::any_of(s.issues.begin(), s.issues.end(),
+                               [issue](const SavedCampaign::Issue& saved) { return saved.name == issue->GetName(); });
+        };
+        bool dropped = false;
+        auto keepListed = [&](int32_t count, auto at, auto releaseAll, auto add) {
+            std::vector<CIssue*> kept;
+            for (int32_t i = 0; i < count; ++i)
+                if (CIssue* issue = at(i); issue && inFile(issue)) kept.push_back(issue);
+            // The lists are only touched when something goes: a map may own its issues itself.
+            if (kept.size() == static_cast<size_t>(count)) return;
+            dropped = true;
+            for (CIssue* issue : kept) issue->AddRef();
+            releaseAll();
+            for (CIssue* issue : kept) add(issue);
+        };
+        CStateMap* map = m_stateMap;
+        keepListed(map->GetIssueCount(), [map](int32_t i) { return map->GetIssueAt(i); },
+                   [map] { map->ReleaseIssues(); }, [map](CIssue* issue) { map->AddIssue(issue); });
+        keepListed(map->GetTraitCount(), [map](int32_t i) { return map->GetTraitAt(i); },
+                   [map] { map->ReleaseTraits(); }, [map](CIssue* issue) { map->AddTrait(issue); });
+        // The states' ranked issues may name the ones that went.
+        for (int32_t st = 0; dropped && st < GetStateCount(); ++st)
+            if (classState* state = GetClassState(st))
+                for (int32_t party = 0; party < 3; ++party) state->DiscardTopIssues(party);
+    }
     for (const SavedCampaign::Issue& saved : s.issues) {
         std::istringstream record(saved.record, std::ios::binary);
         CIssue* issue = FindIssue(saved.name.c_str());

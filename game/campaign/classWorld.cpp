@@ -117,6 +117,8 @@ classWorld::~classWorld()
     DebugMessage("Killing World");
     ReleaseWorldStageScene();
     ClearCampaign();
+    // The last campaign's scenario (and the map it holds) goes with the world.
+    ClearScenario();
     FreeStateVotes();
     if (m_stateMap) m_stateMap->Release();
     m_stateMap = nullptr;

@@ -475,3 +475,41 @@ TEST_F(SavedWorld, FuzzSeedsOfEverySectionLoad)
 }
 
 }  // namespace
+
+TEST(SavedWorldOverAnother, LoadingOverADifferentCampaignLeavesNothingOfIt)
+{
+    // Campaign A saved; campaign B on the same map with more of everything (issues, ads,
+    // operatives, activists, forum slots, assets, a later week) running when A's save loads:
+    // the world is A's again, byte for byte.
+    savetest::BuildCampaign();
+    const std::string saved = savetest::SaveToBytes();
+    classWorld* world = GetWorld();
+    const size_t ads = world->GetAdCount(), operatives = world->GetOperatives().size(),
+                 activists = world->GetHiredActivists().size(), slots = world->GetForumSlotCount();
+    const int32_t states = world->GetStateCount(), issues = world->GetIssueCount();
+
+    savetest::CampaignShape bigger;
+    bigger.issues = 7;
+    bigger.ads = 9;
+    bigger.operatives = 5;
+    bigger.week = 30;
+    savetest::BuildCampaign(bigger);
+    world->AddForumSlot("LATE", "Night", 0);
+    world->HireActivist(2, CPoliticalActivist::kFixer, 102);
+    world->AddAsset(3, 44);
+    ASSERT_NE(world->GetIssueCount(), issues);
+    ASSERT_NE(world->GetAdCount(), ads);
+
+    ASSERT_TRUE(world->LoadSaveGameBytes(Data(saved), saved.size()));
+    EXPECT_EQ(world->GetStateCount(), states);
+    EXPECT_EQ(world->GetIssueCount(), issues);
+    EXPECT_EQ(world->GetAdCount(), ads);
+    EXPECT_EQ(world->GetOperatives().size(), operatives);
+    EXPECT_EQ(world->GetHiredActivists().size(), activists);
+    EXPECT_EQ(world->GetForumSlotCount(), slots);
+    EXPECT_TRUE(world->GetAssets().empty());
+    EXPECT_EQ(world->GetCurrentWeek(), 20u);
+    EXPECT_TRUE(SameBytes(savetest::SaveToBytes(), saved));
+
+    savetest::ClearCampaign();
+}
