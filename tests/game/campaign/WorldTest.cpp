@@ -354,6 +354,19 @@ TEST_F(World, ClearingTheScenarioDropsTheMapAndItsBookkeeping)
     EXPECT_EQ(world->GetStateMap(), nullptr);
 }
 
+TEST(WorldScenarioLifetime, AWorldReleasesItsLastScenarioWhenItGoes)
+{
+    auto* scenario = new CScenario;
+    scenario->AddRef();
+    {
+        classWorld w;
+        w.SetScenario(scenario);
+        EXPECT_EQ(scenario->GetRefCount(), 2);
+    }
+    EXPECT_EQ(scenario->GetRefCount(), 1);
+    scenario->Release();
+}
+
 // Issue records as the host writes them.
 std::string IssueRecords(std::initializer_list<std::pair<const char*, bool>> issues)
 {
