@@ -1,6 +1,7 @@
 // The main in-game screen.
 #include "game/screens/CMainWnd.h"
 #include "game/screens/MainScreenBlocked.h"
+#include "game/screens/MainScreenChat.h"
 
 #include <algorithm>
 #include <array>
@@ -93,6 +94,12 @@ constexpr ViewButton kViewButtons[5] = {
 CMainWnd* g_main = nullptr;
 bool g_blocked = false;
 uint32_t g_chosenView = 4;
+
+// The other player's chat lines, handed on by the game controller.
+void ShowChatLineOnMainScreen(const char* line)
+{
+    if (g_main) g_main->AddChatLine(line);
+}
 
 const ViewButton* ViewButtonOfControl(int32_t control)
 {
@@ -217,6 +224,7 @@ CMainWnd::CMainWnd(MWin* parent) : classEditFieldWin(parent)
         g_main = this;
         // The message box and the help pad stay away while this screen is blocked.
         MainScreenBlockedHook() = &CMainWnd::IsBlocked;
+        MainScreenChatHook() = &ShowChatLineOnMainScreen;
     }
 }
 
@@ -229,6 +237,7 @@ CMainWnd::~CMainWnd()
         g_main = nullptr;
         CScreensPresenter::SetMainScreenHooks({});
         if (MainScreenBlockedHook() == &CMainWnd::IsBlocked) MainScreenBlockedHook() = nullptr;
+        if (MainScreenChatHook() == &ShowChatLineOnMainScreen) MainScreenChatHook() = nullptr;
     }
     ReleaseRowPackTasks();
     m_edgeScrolls.clear();

@@ -12,6 +12,7 @@
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
 #include "game/online/CTidewellReactor.h"
+#include "game/screens/MainScreenChat.h"
 #include "game/shell/Preferences.h"
 
 namespace {
@@ -22,6 +23,19 @@ constexpr uint8_t kLastGamePacket = 136;
 constexpr uint8_t kPacketBridgeGameData = 135;
 constexpr uint8_t kPacketBridgePlayerData = 136;
 constexpr size_t kMaxHostTokenBytes = 21;   // "4294967295;4294967295"
+// A chat line is a name and what its player typed (74 characters): anything longer is cut here,
+// never on a UTF-8 sequence, so a peer cannot fill the chat box with one line.
+constexpr size_t kMaxChatLineBytes = 256;
+
+// 'text' no longer than the most a chat line shows, cut before a partial UTF-8 sequence.
+void CutChatLine(std::string& text)
+{
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    if (text.size() <= kMaxChatLineBytes) return;
+    size_t end = kMaxChatLineBytes;
+    while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+}
 
 // A host token "player;game": two decimal 32-bit numbers, nothing else.
 bool ParseHostToken(const uint8_t* bytes, size_t length, uint32_t& player, uint32_t& game)
@@ -187,8 +201,19 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
             DebugMessage("Player-record message dropped: not from the guest of a hosted game.");
         }
         return 1;
+    case kPacketGameChat: {
+        RakNet::BitStream stream(packet.data + r.Position(), r.Remaining(), false);
+        std::string text;
+        if (!ReadEngineStringField(stream, text)) {
+            DebugMessage("Chat message dropped: %zu bytes hold no text.", r.Remaining());
+            return 1;
+        }
+        CutChatLine(text);
+        ShowMainScreenChatLine(text.c_str());
+        return 1;
+    }
     default:
-        // Lobby, chat, pings and the online service's packets belong to the screens and the
+        // Lobby chat, pings and the online service's packets belong to the screens and the
         // online bridge.
         return 1;
     }

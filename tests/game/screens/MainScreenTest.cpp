@@ -15,6 +15,7 @@
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/LayoutPacks.h"
+#include "engine/ui/ListBox.h"
 #include "engine/ui/ControlFactory.h"
 #include "engine/ui/UiObjectRecord.h"
 #include "game/campaign/classCandidate.h"
@@ -32,6 +33,7 @@
 #include "game/screens/CTickerWnd.h"
 #include "game/screens/IssueRowTexts.h"
 #include "game/screens/MainScreenBlocked.h"
+#include "game/screens/MainScreenChat.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CBasicGameShell.h"
@@ -83,6 +85,7 @@ int32_t RecordType(int32_t index, const char** tag)
     case CMainWnd::kIssueList:
     case CMainWnd::kCardsList: *tag = "CustomListBox"; return 23;
     case CMainWnd::kChatEntry: *tag = "String"; return 12;
+    case CMainWnd::kChatHistory: *tag = "ListBox"; return 15;
     case CMainWnd::kInterestGlow:
     case CMainWnd::kBuildGlow: *tag = "SlideShow"; return 31;
     case CMainWnd::kAssetsButton: case CMainWnd::kStateDetailsButton: case CMainWnd::kSelectedMore:
@@ -481,7 +484,8 @@ TEST_F(MainScreen, ChatBoxOnlyInANetworkGame)
 }
 
 // Two engines on loopback: what the player types and sends from the chat box reaches the other
-// engine as game chat, plain or as an action with "/me" (any case).
+// engine as game chat, plain or as an action with "/me" (any case); the received lines handed to
+// the main screen's chat receiver (as the controller does) open its chat box and show there.
 TEST_F(MainScreen, ChatLinesTravelToTheOtherEngine)
 {
     const MultiplayerEngineSettings saved = GetMultiplayerEngineSettings();
@@ -521,6 +525,28 @@ TEST_F(MainScreen, ChatLinesTravelToTheOtherEngine)
     EXPECT_NE(received[1].find("*" + name + " "), std::string::npos) << received[1];
     EXPECT_NE(received[1].find("waves"), std::string::npos) << received[1];
     EXPECT_EQ(received[1].find("/ME"), std::string::npos) << received[1];
+
+    GetGame()->SetMultiplayer(1, 0);   // now the guest's screen
+    main_->AddChatLine(nullptr);
+    main_->ToggleChatBox(1);
+    ASSERT_TRUE(main_->IsChatBoxHidden());
+    for (const std::string& bytes : received) {
+        bool timestamped = false;
+        ASSERT_EQ(GetMessageIdentifier(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &timestamped),
+                  MP_MSG_GAME_CHAT);
+        const size_t header = timestamped ? 10 : 1;
+        RakNet::BitStream stream(reinterpret_cast<const unsigned char*>(bytes.data()) + header, bytes.size() - header, false);
+        std::string text;
+        ASSERT_TRUE(ReadEngineStringField(stream, text));
+        EXPECT_TRUE(ShowMainScreenChatLine(text.c_str()));
+    }
+    EXPECT_FALSE(main_->IsChatBoxHidden());
+    const std::vector<std::string> shown{CMainWnd::ComposeChatLine(name, "hello there"),
+                                         CMainWnd::ComposeChatLine(name, "/ME waves")};
+    EXPECT_EQ(main_->GetChatLines(), shown);
+    auto* history = dynamic_cast<ListBox*>(main_->GetControl(CMainWnd::kChatHistory));
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->GetItemCount(), 2);
 }
 
 TEST_F(MainScreen, ChatLinesKeepNamesAndTextsPlain)

@@ -3,6 +3,8 @@
 // peer are dropped; deferred map-icon records wait for the map and are drained once.
 #include <fstream>
 
+#include "engine/Multiplayer/MultiplayerMessages.h"
+#include "game/screens/MainScreenChat.h"
 #include "game/shell/SaveGameManager.h"
 #include "tests/game/shell/DispatcherFixture.h"
 #include "tests/support/TempDir.h"
@@ -296,6 +298,84 @@ TEST_F(Dispatcher, NetworkReceiptDropsMalformedAndForeignRecords)
     EXPECT_FALSE(game->IsCampaignRunning());
     EXPECT_FALSE(game->IsMultiplayer());
     EXPECT_TRUE(game->IsGameEnded());
+}
+
+std::vector<std::string> g_chatShown;
+
+// A game-chat packet: identifier (after a time stamp when asked) and a text field.
+std::vector<uint8_t> ChatPacket(const std::string& text, bool timestamped = false, bool wide = false)
+{
+    RakNet::BitStream out;
+    if (timestamped) {
+        out.Write(static_cast<uint8_t>(RakNet::ID_TIMESTAMP));
+        out.Write(uint64_t{12345});
+    }
+    out.Write(static_cast<uint8_t>(kPacketGameChat));
+    if (wide) {
+        std::u16string units(text.begin(), text.end());
+        WriteEngineStringUtf16(out, units.data(), units.size());
+    } else {
+        WriteEngineString(out, text.data(), text.size());
+    }
+    return {out.GetData(), out.GetData() + out.GetNumberOfBytesUsed()};
+}
+
+TEST_F(Dispatcher, GameChatPacketsReachTheMainScreenAsPlainLines)
+{
+    const MainScreenChatReceiver saved = MainScreenChatHook();
+    MainScreenChatHook() = [](const char* line) { g_chatShown.emplace_back(line); };
+    g_chatShown.clear();
+    auto handle = [&](const std::vector<uint8_t>& bytes) {
+        MultiplayerPacket packet;
+        packet.data = bytes.data();
+        packet.length = static_cast<uint32_t>(bytes.size());
+        return game->HandleMultiplayerPacket(packet);
+    };
+
+    std::string accented;
+    for (int i = 0; i < 300; ++i) accented += "\xC3\xA9";   // 600 bytes of two-byte characters
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a line", ChatPacket("[Leo]: hello there"), "[Leo]: hello there"},
+        {"format and tag characters", ChatPacket("[%n%s]: %d <CandidateName>"), "[%n%s]: %d <CandidateName>"},
+        {"after a time stamp", ChatPacket("*Leo  waves", true), "*Leo  waves"},
+        {"a 16-bit text", ChatPacket("[Ann]: hi", false, true), "[Ann]: hi"},
+        {"a very long line", ChatPacket(accented), accented.substr(0, 256)},
+        {"a line with a NUL", ChatPacket(std::string("[Leo]: a\0b", 10)), "[Leo]: a"},
+    };
+    for (const Case& c : cases) {
+        g_chatShown.clear();
+        EXPECT_EQ(handle(c.bytes), 1) << c.what;
+        ASSERT_EQ(g_chatShown.size(), 1u) << c.what;
+        EXPECT_EQ(g_chatShown[0], c.shown) << c.what;
+    }
+
+    // Broken text fields show nothing.
+    const std::vector<uint8_t> good = ChatPacket("[Leo]: hello");
+    std::vector<uint8_t> countsPastEnd = good;
+    countsPastEnd[1 + 3] = 200;   // byte count 200, 200 characters
+    countsPastEnd[1 + 7] = 200;
+    std::vector<uint8_t> oddCounts = good;
+    oddCounts[1 + 7] = 5;         // 12 bytes are neither 5 narrow nor 5 wide characters
+    const std::vector<std::vector<uint8_t>> broken = {
+        {good.begin(), good.begin() + 3},                       // the byte count cut short
+        {good.begin(), good.begin() + 7},                       // the character count cut short
+        {good.begin(), good.end() - 1},                         // the text cut short
+        countsPastEnd, oddCounts, {kPacketGameChat},
+    };
+    g_chatShown.clear();
+    for (const auto& bytes : broken) EXPECT_EQ(handle(bytes), 1);
+    EXPECT_TRUE(g_chatShown.empty());
+
+    // Without a main screen a line goes nowhere.
+    MainScreenChatHook() = nullptr;
+    EXPECT_EQ(handle(good), 1);
+    EXPECT_TRUE(g_chatShown.empty());
+    MainScreenChatHook() = saved;
 }
 
 TEST_F(Dispatcher, HostConfirmsTheGuestsRequestForBothMachines)
