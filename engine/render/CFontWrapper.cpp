@@ -76,7 +76,7 @@ void CFontWrapper::SetFont(ID3DXFont* font)
     RECT r{0, 0, 1, 1};
     font->DrawTextA(nullptr, "Ag", -1, &r, DT_CALCRECT | DT_NOCLIP, 0xFFFFFFFF);
     m_lineHeight = r.bottom - r.top;
-    m_loaded = 1;
+    m_loaded.store(1, std::memory_order_release);
 }
 
 ID3DXFont* CFontWrapper::GetFont(bool addRef)

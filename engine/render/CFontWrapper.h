@@ -1,6 +1,7 @@
 // One font of the font manager: its D3DX font, description, width table and line height.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -29,7 +30,9 @@ public:
 
     const std::string& GetName() const { return m_name; }
     const D3DXFONT_DESCA& GetDescription() const { return m_description; }
-    int IsLoaded() const { return m_loaded; }
+    // The render thread's font task marks the wrapper loaded after filling it; readers on other
+    // threads see the widths and line height once they see the mark.
+    int IsLoaded() const { return m_loaded.load(std::memory_order_acquire); }
     int32_t GetLineHeight() const { return m_lineHeight; }
     // The table's width of a byte (bytes of 0x80 and above have no entry of their own: 0).
     int32_t GetCharWidth(uint32_t byte) const;
@@ -43,7 +46,7 @@ private:
     std::string m_name;
     D3DXFONT_DESCA m_description{};
     ID3DXFont* m_font = nullptr;   // one reference
-    int m_loaded = 0;
+    std::atomic<int> m_loaded{0};
     int32_t m_widths[256] = {};
     int32_t m_lineHeight = -1;
     std::mutex m_cacheLock;
