@@ -3,6 +3,7 @@
 
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/TextFormatter.h"
+#include "engine/foundation/Utf8Cut.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
@@ -24,15 +25,6 @@ constexpr int32_t kComputer = 1;
 constexpr size_t kMaxArgument = 1000;
 
 CAnnounceActivistWnd* g_announce = nullptr;
-
-// At most `limit` bytes, ending on a character boundary.
-std::string Bounded(const std::string& text, size_t limit)
-{
-    if (text.size() <= limit) return text;
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut);
-}
 
 } // namespace
 
@@ -74,10 +66,10 @@ void CAnnounceActivistWnd::Initialize()
 void CAnnounceActivistWnd::SetTexts(const std::string& title, const std::string& body, const std::string& effect,
                                     const std::string& picture)
 {
-    m_title = Bounded(title, kMaxTitle);
-    m_body = Bounded(body, kMaxBody);
-    m_effect = Bounded(effect, kMaxEffect);
-    m_picture = Bounded(picture, kMaxPicture);
+    m_title = Utf8Prefix(title, kMaxTitle);
+    m_body = Utf8Prefix(body, kMaxBody);
+    m_effect = Utf8Prefix(effect, kMaxEffect);
+    m_picture = Utf8Prefix(picture, kMaxPicture);
     SetControlText(kTitle, m_title.c_str());
     SetControlText(kDescription, m_body.c_str());
     SetControlText(kEffect, m_effect.c_str());
@@ -105,11 +97,11 @@ void CAnnounceActivistWnd::ShowEndorsement(int32_t player, const char* tag)
     const classCandidate* candidate = winner->GetCandidate();
     // The names are a peer's bytes: arguments only, never read as a format or a tag, and cut so
     // that the formatted text always fits the formatter.
-    const std::string first = Bounded(candidate ? candidate->GetFirstName() : std::string(), kMaxArgument);
-    const std::string last = Bounded(candidate ? candidate->GetLastName() : std::string(), kMaxArgument);
+    const std::string first = Utf8Prefix(candidate ? candidate->GetFirstName() : std::string(), kMaxArgument);
+    const std::string last = Utf8Prefix(candidate ? candidate->GetLastName() : std::string(), kMaxArgument);
     std::string body;
     TextFormatter::Format(ScreenText("AnnounceActivistWnd", "EndorsementAnnouncement"),
-                          {FormatArg(first), FormatArg(last), FormatArg(Bounded(endorsement->GetTitle(), kMaxArgument))}, body);
+                          {FormatArg(first), FormatArg(last), FormatArg(Utf8Prefix(endorsement->GetTitle(), kMaxArgument))}, body);
     body += "\n\n";
     body += endorsement->GetDescription();
     SetTexts(endorsement->GetTitle(), body, std::string(), endorsement->GetImage());

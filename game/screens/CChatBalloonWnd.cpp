@@ -1,6 +1,7 @@
 // The chat balloons.
 #include "game/screens/CChatBalloonWnd.h"
 
+#include "engine/foundation/Utf8Cut.h"
 #include "game/screens/ScreenConventions.h"
 
 namespace {
@@ -15,14 +16,6 @@ int32_t g_delay = 0;
 bool g_delayRead = false;
 CChatBalloonWnd* g_balloons[2] = {nullptr, nullptr};
 
-// The longest prefix of at most `limit` bytes that ends on a UTF-8 character boundary.
-size_t CutAt(const std::string& text, size_t limit)
-{
-    if (text.size() <= limit) return text.size();
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return cut;
-}
 
 } // namespace
 
@@ -87,7 +80,7 @@ void CChatBalloonWnd::SetMode(int32_t mode)
 void CChatBalloonWnd::SetBalloonText(const char* text)
 {
     const std::string line = text ? text : "";
-    m_buffer.assign(line, 0, CutAt(line, kMaxText));
+    m_buffer.assign(line, 0, Utf8CutLength(line, kMaxText));
     SetText(m_buffer.c_str());
     OnShow();
     m_elapsed = 0;

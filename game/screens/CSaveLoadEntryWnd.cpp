@@ -1,6 +1,7 @@
 // CSaveLoadEntryWnd: a saved game's row.
 #include "game/screens/CSaveLoadEntryWnd.h"
 
+#include "engine/foundation/Utf8Cut.h"
 #include "engine/ui/WindowLayoutLoader.h"
 
 namespace {
@@ -11,12 +12,7 @@ const char* const kNames[CSaveLoadEntryWnd::kControlCount] = {"ConfigLoadSaveEnt
 // Cut to the limit without splitting a UTF-8 character.
 std::string Bounded(const char* text)
 {
-    std::string out = text ? text : "";
-    if (out.size() <= CSaveLoadEntryWnd::kMaxText) return out;
-    size_t end = CSaveLoadEntryWnd::kMaxText;
-    while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) --end;
-    out.resize(end);
-    return out;
+    return Utf8Prefix(text ? text : "", CSaveLoadEntryWnd::kMaxText);
 }
 
 }   // namespace

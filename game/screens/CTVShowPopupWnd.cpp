@@ -2,6 +2,7 @@
 #include "game/screens/CTVShowPopupWnd.h"
 
 #include "engine/foundation/TextFormatter.h"
+#include "engine/foundation/Utf8Cut.h"
 #include "game/campaign/CAIThread.h"
 #include "game/campaign/CNewsItem.h"
 #include "game/campaign/PopupPayloads.h"
@@ -21,15 +22,6 @@ constexpr uint32_t kButtonPressed = 0x8020;
 constexpr const char* kTable = "TVShowPopupWnd";
 
 CTVShowPopupWnd* g_tvShow = nullptr;
-
-// At most `limit` bytes, ending on a character boundary.
-std::string Bounded(const std::string& text, size_t limit)
-{
-    if (text.size() <= limit) return text;
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut);
-}
 
 } // namespace
 
@@ -96,10 +88,10 @@ void CTVShowPopupWnd::ShowInvitation(int32_t forumSlot)
     const CForum* forum = slot ? world->FindForumDef(slot->forumName.c_str()) : nullptr;
     if (forum) {
         // The forum's words come from scenario files and mods: arguments only, never formats.
-        TextFormatter::Format(ScreenText(kTable, "Title"), {FormatArg(Bounded(forum->GetTitle(), kMaxTitle))}, title);
-        title = Bounded(title, kMaxTitle);
+        TextFormatter::Format(ScreenText(kTable, "Title"), {FormatArg(Utf8Prefix(forum->GetTitle(), kMaxTitle))}, title);
+        title = Utf8Prefix(title, kMaxTitle);
         m_logo = "Gfx\\Logos\\" + forum->GetLogo();
-        description = Bounded(ScreenText(kTable, forum->GetTag().c_str()), kMaxInvitation);
+        description = Utf8Prefix(ScreenText(kTable, forum->GetTag().c_str()), kMaxInvitation);
     }
     SetControlImage(kPicture, m_logo.c_str(), 0);
     SetTexts(title, description);
@@ -143,7 +135,7 @@ void CTVShowPopupWnd::ShowItem()
         Hide(1);
         return;
     }
-    SetTexts(Bounded(item->GetSubject(), kMaxNewsText), Bounded(item->GetStory(), kMaxNewsText));
+    SetTexts(Utf8Prefix(item->GetSubject(), kMaxNewsText), Utf8Prefix(item->GetStory(), kMaxNewsText));
     const bool hasNext = m_itemIndex + 1 < m_queue.size() && m_queue[m_itemIndex + 1];
     if (!hasNext) SetControlDisabled(kNo, 1, 1);
     classWorld* world = GetWorld();

@@ -6,6 +6,7 @@
 #include "engine/Multiplayer/MultiplayerMessages.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PrefsFile.h"
+#include "engine/foundation/Utf8Cut.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/shell/GameMessageBytes.h"
@@ -31,10 +32,7 @@ constexpr size_t kMaxChatLineBytes = 256;
 void CutChatLine(std::string& text)
 {
     if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    if (text.size() <= kMaxChatLineBytes) return;
-    size_t end = kMaxChatLineBytes;
-    while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
+    CutUtf8(text, kMaxChatLineBytes);
 }
 
 // A host token "player;game": two decimal 32-bit numbers, nothing else.
