@@ -50,8 +50,16 @@ CStateMeshCreateFromOutlineTask::CStateMeshCreateFromOutlineTask(CStateOutline* 
       m_extensionRanges(extensionRanges), m_outline(outline),
       m_pointCapacity(outline ? outline->GetUsedPointCount() : 0)
 {
-    if (m_graphic) m_graphic->AddRef();
-    if (m_outline) m_outline->AddRef();
+    // The render thread drops these references when the task ends while the main thread keeps
+    // counting its own, so both counts must be locked from here on.
+    if (m_graphic) {
+        if (!m_graphic->IsThreadSafe()) m_graphic->SetThreadSafe(1);
+        m_graphic->AddRef();
+    }
+    if (m_outline) {
+        if (!m_outline->IsThreadSafe()) m_outline->SetThreadSafe(1);
+        m_outline->AddRef();
+    }
     if (!shared) {
         m_lit = new BX::CStripEngine;
         m_unlit = new BX::CStripEngine;

@@ -12,8 +12,16 @@
 CStateOutlineCreateTask::CStateOutlineCreateTask(CStateOutline* outline, CStateOutlineGraphic* graphic)
     : m_graphic(graphic), m_outline(outline), m_lines(new BX::CLineEngine)
 {
-    if (m_graphic) m_graphic->AddRef();
-    if (m_outline) m_outline->AddRef();
+    // The render thread drops these references when the task ends while the main thread keeps
+    // counting its own, so both counts must be locked from here on.
+    if (m_graphic) {
+        if (!m_graphic->IsThreadSafe()) m_graphic->SetThreadSafe(1);
+        m_graphic->AddRef();
+    }
+    if (m_outline) {
+        if (!m_outline->IsThreadSafe()) m_outline->SetThreadSafe(1);
+        m_outline->AddRef();
+    }
     m_multiPiece = m_outline && m_outline->GetPieceCount() > 1;
     const uint32_t used = m_outline ? std::min(m_outline->GetUsedPointCount(), CStateOutline::kMaxPoints) : 0;
     m_capacity = static_cast<int32_t>(used * (m_multiPiece ? 2 : 1));
@@ -44,7 +52,6 @@ void CStateOutlineCreateTask::Execute()
         m_lines->Begin(m_multiPiece ? 2 : 1, 0);
         m_lines->SetColour(0xFFFFFFFFu);
         std::vector<OutlinePoint> points(CStateOutline::kMaxPoints);
-        CStateOutlineGraphic::PieceDraw* draws = m_graphic ? m_graphic->GetPieceDraws() : nullptr;
         const uint32_t pieces = std::min(m_outline->GetPieceCount(), CStateOutlineGraphic::kMaxPieces);
         for (uint32_t i = 0; i < pieces; ++i) {
             const uint32_t stored = std::min(m_outline->GetPiecePointCount(i), CStateOutline::kMaxPoints);
@@ -57,11 +64,9 @@ void CStateOutlineCreateTask::Execute()
                     m_lines->AddVertex(
                         GFXVector3{points[static_cast<size_t>(k + 1)].x, points[static_cast<size_t>(k + 1)].y, 0.0f});
             }
-            if (draws) {
-                draws[i].start = static_cast<uint32_t>(start);
-                draws[i].count = static_cast<uint32_t>(m_lines->GetVertexCount() - start);
-                draws[i].colour = {1.0f, 1.0f, 1.0f, 1.0f};
-            }
+            if (m_graphic)
+                m_graphic->SetPieceRange(i, static_cast<uint32_t>(start),
+                                         static_cast<uint32_t>(m_lines->GetVertexCount() - start));
         }
     }
     if (!m_lines->End(false)) return;

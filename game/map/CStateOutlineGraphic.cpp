@@ -49,14 +49,35 @@ HRESULT CStateOutlineGraphic::CreateOutline(CStateOutline* outline)
 
 void CStateOutlineGraphic::SetPieceColor(uint32_t piece, const StateColor& color)
 {
-    if (piece < kMaxPieces) m_pieces[piece].colour = color;
+    if (piece >= kMaxPieces) return;
+    std::lock_guard<std::mutex> hold(m_pieceLock);
+    m_pieces[piece].colour = color;
+    m_coloured[piece] = true;
+}
+
+void CStateOutlineGraphic::SetPieceRange(uint32_t piece, uint32_t start, uint32_t count)
+{
+    if (piece >= kMaxPieces) return;
+    std::lock_guard<std::mutex> hold(m_pieceLock);
+    m_pieces[piece].start = start;
+    m_pieces[piece].count = count;
+    if (!m_coloured[piece]) m_pieces[piece].colour = {1.0f, 1.0f, 1.0f, 1.0f};
 }
 
 void CStateOutlineGraphic::SetPieceColor(uint32_t piece, uint32_t argb) { SetPieceColor(piece, mapdraw::UnpackColor(argb)); }
 
+CStateOutlineGraphic::PieceDraw CStateOutlineGraphic::GetPieceDraw(uint32_t piece)
+{
+    if (piece >= kMaxPieces) return PieceDraw{};
+    std::lock_guard<std::mutex> hold(m_pieceLock);
+    return m_pieces[piece];
+}
+
 StateColor CStateOutlineGraphic::GetPieceColor(uint32_t piece)
 {
-    return piece < kMaxPieces ? m_pieces[piece].colour : StateColor{};
+    if (piece >= kMaxPieces) return StateColor{};
+    std::lock_guard<std::mutex> hold(m_pieceLock);
+    return m_pieces[piece].colour;
 }
 
 void CStateOutlineGraphic::SetVertexBuffer(CVertexBufferWrapper* buffer)
@@ -71,8 +92,13 @@ HRESULT CStateOutlineGraphic::Render(CScene* scene)
         const int32_t topology = m_mode == 1 ? 3 : m_mode == 2 ? 2 : 1;
         if (SUCCEEDED(mapdraw::BindBuffer(m_buffer, m_kind, topology)))
             for (uint32_t i = 0; i < m_pieceCount; ++i) {
-                mapdraw::SetColorize(m_pieces[i].colour);
-                mapdraw::Draw(m_pieces[i].count, m_pieces[i].start, "ERROR: (CStateOutlineGraphic) Rendering call failed.");
+                PieceDraw piece;
+                {
+                    std::lock_guard<std::mutex> hold(m_pieceLock);
+                    piece = m_pieces[i];
+                }
+                mapdraw::SetColorize(piece.colour);
+                mapdraw::Draw(piece.count, piece.start, "ERROR: (CStateOutlineGraphic) Rendering call failed.");
             }
     }
     return CSceneNode::Render(scene);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "engine/scene/CSceneNode.h"
 #include "game/map/IStateOutlineGraphic.h"
@@ -45,7 +46,9 @@ public:
     void SetPrimitiveMode(int32_t mode) { m_mode = mode; }
     int32_t GetPrimitiveMode() const { return m_mode; }
     void SetVertexKind(int32_t kind) { m_kind = kind; }
-    PieceDraw* GetPieceDraws() { return m_pieces; }
+    // A piece's vertex range; a piece the caller has not coloured yet turns white with it.
+    void SetPieceRange(uint32_t piece, uint32_t start, uint32_t count);
+    PieceDraw GetPieceDraw(uint32_t piece);
     uint32_t GetPieceCount() const { return m_pieceCount; }
 
 private:
@@ -54,7 +57,10 @@ private:
     CVertexBufferWrapper* m_buffer = nullptr;   // one reference
     int32_t m_mode = 1;
     int32_t m_kind = 1;
+    // The editor colours pieces on the main thread while the render thread fills and draws them.
+    std::mutex m_pieceLock;
     PieceDraw m_pieces[kMaxPieces];
+    bool m_coloured[kMaxPieces] = {};
     uint32_t m_pieceCount = 0;
 };
 

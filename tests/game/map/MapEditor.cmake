@@ -4,7 +4,7 @@ bx_add_test(NAME test_map_editor_graphic
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS game_map_editor game_map game_shell engine_render engine_scene
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_map_editor_graphic APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # The editor's view: routines, tracing, meshes, terrain, anchors and keys, drawn offscreen.
 bx_add_test(NAME test_map_editor
@@ -12,7 +12,7 @@ bx_add_test(NAME test_map_editor
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS game_map_editor game_map game_shell engine_ui engine_render engine_scene
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_map_editor APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # The editor's screen from its layout packs and string table, and the whole road over the USA map.
 bx_add_test(NAME test_map_editor_panel
@@ -20,7 +20,7 @@ bx_add_test(NAME test_map_editor_panel
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS game_map_editor game_map game_shell game_model engine_ui engine_render engine_scene
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_map_editor_panel APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # Tracing, snapping and undo over outlines and input from the fuzzer, without a device.
 bx_add_fuzz(NAME fuzz_map_editor_trace
@@ -35,5 +35,5 @@ bx_add_test(NAME test_map_editor_shell
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapEditorShellTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/shell/ShellStandIns.cpp
   LIBS -Wl,--start-group game_map_editor game_map_display game_program game_program_absent game_shell game_model
        game_candidate -Wl,--end-group
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_map_editor_shell APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

@@ -200,19 +200,30 @@ TEST_P(StateGraphicsTest, OutlineIsAStripForOnePieceAndAListDrawnPieceByPiece)
     ASSERT_EQ(single->AddPiece(main_.data(), 5), 1);
     CStateOutlineGraphic* strip = nullptr;
     CStateOutlineGraphic* list = nullptr;
+    CStateOutlineGraphic* early = nullptr;
     OnDevice([&] {
         strip = CreateStateOutlineGraphic(scene_, "Single", single);
         list = CreateStateOutlineGraphic(scene_, "Pair", outline_);
+        // Coloured before its task has run: the task must not paint it white afterwards.
+        early = CreateStateOutlineGraphic(scene_, "Early", outline_);
+        if (early) early->SetPieceColor(1, 0xFF0000FFu);
     });
-    ASSERT_TRUE(strip && list);
-    ASSERT_TRUE(WaitFor([&] { return strip->GetVertexBuffer() && list->GetVertexBuffer(); }));
+    ASSERT_TRUE(strip && list && early);
+    ASSERT_TRUE(WaitFor([&] {
+        return strip->GetVertexBuffer() && list->GetVertexBuffer() && early->GetVertexBuffer();
+    }));
+    EXPECT_FLOAT_EQ(early->GetPieceColor(0).g, 1.0f);
+    EXPECT_FLOAT_EQ(early->GetPieceColor(1).b, 1.0f);
+    EXPECT_FLOAT_EQ(early->GetPieceColor(1).g, 0.0f);
+    EXPECT_EQ(early->GetPieceDraw(1).start, 8u);
+    early->Release();
     EXPECT_EQ(strip->GetPrimitiveMode(), 1);
     EXPECT_EQ(strip->GetPieceCount(), 1u);
-    EXPECT_EQ(strip->GetPieceDraws()[0].count, 5u);   // a closed strip
+    EXPECT_EQ(strip->GetPieceDraw(0).count, 5u);   // a closed strip
     EXPECT_EQ(list->GetPrimitiveMode(), 2);
     EXPECT_EQ(list->GetPieceCount(), 2u);
-    EXPECT_EQ(list->GetPieceDraws()[0].count, 8u);    // four segments
-    EXPECT_EQ(list->GetPieceDraws()[1].start, 8u);
+    EXPECT_EQ(list->GetPieceDraw(0).count, 8u);    // four segments
+    EXPECT_EQ(list->GetPieceDraw(1).start, 8u);
     EXPECT_FLOAT_EQ(list->GetPieceColor(1).g, 1.0f);  // white until coloured
 
     list->SetPieceColor(0, 0xFFFF0000u);

@@ -33,7 +33,7 @@ bx_add_test(NAME test_screens_options_draw
           ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndContentStandIns.cpp
   LIBS -Wl,--start-group game_screens_front game_model game_shell engine_ui engine_render engine_scene -Wl,--end-group
        bx_front_end_fixture
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_screens_options_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # The real message box answers here: the window stand-ins leave theirs out.
 foreach(target test_screens_options test_screens_save_load test_screens_options_draw)
