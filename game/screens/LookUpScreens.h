@@ -6,6 +6,7 @@
 
 class CBXPopupManager;
 class CAssetInfoWnd;
+class CCandidateDetailsWnd;
 class CStateDetailsWnd;
 class CTVShowPopupWnd;
 
@@ -15,3 +16,5 @@ void RegisterTVShowPopup(CBXPopupManager* popups, CTVShowPopupWnd* window);
 void RegisterStateDetails(CBXPopupManager* popups, CStateDetailsWnd* window);
 // Registers the assets window for popup kind 36 (its payload names the side shown).
 void RegisterAssetInfo(CBXPopupManager* popups, CAssetInfoWnd* window);
+// Registers the candidate details for popup kind 28 (a request without payload names the tab).
+void RegisterCandidateDetails(CBXPopupManager* popups, CCandidateDetailsWnd* window);

@@ -24,7 +24,6 @@ MWin* CreateGameSetupWnd(MWin* parent) { return PlainScreen(parent, "GameSetupWn
 MWin* CreateSaveLoadConfigsWnd(MWin* parent) { return PlainScreen(parent, "SaveLoadConfigsWnd"); }
 MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWnd"); }
 MWin* CreatePrintShopWnd(MWin* parent) { return PlainScreen(parent, "PrintShopWnd"); }
-MWin* CreateCandidateDetailsWnd(MWin* parent) { return PlainScreen(parent, "CandidateDetailsWnd"); }
 MWin* CreateNewsWnd(MWin* parent) { return PlainScreen(parent, "NewsWnd"); }
 MWin* CreatePoliticalCapitalWnd(MWin* parent) { return PlainScreen(parent, "PoliticalCapitalWnd"); }
 MWin* CreateSpecialInterestWnd(MWin* parent) { return PlainScreen(parent, "SpecialInterestWnd"); }

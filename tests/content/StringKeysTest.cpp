@@ -306,6 +306,14 @@ const std::vector<Expected>& ExpectedKeys()
         k.Table("Common");
         k.Plain("StateDetailsNoColon");
         k.Plain("State");
+        // The candidate details: headings, tabs, buttons, the party-and-state line and the
+        // standing's tool tips.
+        k.Table("CandidateDetailsWnd");
+        for (const char* key : {"ScreenTitle", "LabelA", "CandidateTitle", "LabelB", "OpponentTitle",
+                                "DescriptionTitle", "CampaignStandingTitle", "DoneBtn", "CharacteristicsBtn",
+                                "IssuesBtn", "CampaignStandingTipYou", "CampaignStandingTipThem"})
+            k.Plain(key);
+        k.Format("PartyStateFormat", {Kind::Text, Kind::Text});
         // The why window: titles and the pieces of its explanation, for either candidate.
         k.Table("WhyWnd");
         for (const char* key : {"DoneBtn", "WhyIWin", "WhyILose", "WhyTheyWin", "WhyTheyLose"}) k.Plain(key);

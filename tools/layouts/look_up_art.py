@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Loose pictures of the look-up windows, drawn by cairo (no text, no randomness): the shipped
-scenarios' forum logos under Gfx/logos, shown by the television popup.
+scenarios' forum logos under Gfx/logos, shown by the television popup, and the portrait of a
+candidate whose record cannot be read (Gfx/Candidate_Images/UnknownPort.png, the candidate details).
 
     /usr/bin/python3 tools/layouts/look_up_art.py [content folder]
 """
@@ -119,9 +120,41 @@ def forum_logo(colour, shape):
     return s
 
 
+PORTRAIT_W, PORTRAIT_H = 211, 256
+
+
+def unknown_portrait():
+    """A grey head-and-shoulders silhouette on a navy backdrop with a gold question mark's dot and
+    hook drawn as shapes (no text)."""
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, PORTRAIT_W, PORTRAIT_H)
+    c = cairo.Context(s)
+    c.set_antialias(cairo.ANTIALIAS_GRAY)
+    c.set_source(recipes._gradient(c, 0, PORTRAIT_H, recipes.NAVY_LIGHT, recipes.NAVY_DARK))
+    c.paint()
+    cx = PORTRAIT_W / 2.0
+    c.set_source_rgb(0.55, 0.57, 0.62)
+    c.arc(cx, 96, 44, 0, 2 * math.pi)
+    c.fill()
+    c.move_to(cx - 92, PORTRAIT_H)
+    c.curve_to(cx - 88, 176, cx - 50, 152, cx, 152)
+    c.curve_to(cx + 50, 152, cx + 88, 176, cx + 92, PORTRAIT_H)
+    c.close_path()
+    c.fill()
+    c.set_source_rgb(*recipes.GOLD)
+    c.set_line_width(9)
+    c.arc(cx, 84, 18, math.pi, 2.25 * math.pi)
+    c.line_to(cx, 112)
+    c.stroke()
+    c.arc(cx, 128, 6, 0, 2 * math.pi)
+    c.fill()
+    return s
+
+
 def pictures(content):
     logos = os.path.join(content, "Gfx", "logos")
-    return [(os.path.join(logos, name), forum_logo(colour, shape)) for name, colour, shape in FORUMS]
+    out = [(os.path.join(logos, name), forum_logo(colour, shape)) for name, colour, shape in FORUMS]
+    out.append((os.path.join(content, "Gfx", "Candidate_Images", "UnknownPort.png"), unknown_portrait()))
+    return out
 
 
 def main():

@@ -41,3 +41,13 @@ bx_add_test(NAME test_screens_asset_info
   LIBS -Wl,--start-group game_screens_lookup game_screens_main game_screens game_map_display game_map game_scene game_shell
        game_model -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
   LABELS unit)
+
+# The candidate details from its shipped pack (the set-up's records and the campaign flag as the
+# test sets them).
+bx_add_test(NAME test_screens_candidate_details
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CandidateDetailsTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_screens_lookup game_screens_main game_screens_front game_screens game_map_display game_map game_scene game_shell
+       game_model -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
+  LABELS unit)
