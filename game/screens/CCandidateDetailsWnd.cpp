@@ -422,7 +422,10 @@ void RegisterCandidateDetails(CBXPopupManager* popups, CCandidateDetailsWnd* win
     if (!popups || !window) return;
     popups->SetKindWindow(CCandidateDetailsWnd::kPopupKind, window,
                           [](const PopupRequest& request, classEditFieldWin& shown) {
-                              static_cast<CCandidateDetailsWnd&>(shown).SetTab(request.option);
+                              auto& details = static_cast<CCandidateDetailsWnd&>(shown);
+                              details.SetTab(request.option);
+                              // Showing a window on screen already does not refill it.
+                              if (!details.IsHiddenInTree()) details.OnShow();
                               return 1;
                           });
 }

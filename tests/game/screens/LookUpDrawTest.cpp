@@ -1,6 +1,6 @@
-// The television popup, the why window and the state details window drawn offscreen at 1280x720
-// from their shipped packs over a small campaign world: panels, buttons, the party tints and the
-// stars read back as pixels, and a screenshot of each under the build folder ("look-up-shots")
+// The television popup, the why window, the state details, the assets window and the candidate
+// details drawn offscreen at 1280x720 from their shipped packs over a small campaign world: panels,
+// buttons, the party tints, the stars and the unknown portrait read back as pixels, and a screenshot of each under the build folder ("look-up-shots")
 // for review.
 #include <gtest/gtest.h>
 
@@ -36,6 +36,7 @@
 #include "game/screens/CMessageBox.h"
 #include "game/screens/CAssetInfoEntry.h"
 #include "game/screens/CAssetInfoWnd.h"
+#include "game/screens/CCandidateDetailsWnd.h"
 #include "game/screens/CStateDetailsWnd.h"
 #include "game/map/CMapIconManager.h"
 #include "game/scene/MapIconData.h"
@@ -55,6 +56,8 @@ void CMessageBox::QueueMessage(HWND, const char*, const char*, uint32_t, uint32_
 void HideAllGameWindows() {}
 HWND GetMainWindowHandle() { return nullptr; }
 int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
+// Without the set-up screen no record can be read (the candidate details show the unknown portrait).
+bool CCandidateDetailsWnd::ReadSetupRecord(uint8_t*, bool) { return false; }
 
 namespace {
 
@@ -104,7 +107,8 @@ protected:
         ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
         const auto english = bxtest::contentDir() / "Data" / "English";
         for (const char* table : {"TVShowPopupWnd.str", "WhyWnd.str", "StateDetailsWnd.str", "Common.str", "IssueUtil.str",
-                                  "StateIssueListEntry.str", "AssetInfoWnd.str", "Asset.str", "HeadquartersWnd.str", "MainWnd.str"})
+                                  "StateIssueListEntry.str", "AssetInfoWnd.str", "Asset.str", "HeadquartersWnd.str", "MainWnd.str",
+                                  "CandidateDetailsWnd.str", "NewCandidateWnd.str"})
             ASSERT_EQ(m_strings.LoadFile((english / table).string().c_str()), S_OK) << table;
         standins::g_strings = &m_strings;
 
@@ -369,6 +373,36 @@ TEST_F(LookUpDraw, TheAssetsWindowTintsItsRowsInTheOwnersColour)
     GetWorld()->ClearAssets();
     InstallMapIconManager(nullptr);
     icons->Release();
+}
+
+TEST_F(LookUpDraw, CandidateDetailsPaintTheirRowsAndTheUnknownPortrait)
+{
+    auto* details = new CCandidateDetailsWnd(m_root);
+    ASSERT_TRUE(Ready(details));
+    GetGame()->SetCampaignRunning(1);
+    details->SetTab(0);
+    details->Show();
+    Draw("candidate-details");
+    ExpectPainted(details->GetControl(CCandidateDetailsWnd::kDoneBtn));
+    ExpectPainted(details->GetControl(CCandidateDetailsWnd::kCharacteristicsBtn));
+    ExpectPainted(details->GetControl(CCandidateDetailsWnd::kStanding)->GetParent());
+    ASSERT_GE(details->GetList()->GetEntries().size(), 3u);
+    ExpectPainted(details->GetList()->GetEntries().front());
+
+    // Before the campaign, without a readable set-up record: the unknown portrait, a grey
+    // silhouette on navy.
+    GetGame()->SetCampaignRunning(0);
+    details->Hide(0);
+    details->SetTab(0);
+    details->Show();
+    Draw("candidate-details-unknown");
+    const MWin* picture = details->GetControl(CCandidateDetailsWnd::kPicture);
+    const POINT at = picture->LocalToScreen(0, 0);
+    const uint32_t backdrop = PixelAt(at.x + 6, at.y + 6);
+    const uint32_t body = PixelAt(at.x + picture->GetWidth() / 2, at.y + picture->GetHeight() - 8);
+    EXPECT_GT(backdrop & 0xFF, (backdrop >> 16) & 0xFF) << std::hex << backdrop;   // navy: more blue than red
+    for (int shift : {0, 8, 16}) EXPECT_GT((body >> shift) & 0xFF, 0x70u) << std::hex << body;   // light grey
+    details->Hide(0);
 }
 
 }   // namespace
