@@ -4,16 +4,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <new>
+#include <iterator>
 #include <vector>
 
 #include "engine/foundation/TextFormatter.h"
-#include "engine/render/CDrawManager.h"
-#include "engine/render/CResourceManager.h"
-#include "engine/render/ResourceTasks.h"
 #include "engine/ui/CCustomListBox.h"
-#include "engine/ui/LayoutPacks.h"
-#include "engine/ui/WindowLayoutLoader.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/PartyTriple.h"
 #include "game/campaign/classCandidate.h"
@@ -28,6 +23,7 @@
 #include "game/screens/CSelectIssueListEntry.h"
 #include "game/screens/LookUpScreens.h"
 #include "game/screens/NumberFormat.h"
+#include "game/screens/RowPackPreload.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameScreens.h"
@@ -128,25 +124,14 @@ void CCandidateDetailsWnd::ReleaseSetupCandidate()
 
 void CCandidateDetailsWnd::LoadLayout()
 {
-    CDrawManager* draw = GetDrawManager();
-    for (const char* layout : kRowLayouts) {
-        AcquireLayoutRecords(layout);
-        if (m_rowPacksQueued || !draw || IsTexturePackLoaded(layout)) continue;
-        auto* task = new (std::nothrow) CLoadTexturePack(layout, nullptr);
-        if (!task) continue;
-        task->AddRef();
-        if (!task->RefusesFollowUp()) draw->QueueTask(task);
-        task->Release();
-    }
-    if (draw) m_rowPacksQueued = 1;
+    for (size_t i = 0; i < std::size(kRowLayouts); ++i) PreloadRowPack(kRowLayouts[i], &m_rowPacksQueued[i]);
     classEditFieldWin::LoadLayout();
 }
 
 int32_t CCandidateDetailsWnd::IsReady()
 {
-    if (m_rowPacksQueued && GetResourceManager())
-        for (const char* layout : kRowLayouts)
-            if (!IsTexturePackLoaded(layout)) return 0;
+    for (size_t i = 0; i < std::size(kRowLayouts); ++i)
+        if (!RowPackReady(kRowLayouts[i], m_rowPacksQueued[i])) return 0;
     return classEditFieldWin::IsReady();
 }
 

@@ -84,7 +84,7 @@ private:
     int32_t m_page = 0;
     int32_t m_state = -1;
     int32_t m_payloadPlayer = -1;   // the player of the last payload
-    int32_t m_rowPacksQueued = 0;
+    int32_t m_rowPacksQueued[2] = {0, 0};
 };
 
 // The program's candidate details window (null when none).

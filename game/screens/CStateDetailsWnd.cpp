@@ -18,6 +18,7 @@
 #include "game/screens/CIssueListEntry.h"
 #include "game/screens/CWhyWnd.h"
 #include "game/screens/NumberFormat.h"
+#include "game/screens/RowPackPreload.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/shell/GameScreens.h"
 #include "game/screens/LookUpScreens.h"
@@ -103,12 +104,14 @@ CStateDetailsWnd::~CStateDetailsWnd()
 
 void CStateDetailsWnd::LoadLayout()
 {
+    PreloadRowPack(kRowLayout, &m_rowPackQueued);
     classEditFieldWin::LoadLayout();
     if (CWhyWnd* why = WhyWindow()) why->LoadLayout();
 }
 
 int32_t CStateDetailsWnd::IsReady()
 {
+    if (!RowPackReady(kRowLayout, m_rowPackQueued)) return 0;
     CWhyWnd* why = WhyWindow();
     const int32_t whyReady = why ? why->IsReady() : 1;
     return classEditFieldWin::IsReady() && whyReady;

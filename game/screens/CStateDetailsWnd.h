@@ -44,9 +44,9 @@ public:
     ~CStateDetailsWnd() override;
 
     void Initialize() override;
-    // Its own layout, then the why window's.
+    // The rows' layout and pictures, its own layout, then the why window's.
     void LoadLayout() override;
-    // Ready when its own layout and the why window are.
+    // Ready when the rows' pictures, its own layout and the why window are.
     int32_t IsReady() override;
     void OnShow() override;
     int32_t HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second) override;
@@ -84,6 +84,7 @@ private:
     classPlayer* m_trailing = nullptr;
     int32_t m_state = -1;
     int32_t m_player = 0;
+    int32_t m_rowPackQueued = 0;
 };
 
 // The program's state details window (null when none).

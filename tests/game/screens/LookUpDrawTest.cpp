@@ -322,6 +322,7 @@ TEST_F(LookUpDraw, StateDetailsPaintTintsAndLitStars)
 {
     auto* details = new CStateDetailsWnd(m_root);
     ASSERT_TRUE(Ready(details));
+    EXPECT_TRUE(IsTexturePackLoaded(CStateDetailsWnd::kRowLayout)) << "the rows' pictures come with the window";
     classState::SideBlock block = m_ohio->GetSideBlock(0);
     block.structureType = 2;   // headquarters, level 2
     m_ohio->SetSideBlock(0, block);
@@ -379,6 +380,7 @@ TEST_F(LookUpDraw, CandidateDetailsPaintTheirRowsAndTheUnknownPortrait)
 {
     auto* details = new CCandidateDetailsWnd(m_root);
     ASSERT_TRUE(Ready(details));
+    for (const char* rows : CCandidateDetailsWnd::kRowLayouts) EXPECT_TRUE(IsTexturePackLoaded(rows)) << rows;
     GetGame()->SetCampaignRunning(1);
     details->SetTab(0);
     details->Show();

@@ -301,6 +301,7 @@ TEST_F(StateDetails, WhyButtonsOpenTheWhyWindowForLeaderAndTrailer)
     const int32_t leader = window_->GetLeadingPlayer()->GetSide();
     EXPECT_EQ(Press(SD::kWhyButton1), 1);
     EXPECT_FALSE(why_->IsHiddenInTree());
+    EXPECT_TRUE(why_->IsPopup()) << "shown as a popup over the details";
     EXPECT_EQ(why_->GetPlayer(), leader);
     EXPECT_EQ(why_->GetStateIndex(), 0);
     EXPECT_EQ(why_->GetMode(), leader == 0 ? CWhyWnd::kIWin : CWhyWnd::kTheyWin);
