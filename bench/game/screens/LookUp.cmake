@@ -1,6 +1,8 @@
-# Opening the state details window with every issue as a row.
+# Opening the state details window with every issue as a row; refilling the assets window with 60
+# assets.
 bx_add_bench(NAME bench_screens_look_up
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LookUpBench.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LookUpBench.cpp ${CMAKE_SOURCE_DIR}/tests/game/screens/ActionWindowsNone.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS -Wl,--start-group game_screens_lookup game_screens_main game_screens game_map_display game_map game_scene game_shell
