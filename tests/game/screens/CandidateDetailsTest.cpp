@@ -153,6 +153,18 @@ public:
         return frame ? frame->GetPictureName() : "<no frame>";
     }
     bool Checked(int32_t control) { return (window_->GetControl(control)->GetFlags() & MWinFlag::Checked) != 0; }
+    // A click on the window at the middle of the window (through the toolkit's routing).
+    void Click(MWin* target)
+    {
+        ASSERT_NE(target, nullptr);
+        const RECT r = target->GetScreenRect();
+        const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        host_.mouse = {x, y};
+        Mouse(MWinMsg::MouseMove, x, y);
+        Mouse(MWinMsg::LeftDown, x, y);
+        Mouse(MWinMsg::LeftUp, x, y);
+        Mouse(MWinMsg::LeftClick, x, y);
+    }
     int32_t Press(int32_t control)
     {
         return window_->HandleEvent(window_, MWinMsg::Word(kPressed, static_cast<uint32_t>(control)), 0, 0);
@@ -336,6 +348,27 @@ TEST_F(CandidateDetails, ButtonsSelectionAndEvents)
     window_->SetTab(7);   // ignored
     EXPECT_EQ(window_->GetTab(), 1);
     EXPECT_EQ(Press(CD::kDoneBtn), 1);
+    EXPECT_TRUE(window_->IsHiddenInTree());
+}
+
+TEST_F(CandidateDetails, ClicksSwitchTabAndPageAndSelectARow)
+{
+    world_->SetActivePlayer(0);
+    window_->SetTab(0);
+    window_->Show();
+    Click(window_->GetControl(CD::kOpponentTab));
+    EXPECT_EQ(window_->GetTab(), 1);
+    EXPECT_EQ(Text(CD::kNameTitle), "Rita Right");
+    CCustomListBox* list = window_->GetList();
+    ASSERT_GE(list->GetFilteredEntries().size(), 2u);
+    Click(list->GetFilteredEntries()[1]);
+    EXPECT_EQ(list->GetSelectedEntry(), list->GetFilteredEntries()[1]);
+    EXPECT_EQ(Text(CD::kDescription), "Money to spend.");
+    Click(window_->GetControl(CD::kIssuesBtn));
+    EXPECT_EQ(window_->GetPage(), 1);
+    EXPECT_TRUE(Checked(CD::kIssuesBtn));
+    EXPECT_FALSE(Checked(CD::kCharacteristicsBtn));
+    Click(window_->GetControl(CD::kDoneBtn));
     EXPECT_TRUE(window_->IsHiddenInTree());
 }
 
