@@ -142,7 +142,8 @@ void CCandidateDetailsWnd::SetChildText(const char* name, const char* text)
 
 void CCandidateDetailsWnd::Initialize()
 {
-    if (IsInitialized()) return;
+    // Bound once, from the loaded layout only.
+    if (IsInitialized() || !HasRecords()) return;
     for (int32_t i = 0; i < kControlCount; ++i) SetControlName(kControlNames[i], i);
     CreateControls();
     const std::pair<const char*, const char*> children[] = {

@@ -273,6 +273,22 @@ TEST_F(CandidateDetails, ThePayloadComparesStateAndPlayer)
     EXPECT_EQ(window_->GetStateIndex(), 1);
 }
 
+TEST_F(CandidateDetails, APayloadBeforeTheLayoutLeavesTheWindowToBeBoundLater)
+{
+    auto* early = new TestDetails(root_);
+    auto* payload = new CBXMessageData;
+    payload->AddRef();
+    payload->SetObject(1);
+    payload->SetId(0);
+    early->ReceiveMessageData(payload);
+    EXPECT_EQ(early->GetTab(), 1);
+    early->LoadLayout();
+    ASSERT_TRUE(early->IsReady());
+    for (int32_t i = 0; i < CD::kControlCount; ++i) EXPECT_NE(early->GetControl(i), nullptr) << CD::kControlNames[i];
+    early->Show();
+    EXPECT_EQ(early->GetControl(CD::kNameTitle)->GetText(), std::string("Rita Right"));
+}
+
 TEST_F(CandidateDetails, BeforeTheCampaignTheSetUpsChoicesShowAndAnUnreadableRecordTheUnknownPortrait)
 {
     window_->running = false;
