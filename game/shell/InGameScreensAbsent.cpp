@@ -11,10 +11,7 @@
 #include "game/screens/CHeadquartersWnd.h"
 #include "game/screens/CInterviewWnd.h"
 #include "game/screens/CNewsWnd.h"
-#include "game/screens/CPoliticalCapitalWnd.h"
-#include "game/screens/InterestGroupWnd.h"
 #include "game/screens/CHeadquartersMessageData.h"
-#include "game/screens/CPoliticalCapitalMessageData.h"
 
 CBuildHeadquartersWnd* FindBuildHeadquartersWnd() { return nullptr; }
 void CBuildHeadquartersWnd::Close() {}
@@ -36,12 +33,6 @@ CInterviewWnd* FindInterviewWnd() { return nullptr; }
 void CInterviewWnd::Hide() {}
 CNewsWnd* FindNewsWnd() { return nullptr; }
 void CNewsWnd::Hide() {}
-CPoliticalCapitalWnd* FindPoliticalCapitalWnd() { return nullptr; }
-void CPoliticalCapitalWnd::Hide() {}
-CSpecialInterestWnd* FindSpecialInterestWnd() { return nullptr; }
-void CSpecialInterestWnd::Hide() {}
 
 CHeadquartersMessageData::CHeadquartersMessageData() : playerIndex(-1), stateIndex(-1) {}
 CHeadquartersMessageData::~CHeadquartersMessageData() = default;
-CPoliticalCapitalMessageData::CPoliticalCapitalMessageData(int32_t which) : view(which) {}
-CPoliticalCapitalMessageData::~CPoliticalCapitalMessageData() = default;

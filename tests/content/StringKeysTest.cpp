@@ -448,6 +448,20 @@ const std::vector<Expected>& ExpectedKeys()
                                 "StronglyFemale", "ModeratelyFemale", "NotDefinedFemale", "StronglyMale",
                                 "ModeratelyMale", "NotDefinedMale"})
             k.Plain(key);
+
+        // The political capital dialog and the special-interest dialog that leads to it.
+        k.Table("PoliticalCapitalWnd");
+        for (const char* key : {"HireTitle", "EndorseTitle", "Cancel", "Hire", "Endorse", "COST", "PoliticalCapital",
+                                "PRClout", "Total"})
+            k.Plain(key);
+        for (const char* key : {"TotalPCWeek", "TotalSCWeek"}) k.Literal(key);
+        k.Table("SpecialInterestWnd");
+        for (const char* key : {"Title", "Cancel", "CapitalTitle", "CapitalPoints", "CapitalDescription", "CapitalButton",
+                                "CommunityOutreachTitle", "CommunityOutreachPoints", "CommunityOutreachDescription",
+                                "CommunityOutreachButton", "BuildCapitalButton"})
+            k.Plain(key);
+        k.Table("Errors");
+        for (const char* key : {"ErrorPRClout", "NeedPRClout"}) k.Plain(key);
         return k;
     }();
     return list.Keys();

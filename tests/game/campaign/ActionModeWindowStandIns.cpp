@@ -57,8 +57,22 @@ ACTION_WINDOW_STAND_IN(CCampaignWnd, FindCampaignWnd, Close)
 ACTION_WINDOW_STAND_IN(CFundRaisingWnd, FindFundRaisingWnd, Close)
 ACTION_WINDOW_STAND_IN(CHeadquartersWnd, FindHeadquartersWnd, Close)
 ACTION_WINDOW_STAND_IN(CBuildHeadquartersWnd, FindBuildHeadquartersWnd, Close)
-ACTION_WINDOW_STAND_IN(CPoliticalCapitalWnd, FindPoliticalCapitalWnd, Hide)
-ACTION_WINDOW_STAND_IN(CSpecialInterestWnd, FindSpecialInterestWnd, Hide)
+#ifndef BX_REAL_SPENDING_WINDOWS   // programs with the real spending dialogs
+// The spending dialogs are real windows, which these programs never build (they take a parent):
+// the stand-ins hand out storage of their size that only the recording Hide is called on.
+void CPoliticalCapitalWnd::Hide() { g_closed.push_back("CPoliticalCapitalWnd"); }
+CPoliticalCapitalWnd* FindPoliticalCapitalWnd()
+{
+    alignas(CPoliticalCapitalWnd) static unsigned char storage[sizeof(CPoliticalCapitalWnd)];
+    return g_windowsExist ? reinterpret_cast<CPoliticalCapitalWnd*>(storage) : nullptr;
+}
+void CSpecialInterestWnd::Hide() { g_closed.push_back("CSpecialInterestWnd"); }
+CSpecialInterestWnd* FindSpecialInterestWnd()
+{
+    alignas(CSpecialInterestWnd) static unsigned char storage[sizeof(CSpecialInterestWnd)];
+    return g_windowsExist ? reinterpret_cast<CSpecialInterestWnd*>(storage) : nullptr;
+}
+#endif
 ACTION_WINDOW_STAND_IN(CExitPollWnd, FindExitPollWnd, Hide)
 #ifndef BX_REAL_MAIN_MENU   // programs with the real title menu
 // The title menu is a real window, which these programs never build: the stand-in hands out

@@ -758,7 +758,7 @@ TEST(ShellGameWindows, EveryScreenIsMadeOnceInOrderAndHiddenWithItsMilestones)
         "FullScreenBink", "MessageBox", "MainMenu", "LadderSetupWnd", "RepLadderWnd", "LoginWnd", "LobbyWnd",
         "GameSetupWnd", "WorldSetup", "SaveLoadConfigsWnd", "CandidateWnd", "PrintShopWnd", "LoadingWnd",
         "CandidateSetupWnd", "OptionsWnd", "CandidateDetailsWnd", "HighScoresWnd", "SaveLoadWnd", "CreditsWnd",
-        "MainUIWindow", "NewsWnd", "AnnounceActivistWnd", "TVShowPopupWnd", "PoliticalCapitalWnd", "SpecialInterestWnd",
+        "MainUIWindow", "NewsWnd", "AnnounceActivistWnd", "TVShowPopupWnd", "EndorsementsWnd", "SpecialInterestWnd",
         "AssetInfoWnd", "WhyWnd", "StateDetailsWnd", "CampaignWnd", "InterviewWnd", "NewspaperWnd",
         "EndGameSummaryWnd", "ElectionResultsWnd", "HeadquartersWnd", "BuildHeadquartersWnd", "FundRaisingWnd",
         "CreateAdWnd", "ExitPollWnd", "HelpPadWnd",

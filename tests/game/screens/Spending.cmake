@@ -1,0 +1,10 @@
+# The spending dialogs (political capital, special interests) from their shipped packs over a small
+# campaign world (the map display's shell stand-ins).
+set(BX_SPENDING_TEST_LIBS -Wl,--start-group game_screens_spending game_screens_main game_screens game_map_display game_map
+    game_scene game_shell game_model -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer)
+bx_add_test(NAME test_screens_spending
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SpendingTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS ${BX_SPENDING_TEST_LIBS}
+  LABELS unit)
