@@ -8,3 +8,12 @@ bx_add_test(NAME test_screens_spending
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS ${BX_SPENDING_TEST_LIBS}
   LABELS unit)
+
+# The spending dialogs drawn offscreen from their shipped packs (screenshots for review).
+bx_add_test(NAME test_screens_spending_draw
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SpendingDrawTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS ${BX_SPENDING_TEST_LIBS}
+  LABELS unit gl)
+set_property(TEST test_screens_spending_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,10 +16,12 @@
 #include "engine/ui/LayoutPacks.h"
 #include "engine/ui/classEFFrame.h"
 #include "game/campaign/CHeadquarters.h"
+#include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/content/CEndorsementXML.h"
 #include "game/content/CScenario.h"
 #include "game/content/InterestGroup.h"
 #include "game/content/classCandidateFromFile.h"
@@ -499,6 +502,52 @@ TEST_F(Spending, SpecialInterestsShowFreshBalancesAndOpenTheMatchingView)
     EXPECT_EQ(log_.staminaRefreshes, 3);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].first, "Not Enough Stamina");
+}
+
+// The shipped content names nothing the dialogs cannot find: both packs bind every control (the
+// fixture), and every picture the dialogs set exists under the content folder.
+TEST_F(Spending, ShippedContentHasEveryPictureTheDialogsName)
+{
+    auto exists = [](std::string path) {
+        // The game's paths start "gfx/", the folder is "Gfx".
+        if (path.rfind("gfx/", 0) == 0) path = "Gfx/" + path.substr(4);
+        return std::filesystem::is_regular_file(contentDir() / path);
+    };
+    // The groups' large pictures and the activists' event pictures are the activist art's, which
+    // ships them all at once: checked once it is there.
+    const bool activistArt = std::filesystem::is_directory(contentDir() / "Gfx" / "Event_Images");
+    SpecialInterestMap groups;
+    ASSERT_EQ(LoadEndorsementsFile((contentDir() / "Data" / "English" / "Endorsements" / "USAModern.BX2EndorsementsXML").string().c_str(),
+                                   groups),
+              16);
+    for (const auto& [key, group] : groups) {
+        if (activistArt) EXPECT_TRUE(exists(group->GetImage())) << group->GetImage();
+        EXPECT_TRUE(exists(group->GetIcon())) << group->GetIcon();
+        EXPECT_FALSE(group->GetTitle().empty()) << key;
+    }
+    ReleaseSpecialInterests(groups);
+    for (int32_t slot = 0; slot < 9; ++slot) {
+        EXPECT_TRUE(exists(GetMapIconImagePath(53 + slot, true))) << slot;
+        EXPECT_TRUE(exists(GetMapIconImagePath(76 + slot, true))) << slot;
+        CPoliticalActivist* activist = CreatePoliticalActivist(static_cast<uint32_t>(14 + slot));
+        ASSERT_NE(activist, nullptr);
+        if (activistArt) EXPECT_TRUE(exists(activist->GetEventImage())) << activist->GetEventImage();
+        EXPECT_NE(activist->GetTitle(), "Political Activist");
+        delete activist;
+    }
+    player_->AddStructureCount(4, 1, 0);
+    Open(CPoliticalCapitalMessageData::kHireView);
+    for (int32_t level = 0; level < 3; ++level) EXPECT_TRUE(exists(Picture(PC::kLevelPicture1 + 3 * level))) << level;
+    Open(CPoliticalCapitalMessageData::kEndorseView);
+    for (int32_t level = 0; level < 3; ++level) EXPECT_TRUE(exists(Picture(PC::kLevelPicture1 + 3 * level))) << level;
+    // Every text the dialogs show comes from the tables.
+    for (int32_t control : {PC::kCostLabel, PC::kCancel, PC::kConfirm, PC::kBalanceTitle, PC::kTotalTitle})
+        EXPECT_EQ(Text(capital_, control).find("Not Found"), std::string::npos) << control;
+    for (int32_t control : {SI::kTitle, SI::kCancel, SI::kCapitalHeading, SI::kCapitalLabel, SI::kCapitalText, SI::kHireButton,
+                            SI::kOutreachHeading, SI::kCloutLabel, SI::kOutreachText, SI::kEndorseButton, SI::kBuildCapitalButton}) {
+        EXPECT_FALSE(Text(interest_, control).empty()) << control;
+        EXPECT_EQ(Text(interest_, control).find("Not Found"), std::string::npos) << control;
+    }
 }
 
 }   // namespace
