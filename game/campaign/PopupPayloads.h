@@ -1,7 +1,10 @@
 // The payloads that campaign popups carry (a popup request owns its payload).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/ui/CMessageData.h"
@@ -57,6 +60,44 @@ public:
     explicit CNewsMsg(int32_t week) : week(week) {}
     int32_t week;
     std::string text;      // activist news set by the controller
+};
+
+// Kind 22: a newspaper front page. The page written follows from what is filled: a show's name (an
+// interview), a story (an activist's exploit), an ad record (a negative ad), else the election.
+class CNewspaperMsg : public CMessageData {
+public:
+    static constexpr size_t kAdRecordSize = 136;
+    static constexpr size_t kAdIssueOffset = 20;   // the ad's issue name, at most kAdIssueLength bytes
+    static constexpr size_t kAdIssueLength = 100;
+
+    CNewspaperMsg() { adRecord.fill(0), SetAdMarker(-1); }
+    int32_t playerIndex = 0;   // the page's player (the election page: the winner)
+    std::string showName;
+    std::string storyText;
+    std::array<float, 3> firstPoints{};
+    std::array<float, 3> points{};
+    float rating = 0.0f;   // 0..1
+    std::array<unsigned char, kAdRecordSize> adRecord{};   // a copy of the ad's record
+
+    // The record's first word: -1 when there is no ad.
+    int32_t GetAdMarker() const
+    {
+        int32_t v;
+        std::memcpy(&v, adRecord.data(), sizeof v);
+        return v;
+    }
+    void SetAdMarker(int32_t v) { std::memcpy(adRecord.data(), &v, sizeof v); }
+    // The issue name field, never read past its end (the record may come from a peer unterminated).
+    std::string GetAdIssue() const
+    {
+        const char* field = reinterpret_cast<const char*>(adRecord.data()) + kAdIssueOffset;
+        return std::string(field, strnlen(field, kAdIssueLength));
+    }
+    void SetAdIssue(const std::string& name)
+    {
+        std::memset(adRecord.data() + kAdIssueOffset, 0, kAdIssueLength);
+        std::memcpy(adRecord.data() + kAdIssueOffset, name.data(), std::min(name.size(), kAdIssueLength));
+    }
 };
 
 // Kind 21: the television show. Either the interview of a forum slot, or a notice (value 1 for

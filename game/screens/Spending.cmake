@@ -1,9 +1,11 @@
-# The dialogs in which the player spends political capital and PR clout, in a library of their
-# own linked by the program.
+# The dialogs in which the player spends political capital and PR clout, and the newspaper's front
+# pages, in a library of their own linked by the program.
 add_library(game_screens_spending STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CPoliticalCapitalMessageData.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CPoliticalCapitalWnd.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/InterestGroupWnd.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/InterestGroupWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CNewspaperWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/EndGameHighScore.cpp)
 target_link_libraries(game_screens_spending PUBLIC game_screens_main game_screens game_shell game_map_display game_map
                       game_model engine_ui engine_foundation)
 if(TARGET game_program)

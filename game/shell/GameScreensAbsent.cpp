@@ -27,7 +27,6 @@ MWin* CreatePrintShopWnd(MWin* parent) { return PlainScreen(parent, "PrintShopWn
 MWin* CreateNewsWnd(MWin* parent) { return PlainScreen(parent, "NewsWnd"); }
 MWin* CreateCampaignWnd(MWin* parent) { return PlainScreen(parent, "CampaignWnd"); }
 MWin* CreateInterviewWnd(MWin* parent) { return PlainScreen(parent, "InterviewWnd"); }
-MWin* CreateNewspaperWnd(MWin* parent) { return PlainScreen(parent, "NewspaperWnd"); }
 MWin* CreateEndGameSummaryWnd(MWin* parent) { return PlainScreen(parent, "EndGameSummaryWnd"); }
 MWin* CreateElectionResultsWnd(MWin* parent) { return PlainScreen(parent, "ElectionResultsWnd"); }
 MWin* CreateHeadquartersWnd(MWin* parent) { return PlainScreen(parent, "HeadquartersWnd"); }

@@ -462,6 +462,17 @@ const std::vector<Expected>& ExpectedKeys()
             k.Plain(key);
         k.Table("Errors");
         for (const char* key : {"ErrorPRClout", "NeedPRClout"}) k.Plain(key);
+        // The newspaper: the papers' names, then every front page's headline and story.
+        k.Table("NewspaperWnd");
+        for (unsigned long n = 1; n <= 8; ++n) {
+            k.Plain(Fmt("Newspaper_%lu", n));
+            k.Format(Fmt("Headline_%lu", n), {T}, true);
+            k.Format(Fmt("Story_%lu", n), {T}, true);
+        }
+        for (const char* key : {"FixedHeadline", "FixedStory", "Story_Ad_NoIssue", "Headline_Election_Win",
+                                "Headline_Election_Lose", "Story_Election_Win", "Story_Election_Lose"})
+            k.Format(key, {T}, true);
+        for (const char* key : {"HeadlineAD_1", "Story_Ad_1"}) k.Format(key, {T, T}, true);
         return k;
     }();
     return list.Keys();

@@ -17,3 +17,11 @@ bx_add_test(NAME test_screens_spending_draw
   LIBS ${BX_SPENDING_TEST_LIBS}
   LABELS unit gl)
 set_property(TEST test_screens_spending_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+
+# The newspaper from its shipped pack and texts.
+bx_add_test(NAME test_screens_newspaper
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/NewspaperTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS ${BX_SPENDING_TEST_LIBS}
+  LABELS unit)

@@ -1,4 +1,4 @@
-// The spending dialogs drawn offscreen at 1280x720 from their shipped packs over a small campaign
+// The spending dialogs and the newspaper drawn offscreen at 1280x720 from their shipped packs over a small campaign
 // world with the shipped interest groups: panels, buttons and the party tints of the item slots
 // read back as pixels, and a screenshot of each under the build folder ("spending-shots") for
 // review.
@@ -32,7 +32,9 @@
 #include "game/content/CScenario.h"
 #include "game/content/InterestGroup.h"
 #include "game/content/classCandidateFromFile.h"
+#include "game/campaign/PopupPayloads.h"
 #include "game/screens/CMessageBox.h"
+#include "game/screens/CNewspaperWnd.h"
 #include "game/screens/CPoliticalCapitalMessageData.h"
 #include "game/screens/CPoliticalCapitalWnd.h"
 #include "game/screens/InterestGroupWnd.h"
@@ -97,7 +99,7 @@ protected:
         ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
         ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
         const auto english = bxtest::contentDir() / "Data" / "English";
-        for (const char* table : {"PoliticalCapitalWnd.str", "SpecialInterestWnd.str", "ActivistDesc.str", "Errors.str"})
+        for (const char* table : {"PoliticalCapitalWnd.str", "SpecialInterestWnd.str", "ActivistDesc.str", "Errors.str", "NewspaperWnd.str"})
             ASSERT_EQ(m_strings.LoadFile((english / table).string().c_str()), S_OK) << table;
         standins::g_strings = &m_strings;
 
@@ -333,6 +335,26 @@ TEST_F(SpendingDraw, TheHireViewAndTheSpecialInterestDialog)
     ExpectPainted(interest->GetControl(CSpecialInterestWnd::kEndorseButton));
     ExpectPainted(interest->GetControl(CSpecialInterestWnd::kBuildCapitalButton));
     interest->Hide(0);
+}
+
+TEST_F(SpendingDraw, TheNewspapersFrontPage)
+{
+    auto* paper = new CNewspaperWnd(m_root);
+    ASSERT_TRUE(Ready(paper));
+    paper->Show();
+    CNewspaperMsg message;
+    message.storyText = "A fixer quietly removed an operative working against the campaign in Ohio.";
+    paper->ApplyPayload(&message);
+    Draw("newspaper");
+    ExpectPainted(paper->GetControl(CNewspaperWnd::kBackground));
+    ExpectPainted(paper->GetControl(CNewspaperWnd::kDone));
+    // Newsprint: the sheet is white where nothing is written, its story dark ink.
+    const MWin* sheet = paper->GetControl(CNewspaperWnd::kBackground);
+    const POINT at = sheet->LocalToScreen(0, 0);
+    EXPECT_EQ(PixelAt(at.x + 10, at.y + sheet->GetHeight() - 10), 0xFFFFFFu);
+    const MWin* story = paper->GetControl(CNewspaperWnd::kStory);
+    EXPECT_GT(Painted(story), 0);
+    paper->Close();
 }
 
 }   // namespace
