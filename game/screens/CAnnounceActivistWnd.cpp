@@ -47,6 +47,8 @@ CAnnounceActivistWnd::CAnnounceActivistWnd(MWin* parent) : classEditFieldWin(par
 {
     SetName("AnnounceActivistWnd");
     SetLayoutName("screens\\ActivistPopupWnd.kvpack");
+    // Without this the pack's records are held but the window never counts as ready to show.
+    SetUsesLayout(1);
 }
 
 CAnnounceActivistWnd::~CAnnounceActivistWnd()

@@ -1,8 +1,11 @@
 // The chat balloons.
 #include "game/screens/CChatBalloonWnd.h"
 
+#include <cstring>
+
 #include "engine/foundation/Utf8Cut.h"
 #include "game/screens/ScreenConventions.h"
+#include "game/shell/GameScreens.h"
 
 namespace {
 
@@ -34,6 +37,19 @@ void ShowReceivedChat(int32_t side, const char* text)
     balloon->SetBalloonText(text);
 }
 
+// The shell's maker: hidden under the main window with its layout requested, and installed as
+// its side's balloon.
+MWin* CreateChatBalloonWnd(MWin* mainWindow, const char* name)
+{
+    if (!mainWindow || !name) return nullptr;
+    auto* balloon = new CChatBalloonWnd(mainWindow, name);
+    balloon->Hide(0);
+    balloon->LoadLayout();
+    if (std::strcmp(name, "DemChatBalloon") == 0) SetChatBalloon(0, balloon);
+    if (std::strcmp(name, "RepChatBalloon") == 0) SetChatBalloon(1, balloon);
+    return balloon;
+}
+
 int32_t CChatBalloonWnd::GetDelay()
 {
     if (!g_delayRead) {
@@ -50,6 +66,14 @@ CChatBalloonWnd::CChatBalloonWnd(MWin* parent, const char* name) : classEditFiel
     const std::string own = name ? name : "";
     SetName(own.c_str());
     SetLayoutName(("screens\\" + own + ".kvpack").c_str());
+    // Without this the pack's records are held but the balloon never shows.
+    SetUsesLayout(1);
+}
+
+CChatBalloonWnd::~CChatBalloonWnd()
+{
+    for (CChatBalloonWnd*& balloon : g_balloons)
+        if (balloon == this) balloon = nullptr;
 }
 
 void CChatBalloonWnd::Initialize()
@@ -69,6 +93,8 @@ void CChatBalloonWnd::ClearText()
 void CChatBalloonWnd::Show()
 {
     if (m_mode == 0) ClearText();
+    // Bound at its first showing once its layout is there (a line arriving earlier shows nothing).
+    if (!IsInitialized() && HasRecords()) Initialize();
     classEditFieldWin::Show();
 }
 

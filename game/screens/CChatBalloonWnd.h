@@ -17,6 +17,8 @@ public:
     // Named "DemChatBalloon" (side 0) or "RepChatBalloon" (side 1); the layout
     // "screens\<name>.kvpack".
     CChatBalloonWnd(MWin* parent, const char* name);
+    // Forgets itself as its side's balloon.
+    ~CChatBalloonWnd() override;
 
     void Initialize() override;
     void Show() override;

@@ -16,6 +16,8 @@ CColorSelectEntryWnd::CColorSelectEntryWnd(MWin* list) : CCustomListBoxEntry(lis
 {
     SetName("ColorSelectEntryWnd");
     SetLayoutName("screens\\ColorSelectEntryWnd.kvpack");
+    // Without this the pack's records are held but no control is ever made from them.
+    SetUsesLayout(1);
     for (int32_t i = 0; i < kControlCount; ++i) SetControlName(kControlNames[i], i);
     LoadWindowLayout(GetLayoutName().c_str(), this);
     BuildFromLayout();

@@ -34,4 +34,3 @@ MWin* CreateBuildHeadquartersWnd(MWin* parent) { return PlainScreen(parent, "Bui
 MWin* CreateFundRaisingWnd(MWin* parent) { return PlainScreen(parent, "FundRaisingWnd"); }
 MWin* CreateCreateAdWnd(MWin* parent) { return PlainScreen(parent, "CreateAdWnd"); }
 MWin* CreateExitPollWnd(MWin* parent) { return PlainScreen(parent, "ExitPollWnd"); }
-MWin* CreateChatBalloonWnd(MWin* mainWindow, const char* name) { return PlainScreen(mainWindow, name); }

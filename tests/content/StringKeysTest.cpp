@@ -399,6 +399,12 @@ const std::vector<Expected>& ExpectedKeys()
                                 "News3rdQuarterStillLosing1", "NewsLastUpdateDefault1"})
             k.NewsWithHeadlines(key, kRaceTokens);
 
+        // The activist announcement: its button, and the endorsement page's line (first name,
+        // last name, the group's title; all three are arguments only).
+        k.Table("AnnounceActivistWnd");
+        k.Plain("Done");
+        k.Format("EndorsementAnnouncement", {T, T, T});
+
         // The main screen: titles, buttons, views, panels' values and tool tips, quick actions,
         // and the issue rows' words.
         k.Table("MainWnd");

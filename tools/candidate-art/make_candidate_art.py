@@ -45,6 +45,8 @@ PALETTE_DIR = ELEMENTS_DIR + "/PaletteTextures"
 # and "Sfx" are shared with the screens' generators, so only the files made here are checked there).
 OWNED = [ELEMENTS_DIR, THUMBS_DIR, PALETTE_DIR, "Gfx/Scenes", "Data/Configs"]
 OWNED_FILES = ["Data/English/CandidateElements.xml", "Data/English/CandidateMaterialPalettes.xml"]
+# Files in those folders that another generator writes (tools/layouts/activist_art.py).
+NOT_OWNED = {"Gfx/CandidateElements/PaletteTextures/ColorSelectEntryBlank.png"}
 
 
 def build():
@@ -116,7 +118,7 @@ def check(out):
         if os.path.isdir(full):
             for name in sorted(os.listdir(full)):
                 rel = folder + "/" + name
-                if os.path.isfile(os.path.join(full, name)) and rel not in out:
+                if os.path.isfile(os.path.join(full, name)) and rel not in out and rel not in NOT_OWNED:
                     problems.append("not generated: content/" + rel)
     return problems
 

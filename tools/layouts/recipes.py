@@ -444,6 +444,36 @@ def tint_frame(ctx, w, h, opts):
 RECIPES.update({"star": star, "tint_frame": tint_frame})
 
 
+# --- In-game balloons and swatches. ---
+
+def balloon(ctx, w, h, opts):
+    """A speech balloon: a parchment bubble with a tail at the bottom `tail` (left or right)."""
+    tail = opts.get("tail", "left")
+    body = h - 12
+    _rounded(ctx, 1, 1, w - 2, body - 2, 12)
+    x = 28 if tail == "left" else w - 28
+    step = 14 if tail == "left" else -14
+    ctx.move_to(x, body - 2)
+    ctx.line_to(x - step / 2.0, h - 1)
+    ctx.line_to(x + step, body - 2)
+    ctx.close_path()
+    ctx.set_source(_gradient(ctx, 0, h, WHITE, PARCHMENT))
+    ctx.fill_preserve()
+    ctx.set_line_width(2)
+    ctx.set_source_rgb(*NAVY)
+    ctx.stroke()
+
+
+def swatch(ctx, w, h, opts):
+    """A plain white square with a soft edge: the row's tint gives it its colour."""
+    _rounded(ctx, 0, 0, w, h, 3)
+    ctx.set_source_rgb(*WHITE)
+    ctx.fill()
+
+
+RECIPES.update({"balloon": balloon, "swatch": swatch})
+
+
 def draw(recipe, width, height, opts):
     """The picture as a cairo ARGB32 surface."""
     if recipe not in RECIPES:

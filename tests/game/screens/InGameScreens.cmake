@@ -39,3 +39,12 @@ bx_add_test(NAME test_color_select_entry
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ColorSelectEntryTest.cpp
   LIBS game_screens engine_ui
   LABELS unit)
+
+# Every pack, control, key, picture and sound of the announcement, cards, balloons and colour
+# rows is shipped, and the windows bind from the shipped packs.
+bx_add_test(NAME test_in_game_content
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/InGameContentTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_screens game_map_display game_map game_scene game_shell game_model -Wl,--end-group
+       engine_ui engine_render engine_scene bx_test_support
+  LABELS unit)
