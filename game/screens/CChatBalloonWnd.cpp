@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/foundation/Utf8Cut.h"
+#include "engine/ui/StaticText.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/shell/GameScreens.h"
 
@@ -19,6 +20,18 @@ int32_t g_delay = 0;
 bool g_delayRead = false;
 CChatBalloonWnd* g_balloons[2] = {nullptr, nullptr};
 
+
+// The first text control under the window, depth first.
+MWin* FirstText(MWin* window)
+{
+    for (unsigned i = 0; i < window->GetChildCount(); ++i) {
+        MWin* child = window->GetChild(i);
+        if (!child) continue;
+        if (dynamic_cast<StaticText*>(child)) return child;
+        if (MWin* found = FirstText(child)) return found;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -80,14 +93,22 @@ void CChatBalloonWnd::Initialize()
 {
     if (IsInitialized()) return;
     CreateControls();
+    m_shownText = FirstText(this);
+    ShowLine(m_buffer.c_str());
     StartFrameUpdates();
     classEditFieldWin::Initialize();
+}
+
+void CChatBalloonWnd::ShowLine(const char* text)
+{
+    SetText(text);
+    if (m_shownText) m_shownText->SetText(text);
 }
 
 void CChatBalloonWnd::ClearText()
 {
     m_buffer.clear();
-    SetText("");
+    ShowLine("");
 }
 
 void CChatBalloonWnd::Show()
@@ -107,7 +128,7 @@ void CChatBalloonWnd::SetBalloonText(const char* text)
 {
     const std::string line = text ? text : "";
     m_buffer.assign(line, 0, Utf8CutLength(line, kMaxText));
-    SetText(m_buffer.c_str());
+    ShowLine(m_buffer.c_str());
     OnShow();
     m_elapsed = 0;
     Show();

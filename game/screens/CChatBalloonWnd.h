@@ -1,6 +1,7 @@
 // A chat balloon over the main screen, one per side: a line received from the other player that
 // hides itself after a delay (mode 1), or the local player's balloon that stays until it loses
-// the focus or is closed (mode 0). The line is the window's own text, shown as plain text.
+// the focus or is closed (mode 0). The line is the window's own text, shown as plain text by the
+// layout's first text control when it has one (no control is bound by name).
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,11 @@ public:
 
 private:
     void ClearText();
+    // The window's text and the shown copy.
+    void ShowLine(const char* text);
 
     int32_t m_mode = 0;
+    MWin* m_shownText = nullptr;   // the layout's first text control, or null
     std::string m_buffer;
     uint32_t m_elapsed = 0;
 };

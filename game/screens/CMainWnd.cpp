@@ -206,6 +206,16 @@ MWin* CreateMainWnd(MWin* parent)
         if (g_main) g_main->RebuildActivistCards();
     };
     hooks.blocked = &CMainWnd::IsBlocked;
+    // The map lives in this screen: the campaign reaches it and its icons through these, each
+    // looked up when called.
+    hooks.stateSortKey = [](int32_t state, float* key) {
+        if (!FindMapDisplay()) return false;
+        *key = CMapDisplay::GetStateSortKey(state);
+        return true;
+    };
+    hooks.clearMapIcons = [] {
+        if (CMapIconManager* icons = Icons()) icons->ClearIcons();
+    };
     CScreensPresenter::SetMainScreenHooks(hooks);
     return main;
 }

@@ -23,6 +23,18 @@ void CScreensPresenter::RebuildActivistCards()
     if (g_mainHooks.rebuildCards) g_mainHooks.rebuildCards();
 }
 
+float CScreensPresenter::GetStateSortKey(int32_t state)
+{
+    float key = 0.0f;
+    if (g_mainHooks.stateSortKey && g_mainHooks.stateSortKey(state, &key)) return key;
+    return ICampaignPresenter::GetStateSortKey(state);
+}
+
+void CScreensPresenter::ClearCampaignPresentation()
+{
+    if (g_mainHooks.clearMapIcons) g_mainHooks.clearMapIcons();
+}
+
 bool CScreensPresenter::SuppressesPopups() const { return g_mainHooks.blocked && g_mainHooks.blocked(); }
 
 void CScreensPresenter::AddTickerMessage(const std::string& text) { AddTickerText(text.c_str()); }

@@ -1,6 +1,7 @@
 // Where the campaign's presentation goes once the screens exist: ticker texts to the ticker,
 // popups to the game's popup manager (dropped while the main screen is missing or holds them
-// back); the rest answers as the plain presenter until its window exists.
+// back); the map's sort key and icons through the main screen that holds the map, looked up at
+// each call; the rest answers as the plain presenter until its window exists.
 #pragma once
 
 #include "game/campaign/CampaignPresenter.h"
@@ -21,12 +22,19 @@ public:
     void RefreshMainScreen() override;
     void RebuildActivistCards() override;
     bool SuppressesPopups() const override;
+    // The map display's key once there is one (election night's order), else the plain key.
+    float GetStateSortKey(int32_t state) override;
+    // The map's icons are removed.
+    void ClearCampaignPresentation() override;
 
     // What the main screen answers for, set when it is made (null entries do nothing).
     struct MainScreenHooks {
         void (*refresh)() = nullptr;
         void (*rebuildCards)() = nullptr;
         bool (*blocked)() = nullptr;
+        // False when there is no map display (the key is then not set).
+        bool (*stateSortKey)(int32_t state, float* key) = nullptr;
+        void (*clearMapIcons)() = nullptr;
     };
     static void SetMainScreenHooks(const MainScreenHooks& hooks);
 

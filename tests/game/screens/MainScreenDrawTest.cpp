@@ -1,10 +1,12 @@
 // The main in-game screen drawn offscreen at 1280x720 from its shipped pack over a small campaign
 // world: its buttons paint over the cleared frame (the map display itself is not made
-// here, so the map area stays clear), and a screenshot is written under the build folder
+// here, so the map area stays clear), the activist announcement, chat balloons, cards and
+// colour rows draw from theirs, and a screenshot per case is written under the build folder
 // ("main-screen-shots") for review.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -32,7 +34,13 @@
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/map/CEdgeScroll.h"
+#include "game/content/InterestGroup.h"
+#include "game/map/MapIconKinds.h"
 #include "game/screens/CActivistCardEntryWnd.h"
+#include "game/screens/CAnnounceActivistWnd.h"
+#include "game/screens/CChatBalloonWnd.h"
+#include "game/screens/CColorSelectEntryWnd.h"
+#include "game/shell/GameScreens.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/CTickerWnd.h"
@@ -94,10 +102,14 @@ protected:
         ClearLayoutCache();
         ClearUserTypes();
         RegisterLayoutPacks((bxtest::contentDir() / "Screens").string().c_str(), false);
+        // The loose pictures (portraits, badges, icons) as the game indexes them.
+        ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
+        ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
         RegisterUserType("EdgeScroll", CreateEdgeScroll);
         RegisterUserType(CTickerWnd::TypeName(), CTickerWnd::CreateFromLayout);
         const auto english = bxtest::contentDir() / "Data" / "English";
-        for (const char* table : {"MainWnd.str", "Common.str", "IssueUtil.str", "StateIssueListEntry.str"})
+        for (const char* table :
+             {"MainWnd.str", "Common.str", "IssueUtil.str", "StateIssueListEntry.str", "AnnounceActivistWnd.str"})
             ASSERT_EQ(m_strings.LoadFile((english / table).string().c_str()), S_OK) << table;
         standins::g_strings = &m_strings;
 
@@ -108,6 +120,14 @@ protected:
         world->ResetCampaign();
         auto* scenario = new CScenario();
         scenario->AddRef();
+        auto* steel = new CSpecialInterest();
+        steel->AddRef();
+        steel->SetTag("Steel");
+        steel->SetTitle("Steel and Rail");
+        steel->SetDescription("The mills and the yards.");
+        steel->SetImage("gfx/Endorsements/SteelAndRail.png");
+        steel->SetHolder(0);
+        scenario->Endorsements()["Steel"] = steel;
         world->SetScenario(scenario);
         scenario->Release();
         auto* map = new TestStateMap();
@@ -221,6 +241,45 @@ protected:
         return n;
     }
 
+    // How many pixels of the control's rectangle have a channel above the limit (a light
+    // picture over the navy panels).
+    int Light(const MWin* control, uint32_t limit) const
+    {
+        const POINT at = control->LocalToScreen(0, 0);
+        int n = 0;
+        for (int y = std::max<int>(0, at.y); y < std::min<int>(kHeight, at.y + control->GetHeight()); ++y)
+            for (int x = std::max<int>(0, at.x); x < std::min<int>(kWidth, at.x + control->GetWidth()); ++x) {
+                const uint32_t p = m_pixels[size_t(y) * kWidth + x];
+                n += ((p >> 16) & 0xFF) > limit || ((p >> 8) & 0xFF) > limit;
+            }
+        return n;
+    }
+    // How many pixels of the control's rectangle, less a margin, are darker than the channel limit.
+    int Dark(const MWin* control, int margin, uint32_t limit) const
+    {
+        const POINT at = control->LocalToScreen(0, 0);
+        int n = 0;
+        for (int y = std::max<int>(0, at.y + margin); y < std::min<int>(kHeight, at.y + control->GetHeight() - margin); ++y)
+            for (int x = std::max<int>(0, at.x + margin); x < std::min<int>(kWidth, at.x + control->GetWidth() - margin); ++x) {
+                const uint32_t p = m_pixels[size_t(y) * kWidth + x];
+                n += ((p >> 16) & 0xFF) < limit && ((p >> 8) & 0xFF) < limit && (p & 0xFF) < limit;
+            }
+        return n;
+    }
+    // The mean colour (r, g, b) of the control's middle quarter.
+    std::array<int, 3> Mean(const MWin* control) const
+    {
+        const POINT at = control->LocalToScreen(0, 0);
+        long sum[3] = {0, 0, 0}, n = 0;
+        for (int y = at.y + control->GetHeight() * 3 / 8; y < at.y + control->GetHeight() * 5 / 8; ++y)
+            for (int x = at.x + control->GetWidth() * 3 / 8; x < at.x + control->GetWidth() * 5 / 8; ++x) {
+                const uint32_t p = m_pixels[size_t(y) * kWidth + x];
+                sum[0] += (p >> 16) & 0xFF, sum[1] += (p >> 8) & 0xFF, sum[2] += p & 0xFF, ++n;
+            }
+        if (!n) return {0, 0, 0};
+        return {int(sum[0] / n), int(sum[1] / n), int(sum[2] / n)};
+    }
+
     // Draws the screen from its shipped pack, shown over the small world; null when it cannot.
     CMainWnd* DrawScreen(const char* shot)
     {
@@ -331,6 +390,63 @@ TEST_F(MainScreenDraw, ChoosingACardSelectsItsIcon)
     list->SelectEntry(card, 1);
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 1527, 1527, PM_REMOVE));
     EXPECT_EQ(msg.wParam, WPARAM(4711));
+}
+
+// The activist announcement, both chat balloons, an activist card and a colour row drawn from
+// their shipped packs over the main screen: each paints its pictures, the balloon shows its
+// line, and the row's swatch takes its colour ("in-game-windows.png").
+TEST_F(MainScreenDraw, ActivistAndChatWindowsDrawFromTheirPacks)
+{
+    auto* main = new CMainWnd(m_root);
+    main->LoadLayout();
+    ASSERT_TRUE(main->HasRecords());
+    main->Show();
+    ASSERT_TRUE(main->IsInitialized());
+    auto* dem = dynamic_cast<CChatBalloonWnd*>(CreateChatBalloonWnd(main, "DemChatBalloon"));
+    auto* rep = dynamic_cast<CChatBalloonWnd*>(CreateChatBalloonWnd(main, "RepChatBalloon"));
+    ASSERT_TRUE(dem && rep);
+    ShowReceivedChat(0, "Good luck out there");
+    ShowReceivedChat(1, "See you in Ohio");
+
+    auto* announce = new CAnnounceActivistWnd(m_root);
+    announce->Hide(0);
+    announce->LoadLayout();
+    ASSERT_TRUE(announce->IsReady());
+    announce->ShowEndorsement(0, "Steel");
+    ASSERT_FALSE(announce->IsHiddenInTree());
+    EXPECT_NE(announce->GetBody().find("Leo Left"), std::string::npos) << announce->GetBody();
+
+    auto* list = dynamic_cast<CCustomListBox*>(main->GetControl(CMainWnd::kCardsList));
+    ASSERT_NE(list, nullptr);
+    auto* card = new CActivistCardEntryWnd(list);
+    card->SetCard(5, 2, GetMapIconImagePath(classWorld::GetActivistIconType(5, 0), true).c_str(), 1);
+    list->AddEntry(card, 0, 1);
+
+    auto* row = new CColorSelectEntryWnd(list);
+    row->SetColor(0xFFD02020u);
+    list->AddEntry(row, 0, 1);
+
+    Draw("in-game-windows");
+    for (MWin* window : {announce->GetControl(CAnnounceActivistWnd::kBackground), announce->GetControl(CAnnounceActivistWnd::kDone),
+                         static_cast<MWin*>(dem), static_cast<MWin*>(rep)}) {
+        ASSERT_NE(window, nullptr);
+        EXPECT_GT(Painted(window), window->GetWidth() * window->GetHeight() / 2) << window->GetName();
+    }
+    // The badge and the card's icon draw over the navy panels.
+    for (MWin* picture : {announce->GetControl(CAnnounceActivistWnd::kPicture), card->GetControl(CActivistCardEntryWnd::kImage)})
+        EXPECT_GT(Light(picture, 150), picture->GetWidth() * picture->GetHeight() / 8) << picture->GetName();
+    // Each line is drawn in dark letters inside its light balloon.
+    for (CChatBalloonWnd* balloon : {dem, rep}) {
+        MWin* text = balloon->FindByName(balloon == dem ? "DemChatBalloon_Text" : "RepChatBalloon_Text");
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text->GetText(), balloon->GetText());
+        EXPECT_GT(Dark(text, 0, 90), 40) << balloon->GetName();
+    }
+    // The row's swatch is the colour it was given.
+    const std::array<int, 3> swatch = Mean(row->GetControl(CColorSelectEntryWnd::kTint));
+    EXPECT_GT(swatch[0], 150);
+    EXPECT_LT(swatch[1], 80);
+    EXPECT_LT(swatch[2], 80);
 }
 
 }   // namespace

@@ -25,6 +25,9 @@
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/map/CEdgeScroll.h"
+#include "game/map/CMapDisplay.h"
+#include "game/map/CMapIconManager.h"
+#include "game/map/MapIconKinds.h"
 #include "game/screens/CIssueListEntry.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/CMessageBox.h"
@@ -342,6 +345,41 @@ TEST_F(MainScreen, TheShellsScreenAnswersThePresenter)
     CMainWnd::SetBlocked(false);
     presenter.RefreshMainScreen();   // no screen: nothing
     EXPECT_FALSE(presenter.SuppressesPopups());
+}
+
+// The campaign reaches the map through the screen that holds it: icons are cleared in the
+// installed icon manager, and the sort key is the plain one while there is no map display.
+TEST_F(MainScreen, ThePresenterReachesTheMapThroughTheScreen)
+{
+    root_->DeleteAllChildren();
+    CScreensPresenter presenter(nullptr);
+    auto* icons = new CMapIconManager;
+    icons->AddRef();
+    InstallMapIconManager(icons);
+    MAP_ICON_DATA icon;
+    icon.iconType = IT_REP_AD_TV;
+    icon.stateIndex = 0;
+    icon.ownerId = 7;
+    icon.iconId = MakeMapIconId(7, 0, IT_REP_AD_TV);
+    ASSERT_TRUE(icons->AddIcon(icon));
+    presenter.ClearCampaignPresentation();   // no screen: the icons stay
+    EXPECT_EQ(icons->GetIconCount(), 1);
+
+    main_ = static_cast<CMainWnd*>(CreateMainWnd(root_));
+    presenter.ClearCampaignPresentation();
+    EXPECT_EQ(icons->GetIconCount(), 0);
+    InstallMapIconManager(nullptr);
+    icons->Release();
+    // The screen makes its map display when it is first bound: until then the plain key.
+    ASSERT_EQ(FindMapDisplay(), nullptr);
+    EXPECT_EQ(presenter.GetStateSortKey(3), -3.0f);
+    main_->Initialize();
+    ASSERT_NE(FindMapDisplay(), nullptr);
+    EXPECT_EQ(presenter.GetStateSortKey(3), 0.0f);   // the map's key: no mesh, so 0
+
+    root_->DeleteAllChildren();
+    main_ = nullptr;
+    EXPECT_EQ(presenter.GetStateSortKey(3), -3.0f);
 }
 
 TEST_F(MainScreen, HoverPreviewsAViewAndLeavingRestoresTheLastClickedOne)
