@@ -17,3 +17,13 @@ bx_add_test(NAME test_screens_main_wnd_draw
        -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
   LABELS unit gl)
 set_property(TEST test_screens_main_wnd_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+
+# A view button of the main screen recolours the real map display's USA map, drawn offscreen.
+bx_add_test(NAME test_screens_main_wnd_map
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MainScreenMapDrawTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_screens_main game_screens game_map_display game_map game_scene game_shell game_model
+       -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
+  LABELS unit gl)
+set_property(TEST test_screens_main_wnd_map APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
