@@ -51,6 +51,7 @@
 #include "game/screens/TextTags.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBasicGameShell.h"
+#include "game/shell/CTurnIncrementProcess.h"
 #include "game/shell/GameFlowServices.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/GameStrings.h"
@@ -666,6 +667,14 @@ const CMainWnd::TurnClock& CMainWnd::GetTurnClock() { return s_turnClock; }
 
 void CMainWnd::UpdateTurnButton(int32_t waiting)
 {
+    // The clock's weeks run in real time unless the players end them; the week's fraction
+    // comes with each turn message.
+    const CTurnIncrementProcess* clock = GetTurnIncrementProcess();
+    if (classWorld* world = GetWorld(); clock && world) {
+        s_turnClock.timed = clock->IsActive() && !clock->IsTurnBased();
+        s_turnClock.elapsedFraction = world->GetWeekFraction();
+        s_turnClock.turnMilliseconds = static_cast<uint32_t>(std::max(0, clock->GetWeekLength()));
+    }
     std::string text = ScreenText(kTable, "TurnBtn");
     if (IsNetworkGame()) {
         if (waiting) {

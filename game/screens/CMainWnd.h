@@ -79,6 +79,7 @@ public:
     // Delivers an event of the root window to the screen; the screen's answer.
     intptr_t SendEvent(uint32_t eventWord, uintptr_t first, intptr_t second);
 
+    // Follows the campaign clock first when the game runs one (real-time weeks are timed turns).
     void UpdateTurnButton(int32_t waiting);
     void ShowTurnCounter(int32_t hide);
     void SetPartyColors(int32_t party);

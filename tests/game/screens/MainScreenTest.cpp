@@ -25,6 +25,7 @@
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/map/CEdgeScroll.h"
+#include "game/shell/CTurnIncrementProcess.h"
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/MapIconKinds.h"
@@ -651,6 +652,29 @@ TEST_F(MainScreen, TurnButtonText)
     for (int32_t b : {CMainWnd::kSpeechButton, CMainWnd::kFundRaisingButton, CMainWnd::kInterestButton,
                       CMainWnd::kAdButton, CMainWnd::kBuildButton})
         EXPECT_TRUE(Control(b)->IsDisabled()) << CMainWnd::kControlNames[b];
+}
+
+// With the game's clock running its weeks in real time the button counts down the world's week
+// fraction of the clock's week (the stand-in clock's week has no length, so 0 is left); a paused
+// clock, or none, leaves the plain text.
+TEST_F(MainScreen, TurnButtonFollowsTheCampaignClock)
+{
+    GetGame()->SetMultiplayer(1, 0);
+    CTurnIncrementProcess clock;
+    standins::g_clock = &clock;
+    clock.SetActive(true);
+    world_->SetWeekFraction(0.5f);
+    main_->UpdateTurnButton(0);
+    EXPECT_EQ(Text(CMainWnd::kTurnButton), "0");
+    EXPECT_TRUE(CMainWnd::GetTurnClock().timed);
+    EXPECT_EQ(CMainWnd::GetTurnClock().elapsedFraction, 0.5f);
+    clock.SetActive(false);
+    main_->UpdateTurnButton(0);
+    EXPECT_EQ(Text(CMainWnd::kTurnButton), "End Turn");
+    standins::g_clock = nullptr;
+    clock.SetActive(true);
+    main_->UpdateTurnButton(0);
+    EXPECT_EQ(Text(CMainWnd::kTurnButton), "End Turn");
 }
 
 TEST_F(MainScreen, CandidatePanelFundsBalanceAndStamina)
