@@ -51,6 +51,12 @@ void CTickerWnd::Initialize()
     StartFrameUpdates();
 }
 
+void CTickerWnd::Show()
+{
+    if (!IsInitialized()) Initialize();
+    MWin::Show();
+}
+
 void CTickerWnd::CreateNode()
 {
     if (!IsInitialized()) Initialize();

@@ -23,6 +23,9 @@ public:
     // The ticker at the window's font and screen rectangle, 100 pixels a second, 30 between texts;
     // the window then hears every frame.
     void Initialize() override;
+    // The ticker has no layout of its own: it shows as a plain window (a layout screen's show
+    // would wait for records that never come).
+    void Show() override;
     void CreateNode() override;
     // The frame's milliseconds move the texts; answers 1 to them, 0 to everything else.
     int32_t HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second) override;

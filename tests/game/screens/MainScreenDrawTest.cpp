@@ -449,4 +449,35 @@ TEST_F(MainScreenDraw, ActivistAndChatWindowsDrawFromTheirPacks)
     EXPECT_LT(swatch[2], 80);
 }
 
+// A ticker line enters at the ticker's right edge and moves left at 100 pixels a second in the
+// read-back pixels ("main-screen-ticker.png").
+TEST_F(MainScreenDraw, TickerTextMovesLeftOnScreen)
+{
+    CMainWnd* main = DrawScreen("main-screen-ticker-empty");
+    ASSERT_NE(main, nullptr);
+    CTickerWnd* ticker = GetTickerWnd();
+    ASSERT_NE(ticker, nullptr);
+    ASSERT_FALSE(ticker->IsHiddenInTree());
+    const std::vector<uint32_t> empty = m_pixels;
+    // The leftmost column of the ticker that differs from the empty frame, -1 for none.
+    auto leftmost = [&]() {
+        const POINT at = ticker->LocalToScreen(0, 0);
+        for (int x = std::max<int>(0, at.x); x < std::min<int>(kWidth, at.x + ticker->GetWidth()); ++x)
+            for (int y = std::max<int>(0, at.y); y < std::min<int>(kHeight, at.y + ticker->GetHeight()); ++y)
+                if (m_pixels[size_t(y) * kWidth + x] != empty[size_t(y) * kWidth + x]) return x;
+        return -1;
+    };
+    AddTickerText("Week 3: the campaign reaches Ohio");
+    const uint32_t frame = MWinMsg::Word(MWinMsg::FrameUpdate);
+    ticker->HandleEvent(ticker, frame, 1500, 0);
+    Draw("main-screen-ticker");
+    const int first = leftmost();
+    ASSERT_GE(first, 0);
+    const POINT at = ticker->LocalToScreen(0, 0);
+    EXPECT_NEAR(first, at.x + ticker->GetWidth() - 150, 4);
+    ticker->HandleEvent(ticker, frame, 500, 0);
+    Draw("main-screen-ticker-later");
+    EXPECT_NEAR(first - leftmost(), 50, 2);
+}
+
 }   // namespace
