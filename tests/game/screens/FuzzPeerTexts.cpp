@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/foundation/StringTableManager.h"
 #include "engine/ui/MWin.h"
@@ -29,7 +31,20 @@ struct Screens {
         root = new MWin(nullptr);
         root->SetSize(800, 600);
         balloon = new CChatBalloonWnd(root, "DemChatBalloon");
-        screentest::GiveLayout(*balloon, {"Back"});
+        // A backdrop and the text control that shows the line, as the shipped balloon has.
+        auto records = std::make_shared<UiObjectRecordList>();
+        for (const auto& [name, type, tag] : {std::tuple<const char*, uint8_t, const char*>{"Back", 0, "Plain"},
+                                              {"Text", 13, "StaticString"}}) {
+            UiObjectRecord record;
+            record.type = type;
+            record.tag = tag;
+            record.objId = name;
+            record.width = 240;
+            record.height = 40;
+            records->push_back(record);
+        }
+        balloon->SetLayoutRecords(records);
+        balloon->SetUsesLayout(1);
         balloon->IsReady();
         SetChatBalloon(0, balloon);
         announce = new CAnnounceActivistWnd(root);
@@ -66,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     ShowReceivedChat(0, bytes.c_str());
     if (screens.balloon->GetBalloonText().size() > CChatBalloonWnd::kMaxText) __builtin_trap();
+    // The shown copy is the kept line, as plain text.
+    MWin* shown = screens.balloon->FindByName("Text");
+    if (!shown || screens.balloon->GetBalloonText() != shown->GetText()) __builtin_trap();
 
     const size_t half = bytes.size() / 2;
     classCandidate* candidate = GetWorld()->GetPlayer(0)->GetCandidate();
