@@ -301,6 +301,10 @@ void CCandidateSetupWnd::SetupControls()
     }
     // The new-candidate page, the issue editor and the ladder panel join here with their own
     // work (SetNewCandidatePage, SetIssueEditor, SetLadderPanel).
+    if (auto* attach = GetCandidateSetupLink().ladderAttach; attach && left) {
+        SetLadderPanel(attach(left));
+        CreateChild(m_ladderPanel, left);
+    }
     for (int32_t index = kLeftPlaceholder; index <= kRightSheetLeftPlaceholder; ++index) SetControlVisible(index, 1, 0);
 }
 

@@ -302,16 +302,14 @@ void CSelectCandidateWnd::EnableRowButtons(const CSelectCandidateEntryWnd* row)
     SetControlDisabled(kEdit, editable ? 0 : 1, 1);
 }
 
-void CSelectCandidateWnd::DeleteSelected()
+bool CSelectCandidateWnd::DeleteCustomCandidate(const std::string& key)
 {
-    CSelectCandidateEntryWnd* row = GetSelectedRow();
     CCandidateFileList* list = CCandidateFileList::Get();
-    if (!row || !row->GetCandidate() || !list) return;
-    classCandidateFromFile* candidate = list->FindCandidate(row->GetCandidate()->GetKey().c_str());
-    if (!candidate) return;
+    classCandidateFromFile* candidate = list && !key.empty() ? list->FindCandidate(key.c_str()) : nullptr;
+    if (!candidate) return false;
     if (!candidate->IsCustom()) {   // only a custom candidate's files are ever the player's
         candidate->Release();
-        return;
+        return false;
     }
     if (auto* forget = GetCandidateSetupLink().forgetAppearance) forget(candidate);
     ForgetCandidateConfigFile(candidate->GetConfig().c_str());
@@ -325,6 +323,13 @@ void CSelectCandidateWnd::DeleteSelected()
     }
     list->Remove(candidate);
     candidate->Release();
+    return true;
+}
+
+void CSelectCandidateWnd::DeleteSelected()
+{
+    CSelectCandidateEntryWnd* row = GetSelectedRow();
+    if (!row || !row->GetCandidate() || !DeleteCustomCandidate(row->GetCandidate()->GetKey())) return;
     m_list->RemoveEntry(row);
     SetSelected(nullptr);
     m_list->SelectFirst();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/ui/classEditFieldWin.h"
 
@@ -47,6 +48,9 @@ public:
     CSelectCandidateEntryWnd* GetSelectedRow() const;
     int32_t GetSortKey() const { return m_sortKey; }
     void SortBy(int32_t key);
+    // Deletes a custom candidate's files (only those of the user folder) and takes it off the
+    // candidate list; false for a core or unknown candidate. The ladder panel deletes the same way.
+    static bool DeleteCustomCandidate(const std::string& key);
 
 private:
     explicit CSelectCandidateWnd(MWin* sheet);

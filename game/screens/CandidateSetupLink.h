@@ -8,6 +8,7 @@
 #include <string>
 
 class MWin;
+class classEditFieldWin;
 class classCandidateFromFile;
 
 struct CandidateSetupLink {
@@ -25,7 +26,9 @@ struct CandidateSetupLink {
     bool (*newPageRejectsName)(MWin* page) = nullptr;
     void (*newPageWriteCandidate)(MWin* page, classCandidateFromFile* candidate) = nullptr;
 
-    // The ladder panel: shows a candidate, takes the chosen one, resets itself (Back).
+    // The ladder panel: moved into the sheet (empty: no panel), shows a candidate, takes the
+    // chosen one, resets itself (Back).
+    classEditFieldWin* (*ladderAttach)(MWin* sheet) = nullptr;
     void (*ladderShow)(MWin* panel, classCandidateFromFile* candidate) = nullptr;
     void (*ladderTake)(MWin* panel, classCandidateFromFile* candidate) = nullptr;
     void (*ladderReset)(MWin* panel) = nullptr;

@@ -7,6 +7,7 @@
 #include "game/screens/CMessageBox.h"
 #include "game/screens/CWorldSetupWnd.h"
 #include "game/screens/CandidateSetupScreens.h"
+#include "game/screens/LadderScreens.h"
 #include "game/screens/OptionsScreens.h"
 #include "game/screens/SetupSceneLink.h"
 #include "game/shell/CBXPopupManager.h"
@@ -68,6 +69,7 @@ void InstallFrontEndScreens(MWin* root, CBXPopupManager* popups)
     popups->SetKindWindow(kTitleMenuKind, menu);
     popups->SetKindWindow(kWorldSetupKind, setup);
     InstallCandidateSetupScreens(root, popups);
+    InstallLadderScreens(root, popups);
     InstallOptionsScreens(root, popups);
     SetWorldSetupReceivedHook(&ShowReceivedWorldSetup);
 }
@@ -76,6 +78,7 @@ void RemoveFrontEndScreens()
 {
     if (!g_popups) return;
     RemoveCandidateSetupScreens();
+    RemoveLadderScreens();
     RemoveOptionsScreens();
     for (int32_t kind : {CMessageBox::kPopupKind, CLoadingWnd::kPopupKind, kTitleMenuKind, kWorldSetupKind})
         g_popups->SetKindWindow(kind, nullptr);

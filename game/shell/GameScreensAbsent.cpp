@@ -16,8 +16,6 @@ MWin* PlainScreen(MWin* parent, const char* name)
 
 } // namespace
 
-MWin* CreateLadderSetupWnd(MWin* parent) { return PlainScreen(parent, "LadderSetupWnd"); }
-MWin* CreateRepLadderWnd(MWin* parent) { return PlainScreen(parent, "RepLadderWnd"); }
 MWin* CreateLoginWnd(MWin* parent) { return PlainScreen(parent, "LoginWnd"); }
 MWin* CreateLobbyWnd(MWin* parent) { return PlainScreen(parent, "LobbyWnd"); }
 MWin* CreateGameSetupWnd(MWin* parent) { return PlainScreen(parent, "GameSetupWnd"); }

@@ -474,6 +474,27 @@ def swatch(ctx, w, h, opts):
 RECIPES.update({"balloon": balloon, "swatch": swatch})
 
 
+def tint_disc(ctx, w, h, opts):
+    """A white disc with a faint darker rim (the control's tint gives it its colour)."""
+    r = min(w, h) / 2.0
+    ctx.arc(w / 2.0, h / 2.0, r - 0.5, 0, 2 * math.pi)
+    ctx.set_source_rgb(*WHITE)
+    ctx.fill_preserve()
+    ctx.set_line_width(max(1.0, r / 8.0))
+    ctx.set_source_rgba(0, 0, 0, 0.35)
+    ctx.stroke()
+
+
+def tint_bar(ctx, w, h, opts):
+    """A white bar with rounded ends (ladder lines and name plates, tinted by the control)."""
+    _rounded(ctx, 0, 0, w, h, min(w, h) / 2.0)
+    ctx.set_source_rgb(*WHITE)
+    ctx.fill()
+
+
+RECIPES.update({"tint_disc": tint_disc, "tint_bar": tint_bar})
+
+
 def draw(recipe, width, height, opts):
     """The picture as a cairo ARGB32 surface."""
     if recipe not in RECIPES:

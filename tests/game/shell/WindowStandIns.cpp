@@ -40,12 +40,16 @@ CCandidateSetupWnd* FindCandidateSetupWnd()
 }
 #endif
 
+#ifndef BX_REAL_LADDER_SETUP   // programs with the real ladder panel
+// The panel is a real window these programs never build: storage of its size, only its
+// recording refresh called.
 void CLadderSetupWnd::RefreshLadder() { ++g_windows.ladderRefreshes; }
 CLadderSetupWnd* FindLadderSetupWnd()
 {
-    static CLadderSetupWnd panel;
-    return g_windows.ladderExists ? &panel : nullptr;
+    alignas(CLadderSetupWnd) static unsigned char storage[sizeof(CLadderSetupWnd)];
+    return g_windows.ladderExists ? reinterpret_cast<CLadderSetupWnd*>(storage) : nullptr;
 }
+#endif
 
 #ifndef BX_REAL_MESSAGE_BOX   // programs with the real message box
 void CMessageBox::QueueMessage(HWND, const char* text, const char* caption, uint32_t buttons, uint32_t command,
