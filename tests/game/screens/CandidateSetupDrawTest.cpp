@@ -40,6 +40,12 @@
 #include "game/screens/CCandidateStatsWnd.h"
 #include "game/screens/CSelectCandidateWnd.h"
 #include "game/screens/CSelectCandidateEntryWnd.h"
+#include "engine/foundation/PrefsFile.h"
+#include "game/screens/CLadderSetupWnd.h"
+#include "game/screens/CRepLadderWnd.h"
+#include "game/screens/CandidateSetupLink.h"
+#include "game/screens/LadderScreens.h"
+#include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameStrings.h"
 #include "platform/win32/WinTypes.h"
 #include "tests/game/campaign/CampaignStandIns.h"
@@ -434,3 +440,71 @@ TEST_F(CandidateSetupDrawTest, EachRoleDrawsItsListsOnItsSide)
 
 // The shell's main window, which this program has none of (the popup table asks for it).
 HWND GetMainWindowHandle() { return nullptr; }
+
+// The ladder panel in the set-up's left sheet and the ladder campaign screen, drawn.
+TEST_F(CandidateSetupDrawTest, TheLadderPanelAndTheLadderScreenDrawTheirPlacesAndColours)
+{
+    const auto english = bxtest::contentDir() / "Data" / "English";
+    for (const char* table : {"LadderSetupWnd.str", "RepLadderWnd.str", "CampaignModeDesc.str", "Errors.str", "GameSetupWnd.str"})
+        ASSERT_EQ(m_strings.LoadFile((english / table).string().c_str()), S_OK) << table;
+    for (const char* pack : {"LadderSetupWnd", "LadderWnd"}) {
+        const std::string path = (bxtest::contentDir() / "Screens" / (std::string(pack) + ".kvpack")).string();
+        GetGlobalFileIndex().AddFile(GetGlobalFileIndex().MakeKey(path.c_str()).c_str(), path.c_str(), FILEINDEX_TAG_ALL, true);
+    }
+    const auto ladderPath = m_user.write("CampaignLadder.Ladder", "[DemSlot6]\nCandidate=AdaFinch\n[DemSlot5]\n"
+                                                                  "Candidate=DesmondWhitlock\n[RepSlot6]\nCandidate=BoRidge\n");
+    PrefsFile ladderFile(ladderPath.string().c_str(), true);
+    PrefsFile users((m_user.path() / "CampaignUsers.Users").string().c_str(), false);
+    SetLadderSettingsFile(&ladderFile);
+    SetCampaignUsersFile(&users);
+    CBXPopupManager popups;
+    InstallLadderScreens(m_root, &popups);
+    CLadderSetupWnd* panel = FindLadderSetupWnd();
+    CRepLadderWnd* screen = FindRepLadderWnd();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(screen, nullptr);
+    CCandidateSetupWnd* setup = Make<CCandidateSetupWnd>("CandidateSetupWnd");
+    WriteBlock(0, "GarrisonThale", 1);
+    // The panel's "Campaign 2012" replaces the hand-made scenario: the party colours are the
+    // shipped scenario's from here on.
+    setup->SetMode(4);
+    setup->Show();
+    ASSERT_FALSE(panel->IsHiddenInTree());
+    users.WriteInt("GarrisonThaleLadderProfile", "CurOpponentIndex", 5);
+    panel->RefreshLadder();
+    Draw("mode4-ladder-panel");
+    ExpectPainted(panel, CLadderSetupWnd::kList);
+    ExpectPainted(panel, CLadderSetupWnd::kReset);
+    // The dot carries the challenger's (party 0) colour; the beaten place's marker is latched.
+    MWin* dot = panel->GetControl(CLadderSetupWnd::kWhiteDot);
+    const uint32_t expected = candidatesetup::PartyTint(0) & 0x00FFFFFFu;
+    const uint32_t drawn = PixelAt(dot, dot->GetWidth() / 2, dot->GetHeight() / 2);
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int((drawn >> shift) & 0xFF), int((expected >> shift) & 0xFF), 24) << std::hex << drawn << " " << expected;
+    EXPECT_GT(Differences(Region(panel->GetControl(CLadderSetupWnd::kPlace6)), Region(panel->GetControl(CLadderSetupWnd::kPlace1))), 20)
+        << "place 6 beaten, place 1 not";
+
+    setup->Hide(1);
+    screen->LoadLayout();
+    ASSERT_TRUE(screen->IsReady());
+    screen->Show();
+    ASSERT_FALSE(screen->IsHiddenInTree());
+    Draw("ladder-screen");
+    for (int index : {int(CRepLadderWnd::kStart), int(CRepLadderWnd::kBack), CRepLadderWnd::kPlaceButton1 + 10})
+        ExpectPainted(screen, index);
+    // Place 1 is not reached: its portrait is the unknown one (gold question mark on navy).
+    MWin* hidden = screen->GetControl(CRepLadderWnd::kPlaceButton1 + 1);
+    EXPECT_GT(Count(hidden, [](int r, int g, int b) { return r > 150 && g > 110 && b < 110; }), 40) << "the question mark";
+    EXPECT_GT(Count(hidden, [](int r, int, int b) { return b > r + 30; }), hidden->GetWidth() * hidden->GetHeight() / 4)
+        << "the navy field";
+    // The ladder's dots carry the opponents' colour.
+    MWin* numberDot = screen->GetControl(CRepLadderWnd::kPlaceDot1);
+    const uint32_t dotPixel = PixelAt(numberDot, numberDot->GetWidth() / 2, numberDot->GetHeight() / 2);
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int((dotPixel >> shift) & 0xFF), int((expected >> shift) & 0xFF), 24) << std::hex << dotPixel;
+    screen->Hide(1);
+    RemoveLadderScreens();
+    SetLadderSettingsFile(nullptr);
+    SetCampaignUsersFile(nullptr);
+    GetCandidateSetupLink() = CandidateSetupLink{};
+}
