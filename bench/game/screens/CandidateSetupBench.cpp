@@ -1,11 +1,14 @@
 // The candidate set-up's list refreshes with the 28 stock and 200 custom candidates: the candidate
 // list's rows built, sorted and filtered, and the statistics list's rows for a candidate with
-// every issue and trait; each should fit in one frame at 60 frames a second.
+// every issue and trait, and the ladder panel's list and ladder side; each should fit in one
+// frame at 60 frames a second.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/foundation/FileIndex.h"
+#include "engine/foundation/PrefsFile.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/MWin.h"
@@ -17,6 +20,10 @@
 #include "game/content/classCandidateFromFile.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CCandidateStatsWnd.h"
+#include "game/screens/CLadderSetupWnd.h"
+#include "game/screens/LadderScreens.h"
+#include "game/shell/CBXPopupManager.h"
+#include "support/TempDir.h"
 #include "game/screens/CSelectCandidateWnd.h"
 #include "platform/win32/WinTypes.h"
 #include "tests/engine/ui/WindowTestSupport.h"
@@ -35,7 +42,7 @@ struct World {
         SetGlobalPackManager(packs);
         GetGlobalFileIndex().findByFileName = true;
         for (const char* pack : {"SelectCandidateWnd", "SelectCandidateEntryWnd", "CandidateStatsWnd",
-                                 "CandidateStatsEntry", "SelectIssueListEntry", "CandidateSetupWnd"}) {
+                                 "CandidateStatsEntry", "SelectIssueListEntry", "CandidateSetupWnd", "LadderSetupWnd"}) {
             const std::string path = (bxtest::contentDir() / "Screens" / (std::string(pack) + ".kvpack")).string();
             GetGlobalFileIndex().AddFile(GetGlobalFileIndex().MakeKey(path.c_str()).c_str(), path.c_str(), FILEINDEX_TAG_ALL, true);
         }
@@ -69,6 +76,15 @@ struct World {
             list->Register(c);
             c->Release();
         }
+        std::string slots;
+        for (int place = 1; place <= 6; ++place)
+            slots += "[DemSlot" + std::to_string(place) + "]\nCandidate=Stock" + std::to_string(place * 2) + "\n[RepSlot" +
+                     std::to_string(place) + "]\nCandidate=Stock" + std::to_string(place * 2 + 1) + "\n";
+        ladder = std::make_unique<PrefsFile>(home.write("CampaignLadder.Ladder", slots).string().c_str(), true);
+        users = std::make_unique<PrefsFile>((home.path() / "CampaignUsers.Users").string().c_str(), false);
+        SetLadderSettingsFile(ladder.get());
+        SetCampaignUsersFile(users.get());
+        InstallLadderScreens(root, &popups);
         setup = new CCandidateSetupWnd(root);
         setup->SetLayoutName((bxtest::contentDir() / "Screens" / "CandidateSetupWnd.kvpack").string().c_str());
         setup->LoadLayout();
@@ -80,6 +96,9 @@ struct World {
     MWin* root = nullptr;
     IKVPackManager* packs = nullptr;
     CCandidateSetupWnd* setup = nullptr;
+    bxtest::TempDir home;
+    std::unique_ptr<PrefsFile> ladder, users;
+    CBXPopupManager popups;
 };
 
 World& TheWorld()
@@ -107,6 +126,21 @@ void BM_StatisticsListRefresh(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StatisticsListRefresh)->Unit(benchmark::kMillisecond);
+
+void BM_LadderRebuildAndRefresh(benchmark::State& state)
+{
+    CLadderSetupWnd* panel = FindLadderSetupWnd();
+    if (!panel || !panel->GetList()) {
+        state.SkipWithError("no ladder panel");
+        return;
+    }
+    for (auto _ : state) {
+        panel->RebuildList();
+        panel->RefreshLadder();
+        benchmark::DoNotOptimize(panel->GetList()->GetEntryCount());
+    }
+}
+BENCHMARK(BM_LadderRebuildAndRefresh)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 
