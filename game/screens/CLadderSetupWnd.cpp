@@ -32,10 +32,19 @@ std::string ProfileSection(const std::string& candidateName)
     return Utf8Prefix(candidateName, kMaxNameLength) + "LadderProfile";
 }
 
+bool IsProfileName(const std::string& candidateName)
+{
+    // A name from a candidate file must not open or close a section of the users file.
+    if (candidateName.empty()) return false;
+    for (const char c : candidateName)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '[' || c == ']' || c == 0x7F) return false;
+    return true;
+}
+
 int32_t ReadProgress(const std::string& candidateName)
 {
     PrefsFile* users = GetCampaignUsersFile();
-    if (!users || candidateName.empty()) return kPlaces;
+    if (!users || !IsProfileName(candidateName)) return kPlaces;
     const std::string section = ProfileSection(candidateName);
     // The text itself, straight from the file: a number read leniently would take "abc" for 0,
     // a finished run. Every write goes to the file at once, so the file is the value.
@@ -60,7 +69,7 @@ int32_t ReadProgress(const std::string& candidateName)
 void WriteProgress(const std::string& candidateName, int32_t place)
 {
     PrefsFile* users = GetCampaignUsersFile();
-    if (!users || candidateName.empty() || place < 0 || place > kPlaces) return;
+    if (!users || !IsProfileName(candidateName) || place < 0 || place > kPlaces) return;
     users->WriteInt(ProfileSection(candidateName).c_str(), "CurOpponentIndex", place);
 }
 

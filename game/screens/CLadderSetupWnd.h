@@ -23,9 +23,12 @@ constexpr size_t kMaxNameLength = 100;
 constexpr size_t kMaxDescriptionLength = 5000;
 // "<name>LadderProfile" with the name cut to 100 bytes.
 std::string ProfileSection(const std::string& candidateName);
+// Whether a candidate's name can name a profile: not empty, no control character, no bracket
+// (a name from a candidate file would otherwise write sections of its own into the users file).
+bool IsProfileName(const std::string& candidateName);
 // The stored place of the next challenger, 0 (all beaten) to 6; a missing profile (7), a value
 // outside 0-7 or no users file reads as 6, and a profile that was missing or out of range is
-// written back as 6.
+// written back as 6. A name that cannot name a profile reads as 6 and writes nothing.
 int32_t ReadProgress(const std::string& candidateName);
 void WriteProgress(const std::string& candidateName, int32_t place);
 // The ladder file's challenger name for a candidate's party at place 1-6 ("DemSlot" for party

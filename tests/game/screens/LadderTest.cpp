@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -427,6 +428,13 @@ TEST_F(LadderTest, TheStoredPlacePicksChallengerMarkersAndProgressWithinRange)
             EXPECT_EQ(Stored("Hero"), c.after);
         }
     }
+    // A name that would open a section of its own names no profile: nothing is written.
+    EXPECT_EQ(ladder::ReadProgress("Bad]\n[Evil"), 6);
+    ladder::WriteProgress("Bad]\n[Evil", 3);
+    std::ifstream file(home.path() / "CampaignUsers.Users");
+    const std::string usersText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(usersText.find("Evil"), std::string::npos);
+    EXPECT_EQ(ladder::ReadProgress(std::string(150, 'N')), 6);
     // A finished run shows the candidate's own portrait and its party's colour.
     users->WriteString("HeroLadderProfile", "CurOpponentIndex", "0");
     panel->RefreshLadder();
