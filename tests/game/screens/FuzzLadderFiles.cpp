@@ -10,6 +10,7 @@
 #include "engine/foundation/PrefsFile.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/screens/CLadderSetupWnd.h"
+#include "platform/win32/WinTypes.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -50,3 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetLadderSettingsFile(nullptr);
     return 0;
 }
+
+// The shell's main window, which this program has none of (the popup table asks for it).
+HWND GetMainWindowHandle() { return nullptr; }
