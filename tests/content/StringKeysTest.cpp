@@ -479,6 +479,14 @@ const std::vector<Expected>& ExpectedKeys()
                                 "Headline_Election_Lose", "Story_Election_Win", "Story_Election_Lose"})
             k.Format(key, {T}, true);
         for (const char* key : {"HeadlineAD_1", "Story_Ad_1"}) k.Format(key, {T, T}, true);
+        // The ladder panel and the ladder campaign screen ("CampaignProgress" leads "3/6").
+        k.Table("LadderSetupWnd");
+        for (const char* key : {"OpponentInfo", "RefreshBtn", "ManagerName", "CampaignComplete", "CampaignProgress"})
+            k.Plain(key);
+        k.Table("RepLadderWnd");
+        for (const char* key : {"RepCampaign", "VS", "Start", "Back"}) k.Plain(key);
+        k.Table("Errors");
+        for (const char* key : {"ResetCampaign", "AreYouSure"}) k.Plain(key);
         return k;
     }();
     return list.Keys();
