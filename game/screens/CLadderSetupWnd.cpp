@@ -22,24 +22,15 @@
 #include "game/screens/CSelectCandidateEntryWnd.h"
 #include "game/screens/CSelectCandidateWnd.h"
 #include "game/screens/CandidateSetupLink.h"
+#include "game/shell/LadderProfile.h"
 #include "game/shell/Preferences.h"
 #include "platform/win32/Profile.h"
 
 namespace ladder {
 
-std::string ProfileSection(const std::string& candidateName)
-{
-    return Utf8Prefix(candidateName, kMaxNameLength) + "LadderProfile";
-}
+std::string ProfileSection(const std::string& candidateName) { return LadderProfileSection(candidateName); }
 
-bool IsProfileName(const std::string& candidateName)
-{
-    // A name from a candidate file must not open or close a section of the users file.
-    if (candidateName.empty()) return false;
-    for (const char c : candidateName)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '[' || c == ']' || c == 0x7F) return false;
-    return true;
-}
+bool IsProfileName(const std::string& candidateName) { return IsLadderProfileName(candidateName); }
 
 int32_t ReadProgress(const std::string& candidateName)
 {

@@ -26,6 +26,7 @@
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/GameStrings.h"
+#include "game/shell/LadderProfile.h"
 #include "game/shell/Preferences.h"
 
 namespace {
@@ -290,8 +291,8 @@ void classGame::AdvanceLadder()
         if (!name.empty()) UnlockPortrait(name.c_str());
     }
     PrefsFile* users = GetCampaignUsersFile();
-    if (!users) return;
-    const std::string profile = localDef.definition->GetKey() + "LadderProfile";
+    if (!users || !IsLadderProfileName(localDef.definition->GetKey())) return;
+    const std::string profile = LadderProfileSection(localDef.definition->GetKey());
     const int32_t current = users->ReadInt(profile.c_str(), "CurOpponentIndex", 0);
     if (current == slot && current != 0) users->WriteInt(profile.c_str(), "CurOpponentIndex", current - 1);
 }

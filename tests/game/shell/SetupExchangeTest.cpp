@@ -253,6 +253,29 @@ TEST_F(Dispatcher, UnlocksAndTheLadder)
     game->AdvanceLadder();
     EXPECT_EQ(users.ReadInt(profile.c_str(), "CurOpponentIndex", -1), 2);
 
+    // The players' candidate files name the profile: a long name keys the same section the ladder
+    // panel reads (cut to 100 bytes), and a name that could open a section of its own is never used.
+    const struct {
+        std::string key;
+        std::string section;
+        int32_t after;
+    } names[] = {
+        {std::string(150, 'L'), std::string(100, 'L') + "LadderProfile", 2},
+        {"Evil]\n[LockedCandidates", "Evil]\n[LockedCandidatesLadderProfile", 3},
+        {"Tab\tName", "Tab\tNameLadderProfile", 3},
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.section);
+        Player(0)->GetCandidate()->SetKey(name.key.c_str());
+        auto* renamed = new classCandidateFromFile();
+        renamed->SetKey(name.key.c_str());
+        list->Register(renamed);
+        users.WriteInt(name.section.c_str(), "CurOpponentIndex", 3);
+        game->AdvanceLadder();
+        EXPECT_EQ(users.ReadInt(name.section.c_str(), "CurOpponentIndex", -1), name.after);
+    }
+    Player(0)->GetCandidate()->SetKey("Mine");
+
     // An opponent no slot names unlocks nothing.
     ladder.WriteString("RepSlot3", "Candidate", "Someone Else");
     EXPECT_EQ(game->GetOpponentLadderSlot(), -1);
