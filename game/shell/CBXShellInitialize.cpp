@@ -47,6 +47,7 @@
 #include "engine/ui/MWin.h"
 #include "game/screens/ExtrasScreens.h"
 #include "game/screens/FrontEndScreens.h"
+#include "game/screens/CPrintShopTemplate.h"
 #include "game/screens/TutorialList.h"
 #include "game/screens/InGameScreens.h"
 #include "game/shell/SaveGameManager.h"
@@ -156,6 +157,7 @@ void CBXShell::GameInitialize()
     StartMapEffects();
     InstallContentFactories();
     CreateTutorialList();
+    CreatePrintShopTemplateList();
     InstallGameObjectManager();
     // Candidate parts find their batches and the creator's services through the scene's hooks.
     RegisterCandidateGraphicServices();

@@ -1,0 +1,17 @@
+# The poster print shop: templates from data files through the content reader.
+bx_add_test(NAME test_screens_print_shop_templates
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintShopTemplatesTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/AIStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/FlowStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS -Wl,--start-group game_screens_printshop game_model game_shell game_candidate -Wl,--end-group
+  LABELS unit)
+# The shipped templates' poster windows from their packs.
+bx_add_test(NAME test_screens_print_shop_poster
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintShopPosterTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndCampaignStrings.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/AIStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/FlowStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS -Wl,--start-group game_screens_printshop game_screens_front game_shell game_model game_candidate -Wl,--end-group
+       bx_front_end_fixture
+  LABELS unit)
