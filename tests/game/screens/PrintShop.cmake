@@ -15,3 +15,12 @@ bx_add_test(NAME test_screens_print_shop_poster
   LIBS -Wl,--start-group game_screens_printshop game_screens_front game_shell game_model game_candidate -Wl,--end-group
        bx_front_end_fixture
   LABELS unit)
+# Template files from mods: attribute handling, the size bound and the poster windows.
+bx_add_fuzz(NAME fuzz_print_shop_templates
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzPrintShopTemplates.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndCampaignStrings.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/AIStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/FlowStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS -Wl,--start-group game_screens_printshop game_screens_front game_shell game_model game_candidate -Wl,--end-group
+       bx_front_end_fixture
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/printshop_templates)

@@ -127,6 +127,12 @@ TEST_F(PrintShopPosterTest, ShippedPostersFillTheirControlsWithNamesColourAndSlo
     EXPECT_EQ(TextOf(Template(2)->GetWindow(), CPrintShopTemplateWnd::kFirstName), "Ada");
 }
 
+TEST_F(PrintShopPosterTest, TheTableHasEveryKeyOfThePrintShop)
+{
+    for (const char* key : {"Title", "Back", "Print", "Slogan", "SelectTemplate", "NowPrinting", "ForPresidentIn", "Year"})
+        EXPECT_NE(strings.GetString("PrintShopWnd", key, true), nullptr) << key;
+}
+
 TEST_F(PrintShopPosterTest, PictureNamesFollowCandidateAndPose)
 {
     EXPECT_EQ(CPrintShopTemplateWnd::PictureName("Ada", "Lovelace", 0), "PrintShopCandidateThumbnail_Ada_Lovelace_CLOSEUP");

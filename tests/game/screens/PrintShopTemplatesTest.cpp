@@ -3,7 +3,9 @@
 // shipped template file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "engine/foundation/CGenericXMLWalker.h"
@@ -16,6 +18,31 @@
 using namespace bxtest;
 
 namespace {
+
+// Whether the installation has the file, its path matched without regard to case or separator
+// (as the game's file index finds it).
+bool Shipped(const std::string& relative)
+{
+    std::filesystem::path at = contentDir();
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find_first_of("\\/", start);
+        if (end == std::string::npos) end = relative.size();
+        const std::string part = relative.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) continue;
+        bool found = false;
+        if (std::filesystem::is_directory(at))
+            for (const auto& entry : std::filesystem::directory_iterator(at))
+                if (strcasecmp(entry.path().filename().string().c_str(), part.c_str()) == 0) {
+                    at = entry.path();
+                    found = true;
+                    break;
+                }
+        if (!found) return false;
+    }
+    return std::filesystem::is_regular_file(at);
+}
 
 class PrintShopTemplatesTest : public ::testing::Test {
 protected:
@@ -143,7 +170,8 @@ TEST_F(PrintShopTemplatesTest, ShippedTemplatesHaveAPosterAStickerAndAButton)
         EXPECT_FALSE(t->GetDisplayName().empty());
         EXPECT_FALSE(t->GetDescription().empty());
         EXPECT_FALSE(t->GetKVPack().empty());
-        EXPECT_FALSE(t->GetImage().empty());
+        EXPECT_TRUE(Shipped(t->GetImage())) << t->GetImage();
+        EXPECT_TRUE(Shipped("Screens\\" + t->GetKVPack())) << t->GetKVPack();
         tall |= t->GetKVPackHeight() > t->GetKVPackWidth() && !t->IsLandscape();
         wide |= t->GetKVPackWidth() > t->GetKVPackHeight() && t->IsLandscape();
         square |= t->GetKVPackWidth() == t->GetKVPackHeight();
