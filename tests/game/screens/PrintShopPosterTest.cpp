@@ -127,6 +127,18 @@ TEST_F(PrintShopPosterTest, ShippedPostersFillTheirControlsWithNamesColourAndSlo
     EXPECT_EQ(TextOf(Template(2)->GetWindow(), CPrintShopTemplateWnd::kFirstName), "Ada");
 }
 
+TEST_F(PrintShopPosterTest, TheDefaultLayoutHasEveryControl)
+{
+    auto* poster = new CPrintShopTemplateWnd(root_);
+    EXPECT_EQ(poster->GetLayoutName(), CPrintShopTemplateWnd::kDefaultLayout);
+    UsePack(poster, "ButtonPrint_Test");
+    poster->Initialize();
+    ASSERT_TRUE(poster->IsInitialized());
+    for (int control = 0; control < CPrintShopTemplateWnd::kControlCount; ++control)
+        EXPECT_NE(poster->GetControl(control), nullptr) << control;
+    poster->Close();
+}
+
 TEST_F(PrintShopPosterTest, TheTableHasEveryKeyOfThePrintShop)
 {
     for (const char* key : {"Title", "Back", "Print", "Slogan", "SelectTemplate", "NowPrinting", "ForPresidentIn", "Year"})
