@@ -10,7 +10,10 @@
 #include "engine/foundation/DebugLog.h"
 #include "game/content/ContentFactories.h"
 #include "game/content/classCandidateFromFile.h"
+#include "engine/ui/LayoutPacks.h"
+#include "game/screens/CPrintShopEntryWnd.h"
 #include "game/screens/CPrintShopTemplate.h"
+#include "game/screens/CPrintingWnd.h"
 #include "game/screens/CPrintShopTemplateWnd.h"
 #include "tests/game/screens/FrontEndFixture.h"
 #include "tests/support/TempDir.h"
@@ -200,6 +203,49 @@ TEST_F(PrintShopPosterTest, UnusableSizesAndMissingPacksLeaveTheTemplateWithoutA
     const size_t missing = log.find("unusable: layout pack");
     ASSERT_NE(missing, std::string::npos) << log;
     EXPECT_EQ(log.find("unusable: layout pack", missing + 1), std::string::npos);   // logged once
+}
+
+TEST_F(PrintShopPosterTest, RowsShowTheirTemplateAndHoldIt)
+{
+    ASSERT_GE(RegisterLayoutPacks((contentDir() / "Screens").string().c_str(), true), 1);
+    for (uint32_t i = 0; i < GetPrintShopTemplateCount(); ++i) {
+        CPrintShopTemplate* t = Template(i);
+        SCOPED_TRACE(t->GetName());
+        auto* row = new CPrintShopEntryWnd(root_);
+        ASSERT_NE(row->GetControl(CPrintShopEntryWnd::kPicture), nullptr);
+        EXPECT_EQ(row->GetWidth(), 360);
+        EXPECT_EQ(row->GetHeight(), 110);
+        const LONG refs = t->GetRefCount();
+        row->SetContent(t->GetImage().c_str(), t->GetDisplayName().c_str(), t->GetDescription().c_str(), t);
+        row->SetEntryId(static_cast<int32_t>(i));
+        EXPECT_EQ(std::string(row->GetControl(CPrintShopEntryWnd::kTitle)->GetText()), t->GetDisplayName());
+        EXPECT_EQ(std::string(row->GetControl(CPrintShopEntryWnd::kDetails)->GetText()), t->GetDescription());
+        EXPECT_EQ(t->GetRefCount(), refs + 1);
+        CPrintShopTemplate* held = row->GetTemplate();
+        EXPECT_EQ(held, t);
+        held->Release();
+        row->SetContent("", "", "", nullptr);   // a row refilled lets go of the old template
+        EXPECT_EQ(t->GetRefCount(), refs);
+        EXPECT_EQ(row->GetTemplate(), nullptr);
+        row->SetContent(t->GetImage().c_str(), t->GetDisplayName().c_str(), t->GetDescription().c_str(), t);
+        delete row;
+        EXPECT_EQ(t->GetRefCount(), refs);
+    }
+}
+
+TEST_F(PrintShopPosterTest, TheNoticeIsReadyAtOnceAndSwallowsClicks)
+{
+    ASSERT_GE(RegisterLayoutPacks((contentDir() / "Screens").string().c_str(), true), 1);
+    auto* notice = new CPrintingWnd(root_);
+    EXPECT_EQ(FindPrintingWnd(), notice);
+    EXPECT_TRUE(notice->HasRecords());
+    notice->Initialize();
+    ASSERT_NE(notice->GetControl(CPrintingWnd::kTitle), nullptr);
+    EXPECT_EQ(std::string(notice->GetControl(CPrintingWnd::kTitle)->GetText()), Text("PrintShopWnd", "NowPrinting"));
+    EXPECT_EQ(notice->HandleEvent(notice, MWinMsg::Word(MWinMsg::LeftClick), 0, 0), 1);
+    EXPECT_EQ(notice->HandleEvent(notice, MWinMsg::Word(MWinMsg::KeyDown), 0, 0), 0);
+    delete notice;
+    EXPECT_EQ(FindPrintingWnd(), nullptr);
 }
 
 } // namespace
