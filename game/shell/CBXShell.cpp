@@ -23,7 +23,7 @@ namespace {
 
 // The data version of the shipped data files (as the content checksum test records it):
 // online games only match installations whose data hash equals it.
-constexpr const char* kExpectedDataChecksum = "H9KdE69j7QVeQE0zTVkFmVJllivowj0J44vo3ppP";
+constexpr const char* kExpectedDataChecksum = "vSROZASJbkDSKHAcYn8P8oLto0tEwtWlzQSQrQFI";
 constexpr const char* kBuildDate = "Thu Jul 26 11:47:13 2012";
 
 std::string Upper(std::string text)

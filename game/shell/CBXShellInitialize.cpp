@@ -300,6 +300,8 @@ void CBXShell::GameUninitialize()
     ForgetGameScreens();
     RemoveFrontEndScreens();
     RemoveExtrasScreens();
+    // The templates own poster windows: they go while the toolkit still exists.
+    DestroyPrintShopTemplateList();
     StopWindowToolkit();
     // The queued requests release their payloads while the candidates they hold still exist.
     SetGamePopupQueue(nullptr);

@@ -16,7 +16,7 @@
 namespace {
 
 // The data version of content/ as shipped.
-const char* const kExpected = "H9KdE69j7QVeQE0zTVkFmVJllivowj0J44vo3ppP";
+const char* const kExpected = "vSROZASJbkDSKHAcYn8P8oLto0tEwtWlzQSQrQFI";
 
 // What the game hashes as its data version: these masks below "Data" (the folder of the
 // installation), without the candidate creator's and the tutorial's own files.

@@ -144,7 +144,7 @@ TEST_F(ProgramRun, AStartWithoutTheIntroMovieReachesTheTitleMenuAndItsFrameTicks
 TEST_F(ProgramRun, TheHashWordWritesTheDataVersionAndNothingElse)
 {
     ASSERT_EQ(Run({"/hash"}), 0);
-    EXPECT_EQ(bxtest::readFile(root_ / "install" / "hash.txt"), "_T(\"H9KdE69j7QVeQE0zTVkFmVJllivowj0J44vo3ppP\")\n");
+    EXPECT_EQ(bxtest::readFile(root_ / "install" / "hash.txt"), "_T(\"vSROZASJbkDSKHAcYn8P8oLto0tEwtWlzQSQrQFI\")\n");
     EXPECT_NE(bxtest::readFile(root_ / "stdout").find("Outputting data has to hash.txt"), std::string::npos);
     EXPECT_EQ(Log().find("Entering WinMain"), std::string::npos);
     // A path through a folder named "hashes" is no request for it.
