@@ -18,6 +18,7 @@
 #include "game/screens/CPoliticalCapitalMessageData.h"
 #include "game/screens/NumberFormat.h"
 #include "game/screens/ScreenConventions.h"
+#include "game/screens/SpendingDialogHooks.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameFlowServices.h"
 #include "game/shell/GameScreens.h"
@@ -115,12 +116,18 @@ CPoliticalCapitalWnd::CPoliticalCapitalWnd(MWin* parent) : classEditFieldWin(par
     SetName("EndorsementsWnd");
     SetLayoutName("screens\\EndorsementsWnd.kvpack");
     SetUsesLayout(1);
-    if (!g_capital) g_capital = this;
+    if (!g_capital) {
+        g_capital = this;
+        SpendingHireHook() = &CPoliticalCapitalWnd::SetLastHiredKind;
+    }
 }
 
 CPoliticalCapitalWnd::~CPoliticalCapitalWnd()
 {
-    if (g_capital == this) g_capital = nullptr;
+    if (g_capital == this) {
+        g_capital = nullptr;
+        if (SpendingHireHook() == &CPoliticalCapitalWnd::SetLastHiredKind) SpendingHireHook() = nullptr;
+    }
     if (CBXPopupManager* popups = GetPopupManager(); popups && popups->GetKindWindow(kPopupKind) == this)
         popups->SetKindWindow(kPopupKind, nullptr);
 }

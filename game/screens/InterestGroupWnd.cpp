@@ -8,6 +8,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
+#include "game/screens/SpendingDialogHooks.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameFlowServices.h"
 #include "game/shell/GameScreens.h"
@@ -37,17 +38,31 @@ const char* const CSpecialInterestWnd::kControlNames[kControlCount] = {
 
 CSpecialInterestWnd* FindSpecialInterestWnd() { return g_interest; }
 
+namespace {
+// New balances are written at once while the dialog is up; a hidden one writes them when shown.
+void RefreshShownBalances()
+{
+    if (g_interest && !g_interest->IsHiddenInTree()) g_interest->OnShow();
+}
+} // namespace
+
 CSpecialInterestWnd::CSpecialInterestWnd(MWin* parent) : classEditFieldWin(parent)
 {
     SetName("SpecialInterestWnd");
     SetLayoutName("screens\\SpecialInterestWnd.kvpack");
     SetUsesLayout(1);
-    if (!g_interest) g_interest = this;
+    if (!g_interest) {
+        g_interest = this;
+        SpendingBalanceHook() = &RefreshShownBalances;
+    }
 }
 
 CSpecialInterestWnd::~CSpecialInterestWnd()
 {
-    if (g_interest == this) g_interest = nullptr;
+    if (g_interest == this) {
+        g_interest = nullptr;
+        if (SpendingBalanceHook() == &RefreshShownBalances) SpendingBalanceHook() = nullptr;
+    }
     if (CBXPopupManager* popups = GetPopupManager(); popups && popups->GetKindWindow(kPopupKind) == this)
         popups->SetKindWindow(kPopupKind, nullptr);
 }

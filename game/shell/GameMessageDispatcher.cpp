@@ -1,8 +1,11 @@
 // The game-message dispatcher: the one place where game messages take effect. Requests are
 // validated and turned into their confirmed forms on the deciding machine; confirmed forms are
 // validated again and applied to the campaign on every machine.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringTableManager.h"
@@ -11,8 +14,10 @@
 #include "game/campaign/CampaignOperations.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/CPoliticalActivist.h"
+#include "game/campaign/PopupPayloads.h"
 #include "game/screens/ActivistAnnouncements.h"
 #include "game/screens/CChatBalloonWnd.h"
+#include "game/screens/SpendingDialogHooks.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/CustomCandidateTransfer.h"
 #include "game/campaign/classGame.h"
@@ -94,6 +99,34 @@ public:
 };
 
 GameControllerRoute g_route;
+
+// Front pages (popup kind 22) the confirmed records call for.
+constexpr int32_t kNewspaperKind = 22;
+
+void PresentPaper(CNewspaperMsg* paper)
+{
+    paper->AddRef();
+    PresentPopup(kNewspaperKind, paper);
+    paper->Release();
+}
+
+void PresentNegativeAdPaper(const GameMessage& record, int32_t payingSide)
+{
+    const std::vector<uint8_t> bytes = WriteGameMessage(record);
+    if (bytes.empty()) return;
+    auto* paper = new CNewspaperMsg;
+    paper->playerIndex = payingSide;
+    std::memcpy(paper->adRecord.data(), bytes.data(), std::min(bytes.size(), paper->adRecord.size()));
+    PresentPaper(paper);
+}
+
+void PresentActivistPaper(const std::string& story, int32_t owner)
+{
+    auto* paper = new CNewspaperMsg;
+    paper->playerIndex = owner;
+    paper->storyText = story;
+    PresentPaper(paper);
+}
 
 }  // namespace
 
@@ -393,6 +426,8 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             ApplyAdPlacement(*world, ad.adId);
         }
         if (classPlayer* player = SidePlayer(ad.ownerSide)) TickerAdCampaign(player->GetCandidate(), ad);
+        // A priced ad against the other side makes the front page, with the record as it stands.
+        if (ad.adType != 0 && ad.subjectSide != ad.ownerSide) PresentNegativeAdPaper(msg, ad.ownerSide);
         break;
     }
 
@@ -558,6 +593,8 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             if (classPlayer* player = SidePlayer(activist.side)) NewsActivist(player->GetCandidate(), activist);
             // The local player's hire is announced; the activist already took its place above.
             if (activist.side == localSide()) AnnounceActivistHire(msg.identifier, activist);
+            if (msg.identifier == GAMEMSG_ACTIVIST_SETUP && activist.hired && activist.side == localSide())
+                NoteLocalActivistHire(activist.type);
         }
         break;
     }
@@ -568,8 +605,22 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     }
     case GAMEMSG_ACTIVIST_DELETE: {
         if (!world) break;
+        const auto& removal = std::get<ActivistPayload>(msg.payload);
+        // An announced removal makes its owner's front page under the activist's title.
+        if (removal.report) {
+            std::string title;
+            int32_t owner = -1;
+            {
+                WorldReadLock lock;
+                if (const CPoliticalActivist* activist = world->FindActivist(removal.activistId)) {
+                    title = activist->GetTitle();
+                    owner = activist->GetOwner();
+                }
+            }
+            if (!title.empty()) PresentActivistPaper(title, owner);
+        }
         WorldWriteLock lock;
-        ApplyActivistDelete(*world, std::get<ActivistPayload>(msg.payload));
+        ApplyActivistDelete(*world, removal);
         break;
     }
 
@@ -604,10 +655,14 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     case GAMEMSG_BUILD_CAPITAL: {
         const auto& side = std::get<SidePayload>(msg.payload);
         if (!ValidateBuildCapital(side)) break;
-        WorldWriteLock lock;
-        classPlayer* player = SidePlayer(side.side);
-        if (classCandidate* c = player->GetCandidate()) c->AddStamina(-3);
-        player->AdjustPoliticalCapital(1);
+        {
+            WorldWriteLock lock;
+            classPlayer* player = SidePlayer(side.side);
+            if (classCandidate* c = player->GetCandidate()) c->AddStamina(-3);
+            player->AdjustPoliticalCapital(1);
+        }
+        RefreshSpendingBalances();
+        PresentRefresh();
         break;
     }
 

@@ -31,6 +31,7 @@
 #include "game/screens/CPoliticalCapitalMessageData.h"
 #include "game/screens/CPoliticalCapitalWnd.h"
 #include "game/screens/InterestGroupWnd.h"
+#include "game/screens/SpendingDialogHooks.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
 #include "tests/engine/ui/WindowTestSupport.h"
@@ -502,6 +503,41 @@ TEST_F(Spending, SpecialInterestsShowFreshBalancesAndOpenTheMatchingView)
     EXPECT_EQ(log_.staminaRefreshes, 3);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].first, "Not Enough Stamina");
+}
+
+// The game-message handling reaches the dialogs only through their receivers: installed while they
+// exist, gone with them (a second dialog never takes over nor removes the first one's).
+TEST_F(Spending, ConfirmedHiresAndTradesReachTheDialogsWhileTheyExist)
+{
+    ASSERT_TRUE(NoteLocalActivistHire(16));
+    EXPECT_EQ(PC::GetLastHiredKind(), 16);
+    EXPECT_EQ(CMainWnd::GetChosenActivistKind(), 16);
+    ASSERT_TRUE(NoteLocalActivistHire(21));
+    EXPECT_EQ(PC::GetLastHiredKind(), 16);
+
+    player_->AdjustPoliticalCapital(4);
+    interest_->Show();
+    player_->AdjustPoliticalCapital(1);
+    ASSERT_TRUE(RefreshSpendingBalances());
+    EXPECT_EQ(Text(interest_, SI::kCapitalValue), "5");
+    interest_->Hide(0);
+    player_->AdjustPoliticalCapital(1);
+    EXPECT_TRUE(RefreshSpendingBalances());   // a hidden dialog keeps its text until shown
+    EXPECT_EQ(Text(interest_, SI::kCapitalValue), "5");
+
+    auto* second = new CPoliticalCapitalWnd(root_);
+    auto* secondInterest = new CSpecialInterestWnd(root_);
+    delete second;
+    delete secondInterest;
+    EXPECT_NE(SpendingHireHook(), nullptr);
+    EXPECT_NE(SpendingBalanceHook(), nullptr);
+
+    root_->DeleteAllChildren();
+    capital_ = nullptr;
+    interest_ = nullptr;
+    EXPECT_FALSE(NoteLocalActivistHire(15));
+    EXPECT_FALSE(RefreshSpendingBalances());
+    EXPECT_EQ(PC::GetLastHiredKind(), 16);
 }
 
 // The shipped content names nothing the dialogs cannot find: both packs bind every control (the

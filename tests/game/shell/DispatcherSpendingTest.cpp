@@ -1,0 +1,172 @@
+// What the confirmed ad, hire, removal and capital records tell the front page and the spending
+// dialogs: the newspaper requests they queue, the hire kind and the balance refresh handed through
+// the dialogs' receivers, and nothing at all when no dialog is up.
+#include <memory>
+
+#include "game/campaign/CampaignPresenter.h"
+#include "game/campaign/CNewsItem.h"
+#include "game/campaign/CPoliticalActivist.h"
+#include "game/campaign/PopupPayloads.h"
+#include "game/screens/SpendingDialogHooks.h"
+#include "tests/game/shell/DispatcherFixture.h"
+
+namespace {
+
+using namespace dispatchtest;
+
+struct Paper {
+    int32_t kind;
+    int32_t player;
+    std::string story;
+    int32_t adMarker;
+    std::string adIssue;
+};
+
+class PaperRecorder : public ICampaignPresenter {
+public:
+    void AddTickerMessage(const std::string&) override {}
+    void AddNewsItem(CNewsItem* item) override { delete item; }
+    void QueuePopup(int32_t kind, CMessageData* payload) override
+    {
+        auto* paper = dynamic_cast<CNewspaperMsg*>(payload);
+        if (kind == 20) return;   // the hire announcements are not under test here
+        papers.push_back({kind, paper ? paper->playerIndex : -99, paper ? paper->storyText : "",
+                          paper ? paper->GetAdMarker() : 0, paper ? paper->GetAdIssue() : ""});
+    }
+    void RefreshMainScreen() override { ++refreshes; }
+    std::vector<Paper> papers;
+    int refreshes = 0;
+};
+
+std::vector<int32_t> g_hires;
+int g_balanceRefreshes = 0;
+
+class DispatcherSpending : public Dispatcher {
+protected:
+    void SetUp() override
+    {
+        Dispatcher::SetUp();
+        savedPresenter = GetCampaignPresenter();
+        SetCampaignPresenter(&recorder);
+        savedHire = SpendingHireHook();
+        savedBalance = SpendingBalanceHook();
+        SpendingHireHook() = [](int32_t kind) { g_hires.push_back(kind); };
+        SpendingBalanceHook() = [] { ++g_balanceRefreshes; };
+        g_hires.clear();
+        g_balanceRefreshes = 0;
+    }
+    void TearDown() override
+    {
+        SpendingHireHook() = savedHire;
+        SpendingBalanceHook() = savedBalance;
+        SetCampaignPresenter(savedPresenter);
+        Dispatcher::TearDown();
+    }
+    // Posts a confirmed record as a peer's would arrive and handles it.
+    void Apply(const GameMessage& message)
+    {
+        const auto bytes = Record(message);
+        void* copy = AllocateGameMessage(bytes.size());
+        std::memcpy(copy, bytes.data(), bytes.size());
+        ASSERT_TRUE(PostMessageA(window, kGameMessageWindowMessage, 0, reinterpret_cast<LPARAM>(copy)));
+        Pump();
+    }
+
+    PaperRecorder recorder;
+    ICampaignPresenter* savedPresenter = nullptr;
+    SpendingHireReceiver savedHire = nullptr;
+    SpendingBalanceReceiver savedBalance = nullptr;
+};
+
+TEST_F(DispatcherSpending, OnlyPricedAdsAgainstTheOtherSideMakeTheFrontPage)
+{
+    struct Case {
+        const char* what;
+        NewAdPayload ad;
+        bool paper;
+    };
+    const Case cases[] = {
+        {"negative ad of player 0", {1, 0, 2, "TAXES", 0, -1, 0, 5}, true},
+        {"negative ad of player 1", {0, 1, 1, "TAXES", 0, -1, 0, 6}, true},
+        {"type 0", {1, 0, 0, "TAXES", 0, -1, 0, 7}, false},
+        {"an ad about oneself", {0, 0, 2, "TAXES", 1, -1, 0, 8}, false},
+        {"no ad identifier", {1, 0, 2, "TAXES", 0, -1, 0, -1}, false},
+    };
+    for (const Case& c : cases) {
+        recorder.papers.clear();
+        Apply(Make(GAMEMSG_NEWAD, c.ad));
+        ASSERT_EQ(recorder.papers.size(), c.paper ? 1u : 0u) << c.what;
+        if (!c.paper) continue;
+        const Paper& p = recorder.papers[0];
+        EXPECT_EQ(p.kind, 22) << c.what;
+        EXPECT_EQ(p.player, c.ad.ownerSide) << c.what;
+        EXPECT_TRUE(p.story.empty()) << c.what;
+        // The record is carried whole: the first word (not the no-ad marker) and the issue field.
+        EXPECT_EQ(p.adMarker, GAMEMSG_NEWAD) << c.what;
+        EXPECT_EQ(p.adIssue, "TAXES") << c.what;
+    }
+}
+
+TEST_F(DispatcherSpending, LocalHiresReachThePoliticalCapitalDialog)
+{
+    Player(0)->AdjustPoliticalCapital(50);
+    Player(1)->AdjustPoliticalCapital(50);
+    Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{0, 0, 16, 100, 1, 0}));   // local hire
+    Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{1, 1, 15, 101, 1, 0}));   // the opponent's
+    Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{1, 0, 3, 102, 0, 0}));    // an ownerless one
+    Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{0, 0, 21, 103, 1, 0}));   // a one-off kind
+    EXPECT_EQ(g_hires, (std::vector<int32_t>{16, 21}));   // the dialog itself ignores 20..22
+    ASSERT_NE(world->FindActivist(100), nullptr);
+
+    // Without the dialog the hire still applies and nothing is told.
+    SpendingHireHook() = nullptr;
+    g_hires.clear();
+    Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{1, 0, 17, 104, 1, 0}));
+    EXPECT_NE(world->FindActivist(104), nullptr);
+    EXPECT_TRUE(g_hires.empty());
+}
+
+TEST_F(DispatcherSpending, AnnouncedRemovalsMakeTheOwnersFrontPage)
+{
+    const char* base = CPoliticalActivist::GetBaseKey(16);
+    ASSERT_NE(base, nullptr);
+    strings.AddString("ActivistDesc", (std::string(base) + "Title").c_str(), "The 100%s <CandidateName> Man");
+    Player(1)->AdjustPoliticalCapital(50);
+    Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{0, 1, 16, 200, 1, 0}));
+    Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{1, 1, 16, 201, 1, 0}));
+    const std::string title = world->FindActivist(200)->GetTitle();
+    ASSERT_FALSE(title.empty());
+
+    recorder.papers.clear();
+    Apply(Make(GAMEMSG_ACTIVIST_DELETE, ActivistPayload{0, 1, 16, 200, 1, 1}));   // announced
+    Apply(Make(GAMEMSG_ACTIVIST_DELETE, ActivistPayload{1, 1, 16, 201, 1, 0}));   // quiet
+    Apply(Make(GAMEMSG_ACTIVIST_DELETE, ActivistPayload{0, 1, 16, 999, 1, 1}));   // unknown
+    EXPECT_EQ(world->FindActivist(200), nullptr);
+    EXPECT_EQ(world->FindActivist(201), nullptr);
+    ASSERT_EQ(recorder.papers.size(), 1u);
+    EXPECT_EQ(recorder.papers[0].kind, 22);
+    EXPECT_EQ(recorder.papers[0].player, 1);
+    EXPECT_EQ(recorder.papers[0].story, title);
+    EXPECT_EQ(recorder.papers[0].adMarker, -1);
+}
+
+TEST_F(DispatcherSpending, BuiltCapitalRefreshesTheShownBalances)
+{
+    ASSERT_TRUE(game->RequestBuildCapital(0, nullptr));
+    Pump();
+    EXPECT_EQ(Player(0)->GetPoliticalCapital(), 1);
+    EXPECT_EQ(g_balanceRefreshes, 1);
+    EXPECT_GE(recorder.refreshes, 1);
+
+    // A refused record refreshes nothing; without the dialog the capital is still built.
+    Player(1)->GetCandidate()->AddStamina(-9);
+    Apply(Make(GAMEMSG_BUILD_CAPITAL, SidePayload{1}));
+    EXPECT_EQ(g_balanceRefreshes, 1);
+    SpendingBalanceHook() = nullptr;
+    ASSERT_TRUE(game->RequestBuildCapital(0, nullptr));
+    Pump();
+    EXPECT_EQ(Player(0)->GetPoliticalCapital(), 2);
+    EXPECT_EQ(g_balanceRefreshes, 1);
+}
+
+}  // namespace
