@@ -5,6 +5,7 @@ add_library(game_screens_spending STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CPoliticalCapitalWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/InterestGroupWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CNewspaperWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CNewsArchive.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/EndGameHighScore.cpp)
 target_link_libraries(game_screens_spending PUBLIC game_screens_main game_screens game_shell game_map_display game_map
                       game_model engine_ui engine_foundation)

@@ -25,3 +25,13 @@ bx_add_test(NAME test_screens_newspaper
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS ${BX_SPENDING_TEST_LIBS}
   LABELS unit)
+
+# The news archive on its own and inside a whole saved game (the golden file included).
+bx_add_test(NAME test_screens_news_archive
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/NewsArchiveTest.cpp ${CMAKE_SOURCE_DIR}/game/screens/CNewsArchive.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/saves/SaveTestWorld.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS game_candidate game_model game_shell
+  LABELS unit)
