@@ -15,6 +15,7 @@ constexpr size_t kMinItemBytes = 4;
 CNewsArchive* g_saved = nullptr;
 } // namespace
 
+CNewsArchive::CNewsArchive() = default;
 CNewsArchive::~CNewsArchive() { RemoveSaveHandler(); }
 
 void CNewsArchive::Add(CNewsItem* item)

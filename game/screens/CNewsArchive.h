@@ -16,7 +16,7 @@ public:
     // More items than a campaign of any length writes; a larger count is a damaged file.
     static constexpr uint32_t kMaxItems = 1u << 20;
 
-    CNewsArchive() = default;
+    CNewsArchive();
     ~CNewsArchive();
     CNewsArchive(const CNewsArchive&) = delete;
     CNewsArchive& operator=(const CNewsArchive&) = delete;

@@ -8,6 +8,7 @@
 
 #include "game/campaign/SavedCampaign.h"
 #include "game/campaign/classWorld.h"
+#include "game/screens/CNewsArchive.h"
 #include "tests/game/saves/SaveTestWorld.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -16,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         savetest::CampaignShape shape;
         shape.states = 4;
         savetest::BuildCampaign(shape);
+        // The news window's archive reads its own record, as in the game.
+        static CNewsArchive* news = new CNewsArchive;
+        news->InstallSaveHandler();
         return true;
     }();
     (void)built;

@@ -10,6 +10,7 @@ bx_add_test(NAME test_game_saves
 
 bx_add_fuzz(NAME fuzz_savegame
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzSaveGame.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SaveTestWorld.cpp
+          ${CMAKE_SOURCE_DIR}/game/screens/CNewsArchive.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/SaveStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
