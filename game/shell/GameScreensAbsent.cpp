@@ -30,5 +30,4 @@ MWin* CreateElectionResultsWnd(MWin* parent) { return PlainScreen(parent, "Elect
 MWin* CreateHeadquartersWnd(MWin* parent) { return PlainScreen(parent, "HeadquartersWnd"); }
 MWin* CreateBuildHeadquartersWnd(MWin* parent) { return PlainScreen(parent, "BuildHeadquartersWnd"); }
 MWin* CreateFundRaisingWnd(MWin* parent) { return PlainScreen(parent, "FundRaisingWnd"); }
-MWin* CreateCreateAdWnd(MWin* parent) { return PlainScreen(parent, "CreateAdWnd"); }
 MWin* CreateExitPollWnd(MWin* parent) { return PlainScreen(parent, "ExitPollWnd"); }

@@ -3,7 +3,6 @@
 // The in-game screens' work deletes this file.
 #include "game/screens/CBuildHeadquartersWnd.h"
 #include "game/screens/CCampaignWnd.h"
-#include "game/screens/CCreateAdWnd.h"
 #include "game/screens/CElectionResultsWnd.h"
 #include "game/screens/CEndGameSummaryWnd.h"
 #include "game/screens/CExitPollWnd.h"
@@ -17,8 +16,6 @@ CBuildHeadquartersWnd* FindBuildHeadquartersWnd() { return nullptr; }
 void CBuildHeadquartersWnd::Close() {}
 CCampaignWnd* FindCampaignWnd() { return nullptr; }
 void CCampaignWnd::Close() {}
-CCreateAdWnd* FindCreateAdWnd() { return nullptr; }
-void CCreateAdWnd::Hide() {}
 CElectionResultsWnd* FindElectionResultsWnd() { return nullptr; }
 void CElectionResultsWnd::Hide() {}
 CEndGameSummaryWnd* FindEndGameSummaryWnd() { return nullptr; }

@@ -487,6 +487,17 @@ const std::vector<Expected>& ExpectedKeys()
         for (const char* key : {"RepCampaign", "VS", "Start", "Back"}) k.Plain(key);
         k.Table("Errors");
         for (const char* key : {"ResetCampaign", "AreYouSure"}) k.Plain(key);
+        // The ad dialog: fixed texts, the sponsor line's parts (arguments of "%s %s %s %s"), the
+        // details button, and the action dialogs' refusals.
+        k.Table("CreateAdWnd");
+        for (const char* key : {"WindowTitle", "AdTypeTitle", "IssueTitle", "SubjectTitle", "IFavor", "IOppose",
+                                "OpFavor", "OpOppose", "Cost", "Stamina", "Initial", "Monthly", "Effect", "Cancel",
+                                "Create", "CharacteristicBonuses"})
+            k.Plain(key);
+        k.Literal("EndorseMessagePart1");
+        k.Literal("EndorseMessagePart2");
+        k.Table("Errors");
+        for (const char* key : {"ErrorAction", "ChooseAdIssue", "ActionRefused"}) k.Plain(key);
         return k;
     }();
     return list.Keys();

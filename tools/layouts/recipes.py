@@ -493,6 +493,61 @@ def tint_bar(ctx, w, h, opts):
 
 
 RECIPES.update({"tint_disc": tint_disc, "tint_bar": tint_bar})
+def medium(ctx, w, h, opts):
+    """An ad medium for the ad dialog: kind=newspaper (a folded paper with columns), radio (a set
+    with a dial and an aerial) or television (a screen on legs)."""
+    kind = opts.get("kind", "newspaper")
+    _rounded(ctx, 1, 1, w - 2, h - 2, 6)
+    ctx.set_source(_gradient(ctx, 0, h, NAVY_LIGHT, NAVY_DARK))
+    ctx.fill()
+    ctx.set_line_width(2)
+    if kind == "newspaper":
+        ctx.rectangle(w * 0.2, h * 0.18, w * 0.6, h * 0.66)
+        ctx.set_source_rgb(*PARCHMENT)
+        ctx.fill()
+        ctx.set_source_rgb(*NAVY_DARK)
+        ctx.rectangle(w * 0.26, h * 0.24, w * 0.48, h * 0.1)
+        ctx.fill()
+        for i in range(5):
+            y = h * (0.42 + 0.08 * i)
+            ctx.move_to(w * 0.26, y)
+            ctx.line_to(w * 0.47, y)
+            ctx.move_to(w * 0.53, y)
+            ctx.line_to(w * 0.74, y)
+        ctx.set_line_width(1.5)
+        ctx.stroke()
+    elif kind == "radio":
+        ctx.move_to(w * 0.3, h * 0.36)
+        ctx.line_to(w * 0.72, h * 0.12)
+        ctx.set_source_rgb(*GOLD)
+        ctx.stroke()
+        _rounded(ctx, w * 0.16, h * 0.36, w * 0.68, h * 0.46, 6)
+        ctx.set_source_rgb(*RED)
+        ctx.fill()
+        ctx.arc(w * 0.36, h * 0.59, min(w, h) * 0.13, 0, 6.2832)
+        ctx.set_source_rgb(*PARCHMENT)
+        ctx.fill()
+        for i in range(3):
+            y = h * (0.5 + 0.08 * i)
+            ctx.move_to(w * 0.56, y)
+            ctx.line_to(w * 0.76, y)
+        ctx.set_source_rgb(*GOLD_LIGHT)
+        ctx.stroke()
+    else:
+        for x0, x1 in ((0.36, 0.28), (0.64, 0.72)):
+            ctx.move_to(w * x0, h * 0.74)
+            ctx.line_to(w * x1, h * 0.88)
+        ctx.set_source_rgb(*GOLD)
+        ctx.stroke()
+        _rounded(ctx, w * 0.14, h * 0.16, w * 0.72, h * 0.58, 6)
+        ctx.set_source_rgb(*GOLD)
+        ctx.fill()
+        _rounded(ctx, w * 0.2, h * 0.22, w * 0.6, h * 0.46, 4)
+        ctx.set_source(_gradient(ctx, h * 0.22, h * 0.68, (0.55, 0.8, 0.95), (0.2, 0.45, 0.75)))
+        ctx.fill()
+
+
+RECIPES.update({"medium": medium})
 
 
 def draw(recipe, width, height, opts):

@@ -21,7 +21,9 @@
     void Class::Close() {} \
     Class* Find() { return nullptr; }
 NO_WINDOW(CInterviewWnd, FindInterviewWnd, Hide)
+#ifndef BX_AD_DIALOG_LINKED   // a test of the ad dialog links the real one
 NO_WINDOW(CCreateAdWnd, FindCreateAdWnd, Hide)
+#endif
 NO_WINDOW(CCampaignWnd, FindCampaignWnd, Close)
 NO_WINDOW(CFundRaisingWnd, FindFundRaisingWnd, Close)
 NO_WINDOW(CHeadquartersWnd, FindHeadquartersWnd, Close)

@@ -1,0 +1,10 @@
+// The action dialogs the main screen opens (the ad dialog first): their makers are declared with
+// the other screens' (game/shell/GameScreens.h); each registers the popup kind it opens with the
+// game's popup manager as it is made.
+#pragma once
+
+class CBXPopupManager;
+class CCreateAdWnd;
+
+// Registers the ad dialog for popup kind 25 (its payload names the local player).
+void RegisterCreateAd(CBXPopupManager* popups, CCreateAdWnd* window);

@@ -1,0 +1,10 @@
+# The action dialogs from their shipped packs and tables over a small campaign world.
+bx_add_test(NAME test_screens_create_ad
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CreateAdTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_screens_actions game_screens_lookup game_screens_main game_screens game_map_display game_map
+       game_scene game_shell game_model -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
+  LABELS unit)
+target_compile_definitions(test_screens_create_ad PRIVATE BX_AD_DIALOG_LINKED=1)
