@@ -52,7 +52,6 @@ using namespace actionmodestandins;
     }
 
 ACTION_WINDOW_STAND_IN(CInterviewWnd, FindInterviewWnd, Hide)
-ACTION_WINDOW_STAND_IN(CCreateAdWnd, FindCreateAdWnd, Hide)
 ACTION_WINDOW_STAND_IN(CCampaignWnd, FindCampaignWnd, Close)
 ACTION_WINDOW_STAND_IN(CFundRaisingWnd, FindFundRaisingWnd, Close)
 ACTION_WINDOW_STAND_IN(CHeadquartersWnd, FindHeadquartersWnd, Close)
@@ -96,6 +95,16 @@ CAssetInfoWnd* FindAssetInfoWnd()
 {
     alignas(CAssetInfoWnd) static unsigned char storage[sizeof(CAssetInfoWnd)];
     return g_windowsExist ? reinterpret_cast<CAssetInfoWnd*>(storage) : nullptr;
+}
+#endif
+#ifndef BX_REAL_CREATE_AD   // programs with the real ad dialog
+// The ad dialog is a real window too (it takes a parent): storage of its size, of which only
+// the recording, non-virtual Hide is called.
+void CCreateAdWnd::Hide() { g_closed.push_back("CCreateAdWnd"); }
+CCreateAdWnd* FindCreateAdWnd()
+{
+    alignas(CCreateAdWnd) static unsigned char storage[sizeof(CCreateAdWnd)];
+    return g_windowsExist ? reinterpret_cast<CCreateAdWnd*>(storage) : nullptr;
 }
 #endif
 // The candidate set-up screen's accessor belongs to the program's own stand-ins (the game
