@@ -128,6 +128,7 @@ public:
             issue->SetPosition(0, i % 2 ? -4 : 4);
             issue->SetPosition(1, i % 2 ? 4 : -4);
             issue->SetPosition(2, 2);
+            issue->SetDisplay(("Issue " + std::to_string(i)).c_str());
             map->AddIssue(issue);
         }
         world_->SetStateMap(map);
@@ -295,6 +296,8 @@ TEST_F(CreateAd, ReactionsCopyAndBonusesFollowTheStance)
 {
     Open();   // the first row is ISSUE0: the first party likes it, the second dislikes it
     const std::string issue = window_->GetSelectedIssue()->GetDisplay();
+    EXPECT_EQ(issue, "Issue 0");
+    EXPECT_STREQ(window_->GetList()->GetSelectedText(), "Issue 0");
     const struct {
         int32_t stance;
         int32_t left, right;
