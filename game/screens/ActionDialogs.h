@@ -4,7 +4,10 @@
 #pragma once
 
 class CBXPopupManager;
+class CCampaignWnd;
 class CCreateAdWnd;
 
 // Registers the ad dialog for popup kind 25 (its payload names the local player).
 void RegisterCreateAd(CBXPopupManager* popups, CCreateAdWnd* window);
+// Registers the speech dialog for popup kind 26 (its payload names the local player).
+void RegisterCampaign(CBXPopupManager* popups, CCampaignWnd* window);

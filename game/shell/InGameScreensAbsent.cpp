@@ -2,7 +2,6 @@
 // Their popup payloads are plain records, built as the screens' own work will build them.
 // The in-game screens' work deletes this file.
 #include "game/screens/CBuildHeadquartersWnd.h"
-#include "game/screens/CCampaignWnd.h"
 #include "game/screens/CElectionResultsWnd.h"
 #include "game/screens/CEndGameSummaryWnd.h"
 #include "game/screens/CExitPollWnd.h"
@@ -14,8 +13,6 @@
 
 CBuildHeadquartersWnd* FindBuildHeadquartersWnd() { return nullptr; }
 void CBuildHeadquartersWnd::Close() {}
-CCampaignWnd* FindCampaignWnd() { return nullptr; }
-void CCampaignWnd::Close() {}
 CElectionResultsWnd* FindElectionResultsWnd() { return nullptr; }
 void CElectionResultsWnd::Hide() {}
 CEndGameSummaryWnd* FindEndGameSummaryWnd() { return nullptr; }

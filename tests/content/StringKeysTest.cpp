@@ -497,7 +497,13 @@ const std::vector<Expected>& ExpectedKeys()
         k.Literal("EndorseMessagePart1");
         k.Literal("EndorseMessagePart2");
         k.Table("Errors");
-        for (const char* key : {"ErrorAction", "ChooseAdIssue", "ActionRefused"}) k.Plain(key);
+        for (const char* key : {"ErrorAction", "ChooseAdIssue", "ChooseSpeechIssue", "ActionRefused"}) k.Plain(key);
+        // The speech dialog.
+        k.Table("CampaignWnd");
+        for (const char* key : {"ScreenTitle", "IssuesTitle", "SubjectTitle", "IFavor", "IOppose", "OpFavor", "OpOppose",
+                                "CostTitle", "StaminaTitle", "EffectTitle", "Cancel", "GiveSpeech",
+                                "CharacteristicBonuses"})
+            k.Plain(key);
         return k;
     }();
     return list.Keys();

@@ -52,7 +52,6 @@ using namespace actionmodestandins;
     }
 
 ACTION_WINDOW_STAND_IN(CInterviewWnd, FindInterviewWnd, Hide)
-ACTION_WINDOW_STAND_IN(CCampaignWnd, FindCampaignWnd, Close)
 ACTION_WINDOW_STAND_IN(CFundRaisingWnd, FindFundRaisingWnd, Close)
 ACTION_WINDOW_STAND_IN(CHeadquartersWnd, FindHeadquartersWnd, Close)
 ACTION_WINDOW_STAND_IN(CBuildHeadquartersWnd, FindBuildHeadquartersWnd, Close)
@@ -105,6 +104,14 @@ CCreateAdWnd* FindCreateAdWnd()
 {
     alignas(CCreateAdWnd) static unsigned char storage[sizeof(CCreateAdWnd)];
     return g_windowsExist ? reinterpret_cast<CCreateAdWnd*>(storage) : nullptr;
+}
+#endif
+#ifndef BX_REAL_CAMPAIGN   // programs with the real speech dialog
+void CCampaignWnd::Close() { g_closed.push_back("CCampaignWnd"); }
+CCampaignWnd* FindCampaignWnd()
+{
+    alignas(CCampaignWnd) static unsigned char storage[sizeof(CCampaignWnd)];
+    return g_windowsExist ? reinterpret_cast<CCampaignWnd*>(storage) : nullptr;
 }
 #endif
 // The candidate set-up screen's accessor belongs to the program's own stand-ins (the game

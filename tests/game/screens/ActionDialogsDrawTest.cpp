@@ -30,7 +30,9 @@
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/content/CState.h"
+#include "game/screens/CCampaignWnd.h"
 #include "game/screens/CCreateAdWnd.h"
+#include "game/candidate/CCandidateScene.h"
 #include "game/screens/CMessageBox.h"
 #include "engine/ui/CSceneViewWindow.h"
 #include "game/campaign/classCandidate.h"
@@ -95,7 +97,7 @@ protected:
         ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
         ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
         const auto english = bxtest::contentDir() / "Data" / "English";
-        for (const char* table : {"CreateAdWnd.str", "ADTypeDesc.str", "Common.str", "IssueUtil.str", "Errors.str"})
+        for (const char* table : {"CreateAdWnd.str", "CampaignWnd.str", "ADTypeDesc.str", "Common.str", "IssueUtil.str", "Errors.str"})
             ASSERT_EQ(m_strings.LoadFile((english / table).string().c_str()), S_OK) << table;
         standins::g_strings = &m_strings;
 
@@ -274,6 +276,24 @@ TEST_F(ActionDraw, TheAdDialogPaintsItsPanelButtonsMediumAndPicture)
     const uint32_t screen = PixelAt(at.x + 32, at.y + 28);
     EXPECT_GT(screen & 0xFF, 0xA0u) << std::hex << screen;
     ad->Hide(0);
+}
+
+TEST_F(ActionDraw, TheSpeechDialogPaintsItsPanelButtonsAndStage)
+{
+    auto* speech = new CCampaignWnd(m_root);
+    ASSERT_TRUE(Ready(speech));
+    speech->Initialize();
+    ASSERT_TRUE(speech->SetPlayer(0));
+    speech->Show();
+    Draw("campaign");
+    ExpectPainted(speech->GetControl(CCampaignWnd::kBackground));
+    ExpectPainted(speech->GetControl(CCampaignWnd::kSpeechButton));
+    // The shared stage is held and shown in the view while the dialog is open.
+    EXPECT_NE(speech->GetStage(), nullptr);
+    EXPECT_FALSE(speech->GetControl(CCampaignWnd::kView)->IsHiddenInTree());
+    speech->Close();
+    EXPECT_EQ(speech->GetStage(), nullptr);
+    ReleaseCandidateScenes();
 }
 
 }   // namespace

@@ -21,10 +21,12 @@
     void Class::Close() {} \
     Class* Find() { return nullptr; }
 NO_WINDOW(CInterviewWnd, FindInterviewWnd, Hide)
-#ifndef BX_AD_DIALOG_LINKED   // a test of the ad dialog links the real one
+#ifndef BX_ACTION_DIALOGS_LINKED   // a test of the action dialogs links the real ones
 NO_WINDOW(CCreateAdWnd, FindCreateAdWnd, Hide)
 #endif
+#ifndef BX_ACTION_DIALOGS_LINKED
 NO_WINDOW(CCampaignWnd, FindCampaignWnd, Close)
+#endif
 NO_WINDOW(CFundRaisingWnd, FindFundRaisingWnd, Close)
 NO_WINDOW(CHeadquartersWnd, FindHeadquartersWnd, Close)
 NO_WINDOW(CBuildHeadquartersWnd, FindBuildHeadquartersWnd, Close)

@@ -6,15 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/foundation/StringTableManager.h"
-#include "engine/ui/CKVPackManager.h"
-#include "engine/ui/LayoutPacks.h"
 #include "engine/ui/ListBox.h"
 #include "engine/render/CTexturePainter.h"
 #include "game/campaign/classAd.h"
@@ -23,64 +18,24 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
-#include "game/content/classCandidateFromFile.h"
 #include "game/screens/ActionDialogs.h"
 #include "game/screens/ActionIssueRules.h"
 #include "game/screens/CBXMessageData.h"
 #include "game/screens/CCreateAdWnd.h"
-#include "game/screens/CMessageBox.h"
 #include "game/screens/NumberFormat.h"
 #include "game/shell/CBXPopupManager.h"
-#include "game/shell/CBXShell.h"
-#include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
-#include "tests/engine/ui/WindowTestSupport.h"
+#include "tests/game/screens/ActionDialogsFixture.h"
 #include "tests/game/campaign/CampaignStandIns.h"
-#include "tests/game/campaign/GameStandIns.h"
 #include "tests/support/TestPaths.h"
 
-namespace {
-std::vector<std::string> g_boxes;   // the texts of the queued message boxes
-}  // namespace
-
-void CMessageBox::QueueMessage(HWND, const char* text, const char*, uint32_t, uint32_t, uint32_t, uint32_t)
-{
-    g_boxes.push_back(text ? text : "");
-}
-void HideAllGameWindows() {}
-HWND GetMainWindowHandle() { return nullptr; }
-int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
-
-using namespace bxtest;
+using namespace actiondialogs;
 
 namespace {
 
 namespace fs = std::filesystem;
 using AD = CCreateAdWnd;
 constexpr uint32_t kPressed = 0x8020;
-constexpr int32_t kIssues = 22;
-
-std::vector<std::vector<uint8_t>> g_sent;
-
-class RecordingEngine : public CMultiplayerEngine {
-public:
-    BOOL IsConnectedToServer(BOOL) override { return TRUE; }
-    BOOL SendGameData(const void* data, uint32_t length, int, BOOL, int) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        g_sent.emplace_back(bytes, bytes + length);
-        return TRUE;
-    }
-};
-
-// A guest: what leaves goes through the engine only.
-struct GuestRoute : IGameMessageRoute {
-    RecordingEngine engine;
-    bool IsMultiplayer() const override { return true; }
-    bool IsHost() const override { return false; }
-    CMultiplayerEngine* GetMultiplayerEngine() const override { return const_cast<RecordingEngine*>(&engine); }
-    HWND GetMainWindowHandle() const override { return nullptr; }
-};
 
 class RecordingAd : public CCreateAdWnd {
 public:
@@ -91,79 +46,16 @@ protected:
     void ReturnToMainScreen() override { ++backs; }
 };
 
-int32_t Word(const std::vector<uint8_t>& b, size_t at)
-{
-    int32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-
-class CreateAd : public WindowFixture {
+class CreateAd : public actiondialogs::World {
 public:
     void SetUp() override
     {
-        WindowFixture::SetUp();
-        g_boxes.clear();
-        g_sent.clear();
-        ASSERT_TRUE(CreatePackManager(&packs_, false));
-        SetGlobalPackManager(packs_);
-        RegisterLayoutPacks((contentDir() / "Screens").string().c_str(), false);
-        ASSERT_TRUE(SUCCEEDED(strings_.LoadTables((contentDir() / "Data" / "English" / "*.str").string().c_str())));
-        standins::g_strings = &strings_;
-        CreateGame();
-        GetGame()->UnblockRequests();
-        InitializeWorld();
-        world_ = GetWorld();
-        world_->ResetCampaign();
-        auto* scenario = new CScenario();
-        scenario->AddRef();
-        world_->SetScenario(scenario);
-        scenario->Release();
-        auto* map = new TestStateMap();
-        ohio_ = new TestState("Ohio", 11500, 40, 45, 15, 18);
-        map->AddState(ohio_);
-        for (int i = 0; i < kIssues; ++i) {
-            // Positions alternate: the first party likes the even issues, the second the odd.
-            auto* issue = new TestIssue(("ISSUE" + std::to_string(i)).c_str(), false, 30 - i, 0);
-            issue->SetPosition(0, i % 2 ? -4 : 4);
-            issue->SetPosition(1, i % 2 ? 4 : -4);
-            issue->SetPosition(2, 2);
-            issue->SetDisplay(("Issue " + std::to_string(i)).c_str());
-            map->AddIssue(issue);
-        }
-        world_->SetStateMap(map);
-        for (int32_t side = 0; side < 2; ++side) {
-            classCandidateFromFile& def = defs_.emplace_back();
-            def.SetKey(side ? "Righty" : "Lefty");
-            def.SetFirstName(side ? "Rita" : "Leo");
-            def.SetLastName(side ? "Right" : "Left");
-            def.SetPoliticalParty(side);
-            def.SetStamina(10);
-            classPlayer* player = world_->CreatePlayer(side, &def, nullptr, nullptr, nullptr, 0);
-            ASSERT_NE(player, nullptr);
-            player->GetCandidate()->SetCurrentState(0);
-            player->SetFunds(1000);
-        }
-        world_->SetActivePlayer(0);
-        SetGameMessageRoute(&route_);
+        World::SetUp();
         window_ = new RecordingAd(root_);
         window_->LoadLayout();
         ASSERT_TRUE(window_->IsReady());
         window_->Initialize();
         ASSERT_NE(window_->GetList(), nullptr);
-    }
-    void TearDown() override
-    {
-        SetGameMessageRoute(nullptr);
-        root_->DeleteAllChildren();
-        world_->ResetCampaign();
-        world_->SetScenario(nullptr);
-        world_->SetStateMap(nullptr);
-        DeleteWorld();
-        DestroyGame();
-        standins::g_strings = nullptr;
-        WindowFixture::TearDown();
-        SetGlobalPackManager(nullptr);
     }
     std::string Text(int32_t control) { return window_->GetControl(control)->GetText(); }
     bool Visible(int32_t control) { return !window_->GetControl(control)->IsHiddenInTree(); }
@@ -181,20 +73,7 @@ public:
         ASSERT_TRUE(window_->SetPlayer(0));
         window_->Show();
     }
-    void SetStamina(int32_t side, int32_t stamina)
-    {
-        classCandidate* c = world_->GetPlayer(side)->GetCandidate();
-        c->AddStamina(stamina - c->GetCurrentStamina());
-        ASSERT_EQ(c->GetCurrentStamina(), stamina);
-    }
-    std::string Table(const char* table, const char* key) { return strings_.GetString(table, key, true); }
 
-    IKVPackManager* packs_ = nullptr;
-    StringTableManager strings_;
-    classWorld* world_ = nullptr;
-    TestState* ohio_ = nullptr;
-    std::deque<classCandidateFromFile> defs_;
-    GuestRoute route_;
     RecordingAd* window_ = nullptr;
 };
 
@@ -211,9 +90,9 @@ TEST_F(CreateAd, BindsEveryControlFromItsPackAndFindsItsPictures)
     // The loose pictures the dialog names (the toolkit's names are case-blind; the disk's are not).
     for (const char* name : {"Smiley_Support.png", "Smiley_Oppose.png", "Smiley_Dont_Care.png",
                              "Stat_Comeliness.png", "Stat_Charisma.png", "Stat_Credibility.png"})
-        EXPECT_TRUE(fs::exists(contentDir() / "Gfx" / "icons" / name)) << name;
+        EXPECT_TRUE(fs::exists(bxtest::contentDir() / "Gfx" / "icons" / name)) << name;
     for (const char* name : {"Ad_Generic_G.png", "Ad_Generic_B.png"})
-        EXPECT_TRUE(fs::exists(contentDir() / "Gfx" / "Ad_Images" / name)) << name;
+        EXPECT_TRUE(fs::exists(bxtest::contentDir() / "Gfx" / "Ad_Images" / name)) << name;
 }
 
 TEST_F(CreateAd, EveryOpeningStartsOnNewspaperStanceZeroAndTheFirstIssue)
@@ -287,8 +166,8 @@ TEST_F(CreateAd, StaminaBarsAndAStaminaOfExactlyTheCostPasses)
     EXPECT_EQ(window_->GetControlPosition(AD::kStaminaBar), cost);
     EXPECT_EQ(window_->GetControlPosition(AD::kStaminaLeftBar), 0);
     Press(AD::kCreateButton);
-    EXPECT_TRUE(g_boxes.empty());
-    EXPECT_EQ(g_sent.size(), 1u);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Sent().size(), 1u);
     EXPECT_EQ(window_->backs, 1);
 }
 
@@ -330,14 +209,14 @@ TEST_F(CreateAd, TheRecordOnTheWireForEveryTypeAndStance)
         for (int32_t stance = 0; stance < 4; ++stance) {
             SetStamina(0, 10);
             world_->GetPlayer(0)->SetFunds(1000);
-            g_sent.clear();
+            Sent().clear();
             Open();
             PickRow(1);
             Press(AD::kNewspaperBox + 2 * type);
             Press(AD::kStanceBox1 + 2 * stance);
             Press(AD::kCreateButton);
-            ASSERT_EQ(g_sent.size(), 1u) << type << "/" << stance;
-            const std::vector<uint8_t>& b = g_sent[0];
+            ASSERT_EQ(Sent().size(), 1u) << type << "/" << stance;
+            const std::vector<uint8_t>& b = Sent()[0];
             ASSERT_GE(b.size(), 136u);
             EXPECT_EQ(Word(b, 0), GAMEMSG_NEWAD_REQUEST);
             EXPECT_EQ(Word(b, 8), stance >= 2 ? 1 : 0) << type << "/" << stance;
@@ -349,7 +228,7 @@ TEST_F(CreateAd, TheRecordOnTheWireForEveryTypeAndStance)
             EXPECT_EQ(Word(b, 124), -1);
         }
     }
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(CreateAd, ShortOfStaminaOrMoneyShowsTheBoxAndSendsNothing)
@@ -362,15 +241,15 @@ TEST_F(CreateAd, ShortOfStaminaOrMoneyShowsTheBoxAndSendsNothing)
     world_->GetPlayer(0)->SetFunds(AdCost(1, 0, 0) - 1);
     Press(AD::kRadioBox);
     Press(AD::kCreateButton);
-    EXPECT_EQ(g_boxes, (std::vector<std::string>{Table("Errors", "NeedStamina"), Table("Errors", "NeedMoney")}));
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Table("Errors", "NeedStamina"), Table("Errors", "NeedMoney")}));
+    EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(window_->backs, 0);
     EXPECT_FALSE(window_->IsHiddenInTree());
     EXPECT_EQ(window_->GetAdType(), 1);   // the choices stay
     // The newspaper is still affordable.
     Press(AD::kNewspaperBox);
     Press(AD::kCreateButton);
-    EXPECT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(Sent().size(), 1u);
 }
 
 TEST_F(CreateAd, MissingChoicesAndRefusedRequestsKeepTheDialogOpen)
@@ -384,8 +263,8 @@ TEST_F(CreateAd, MissingChoicesAndRefusedRequestsKeepTheDialogOpen)
     GetGame()->BlockRequests();
     Press(AD::kCreateButton);
     GetGame()->UnblockRequests();
-    EXPECT_EQ(g_boxes, (std::vector<std::string>{Table("Errors", "ChooseAdIssue"), Table("Errors", "ActionRefused")}));
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Table("Errors", "ChooseAdIssue"), Table("Errors", "ActionRefused")}));
+    EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(window_->backs, 0);
     // Choices out of range never make a record.
     NewAdPayload record;
@@ -413,7 +292,7 @@ TEST_F(CreateAd, AModsOverlongIssueNameIsCutAndTheRefusalShown)
     EXPECT_EQ(bytes[20 + 99], 0);
     // The cut name names no issue of the map: the game refuses it and nothing leaves.
     EXPECT_FALSE(GetGame()->RequestNewAd(record, nullptr));
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(CreateAd, ThePreviewKeepsOneAdPieceAndTheCandidatesState)

@@ -760,6 +760,8 @@ TEST(ShellGameWindows, EveryScreenIsMadeOnceInOrderAndHiddenWithItsMilestones)
         "CandidateSetupWnd", "OptionsWnd", "CandidateDetailsWnd", "HighScoresWnd", "SaveLoadWnd", "CreditsWnd",
         "MainUIWindow", "NewsWnd", "AnnounceActivistWnd", "TVShowPopupWnd", "EndorsementsWnd", "SpecialInterestWnd",
         "AssetInfoWnd", "WhyWnd", "StateDetailsWnd", "CampaignWnd", "InterviewWnd", "NewspaperWnd",
+        "MainUIWindow", "NewsWnd", "AnnounceActivistWnd", "TVShowPopupWnd", "PoliticalCapitalWnd", "SpecialInterestWnd",
+        "AssetInfoWnd", "WhyWnd", "StateDetailsWnd", "Campaign", "InterviewWnd", "NewspaperWnd",
         "EndGameSummaryWnd", "ElectionResultsWnd", "HeadquartersWnd", "BuildHeadquartersWnd", "FundRaisingWnd",
         "CreateAdWnd", "ExitPollWnd", "HelpPadWnd",
         // The tutorial browser is made at game initialisation; its layout loads when first opened.
