@@ -6,8 +6,11 @@
 class CBXPopupManager;
 class CCampaignWnd;
 class CCreateAdWnd;
+class CFundRaisingWnd;
 
 // Registers the ad dialog for popup kind 25 (its payload names the local player).
 void RegisterCreateAd(CBXPopupManager* popups, CCreateAdWnd* window);
 // Registers the speech dialog for popup kind 26 (its payload names the local player).
 void RegisterCampaign(CBXPopupManager* popups, CCampaignWnd* window);
+// Registers the fund-raising dialog for popup kind 27 (its payload names the local player).
+void RegisterFundRaising(CBXPopupManager* popups, CFundRaisingWnd* window);

@@ -31,5 +31,4 @@ MWin* CreateEndGameSummaryWnd(MWin* parent) { return PlainScreen(parent, "EndGam
 MWin* CreateElectionResultsWnd(MWin* parent) { return PlainScreen(parent, "ElectionResultsWnd"); }
 MWin* CreateHeadquartersWnd(MWin* parent) { return PlainScreen(parent, "HeadquartersWnd"); }
 MWin* CreateBuildHeadquartersWnd(MWin* parent) { return PlainScreen(parent, "BuildHeadquartersWnd"); }
-MWin* CreateFundRaisingWnd(MWin* parent) { return PlainScreen(parent, "FundRaisingWnd"); }
 MWin* CreateExitPollWnd(MWin* parent) { return PlainScreen(parent, "ExitPollWnd"); }

@@ -5,7 +5,6 @@
 #include "game/screens/CElectionResultsWnd.h"
 #include "game/screens/CEndGameSummaryWnd.h"
 #include "game/screens/CExitPollWnd.h"
-#include "game/screens/CFundRaisingWnd.h"
 #include "game/screens/CHeadquartersWnd.h"
 #include "game/screens/CInterviewWnd.h"
 #include "game/screens/CNewsWnd.h"
@@ -19,8 +18,6 @@ CEndGameSummaryWnd* FindEndGameSummaryWnd() { return nullptr; }
 void CEndGameSummaryWnd::Hide() {}
 CExitPollWnd* FindExitPollWnd() { return nullptr; }
 void CExitPollWnd::Hide() {}
-CFundRaisingWnd* FindFundRaisingWnd() { return nullptr; }
-void CFundRaisingWnd::Close() {}
 CHeadquartersWnd* FindHeadquartersWnd() { return nullptr; }
 void CHeadquartersWnd::Close() {}
 CInterviewWnd* FindInterviewWnd() { return nullptr; }

@@ -504,6 +504,16 @@ const std::vector<Expected>& ExpectedKeys()
                                 "CostTitle", "StaminaTitle", "EffectTitle", "Cancel", "GiveSpeech",
                                 "CharacteristicBonuses"})
             k.Plain(key);
+        // The fund-raising dialog; its donors' line takes the state's name.
+        k.Table("FundRaisingWnd");
+        for (const char* key : {"ScreenTitle", "ApprovalTitle", "AbilityTitle", "FundsRaisedTitle", "NoFundsRaised",
+                                "FundsTitle", "Cancel", "StartFundRaiser", "OK", "Close", "Stamina", "VisitsTitle",
+                                "Details"})
+            k.Plain(key);
+        k.Tagged("AwarenessTitle");
+        k.Table("FundraisingWnd");
+        k.Format("StateVoters", {T});
+
         return k;
     }();
     return list.Keys();

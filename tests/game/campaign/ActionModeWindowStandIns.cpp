@@ -52,7 +52,6 @@ using namespace actionmodestandins;
     }
 
 ACTION_WINDOW_STAND_IN(CInterviewWnd, FindInterviewWnd, Hide)
-ACTION_WINDOW_STAND_IN(CFundRaisingWnd, FindFundRaisingWnd, Close)
 ACTION_WINDOW_STAND_IN(CHeadquartersWnd, FindHeadquartersWnd, Close)
 ACTION_WINDOW_STAND_IN(CBuildHeadquartersWnd, FindBuildHeadquartersWnd, Close)
 #ifndef BX_REAL_SPENDING_WINDOWS   // programs with the real spending dialogs
@@ -112,6 +111,14 @@ CCampaignWnd* FindCampaignWnd()
 {
     alignas(CCampaignWnd) static unsigned char storage[sizeof(CCampaignWnd)];
     return g_windowsExist ? reinterpret_cast<CCampaignWnd*>(storage) : nullptr;
+}
+#endif
+#ifndef BX_REAL_FUND_RAISING   // programs with the real fund-raising dialog
+void CFundRaisingWnd::Close() { g_closed.push_back("CFundRaisingWnd"); }
+CFundRaisingWnd* FindFundRaisingWnd()
+{
+    alignas(CFundRaisingWnd) static unsigned char storage[sizeof(CFundRaisingWnd)];
+    return g_windowsExist ? reinterpret_cast<CFundRaisingWnd*>(storage) : nullptr;
 }
 #endif
 // The candidate set-up screen's accessor belongs to the program's own stand-ins (the game

@@ -27,7 +27,9 @@ NO_WINDOW(CCreateAdWnd, FindCreateAdWnd, Hide)
 #ifndef BX_ACTION_DIALOGS_LINKED
 NO_WINDOW(CCampaignWnd, FindCampaignWnd, Close)
 #endif
+#ifndef BX_ACTION_DIALOGS_LINKED
 NO_WINDOW(CFundRaisingWnd, FindFundRaisingWnd, Close)
+#endif
 NO_WINDOW(CHeadquartersWnd, FindHeadquartersWnd, Close)
 NO_WINDOW(CBuildHeadquartersWnd, FindBuildHeadquartersWnd, Close)
 NO_WINDOW(CPoliticalCapitalWnd, FindPoliticalCapitalWnd, Hide)
