@@ -3,6 +3,7 @@
 add_library(game_screens_actions STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/ActionIssueRules.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CActionPreview.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CBuildHeadquartersWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CCampaignWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CCreateAdWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CFundRaisingWnd.cpp)

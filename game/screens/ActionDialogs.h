@@ -4,6 +4,7 @@
 #pragma once
 
 class CBXPopupManager;
+class CBuildHeadquartersWnd;
 class CCampaignWnd;
 class CCreateAdWnd;
 class CFundRaisingWnd;
@@ -14,3 +15,5 @@ void RegisterCreateAd(CBXPopupManager* popups, CCreateAdWnd* window);
 void RegisterCampaign(CBXPopupManager* popups, CCampaignWnd* window);
 // Registers the fund-raising dialog for popup kind 27 (its payload names the local player).
 void RegisterFundRaising(CBXPopupManager* popups, CFundRaisingWnd* window);
+// Registers the build dialog for popup kind 29 (its headquarters payload names the local player).
+void RegisterBuildHeadquarters(CBXPopupManager* popups, CBuildHeadquartersWnd* window);

@@ -141,6 +141,25 @@ void CActionPreview::ReplaceObject(const std::string& model, const std::string& 
         m_view->AddSceneNode(m_state, nullptr);
 }
 
+void CActionPreview::SetMouseTurning(bool on)
+{
+    if (m_view) m_view->SetRotateEnabled(on ? 1 : 0);
+}
+
+void CActionPreview::EaseYawTowards(float rest, float fraction)
+{
+    CCamera* camera = m_view ? m_view->GetCamera() : nullptr;
+    if (!camera) return;
+    const float yaw = camera->GetYaw();
+    camera->SetRotation(camera->GetPitch(), yaw + (rest - yaw) * fraction);
+}
+
+float CActionPreview::GetYaw() const
+{
+    CCamera* camera = m_view ? m_view->GetCamera() : nullptr;
+    return camera ? camera->GetYaw() : 0.0f;
+}
+
 ISceneNode* CActionPreview::GetGameObject() const { return m_object; }
 
 int32_t CActionPreview::GetStateIndex() const { return m_state ? m_state->GetStateIndex() : -1; }

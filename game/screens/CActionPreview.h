@@ -44,6 +44,11 @@ public:
     void ReplaceObject(const std::string& model, const std::string& texture, const char* name);
     // Removes the game object from the view.
     void RemoveObject();
+    // Lets the player turn the picture with the mouse (or not).
+    void SetMouseTurning(bool on);
+    // One step of the camera's yaw towards the rest yaw (a fraction of the way), pitch kept.
+    void EaseYawTowards(float rest, float fraction);
+    float GetYaw() const;
 
     CSceneViewWindow* GetView() const { return m_view; }
     ISceneNode* GetGameObject() const;

@@ -30,5 +30,4 @@ MWin* CreateInterviewWnd(MWin* parent) { return PlainScreen(parent, "InterviewWn
 MWin* CreateEndGameSummaryWnd(MWin* parent) { return PlainScreen(parent, "EndGameSummaryWnd"); }
 MWin* CreateElectionResultsWnd(MWin* parent) { return PlainScreen(parent, "ElectionResultsWnd"); }
 MWin* CreateHeadquartersWnd(MWin* parent) { return PlainScreen(parent, "HeadquartersWnd"); }
-MWin* CreateBuildHeadquartersWnd(MWin* parent) { return PlainScreen(parent, "BuildHeadquartersWnd"); }
 MWin* CreateExitPollWnd(MWin* parent) { return PlainScreen(parent, "ExitPollWnd"); }

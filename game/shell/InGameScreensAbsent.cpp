@@ -1,7 +1,6 @@
 // The in-game screens are not part of the program yet: no screen is found, so none is closed.
 // Their popup payloads are plain records, built as the screens' own work will build them.
 // The in-game screens' work deletes this file.
-#include "game/screens/CBuildHeadquartersWnd.h"
 #include "game/screens/CElectionResultsWnd.h"
 #include "game/screens/CEndGameSummaryWnd.h"
 #include "game/screens/CExitPollWnd.h"
@@ -10,8 +9,6 @@
 #include "game/screens/CNewsWnd.h"
 #include "game/screens/CHeadquartersMessageData.h"
 
-CBuildHeadquartersWnd* FindBuildHeadquartersWnd() { return nullptr; }
-void CBuildHeadquartersWnd::Close() {}
 CElectionResultsWnd* FindElectionResultsWnd() { return nullptr; }
 void CElectionResultsWnd::Hide() {}
 CEndGameSummaryWnd* FindEndGameSummaryWnd() { return nullptr; }

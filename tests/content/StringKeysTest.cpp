@@ -513,6 +513,15 @@ const std::vector<Expected>& ExpectedKeys()
         k.Tagged("AwarenessTitle");
         k.Table("FundraisingWnd");
         k.Format("StateVoters", {T});
+        // The build dialog (the title's parts are arguments of "%s %s %s").
+        k.Table("BuildHeadquartersWnd");
+        for (const char* key : {"WindowTitle_Build", "WindowTitle_Headquarters"}) k.Literal(key);
+        for (const char* key : {"TypeOne", "TypeTwo", "TypeThree", "Description", "ConsultingOfficeDescription",
+                                "OutreachCenterDescription", "Expense", "Stamina", "Cash", "WarChest", "Cancel", "Build"})
+            k.Plain(key);
+        k.Tagged("HeadquartersDescription");
+        for (const char* kind : {"HQ", "CO", "OC"})
+            for (int level = 1; level <= 3; ++level) k.Plain(Fmt("%sL%dName", kind, level));
 
         return k;
     }();

@@ -70,6 +70,8 @@ CSpecialInterestWnd* FindSpecialInterestWnd()
     return g_windowsExist ? reinterpret_cast<CSpecialInterestWnd*>(storage) : nullptr;
 }
 #endif
+ACTION_WINDOW_STAND_IN(CPoliticalCapitalWnd, FindPoliticalCapitalWnd, Hide)
+ACTION_WINDOW_STAND_IN(CSpecialInterestWnd, FindSpecialInterestWnd, Hide)
 ACTION_WINDOW_STAND_IN(CExitPollWnd, FindExitPollWnd, Hide)
 #ifndef BX_REAL_MAIN_MENU   // programs with the real title menu
 // The title menu is a real window, which these programs never build: the stand-in hands out
@@ -119,6 +121,14 @@ CFundRaisingWnd* FindFundRaisingWnd()
 {
     alignas(CFundRaisingWnd) static unsigned char storage[sizeof(CFundRaisingWnd)];
     return g_windowsExist ? reinterpret_cast<CFundRaisingWnd*>(storage) : nullptr;
+}
+#endif
+#ifndef BX_REAL_BUILD_HEADQUARTERS   // programs with the real build dialog
+void CBuildHeadquartersWnd::Close() { g_closed.push_back("CBuildHeadquartersWnd"); }
+CBuildHeadquartersWnd* FindBuildHeadquartersWnd()
+{
+    alignas(CBuildHeadquartersWnd) static unsigned char storage[sizeof(CBuildHeadquartersWnd)];
+    return g_windowsExist ? reinterpret_cast<CBuildHeadquartersWnd*>(storage) : nullptr;
 }
 #endif
 // The candidate set-up screen's accessor belongs to the program's own stand-ins (the game

@@ -30,7 +30,9 @@
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/content/CState.h"
+#include "game/screens/CBuildHeadquartersWnd.h"
 #include "game/screens/CCampaignWnd.h"
+#include "game/screens/CFundRaisingWnd.h"
 #include "game/screens/CCreateAdWnd.h"
 #include "game/candidate/CCandidateScene.h"
 #include "game/screens/CMessageBox.h"
@@ -97,7 +99,7 @@ protected:
         ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
         ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
         const auto english = bxtest::contentDir() / "Data" / "English";
-        for (const char* table : {"CreateAdWnd.str", "CampaignWnd.str", "ADTypeDesc.str", "Common.str", "IssueUtil.str", "Errors.str"})
+        for (const char* table : {"CreateAdWnd.str", "CampaignWnd.str", "FundRaisingWnd.str", "BuildHeadquartersWnd.str", "StatDescriptionText.str", "ADTypeDesc.str", "Common.str", "IssueUtil.str", "Errors.str"})
             ASSERT_EQ(m_strings.LoadFile((english / table).string().c_str()), S_OK) << table;
         standins::g_strings = &m_strings;
 
@@ -294,6 +296,45 @@ TEST_F(ActionDraw, TheSpeechDialogPaintsItsPanelButtonsAndStage)
     speech->Close();
     EXPECT_EQ(speech->GetStage(), nullptr);
     ReleaseCandidateScenes();
+}
+
+TEST_F(ActionDraw, TheFundRaisingDialogPaintsItsPanelAndButtons)
+{
+    auto* fund = new CFundRaisingWnd(m_root);
+    ASSERT_TRUE(Ready(fund));
+    fund->Initialize();
+    ASSERT_TRUE(fund->SetPlayer(0));
+    fund->Show();
+    fund->Begin();
+    Draw("fund-raising");
+    ExpectPainted(fund->GetControl(CFundRaisingWnd::kBackground));
+    ExpectPainted(fund->GetControl(CFundRaisingWnd::kOkButton));
+    fund->Close();
+    ReleaseCandidateScenes();
+}
+
+TEST_F(ActionDraw, TheBuildDialogPaintsItsThreeKindsAndIcons)
+{
+    GetWorld()->BuildStructureDefinitions();
+    auto* build = new CBuildHeadquartersWnd(m_root);
+    ASSERT_TRUE(Ready(build));
+    build->Initialize();
+    build->SetPlayer(0);
+    build->Show();
+    Draw("build-headquarters");
+    ExpectPainted(build->GetControl(CBuildHeadquartersWnd::kScreenBack));
+    ExpectPainted(build->GetControl(CBuildHeadquartersWnd::kBuildButton));
+    for (int32_t view : {CBuildHeadquartersWnd::kTypePicture1, CBuildHeadquartersWnd::kTypePicture2,
+                         CBuildHeadquartersWnd::kTypePicture3})
+        ExpectPainted(build->GetControl(view));
+    ExpectPainted(build->GetControl(CBuildHeadquartersWnd::kIcon1));
+    // The level icon's stars are gold, unlike the navy panel.
+    const MWin* icon = build->GetControl(CBuildHeadquartersWnd::kIcon1);
+    const POINT at = icon->LocalToScreen(0, 0);
+    const uint32_t star = PixelAt(at.x + icon->GetWidth() / 2, at.y + icon->GetHeight() * 42 / 48);
+    EXPECT_GT((star >> 16) & 0xFF, 0xC0u) << std::hex << star;
+    build->Close();
+    GetWorld()->ReleaseStructureDefinitions();
 }
 
 }   // namespace

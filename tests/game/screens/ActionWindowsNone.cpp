@@ -31,7 +31,9 @@ NO_WINDOW(CCampaignWnd, FindCampaignWnd, Close)
 NO_WINDOW(CFundRaisingWnd, FindFundRaisingWnd, Close)
 #endif
 NO_WINDOW(CHeadquartersWnd, FindHeadquartersWnd, Close)
+#ifndef BX_ACTION_DIALOGS_LINKED
 NO_WINDOW(CBuildHeadquartersWnd, FindBuildHeadquartersWnd, Close)
+#endif
 NO_WINDOW(CPoliticalCapitalWnd, FindPoliticalCapitalWnd, Hide)
 NO_WINDOW(CSpecialInterestWnd, FindSpecialInterestWnd, Hide)
 NO_WINDOW(CExitPollWnd, FindExitPollWnd, Hide)
