@@ -23,9 +23,6 @@ MWin* CreateSaveLoadConfigsWnd(MWin* parent) { return PlainScreen(parent, "SaveL
 MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWnd"); }
 MWin* CreatePrintShopWnd(MWin* parent) { return PlainScreen(parent, "PrintShopWnd"); }
 MWin* CreateNewsWnd(MWin* parent) { return PlainScreen(parent, "NewsWnd"); }
-MWin* CreateCampaignWnd(MWin* parent) { return PlainScreen(parent, "CampaignWnd"); }
-MWin* CreatePoliticalCapitalWnd(MWin* parent) { return PlainScreen(parent, "PoliticalCapitalWnd"); }
-MWin* CreateSpecialInterestWnd(MWin* parent) { return PlainScreen(parent, "SpecialInterestWnd"); }
 MWin* CreateInterviewWnd(MWin* parent) { return PlainScreen(parent, "InterviewWnd"); }
 MWin* CreateEndGameSummaryWnd(MWin* parent) { return PlainScreen(parent, "EndGameSummaryWnd"); }
 MWin* CreateElectionResultsWnd(MWin* parent) { return PlainScreen(parent, "ElectionResultsWnd"); }

@@ -53,7 +53,6 @@ using namespace actionmodestandins;
 
 ACTION_WINDOW_STAND_IN(CInterviewWnd, FindInterviewWnd, Hide)
 ACTION_WINDOW_STAND_IN(CHeadquartersWnd, FindHeadquartersWnd, Close)
-ACTION_WINDOW_STAND_IN(CBuildHeadquartersWnd, FindBuildHeadquartersWnd, Close)
 #ifndef BX_REAL_SPENDING_WINDOWS   // programs with the real spending dialogs
 // The spending dialogs are real windows, which these programs never build (they take a parent):
 // the stand-ins hand out storage of their size that only the recording Hide is called on.
@@ -70,8 +69,6 @@ CSpecialInterestWnd* FindSpecialInterestWnd()
     return g_windowsExist ? reinterpret_cast<CSpecialInterestWnd*>(storage) : nullptr;
 }
 #endif
-ACTION_WINDOW_STAND_IN(CPoliticalCapitalWnd, FindPoliticalCapitalWnd, Hide)
-ACTION_WINDOW_STAND_IN(CSpecialInterestWnd, FindSpecialInterestWnd, Hide)
 ACTION_WINDOW_STAND_IN(CExitPollWnd, FindExitPollWnd, Hide)
 #ifndef BX_REAL_MAIN_MENU   // programs with the real title menu
 // The title menu is a real window, which these programs never build: the stand-in hands out

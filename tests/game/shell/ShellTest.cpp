@@ -759,8 +759,6 @@ TEST(ShellGameWindows, EveryScreenIsMadeOnceInOrderAndHiddenWithItsMilestones)
         "GameSetupWnd", "WorldSetup", "SaveLoadConfigsWnd", "CandidateWnd", "PrintShopWnd", "LoadingWnd",
         "CandidateSetupWnd", "OptionsWnd", "CandidateDetailsWnd", "HighScoresWnd", "SaveLoadWnd", "CreditsWnd",
         "MainUIWindow", "NewsWnd", "AnnounceActivistWnd", "TVShowPopupWnd", "EndorsementsWnd", "SpecialInterestWnd",
-        "AssetInfoWnd", "WhyWnd", "StateDetailsWnd", "CampaignWnd", "InterviewWnd", "NewspaperWnd",
-        "MainUIWindow", "NewsWnd", "AnnounceActivistWnd", "TVShowPopupWnd", "PoliticalCapitalWnd", "SpecialInterestWnd",
         "AssetInfoWnd", "WhyWnd", "StateDetailsWnd", "Campaign", "InterviewWnd", "NewspaperWnd",
         "EndGameSummaryWnd", "ElectionResultsWnd", "HeadquartersWnd", "BuildHeadquartersWnd", "FundRaisingWnd",
         "CreateAdWnd", "ExitPollWnd", "HelpPadWnd",
