@@ -6,7 +6,8 @@ add_library(game_screens_actions STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CBuildHeadquartersWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CCampaignWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CCreateAdWnd.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/CFundRaisingWnd.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/CFundRaisingWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CHeadquartersWnd.cpp)
 target_link_libraries(game_screens_actions PUBLIC game_screens_lookup game_screens_main game_screens game_shell game_map_display
                       game_map game_candidate game_scene game_model engine_scene engine_ui engine_render engine_foundation)
 if(TARGET game_program)

@@ -8,6 +8,7 @@ class CBuildHeadquartersWnd;
 class CCampaignWnd;
 class CCreateAdWnd;
 class CFundRaisingWnd;
+class CHeadquartersWnd;
 
 // Registers the ad dialog for popup kind 25 (its payload names the local player).
 void RegisterCreateAd(CBXPopupManager* popups, CCreateAdWnd* window);
@@ -17,3 +18,5 @@ void RegisterCampaign(CBXPopupManager* popups, CCampaignWnd* window);
 void RegisterFundRaising(CBXPopupManager* popups, CFundRaisingWnd* window);
 // Registers the build dialog for popup kind 29 (its headquarters payload names the local player).
 void RegisterBuildHeadquarters(CBXPopupManager* popups, CBuildHeadquartersWnd* window);
+// Registers the headquarters dialog for popup kind 30 (its headquarters payload names the player).
+void RegisterHeadquarters(CBXPopupManager* popups, CHeadquartersWnd* window);

@@ -26,5 +26,4 @@ MWin* CreateNewsWnd(MWin* parent) { return PlainScreen(parent, "NewsWnd"); }
 MWin* CreateInterviewWnd(MWin* parent) { return PlainScreen(parent, "InterviewWnd"); }
 MWin* CreateEndGameSummaryWnd(MWin* parent) { return PlainScreen(parent, "EndGameSummaryWnd"); }
 MWin* CreateElectionResultsWnd(MWin* parent) { return PlainScreen(parent, "ElectionResultsWnd"); }
-MWin* CreateHeadquartersWnd(MWin* parent) { return PlainScreen(parent, "HeadquartersWnd"); }
 MWin* CreateExitPollWnd(MWin* parent) { return PlainScreen(parent, "ExitPollWnd"); }

@@ -4,7 +4,6 @@
 #include "game/screens/CElectionResultsWnd.h"
 #include "game/screens/CEndGameSummaryWnd.h"
 #include "game/screens/CExitPollWnd.h"
-#include "game/screens/CHeadquartersWnd.h"
 #include "game/screens/CInterviewWnd.h"
 #include "game/screens/CNewsWnd.h"
 #include "game/screens/CHeadquartersMessageData.h"
@@ -15,8 +14,6 @@ CEndGameSummaryWnd* FindEndGameSummaryWnd() { return nullptr; }
 void CEndGameSummaryWnd::Hide() {}
 CExitPollWnd* FindExitPollWnd() { return nullptr; }
 void CExitPollWnd::Hide() {}
-CHeadquartersWnd* FindHeadquartersWnd() { return nullptr; }
-void CHeadquartersWnd::Close() {}
 CInterviewWnd* FindInterviewWnd() { return nullptr; }
 void CInterviewWnd::Hide() {}
 CNewsWnd* FindNewsWnd() { return nullptr; }

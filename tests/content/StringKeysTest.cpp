@@ -522,6 +522,17 @@ const std::vector<Expected>& ExpectedKeys()
         k.Tagged("HeadquartersDescription");
         for (const char* kind : {"HQ", "CO", "OC"})
             for (int level = 1; level <= 3; ++level) k.Plain(Fmt("%sL%dName", kind, level));
+        // The headquarters dialog (the upgrade word is the title's prefix).
+        k.Table("HeadquartersWnd");
+        for (const char* key : {"WindowHQ", "WindowCO", "WindowOC", "Expense", "ExpenseMaxed", "Stamina", "Cash",
+                                "Cancel", "Upgrade", "UpgradeDetails", "StructureDetails", "WeeklyExpense", "Awareness",
+                                "AwarenessNone"})
+            k.Plain(key);
+        k.Literal("WindowUpgrade");
+        for (int level = 1; level <= 3; ++level) {
+            k.Plain(Fmt("L%dHQAwareness", level));
+            k.Plain(Fmt("L%dOCAwareness", level));
+        }
 
         return k;
     }();

@@ -52,7 +52,6 @@ using namespace actionmodestandins;
     }
 
 ACTION_WINDOW_STAND_IN(CInterviewWnd, FindInterviewWnd, Hide)
-ACTION_WINDOW_STAND_IN(CHeadquartersWnd, FindHeadquartersWnd, Close)
 #ifndef BX_REAL_SPENDING_WINDOWS   // programs with the real spending dialogs
 // The spending dialogs are real windows, which these programs never build (they take a parent):
 // the stand-ins hand out storage of their size that only the recording Hide is called on.
@@ -126,6 +125,14 @@ CBuildHeadquartersWnd* FindBuildHeadquartersWnd()
 {
     alignas(CBuildHeadquartersWnd) static unsigned char storage[sizeof(CBuildHeadquartersWnd)];
     return g_windowsExist ? reinterpret_cast<CBuildHeadquartersWnd*>(storage) : nullptr;
+}
+#endif
+#ifndef BX_REAL_HEADQUARTERS   // programs with the real headquarters dialog
+void CHeadquartersWnd::Close() { g_closed.push_back("CHeadquartersWnd"); }
+CHeadquartersWnd* FindHeadquartersWnd()
+{
+    alignas(CHeadquartersWnd) static unsigned char storage[sizeof(CHeadquartersWnd)];
+    return g_windowsExist ? reinterpret_cast<CHeadquartersWnd*>(storage) : nullptr;
 }
 #endif
 // The candidate set-up screen's accessor belongs to the program's own stand-ins (the game

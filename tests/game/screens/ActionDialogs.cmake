@@ -19,6 +19,16 @@ bx_add_test(NAME test_screens_campaign
        game_scene game_shell game_model -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
   LABELS unit)
 target_compile_definitions(test_screens_campaign PRIVATE BX_ACTION_DIALOGS_LINKED=1)
+bx_add_test(NAME test_screens_headquarters
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/HeadquartersTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionDialogsFixture.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_screens_actions game_screens_lookup game_screens_main game_screens game_map_display game_map
+       game_scene game_shell game_model -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
+  LABELS unit)
+target_compile_definitions(test_screens_headquarters PRIVATE BX_ACTION_DIALOGS_LINKED=1)
 bx_add_test(NAME test_screens_build_headquarters
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/BuildHeadquartersTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionDialogsFixture.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp

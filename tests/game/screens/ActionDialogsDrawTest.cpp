@@ -33,6 +33,8 @@
 #include "game/screens/CBuildHeadquartersWnd.h"
 #include "game/screens/CCampaignWnd.h"
 #include "game/screens/CFundRaisingWnd.h"
+#include "game/screens/CHeadquartersMessageData.h"
+#include "game/screens/CHeadquartersWnd.h"
 #include "game/screens/CCreateAdWnd.h"
 #include "game/candidate/CCandidateScene.h"
 #include "game/screens/CMessageBox.h"
@@ -99,7 +101,7 @@ protected:
         ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
         ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
         const auto english = bxtest::contentDir() / "Data" / "English";
-        for (const char* table : {"CreateAdWnd.str", "CampaignWnd.str", "FundRaisingWnd.str", "BuildHeadquartersWnd.str", "StatDescriptionText.str", "ADTypeDesc.str", "Common.str", "IssueUtil.str", "Errors.str"})
+        for (const char* table : {"CreateAdWnd.str", "CampaignWnd.str", "FundRaisingWnd.str", "BuildHeadquartersWnd.str", "HeadquartersWnd.str", "StatDescriptionText.str", "ADTypeDesc.str", "Common.str", "IssueUtil.str", "Errors.str"})
             ASSERT_EQ(m_strings.LoadFile((english / table).string().c_str()), S_OK) << table;
         standins::g_strings = &m_strings;
 
@@ -334,6 +336,34 @@ TEST_F(ActionDraw, TheBuildDialogPaintsItsThreeKindsAndIcons)
     const uint32_t star = PixelAt(at.x + icon->GetWidth() / 2, at.y + icon->GetHeight() * 42 / 48);
     EXPECT_GT((star >> 16) & 0xFF, 0xC0u) << std::hex << star;
     build->Close();
+    GetWorld()->ReleaseStructureDefinitions();
+}
+
+TEST_F(ActionDraw, TheHeadquartersDialogPaintsItsPanelStarsAndPicture)
+{
+    GetWorld()->BuildStructureDefinitions();
+    classState::SideBlock block = m_ohio->GetSideBlock(0);
+    block.structureType = 5;   // a consulting office, level 2
+    m_ohio->SetSideBlock(0, block);
+    auto* hq = new CHeadquartersWnd(m_root);
+    ASSERT_TRUE(Ready(hq));
+    hq->Initialize();
+    auto* payload = new CHeadquartersMessageData;
+    payload->playerIndex = 0;
+    hq->ReceiveMessageData(payload);   // the window's reference
+    hq->Show();
+    Draw("headquarters");
+    ExpectPainted(hq->GetControl(CHeadquartersWnd::kBackground));
+    ExpectPainted(hq->GetControl(CHeadquartersWnd::kUpgradeButton));
+    ExpectPainted(hq->GetControl(CHeadquartersWnd::kView));
+    // Three stars at level 3 shown (the upgrade's): the third is lit like the first.
+    auto centre = [&](int32_t control) {
+        const MWin* star = hq->GetControl(control);
+        const POINT at = star->LocalToScreen(0, 0);
+        return PixelAt(at.x + star->GetWidth() / 2, at.y + star->GetHeight() / 2);
+    };
+    EXPECT_EQ(centre(CHeadquartersWnd::kStar3), centre(CHeadquartersWnd::kStar1));
+    hq->Close();
     GetWorld()->ReleaseStructureDefinitions();
 }
 

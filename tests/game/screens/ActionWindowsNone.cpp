@@ -30,7 +30,9 @@ NO_WINDOW(CCampaignWnd, FindCampaignWnd, Close)
 #ifndef BX_ACTION_DIALOGS_LINKED
 NO_WINDOW(CFundRaisingWnd, FindFundRaisingWnd, Close)
 #endif
+#ifndef BX_ACTION_DIALOGS_LINKED
 NO_WINDOW(CHeadquartersWnd, FindHeadquartersWnd, Close)
+#endif
 #ifndef BX_ACTION_DIALOGS_LINKED
 NO_WINDOW(CBuildHeadquartersWnd, FindBuildHeadquartersWnd, Close)
 #endif
