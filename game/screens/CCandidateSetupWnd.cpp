@@ -25,6 +25,8 @@
 #include "game/content/classCandidateFromFile.h"
 #include "game/screens/CCandidateStatsWnd.h"
 #include "game/screens/CMessageBox.h"
+#include "game/screens/CNewCandidateWnd.h"
+#include "game/screens/CNewIssueListWnd.h"
 #include "game/screens/CSelectCandidateWnd.h"
 #include "game/screens/CandidateSetupLink.h"
 #include "game/screens/SetupSceneLink.h"
@@ -166,6 +168,12 @@ void FillBlock(CandidateSetupBlock& block, classCandidateFromFile* candidate)
     block.computerFlag = 0;
 }
 
+bool Installed(const char* layout)
+{
+    UiObjectRecordListPtr records = AcquireLayoutRecords(layout);
+    return records && !records->empty();
+}
+
 int32_t LocalPlayerIndex()
 {
     if (auto* hook = GetCandidateSetupLink().localPlayerIndex) return hook() ? 1 : 0;
@@ -304,6 +312,17 @@ void CCandidateSetupWnd::SetupControls()
     if (auto* attach = GetCandidateSetupLink().ladderAttach; attach && left) {
         SetLadderPanel(attach(left));
         CreateChild(m_ladderPanel, left);
+    }
+    // The editing pages, when the installation holds their layouts.
+    if (left && Installed(CNewCandidateWnd::kLayout)) {
+        CNewCandidateWnd* page = CNewCandidateWnd::Create(left);
+        CreateChild(page, left);
+        SetNewCandidatePage(page);
+    }
+    if (right && Installed(CNewIssueListWnd::kLayout)) {
+        CNewIssueListWnd* issues = CNewIssueListWnd::Create(right);
+        CreateChild(issues, right);
+        SetIssueEditor(issues);
     }
     for (int32_t index = kLeftPlaceholder; index <= kRightSheetLeftPlaceholder; ++index) SetControlVisible(index, 1, 0);
 }

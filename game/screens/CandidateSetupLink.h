@@ -25,6 +25,9 @@ struct CandidateSetupLink {
     void (*newPageSetParty)(MWin* page, int32_t party) = nullptr;
     bool (*newPageRejectsName)(MWin* page) = nullptr;
     void (*newPageWriteCandidate)(MWin* page, classCandidateFromFile* candidate) = nullptr;
+    // The appearance editor opened from the new-candidate page's "Customize" with the candidate
+    // (empty: no editor; the button does nothing and says so in the log).
+    void (*showEditor)(classCandidateFromFile* candidate) = nullptr;
 
     // The ladder panel: moved into the sheet (empty: no panel), shows a candidate, takes the
     // chosen one, resets itself (Back).
