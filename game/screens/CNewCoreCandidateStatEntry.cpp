@@ -85,7 +85,10 @@ void CNewCoreCandidateStatEntry::Change(int32_t value)
 
 void CNewCoreCandidateStatEntry::Notify()
 {
-    if (m_page) MWin::SendMessage(m_page, MWinMsg::Word(kChanged, static_cast<uint32_t>(m_core)), 0, reinterpret_cast<LPARAM>(this));
+    // Straight to the page: the low word is the core index, not a window id the window layer
+    // could take for one of the page's controls.
+    if (auto* page = dynamic_cast<classEditFieldWin*>(m_page))
+        page->HandleEvent(this, MWinMsg::Word(kChanged, static_cast<uint32_t>(m_core)), 0, reinterpret_cast<LPARAM>(this));
 }
 
 int32_t CNewCoreCandidateStatEntry::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second)
