@@ -185,8 +185,6 @@ void CNewCandidateWnd::Initialize()
     m_cores = dynamic_cast<CCustomListBox*>(GetControl(kCoreList));
     for (CCustomListBox* list : {m_traits, m_cores})
         if (list) list->SetStyle(list->GetStyle() & ~kListFlag);
-    for (int32_t index : {kFirstName, kLastName})
-        if (MWin* entry = GetControl(index)) entry->SetColorEnabled(1);
     classEditFieldWin::Initialize();
 }
 
@@ -297,10 +295,11 @@ void CNewCandidateWnd::ShowGender()
 void CNewCandidateWnd::MarkNames(bool invalid)
 {
     m_namesInvalid = invalid;
-    for (int32_t index : {kFirstName, kLastName}) {
-        if (MWin* entry = GetControl(index)) {
-            entry->SetColorEnabled(1);
-            entry->SetColorARGB(invalid ? kInvalidTint : 0xFFFFFFFF);
+    // The look is the frame behind each entry (the entry itself draws only its text).
+    for (const char* back : {"New_Name_First_Value_Back", "New_Name_Last_Value_Back"}) {
+        if (MWin* frame = FindDescendant(back)) {
+            frame->SetColorEnabled(1);
+            frame->SetColorARGB(invalid ? kInvalidTint : 0xFFFFFFFF);
         }
     }
 }

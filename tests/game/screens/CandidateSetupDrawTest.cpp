@@ -38,6 +38,10 @@
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CCandidateStatsEntry.h"
 #include "game/screens/CCandidateStatsWnd.h"
+#include "game/screens/CNewCandidateWnd.h"
+#include "game/screens/CNewCoreCandidateStatEntry.h"
+#include "game/screens/CNewIssueListEntry.h"
+#include "game/screens/CNewIssueListWnd.h"
 #include "game/screens/CSelectCandidateWnd.h"
 #include "game/screens/CSelectCandidateEntryWnd.h"
 #include "engine/foundation/PrefsFile.h"
@@ -121,14 +125,16 @@ protected:
         ClearUserTypes();
         const auto english = bxtest::contentDir() / "Data" / "English";
         for (const char* table : {"CandidateSetupWnd.str", "SelectCandidateWnd.str", "CandidateStatsWnd.str",
-                                  "CandidateDetailsWnd.str", "Common.str", "NewCandidateWnd.str"})
+                                  "CandidateDetailsWnd.str", "Common.str", "NewCandidateWnd.str", "NewIssueListWnd.str",
+                                  "Errors.str"})
             ASSERT_EQ(m_strings.LoadFile((english / table).string().c_str()), S_OK) << table;
         SetStringTables(&m_strings);
         contenttest::UseFolders(bxtest::contentDir().string(), m_user.str());
 
         GetGlobalFileIndex().findByFileName = true;   // "screens\\X.kvpack" as the installation finds it
         for (const char* pack : {"SelectCandidateWnd", "SelectCandidateEntryWnd", "CandidateStatsWnd",
-                                 "CandidateStatsEntry", "SelectIssueListEntry"}) {
+                                 "CandidateStatsEntry", "SelectIssueListEntry", "NewCandidateWnd", "NewCandidateStatEntry",
+                                 "NewCoreCandidateStatEntry", "NewIssueListWnd", "NewIssueListEntry"}) {
             const std::string path = (bxtest::contentDir() / "Screens" / (std::string(pack) + ".kvpack")).string();
             GetGlobalFileIndex().AddFile(GetGlobalFileIndex().MakeKey(path.c_str()).c_str(), path.c_str(), FILEINDEX_TAG_ALL, true);
         }
@@ -433,6 +439,51 @@ TEST_F(CandidateSetupDrawTest, EachRoleDrawsItsListsOnItsSide)
     const POINT at = back->LocalToScreen(4, back->GetHeight() / 2);
     const uint32_t pixel = m_pixels[size_t(at.y) * kWidth + at.x];
     EXPECT_GT(pixel & 0xFF, (pixel >> 16) & 0xFF) << std::hex << pixel << ": blue outweighs red";
+    setup->Hide(1);
+}
+
+TEST_F(CandidateSetupDrawTest, TheEditingPagesDrawTheirRowsAndARefusedNamesLook)
+{
+    CCandidateSetupWnd* setup = Make<CCandidateSetupWnd>("CandidateSetupWnd");
+    WriteBlock(0, "AdaFinch", 0);
+    setup->SetMode(0);
+    setup->Show();
+    Click(setup->GetSelectList(), CSelectCandidateWnd::kNew);
+    ASSERT_EQ(setup->GetPage(), CCandidateSetupWnd::kNewPage);
+    CNewCandidateWnd* page = FindNewCandidateWnd();
+    CNewIssueListWnd* issues = FindNewIssueListWnd();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(issues, nullptr);
+    ASSERT_TRUE(page->NamesMarkedInvalid()) << "the default name";
+    Draw("new-candidate-default-name");
+    EXPECT_GT(Painted(page), page->GetWidth() * page->GetHeight() / 2);
+    EXPECT_GT(Painted(issues), issues->GetWidth() * issues->GetHeight() / 2);
+    EXPECT_FALSE(page->GetControl(CNewCandidateWnd::kCoreList)->IsHiddenInTree());
+    // Stamina 5 of 10: gold fill at a quarter of the bar, the track at nine tenths.
+    auto* stamina = dynamic_cast<CNewCoreCandidateStatEntry*>(page->GetCoreList()->GetEntries().front());
+    ASSERT_NE(stamina, nullptr);
+    MWin* bar = stamina->GetControl(CNewCoreCandidateStatEntry::kSlider);
+    const uint32_t filled = PixelAt(bar, bar->GetWidth() / 4, bar->GetHeight() / 2);
+    const uint32_t empty = PixelAt(bar, bar->GetWidth() * 9 / 10, bar->GetHeight() / 2);
+    EXPECT_GT(int((filled >> 16) & 0xFF), int(filled & 0xFF) + 60) << std::hex << filled << ": the fill is gold";
+    EXPECT_GT(int(empty & 0xFF), int((empty >> 16) & 0xFF)) << std::hex << empty;
+    // No stance: the issue's slider is filled to its middle.
+    ASSERT_FALSE(issues->GetList()->GetEntries().empty());
+    MWin* stance = static_cast<classEditFieldWin*>(issues->GetList()->GetEntries().front())->GetControl(CNewIssueListEntry::kSlider);
+    const uint32_t half = PixelAt(stance, stance->GetWidth() / 3, stance->GetHeight() / 2);
+    EXPECT_GT(int((half >> 16) & 0xFF), int(half & 0xFF) + 60) << std::hex << half;
+    // The refused name entries are tinted red; a name of its own clears them.
+    MWin* first = page->GetControl(CNewCandidateWnd::kFirstName);
+    auto reddish = [&](uint32_t p) { return int((p >> 16) & 0xFF) > int((p >> 8) & 0xFF) + 60; };
+    EXPECT_TRUE(reddish(PixelAt(first, first->GetWidth() - 6, first->GetHeight() - 4)))
+        << std::hex << PixelAt(first, first->GetWidth() - 6, first->GetHeight() - 4);
+    page->SetEntryText(CNewCandidateWnd::kFirstName, "Jo", CNewCandidateWnd::kNameLength);
+    page->SetEntryText(CNewCandidateWnd::kLastName, "Park", CNewCandidateWnd::kNameLength);
+    page->HandleEvent(first, MWinMsg::Word(MWinMsg::FocusLost, CNewCandidateWnd::kFirstName), 0, 0);
+    ASSERT_FALSE(page->NamesMarkedInvalid());
+    Draw("new-candidate-named");
+    EXPECT_FALSE(reddish(PixelAt(first, first->GetWidth() - 6, first->GetHeight() - 4)))
+        << std::hex << PixelAt(first, first->GetWidth() - 6, first->GetHeight() - 4);
     setup->Hide(1);
 }
 
