@@ -349,7 +349,7 @@ bool CNewCandidateWnd::CheckName(bool withMessages)
     const std::string joined = candidate->GetFirstName() + candidate->GetLastName();
     // A name of nothing but characters a file name cannot hold gives no file name at all.
     if (candidate->GetFirstName().empty() || candidate->GetLastName().empty() ||
-        !MakeSafeFileName(joined.c_str(), safe, 0, nullptr, nullptr) || safe.empty() || safe == "." || safe.find("..") != std::string::npos) {
+        !MakeSafeFileName(joined.c_str(), safe, 0, nullptr, nullptr) || safe.empty() || safe == "." || safe == "..") {
         if (withMessages) ShowRefusal("EnterName");
         return false;
     }
@@ -440,10 +440,6 @@ void CNewCandidateWnd::OnRowSelected(MWin* sender)
     if (!row) return;
     CCustomListBox* other = row->GetOwner() == m_cores ? m_traits : m_cores;
     if (other && other->GetSelectedEntry()) other->SelectEntry(nullptr, 0);
-    if (other && other->GetSelectedEntry()) {
-        other->GetSelectedEntry()->SetSelected(0);
-        other->GetSelectedEntry()->SetNodeState(1);
-    }
     if (auto* core = dynamic_cast<CNewCoreCandidateStatEntry*>(row)) {
         SetControlText(kInfoTitle, core->GetDisplayName().c_str());
         SetControlText(kInfoValue, core->GetDescription().c_str());
@@ -466,7 +462,12 @@ void CNewCandidateWnd::Customize()
     const CandidateSetupLink& link = GetCandidateSetupLink();
     classCandidateFromFile* candidate = GetSetupCurrentCandidate();
     if (!candidate) return;
-    if (!IsNameValid()) {
+    // A name in use sounds its own error; the other refusals sound here.
+    if (IsNameInUse(true)) {
+        MarkNames(true);
+        return;
+    }
+    if (!CheckName(true)) {
         MarkNames(true);
         if (classGame* game = GetGame()) game->PlayErrorSound();
         return;
