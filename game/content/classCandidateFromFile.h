@@ -92,8 +92,9 @@ public:
     int32_t GetPoliticalParty() const { return m_party; }
     void SetMoney(int32_t money) { m_money = money; }
     int32_t GetMoney() const { return m_money; }
-    int32_t GetMoneyRating() const { return m_money * 10 / 5000; }
-    void SetMoneyRating(int32_t rating) { m_money = rating * 5000 / 10; }
+    // A hand-edited file may hold any amount: the products are taken in 64 bits.
+    int32_t GetMoneyRating() const { return static_cast<int32_t>(int64_t{m_money} * 10 / 5000); }
+    void SetMoneyRating(int32_t rating) { m_money = static_cast<int32_t>(int64_t{rating} * 5000 / 10); }
     int32_t GetId() const { return m_id; }
     void SetId(int32_t id) { m_id = id; }
 

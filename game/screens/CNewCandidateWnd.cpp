@@ -199,7 +199,7 @@ void CNewCandidateWnd::BringIntoRange(classCandidateFromFile* candidate)
     candidate->SetStamina(Clamp(candidate->GetStamina()));
     candidate->SetFundRaisingAbility(Clamp(candidate->GetFundRaisingAbility()));
     if (candidate->GetMoney() < 0) candidate->SetMoney(0);
-    if (candidate->GetMoneyRating() > kMaximum) candidate->SetMoneyRating(kMaximum);
+    if (candidate->GetMoney() > kMaximum * 5000 / 10) candidate->SetMoneyRating(kMaximum);
     for (const bool first : {true, false}) {
         std::string name = first ? candidate->GetFirstName() : candidate->GetLastName();
         if (name.size() <= static_cast<size_t>(kNameLength)) continue;
