@@ -614,7 +614,9 @@ TEST_F(NewCandidateTest, ReadySavesACandidateThatReadsBackEqual)
             rowShown = true;
     EXPECT_TRUE(rowShown);
 
-    // Read back through the loader into an equal candidate.
+    // Read back through the loader into an equal candidate: the file carries the name it is
+    // saved under (the copy number stays with the running game; files never hold it).
+    EXPECT_GE(listed->GetCopyNumber(), 1);
     CCandidateFileList::Get()->Remove(listed);
     listed->Release();
     InstallContentFactories();
@@ -622,6 +624,8 @@ TEST_F(NewCandidateTest, ReadySavesACandidateThatReadsBackEqual)
     classCandidateFromFile* read = CCandidateFileList::Get()->FindCandidate("JoPark");
     ASSERT_NE(read, nullptr);
     read->Finish();   // as the list's readers finish a loaded definition
+    EXPECT_EQ(read->GetKey(), file.stem().string());
+    EXPECT_TRUE(read->IsCustom());
     EXPECT_EQ(read->GetFirstName(), "Jo");
     EXPECT_EQ(read->GetLastName(), "Park");
     EXPECT_EQ(read->GetGender(), 1);
