@@ -10,10 +10,12 @@
 #include <strings.h>
 
 #include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/foundation/TextFormatter.h"
 #include "engine/scene/CParticleEffectManager.h"
 #include "engine/render/CDrawManager.h"
+#include "engine/scene/CCamera.h"
 #include "engine/render/ResourceTasks.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/LayoutPacks.h"
@@ -50,7 +52,9 @@
 #include "game/screens/StateDetailsPopup.h"
 #include "game/screens/TextTags.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CBasicGameShell.h"
+#include "game/shell/CKenBurnsEffectProcess.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "game/shell/GameFlowServices.h"
 #include "game/shell/GameScreens.h"
@@ -216,6 +220,19 @@ MWin* CreateMainWnd(MWin* parent)
     };
     hooks.clearMapIcons = [] {
         if (CMapIconManager* icons = Icons()) icons->ClearIcons();
+    };
+    hooks.resultsPresentation = [](bool on) {
+        if (CMapDisplay* display = FindMapDisplay()) display->SetMapObjectsHidden(on);
+    };
+    // The flight starts where the map camera looks now, at its present zoom.
+    hooks.cameraMove = [](const float target[3], float speed) {
+        CMapDisplay* display = FindMapDisplay();
+        CBXCamera* camera = display ? display->GetMapCamera() : nullptr;
+        CProcessManager* processes = GetHandOverProcessManager();
+        if (!camera || !processes) return false;
+        const float start[3] = {camera->GetFocusX(), camera->GetFocusY(), camera->GetDistance()};
+        processes->Attach(SmartPtr<CProcess>(new CKenBurnsEffectProcess(start, target, speed, target[2], false)));
+        return true;
     };
     CScreensPresenter::SetMainScreenHooks(hooks);
     return main;

@@ -1,6 +1,9 @@
 // The screens' campaign presenter.
 #include "game/screens/CScreensPresenter.h"
 
+#include <cmath>
+
+#include "engine/scene/CParticleEffectManager.h"
 #include "engine/ui/classEditFieldWin.h"
 #include "game/campaign/CNewsItem.h"
 #include "game/screens/CTickerWnd.h"
@@ -33,6 +36,27 @@ float CScreensPresenter::GetStateSortKey(int32_t state)
 void CScreensPresenter::ClearCampaignPresentation()
 {
     if (g_mainHooks.clearMapIcons) g_mainHooks.clearMapIcons();
+}
+
+void CScreensPresenter::SetResultsPresentation(bool on)
+{
+    if (g_mainHooks.resultsPresentation) g_mainHooks.resultsPresentation(on);
+}
+
+bool CScreensPresenter::StartCameraMove(const float target[3], float duration)
+{
+    if (!target || !g_mainHooks.cameraMove) return false;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(target[i])) return false;
+    return g_mainHooks.cameraMove(target, duration);
+}
+
+bool CScreensPresenter::StartParticleEffect(const ParticleEffectSettings& effect, const float position[3])
+{
+    CParticleEffectManager* particles = GetParticleEffectManager();
+    if (!particles || !position) return false;
+    int32_t id = -1;
+    return particles->CreateEffect(effect, D3DXVECTOR3(position[0], position[1], position[2]), nullptr, &id) == 1;
 }
 
 bool CScreensPresenter::SuppressesPopups() const { return g_mainHooks.blocked && g_mainHooks.blocked(); }

@@ -1,7 +1,7 @@
 // Where the campaign's presentation goes once the screens exist: ticker texts to the ticker,
 // popups to the game's popup manager (dropped while the main screen is missing or holds them
 // back); the map's sort key and icons through the main screen that holds the map, looked up at
-// each call; the rest answers as the plain presenter until its window exists.
+// each call; particle effects through the engine's particle system; the rest answers as the plain presenter until its window exists.
 #pragma once
 
 #include "game/campaign/CampaignPresenter.h"
@@ -26,6 +26,13 @@ public:
     float GetStateSortKey(int32_t state) override;
     // The map's icons are removed.
     void ClearCampaignPresentation() override;
+    // The map display hides its icons and animations while the results are presented.
+    void SetResultsPresentation(bool on) override;
+    // A flight of the map display's camera in the shell's processes (the duration value is the
+    // flight's speed in map units a second; the target's height its zoom).
+    bool StartCameraMove(const float target[3], float duration) override;
+    // An effect of the engine's particle system.
+    bool StartParticleEffect(const ParticleEffectSettings& effect, const float position[3]) override;
 
     // What the main screen answers for, set when it is made (null entries do nothing).
     struct MainScreenHooks {
@@ -35,6 +42,9 @@ public:
         // False when there is no map display (the key is then not set).
         bool (*stateSortKey)(int32_t state, float* key) = nullptr;
         void (*clearMapIcons)() = nullptr;
+        void (*resultsPresentation)(bool on) = nullptr;
+        // False when there is no map camera or no process to fly it.
+        bool (*cameraMove)(const float target[3], float speed) = nullptr;
     };
     static void SetMainScreenHooks(const MainScreenHooks& hooks);
 

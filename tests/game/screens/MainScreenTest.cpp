@@ -11,7 +11,11 @@
 
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/Multiplayer/MultiplayerMessages.h"
+#include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/StringTableManager.h"
+#include "engine/scene/CCamera.h"
+#include "engine/scene/CParticleEffectManager.h"
+#include "engine/scene/ParticleEffectSettings.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/LayoutPacks.h"
@@ -41,6 +45,8 @@
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CBasicGameShell.h"
+#include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CKenBurnsEffectProcess.h"
 #include "game/shell/GameFlowServices.h"
 #include "tests/engine/Multiplayer/EngineTestSupport.h"
 #include "tests/engine/ui/WindowTestSupport.h"
@@ -381,6 +387,61 @@ TEST_F(MainScreen, ThePresenterReachesTheMapThroughTheScreen)
     root_->DeleteAllChildren();
     main_ = nullptr;
     EXPECT_EQ(presenter.GetStateSortKey(3), -3.0f);
+}
+
+// Camera moves, the results presentation and particle effects: nothing without their map,
+// camera or particle system; with them the flight ends over the target, the map's icons hide
+// and an effect runs.
+TEST_F(MainScreen, ThePresenterFliesTheCameraHidesIconsAndStartsEffects)
+{
+    root_->DeleteAllChildren();
+    main_ = nullptr;
+    CScreensPresenter presenter(nullptr);
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    const float target[3] = {12.0f, -8.0f, 170.34f};
+    EXPECT_FALSE(presenter.StartCameraMove(target, 50.0f));   // no screen
+
+    ParticleEffectSettings dust("Dust");
+    ParticleEmitterSettings emitter;
+    emitter.kindName = "ParticleEmitter_BillboardQuad";
+    dust.AddEmitter(emitter);
+    const float where[3] = {1.0f, 2.0f, 3.0f};
+    EXPECT_FALSE(presenter.StartParticleEffect(dust, where));   // no particle system
+    CreateParticleEffectManager();
+    EXPECT_TRUE(presenter.StartParticleEffect(dust, where));
+    EXPECT_FALSE(presenter.StartParticleEffect(dust, nullptr));
+    EXPECT_EQ(GetParticleEffectManager()->GetEffectCount(), 1u);
+    DestroyParticleEffectManager();
+
+    main_ = static_cast<CMainWnd*>(CreateMainWnd(root_));
+    EXPECT_FALSE(presenter.StartCameraMove(target, 50.0f));   // no map display yet
+    main_->Initialize();
+    CMapDisplay* display = FindMapDisplay();
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(display->GetMapCamera(), nullptr);
+    SetMapCameraSource([]() -> CCamera* { return FindMapDisplay() ? FindMapDisplay()->GetMapCamera() : nullptr; });
+    const float bad[3] = {NAN, 0.0f, 0.0f};
+    EXPECT_FALSE(presenter.StartCameraMove(bad, 50.0f));
+    ASSERT_TRUE(presenter.StartCameraMove(target, 50.0f));
+    EXPECT_EQ(processes.GetProcessCount(), 1u);
+    for (int i = 0; i < 200 && processes.HasProcesses(); ++i) processes.UpdateProcesses(100);
+    EXPECT_FALSE(processes.HasProcesses());
+    EXPECT_NEAR(display->GetMapCamera()->GetFocusX(), 12.0f, 1e-3f);
+    EXPECT_NEAR(display->GetMapCamera()->GetFocusY(), -8.0f, 1e-3f);
+    SetMapCameraSource(nullptr);
+    SetHandOverProcessManager(nullptr);
+    EXPECT_FALSE(presenter.StartCameraMove(target, 50.0f));   // no process to fly it
+
+    auto* icons = new CMapIconManager;
+    icons->AddRef();
+    InstallMapIconManager(icons);
+    presenter.SetResultsPresentation(true);
+    EXPECT_TRUE(icons->IsHidden());
+    presenter.SetResultsPresentation(false);
+    EXPECT_FALSE(icons->IsHidden());
+    InstallMapIconManager(nullptr);
+    icons->Release();
 }
 
 TEST_F(MainScreen, HoverPreviewsAViewAndLeavingRestoresTheLastClickedOne)
