@@ -6,3 +6,12 @@ bx_add_bench(NAME bench_main_screen
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS -Wl,--start-group game_screens_main game_screens game_map_display game_map game_scene game_shell game_model
        -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer bx_test_support)
+
+# The same screen over the real map display and the USA map, beside the map alone; GFXTHREAD=1 in
+# the environment draws on the render thread (the map is read from the source tree's content).
+bx_add_bench(NAME bench_main_screen_map
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MainScreenMapBench.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_screens_main game_screens game_map_display game_map game_scene game_shell game_model
+       -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer bx_test_support)
