@@ -25,5 +25,5 @@ bx_add_test(NAME test_screens_main_wnd_map
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS -Wl,--start-group game_screens_main game_screens game_map_display game_map game_scene game_shell game_model
        -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_screens_main_wnd_map APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

@@ -197,18 +197,19 @@ TEST_P(MainScreenMapDraw, AViewButtonRecoloursTheStatesOnTheMap)
 
     ClickView(CMainWnd::kViewButton2);   // awareness: nobody knows anyone yet, so grey
     const uint32_t grey = Packed(state->GetMeshColor());
-    const uint32_t before = FramePixel(at, "main-screen-map-awareness");
+    const uint32_t before = FramePixel(at, Threaded() ? "main-screen-map-awareness-threaded" : "main-screen-map-awareness");
     EXPECT_TRUE(Near(before, grey, 3)) << Hex(before) << " vs " << Hex(grey);
 
     ClickView(CMainWnd::kViewButton4);   // wealth: the richest state is the full yellow
     const uint32_t yellow = Packed(state->GetMeshColor());
     EXPECT_EQ(yellow, 0xFFFF00u);
-    const uint32_t after = FramePixel(at, "main-screen-map-wealth");
+    const uint32_t after = FramePixel(at, Threaded() ? "main-screen-map-wealth-threaded" : "main-screen-map-wealth");
     EXPECT_TRUE(Near(after, yellow, 3)) << Hex(after) << " vs " << Hex(yellow);
     EXPECT_FALSE(Near(after, before, 40)) << Hex(after) << " vs " << Hex(before);
 }
 
-INSTANTIATE_TEST_SUITE_P(MainThread, MainScreenMapDraw, ::testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(RenderThread, MainScreenMapDraw, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Threaded" : "Direct"; });
 
 } // namespace
 } // namespace maptest
