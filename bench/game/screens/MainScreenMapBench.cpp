@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -71,19 +72,22 @@ struct NoFlow : IGameFlowServices {
     void SetWorldActionMode(int32_t) override {}
 };
 
-// Marks the render thread's pass over its tasks: the frame drawn after it has the latest root.
+// Runs its work in the render thread's pass over its tasks and marks the pass: the frame drawn
+// after it has the latest root.
 class MarkTask : public CDrawManagerTask {
 public:
-    explicit MarkTask(std::atomic<bool>* done) : m_done(done) {}
+    MarkTask(std::atomic<bool>* done, std::function<void()> work) : m_done(done), m_work(std::move(work)) {}
     const char* GetName() override { return "MarkTask"; }
     void Execute() override
     {
+        if (m_work) m_work();
         m_done->store(true);
         Complete();
     }
 
 private:
     std::atomic<bool>* m_done;
+    std::function<void()> m_work;
 };
 
 // One screen for the whole run, left to the process's end (the device outlives the runs).
@@ -163,7 +167,14 @@ struct Screen {
         CMapGraphic* graphic = display->GetMapGraphic();
         if (!graphic) { error = "no map graphic"; return; }
         graphic->SetTerrainTexture((bxtest::contentDir() / "Data/English/Maps/USA/Terrain/USATerrain.png").string().c_str());
-        const bool loaded = WaitFor([&] { return graphic->GetStateGraphicCount() == 51 && !graphic->GetUnlitBatch(); });
+        // The graphic is filled by tasks on the device's thread: read it there.
+        const bool loaded = WaitFor([&] {
+            bool ready = false;
+            const auto read = [&] { ready = graphic->GetStateGraphicCount() == 51 && !graphic->GetUnlitBatch(); };
+            if (threaded) RenderThreadPass(read);
+            else read();
+            return ready;
+        });
         graphic->Release();
         if (!loaded) { error = "the map did not load"; return; }
         display->GetMapCamera()->SetSmoothing(false, 0.25f);
@@ -207,11 +218,11 @@ struct Screen {
         return true;
     }
 
-    // Waits for one pass of the render thread over its tasks.
-    bool RenderThreadPass()
+    // Waits for one pass of the render thread over its tasks (the work done in it).
+    bool RenderThreadPass(std::function<void()> work = {})
     {
         std::atomic<bool> done{false};
-        manager->QueueTask(new MarkTask(&done));
+        manager->QueueTask(new MarkTask(&done, std::move(work)));
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done.load()) {
             if (std::chrono::steady_clock::now() > end) return false;

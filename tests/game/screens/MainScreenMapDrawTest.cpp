@@ -98,7 +98,12 @@ protected:
         graphic_ = display_->GetMapGraphic();
         ASSERT_TRUE(graphic_);
         graphic_->SetTerrainTexture(bxtest::fixture("game/map/fixtures/WhiteTerrain.png").string().c_str());
-        ASSERT_TRUE(WaitFor([&] { return graphic_->GetStateGraphicCount() == 51 && !graphic_->GetUnlitBatch(); }));
+        // The graphic is filled by tasks on the device's thread: read it there.
+        ASSERT_TRUE(WaitFor([&] {
+            bool loaded = false;
+            OnDevice([&] { loaded = graphic_->GetStateGraphicCount() == 51 && !graphic_->GetUnlitBatch(); });
+            return loaded;
+        }));
         camera_ = display_->GetMapCamera();
         camera_->SetSmoothing(false, 0.25f);
         camera_->Update(0.0f);
