@@ -45,6 +45,8 @@ public:
     // The campaign's state map into the map graphic (meshes and bounds made by render tasks).
     void LoadMap();
     void UnloadMap();
+    // The state map the display shows (no reference added), null before LoadMap found one.
+    const CStateMap* GetLoadedStateMap() const { return m_stateMap; }
     void ReleaseScene();
 
     // A state index from 0 to the state count - 1 becomes the selection (posted as 1526, with

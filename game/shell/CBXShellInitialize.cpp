@@ -38,6 +38,7 @@
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CampaignUsers.h"
+#include "game/shell/CBXShellFlowServices.h"
 #include "game/shell/CBXShellWindowHost.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "game/shell/GameScreens.h"
@@ -75,24 +76,7 @@ constexpr MaterialSlotName kMaterialSlots[] = {
     {"ISSUE_IMAGE", 2},
 };
 
-// The game-flow services of the running program: the campaign's answers plus the shell's lock.
-class ShellFlowServices : public CampaignFlowServices {
-public:
-    void SetUserInterfaceLock(bool on) override
-    {
-        if (CBXShell* shell = GetBXShell()) shell->SetUILocked(on ? 1 : 0);
-    }
-    bool StartRestoredGame(const std::string& fileName) override { return ::StartRestoredGame(fileName.c_str()); }
-    void HideSetupScreens() override { HideGameSetupScreens(); }
-    void ShowTutorialTip(int32_t tip) override { ShowHelpPadTip(tip); }
-    bool AreGameWindowsCreated() override { return ::AreGameWindowsCreated(); }
-    void HideLoadingWindow() override
-    {
-        if (MWin* loading = GetGameScreen(GameScreen::Loading)) loading->Hide(1);
-    }
-};
-
-ShellFlowServices* g_flowServices = nullptr;
+CBXShellFlowServices* g_flowServices = nullptr;
 
 void IndexGraphicsFolder(const std::string& folder)
 {
@@ -212,7 +196,7 @@ void CBXShell::GameInitialize()
     if (!m_processManager) m_processManager = new CProcessManager();
     SetHandOverProcessManager(m_processManager);
     if (classGame* game = GetGame()) InstallTurnIncrementProcess(game, m_processManager);
-    if (!g_flowServices) g_flowServices = new ShellFlowServices();
+    if (!g_flowServices) g_flowServices = new CBXShellFlowServices();
     SetGameFlowServices(g_flowServices);
     CreateMilestoneEvents();
     if (!GetPopupManager()) SetPopupManager(new CBXPopupManager());

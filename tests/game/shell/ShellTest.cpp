@@ -16,6 +16,7 @@
 #include "engine/foundation/RegistryUtils.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
+#include "engine/scene/CParticleEffect.h"
 #include "engine/scene/CParticleEffectManager.h"
 #include "engine/scene/CXFileMaterial.h"
 #include "engine/render/CResourceManager.h"
@@ -30,6 +31,14 @@
 #include "game/online/CTidewellLaunchData.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/CStartGameProcess.h"
+#include "game/shell/GameFlowServices.h"
+#include "game/campaign/GameSetupData.h"
+#include "game/content/CStateMap.h"
+#include "game/map/CMapDisplay.h"
+#include "engine/ui/WindowLayoutLoader.h"
+#include "engine/ui/classEditFieldWin.h"
+#include "engine/foundation/CProcessManager.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/MilestoneEvents.h"
 #include "engine/ui/CMessageData.h"
@@ -849,3 +858,86 @@ TEST(ShellGameWindows, TheMapEditorStartWithoutItsLayoutLeavesThePlayerAtTheTitl
 }
 
 } // namespace
+
+// ---- The start of a campaign in the running program -------------------------------------------
+
+// The program's flow services answer from the screens GameInitialize made: a campaign starts once
+// the main screen and the map display are ready, and not before.
+TEST(ShellGameFlow, TheStartWaitsForTheMainScreenAndTheMapDisplayThenStartsTheCampaign)
+{
+    Shell().m_quickStart = 0;
+    GetTidewellLaunchData()->SetMultiplayer(0);
+    StartGame();
+    using R = IGameFlowServices::Readiness;
+    IGameFlowServices& flow = GetGameFlowServices();
+    auto* main = dynamic_cast<classEditFieldWin*>(GetGameScreen(GameScreen::Main));
+    ASSERT_NE(main, nullptr);
+    classWorld* world = GetWorld();
+    ASSERT_NE(world, nullptr);
+    CProcessManager processes;
+    std::vector<uint8_t> record(WorldSetupLayout::kSize, 0);
+    auto* start = new CStartGameProcess(record.data(), record.size());
+    processes.Attach(SmartPtr<CProcess>(start));
+    auto step = [&] { processes.UpdateProcesses(250); };
+
+    // This installation ships no layouts: the main screen is asked for its layout and waits.
+    EXPECT_EQ(flow.MainWindowState(), R::Loading);
+    EXPECT_EQ(flow.MapDisplayState(), R::Missing);
+    step();
+    EXPECT_FALSE(start->HasStarted());
+
+    // Its layout in: ready. Without a map display the start still waits, the screen hidden.
+    auto records = std::make_shared<UiObjectRecordList>(1);
+    (*records)[0].objId = "Panel";
+    (*records)[0].type = 17;
+    (*records)[0].width = (*records)[0].height = 10;
+    main->SetUsesLayout(1);
+    main->SetLayoutRecords(records);
+    main->Show();
+    EXPECT_EQ(flow.MainWindowState(), R::Ready);
+    step();
+    EXPECT_FALSE(start->HasStarted());
+    EXPECT_TRUE(main->GetFlags() & MWinFlag::Hidden);
+
+    // A map display showing no map loads the world's and is ready the next time it is asked.
+    auto* display = new CMapDisplay(MWin::GetRootWindow());
+    world->SetStateMap(new CStateMap());   // the world holds the only reference
+    EXPECT_EQ(flow.MapDisplayState(), R::Loading);
+    EXPECT_EQ(display->GetLoadedStateMap(), world->GetStateMap());
+    EXPECT_EQ(flow.MapDisplayState(), R::Ready);
+    step();
+    EXPECT_TRUE(start->HasStarted());
+    EXPECT_NE(Log().find("******* GameStarted *******"), std::string::npos);
+
+    // Another campaign's map is loaded anew.
+    world->SetStateMap(new CStateMap());
+    EXPECT_EQ(flow.MapDisplayState(), R::Loading);
+    EXPECT_EQ(flow.MapDisplayState(), R::Ready);
+    world->SetStateMap(nullptr);
+    EXPECT_EQ(flow.MapDisplayState(), R::Ready);   // a world without a map has nothing to wait for
+
+    // Hide-and-clear reaches the main screen however it was shown, with its effects.
+    main->Show();
+    CParticleEffectManager* effects = GetParticleEffectManager();
+    ASSERT_NE(effects, nullptr);
+    CParticleEffect* dust = nullptr;
+    int32_t id = -1;
+    ASSERT_EQ(effects->CreateEffect(ParticleEffectSettings("Dust"), D3DXVECTOR3(1, 2, 3), &dust, &id), 1);
+    EXPECT_TRUE(dust->IsRunning());
+    flow.HideMainWindowAndClearEffects();
+    EXPECT_TRUE(main->GetFlags() & MWinFlag::Hidden);
+    EXPECT_FALSE(dust->IsRunning());
+    dust->Release();
+
+    // The rest: without the online bridge the report does nothing; the restored game's panels
+    // reset on the screen; the answers still left to their owners keep their defaults.
+    flow.ReportStartToOnlineService();
+    flow.ResetMainWindowPanels();
+    EXPECT_FALSE(flow.TakeSoloRestartMark());
+    EXPECT_FALSE(flow.IsPresentationSkipped());
+
+    processes.RemoveAll(false);
+    delete display;
+    Shell().GameUninitialize();
+    Shell().ReadPreferences();
+}
