@@ -52,7 +52,7 @@ target_compile_definitions(test_screens_fund_raising PRIVATE BX_ACTION_DIALOGS_L
 
 # The action dialogs drawn offscreen from their shipped packs (screenshots for review).
 bx_add_test(NAME test_screens_action_dialogs_draw
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ActionDialogsDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ActionDialogsDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/CampaignScreenDraw.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp

@@ -47,6 +47,7 @@
 #include "platform/d3d9/SdlWindow.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
+#include "tests/game/screens/CampaignScreenDraw.h"
 #include "tests/support/TestPaths.h"
 
 void CMessageBox::QueueMessage(HWND, const char*, const char*, uint32_t, uint32_t, uint32_t, uint32_t) {}
@@ -56,208 +57,19 @@ int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
+using namespace screendraw;
 
-struct Host : IWindowHost {
-    POINT GetMousePosition() override { return {0, 0}; }
-    int16_t GetWheelDelta() override { return 0; }
-    uint16_t GetModifierWord() override { return 0; }
-    int32_t GetScreenWidth() override { return kWidth; }
-    int32_t GetScreenHeight() override { return kHeight; }
-    void PostToMainWindow(uint32_t, WPARAM, LPARAM) override {}
-};
-
-struct NoFlow : IGameFlowServices {
-    void SetWorldActionMode(int32_t) override {}
-};
-
-class ActionDraw : public ::testing::Test {
+class ActionDraw : public CampaignScreenDraw {
 protected:
     void SetUp() override
     {
-        MWin::SetWindowHost(&m_host);
-        m_window = bx::d3d9::CreateSdlWindow("main screen", kWidth, kHeight, false);
-        ASSERT_NE(m_window, nullptr);
-        m_manager = new CDrawManager;
-        SetDrawManager(m_manager);
-        int32_t windowed = 1, multisample = 0;
-        ASSERT_EQ(m_manager->InitializeDevice(m_window, kWidth, kHeight, &windowed, &multisample), S_OK);
-        IRenderer* renderer = m_manager->GetRenderer();
-        IGFXEffect* effect = nullptr;
-        const std::string fx = (bxtest::contentDir() / "Gfx" / "fx" / "ScreenSpace.fx").string();
-        ASSERT_EQ(renderer->CreateEffectFromFile(&effect, fx.c_str(), nullptr, 0), S_OK);
-        ASSERT_EQ(m_manager->InitializeScreenSpaceEffect(effect), S_OK);
-        effect->Release();
-        renderer->Release();
-        ASSERT_GT(m_manager->GetFontManager()->LoadPrivateFonts((bxtest::contentDir() / "fonts").string().c_str(), "*.ttf"), 0);
-        ASSERT_EQ(CreateResourceManager(), S_OK);
-        IKVPackManager* packs = nullptr;
-        ASSERT_TRUE(CreatePackManager(&packs, true));
-        SetGlobalPackManager(packs);
-        ClearLayoutCache();
-        ClearUserTypes();
-        RegisterLayoutPacks((bxtest::contentDir() / "Screens").string().c_str(), false);
-        // The loose pictures (logos) as the game indexes them.
-        ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
-        ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
-        const auto english = bxtest::contentDir() / "Data" / "English";
-        for (const char* table : {"CreateAdWnd.str", "CampaignWnd.str", "FundRaisingWnd.str", "BuildHeadquartersWnd.str", "HeadquartersWnd.str", "StatDescriptionText.str", "ADTypeDesc.str", "Common.str", "IssueUtil.str", "Errors.str"})
-            ASSERT_EQ(m_strings.LoadFile((english / table).string().c_str()), S_OK) << table;
-        standins::g_strings = &m_strings;
-
-        SetGameFlowServices(&m_flow);
-        CreateGame();
-        InitializeWorld();
-        classWorld* world = GetWorld();
-        world->ResetCampaign();
-        auto* scenario = new CScenario();
-        scenario->AddRef();
-        scenario->SetPartyColor(0, MapColor{0.15f, 0.30f, 0.85f, 1.0f});
-        scenario->SetPartyColor(1, MapColor{0.85f, 0.15f, 0.15f, 1.0f});
-        scenario->SetPartyColor(2, MapColor{0.55f, 0.35f, 0.70f, 1.0f});
-        world->SetScenario(scenario);
-        scenario->Release();
-        auto* map = new TestStateMap();
-        m_ohio = new TestState("Ohio", 1000, 40, 45, 15, 18);
-        map->AddState(m_ohio);
-        for (int i = 0; i < 8; ++i)
-            map->AddIssue(new TestIssue(("ISSUE" + std::to_string(i)).c_str(), false, 20 - i, static_cast<int16_t>(i % 5 - 2)))
-                ->SetDisplay(("Issue " + std::to_string(i)).c_str());
-        world->SetStateMap(map);
-        for (int32_t side = 0; side < 2; ++side) {
-            classCandidateFromFile& def = m_defs.emplace_back();
-            def.SetKey(side ? "Righty" : "Lefty");
-            def.SetFirstName(side ? "Rita" : "Leo");
-            def.SetLastName(side ? "Right" : "Left");
-            def.SetStamina(6);
-            def.SetPoliticalParty(side);
-            classPlayer* player = world->CreatePlayer(side, &def, nullptr, nullptr, nullptr, 0);
-            ASSERT_NE(player, nullptr);
-            player->GetCandidate()->SetCurrentState(0);
-        }
-        world->SetCurrentWeek(3);
-        world->SetLastWeek(20);
-
-        m_root = new MWin(nullptr);
-        m_root->SetSize(kWidth, kHeight);
-        m_root->CreateDrawRoot();
+        StartScreens({"CreateAdWnd.str", "CampaignWnd.str", "FundRaisingWnd.str", "BuildHeadquartersWnd.str", "HeadquartersWnd.str",
+                      "StatDescriptionText.str", "ADTypeDesc.str", "Common.str", "IssueUtil.str", "Errors.str"},
+                     "action-shots", 8, true);
+        if (HasFatalFailure()) return;
+        // The dialogs act where the candidate stands.
+        for (int32_t side = 0; side < 2; ++side) GetWorld()->GetPlayer(side)->GetCandidate()->SetCurrentState(0);
     }
-    void TearDown() override
-    {
-        m_manager->ReleaseRootNodes();
-        ReleaseTextureTileInputLayout();
-        if (IDirect3DDevice9* device = m_manager->GetNativeDevice()) {
-            device->SetVertexDeclaration(nullptr);
-            device->SetStreamSource(0, nullptr, 0, 0);
-            device->SetIndices(nullptr);
-            device->SetTexture(0, nullptr);
-        }
-        if (m_root) {
-            m_root->DeleteAllChildren();
-            m_root->ReleaseDrawRoot();
-            delete m_root;
-        }
-        MWin::SetDeletionDelay(0);
-        MWin::FlushPendingDeletions();
-        MWin::SetDeletionDelay(5);
-        if (classWorld* world = GetWorld()) {
-            // The world's scenario and map are not let go by deleting the world.
-            world->ResetCampaign();
-            world->SetScenario(nullptr);
-            world->SetStateMap(nullptr);
-        }
-        DeleteWorld();
-        DestroyGame();
-        SetGameFlowServices(nullptr);
-        standins::g_strings = nullptr;
-        ClearUserTypes();
-        ClearLayoutCache();
-        SetGlobalPackManager(nullptr);
-        CKVObjectDef::SetImagesFromPack(false);
-        if (CResourceManager* m = GetResourceManager())
-            while (m->Release() > 0) {
-            }
-        delete m_manager;
-        bx::d3d9::DestroySdlWindow(m_window);
-        MWin::SetWindowHost(nullptr);
-    }
-
-    // A few frames of the window tree (pictures load meanwhile), read back and written as a
-    // screenshot under the name.
-    void Draw(const char* shot)
-    {
-        for (int i = 0; i < 4; ++i) {
-            CDrawManagerNode* top = CreateDrawManagerNode(nullptr);
-            top->AddRef();
-            m_root->BuildDrawTree(top);
-            m_manager->SetRootNode(top);
-            top->Release();
-            m_manager->ClearTarget(0);
-            ASSERT_EQ(m_manager->RenderFrame(), S_OK);
-        }
-        m_pixels.assign(size_t(kWidth) * kHeight, 0);
-        IDirect3DDevice9* device = m_manager->GetNativeDevice();
-        IDirect3DSurface9* target = nullptr;
-        ASSERT_EQ(device->GetRenderTarget(0, &target), D3D_OK);
-        D3DSURFACE_DESC desc{};
-        target->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        ASSERT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-                  D3D_OK);
-        if (device->GetRenderTargetData(target, copy) == D3D_OK) {
-            D3DLOCKED_RECT locked{};
-            if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-                for (int y = 0; y < kHeight; ++y)
-                    for (int x = 0; x < kWidth; ++x) {
-                        uint32_t p = 0;
-                        std::memcpy(&p, static_cast<const char*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-                        m_pixels[size_t(y) * kWidth + x] = p & 0x00FFFFFFu;
-                    }
-                copy->UnlockRect();
-            }
-            const std::filesystem::path dir = std::filesystem::current_path() / "action-shots";
-            std::filesystem::create_directories(dir);
-            const std::string file = (dir / (std::string(shot) + ".png")).string();
-            EXPECT_EQ(D3DXSaveSurfaceToFileA(file.c_str(), D3DXIFF_PNG, copy, nullptr, nullptr), D3D_OK) << file;
-        }
-        copy->Release();
-        target->Release();
-    }
-    // How many pixels of the control's on-screen rectangle are not the cleared background.
-    int Painted(const MWin* control) const
-    {
-        const POINT at = control->LocalToScreen(0, 0);
-        int n = 0;
-        for (int y = std::max<int>(0, at.y); y < std::min<int>(kHeight, at.y + control->GetHeight()); ++y)
-            for (int x = std::max<int>(0, at.x); x < std::min<int>(kWidth, at.x + control->GetWidth()); ++x)
-                n += m_pixels[size_t(y) * kWidth + x] != 0;
-        return n;
-    }
-
-    // Shows the window from its shipped pack; false when it cannot.
-    bool Ready(classEditFieldWin* window)
-    {
-        window->LoadLayout();
-        return window->HasRecords() && window->IsReady();
-    }
-    // Most of the window is painted.
-    void ExpectPainted(const MWin* window)
-    {
-        ASSERT_NE(window, nullptr);
-        ASSERT_FALSE(window->IsHiddenInTree());
-        EXPECT_GT(Painted(window), window->GetWidth() * window->GetHeight() / 2) << window->GetName();
-    }
-    uint32_t PixelAt(int x, int y) const { return m_pixels[size_t(y) * kWidth + x]; }
-
-    Host m_host;
-    HWND m_window = nullptr;
-    CDrawManager* m_manager = nullptr;
-    MWin* m_root = nullptr;
-    StringTableManager m_strings;
-    NoFlow m_flow;
-    std::deque<classCandidateFromFile> m_defs;
-    std::vector<uint32_t> m_pixels;
-    TestState* m_ohio = nullptr;
 };
 
 TEST_F(ActionDraw, TheAdDialogPaintsItsPanelButtonsMediumAndPicture)

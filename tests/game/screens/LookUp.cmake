@@ -23,7 +23,7 @@ bx_add_test(NAME test_screens_state_details
 
 # The look-up windows drawn offscreen from their shipped packs (screenshots for review).
 bx_add_test(NAME test_screens_look_up_draw
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LookUpDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LookUpDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/CampaignScreenDraw.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp

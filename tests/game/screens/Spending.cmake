@@ -11,7 +11,7 @@ bx_add_test(NAME test_screens_spending
 
 # The spending dialogs drawn offscreen from their shipped packs (screenshots for review).
 bx_add_test(NAME test_screens_spending_draw
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SpendingDrawTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SpendingDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/CampaignScreenDraw.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS ${BX_SPENDING_TEST_LIBS}
