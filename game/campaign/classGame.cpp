@@ -41,7 +41,6 @@ void DestroyGame()
     g_game = nullptr;
 }
 
-const char* GetGameDataTableName() { return "BXGameDataTable"; }
 const char* GetGameDataTableKey() { return ""; }
 
 classGame::classGame() = default;

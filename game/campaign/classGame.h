@@ -425,6 +425,7 @@ classGame* GetGame();
 bool CreateGame();
 void DestroyGame();
 
-// Name and key under which the multiplayer engine's lobby database keeps game data.
+// Name (defined with the local network's lobby server, engine/Multiplayer) and key under which the
+// multiplayer engine's lobby database keeps game data.
 const char* GetGameDataTableName();
 const char* GetGameDataTableKey();

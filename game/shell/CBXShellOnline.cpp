@@ -17,6 +17,8 @@
 #include "game/candidate/CSnapshotPopupTask.h"
 #include "game/online/CBXTidewellReactor.h"
 #include "game/online/CGameSetupWnd.h"
+#include "game/online/CLobbyWnd.h"
+#include "game/online/CTidewellLaunchData.h"
 #include "game/online/FacebookClient.h"
 #include "game/online/FacebookShellOperations.h"
 #include "game/online/FacebookSnapshotPopupProcess.h"
@@ -28,6 +30,8 @@
 #include "game/shell/GameStrings.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
+#include "game/shell/Preferences.h"
+#include "client/api/Norvask.h"
 #include "platform/win32/Windows.h"
 
 namespace {
@@ -146,6 +150,51 @@ void LeaveGameRoom(bool host)
     if (classGame* game = GetGame()) game->ReturnToLobby();
 }
 
+// What the lobby asks of the bridge, the launch data and the shell.
+void InstallLobbyServices(CBXShell& shell)
+{
+    LobbyServices& lobby = GetLobbyServices();
+    lobby.resumeReactor = [] { ResumeReactorThread(); };
+    lobby.pauseReactor = [] { PauseReactorThread(); };
+    lobby.prepareOnline = [] {
+        CTidewellReactor* bridge = GetTidewellReactor();
+        if (!bridge) return std::string();
+        bridge->ResetGameState();
+        return bridge->GetPlayerName();
+    };
+    lobby.sendOnlineChat = [](const std::string& text) { QPLSendIRCMessageA(text.c_str(), 1); };
+    lobby.preparePrivateJoin = [](int32_t gameId, const std::string& host) {
+        CTidewellLaunchData* launch = GetTidewellLaunchData();
+        if (!launch) return;
+        launch->SetGameId(gameId);
+        launch->SetMultiplayer(1);
+        launch->SetHostAddress(host.c_str());
+    };
+    lobby.joinOnline = [](int32_t gameId, const std::string& host) {
+        CTidewellLaunchData* launch = GetTidewellLaunchData();
+        if (!launch || !launch->HasCredentials()) return;
+        launch->SetGameId(gameId);
+        launch->SetMultiplayer(1);
+        launch->SetHostAddress(host.c_str());
+        CTidewellReactor* bridge = FindTidewellReactor();
+        if (!launch->HasHostAddress() || !bridge) return;
+        bridge->SetCredentials(launch->GetUserName().c_str(), launch->GetPassword().c_str());
+        bridge->ResetGameState();
+        bridge->SetAdvertisedAddress(launch->GetHostAddress().c_str());
+        bridge->JoinGame(static_cast<uint32_t>(launch->GetGameId()), "", launch->GetTestServerAddress().c_str(), 0);
+    };
+    const std::string version = shell.GetVersion();
+    lobby.versionText = [version] { return version; };
+    const std::string dataVersion = shell.GetDataHashText();
+    lobby.dataVersionText = [dataVersion] { return dataVersion; };
+    lobby.dataUnmodified = [] {
+        CBXShell* current = GetBXShell();
+        return current && current->IsDataHashValid() != 0;
+    };
+    lobby.joinHost = [](const std::string& host, uint32_t port) { AttachProcess(new CJoinGameProcess(host, port)); };
+    lobby.preferences = [] { return GetPreferences(); };
+}
+
 void InstallBridgeServices(CBXShell& shell)
 {
     TidewellShellServices& services = CBXTidewellReactor::Services();
@@ -192,6 +241,7 @@ CProcess* MakeSocialSnapshotProcess(CTextureWrapper* min, CTextureWrapper* mid, 
 void Initialize(CBXShell& shell)
 {
     InstallBridgeServices(shell);
+    InstallLobbyServices(shell);
     shell.CreateFacebookWindows();
     FacebookSnapshotPopupTask::SetProcessFactory(MakeSocialSnapshotProcess);
 }
@@ -204,6 +254,8 @@ void Frame(CBXShell& /*shell*/, float seconds)
         static_cast<CBXTidewellReactor*>(bridge)->TakePlayerSnapshot();
     if (FacebookClient* client = GetFacebookClient())
         client->Tick(seconds);
+    if (CLobbyWnd* lobby = FindLobbyWnd(); lobby && lobby->IsHostingLANServer())
+        lobby->ProcessLANServer();
 }
 
 void Uninitialize(CBXShell& shell)
@@ -213,6 +265,7 @@ void Uninitialize(CBXShell& shell)
     // The bridge's thread and callbacks end before the parts they hand results to.
     DestroyTidewellReactor();
     CBXTidewellReactor::Services() = TidewellShellServices();
+    GetLobbyServices() = LobbyServices();
     shell.ReleaseFacebookOperations();
 }
 

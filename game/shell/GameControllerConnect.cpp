@@ -59,7 +59,7 @@ void classGame::OnNetworkConnected()
     }
 
     if (CLobbyWnd* lobby = FindLobbyWnd(); lobby && lobby->IsShown()) {
-        lobby->OnConnectionEstablished();
+        lobby->OnConnected();
         return;
     }
     SetWorldSetupData(world->GetWorldSetup());

@@ -254,6 +254,29 @@ const std::vector<Expected>& ExpectedKeys()
         k.Table("LobbyWnd");
         k.Plain("LANServerPromptTitle");
         k.Plain("LANServerShutdownPromptText");
+        // The lobby window, its rows and its chat lines (player names only ever arguments).
+        for (const char* key : {"LobbyTitle", "ScreenTitle", "PlayerNameTitle", "ServerAddressTitle",
+                                "AvailableGamesTitle", "WorldHeadlinesTitle", "LANTitle", "DefaultPlayerName",
+                                "RefreshButton", "PlayerNameButton", "GameNameButton", "StartingFundsButton",
+                                "PartyButton", "TurnsButton", "SpeedButton", "PingButton", "SendButton",
+                                "JoinGameButton", "CreateGameButton", "BackBtn", "LANServerPromptText"})
+            k.Plain(key);
+        k.Format("ConnectMsg", {T});
+        k.Format("ChangePlayerNameMsg", {T, T});
+        k.Table("Errors");
+        for (const char* key : {"DifferentVersionCaption", "DifferentVersionsShort", "DifferentDataCaption",
+                                "DifferentDataShort", "ModifiedDataCaption", "ModifiedData"})
+            k.Plain(key);
+        k.Table("Common");
+        k.Literal("PingUnits");
+        k.Literal("Turns");
+        k.Table("LoginWnd");
+        k.Plain("TidewellDriven");
+        k.Table("StatDescriptionText");
+        for (const char* name : {"CampaignLength", "GameSpeed", "StartingFunds"})
+            for (unsigned long value = 0; value <= (std::string(name) == "GameSpeed" ? 4ul : 3ul); ++value)
+                k.Plain(Fmt("%s%lu", name, value));
+        k.Table("LobbyWnd");
 
         // The game room: the join line sent to the lobby chat, and being kicked.
         k.Table("GameSetupWnd");

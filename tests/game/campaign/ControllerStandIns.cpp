@@ -74,15 +74,18 @@ void MapDisplaySelectState(int32_t, bool) {}
 
 void QueueStateDetailsPopup(int32_t state, classPlayer* viewer) { g_main.stateDetails.push_back({state, viewer}); }
 
+#ifndef BX_REAL_LOBBY
 bool CLobbyWnd::IsShown() const { return g_lobby.shown; }
 bool CLobbyWnd::IsHostingLANServer() const { return g_lobby.hostingLAN; }
-void CLobbyWnd::OnConnectionEstablished() { ++g_lobby.connections; }
+void CLobbyWnd::OnConnected() { ++g_lobby.connections; }
 void CLobbyWnd::PromptLANServerShutdown() { ++g_lobby.prompts; }
 CLobbyWnd* FindLobbyWnd()
 {
-    static CLobbyWnd window;
-    return g_lobby.exists ? &window : nullptr;
+    // The window itself is never built here: the stand-ins above touch none of its members.
+    alignas(CLobbyWnd) static unsigned char window[sizeof(CLobbyWnd)];
+    return g_lobby.exists ? reinterpret_cast<CLobbyWnd*>(window) : nullptr;
 }
+#endif
 
 // The campaign's bridge stand-in (WorldStandIns.cpp) reports no bridge; these complete it.
 std::string CTidewellReactor::GetGameHostName() const { return {}; }

@@ -10,6 +10,6 @@ const char* CBasicGameShell::GetCommonAppDataFolder() { return nullptr; }
 
 bool CLobbyWnd::IsShown() const { return false; }
 bool CLobbyWnd::IsHostingLANServer() const { return false; }
-void CLobbyWnd::OnConnectionEstablished() {}
+void CLobbyWnd::OnConnected() {}
 void CLobbyWnd::PromptLANServerShutdown() {}
 CLobbyWnd* FindLobbyWnd() { return nullptr; }

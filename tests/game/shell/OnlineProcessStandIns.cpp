@@ -21,7 +21,7 @@ std::string CTidewellReactor::GetGameHostName() const { return std::string(); }
 
 bool CLobbyWnd::IsShown() const { return g_lobby.exists; }
 bool CLobbyWnd::IsHostingLANServer() const { return false; }
-void CLobbyWnd::OnConnectionEstablished() {}
+void CLobbyWnd::OnConnected() {}
 void CLobbyWnd::PromptLANServerShutdown() {}
 void CLobbyWnd::RefreshRows(std::vector<std::unique_ptr<CJoinGameDataHelper>> rows)
 {
@@ -31,6 +31,7 @@ void CLobbyWnd::RefreshRows(std::vector<std::unique_ptr<CJoinGameDataHelper>> ro
 }
 CLobbyWnd* FindLobbyWnd()
 {
-    static CLobbyWnd lobby;
-    return g_lobby.exists ? &lobby : nullptr;
+    // The window itself is never built here: the stand-ins above touch none of its members.
+    alignas(CLobbyWnd) static unsigned char lobby[sizeof(CLobbyWnd)];
+    return g_lobby.exists ? reinterpret_cast<CLobbyWnd*>(lobby) : nullptr;
 }

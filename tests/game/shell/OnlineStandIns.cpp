@@ -14,6 +14,6 @@ std::string CTidewellReactor::GetGameHostName() const { return std::string(); }
 
 bool CLobbyWnd::IsShown() const { return false; }
 bool CLobbyWnd::IsHostingLANServer() const { return false; }
-void CLobbyWnd::OnConnectionEstablished() {}
+void CLobbyWnd::OnConnected() {}
 void CLobbyWnd::PromptLANServerShutdown() {}
 CLobbyWnd* FindLobbyWnd() { return nullptr; }

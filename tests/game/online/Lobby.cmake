@@ -1,0 +1,15 @@
+# The lobby window from its shipped packs and tables, over the front end's fixture, with real
+# engines on loopback for the lobby server it hosts.
+bx_add_test(NAME test_online_lobby
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LobbyTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/screens/WorldSetupStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/screens/CandidateSetupWindowStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/screens/CandidateSetupActionStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS -Wl,--start-group game_online_lobby game_screens_front game_shell game_model game_candidate -Wl,--end-group bx_front_end_fixture
+       engine_multiplayer
+  LABELS unit)
+target_compile_definitions(test_online_lobby PRIVATE BX_REAL_LOBBY)

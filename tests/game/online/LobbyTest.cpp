@@ -1,0 +1,447 @@
+// The lobby from its shipped packs and string tables: the bound controls, the online and
+// network-play showings, rows from a listing (made on demand, named games only, the selection
+// kept by address, other data in the warning colour, codes clamped), sorting by every column,
+// the settings preview, chat lines, joining and its refusals, and a lobby server hosted on this
+// machine with the game's engine listing its own row over loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/foundation/PrefsFile.h"
+#include "engine/ui/CCustomListBox.h"
+#include "engine/ui/CSceneViewWindow.h"
+#include "engine/ui/CSimpleComboBox.h"
+#include "engine/ui/LayoutPacks.h"
+#include "game/campaign/classGame.h"
+#include "game/online/CGamePasswordPrompt.h"
+#include "game/online/CJoinGameEntryWnd.h"
+#include "game/online/CLobbyWnd.h"
+#include "game/screens/CMessageBox.h"
+#include "tests/game/screens/FrontEndFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
+
+using namespace bxtest;
+
+namespace {
+
+constexpr uint32_t kButton = 0x8020;
+constexpr uint32_t kEnter = 0x802C;
+uint32_t Word(uint32_t code, int32_t control) { return (code << 16) | static_cast<uint32_t>(control); }
+
+struct Asked {
+    std::string text, title;
+    uint32_t buttons;
+    int32_t first, second;
+};
+
+class TestLobby : public CLobbyWnd {
+public:
+    using CLobbyWnd::CLobbyWnd;
+    CMultiplayerEngine* engine = nullptr;
+    bool online = false;
+    PrefsFile* prefs = nullptr;
+    uint32_t now = 1000;
+    std::vector<Asked> asked;
+    using CLobbyWnd::HandleEvent;
+
+protected:
+    CMultiplayerEngine* Engine() override { return engine; }
+    bool IsOnline() override { return online; }
+    PrefsFile* Prefs() override { return prefs; }
+    uint32_t Now() override { return now; }
+    void Ask(const char* text, const char* title, uint32_t buttons, int32_t first, int32_t second) override
+    {
+        asked.push_back({text, title, buttons, first, second});
+    }
+};
+
+JoinGameData Game(const char* name, const char* address, int32_t funds = 1, int32_t turns = 1, int32_t speed = 2)
+{
+    JoinGameData d;
+    InitJoinGameData(d);
+    std::strcpy(d.gameName, name);
+    std::strcpy(d.ipAddress, address);
+    std::strcpy(d.playerName, (std::string("host of ") + name).c_str());
+    std::strcpy(d.party, "Party");
+    std::strcpy(d.version, "1.0");
+    std::strcpy(d.dataVersion, "data-1");
+    std::strcpy(d.scenario, "Scenario");
+    d.startingFunds = funds;
+    d.numTurns = turns;
+    d.gameSpeed = speed;
+    return d;
+}
+
+std::vector<std::unique_ptr<CJoinGameDataHelper>> Rows(const std::vector<JoinGameData>& games)
+{
+    std::vector<std::unique_ptr<CJoinGameDataHelper>> rows;
+    for (const JoinGameData& g : games) {
+        rows.push_back(std::make_unique<CJoinGameDataHelper>(g));
+        rows.back()->SetAddressText((std::string(g.ipAddress) + ":6112").c_str());
+    }
+    return rows;
+}
+
+class Lobby : public FrontEndFixture {
+protected:
+    void SetUp() override
+    {
+        FrontEndFixture::SetUp();
+        RegisterLayoutPacks((contentDir() / "Screens").string().c_str(), false);
+        for (const char* file : {"LobbyWnd.str", "Errors.str", "Common.str", "StatDescriptionText.str", "LoginWnd.str"})
+            LoadTable(file);
+        prefs_ = std::make_unique<PrefsFile>((dir_ / "Prefs.ini").string().c_str(), false);
+        LobbyServices& s = GetLobbyServices();
+        s = LobbyServices();
+        s.resumeReactor = [this] { calls_.push_back("resume"); };
+        s.pauseReactor = [this] { calls_.push_back("pause"); };
+        s.prepareOnline = [this] { calls_.push_back("prepare"); return std::string("OnlineName"); };
+        s.sendOnlineChat = [this](const std::string& text) { calls_.push_back("chat:" + text); };
+        s.preparePrivateJoin = [this](int32_t id, const std::string& host) {
+            calls_.push_back("private:" + std::to_string(id) + "@" + host);
+        };
+        s.joinOnline = [this](int32_t id, const std::string& host) {
+            calls_.push_back("join:" + std::to_string(id) + "@" + host);
+        };
+        s.joinHost = [this](const std::string& host, uint32_t port) {
+            calls_.push_back("lan:" + host + ":" + std::to_string(port));
+        };
+        s.versionText = [] { return std::string("1.0"); };
+        s.dataVersionText = [] { return std::string("data-1"); };
+        s.dataUnmodified = [this] { return dataUnmodified_; };
+        lobby_ = new TestLobby(root_);
+        lobby_->prefs = prefs_.get();
+        lobby_->LoadLayout();
+        ASSERT_TRUE(lobby_->IsReady());
+        ASSERT_NE(lobby_->GetGameList(), nullptr);
+    }
+    void TearDown() override
+    {
+        root_->DeleteAllChildren();
+        GetLobbyServices() = LobbyServices();
+        FrontEndFixture::TearDown();
+    }
+    std::vector<std::string> ListedNames() const
+    {
+        std::vector<std::string> names;
+        for (CJoinGameEntryWnd* row : lobby_->GetListedRows()) names.emplace_back(row->GetData().gameName);
+        return names;
+    }
+    std::string ControlText(MWin* window, int32_t index)
+    {
+        auto* w = dynamic_cast<classEditFieldWin*>(window);
+        MWin* control = w ? w->GetControl(index) : nullptr;
+        return control && control->GetText() ? control->GetText() : "";
+    }
+    // Shows the online lobby (no engine needed).
+    void ShowOnline()
+    {
+        lobby_->online = true;
+        lobby_->Show();
+    }
+
+    TempDir dir_;
+    std::unique_ptr<PrefsFile> prefs_;
+    TestLobby* lobby_ = nullptr;
+    std::vector<std::string> calls_;
+    bool dataUnmodified_ = true;
+};
+
+TEST_F(Lobby, BindsEveryControlOfBothPacksAndTheirPictures)
+{
+    for (int32_t i = 0; i < CLobbyWnd::kControlCount; ++i)
+        EXPECT_NE(lobby_->GetControl(i), nullptr) << CLobbyWnd::kControlNames[i];
+    EXPECT_NE(lobby_->GetServerCombo(), nullptr);
+    EXPECT_EQ(ControlText(lobby_, CLobbyWnd::kJoinBtn), Text("LobbyWnd", "JoinGameButton"));
+    EXPECT_EQ(ControlText(lobby_, CLobbyWnd::kSortFunds), Text("LobbyWnd", "StartingFundsButton"));
+    CJoinGameEntryWnd row(lobby_->GetGameList());
+    for (int32_t i = 0; i < CJoinGameEntryWnd::kControlCount; ++i)
+        EXPECT_NE(row.GetControl(i), nullptr) << CJoinGameEntryWnd::kControlNames[i];
+    EXPECT_EQ(row.GetWidth(), 840);
+    EXPECT_EQ(row.GetHeight(), 30);
+    // The pictures the preview names, and the fall-back of a row's scenario picture.
+    namespace fs = std::filesystem;
+    std::vector<std::string> pictures = {"GameLength_Short", "GameLength_Medium", "GameLength_Long", "GameLength_Epic"};
+    for (int i = 0; i <= 4; ++i) pictures.push_back("Speed" + std::to_string(i));
+    for (int i = 0; i <= 3; ++i) pictures.push_back("StartingFunds" + std::to_string(i));
+    for (const std::string& name : pictures) EXPECT_TRUE(fs::exists(contentDir() / "Gfx" / "screens" / (name + ".png"))) << name;
+    EXPECT_TRUE(fs::exists(contentDir() / "Gfx" / "Unknown.png"));
+}
+
+TEST_F(Lobby, OnlineShowingResumesTheListingAndLocksTheName)
+{
+    dataUnmodified_ = false;
+    ShowOnline();
+    EXPECT_TRUE(lobby_->IsShown());
+    EXPECT_EQ(calls_, (std::vector<std::string>{"resume", "prepare"}));
+    EXPECT_STREQ(lobby_->GetEntryText(CLobbyWnd::kPlayerName), "OnlineName");
+    EXPECT_NE(lobby_->GetControl(CLobbyWnd::kPlayerName)->GetFlags() & MWinFlag::ReadOnly, 0u);
+    EXPECT_EQ(ControlText(lobby_, CLobbyWnd::kServerAddress), Text("LoginWnd", "TidewellDriven"));
+    EXPECT_TRUE(lobby_->GetControl(CLobbyWnd::kHostServerBtn)->IsHiddenInTree());
+    EXPECT_TRUE(lobby_->GetControl(CLobbyWnd::kServerCombo)->IsHiddenInTree());
+    EXPECT_FALSE(lobby_->IsHostingLANServer());
+    // Modified data files are reported at the first showing only.
+    ASSERT_EQ(lobby_->asked.size(), 1u);
+    EXPECT_EQ(lobby_->asked[0].title, Text("Errors", "ModifiedDataCaption"));
+    lobby_->Hide(1);
+    lobby_->Show();
+    EXPECT_EQ(lobby_->asked.size(), 1u);
+}
+
+TEST_F(Lobby, RowsAreMadeOnDemandForNamedGamesAndKeepTheSelection)
+{
+    ShowOnline();
+    std::vector<JoinGameData> four;
+    for (int i = 0; i < 4; ++i) four.push_back(Game(("G" + std::to_string(i)).c_str(), ("10.0.0." + std::to_string(i)).c_str()));
+    lobby_->RefreshRows(Rows(four));
+    ASSERT_EQ(lobby_->GetRowCount(), 4u);
+    CJoinGameEntryWnd* picked = lobby_->GetListedRows()[2];
+    lobby_->GetGameList()->SelectEntry(picked, 0);
+    const std::string pickedAddress = picked->GetData().ipAddress;
+
+    std::vector<JoinGameData> eleven;
+    for (int i = 9; i >= 0; --i) eleven.push_back(Game(("G" + std::to_string(i)).c_str(), ("10.0.0." + std::to_string(i)).c_str()));
+    eleven.push_back(Game("", "10.0.0.99"));   // unnamed: no row
+    eleven[3].dataVersion[0] = 'X';            // other data: drawn in the warning colour
+    eleven[4].gameSpeed = 7;                   // shown and sorted as 2
+    std::memset(eleven[5].party, 'P', sizeof(eleven[5].party));   // no terminator in its field
+    lobby_->RefreshRows(Rows(eleven));
+    EXPECT_EQ(lobby_->GetRowCount(), 10u);
+    EXPECT_EQ(lobby_->GetRowsInUse(), 10);
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"G0", "G1", "G2", "G3", "G4", "G5", "G6", "G7", "G8", "G9"}));
+    auto* selected = dynamic_cast<CJoinGameEntryWnd*>(lobby_->GetGameList()->GetSelectedEntry());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->GetData().ipAddress, pickedAddress);
+    for (CJoinGameEntryWnd* row : lobby_->GetListedRows()) {
+        const std::string name = row->GetData().gameName;
+        MWin* title = row->GetControl(CJoinGameEntryWnd::kGameName);
+        EXPECT_EQ(title->GetTextColor(), name == "G6" ? CJoinGameEntryWnd::kOtherDataColor : row->GetNormalColor()) << name;
+        EXPECT_EQ(ControlText(row, CJoinGameEntryWnd::kPing), "-");
+        if (name == "G5") {
+            EXPECT_EQ(row->GetData().gameSpeed, 2);
+            EXPECT_EQ(ControlText(row, CJoinGameEntryWnd::kSpeed), "Normal");
+        }
+        if (name == "G4") EXPECT_EQ(ControlText(row, CJoinGameEntryWnd::kParty).size(), 259u);
+    }
+    // The ping reply of one address.
+    lobby_->UpdatePing("10.0.0.3:6112", 1042);
+    for (CJoinGameEntryWnd* row : lobby_->GetListedRows())
+        EXPECT_EQ(ControlText(row, CJoinGameEntryWnd::kPing),
+                  std::string(row->GetData().gameName) == "G3" ? "42 " + Text("Common", "PingUnits") : "-");
+    // An empty listing empties the list and keeps the rows for later.
+    lobby_->RefreshRows({});
+    EXPECT_TRUE(ListedNames().empty());
+    EXPECT_EQ(lobby_->GetRowCount(), 10u);
+    lobby_->Hide(1);
+    EXPECT_EQ(lobby_->GetRowCount(), 0u);
+}
+
+TEST_F(Lobby, SortsByEveryColumnWithRowsWithoutDataLast)
+{
+    ShowOnline();
+    std::vector<JoinGameData> games = {Game("b", "10.0.0.1", 3, 0, 1), Game("c", "10.0.0.2", 0, 3, 4),
+                                       Game("a", "10.0.0.3", 2, 2, 0)};
+    std::strcpy(games[0].playerName, "zed");
+    std::strcpy(games[1].playerName, "amy");
+    std::strcpy(games[2].playerName, "kim");
+    std::strcpy(games[0].party, "Red");
+    std::strcpy(games[1].party, "Blue");
+    std::strcpy(games[2].party, "Green");
+    lobby_->RefreshRows(Rows(games));
+    lobby_->UpdatePing("10.0.0.1:6112", 1300);
+    lobby_->UpdatePing("10.0.0.3:6112", 1100);   // 10.0.0.2 never answers
+    const struct { int32_t column; std::vector<std::string> order; } cases[] = {
+        {0, {"c", "a", "b"}}, {1, {"a", "b", "c"}}, {2, {"c", "a", "b"}}, {3, {"c", "a", "b"}},
+        {4, {"b", "a", "c"}}, {5, {"a", "b", "c"}}, {6, {"a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        lobby_->HandleEvent(nullptr, Word(kButton, CLobbyWnd::kSortPlayer + c.column), 0, 0);
+        EXPECT_EQ(lobby_->GetSortColumn(), c.column);
+        EXPECT_EQ(ListedNames(), c.order) << "column " << c.column;
+    }
+    // Rows without data follow rows with data whatever the column.
+    CJoinGameEntryWnd empty(lobby_->GetGameList());
+    for (int32_t column = 0; column <= 6; ++column) {
+        EXPECT_GT(CJoinGameEntryWnd::Compare(&empty, lobby_->GetListedRows()[0], column), 0);
+        EXPECT_LT(CJoinGameEntryWnd::Compare(lobby_->GetListedRows()[0], &empty, column), 0);
+        EXPECT_EQ(CJoinGameEntryWnd::Compare(&empty, &empty, column), 0);
+    }
+}
+
+TEST_F(Lobby, PreviewShowsTheSelectedRowsSettingsClampedAndClearsWithoutOne)
+{
+    ShowOnline();
+    std::vector<JoinGameData> games = {Game("a", "10.0.0.1", 2, 9, 7)};
+    std::strcpy(games[0].scenarioImage, "../../etc/passwd");
+    lobby_->RefreshRows(Rows(games));
+    lobby_->GetGameList()->SelectEntry(lobby_->GetListedRows()[0], 1);
+    EXPECT_EQ(ControlText(lobby_, CLobbyWnd::kPreviewTitle1), "9");   // no text for code 9: the value
+    EXPECT_EQ(ControlText(lobby_, CLobbyWnd::kPreviewTitle2), "Normal");
+    EXPECT_EQ(ControlText(lobby_, CLobbyWnd::kPreviewTitle3), "Comfortable");
+    EXPECT_EQ(ControlText(lobby_, CLobbyWnd::kPreviewTitle4), "Scenario");
+    EXPECT_EQ(ControlText(lobby_->GetListedRows()[0], CJoinGameEntryWnd::kTurns), "41 " + Text("Common", "Turns"));
+    lobby_->GetGameList()->ClearSelection();
+    lobby_->HandleEvent(lobby_->GetGameList(), Word(0x8405, CLobbyWnd::kGameList), 0, 0);
+    for (int32_t control : {CLobbyWnd::kPreviewTitle1, CLobbyWnd::kPreviewTitle2, CLobbyWnd::kPreviewTitle3,
+                            CLobbyWnd::kPreviewTitle4})
+        EXPECT_EQ(ControlText(lobby_, control), "");
+}
+
+TEST(LobbyTexts, ScenarioPicturesStayInsideTheLogoFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Election2012.png", "gfx\\logos\\Election2012.png"}, {"gfx/Logos/Election2012.png", "gfx\\logos\\Election2012.png"},
+        {"../secret.png", CLobbyWnd::kFallbackPicture},        {"/etc/passwd", CLobbyWnd::kFallbackPicture},
+        {"gfx\\logos\\..\\..\\x.png", CLobbyWnd::kFallbackPicture}, {"C:\\x.png", CLobbyWnd::kFallbackPicture},
+        {"", CLobbyWnd::kFallbackPicture},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(CLobbyWnd::ScenarioPicturePath(name), expected) << name;
+}
+
+TEST(LobbyTexts, ChatLinesInsertNamesAndTextLiterally)
+{
+    const struct { const char* name; const char* typed; const char* line; } cases[] = {
+        {"Ann", "/me waves", "*Ann  waves"}, {"Ann", "/ME waves", "*Ann  waves"}, {"Ann", "hello", "[Ann]: hello"},
+        {"%s%n", "100% sure %d", "[%s%n]: 100% sure %d"}, {"Ann", "/mewaves", "*Ann waves"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CLobbyWnd::FormatLobbyChat(c.name, c.typed), c.line) << c.typed;
+}
+
+TEST_F(Lobby, OnlineChatGoesToTheChannelAsTyped)
+{
+    ShowOnline();
+    calls_.clear();
+    lobby_->SetEntryText(CLobbyWnd::kChatEntry, "/me hi %s", 255);
+    lobby_->HandleEvent(nullptr, Word(kEnter, CLobbyWnd::kChatEntry), 0, 0);
+    lobby_->HandleEvent(nullptr, Word(kButton, CLobbyWnd::kSendBtn), 0, 0);   // empty: nothing
+    EXPECT_EQ(calls_, (std::vector<std::string>{"chat:/me hi %s"}));
+    EXPECT_STREQ(lobby_->GetEntryText(CLobbyWnd::kChatEntry), "");
+}
+
+TEST_F(Lobby, JoiningRefusesOtherVersionsAndDataAndHandsPrivateGamesToThePasswordPrompt)
+{
+    CreateGame();
+    ShowOnline();
+    std::vector<JoinGameData> games = {Game("other version", "10.0.0.1"), Game("other data", "10.0.0.2"),
+                                       Game("private", "10.0.0.3"), Game("public", "10.0.0.4")};
+    std::strcpy(games[0].version, "0.9");
+    std::strcpy(games[1].dataVersion, "data-0");
+    games[2].isPrivate = 1;
+    games[2].gameId = 77;
+    std::strcpy(games[2].gamePassword, "leaked");
+    games[3].gameId = 78;
+    lobby_->RefreshRows(Rows(games));
+    auto join = [&](const char* name) {
+        for (CJoinGameEntryWnd* row : lobby_->GetListedRows())
+            if (std::string(row->GetData().gameName) == name) lobby_->GetGameList()->SelectEntry(row, 0);
+        lobby_->HandleEvent(nullptr, Word(kButton, CLobbyWnd::kJoinBtn), 0, 0);
+    };
+    calls_.clear();
+    lobby_->asked.clear();
+    join("other version");
+    join("other data");
+    ASSERT_EQ(lobby_->asked.size(), 2u);
+    EXPECT_EQ(lobby_->asked[0].title, Text("Errors", "DifferentVersionCaption"));
+    EXPECT_EQ(lobby_->asked[1].title, Text("Errors", "DifferentDataCaption"));
+    EXPECT_TRUE(calls_.empty());
+
+    join("private");
+    EXPECT_EQ(calls_, (std::vector<std::string>{"private:77@10.0.0.3"}));
+    ASSERT_EQ(popups.GetQueueLength(), 1u);
+    const PopupRequest& request = popups.GetRequest(0);
+    EXPECT_EQ(request.kind, 5);
+    EXPECT_EQ(request.option, 2);
+    const auto* prompt = dynamic_cast<const CGamePasswordPrompt*>(request.data);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->GetPassword(), "");   // a row's password is never trusted or passed on
+    EXPECT_EQ(prompt->GetHostAddress(), "10.0.0.3");
+    EXPECT_EQ(prompt->GetGameName(), "private");
+    EXPECT_EQ(GetGame()->GetNetworkMode(), 2);
+
+    calls_.clear();
+    join("public");
+    EXPECT_EQ(calls_, (std::vector<std::string>{"join:78@10.0.0.4"}));
+    DestroyGame();
+}
+
+// A lobby server hosted by this machine lists the lobby's own row through the game's engine.
+TEST_F(Lobby, NetworkPlayHostsTheLobbyServerAndListsItsOwnRow)
+{
+    CMultiplayerEngine engine;
+    engine.SetName("BXMultiplayerEngine");
+    engine.EnableNetworkThread(0);
+    lobby_->engine = &engine;
+    lobby_->online = false;
+    lobby_->Show();
+    EXPECT_EQ(calls_.front(), "pause");
+    EXPECT_TRUE(lobby_->IsHostingLANServer());
+    EXPECT_TRUE(lobby_->GetLANFlag());
+    EXPECT_FALSE(lobby_->GetControl(CLobbyWnd::kServerCombo)->IsHiddenInTree());
+    const std::string local = engine.GetLocalAddress(0) ? engine.GetLocalAddress(0) : "";
+    ASSERT_FALSE(local.empty());
+    EXPECT_EQ(lobby_->GetServerAddress(), local);
+    EXPECT_STREQ(lobby_->GetEntryText(CLobbyWnd::kServerAddress), local.c_str());
+    EXPECT_EQ(prefs_->ReadString("SetupOptions", "LastServer", ""), local);
+    EXPECT_EQ(prefs_->ReadInt("SetupOptions", "HostLANServer", 0), 1);
+    ASSERT_EQ(lobby_->GetServerHistory().size(), 1u);
+
+    // Connected, the lobby publishes its row; the server's table brings it back to the engine's
+    // list, which the lobby reads on its tick (a row without a game name is listed by nobody).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool published = false;
+    std::string listedPlayer;
+    while (std::chrono::steady_clock::now() < deadline && listedPlayer.empty()) {
+        lobby_->ProcessLANServer();
+        engine.ProcessPackets();
+        if (!published && engine.IsConnectedToServer(FALSE)) {
+            lobby_->OnConnected();
+            published = true;
+        } else if (published) {
+            engine.LockGameList();
+            for (IMPGameDataStruct* row : engine.GetGameList())
+                if (auto* helper = dynamic_cast<CJoinGameDataHelper*>(row)) listedPlayer = helper->GetData().playerName;
+            engine.UnlockGameList();
+            if (listedPlayer.empty()) engine.QueryDatabaseTable("BXGameDataTable", "", 0, nullptr, nullptr);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(published);
+    EXPECT_EQ(listedPlayer, lobby_->GetPlayerName());
+    lobby_->HandleEvent(nullptr, Word(0x8042, 0), 16, 0);
+    EXPECT_EQ(lobby_->GetRowsInUse(), 0);
+    // Clearing the LAN box stops the server after reconnecting to the default host ("localhost",
+    // which becomes the first local address in the field and the settings).
+    lobby_->HandleEvent(nullptr, Word(kButton, CLobbyWnd::kLanCheckbox), 0, 0);
+    EXPECT_FALSE(lobby_->IsHostingLANServer());
+    EXPECT_FALSE(lobby_->GetHostingFlag());
+    EXPECT_FALSE(lobby_->GetLANFlag());
+    EXPECT_EQ(lobby_->GetServerAddress(), local);
+    EXPECT_EQ(prefs_->ReadString("SetupOptions", "LastServer", ""), local);
+    EXPECT_EQ(prefs_->ReadInt("SetupOptions", "LANGame", 1), 0);
+    // Ticking it again asks whether to host (1546 yes / 1547 no); yes hosts again.
+    lobby_->asked.clear();
+    lobby_->HandleEvent(nullptr, Word(kButton, CLobbyWnd::kLanCheckbox), 0, 0);
+    ASSERT_EQ(lobby_->asked.size(), 1u);
+    EXPECT_EQ(lobby_->asked[0].first, CLobbyWnd::kHostYes);
+    EXPECT_EQ(lobby_->asked[0].second, CLobbyWnd::kHostNo);
+    lobby_->HandleEvent(nullptr, Word(CMessageBox::kAnswerYes, 0), CLobbyWnd::kHostYes, CLobbyWnd::kHostNo);
+    EXPECT_TRUE(lobby_->IsHostingLANServer());
+    // The controller's shut-down question: yes stops the server.
+    lobby_->PromptLANServerShutdown();
+    EXPECT_EQ(lobby_->asked.back().first, CLobbyWnd::kShutdownYes);
+    lobby_->HandleEvent(nullptr, Word(CMessageBox::kAnswerYes, 0), CLobbyWnd::kShutdownYes, CLobbyWnd::kShutdownNo);
+    EXPECT_FALSE(lobby_->IsHostingLANServer());
+    lobby_->Hide(1);
+    lobby_->engine = nullptr;
+    engine.Shutdown(TRUE);
+}
+
+}   // namespace
