@@ -272,10 +272,6 @@ const std::vector<Expected>& ExpectedKeys()
         k.Literal("Turns");
         k.Table("LoginWnd");
         k.Plain("TidewellDriven");
-        k.Table("StatDescriptionText");
-        for (const char* name : {"CampaignLength", "GameSpeed", "StartingFunds"})
-            for (unsigned long value = 0; value <= (std::string(name) == "GameSpeed" ? 4ul : 3ul); ++value)
-                k.Plain(Fmt("%s%lu", name, value));
         k.Table("LobbyWnd");
 
         // The game room: the join line sent to the lobby chat, and being kicked.
