@@ -13,3 +13,16 @@ bx_add_test(NAME test_online_lobby
        engine_multiplayer
   LABELS unit)
 target_compile_definitions(test_online_lobby PRIVATE BX_REAL_LOBBY)
+bx_add_fuzz(NAME fuzz_lobby_rows
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzLobbyRows.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/screens/WorldSetupStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/screens/CandidateSetupWindowStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/screens/CandidateSetupActionStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS -Wl,--start-group game_online_lobby game_screens_front game_shell game_model game_candidate -Wl,--end-group
+       engine_multiplayer engine_ui bx_test_support
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/lobby_rows)
+target_compile_definitions(fuzz_lobby_rows PRIVATE BX_REAL_LOBBY)
