@@ -183,8 +183,9 @@ void CLobbyWnd::LoadLayout()
 
 int32_t CLobbyWnd::IsReady()
 {
-    if (!classEditFieldWin::IsReady()) return 0;
-    return !m_rowPackTask || IsTexturePackLoaded(CJoinGameEntryWnd::kLayout) ? 1 : 0;
+    // Ready with its own layout once the rows' pack is found: a row is made from it on demand.
+    std::string rows;
+    return classEditFieldWin::IsReady() && ResolveLayoutName(rows, CJoinGameEntryWnd::kLayout) == S_OK ? 1 : 0;
 }
 
 void CLobbyWnd::BindControls()

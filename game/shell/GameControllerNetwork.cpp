@@ -2,6 +2,9 @@
 // engine's packets turned into controller calls.
 #include "game/shell/GameControllerNetwork.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/Multiplayer/MultiplayerMessages.h"
 #include "engine/foundation/DebugLog.h"
@@ -12,9 +15,11 @@
 #include "game/shell/GameMessageBytes.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
+#include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
 #include "game/screens/MainScreenChat.h"
 #include "game/shell/Preferences.h"
+#include "platform/win32/Time.h"
 
 namespace {
 constexpr size_t kTimestampSize = 8;
@@ -27,6 +32,19 @@ constexpr size_t kMaxHostTokenBytes = 21;   // "4294967295;4294967295"
 // A chat line is a name and what its player typed (74 characters): anything longer is cut here,
 // never on a UTF-8 sequence, so a peer cannot fill the chat box with one line.
 constexpr size_t kMaxChatLineBytes = 256;
+// A listed game's ping: the lobby's request text (an address) comes back as it was, bounded.
+constexpr size_t kMaxPingTextBytes = 259;
+// A lobby server's change notices query its table again at most this often (a flood of notices
+// would otherwise become a flood of queries).
+constexpr uint32_t kLobbyQueryIntervalMs = 250;
+uint32_t g_lastLobbyQuery = 0;
+bool g_lobbyQueried = false;
+
+CLobbyWnd* ShownLobby()
+{
+    CLobbyWnd* lobby = FindLobbyWnd();
+    return lobby && lobby->IsShown() ? lobby : nullptr;
+}
 
 // 'text' no longer than the most a chat line shows, cut before a partial UTF-8 sequence.
 void CutChatLine(std::string& text)
@@ -210,9 +228,33 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         ShowMainScreenChatLine(text.c_str());
         return 1;
     }
+    case MP_MSG_REQUEST_AVERAGE_PING:
+        // A lobby listing this machine's game measures its ping.
+        if (m_engine)
+            m_engine->SendUnconnected(packet.senderAddress, kPacketReturnAveragePing, packet.data + r.Position(),
+                                      static_cast<uint32_t>(std::min(r.Remaining(), kMaxPingTextBytes)), 0);
+        return 1;
+    case kPacketReturnAveragePing:
+        if (CLobbyWnd* lobby = ShownLobby()) {
+            const std::string text(reinterpret_cast<const char*>(packet.data + r.Position()),
+                                   std::min(r.Remaining(), kMaxPingTextBytes));
+            lobby->UpdatePing(text.c_str(), GetTickCount());
+        }
+        return 1;
+    case kPacketPong:
+        if (CLobbyWnd* lobby = ShownLobby()) lobby->RememberServer(packet.senderAddress.ToString(false).c_str(), GetTickCount());
+        return 1;
+    case kPacketDatabaseUpdated: {
+        const uint32_t now = GetTickCount();
+        if (!ShownLobby() || !m_engine || !m_engine->GetDatabaseClient() || packet.systemSlot == 65535) return 1;
+        if (g_lobbyQueried && now - g_lastLobbyQuery < kLobbyQueryIntervalMs) return 1;
+        g_lobbyQueried = true;
+        g_lastLobbyQuery = now;
+        m_engine->QueryDatabaseTable(GetGameDataTableName(), GetGameDataTableKey(), 0, nullptr, nullptr);
+        return 1;
+    }
     default:
-        // Lobby chat, pings and the online service's packets belong to the screens and the
-        // online bridge.
+        // Lobby chat and the online service's packets belong to the screens and the online bridge.
         return 1;
     }
 }

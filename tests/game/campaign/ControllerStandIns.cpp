@@ -79,6 +79,8 @@ bool CLobbyWnd::IsShown() const { return g_lobby.shown; }
 bool CLobbyWnd::IsHostingLANServer() const { return g_lobby.hostingLAN; }
 void CLobbyWnd::OnConnected() { ++g_lobby.connections; }
 void CLobbyWnd::PromptLANServerShutdown() { ++g_lobby.prompts; }
+void CLobbyWnd::UpdatePing(const char*, uint32_t) {}
+void CLobbyWnd::RememberServer(const char*, uint32_t) {}
 CLobbyWnd* FindLobbyWnd()
 {
     // The window itself is never built here: the stand-ins above touch none of its members.

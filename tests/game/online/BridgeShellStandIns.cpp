@@ -12,4 +12,6 @@ bool CLobbyWnd::IsShown() const { return false; }
 bool CLobbyWnd::IsHostingLANServer() const { return false; }
 void CLobbyWnd::OnConnected() {}
 void CLobbyWnd::PromptLANServerShutdown() {}
+void CLobbyWnd::UpdatePing(const char*, uint32_t) {}
+void CLobbyWnd::RememberServer(const char*, uint32_t) {}
 CLobbyWnd* FindLobbyWnd() { return nullptr; }

@@ -26,3 +26,18 @@ bx_add_fuzz(NAME fuzz_lobby_rows
        engine_multiplayer engine_ui bx_test_support
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/lobby_rows)
 target_compile_definitions(fuzz_lobby_rows PRIVATE BX_REAL_LOBBY)
+# The lobby drawn offscreen (screenshots for review).
+bx_add_test(NAME test_online_lobby_draw
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LobbyDrawTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/screens/WorldSetupStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/screens/CandidateSetupWindowStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/screens/CandidateSetupActionStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/screens/FrontEndContentStandIns.cpp
+  LIBS -Wl,--start-group game_online_lobby game_screens_front game_shell game_model game_candidate -Wl,--end-group
+       engine_multiplayer engine_ui engine_render
+  LABELS unit gl)
+target_compile_definitions(test_online_lobby_draw PRIVATE BX_REAL_LOBBY)
+set_property(TEST test_online_lobby_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

@@ -24,9 +24,11 @@
 #include "game/online/CJoinGameEntryWnd.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/screens/CMessageBox.h"
+#include "game/shell/GameControllerNetwork.h"
 #include "tests/game/screens/FrontEndFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "platform/win32/Time.h"
 
 using namespace bxtest;
 
@@ -442,6 +444,44 @@ TEST_F(Lobby, NetworkPlayHostsTheLobbyServerAndListsItsOwnRow)
     lobby_->Hide(1);
     lobby_->engine = nullptr;
     engine.Shutdown(TRUE);
+}
+
+// A listed game answers the lobby's ping request through the game's packet handling, and the
+// reply shows in the row of that address as "<ms> <units>".
+TEST_F(Lobby, ListedGamesAnswerPingsOverLoopback)
+{
+    CreateGame();
+    CMultiplayerEngine lobbyEngine, gameEngine;
+    for (CMultiplayerEngine* engine : {&lobbyEngine, &gameEngine}) {
+        engine->EnableNetworkThread(0);
+        engine->SetPacketCallback(&OnMultiplayerPacket);
+        ASSERT_TRUE(engine->StartAsClient(nullptr, 0));
+    }
+    GetGame()->Init(nullptr, &lobbyEngine);
+    lobby_->engine = &lobbyEngine;
+    ShowOnline();
+    const std::string address = "127.0.0.1:" + std::to_string(gameEngine.GetInternalAddress().GetPort());
+    JoinGameData game = Game("pinged", "127.0.0.1");
+    std::vector<std::unique_ptr<CJoinGameDataHelper>> rows;
+    rows.push_back(std::make_unique<CJoinGameDataHelper>(game));
+    rows.back()->SetAddressText(address.c_str());
+    lobby_->now = GetTickCount();
+    lobby_->RefreshRows(std::move(rows));
+    CJoinGameEntryWnd* row = lobby_->GetListedRows().at(0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (row->GetPing() < 0 && std::chrono::steady_clock::now() < deadline) {
+        gameEngine.ProcessPackets();
+        lobbyEngine.ProcessPackets();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GE(row->GetPing(), 0);
+    EXPECT_EQ(ControlText(row, CJoinGameEntryWnd::kPing),
+              std::to_string(row->GetPing()) + " " + Text("Common", "PingUnits"));
+    lobby_->engine = nullptr;
+    GetGame()->Shutdown();
+    lobbyEngine.Shutdown(TRUE);
+    gameEngine.Shutdown(TRUE);
+    DestroyGame();
 }
 
 }   // namespace

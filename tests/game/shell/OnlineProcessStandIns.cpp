@@ -23,6 +23,8 @@ bool CLobbyWnd::IsShown() const { return g_lobby.exists; }
 bool CLobbyWnd::IsHostingLANServer() const { return false; }
 void CLobbyWnd::OnConnected() {}
 void CLobbyWnd::PromptLANServerShutdown() {}
+void CLobbyWnd::UpdatePing(const char*, uint32_t) {}
+void CLobbyWnd::RememberServer(const char*, uint32_t) {}
 void CLobbyWnd::RefreshRows(std::vector<std::unique_ptr<CJoinGameDataHelper>> rows)
 {
     std::vector<std::string> names;
