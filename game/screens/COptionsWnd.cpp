@@ -1,6 +1,7 @@
 // COptionsWnd: rows are built once, at the first Initialize, from the values of that moment;
 // each change is applied and written at once.
 #include "game/screens/COptionsWnd.h"
+#include "game/screens/ShowNewsMirror.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,13 +94,21 @@ COptionsWnd::COptionsWnd(MWin* parent) : classEditFieldWin(parent)
     SetName("OptionsWnd");
     SetLayoutName("screens\\OptionsWnd.kvpack");
     SetUsesLayout(1);
-    if (!g_options) g_options = this;
+    if (!g_options) {
+        g_options = this;
+        ShowNewsMirrorHook() = [](int32_t on) {
+            if (g_options) g_options->SetYesNoValue(kShowNews, on, 0);
+        };
+    }
 }
 
 COptionsWnd::~COptionsWnd()
 {
     StopFrameUpdates();
-    if (g_options == this) g_options = nullptr;
+    if (g_options == this) {
+        g_options = nullptr;
+        ShowNewsMirrorHook() = nullptr;
+    }
 }
 
 COptionsWnd* FindOptionsWnd() { return g_options; }

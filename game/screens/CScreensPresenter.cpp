@@ -12,6 +12,7 @@
 namespace {
 constexpr int32_t kMainScreenKind = 19;
 CScreensPresenter::MainScreenHooks g_mainHooks;
+CScreensPresenter::NewsHooks g_newsHooks;
 }
 
 void CScreensPresenter::SetMainScreenHooks(const MainScreenHooks& hooks) { g_mainHooks = hooks; }
@@ -36,6 +37,7 @@ float CScreensPresenter::GetStateSortKey(int32_t state)
 void CScreensPresenter::ClearCampaignPresentation()
 {
     if (g_mainHooks.clearMapIcons) g_mainHooks.clearMapIcons();
+    if (g_newsHooks.clear) g_newsHooks.clear();
 }
 
 void CScreensPresenter::SetResultsPresentation(bool on)
@@ -63,8 +65,16 @@ bool CScreensPresenter::SuppressesPopups() const { return g_mainHooks.blocked &&
 
 void CScreensPresenter::AddTickerMessage(const std::string& text) { AddTickerText(text.c_str()); }
 
-// The news window is not made yet: the item is the presenter's to free.
-void CScreensPresenter::AddNewsItem(CNewsItem* item) { delete item; }
+// Without a news window the item is the presenter's to free.
+void CScreensPresenter::AddNewsItem(CNewsItem* item)
+{
+    if (g_newsHooks.add) g_newsHooks.add(item);
+    else delete item;
+}
+
+void CScreensPresenter::SetNewsHooks(const NewsHooks& hooks) { g_newsHooks = hooks; }
+
+const CScreensPresenter::NewsHooks& CScreensPresenter::GetNewsHooks() { return g_newsHooks; }
 
 CBXPopupManager* CScreensPresenter::Popups() const
 {

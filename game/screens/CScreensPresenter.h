@@ -48,6 +48,15 @@ public:
     };
     static void SetMainScreenHooks(const MainScreenHooks& hooks);
 
+    // What the news window answers for, set while it exists: it takes every news item (the
+    // presenter frees them without it) and empties its archive with a cleared campaign.
+    struct NewsHooks {
+        void (*add)(CNewsItem* item) = nullptr;
+        void (*clear)() = nullptr;
+    };
+    static void SetNewsHooks(const NewsHooks& hooks);
+    static const NewsHooks& GetNewsHooks();
+
 private:
     // The popup manager, when popups may be queued now.
     CBXPopupManager* Popups() const;

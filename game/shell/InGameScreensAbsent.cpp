@@ -5,7 +5,6 @@
 #include "game/screens/CEndGameSummaryWnd.h"
 #include "game/screens/CExitPollWnd.h"
 #include "game/screens/CInterviewWnd.h"
-#include "game/screens/CNewsWnd.h"
 #include "game/screens/CHeadquartersMessageData.h"
 
 CElectionResultsWnd* FindElectionResultsWnd() { return nullptr; }
@@ -16,8 +15,6 @@ CExitPollWnd* FindExitPollWnd() { return nullptr; }
 void CExitPollWnd::Hide() {}
 CInterviewWnd* FindInterviewWnd() { return nullptr; }
 void CInterviewWnd::Hide() {}
-CNewsWnd* FindNewsWnd() { return nullptr; }
-void CNewsWnd::Hide() {}
 
 CHeadquartersMessageData::CHeadquartersMessageData() : playerIndex(-1), stateIndex(-1) {}
 CHeadquartersMessageData::~CHeadquartersMessageData() = default;

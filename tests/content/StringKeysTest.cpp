@@ -498,6 +498,10 @@ const std::vector<Expected>& ExpectedKeys()
                                 "Headline_Election_Lose", "Story_Election_Win", "Story_Election_Lose"})
             k.Format(key, {T}, true);
         for (const char* key : {"HeadlineAD_1", "Story_Ad_1"}) k.Format(key, {T, T}, true);
+        // The news window.
+        k.Table("NewsWnd");
+        for (const char* key : {"WindowTitle", "ListboxTitle", "ShowNews", "DoneBtn"}) k.Plain(key);
+        k.Format("WeekTitle", {I});
         // The ladder panel and the ladder campaign screen ("CampaignProgress" leads "3/6").
         k.Table("LadderSetupWnd");
         for (const char* key : {"OpponentInfo", "RefreshBtn", "ManagerName", "CampaignComplete", "CampaignProgress"})

@@ -67,6 +67,12 @@ CSpecialInterestWnd* FindSpecialInterestWnd()
     alignas(CSpecialInterestWnd) static unsigned char storage[sizeof(CSpecialInterestWnd)];
     return g_windowsExist ? reinterpret_cast<CSpecialInterestWnd*>(storage) : nullptr;
 }
+void CNewsWnd::Hide() { g_closed.push_back("CNewsWnd"); }
+CNewsWnd* FindNewsWnd()
+{
+    alignas(CNewsWnd) static unsigned char storage[sizeof(CNewsWnd)];
+    return g_windowsExist ? reinterpret_cast<CNewsWnd*>(storage) : nullptr;
+}
 #endif
 ACTION_WINDOW_STAND_IN(CExitPollWnd, FindExitPollWnd, Hide)
 #ifndef BX_REAL_MAIN_MENU   // programs with the real title menu
@@ -81,7 +87,6 @@ CMainMenu* FindMainMenu()
 #endif
 ACTION_WINDOW_STAND_IN(CEndGameSummaryWnd, FindEndGameSummaryWnd, Hide)
 ACTION_WINDOW_STAND_IN(CElectionResultsWnd, FindElectionResultsWnd, Hide)
-ACTION_WINDOW_STAND_IN(CNewsWnd, FindNewsWnd, Hide)
 #ifndef BX_REAL_ASSET_INFO   // programs with the real assets window
 // The assets window may be a real window, which these programs never build (it takes a parent):
 // the stand-in hands out storage of its size that only its recording, non-virtual Hide is

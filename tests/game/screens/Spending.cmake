@@ -35,3 +35,11 @@ bx_add_test(NAME test_screens_news_archive
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS game_candidate game_model game_shell
   LABELS unit)
+
+# The news window from its shipped packs over a small campaign world.
+bx_add_test(NAME test_screens_news_window
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/NewsWndTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS ${BX_SPENDING_TEST_LIBS}
+  LABELS unit)
