@@ -23,7 +23,11 @@ void CNewsArchive::Add(CNewsItem* item)
     if (item) m_items.emplace_back(item);
 }
 
-void CNewsArchive::Clear() { m_items.clear(); }
+void CNewsArchive::Clear()
+{
+    if (m_replacing) m_replacing();
+    m_items.clear();
+}
 
 std::vector<const CNewsItem*> CNewsArchive::GetWeek(int32_t week) const
 {
@@ -65,7 +69,11 @@ std::shared_ptr<CNewsArchive::Items> CNewsArchive::Read(SaveReader& in)
     return items;
 }
 
-void CNewsArchive::Restore(Items&& items) { m_items = std::move(items); }
+void CNewsArchive::Restore(Items&& items)
+{
+    if (m_replacing) m_replacing();
+    m_items = std::move(items);
+}
 
 void CNewsArchive::InstallSaveHandler()
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,8 +42,12 @@ public:
     // replaces it; removed again on destruction while it is still this archive's.
     void InstallSaveHandler();
     void RemoveSaveHandler();
+    // Called before the items are emptied or replaced (a loaded game), while they still exist:
+    // whoever shows them lets go of them.
+    void SetReplacingObserver(std::function<void()> observer) { m_replacing = std::move(observer); }
 
 private:
     Items m_items;
     bool m_installed = false;
+    std::function<void()> m_replacing;
 };

@@ -105,6 +105,7 @@ CNewsWnd::CNewsWnd(MWin* parent) : classEditFieldWin(parent)
     SetName("NewsWnd");
     SetLayoutName("screens\\NewsWnd.kvpack");
     SetUsesLayout(1);
+    m_archive.SetReplacingObserver([this] { ForgetRows(); });
     if (!g_news) {
         g_news = this;
         // The one window's archive is the running game's: saved and restored with it.
@@ -121,6 +122,7 @@ CNewsWnd::CNewsWnd(MWin* parent) : classEditFieldWin(parent)
 
 CNewsWnd::~CNewsWnd()
 {
+    m_archive.SetReplacingObserver(nullptr);
     if (g_news == this) {
         g_news = nullptr;
         CScreensPresenter::SetNewsHooks({});
@@ -208,12 +210,15 @@ void CNewsWnd::Show()
 
 void CNewsWnd::AddNewsItem(CNewsItem* item) { m_archive.Add(item); }
 
-void CNewsWnd::ClearNews()
+void CNewsWnd::ClearNews() { m_archive.Clear(); }
+
+void CNewsWnd::ForgetRows()
 {
     // The rows and the shown item point into the archive.
     if (m_list) m_list->Clear();
-    if (m_shown) ShowItem(nullptr);
-    m_archive.Clear();
+    if (!m_shown) return;
+    ShowItem(nullptr);
+    for (int32_t control : {kHeadline, kStory, kItemTitle, kAdCopy, kAdCopyShadow}) SetControlText(control, "");
 }
 
 uint32_t CNewsWnd::RowColour(int32_t player)

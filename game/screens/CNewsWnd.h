@@ -79,6 +79,7 @@ protected:
 
 private:
     void SelectRow(CNewsItemEntry* row);
+    void ForgetRows();
     void SetUpView();
     void SetGraphic(ISceneNode* node, const std::string& name, float range);
     void ShowPicture(const std::string& picture);

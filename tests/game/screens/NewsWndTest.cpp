@@ -356,6 +356,29 @@ TEST_F(NewsWindow, TheShowNewsOptionIsReadFlippedAndWritten)
     ShowNewsMirrorHook() = nullptr;
 }
 
+TEST_F(NewsWindow, ALoadedArchiveReplacesTheListedItems)
+{
+    AddWeeks();
+    news_->Fill(-1);
+    ASSERT_NE(news_->GetShownItem(), nullptr);
+    // What a loaded game's archive does: the listed items go, the rows and the details with them.
+    CNewsArchive::Items loaded;
+    loaded.emplace_back(Item(new CNewsItem, 1, 0, "loaded"));
+    news_->GetArchive().Restore(std::move(loaded));
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(news_->GetShownItem(), nullptr);
+    EXPECT_EQ(Text(NW::kHeadline), "");
+    news_->Fill(-1);
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(Rows()[0]->GetItem()->GetCaption(), "loaded");
+    // A second window keeps its own archive and takes nothing over.
+    auto* second = new RecordingNews(root_);
+    EXPECT_EQ(FindNewsWnd(), news_);
+    CScreensPresenter(nullptr).AddNewsItem(Item(new CNewsItem, 2, 0, "later"));
+    EXPECT_EQ(news_->GetArchive().GetCount(), 2u);
+    EXPECT_EQ(second->GetArchive().GetCount(), 0u);
+}
+
 TEST_F(NewsWindow, ThePresenterHandsItsNewsToTheWindow)
 {
     CScreensPresenter presenter(nullptr);
