@@ -163,7 +163,9 @@ void classGame::OnPlayerQuitCount()
 bool classGame::IsShowNewsEnabled() const
 {
     PrefsFile* prefs = GetPreferences();
-    return prefs && prefs->ReadInt("GameOptions", "ShowNews", 0) == 1;
+    // One default wherever the key is read (a missing key is written back with it): the shipped
+    // settings' 1.
+    return prefs && prefs->ReadInt("GameOptions", "ShowNews", 1) == 1;
 }
 
 bool classGame::IsShowHelpOnStartGame() const

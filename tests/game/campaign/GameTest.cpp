@@ -74,6 +74,8 @@ TEST(GameFlags, PreferencesOfGameOptions)
     PrefsFile prefs(path.c_str(), true);
     contenttest::SetPreferences(&prefs);
     classGame g;
+    EXPECT_TRUE(g.IsShowNewsEnabled());   // the shipped settings' default
+    prefs.WriteInt("GameOptions", "ShowNews", 0);
     EXPECT_FALSE(g.IsShowNewsEnabled());
     prefs.WriteInt("GameOptions", "ShowNews", 1);
     prefs.WriteInt("GameOptions", "ShowHelpOnStartGame", 2);
