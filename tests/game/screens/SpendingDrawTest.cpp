@@ -19,12 +19,14 @@
 #include "engine/render/IGFXEffect.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/TextureTileVertex.h"
+#include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CKVObjectDef.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/ControlFactory.h"
 #include "engine/ui/IWindowHost.h"
 #include "engine/ui/LayoutPacks.h"
 #include "engine/ui/WindowLayoutLoader.h"
+#include "game/campaign/CNewsItem.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
@@ -34,6 +36,8 @@
 #include "game/content/classCandidateFromFile.h"
 #include "game/campaign/PopupPayloads.h"
 #include "game/screens/CMessageBox.h"
+#include "game/screens/CNewsItemEntry.h"
+#include "game/screens/CNewsWnd.h"
 #include "game/screens/CNewspaperWnd.h"
 #include "game/screens/CPoliticalCapitalMessageData.h"
 #include "game/screens/CPoliticalCapitalWnd.h"
@@ -61,7 +65,8 @@ class SpendingDraw : public CampaignScreenDraw {
 protected:
     void SetUp() override
     {
-        StartScreens({"PoliticalCapitalWnd.str", "SpecialInterestWnd.str", "ActivistDesc.str", "Errors.str", "NewspaperWnd.str"},
+        StartScreens({"PoliticalCapitalWnd.str", "SpecialInterestWnd.str", "ActivistDesc.str", "Errors.str", "NewspaperWnd.str",
+                      "NewsWnd.str"},
                      "spending-shots", 0, false);
         if (HasFatalFailure()) return;
         GetWorld()->BuildStructureDefinitions();
@@ -169,6 +174,43 @@ TEST_F(SpendingDraw, TheNewspapersFrontPage)
     const MWin* story = paper->GetControl(CNewspaperWnd::kStory);
     EXPECT_GT(Painted(story), 0);
     paper->Close();
+}
+
+TEST_F(SpendingDraw, TheNewsWindowTintsItsRowsByParty)
+{
+    auto* news = new CNewsWnd(m_root);
+    ASSERT_TRUE(Ready(news));
+    for (int32_t player : {0, 1, -1}) {
+        auto* item = new CNewsItem;
+        item->SetTime(2, 0);
+        item->SetPlayer(player);
+        item->SetCaption(player < 0 ? "Election Update!" : "Campaign Speech");
+        item->SetNameLine("Ohio");
+        item->SetSubject("A crowd of thousands in Columbus");
+        item->SetStory("The candidate spoke for an hour on jobs and schools.");
+        news->AddNewsItem(item);
+    }
+    news->Fill(-1);
+    news->Show();
+    Draw("news");
+    ExpectPainted(news->GetControl(CNewsWnd::kBackground));
+    ExpectPainted(news->GetControl(CNewsWnd::kDoneButton));
+    EXPECT_GT(Painted(news->GetControl(CNewsWnd::kHeadline)), 0);
+    // Each row's strip in its owner's colour: blue, red, grey.
+    const auto& rows = news->GetList()->GetEntries();
+    ASSERT_EQ(rows.size(), 3u);
+    std::vector<uint32_t> strips;
+    for (CCustomListBoxEntry* row : rows) {
+        const MWin* strip = row->GetControl(CNewsItemEntry::kTint);
+        ASSERT_NE(strip, nullptr);
+        const POINT at = strip->LocalToScreen(0, 0);
+        strips.push_back(PixelAt(at.x + strip->GetWidth() / 2, at.y + strip->GetHeight() / 2));
+    }
+    auto channel = [](uint32_t p, int shift) { return int((p >> shift) & 0xFF); };
+    EXPECT_GT(channel(strips[0], 0), channel(strips[0], 16)) << std::hex << strips[0];   // more blue than red
+    EXPECT_GT(channel(strips[1], 16), channel(strips[1], 0)) << std::hex << strips[1];
+    EXPECT_LT(std::abs(channel(strips[2], 16) - channel(strips[2], 0)), 24) << std::hex << strips[2];
+    news->Hide();
 }
 
 }   // namespace
