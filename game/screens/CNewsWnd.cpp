@@ -16,6 +16,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateManager.h"
+#include "game/content/CIssue.h"
 #include "game/content/CScenario.h"
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapGraphic.h"
@@ -299,6 +300,7 @@ const char* CNewsWnd::ActivistFigure(int32_t kind, const int32_t** slots)
 void CNewsWnd::ShowItem(const CNewsItem* item)
 {
     m_shown = item;
+    m_backdrop.clear();
     // The map's graphic is fetched afresh: the map may have been loaded again since.
     if (m_stateNode) {
         CMapDisplay* display = FindMapDisplay();
@@ -364,9 +366,14 @@ void CNewsWnd::ShowItem(const CNewsItem* item)
         SetControlText(kItemTitle, "Advertisement");
         ShowPicture(item->GetImage());
         return;
-    case CNewsItem::kCampaign:
+    case CNewsItem::kCampaign: {
         views(false, true, false);
+        // The stage's backdrop: the speech's issue's ad picture.
+        const auto* speech = dynamic_cast<const CCampaignNewsItem*>(item);
+        const CIssue* issue = speech && world && !speech->GetIssueName().empty() ? world->FindIssue(speech->GetIssueName().c_str()) : nullptr;
+        m_backdrop = issue ? std::string("gfx\\Ad_Images\\Ad_") + issue->GetImage() + "_G.png" : std::string();
         return;
+    }
     case CNewsItem::kHQUpgrade: {
         views(true, false, false);
         const auto* upgrade = dynamic_cast<const CHQUpgradeNewsItem*>(item);

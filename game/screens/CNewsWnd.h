@@ -63,6 +63,8 @@ public:
     const std::string& GetPictureName() const { return m_picture; }
     const std::string& GetGraphicName() const { return m_graphicName; }
     float GetCameraRange() const { return m_range; }
+    // The speech stage's backdrop picture for a campaign speech (empty otherwise).
+    const std::string& GetStageBackdrop() const { return m_backdrop; }
     CCustomListBox* GetList() const { return m_list; }
     CStateRenderNode* GetStateNode() const { return m_stateNode; }
 
@@ -95,6 +97,7 @@ private:
     ISceneNode* m_graphic = nullptr;              // one reference
     std::string m_graphicName;
     std::string m_picture;
+    std::string m_backdrop;
     float m_range = kNearRange;
     const CNewsItem* m_shown = nullptr;
 };

@@ -33,6 +33,7 @@
 #include "game/screens/ShowNewsMirror.h"
 #include "game/screens/NumberFormat.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/GameMessages.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
@@ -94,7 +95,7 @@ public:
         for (int32_t slot = 1; slot <= 9; ++slot) scenario->SetStructureModel(slot, "HQ.x");
         world_->SetScenario(scenario);
         scenario->Release();
-        auto* map = new TestStateMap();
+        auto* map = map_ = new TestStateMap();
         map->AddState(new TestState("Ohio", 1000, 40, 45, 15, 18));
         map->AddState(new TestState("Iowa", 500, 40, 45, 15, 6));
         world_->SetStateMap(map);
@@ -172,6 +173,7 @@ public:
     IKVPackManager* packs_ = nullptr;
     StringTableManager strings_;
     classWorld* world_ = nullptr;
+    TestStateMap* map_ = nullptr;
     std::deque<classCandidateFromFile> defs_;
     TempDir dir_;
     std::unique_ptr<PrefsFile> prefs_;
@@ -317,6 +319,19 @@ TEST_F(NewsWindow, EachKindOfItemGetsItsView)
         EXPECT_EQ(news_->GetCameraRange(), c.range);
         EXPECT_EQ(news_->GetStateNode()->GetStateIndex(), 1);
     }
+    // A speech's stage shows its issue's ad picture.
+    auto* issue = new TestIssue("EDUCATION", false, 20, 0);
+    issue->SetImage("Education");
+    map_->AddIssue(issue);
+    CampaignPayload record;
+    record.issue = "EDUCATION";
+    auto* speech = new CCampaignNewsItem;
+    speech->SetupFromSpeech(record);
+    news_->AddNewsItem(speech);
+    news_->ShowItem(speech);
+    EXPECT_EQ(news_->GetStageBackdrop(), "gfx\\Ad_Images\\Ad_Education_G.png");
+    news_->ShowItem(cases[3].item);   // no issue
+    EXPECT_EQ(news_->GetStageBackdrop(), "");
     // A state outside the map hides the state.
     news_->ShowItem(Item(noPicture, 1, 0, "plain", 9));
     EXPECT_EQ(news_->GetStateNode()->GetStateIndex(), -1);
