@@ -73,6 +73,12 @@ void WipeText(std::string& text)
 
 CLoginWnd* FindLoginWnd() { return g_login; }
 
+LoginServices& CLoginWnd::ProgramServices()
+{
+    static LoginServices services;
+    return services;
+}
+
 CLoginWnd::CLoginWnd(MWin* parent, LoginServices services) : classEditFieldWin(parent), m_services(std::move(services))
 {
     SetName("LoginWnd");

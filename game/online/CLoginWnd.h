@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "engine/ui/classEditFieldWin.h"
 #include "game/online/LoginServices.h"
@@ -30,6 +31,10 @@ public:
     void OnFirstShow() override;
     void OnShow() override;
     int32_t HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second) override;
+
+    // The services the program's dialog is made with (filled by the program's online parts).
+    static LoginServices& ProgramServices();
+    void SetServices(LoginServices services) { m_services = std::move(services); }
 
     // Values of 5 and above leave the mode in force.
     void SetMode(int32_t mode);

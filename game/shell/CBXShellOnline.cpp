@@ -18,7 +18,9 @@
 #include "game/online/CBXTidewellReactor.h"
 #include "game/online/CGameSetupWnd.h"
 #include "game/online/CLobbyWnd.h"
+#include "game/online/CLoginWnd.h"
 #include "game/online/CTidewellLaunchData.h"
+#include "game/online/RememberedLogin.h"
 #include "game/online/FacebookClient.h"
 #include "game/online/FacebookShellOperations.h"
 #include "game/online/FacebookSnapshotPopupProcess.h"
@@ -33,6 +35,17 @@
 #include "game/shell/Preferences.h"
 #include "client/api/Norvask.h"
 #include "platform/win32/Windows.h"
+#include "engine/foundation/PrefsFile.h"
+#include "game/campaign/GameSetupData.h"
+#include "game/campaign/classWorld.h"
+#include "game/shell/Preferences.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -238,10 +251,14 @@ CProcess* MakeSocialSnapshotProcess(CTextureWrapper* min, CTextureWrapper* mid, 
     return social ? new FacebookSnapshotPopupProcess(social, min, mid, max, icon) : nullptr;
 }
 
+LoginServices ProgramLoginServices();
+
 void Initialize(CBXShell& shell)
 {
     InstallBridgeServices(shell);
     InstallLobbyServices(shell);
+    // The login dialog is made after this (with the game's windows) and takes these.
+    CLoginWnd::ProgramServices() = ProgramLoginServices();
     shell.CreateFacebookWindows();
     FacebookSnapshotPopupTask::SetProcessFactory(MakeSocialSnapshotProcess);
 }
@@ -266,7 +283,182 @@ void Uninitialize(CBXShell& shell)
     DestroyTidewellReactor();
     CBXTidewellReactor::Services() = TidewellShellServices();
     GetLobbyServices() = LobbyServices();
+    CLoginWnd::ProgramServices() = LoginServices();
+    if (CLoginWnd* login = FindLoginWnd()) login->SetServices(LoginServices());
     shell.ReleaseFacebookOperations();
+}
+
+} // namespace
+
+namespace {
+
+// A text field of the world-setup record: read up to its terminator, written cut and terminated.
+std::string RecordText(size_t offset, size_t size)
+{
+    classWorld* world = GetWorld();
+    const uint8_t* record = world ? world->GetWorldSetup() : nullptr;
+    if (!record) return {};
+    const char* text = reinterpret_cast<const char*>(record + offset);
+    return std::string(text, strnlen(text, size));
+}
+
+void SetRecordText(size_t offset, size_t size, const std::string& text)
+{
+    classWorld* world = GetWorld();
+    uint8_t* record = world ? world->GetWorldSetup() : nullptr;
+    if (!record) return;
+    std::memset(record + offset, 0, size);
+    std::memcpy(record + offset, text.data(), std::min(text.size(), size - 1));
+}
+
+// The web page opens in the desktop's handler; the address is one argument, no shell sees it.
+void OpenWebPage(const std::string& url)
+{
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        TimeStampedLogLine("Online: the create-account page could not be opened");
+        return;
+    }
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+LoginServices ProgramLoginServices()
+{
+    LoginServices s;
+    s.launchCredentials = [](std::string& user, std::string& password) {
+        CTidewellLaunchData* launch = GetTidewellLaunchData();
+        if (!launch || !launch->HasCredentials()) return false;
+        user = launch->GetUserName();
+        password = launch->GetPassword();
+        return true;
+    };
+    s.storeLaunchCredentials = [](const std::string& user, const std::string& password) {
+        if (CTidewellLaunchData* launch = GetTidewellLaunchData()) {
+            const std::string host = launch->GetHostAddress();
+            launch->SetLoginAndHost(user.c_str(), password.c_str(), host.c_str());
+        }
+    };
+    s.rememberedLogin = [](std::string& user, std::string& password) { return LoadRememberedLoginPair(user, password); };
+    s.updateRequired = [] {
+        CTidewellReactor* bridge = FindTidewellReactor();
+        return bridge && bridge->IsUpdateRequired() != 0;
+    };
+    s.hasBridge = [] { return FindTidewellReactor() != nullptr; };
+    s.bridgeLogin = [](const std::string& user, const std::string& password) {
+        CTidewellReactor* bridge = FindTidewellReactor();
+        if (!bridge) return false;
+        bridge->SetCredentials(user.c_str(), password.c_str());
+        return bridge->Login() != 0;
+    };
+    s.bridgePlayerName = [] {
+        CTidewellReactor* bridge = FindTidewellReactor();
+        return bridge ? bridge->GetPlayerName() : std::string();
+    };
+    s.playerName = [] {
+        PrefsFile* prefs = GetPreferences();
+        return prefs ? prefs->ReadString("SetupOptions", "PlayerName", "") : std::string();
+    };
+    s.setPlayerName = [](const std::string& name) {
+        if (PrefsFile* prefs = GetPreferences()) prefs->WriteString("SetupOptions", "PlayerName", name.c_str());
+    };
+    s.messageBox = [](const char* table, const char* title, const char* text) {
+        const std::string body = TableText(table, text), caption = TableText(table, title);
+        CMessageBox::QueueMessage(nullptr, body.c_str(), caption.c_str(), CMessageBox::kOk, 0, 0, 0);
+    };
+    s.iconOnlyMode = [] {
+        CBXShell* shell = GetBXShell();
+        return shell && shell->GetMapIconOnlyMode() != 0;
+    };
+    s.queuePopup = [](int32_t kind, int32_t option) {
+        if (CBXPopupManager* popups = GetPopupManager()) popups->QueueRequestWithOption(kind, option, nullptr, 0);
+    };
+    s.hideGameWindows = [] { HideAllGameWindows(); };
+    s.online = [] {
+        classGame* game = GetGame();
+        return game && game->HasReturnWindow();
+    };
+    s.setOnline = [](bool on) {
+        if (classGame* game = GetGame()) game->SetReturnWindow(on ? static_cast<void*>(FindLoginWnd()) : nullptr);
+    };
+    s.setSetupPlayerName = [](const std::string& name) {
+        SetRecordText(WorldSetupLayout::kCandidateBlock[0], CandidateSetupBlock::kNameSize, name);
+    };
+    s.returnToLobby = [] {
+        if (classGame* game = GetGame()) game->ReturnToLobby();
+    };
+    s.canJoinOnline = [] {
+        classGame* game = GetGame();
+        CTidewellLaunchData* launch = GetTidewellLaunchData();
+        return game && game->HasReturnWindow() && launch && launch->HasCredentials() && FindTidewellReactor();
+    };
+    s.joinOnline = [](const std::string& password) {
+        CTidewellLaunchData* launch = GetTidewellLaunchData();
+        CTidewellReactor* bridge = FindTidewellReactor();
+        if (!launch || !bridge) return;
+        bridge->SetCredentials(launch->GetUserName().c_str(), launch->GetPassword().c_str());
+        launch->SetGamePassword(password.c_str());
+        if (launch->HasHostAddress() && !launch->GetTestServerAddress().empty())
+            bridge->SetHostAddressOverride(launch->GetTestServerAddress().c_str(),
+                                           static_cast<uint32_t>(launch->GetTestServerPort()));
+        bridge->JoinGame(static_cast<uint32_t>(launch->GetGameId()), password.c_str(), "", 0);
+    };
+    s.joinLocal = [](const std::string& host, const std::string&) {
+        AttachProcess(new CJoinGameProcess(host, 0));
+    };
+    s.setupGameName = [] { return RecordText(WorldSetupLayout::kGameName, WorldSetupLayout::kGameNameSize); };
+    s.gamePassword = [] {
+        classGame* game = GetGame();
+        return game ? game->GetGamePassword() : std::string();
+    };
+    s.setGamePassword = [](const std::string& password) {
+        if (classGame* game = GetGame()) game->SetGamePassword(password.c_str());
+    };
+    s.bridgeHosting = [] {
+        CTidewellReactor* bridge = FindTidewellReactor();
+        return bridge && bridge->IsHosting();
+    };
+    s.cancelHostedGame = [] {
+        if (CTidewellReactor* bridge = FindTidewellReactor()) bridge->CancelGame();
+    };
+    s.applyHostOverride = [] {
+        CTidewellLaunchData* launch = GetTidewellLaunchData();
+        CTidewellReactor* bridge = FindTidewellReactor();
+        if (launch && bridge && !launch->GetTestServerAddress().empty())
+            bridge->SetHostAddressOverride(launch->GetTestServerAddress().c_str(),
+                                           static_cast<uint32_t>(launch->GetTestServerPort()));
+    };
+    s.networkMode = [] {
+        classGame* game = GetGame();
+        return game ? game->GetNetworkMode() : 0;
+    };
+    s.hostOnlineGame = [] {
+        classWorld* world = GetWorld();
+        CTidewellReactor* bridge = FindTidewellReactor();
+        if (!world || !bridge) return false;
+        std::vector<uint8_t> setup(world->GetWorldSetup(), world->GetWorldSetup() + WorldSetupPayload::kBlockSize);
+        return bridge->HostOnlineGame(setup) != 0;
+    };
+    s.clearGameRoom = [] {
+        if (CGameSetupWnd* room = FindGameSetupWnd()) room->ClearGameRoom();
+    };
+    s.openGameRoom = [] {
+        if (classGame* game = GetGame()) {
+            game->OpenGameSetup();
+            game->PlayGuitarPluck(-1);   // a random one
+        }
+    };
+    s.createAccountUrl = [] {
+        PrefsFile* prefs = GetPreferences();
+        return prefs ? prefs->ReadString("Multiplayer", "CreateAccountPage", "") : std::string();
+    };
+    s.openUrl = OpenWebPage;
+    return s;
 }
 
 } // namespace

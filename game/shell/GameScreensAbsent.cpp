@@ -16,7 +16,6 @@ MWin* PlainScreen(MWin* parent, const char* name)
 
 } // namespace
 
-MWin* CreateLoginWnd(MWin* parent) { return PlainScreen(parent, "LoginWnd"); }
 MWin* CreateGameSetupWnd(MWin* parent) { return PlainScreen(parent, "GameSetupWnd"); }
 MWin* CreateSaveLoadConfigsWnd(MWin* parent) { return PlainScreen(parent, "SaveLoadConfigsWnd"); }
 MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWnd"); }
