@@ -3,7 +3,9 @@ add_library(game_screens_printshop STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CPrintShopTemplate.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CPrintShopTemplateWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CPrintShopEntryWnd.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/CPrintingWnd.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/CPrintingWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CPrintShopWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CPrintShopWndUpdateControlsProcess.cpp)
 target_link_libraries(game_screens_printshop PUBLIC game_screens_front game_model game_candidate game_scene engine_ui
                       engine_render engine_foundation)
 if(TARGET game_program)

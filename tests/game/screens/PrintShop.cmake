@@ -24,3 +24,15 @@ bx_add_fuzz(NAME fuzz_print_shop_templates
   LIBS -Wl,--start-group game_screens_printshop game_screens_front game_shell game_model game_candidate -Wl,--end-group
        bx_front_end_fixture
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/printshop_templates)
+# The print shop screen: rows, selection, the slogan, Back.
+bx_add_test(NAME test_screens_print_shop_screen
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintShopScreenTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/WorldSetupStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/CandidateSetupWindowStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/CandidateSetupActionStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS -Wl,--start-group game_screens_printshop game_screens_front game_shell game_model game_candidate -Wl,--end-group
+       bx_front_end_fixture
+  LABELS unit)

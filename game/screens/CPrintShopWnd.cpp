@@ -1,0 +1,266 @@
+// CPrintShopWnd: the rows hold their templates, so the list is the one place that says which
+// template is chosen; the poster windows stay with their templates once made.
+#include "game/screens/CPrintShopWnd.h"
+
+#include <algorithm>
+
+#include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/DebugLog.h"
+#include "engine/ui/CCustomListBox.h"
+#include "engine/ui/CSceneViewWindow.h"
+#include "engine/ui/EntryField.h"
+#include "game/campaign/classGame.h"
+#include "game/content/classCandidateFromFile.h"
+#include "game/screens/CPrintShopEntryWnd.h"
+#include "game/screens/CPrintShopTemplate.h"
+#include "game/screens/CPrintShopTemplateWnd.h"
+#include "game/screens/CPrintShopWndUpdateControlsProcess.h"
+#include "game/screens/CPrintingWnd.h"
+#include "game/screens/CandidateSetupLink.h"
+#include "game/screens/ScreenConventions.h"
+#include "game/screens/SetupSceneLink.h"
+#include "game/shell/CBasicGameShell.h"
+#include "game/shell/GameScreens.h"
+
+namespace {
+
+CPrintShopWnd* g_printShop = nullptr;
+constexpr const char* kTable = "PrintShopWnd";
+
+}   // namespace
+
+const char* const CPrintShopWnd::kControlNames[kControlCount] = {
+    "PrintShop_Slogan_Title", "PrintShop_Slogan_Value", "PrintShop_Slogan_Dot_Title", "PrintShop_Folder_Title",
+    "PrintShop_Folder_Dot_Title", "PrintShop_Title", "PrintShop_Back_Button", "PrintShop_Print_Button",
+    "PrintShop_List_Back", "PrintShop_Modle_View", "PrintShop_Preview_Container", "PrintShop_Preview_PictureFrame"};
+
+CPrintShopWnd::CPrintShopWnd(MWin* parent) : classEditFieldWin(parent)
+{
+    SetName("PrintShopWnd");
+    SetLayoutName(kLayout);
+    SetUsesLayout(1);
+    if (!g_printShop) g_printShop = this;
+}
+
+CPrintShopWnd::~CPrintShopWnd()
+{
+    if (m_candidate) m_candidate->Release();
+    m_candidate = nullptr;
+    if (g_printShop == this) g_printShop = nullptr;
+}
+
+CPrintShopWnd* FindPrintShopWnd() { return g_printShop; }
+
+void CPrintShopWnd::Initialize()
+{
+    if (IsInitialized()) return;
+    if (!HasRecords()) LoadLayout();
+    if (!HasRecords()) return;
+    for (int32_t i = 0; i < kControlCount; ++i) SetControlName(kControlNames[i], i);
+    CreateControls();
+    SetControlText(kBack, ScreenText(kTable, "Back"));
+    SetControlText(kPrint, ScreenText(kTable, "Print"));
+    SetControlText(kFolderDot, "1");
+    SetControlText(kSloganDot, "2");
+    SetControlText(kTitle, ScreenText(kTable, "Title"));
+    SetControlText(kFolderTitle, ScreenText(kTable, "SelectTemplate"));
+    SetControlText(kSloganTitle, ScreenText(kTable, "Slogan"));
+
+    const SetupSceneLink& scene = GetSetupSceneLink();
+    auto* view = dynamic_cast<CSceneViewWindow*>(GetControl(kModelView));
+    if (CScene* shared = scene.getScene ? scene.getScene(0) : nullptr; view && shared) {
+        view->AttachScene(shared, nullptr, nullptr);
+        view->Show();
+        view->SetupCamera();
+        view->SetAutoRotateSpeed(0.0f);
+        const float direction[3] = {1.0f, -1.0f, 1.0f};
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        view->SetLight(direction, white);
+    }
+    m_list = dynamic_cast<CCustomListBox*>(GetControl(kList));
+    if (m_list) m_list->Clear();
+    SetEntryText(kSlogan, "", kSloganLength);
+    UpdatePrintButton();
+
+    classEditFieldWin::Initialize();
+    if (!m_notice) {
+        m_notice = new CPrintingWnd(this);
+        m_notice->Initialize();
+        static_cast<classEditFieldWin*>(m_notice)->Hide(0);
+        m_notice->SetPosition(0, 0);
+        m_notice->SetSize(static_cast<int16_t>(GetWidth()), static_cast<int16_t>(GetHeight()));
+    }
+}
+
+void CPrintShopWnd::SetCandidate(classCandidateFromFile* candidate)
+{
+    if (candidate) candidate->AddRef();
+    if (m_candidate) m_candidate->Release();
+    m_candidate = candidate;
+}
+
+void CPrintShopWnd::OnShow()
+{
+    // The list is filled on the next update, after the popup handling that showed the screen.
+    CBasicGameShell* shell = GetGameShell();
+    if (CProcessManager* processes = shell ? shell->GetProcessManager() : nullptr)
+        processes->Attach(SmartPtr<CProcess>(new CPrintShopWndUpdateControlsProcess()));
+    else
+        UpdateControls();
+}
+
+void CPrintShopWnd::UpdateControls()
+{
+    if (!IsInitialized()) Initialize();
+    SetEntryText(kSlogan, "", kSloganLength);
+    const SetupSceneLink& scene = GetSetupSceneLink();
+    if (scene.getScene && scene.getScene(0)) {
+        if (scene.setCamera) scene.setCamera("Cam_Options", 0.25f);
+        if (scene.setVersus) {
+            scene.setVersus(false, nullptr, nullptr);
+            scene.setVersus(true, nullptr, nullptr);
+        }
+    }
+    if (!m_list) return;
+    m_list->Clear();
+    const uint32_t count = GetPrintShopTemplateCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        CPrintShopTemplate* item = GetPrintShopTemplate(i);
+        if (!item) continue;
+        auto* row = new CPrintShopEntryWnd(m_list);
+        row->SetContent(item->GetImage().c_str(), item->GetDisplayName().c_str(), item->GetDescription().c_str(), item);
+        row->SetEntryId(static_cast<int32_t>(i));
+        m_list->AddEntry(row, 0, 0);
+        item->Release();
+    }
+    m_list->Relayout();
+    // Selecting the first row tells this screen, which selects and previews its template.
+    if (!m_list->SelectFirst()) UpdatePrintButton();
+}
+
+void CPrintShopWnd::SelectTemplate(CPrintShopTemplate* item)
+{
+    if (item) item->InitializeWindow(this);
+    UpdatePrintButton();
+    UpdatePrintPreview();
+}
+
+CPrintShopTemplate* CPrintShopWnd::GetSelectedTemplate() const
+{
+    auto* row = m_list ? dynamic_cast<CPrintShopEntryWnd*>(m_list->GetSelectedEntry()) : nullptr;
+    return row ? row->GetTemplate() : nullptr;
+}
+
+void CPrintShopWnd::UpdatePrintButton()
+{
+    // Nothing to print without a template: a blank page would only waste paper.
+    CPrintShopTemplate* item = GetSelectedTemplate();
+    SetControlDisabled(kPrint, item ? 0 : 1, 1);
+    if (item) item->Release();
+}
+
+RECT CPrintShopWnd::FitPreview(int32_t w, int32_t h, int32_t cw, int32_t ch)
+{
+    RECT r{0, 0, cw, ch};
+    if (w <= 0 || h <= 0) return r;
+    // Whichever side runs out first decides: a tall poster in a narrow frame is fitted to the
+    // frame's width rather than overflowing it.
+    int32_t fw = cw, fh = ch;
+    if (int64_t(cw) * h <= int64_t(ch) * w)
+        fh = static_cast<int32_t>(int64_t(cw) * h / w);
+    else
+        fw = static_cast<int32_t>(int64_t(ch) * w / h);
+    r.left = (cw - fw) / 2;
+    r.top = (ch - fh) / 2;
+    r.right = r.left + fw;
+    r.bottom = r.top + fh;
+    return r;
+}
+
+HRESULT CPrintShopWnd::UpdatePrintPreview()
+{
+    m_previewBusy = true;
+    CPrintShopTemplate* item = GetSelectedTemplate();
+    CPrintShopTemplateWnd* poster = item ? item->GetWindow() : nullptr;
+    if (!poster) {
+        if (item) item->Release();
+        m_previewBusy = false;
+        return E_FAIL;
+    }
+    poster->FillFromCandidate(m_candidate);
+    const char* slogan = GetEntryText(kSlogan);
+    poster->SetSlogan(slogan ? slogan : "");
+
+    MWin* container = GetControl(kPreviewContainer);
+    MWin* preview = GetControl(kPreview);
+    if (container && preview) {
+        const RECT inside = FitPreview(poster->GetWidth(), poster->GetHeight(), container->GetWidth(), container->GetHeight());
+        preview->SetPosition(static_cast<int16_t>(container->GetX() + inside.left),
+                             static_cast<int16_t>(container->GetY() + inside.top));
+        preview->SetSize(static_cast<int16_t>(inside.right - inside.left), static_cast<int16_t>(inside.bottom - inside.top));
+    }
+    item->Release();
+    m_previewBusy = false;
+    return S_OK;
+}
+
+void CPrintShopWnd::ReleaseTemplatePictures()
+{
+    const uint32_t count = GetPrintShopTemplateCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        CPrintShopTemplate* item = GetPrintShopTemplate(i);
+        if (!item) continue;
+        if (CPrintShopTemplateWnd* poster = item->GetWindow()) poster->ClearPictures();
+        item->Release();
+    }
+}
+
+int32_t CPrintShopWnd::HandleEvent(MWin*, uint32_t codeWord, WPARAM first, LPARAM)
+{
+    if (!m_previewBusy && m_refreshPending) {
+        UpdatePrintPreview();
+        m_refreshPending = false;
+    }
+    const uint32_t code = MWinMsg::CodeOf(codeWord);
+    const auto index = static_cast<int32_t>(codeWord & 0xFFFF);
+    switch (code) {
+    case EntryFieldMsg::TextChanged:
+        UpdatePrintPreview();
+        return 0;
+    case CustomListMsg::Selected: {
+        CCustomListBoxEntry* entry = m_list ? m_list->FindEntryById(static_cast<int32_t>(first)) : nullptr;
+        if (auto* row = dynamic_cast<CPrintShopEntryWnd*>(entry)) {
+            CPrintShopTemplate* item = row->GetTemplate();
+            SelectTemplate(item);
+            if (item) item->Release();
+        }
+        return 1;
+    }
+    case MWinMsg::MouseMove:
+    case MWinMsg::LeftClick:
+    case MWinMsg::RightClick:
+        return 1;
+    case MWinMsg::ButtonClicked:
+        if (index == kBack) {
+            ReleaseTemplatePictures();
+            Hide(1);
+            if (classGame* game = GetGame()) game->OpenCandidateSetupForScenario(true);
+        }
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+MWin* CreatePrintShopWnd(MWin* parent)
+{
+    if (CPrintShopWnd* existing = FindPrintShopWnd()) return existing;
+    auto* shop = new CPrintShopWnd(parent);
+    static_cast<classEditFieldWin*>(shop)->Hide(0);
+    CandidateSetupLink& link = GetCandidateSetupLink();
+    if (!link.printShopSetCandidate)
+        link.printShopSetCandidate = [](classCandidateFromFile* candidate) {
+            if (CPrintShopWnd* shop = FindPrintShopWnd()) shop->SetCandidate(candidate);
+        };
+    return shop;
+}
