@@ -3,9 +3,17 @@
 #include "game/screens/CPrintShopWnd.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/DebugLog.h"
+#include "engine/render/CDrawManager.h"
+#include "engine/render/CDrawManagerNode.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/render/CSurfaceWrapper.h"
+#include "engine/render/CTextureWrapper.h"
+#include "engine/render/IGFXSurface.h"
+#include "engine/render/IRenderer.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CSceneViewWindow.h"
 #include "engine/ui/EntryField.h"
@@ -17,6 +25,8 @@
 #include "game/screens/CPrintShopWndUpdateControlsProcess.h"
 #include "game/screens/CPrintingWnd.h"
 #include "game/screens/CandidateSetupLink.h"
+#include "game/screens/OffscreenNodeDraw.h"
+#include "game/screens/PrintDeviceWork.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/SetupSceneLink.h"
 #include "game/shell/CBasicGameShell.h"
@@ -26,6 +36,9 @@ namespace {
 
 CPrintShopWnd* g_printShop = nullptr;
 constexpr const char* kTable = "PrintShopWnd";
+constexpr int32_t kFormatA8R8G8B8 = 21, kFormatD24S8 = 75;
+constexpr int32_t kUsageRenderTarget = 3;   // the resource manager's render-target textures
+constexpr uint32_t kFilterPoint = 1;
 
 }   // namespace
 
@@ -191,6 +204,8 @@ HRESULT CPrintShopWnd::UpdatePrintPreview()
     const char* slogan = GetEntryText(kSlogan);
     poster->SetSlogan(slogan ? slogan : "");
 
+    DrawPreview(poster);
+
     MWin* container = GetControl(kPreviewContainer);
     MWin* preview = GetControl(kPreview);
     if (container && preview) {
@@ -202,6 +217,77 @@ HRESULT CPrintShopWnd::UpdatePrintPreview()
     item->Release();
     m_previewBusy = false;
     return S_OK;
+}
+
+HRESULT CPrintShopWnd::DrawPreview(CPrintShopTemplateWnd* poster)
+{
+    CDrawManager* manager = GetDrawManager();
+    CResourceManager* resources = GetResourceManager();
+    IRenderer* probe = manager ? manager->GetRenderer() : nullptr;
+    if (!resources || !probe) return S_FALSE;   // no device: nothing to draw into
+    probe->Release();
+
+    const int32_t w = poster->GetWidth(), h = poster->GetHeight();
+    // The poster's drawing is attached here, on the thread that owns the window tree.
+    CDrawManagerNode* node = CreateDrawManagerNode(nullptr);
+    if (!node) return E_OUTOFMEMORY;
+    node->AddRef();
+    node->SetName("PrintJobPageRoot");
+    const bool wasHidden = (poster->GetFlags() & MWinFlag::Hidden) != 0;
+    poster->Show();
+    poster->BuildDrawTree(node);
+    if (wasHidden) poster->Hide(0);
+
+    // One target, depth surface and picture per poster size, reused by every refresh: a name made
+    // new for each keystroke would keep device memory growing while the player types.
+    CTextureWrapper* picture = nullptr;
+    const HRESULT hr = RunPrintDeviceWork("Print shop preview", [&]() -> HRESULT {
+        char name[96];
+        std::snprintf(name, sizeof(name), "PrintShopPreviewTarget_%d_%d", int(w), int(h));
+        CRenderTargetSurfaceWrapper* target = resources->GetRenderTargetSurface(name, w, h, kFormatA8R8G8B8, 0, 0, true);
+        if (target && !target->IsLoaded()) target->Reload();
+        if (!target) {
+            DebugMessage("UpdatePrintPreview FAILED to get render target of size: %ld x %ld", long(w), long(h));
+            return E_FAIL;
+        }
+        std::snprintf(name, sizeof(name), "PrintShopPreviewDepthStencil_%d_%d", int(w), int(h));
+        CDepthStencilSurfaceWrapper* depth =
+            resources->GetDepthStencilSurface(name, float(w), float(h), kFormatD24S8, 0, 0, false, true);
+        if (depth && !depth->IsLoaded()) depth->Reload();
+        if (!depth) {
+            DebugMessage("UpdatePrintPreview FAILED to get depth stencil target of size: %ld x %ld", long(w), long(h));
+            target->Release();
+            return E_FAIL;
+        }
+        IRenderer* renderer = manager->GetRenderer();
+        HRESULT result = renderer ? DrawNodeOffscreen(renderer, manager, node, target, depth, w, h, "UpdatePrintPreview")
+                                  : E_FAIL;
+        if (SUCCEEDED(result)) {
+            std::snprintf(name, sizeof(name), "PrintShopPreview_%d_%d", int(w), int(h));
+            CTextureWrapper* texture =
+                resources->GetUnmanagedTexture(name, w, h, 1, kFormatA8R8G8B8, kUsageRenderTarget, true, false);
+            if (texture && !texture->IsLoaded()) texture->Reload();
+            IGFXSurface* from = target->GetSurface(true);
+            IGFXSurface* to = nullptr;
+            if (!texture || !from || FAILED(texture->GetSurfaceLevel(0, &to)) || !to ||
+                FAILED(renderer->StretchRect(from, nullptr, to, nullptr, kFilterPoint)))
+                DebugMessage("UpdatePrintPreview FAILED to stretch rect");
+            if (to) to->Release();
+            if (from) from->Release();
+            picture = texture;
+        }
+        if (renderer) renderer->Release();
+        depth->Release();
+        target->Release();
+        return result;
+    });
+    node->Release();
+    // A failed draw leaves the previous picture in place.
+    if (picture) {
+        if (SUCCEEDED(hr)) SetControlGraphic(kPreview, picture, 0);
+        picture->Release();
+    }
+    return hr;
 }
 
 void CPrintShopWnd::ReleaseTemplatePictures()

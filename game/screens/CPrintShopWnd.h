@@ -9,6 +9,7 @@
 
 class CCustomListBox;
 class CPrintShopTemplate;
+class CPrintShopTemplateWnd;
 class CPrintingWnd;
 class classCandidateFromFile;
 
@@ -69,6 +70,8 @@ public:
 
 private:
     void UpdatePrintButton();
+    // Draws the poster off screen and shows the picture in control 11; S_FALSE without a device.
+    HRESULT DrawPreview(CPrintShopTemplateWnd* poster);
 
     classCandidateFromFile* m_candidate = nullptr;
     CCustomListBox* m_list = nullptr;   // a control of the screen

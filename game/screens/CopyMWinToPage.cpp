@@ -12,75 +12,13 @@
 #include "engine/render/IRenderer.h"
 #include "engine/ui/MWin.h"
 #include "game/screens/CPrintJobPage.h"
+#include "game/screens/OffscreenNodeDraw.h"
 #include "game/screens/PrintDeviceWork.h"
 
 namespace {
 
 constexpr int32_t kFormatA8R8G8B8 = 21;
 constexpr int32_t kFormatD24S8 = 75;
-
-void ReleaseSurface(IGFXSurface*& surface)
-{
-    if (surface) surface->Release();
-    surface = nullptr;
-}
-
-// Draws the node into the target and depth-stencil surface of w x h, restoring what was bound.
-HRESULT DrawNodeOffscreen(IRenderer* renderer, CDrawManager* manager, CDrawManagerNode* node,
-                          CRenderTargetSurfaceWrapper* target, CDepthStencilSurfaceWrapper* depth, int32_t w, int32_t h)
-{
-    IGFXSurface *oldTarget = nullptr, *oldDepth = nullptr, *newTarget = nullptr, *newDepth = nullptr;
-    auto fail = [&](const char* line, HRESULT hr) {
-        DebugMessage("%s", line);
-        ReleaseSurface(oldTarget);
-        ReleaseSurface(oldDepth);
-        ReleaseSurface(newTarget);
-        ReleaseSurface(newDepth);
-        return FAILED(hr) ? hr : E_FAIL;
-    };
-    HRESULT hr = renderer->GetRenderTarget(0, &oldTarget);
-    if (FAILED(hr) || !oldTarget) return fail("CopyMWinToPage FAILED to get existing render target", hr);
-    hr = renderer->GetDepthStencilSurface(&oldDepth);
-    if (FAILED(hr)) return fail("CopyMWinToPage FAILED to get existing depth stencil target", hr);
-    newTarget = target->GetSurface(true);
-    if (!newTarget) return fail("CopyMWinToPage FAILED to get the surface from the render target surface wrapper", E_FAIL);
-    hr = renderer->SetRenderTarget(0, newTarget);
-    if (FAILED(hr)) return fail("CopyMWinToPage FAILED to set the render target to mwin render target", hr);
-    newDepth = depth->GetSurface(true);
-    if (!newDepth) {
-        renderer->SetRenderTarget(0, oldTarget);
-        return fail("CopyMWinToPage FAILED to get the surface from the depth stencil target surface wrapper", E_FAIL);
-    }
-    hr = renderer->SetDepthStencilSurface(newDepth);
-    if (FAILED(hr)) {
-        renderer->SetRenderTarget(0, oldTarget);
-        return fail("CopyMWinToPage FAILED to set the depth stencil target to mwin render target", hr);
-    }
-
-    GFXViewport viewport{};
-    renderer->GetViewport(&viewport);
-    renderer->Clear(1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0, true, true, true);
-    if (SUCCEEDED(renderer->BeginScene())) {
-        int32_t screenWidth = 0, screenHeight = 0;
-        manager->GetScreenSize(&screenWidth, &screenHeight);
-        GFXViewport page{0, 0, uint32_t(w), uint32_t(h), viewport.minZ, viewport.maxZ};
-        renderer->SetViewport(&page);
-        manager->SetScreenSize(w, h);
-        node->Draw(nullptr);
-        manager->SetScreenSize(screenWidth, screenHeight);
-        renderer->EndScene();
-    }
-    renderer->SetViewport(&viewport);
-    hr = renderer->SetRenderTarget(0, oldTarget);
-    if (FAILED(hr)) return fail("CopyMWinToPage FAILED to set render target back to previous target", hr);
-    hr = renderer->SetDepthStencilSurface(oldDepth);
-    if (FAILED(hr)) return fail("CopyMWinToPage FAILED to set depth stencil target back to previous depth stencil", hr);
-    ReleaseSurface(oldTarget);
-    ReleaseSurface(oldDepth);
-    ReleaseSurface(newTarget);
-    ReleaseSurface(newDepth);
-    return S_OK;
-}
 
 } // namespace
 
@@ -128,7 +66,7 @@ HRESULT CPrintJobPage::CopyMWinToPage(MWin* window, int32_t mode, bool centre)
             return E_FAIL;
         }
         IRenderer* renderer = manager->GetRenderer();
-        HRESULT result = renderer ? DrawNodeOffscreen(renderer, manager, node, target, depth, w, h) : E_FAIL;
+        HRESULT result = renderer ? DrawNodeOffscreen(renderer, manager, node, target, depth, w, h, "CopyMWinToPage") : E_FAIL;
         if (renderer) renderer->Release();
         if (SUCCEEDED(result)) {
             IGFXSurface* picture = target->GetSurface(true);

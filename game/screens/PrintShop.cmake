@@ -6,7 +6,7 @@ add_library(game_screens_printshop STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CPrintingWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CPrintShopWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CPrintShopWndUpdateControlsProcess.cpp)
-target_link_libraries(game_screens_printshop PUBLIC game_screens_front game_model game_candidate game_scene engine_ui
+target_link_libraries(game_screens_printshop PUBLIC game_screens game_screens_front game_model game_candidate game_scene engine_ui
                       engine_render engine_foundation)
 if(TARGET game_program)
   target_link_libraries(game_program PUBLIC game_screens_printshop)

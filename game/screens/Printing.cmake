@@ -8,5 +8,6 @@ target_sources(game_screens PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/CopyMWinToPage.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PrintPageGeometry.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PrintSpooler.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/PrintDeviceWork.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/PrintDeviceWork.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/OffscreenNodeDraw.cpp)
 target_link_libraries(game_screens PUBLIC engine_ui engine_render engine_scene engine_foundation platform_print)
