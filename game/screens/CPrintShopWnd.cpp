@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/CWaitProcess.h"
+#include "engine/foundation/XmlText.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CDrawManagerNode.h"
@@ -19,11 +21,16 @@
 #include "engine/ui/EntryField.h"
 #include "game/campaign/classGame.h"
 #include "game/content/classCandidateFromFile.h"
+#include "game/screens/CPrintJob.h"
+#include "game/screens/CPrintJobPage.h"
 #include "game/screens/CPrintShopEntryWnd.h"
+#include "game/screens/CPrinter.h"
+#include "game/screens/CPrinterManager.h"
 #include "game/screens/CPrintShopTemplate.h"
 #include "game/screens/CPrintShopTemplateWnd.h"
 #include "game/screens/CPrintShopWndUpdateControlsProcess.h"
 #include "game/screens/CPrintingWnd.h"
+#include "game/screens/CStartPrintProcess.h"
 #include "game/screens/CandidateSetupLink.h"
 #include "game/screens/OffscreenNodeDraw.h"
 #include "game/screens/PrintDeviceWork.h"
@@ -290,6 +297,127 @@ HRESULT CPrintShopWnd::DrawPreview(CPrintShopTemplateWnd* poster)
     return hr;
 }
 
+bool CPrintShopWnd::StartPrint()
+{
+    CPrintShopTemplate* item = GetSelectedTemplate();
+    if (!item) {
+        DebugMessage("FAILED to print because no template is selected");
+        return false;
+    }
+    item->Release();
+    if (m_notice) {
+        static_cast<classEditFieldWin*>(m_notice)->Show();
+        m_notice->BringToFront(1);
+    }
+    // The short wait lets the notice be drawn in at least one frame before printing holds the
+    // main thread.
+    CBasicGameShell* shell = GetGameShell();
+    CProcessManager* processes = shell ? shell->GetProcessManager() : nullptr;
+    if (!processes) {
+        Print();
+        return true;
+    }
+    SmartPtr<CProcess> wait(new (std::nothrow) CWaitProcess(100));
+    SmartPtr<CProcess> print(new (std::nothrow) CStartPrintProcess());
+    if (!wait || !print) {
+        if (m_notice) m_notice->Hide(0);
+        return false;
+    }
+    wait->AppendNext(print);
+    processes->Attach(wait);
+    return true;
+}
+
+void CPrintShopWnd::Print()
+{
+    if (!m_list) return;
+    DebugMessage("Printing Started");
+    auto hideNotice = [this]() {
+        if (m_notice) m_notice->Hide(0);
+    };
+    CPrintShopTemplate* item = GetSelectedTemplate();
+    // A job without a template would print a blank page.
+    if (!item) {
+        DebugMessage("FAILED to print because no template is selected");
+        hideNotice();
+        return;
+    }
+    auto* printers = new (std::nothrow) CPrinterManager;
+    if (!printers) {
+        DebugMessage("FAILED to print because printer manager is NULL");
+        item->Release();
+        hideNotice();
+        return;
+    }
+    printers->AddRef();
+    printers->FindPrinters();
+    CPrinter* printer = printers->GetDefaultPrinter();
+    if (!printer) {
+        DebugMessage("FAILED to print because there is no default printer");
+        printers->Release();
+        item->Release();
+        hideNotice();
+        return;
+    }
+    auto releasePrinters = [&]() {
+        printer->Release();
+        printers->Release();
+        item->Release();
+    };
+    if (FAILED(printer->PrepareToPrint())) {
+        DebugMessage("FAILED to print because PrepareToPrint failed");
+        releasePrinters();
+        hideNotice();
+        return;
+    }
+    printer->LogInfo();
+    CPrintJob* job = printer->CreatePrintJob("Candidate Print Shop");
+    CPrintJobPage* page = nullptr;
+    if (job) {
+        job->SetCopies(1);
+        page = job->AddPage();
+    }
+    if (!page) {
+        DebugMessage("FAILED to create new print job");
+        if (job) job->Release();
+        releasePrinters();
+        hideNotice();
+        return;
+    }
+    page->SetMargins(0.5f, 0.5f, 0.5f, 0.5f);
+    page->SetBlankToWhite(false);
+
+    DebugMessage("Printing Template: %s", XmlTextFrom(item->GetName()).c_str());
+    DebugMessage("Page Size: %ld x %ld", long(item->GetKVPackWidth()), long(item->GetKVPackHeight()));
+    DebugMessage("KV Pack File: %s", item->GetKVPack().c_str());
+    DebugMessage("File Name: %s", XmlTextFrom(item->GetSourceFile()).c_str());
+    DebugMessage(item->IsLandscape() ? "Page Orientation: Landscape" : "Page Orientation: Portrait");
+    CPrintShopTemplateWnd* poster = item->GetWindow();
+    if (!poster) {
+        DebugMessage("FAILED to process page because template window is null");
+        page->Release();
+        job->Release();
+        releasePrinters();
+        hideNotice();
+        return;
+    }
+    poster->FillFromCandidate(m_candidate);
+    const char* slogan = GetEntryText(kSlogan);
+    poster->SetSlogan(slogan ? slogan : "");
+    page->SetLandscape(item->IsLandscape());
+    page->CopyMWinToPage(poster, 3, true);
+
+    page->Release();
+    job->Release();
+    printer->ProcessPrintJobs();
+    printer->FinishPrinting();
+    releasePrinters();
+    DebugMessage("Printing Finished");
+    hideNotice();
+    // Printing used the renderer's targets.
+    UpdatePrintPreview();
+}
+
 void CPrintShopWnd::ReleaseTemplatePictures()
 {
     const uint32_t count = GetPrintShopTemplateCount();
@@ -331,6 +459,8 @@ int32_t CPrintShopWnd::HandleEvent(MWin*, uint32_t codeWord, WPARAM first, LPARA
             ReleaseTemplatePictures();
             Hide(1);
             if (classGame* game = GetGame()) game->OpenCandidateSetupForScenario(true);
+        } else if (index == kPrint) {
+            StartPrint();
         }
         return 1;
     default:

@@ -54,6 +54,12 @@ public:
     // preview picture into its frame keeping the poster's proportions. E_FAIL without a selected
     // template that has a poster window.
     HRESULT UpdatePrintPreview();
+    // Shows the printing notice and prints after a short wait (at once without the shell's
+    // processes). Refused without a selected template (logged; the notice stays hidden).
+    bool StartPrint();
+    // Prints the selected template on the default printer, one page fitted to the page width,
+    // turned for a landscape template; every failure is logged and hides the notice.
+    void Print();
     // Drops the candidate pictures of every poster window.
     void ReleaseTemplatePictures();
     // The preview lives in device memory: after a device loss it is drawn again at the next event.

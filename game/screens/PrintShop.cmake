@@ -5,7 +5,8 @@ add_library(game_screens_printshop STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CPrintShopEntryWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CPrintingWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CPrintShopWnd.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/CPrintShopWndUpdateControlsProcess.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/CPrintShopWndUpdateControlsProcess.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CStartPrintProcess.cpp)
 target_link_libraries(game_screens_printshop PUBLIC game_screens game_screens_front game_model game_candidate game_scene engine_ui
                       engine_render engine_foundation)
 if(TARGET game_program)

@@ -36,9 +36,10 @@ bx_add_test(NAME test_screens_print_shop_screen
   LIBS -Wl,--start-group game_screens_printshop game_screens_front game_shell game_model game_candidate -Wl,--end-group
        bx_front_end_fixture
   LABELS unit)
-# The preview drawn on an offscreen device.
+# The preview drawn on an offscreen device, and printed through a private cupsd.
 bx_add_test(NAME test_screens_print_shop_preview
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintShopPreviewTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/WorldSetupStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/platform/print/PrivateCups.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/CandidateSetupWindowStandIns.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/CandidateSetupActionStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
@@ -47,5 +48,5 @@ bx_add_test(NAME test_screens_print_shop_preview
           ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndContentStandIns.cpp
   LIBS -Wl,--start-group game_screens_printshop game_screens game_screens_front game_shell game_model game_candidate
        engine_ui engine_render engine_scene -Wl,--end-group bx_front_end_fixture
-  LABELS unit gl)
+  LABELS server gl)
 set_property(TEST test_screens_print_shop_preview APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

@@ -1,5 +1,6 @@
 // The print shop's preview drawn on an offscreen device: the selected poster drawn into its
-// picture, each typed character drawing it again into the same target and picture.
+// picture, each typed character drawing it again into the same target and picture; the poster
+// printed on the default printer of a private cupsd.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,8 +18,10 @@
 #include "game/content/ContentFactories.h"
 #include "game/screens/CPrintShopTemplate.h"
 #include "game/screens/CPrintShopWnd.h"
+#include "game/screens/CPrintingWnd.h"
 #include "game/shell/GameScreens.h"
 #include "tests/engine/ui/WindowDrawFixture.h"
+#include "tests/platform/print/PrivateCups.h"
 #include "tests/support/TestPaths.h"
 
 using namespace bxtest;
@@ -104,6 +107,15 @@ protected:
         return n;
     }
 
+    void Open()
+    {
+        shop->LoadLayout();
+        for (int pass = 0; pass < 50 && !shop->IsReady(); ++pass) manager_->ExecuteTaskPass();   // the pack's pictures
+        ASSERT_TRUE(shop->IsReady());
+        static_cast<classEditFieldWin*>(shop)->Show();
+    }
+    std::string Log() { return readFile(dir / "debug.err"); }
+
     Host host;
     TempDir dir;
     MWin* root = nullptr;
@@ -112,10 +124,7 @@ protected:
 
 TEST_F(PrintShopPreviewTest, TheSelectedPosterIsDrawnAndRedrawnForEachCharacter)
 {
-    shop->LoadLayout();
-    for (int pass = 0; pass < 50 && !shop->IsReady(); ++pass) manager_->ExecuteTaskPass();   // the pack's pictures
-    ASSERT_TRUE(shop->IsReady());
-    static_cast<classEditFieldWin*>(shop)->Show();
+    Open();
     ASSERT_EQ(shop->GetList()->GetEntryCount(), 3);
     CPrintShopTemplate* poster = shop->GetSelectedTemplate();
     ASSERT_NE(poster, nullptr);
@@ -139,6 +148,58 @@ TEST_F(PrintShopPreviewTest, TheSelectedPosterIsDrawnAndRedrawnForEachCharacter)
     }
     EXPECT_EQ(std::string(shop->GetEntryText(CPrintShopWnd::kSlogan)), "Vote");
     EXPECT_EQ(readFile(dir / "debug.err").find("FAILED"), std::string::npos) << readFile(dir / "debug.err");
+}
+
+TEST_F(PrintShopPreviewTest, TheSelectedPosterIsPrintedOnTheDefaultPrinter)
+{
+    PrivateCups cups;
+    ASSERT_TRUE(cups.running());
+    Open();
+    ASSERT_EQ(shop->GetList()->GetEntryCount(), 3);
+    CPrintingWnd* notice = shop->GetPrintingNotice();
+    ASSERT_NE(notice, nullptr);
+
+    // No default printer: the line, and the notice hidden again.
+    EXPECT_TRUE(shop->StartPrint());
+    EXPECT_NE(Log().find("FAILED to print because there is no default printer"), std::string::npos) << Log();
+    EXPECT_TRUE(notice->IsHiddenInTree());
+
+    const struct {
+        int32_t row;
+        const char* queue;
+        const char* orientation;
+    } cases[] = {{0, "Posters", "Page Orientation: Portrait"}, {1, "Stickers", "Page Orientation: Landscape"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        ASSERT_TRUE(cups.addQueue(c.queue));
+        ASSERT_TRUE(cups.setDefault(c.queue));
+        shop->GetList()->SelectById(c.row, 1);
+        MWin* entry = shop->GetControl(CPrintShopWnd::kSlogan);
+        for (char ch : std::string("Win"))
+            MWin::SendMessage(entry, MWinMsg::Word(MWinMsg::Character), static_cast<unsigned char>(ch), 0);
+        const size_t from = Log().size();
+        EXPECT_TRUE(shop->StartPrint());
+        const std::string log = Log().substr(from);
+        const size_t started = log.find("Printing Started");
+        const size_t finished = log.find("Printing Finished");
+        ASSERT_NE(started, std::string::npos) << log;
+        ASSERT_NE(finished, std::string::npos) << log;
+        EXPECT_LT(started, finished);
+        EXPECT_NE(log.find(c.orientation), std::string::npos) << log;
+        EXPECT_EQ(log.find("FAILED"), std::string::npos) << log;
+        EXPECT_TRUE(notice->IsHiddenInTree());
+
+        ASSERT_TRUE(cups.waitForOutput(c.queue));
+        const std::string info = run("pdfinfo '" + cups.outputOf(c.queue) + "'");
+        EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+        // The poster's art is on the paper.
+        TempDir pages;
+        run("pdftoppm -r 36 -f 1 -l 1 -singlefile '" + cups.outputOf(c.queue) + "' '" + (pages / "page").string() + "'");
+        const std::string ppm = readFile(pages / "page.ppm");
+        size_t coloured = 0;
+        for (size_t i = ppm.size() / 4; i < ppm.size(); ++i) coloured += static_cast<unsigned char>(ppm[i]) < 200;
+        EXPECT_GT(coloured, 1000u);
+    }
 }
 
 }   // namespace

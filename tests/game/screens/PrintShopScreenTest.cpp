@@ -245,6 +245,12 @@ TEST_F(PrintShopScreenTest, PrintIsDimmedWithoutTemplates)
     EXPECT_EQ(shop->GetList()->GetEntryCount(), 0);
     EXPECT_TRUE(PrintDimmed());
     EXPECT_EQ(shop->UpdatePrintPreview(), E_FAIL);
+    // Nothing to print: refused before the notice shows or a printer is asked.
+    EXPECT_FALSE(shop->StartPrint());
+    EXPECT_TRUE(shop->GetPrintingNotice()->IsHiddenInTree());
+    const std::string log = readFile(dir / "debug.err");
+    EXPECT_NE(log.find("FAILED to print because no template is selected"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Printing Started"), std::string::npos) << log;
     // A device loss marks a refresh that runs at the next event.
     shop->RequestPreviewRefresh();
     EXPECT_TRUE(shop->IsPreviewRefreshPending());
