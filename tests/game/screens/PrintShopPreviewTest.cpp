@@ -7,6 +7,7 @@
 
 #include "engine/foundation/CGenericXMLWalker.h"
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/StringTableManager.h"
 #include "engine/render/IGFXSurface.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/IWindowHost.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/WindowLayoutLoader.h"
 #include "engine/ui/LayoutPacks.h"
 #include "game/content/ContentFactories.h"
+#include "game/shell/GameStrings.h"
 #include "game/screens/CPrintShopTemplate.h"
 #include "game/screens/CPrintShopWnd.h"
 #include "game/screens/CPrintingWnd.h"
@@ -45,6 +47,8 @@ protected:
         WindowDrawTest::SetUp();
         SetDebugLogPath((dir / "debug.err").string().c_str());
         ASSERT_GT(manager_->GetFontManager()->LoadPrivateFonts((contentDir() / "fonts").string().c_str(), "*.ttf"), 0);
+        ASSERT_EQ(strings.LoadFile((contentDir() / "Data" / "English" / "PrintShopWnd.str").string().c_str()), S_OK);
+        SetStringTables(&strings);
         IKVPackManager* packs = nullptr;
         ASSERT_TRUE(CreatePackManager(&packs, true));
         SetGlobalPackManager(packs);
@@ -74,6 +78,7 @@ protected:
         ClearLayoutCache();
         SetGlobalPackManager(nullptr);
         CKVObjectDef::SetImagesFromPack(false);
+        SetStringTables(nullptr);
         MWin::SetWindowHost(nullptr);
     }
     // The preview picture's pixels (0xRRGGBB), read from the picture the screen shows.
@@ -117,6 +122,7 @@ protected:
     std::string Log() { return readFile(dir / "debug.err"); }
 
     Host host;
+    StringTableManager strings;
     TempDir dir;
     MWin* root = nullptr;
     CPrintShopWnd* shop = nullptr;
@@ -147,6 +153,14 @@ TEST_F(PrintShopPreviewTest, TheSelectedPosterIsDrawnAndRedrawnForEachCharacter)
         before = after;
     }
     EXPECT_EQ(std::string(shop->GetEntryText(CPrintShopWnd::kSlogan)), "Vote");
+    // The preview as drawn, for review (under the build folder).
+    const std::string name = "PrintShopPreview_" + std::to_string(w) + "_" + std::to_string(h);
+    if (CTextureWrapper* texture = GetResourceManager()->GetUnmanagedTexture(name.c_str(), w, h, 1, 21, 3, false, false)) {
+        const std::filesystem::path shots = std::filesystem::current_path() / "print-shop-shots";
+        std::filesystem::create_directories(shots);
+        EXPECT_EQ(renderer_->SaveTextureToFile((shots / "preview.png").string().c_str(), texture->GetGFXObject(), 3), S_OK);
+        texture->Release();
+    }
     EXPECT_EQ(readFile(dir / "debug.err").find("FAILED"), std::string::npos) << readFile(dir / "debug.err");
 }
 
