@@ -153,6 +153,11 @@ TEST_F(PrintShopPreviewTest, TheSelectedPosterIsDrawnAndRedrawnForEachCharacter)
         before = after;
     }
     EXPECT_EQ(std::string(shop->GetEntryText(CPrintShopWnd::kSlogan)), "Vote");
+    // Fifty more keystrokes reuse the preview's target, depth surface and picture.
+    const size_t cached = GetResourceManager()->GetCachedCount();
+    for (int i = 0; i < 50; ++i)
+        MWin::SendMessage(entry, MWinMsg::Word(MWinMsg::Character), static_cast<unsigned char>('a' + i % 26), 0);
+    EXPECT_EQ(GetResourceManager()->GetCachedCount(), cached);
     // The preview as drawn, for review (under the build folder).
     const std::string name = "PrintShopPreview_" + std::to_string(w) + "_" + std::to_string(h);
     if (CTextureWrapper* texture = GetResourceManager()->GetUnmanagedTexture(name.c_str(), w, h, 1, 21, 3, false, false)) {
