@@ -161,8 +161,9 @@ TEST_F(ActionDraw, TheHeadquartersDialogPaintsItsPanelStarsAndPicture)
     ASSERT_TRUE(Ready(hq));
     hq->Initialize();
     auto* payload = new CHeadquartersMessageData;
+    payload->AddRef();   // the window's reference, let go when it has read the payload
     payload->playerIndex = 0;
-    hq->ReceiveMessageData(payload);   // the window's reference
+    hq->ReceiveMessageData(payload);
     hq->Show();
     Draw("headquarters");
     ExpectPainted(hq->GetControl(CHeadquartersWnd::kBackground));
