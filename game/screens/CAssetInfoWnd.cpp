@@ -477,7 +477,8 @@ int32_t CAssetInfoWnd::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first
 {
     const uint32_t code = codeWord >> 16;
     const auto control = static_cast<int32_t>(codeWord & 0xFFFF);
-    if (code == kListSelection && control == kList) {
+    // The list's rows report a new selection under their own ids; the window has one list.
+    if (code == kListSelection) {
         SelectAsset(m_list ? dynamic_cast<CAssetInfoEntry*>(m_list->GetSelectedEntry()) : nullptr);
         return 1;
     }

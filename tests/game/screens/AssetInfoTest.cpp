@@ -229,6 +229,22 @@ TEST_F(AssetInfo, TheOwnSideListsItsAssetsWithTotalsAndTheSelectedIconsRow)
     EXPECT_EQ(Rows(), (std::vector<int32_t>{1, 2, 3}));
 }
 
+TEST_F(AssetInfo, ARowChosenInTheListBecomesTheSelection)
+{
+    Place(1, 13);
+    Place(2, 21);
+    Open(0);
+    CCustomListBox* list = window_->GetList();
+    CCustomListBoxEntry* office = nullptr;
+    for (CCustomListBoxEntry* entry : list->GetEntries())
+        if (auto* row = dynamic_cast<CAssetInfoEntry*>(entry); row && row->GetAsset().GetIconId() == 2) office = entry;
+    ASSERT_NE(office, nullptr);
+    // The row tells the window under its own id, as a click on it does.
+    list->SelectEntry(office, 1);
+    EXPECT_EQ(SelectedIcon(), 2);
+    EXPECT_EQ(Text(AI::kSelectionTitle), "Ohio, Consulting Office");
+}
+
 TEST_F(AssetInfo, TheOtherSideShowsNoTotalsAndNoButton)
 {
     Place(4, 10);
