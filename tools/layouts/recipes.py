@@ -560,3 +560,15 @@ def draw(recipe, width, height, opts):
     RECIPES[recipe](ctx, width, height, opts)
     surface.flush()
     return surface
+
+
+# --- The colour picker. ---
+
+def veil(ctx, w, h, opts):
+    """A half-clear grey sheet laid over controls that are out of use."""
+    _rounded(ctx, 0, 0, w, h, 4)
+    ctx.set_source_rgba(0.35, 0.37, 0.42, 0.72)
+    ctx.fill()
+
+
+RECIPES.update({"veil": veil})

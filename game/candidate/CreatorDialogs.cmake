@@ -1,0 +1,10 @@
+# The creator's dialogs: the colour picker, the saved configurations window and its rows, the
+# snapshot popup, and the editor's interface they call (CCandidateWnd.h).
+add_library(game_candidate_dialogs STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/CCandidateWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CColorSelectWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CSaveLoadConfigEntry.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CSaveLoadConfigsWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CSnapshotPopupWnd.cpp)
+target_link_libraries(game_candidate_dialogs PUBLIC game_screens game_candidate game_scene engine_ui engine_render
+                      engine_foundation)
