@@ -137,8 +137,8 @@ void CColorSelectWnd::SelectTexture(const char* fileName, int32_t notify)
     }
     SetControlImage(kCurrentSwatch, name.c_str(), 0);
     if (MWin* current = GetControl(kCurrentSwatch)) {
-        current->SetColorEnabled(0);
         current->SetColorARGB(kOpaqueWhite);
+        current->SetColorEnabled(0);
     }
     SetControlColor(kMixedSwatch, kOpaqueWhite);
     SetControlVisible(kSliderMask, 0, 0);
@@ -208,6 +208,8 @@ void CColorSelectWnd::SetPanelPosition(int32_t x, int32_t y)
     if (!panel) return;
     panel->SetPosition(static_cast<int16_t>(x), static_cast<int16_t>(y));
     panel->UpdateDrawCoordinates();
+    // The rows are not the grid's children: they are placed again under the moved grid.
+    if (m_palette) m_palette->LayoutEntries();
 }
 
 void CColorSelectWnd::Accept()

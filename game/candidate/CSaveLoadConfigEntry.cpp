@@ -3,6 +3,7 @@
 
 #include "engine/foundation/Utf8Cut.h"
 #include "engine/ui/WindowLayoutLoader.h"
+#include "platform/win32/Files.h"
 
 namespace {
 
@@ -80,7 +81,9 @@ void CSaveLoadConfigEntry::SetContent(const char* path, const char* thumbnail)
         return;
     }
     m_name = Utf8Prefix(BareName(m_path), kMaxName);
-    SetControlImage(kImage, m_thumbnail.c_str(), 0);
+    // A look saved without its portrait (or whose portrait went) shows an empty picture.
+    const bool pictured = !m_thumbnail.empty() && GetFileAttributesA(m_thumbnail.c_str()) != INVALID_FILE_ATTRIBUTES;
+    SetControlImage(kImage, pictured ? m_thumbnail.c_str() : "", 0);
     SetControlText(kName, m_name.c_str());
 }
 

@@ -18,7 +18,7 @@ public:
 
     // The configuration file and its thumbnail. A path names the row after its file (without
     // folder and extension, at most 255 bytes) and shows the thumbnail; an empty path blanks the
-    // row and keeps the name it had.
+    // row and keeps the name it had. A thumbnail file that is not there gives an empty picture.
     void SetContent(const char* path, const char* thumbnail);
     const std::string& GetPath() const { return m_path; }
     const std::string& GetThumbnail() const { return m_thumbnail; }

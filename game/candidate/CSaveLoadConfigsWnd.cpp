@@ -2,10 +2,17 @@
 // shown, and after every save; a delete removes only its own row, and only when the file went.
 #include "game/candidate/CSaveLoadConfigsWnd.h"
 
+#include <new>
+
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/FileIndex.h"
 #include "engine/foundation/PathUtils.h"
 #include "engine/foundation/StringTableManager.h"
+#include "engine/render/CDrawManager.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/render/ResourceTasks.h"
+#include "engine/ui/LayoutPacks.h"
+#include "engine/ui/WindowLayoutLoader.h"
 #include "game/shell/GameStrings.h"
 #include "engine/ui/CCustomListBox.h"
 #include "game/campaign/classGame.h"
@@ -13,7 +20,6 @@
 #include "game/candidate/CCandidateWnd.h"
 #include "game/candidate/CSaveLoadConfigEntry.h"
 #include "game/screens/CMessageBox.h"
-#include "game/screens/RowPackPreload.h"
 #include "game/shell/CBXShell.h"
 #include "platform/win32/Files.h"
 
@@ -76,13 +82,23 @@ std::string CSaveLoadConfigsWnd::GetUserDataFolder() const
 
 void CSaveLoadConfigsWnd::LoadLayout()
 {
-    PreloadRowPack(kRowLayout, &m_rowPackQueued);
+    // The rows' pictures load with the window, so that the list draws whole from its first frame.
+    AcquireLayoutRecords(kRowLayout);
+    CDrawManager* draw = GetDrawManager();
+    if (!m_rowPackQueued && draw && !IsTexturePackLoaded(kRowLayout)) {
+        m_rowPackQueued = 1;
+        if (auto* task = new (std::nothrow) CLoadTexturePack(kRowLayout, nullptr)) {
+            task->AddRef();
+            if (!task->RefusesFollowUp()) draw->QueueTask(task);
+            task->Release();
+        }
+    }
     classEditFieldWin::LoadLayout();
 }
 
 int32_t CSaveLoadConfigsWnd::IsReady()
 {
-    if (!RowPackReady(kRowLayout, m_rowPackQueued)) return 0;
+    if (m_rowPackQueued && GetResourceManager() && !IsTexturePackLoaded(kRowLayout)) return 0;
     return classEditFieldWin::IsReady();
 }
 

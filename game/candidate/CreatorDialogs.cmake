@@ -6,5 +6,5 @@ add_library(game_candidate_dialogs STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CSaveLoadConfigEntry.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CSaveLoadConfigsWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CSnapshotPopupWnd.cpp)
-target_link_libraries(game_candidate_dialogs PUBLIC game_screens game_candidate game_scene engine_ui engine_render
+target_link_libraries(game_candidate_dialogs PUBLIC game_screens game_screens_front game_candidate game_scene engine_ui engine_render
                       engine_foundation)

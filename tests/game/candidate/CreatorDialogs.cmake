@@ -1,0 +1,21 @@
+# The creator's dialogs from their shipped packs and string tables, over a temporary user folder
+# and a stand-in editor.
+set(BX_CREATOR_DIALOGS_TEST_SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/CreatorDialogsFixture.cpp
+    ${CMAKE_SOURCE_DIR}/tests/game/shell/WindowStandIns.cpp
+    ${CMAKE_SOURCE_DIR}/tests/game/screens/WorldSetupStandIns.cpp
+    ${CMAKE_SOURCE_DIR}/tests/game/screens/MainMenuActionStandIns.cpp
+    ${CMAKE_SOURCE_DIR}/tests/game/screens/MainMenuBridgeStandIns.cpp
+    ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
+    ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+    ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp)
+foreach(name IN ITEMS ColorSelectWnd SaveLoadConfigs)
+  string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" lower "${name}")
+  string(TOLOWER "${lower}" lower)
+  bx_add_test(NAME test_creator_${lower}
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${name}Test.cpp ${BX_CREATOR_DIALOGS_TEST_SOURCES}
+    LIBS -Wl,--start-group game_candidate_dialogs game_screens_front game_screens game_model game_shell game_candidate
+         -Wl,--end-group bx_front_end_fixture
+    LABELS unit)
+  target_compile_definitions(test_creator_${lower} PRIVATE BX_REAL_MESSAGE_BOX BX_RECORDING_BRIDGE)
+endforeach()
