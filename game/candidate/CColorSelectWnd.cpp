@@ -65,10 +65,26 @@ void CColorSelectWnd::BindControls()
     SetControlImage(kCurrentSwatch, nullptr, 0);
     SetControlImage(kCurrentSwatch, kBlankSwatch, 0);
     SetControlImage(kMixedSwatch, kBlankSwatch, 0);
-    if (MWin* mixed = GetControl(kMixedSwatch)) mixed->SetColorEnabled(1);
+    TintSwatch(kMixedSwatch, kOpaqueWhite, true);
     m_palette = dynamic_cast<CCustomListBox*>(GetControl(kPalette));
     SetControlVisible(kSliderMask, 1, 0);
     SetSlidersEnabled(true);
+}
+
+void CColorSelectWnd::TintSwatch(int32_t index, uint32_t argb, bool tinted)
+{
+    MWin* swatch = GetControl(index);
+    if (!swatch) return;
+    swatch->SetColorEnabled(1);
+    swatch->SetColorARGB(tinted ? argb : kOpaqueWhite);
+    swatch->SetColorEnabled(tinted ? 1 : 0);
+    // The blank picture is a sheen over a plain white square that the layout may lay under it:
+    // that square carries the colour (white under a texture).
+    const std::string back = std::string(kControlNames[index]) + "_Back";
+    if (MWin* square = FindDescendant(back.c_str())) {
+        square->SetColorEnabled(1);
+        square->SetColorARGB(tinted ? argb : kOpaqueWhite);
+    }
 }
 
 void CColorSelectWnd::SetSlidersEnabled(bool on)
@@ -136,11 +152,8 @@ void CColorSelectWnd::SelectTexture(const char* fileName, int32_t notify)
         }
     }
     SetControlImage(kCurrentSwatch, name.c_str(), 0);
-    if (MWin* current = GetControl(kCurrentSwatch)) {
-        current->SetColorARGB(kOpaqueWhite);
-        current->SetColorEnabled(0);
-    }
-    SetControlColor(kMixedSwatch, kOpaqueWhite);
+    TintSwatch(kCurrentSwatch, kOpaqueWhite, false);
+    TintSwatch(kMixedSwatch, kOpaqueWhite, true);
     SetControlVisible(kSliderMask, 0, 0);
     SetSlidersEnabled(false);
     if (m_texturePreview) m_texturePreview(name.c_str());
@@ -161,11 +174,8 @@ void CColorSelectWnd::SelectColor(uint32_t argb, int32_t notify)
     }
     SetControlImage(kCurrentSwatch, nullptr, 0);
     SetControlImage(kCurrentSwatch, kBlankSwatch, 0);
-    if (MWin* current = GetControl(kCurrentSwatch)) {
-        current->SetColorEnabled(1);
-        current->SetColorARGB(argb);
-    }
-    SetControlColor(kMixedSwatch, argb);
+    TintSwatch(kCurrentSwatch, argb, true);
+    TintSwatch(kMixedSwatch, argb, true);
     const int32_t parts[3] = {int32_t(argb >> 16 & 0xFF), int32_t(argb >> 8 & 0xFF), int32_t(argb & 0xFF)};
     for (int32_t i = 0; i < 3; ++i) {
         char text[16];
@@ -239,7 +249,7 @@ void CColorSelectWnd::OnSliderMoved()
     }
     m_color = 0xFF000000u | parts[0] << 16 | parts[1] << 8 | parts[2];
     m_texture.clear();
-    SetControlColor(kMixedSwatch, m_color);
+    TintSwatch(kMixedSwatch, m_color, true);
 }
 
 void CColorSelectWnd::OnPaletteSelection(int32_t rowValue)

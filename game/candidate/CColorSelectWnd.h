@@ -81,6 +81,8 @@ public:
 private:
     void BindControls();
     void SetSlidersEnabled(bool on);
+    // The swatch (and the white square under it, when the layout has one) tinted, or plain.
+    void TintSwatch(int32_t index, uint32_t argb, bool tinted);
     void OnSliderMoved();
     void OnPaletteSelection(int32_t rowValue);
 
