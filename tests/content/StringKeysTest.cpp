@@ -363,6 +363,17 @@ const std::vector<Expected>& ExpectedKeys()
         k.Plain("Timeout");
         k.Table("SnapshotPopupWnd");
         k.Plain("FileName");
+        // The creator's dialogs: the colour picker, the saved looks window, the snapshot popup.
+        k.Table("ColorSelectWnd");
+        for (const char* key : {"Title", "Red", "Green", "Blue", "Accept", "Cancel"}) k.Plain(key);
+        k.Table("SaveLoadConfigsWnd");
+        for (const char* key : {"DeleteBtn", "BackBtn", "LoadBtn", "SaveBtn", "WindowTitle", "NameLabel", "DeleteConfig",
+                                "OverwriteFile", "AreYouSure"})
+            k.Plain(key);
+        k.Table("SnapshotPopupWnd");
+        for (const char* key : {"Save", "Cancel"}) k.Plain(key);
+        k.Table("Errors");
+        for (const char* key : {"DeleteConfigFailed", "DeleteConfigFailedCaption"}) k.Plain(key);
 
         // Statistic descriptions ("%s%lu" of a setting's name and value; the name alone is the label).
         k.Table("StatDescriptionText");
