@@ -21,6 +21,7 @@
 #include "game/candidate/CSaveLoadConfigEntry.h"
 #include "game/screens/CMessageBox.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/GameScreens.h"
 #include "platform/win32/Files.h"
 
 namespace {
@@ -58,6 +59,14 @@ CSaveLoadConfigsWnd::~CSaveLoadConfigsWnd()
 }
 
 CSaveLoadConfigsWnd* FindSaveLoadConfigsWnd() { return g_window; }
+
+MWin* CreateSaveLoadConfigsWnd(MWin* parent)
+{
+    auto* window = new CSaveLoadConfigsWnd(parent);
+    window->LoadLayout();
+    window->Hide(0);
+    return window;
+}
 
 void CSaveLoadConfigsWnd::SetFolders(const char* configFolder, const char* userDataFolder)
 {

@@ -8,3 +8,10 @@ add_library(game_candidate_dialogs STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CSnapshotPopupWnd.cpp)
 target_link_libraries(game_candidate_dialogs PUBLIC game_screens game_screens_front game_candidate game_scene engine_ui engine_render
                       engine_foundation)
+# The program makes the saved looks window at start-up (CreateSaveLoadConfigsWnd).
+if(TARGET game_program)
+  target_link_libraries(game_program PUBLIC game_candidate_dialogs)
+endif()
+if(TARGET ballotrix)
+  target_link_libraries(ballotrix PRIVATE game_candidate_dialogs)
+endif()

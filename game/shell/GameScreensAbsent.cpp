@@ -17,7 +17,6 @@ MWin* PlainScreen(MWin* parent, const char* name)
 } // namespace
 
 MWin* CreateGameSetupWnd(MWin* parent) { return PlainScreen(parent, "GameSetupWnd"); }
-MWin* CreateSaveLoadConfigsWnd(MWin* parent) { return PlainScreen(parent, "SaveLoadConfigsWnd"); }
 MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWnd"); }
 MWin* CreateInterviewWnd(MWin* parent) { return PlainScreen(parent, "InterviewWnd"); }
 MWin* CreateEndGameSummaryWnd(MWin* parent) { return PlainScreen(parent, "EndGameSummaryWnd"); }

@@ -765,7 +765,7 @@ TEST(ShellGameWindows, EveryScreenIsMadeOnceInOrderAndHiddenWithItsMilestones)
     ASSERT_NE(root, nullptr);
     const std::vector<std::string> expected = {
         "FullScreenBink", "MessageBox", "MainMenu", "LadderSetupWnd", "RepLadderWnd", "LoginWnd", "LobbyWnd",
-        "GameSetupWnd", "WorldSetup", "SaveLoadConfigsWnd", "CandidateWnd", "PrintShopWnd", "LoadingWnd",
+        "GameSetupWnd", "WorldSetup", "SaveLoadWnd", "CandidateWnd", "PrintShopWnd", "LoadingWnd",
         "CandidateSetupWnd", "OptionsWnd", "CandidateDetailsWnd", "HighScoresWnd", "SaveLoadWnd", "CreditsWnd",
         "MainUIWindow", "NewsWnd", "AnnounceActivistWnd", "TVShowPopupWnd", "EndorsementsWnd", "SpecialInterestWnd",
         "AssetInfoWnd", "WhyWnd", "StateDetailsWnd", "Campaign", "InterviewWnd", "NewspaperWnd",
