@@ -138,6 +138,10 @@ TEST_F(CreatorDialogsDraw, TheSnapshotPopupHoldsItsTexturesAndWritesTheFourPictu
     for (int i = 0; i < 4; ++i) counts[i] = textures[i]->GetRefCount();
     process.OnInitialize();
     ASSERT_TRUE(popup->IsInitialized());
+    EXPECT_STREQ(popup->GetName(), "SnapshotPopupWnd");
+    for (int32_t i = 0; i < CSnapshotPopupWnd::kControlCount; ++i)
+        EXPECT_NE(popup->GetControl(i), nullptr) << CSnapshotPopupWnd::kControlNames[i];
+    EXPECT_EQ(std::string(popup->GetControl(CSnapshotPopupWnd::kSave)->GetText()), "Save");
     EXPECT_FALSE(popup->IsHiddenInTree());
     EXPECT_EQ(std::string(popup->GetEntryText(CSnapshotPopupWnd::kName)).rfind("Snapshot_", 0), 0u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(popup->GetSnapshot(i), textures[i]);

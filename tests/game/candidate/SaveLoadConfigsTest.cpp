@@ -92,6 +92,7 @@ TEST_F(SaveLoadConfigsTest, LoadModeAndSaveMode)
     Write(Config("mine"));
     Write(Config("yours"));
     Open(W::kLoadMode);
+    for (int32_t i = 0; i < W::kControlCount; ++i) EXPECT_NE(window->GetControl(i), nullptr) << W::kControlNames[i];
     EXPECT_EQ(window->GetSelectedRow(), Row("yours"));
     EXPECT_EQ(Field(), "yours");
     EXPECT_TRUE(ReadOnly());
