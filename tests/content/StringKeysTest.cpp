@@ -568,6 +568,23 @@ const std::vector<Expected>& ExpectedKeys()
             k.Plain(Fmt("L%dOCAwareness", level));
         }
 
+        // The end-of-game summary: labels, the winner line and the story's paragraphs (the local
+        // candidate's last name, then the opponent's), all with their tags replaced.
+        k.Table("EndGameSummary");
+        for (const char* key : {"PartyTicket", "ResultsTitle", "ElectoralVotesTitle", "PopularVoteTitle", "DifficultyTitle",
+                                "SpeedTitle", "ScoreTitle", "PollsBtn", "MapBtn", "MenuBtn", "CampaignBtn"})
+            k.Plain(key);
+        for (const char* key : {"PlayerWins", "PlayerConcedes", "WinEWinP", "WinELoseP", "LoseEWinP", "LoseELoseP"})
+            k.Format(key, {T}, true);
+        for (const char* key : {"WinnerLessCapital", "WinnerMoreCapital", "LoserMoreCapital", "LoserLessCapital",
+                                "WinnerLessMoney", "WinnerMoreMoney", "LoserMoreMoney", "LoserLessMoney"})
+            k.Format(key, {T, T}, true);
+        // The exit poll and poll projection.
+        k.Table("ExitPollWnd");
+        for (const char* key : {"WindowTitle", "QuellhamTitle", "ElectoralVotes", "PopularVote", "MoneySpent",
+                                "PolticalCapitalSpent", "PRCloutSpent", "IssueTitle", "IssueDetails", "AllTitle", "Back"})
+            k.Plain(key);
+
         return k;
     }();
     return list.Keys();

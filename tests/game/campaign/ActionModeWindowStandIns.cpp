@@ -85,7 +85,16 @@ CMainMenu* FindMainMenu()
     return g_windowsExist ? reinterpret_cast<CMainMenu*>(storage) : nullptr;
 }
 #endif
-ACTION_WINDOW_STAND_IN(CEndGameSummaryWnd, FindEndGameSummaryWnd, Hide)
+#ifndef BX_END_OF_CAMPAIGN_LINKED   // programs with the real end-of-campaign screens
+// The summary is a real window (it takes a parent): storage of its size, of which only the
+// recording, non-virtual Hide is called.
+void CEndGameSummaryWnd::Hide() { g_closed.push_back("CEndGameSummaryWnd"); }
+CEndGameSummaryWnd* FindEndGameSummaryWnd()
+{
+    alignas(CEndGameSummaryWnd) static unsigned char storage[sizeof(CEndGameSummaryWnd)];
+    return g_windowsExist ? reinterpret_cast<CEndGameSummaryWnd*>(storage) : nullptr;
+}
+#endif
 ACTION_WINDOW_STAND_IN(CElectionResultsWnd, FindElectionResultsWnd, Hide)
 #ifndef BX_REAL_ASSET_INFO   // programs with the real assets window
 // The assets window may be a real window, which these programs never build (it takes a parent):

@@ -1,0 +1,27 @@
+// The makers of the screens that close a campaign: each registers its popup kind as it is made,
+// and the summary is linked to the front end's high-score table and candidate set-up.
+#include "game/campaign/classGame.h"
+#include "game/screens/CEndGameSummaryWnd.h"
+#include "game/screens/CHighScoresWnd.h"
+#include "game/shell/CBXPopupManager.h"
+#include "game/shell/GameScreens.h"
+
+MWin* CreateEndGameSummaryWnd(MWin* parent)
+{
+    EndGameSummaryLinks links;
+    links.enterHighScore = [](int32_t score, const std::string& player, const std::string& matchup, uint32_t difficulty,
+                              const std::string& gameKey) {
+        CHighScoresWnd* table = FindHighScoresWnd();
+        if (!table) return false;
+        table->AddScore(score, player.c_str(), matchup.c_str(), difficulty, gameKey.c_str());
+        return true;
+    };
+    links.openCandidateSetup = [] {
+        if (classGame* game = GetGame()) game->OpenCandidateSetup();
+    };
+    CEndGameSummaryWnd::SetLinks(std::move(links));
+    auto* window = new CEndGameSummaryWnd(parent);
+    window->Hide(0);
+    RegisterEndGameSummary(GetPopupManager(), window);
+    return window;
+}

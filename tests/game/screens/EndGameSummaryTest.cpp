@@ -1,0 +1,420 @@
+// The end-of-game summary from its shipped pack and tables over a small campaign world whose votes
+// are worked out by hand: a table of campaigns (won, lost, won the electoral college but not the
+// popular vote and the reverse, a tie) and the story, numbers and winner line each gives; the high
+// score entered once, never when unarmed or between two players, and kept armed when there is no
+// table (the table's own tests cover a game entered twice); the buttons clicked through the window layer; the way out of the campaign; a summary asked
+// for without a campaign and with a player of no known party.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/foundation/StringTableManager.h"
+#include "engine/foundation/TextFormatter.h"
+#include "engine/ui/CKVPackManager.h"
+#include "engine/ui/LayoutPacks.h"
+#include "engine/ui/classEFFrame.h"
+#include "game/campaign/GameSetupData.h"
+#include "game/campaign/Unlockables.h"
+#include "game/campaign/classCandidate.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/content/CScenario.h"
+#include "game/content/classCandidateFromFile.h"
+#include "game/screens/CEndGameSummaryWnd.h"
+#include "game/screens/CMessageBox.h"
+#include "game/screens/NumberFormat.h"
+#include "game/screens/TextTags.h"
+#include "game/shell/CBXShell.h"
+#include "tests/engine/ui/WindowTestSupport.h"
+#include "tests/game/campaign/CampaignStandIns.h"
+#include "tests/game/campaign/GameStandIns.h"
+#include "tests/support/TestPaths.h"
+
+void CMessageBox::QueueMessage(HWND, const char*, const char*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void HideAllGameWindows() {}
+HWND GetMainWindowHandle() { return nullptr; }
+int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
+
+using namespace bxtest;
+
+namespace {
+
+using ES = CEndGameSummaryWnd;
+
+struct Entry {
+    int32_t score;
+    std::string player, matchup, key;
+    uint32_t difficulty;
+};
+
+// A summary that records what it asks of the rest of the game.
+class RecordingSummary : public CEndGameSummaryWnd {
+public:
+    using CEndGameSummaryWnd::CEndGameSummaryWnd;
+    std::vector<int32_t> modes, popups;
+    std::vector<std::pair<std::string, int>> music;
+    int setups = 0, musicStops = 0;
+    std::vector<Entry> entries;
+    bool tableExists = true;
+
+protected:
+    void SetActionMode(int32_t mode) override { modes.push_back(mode); }
+    void QueuePopup(int32_t kind) override { popups.push_back(kind); }
+    void OpenCandidateSetup() override { ++setups; }
+    void PlayMusic(const char* name, int loops) override { music.emplace_back(name, loops); }
+    void StopCampaignMusic() override { ++musicStops; }
+    bool EnterHighScore(int32_t score, const std::string& player, const std::string& matchup, uint32_t difficulty,
+                        const std::string& key) override
+    {
+        if (!tableExists) return false;
+        entries.push_back({score, player, matchup, key, difficulty});
+        return true;
+    }
+    CCandidateStageScene* TakeStageScene() override { return nullptr; }
+};
+
+// Three states of 1000 voters (Left 400, Right 400, Independent 200) with 10, 20 and 10 electoral
+// votes and one issue every party weighs alike. With equal candidates a side's vote count is
+// trunc((awareness + 50) / 150 x 499): awareness 0 gives 166, 40 gives 299, 100 gives 499.
+class EndGameSummary : public WindowFixture {
+public:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        ASSERT_TRUE(CreatePackManager(&packs_, false));
+        SetGlobalPackManager(packs_);
+        RegisterLayoutPacks((contentDir() / "Screens").string().c_str(), false);
+        for (const char* table : {"EndGameSummary.str", "NewspaperWnd.str", "StatDescriptionText.str"})
+            ASSERT_EQ(strings_.LoadFile((contentDir() / "Data" / "English" / table).string().c_str()), S_OK) << table;
+        standins::g_strings = &strings_;
+        CreateGame();
+        InitializeWorld();
+        world_ = GetWorld();
+        world_->ResetCampaign();
+        auto* scenario = new CScenario();
+        scenario->AddRef();
+        scenario->scenarioImage = "Campaign_Logo.png";
+        scenario->SetPartyImage(0, "Left_Logo.png");
+        scenario->SetPartyImage(1, "Right_Logo.png");
+        scenario->SetPartyColor(0, MapColor{0.0f, 0.0f, 1.0f, 1.0f});
+        scenario->SetPartyColor(1, MapColor{1.0f, 0.0f, 0.0f, 1.0f});
+        RegisterUnlockableTag("SummaryQuickPlay");
+        SetUnlockableTagValue("SummaryQuickPlay", 0);
+        scenario->AddQuickPlayUnlock("SummaryQuickPlay");
+        world_->SetScenario(scenario);
+        scenario->Release();
+        map_ = new TestStateMap();
+        map_->AddIssue(new TestIssue("TAXES", false, 10, 5));
+        for (uint32_t ev : {10u, 20u, 10u}) map_->AddState(new TestState("S", 1000, 40, 40, 20, ev));
+        world_->SetStateMap(map_);
+        world_->SetCurrentWeek(22);
+        world_->SetLastWeek(21);
+        world_->SetPlayerName("Pat");
+        world_->SetName("20261215052500");
+        world_->SetSetupValue(WorldSetupLayout::kDifficulty, 4);
+        world_->SetSetupValue(WorldSetupLayout::kGameSpeed, 3);
+        MakeSides(0, 1);
+        ES::ArmHighScore(0);
+        summary_ = new RecordingSummary(root_);
+        summary_->LoadLayout();
+        ASSERT_TRUE(summary_->IsReady());
+        summary_->Hide(0);
+    }
+    void TearDown() override
+    {
+        ES::ArmHighScore(0);
+        root_->DeleteAllChildren();
+        world_->ResetCampaign();
+        world_->SetScenario(nullptr);
+        world_->SetStateMap(nullptr);
+        GetGame()->SetMultiplayer(0, 0);
+        GetGame()->SetNetworkMode(0);
+        DeleteWorld();
+        DestroyGame();
+        standins::g_strings = nullptr;
+        WindowFixture::TearDown();
+        SetGlobalPackManager(nullptr);
+    }
+
+    // Player 0 of the first party, player 1 of the second ("Leo Left" and "Rita Right").
+    void MakeSides(int32_t party0, int32_t party1)
+    {
+        for (int32_t side = 0; side < 2; ++side) {
+            world_->DeletePlayer(side);
+            const int32_t party = side ? party1 : party0;
+            classCandidateFromFile& def = defs_.emplace_back();
+            def.SetKey(side ? "Righty" : "Lefty");
+            def.SetFirstName(side ? "Rita" : "Leo");
+            def.SetLastName(side ? "Right" : "Left");
+            def.SetPoliticalParty(party);
+            classPlayer* p = world_->CreatePlayer(side, &def, nullptr, nullptr, nullptr, 0);
+            ASSERT_NE(p, nullptr);
+            p->SetParty(party);
+        }
+    }
+    // Each state's winner (-1: none recorded) and the two sides' awareness there.
+    void Vote(std::initializer_list<int32_t> outcome, std::initializer_list<std::pair<float, float>> awareness)
+    {
+        int32_t s = 0;
+        for (int32_t side : outcome) {
+            if (side >= 0) world_->RecordStateOutcome(s, side);
+            ++s;
+        }
+        s = 0;
+        for (const auto& [a, b] : awareness) {
+            map_->states[static_cast<size_t>(s)]->SetAwareness(a, 0);
+            map_->states[static_cast<size_t>(s)]->SetAwareness(b, 1);
+            ++s;
+        }
+    }
+    void Spend(int32_t side, int32_t money, int32_t capital)
+    {
+        classPlayer* p = world_->GetPlayer(side);
+        p->SetFunds(money);
+        p->AdjustFunds(-money);
+        p->AdjustPoliticalCapital(capital);
+        p->AdjustPoliticalCapital(-capital);
+    }
+    std::string Table(const char* table, const std::string& key) { return strings_.GetString(table, key.c_str(), true); }
+    std::string Story(const char* table, const std::string& key, std::initializer_list<FormatArg> args)
+    {
+        std::string out;
+        TextFormatter::Format(Table(table, key), args, out, [](const BXString& name, BXString& v) {
+            v = GetTextTagValue(name.c_str());
+            return true;
+        });
+        return out;
+    }
+    std::string Text(int32_t control) { return summary_->GetControl(control)->GetText(); }
+    std::string Picture(int32_t control)
+    {
+        auto* frame = dynamic_cast<classEFFrame*>(summary_->GetControl(control));
+        return frame ? frame->GetPictureName() : "(no frame)";
+    }
+    void Click(int32_t control)
+    {
+        const RECT r = summary_->GetControl(control)->GetScreenRect();
+        const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        host_.mouse = {x, y};
+        Mouse(MWinMsg::MouseMove, x, y);
+        Mouse(MWinMsg::LeftDown, x, y);
+        Mouse(MWinMsg::LeftUp, x, y);
+        Mouse(MWinMsg::LeftClick, x, y);
+    }
+    void ShowAgain()
+    {
+        summary_->Hide(0);
+        summary_->Show();
+    }
+
+    IKVPackManager* packs_ = nullptr;
+    StringTableManager strings_;
+    classWorld* world_ = nullptr;
+    TestStateMap* map_ = nullptr;
+    std::deque<classCandidateFromFile> defs_;
+    RecordingSummary* summary_ = nullptr;
+};
+
+TEST_F(EndGameSummary, TheStoryNumbersAndWinnerFollowTheResult)
+{
+    struct Case {
+        const char* what;
+        int32_t local;
+        int32_t parties[2];
+        std::vector<int32_t> outcome;
+        std::vector<std::pair<float, float>> awareness;
+        int32_t spent[2][2];   // per player: money, capital
+        int32_t winner;
+        const char* first;
+        const char* capital;
+        const char* money;
+        const char* electoral;
+        const char* popular;
+    };
+    const Case cases[] = {
+        {"a win in both counts, less capital, equal money", 0, {0, 1}, {0, 0, 1}, {{100, 0}, {100, 0}, {100, 0}},
+         {{100, 2}, {100, 5}}, 0, "WinEWinP", "WinnerLessCapital", "WinnerMoreMoney", "30", "1,497,000"},
+        {"the electoral college won, the popular vote lost", 0, {0, 1}, {0, 0, 1}, {{40, 0}, {40, 0}, {0, 100}},
+         {{50, 5}, {80, 2}}, 0, "WinELoseP", "WinnerMoreCapital", "WinnerLessMoney", "30", "764,000"},
+        {"the popular vote won, the electoral college lost", 0, {0, 1}, {1, 1, 0}, {{0, 40}, {0, 40}, {100, 0}},
+         {{100, 5}, {100, 2}}, 1, "LoseEWinP", "LoserMoreCapital", "LoserLessMoney", "10", "831,000"},
+        {"a loss in both counts", 0, {0, 1}, {1, 1, 1}, {{0, 100}, {0, 100}, {0, 100}}, {{90, 2}, {10, 5}}, 1,
+         "LoseELoseP", "LoserLessCapital", "LoserMoreMoney", "0", "498,000"},
+        {"the second player wins as the local player", 1, {0, 1}, {1, 1, 0}, {{0, 100}, {0, 100}, {100, 0}},
+         {{10, 1}, {10, 1}}, 1, "WinEWinP", "WinnerMoreCapital", "WinnerMoreMoney", "30", "1,164,000"},
+        // 20 electoral votes each: player 0 wins, although player 0 is of the second party.
+        {"a tie goes to player 0 whatever its party", 1, {1, 0}, {0, 1, 0}, {{0, 100}, {0, 100}, {0, 100}},
+         {{10, 1}, {20, 1}}, 0, "LoseEWinP", "LoserLessCapital", "LoserMoreMoney", "20", "1,497,000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world_->ResetElectionTallies();
+        MakeSides(c.parties[0], c.parties[1]);
+        world_->SetActivePlayer(static_cast<uint32_t>(c.local));
+        std::initializer_list<int32_t> outcome{c.outcome[0], c.outcome[1], c.outcome[2]};
+        Vote(outcome, {c.awareness[0], c.awareness[1], c.awareness[2]});
+        for (int32_t side = 0; side < 2; ++side) Spend(side, c.spent[side][0], c.spent[side][1]);
+        summary_->music.clear();
+        ShowAgain();
+        EXPECT_EQ(summary_->GetOutcome().winner, c.winner);
+        const bool won = c.winner == c.local;
+        EXPECT_EQ(summary_->LocalPlayerWon(), won);
+        const std::string mine = c.local ? "Right" : "Left", theirs = c.local ? "Left" : "Right";
+        EXPECT_EQ(Text(ES::kDescription), Story("EndGameSummary", c.first, {FormatArg(mine)}) + "\n\n" +
+                                              Story("EndGameSummary", c.capital, {FormatArg(mine), FormatArg(theirs)}) +
+                                              "\n\n" + Story("EndGameSummary", c.money, {FormatArg(mine), FormatArg(theirs)}));
+        const std::string line = Story("EndGameSummary", won ? "PlayerWins" : "PlayerConcedes", {FormatArg(mine)});
+        EXPECT_EQ(Text(ES::kWinnerLine), line);
+        EXPECT_EQ(Text(ES::kWinnerLineShadow), line);
+        EXPECT_EQ(Text(ES::kHeadline),
+                  Story("NewspaperWnd", won ? "Story_Election_Win" : "Story_Election_Lose", {FormatArg(mine)}));
+        EXPECT_EQ(Text(ES::kElectoralVotesValue), c.electoral);
+        EXPECT_EQ(Text(ES::kPopularVoteValue), c.popular);
+        const int32_t party = c.parties[c.local];
+        EXPECT_EQ(Text(ES::kPartyTicket), world_->GetPartyName(party) + " " + Table("EndGameSummary", "PartyTicket"));
+        EXPECT_EQ(Text(ES::kScoreValue), FormatLargeNumber(world_->ComputeFinalScore(c.local, false, false), false));
+        ASSERT_EQ(summary_->music.size(), 1u);
+        EXPECT_EQ(summary_->music[0], (std::pair<std::string, int>(won ? "Winner" : "Loser", won ? 0 : 1)));
+        EXPECT_EQ(summary_->GetControl(ES::kWinnerLine)->GetTextColor(), party == 0 ? 0xFF0000FFu : 0xFFFF0000u);
+        EXPECT_EQ(summary_->GetMatchup(), c.winner == 0 ? "Leo Left vs. Rita Right" : "Rita Right vs. Leo Left");
+    }
+}
+
+TEST_F(EndGameSummary, LabelsDifficultyAndLogos)
+{
+    Vote({0, 0, 1}, {{100, 0}, {100, 0}, {100, 0}});
+    summary_->Show();
+    EXPECT_EQ(Text(ES::kResultsTitle), Table("EndGameSummary", "ResultsTitle"));
+    EXPECT_EQ(Text(ES::kPollsButton), Table("EndGameSummary", "PollsBtn"));
+    EXPECT_EQ(Text(ES::kMenuButton), Table("EndGameSummary", "MenuBtn"));
+    EXPECT_EQ(Text(ES::kDifficultyTitle), Table("EndGameSummary", "DifficultyTitle"));
+    EXPECT_EQ(Text(ES::kDifficultyValue), Table("StatDescriptionText", "Difficulty4"));
+    // The ladder's runs lead back to the ladder; two players see the speed they agreed on.
+    GetGame()->SetNetworkMode(1);
+    GetGame()->SetMultiplayer(1, 1);
+    ShowAgain();
+    EXPECT_EQ(Text(ES::kMenuButton), Table("EndGameSummary", "CampaignBtn"));
+    EXPECT_EQ(Text(ES::kDifficultyTitle), Table("EndGameSummary", "SpeedTitle"));
+    EXPECT_EQ(Text(ES::kDifficultyValue), Table("StatDescriptionText", "GameSpeed3"));
+    EXPECT_EQ(Picture(ES::kLogoRight), "Gfx\\Logos\\Campaign_Logo.png");
+    EXPECT_EQ(Picture(ES::kLogoLeft), "Gfx\\Logos\\Left_Logo.png");
+}
+
+TEST_F(EndGameSummary, TheScoreIsEnteredOnceAndOnlyWhenArmedInASinglePlayerGame)
+{
+    Vote({0, 0, 1}, {{100, 0}, {100, 0}, {100, 0}});
+    // Not armed: nothing.
+    summary_->Show();
+    EXPECT_TRUE(summary_->entries.empty());
+    // Armed: one row; showing again after the same election enters nothing more.
+    ES::ArmHighScore(1);
+    ShowAgain();
+    ShowAgain();
+    ASSERT_EQ(summary_->entries.size(), 1u);
+    EXPECT_EQ(ES::IsHighScoreArmed(), 0);
+    const Entry& e = summary_->entries[0];
+    EXPECT_EQ(e.score, world_->ComputeFinalScore(0, false, false));
+    EXPECT_GT(e.score, 0);
+    EXPECT_EQ(e.player, "Pat");
+    EXPECT_EQ(e.matchup, "Leo Left vs. Rita Right");
+    EXPECT_EQ(e.key, "20261215052500");
+    EXPECT_EQ(e.difficulty, 4u);
+    // A running mate joins the ticket by last name.
+    classCandidateFromFile& mate = defs_.emplace_back();
+    mate.SetKey("Mate");
+    mate.SetFirstName("Max");
+    mate.SetLastName("Mate");
+    world_->GetPlayer(0)->SetRunningMate(&mate, nullptr);
+    EXPECT_EQ(ES::TicketText(0), "Left / Mate");
+    // No table to enter it into: the mark stays for the next showing.
+    summary_->tableExists = false;
+    ES::ArmHighScore(1);
+    ShowAgain();
+    EXPECT_EQ(ES::IsHighScoreArmed(), 1);
+    summary_->tableExists = true;
+    ShowAgain();
+    EXPECT_EQ(summary_->entries.size(), 2u);
+    EXPECT_EQ(summary_->entries[1].matchup, "Left / Mate vs. Rita Right");
+    // Between two players nothing is entered and the mark is left alone.
+    GetGame()->SetMultiplayer(1, 1);
+    ES::ArmHighScore(1);
+    ShowAgain();
+    EXPECT_EQ(summary_->entries.size(), 2u);
+    EXPECT_EQ(ES::IsHighScoreArmed(), 1);
+}
+
+TEST_F(EndGameSummary, ButtonsLeadToThePollsTheMapAndOutOfTheCampaign)
+{
+    Vote({0, 0, 1}, {{100, 0}, {100, 0}, {100, 0}});
+    summary_->Show();
+    Click(ES::kPollsButton);
+    EXPECT_EQ(summary_->modes, std::vector<int32_t>{13});
+    EXPECT_TRUE(summary_->IsHiddenInTree());
+    summary_->Show();
+    Click(ES::kMapButton);
+    EXPECT_EQ(summary_->modes, (std::vector<int32_t>{13, 0}));
+    EXPECT_TRUE(summary_->IsHiddenInTree());
+    // A plain campaign won: the scenario's unlocks, the title menu and its music.
+    summary_->Show();
+    summary_->music.clear();
+    Click(ES::kMenuButton);
+    EXPECT_TRUE(summary_->IsHiddenInTree());
+    EXPECT_EQ(summary_->popups, std::vector<int32_t>{0});
+    EXPECT_EQ(GetUnlockableTagValue("SummaryQuickPlay"), 1);
+    EXPECT_EQ(summary_->musicStops, 1);
+    ASSERT_EQ(summary_->music.size(), 1u);
+    EXPECT_EQ(summary_->music[0], (std::pair<std::string, int>("Title_Temp", 0)));
+}
+
+TEST_F(EndGameSummary, LeavingALostOrLadderCampaign)
+{
+    // Lost: nothing unlocked.
+    Vote({1, 1, 1}, {{0, 100}, {0, 100}, {0, 100}});
+    summary_->Leave();
+    EXPECT_EQ(GetUnlockableTagValue("SummaryQuickPlay"), 0);
+    EXPECT_EQ(summary_->popups, std::vector<int32_t>{0});
+    // A ladder run goes on to the next ladder step (the opponent is in no ladder slot here).
+    GetGame()->SetNetworkMode(1);
+    summary_->Leave();
+    EXPECT_EQ(summary_->setups, 1);
+    EXPECT_EQ(summary_->popups, std::vector<int32_t>{0});
+    world_->ResetElectionTallies();
+    Vote({0, 0, 0}, {{100, 0}, {100, 0}, {100, 0}});
+    summary_->Leave();
+    EXPECT_EQ(summary_->setups, 2);
+    EXPECT_EQ(GetUnlockableTagValue("SummaryQuickPlay"), 0);   // a ladder run unlocks the opponent's tags instead
+}
+
+TEST_F(EndGameSummary, WithoutACampaignOrWithAPlayerOfNoKnownParty)
+{
+    ES::ArmHighScore(1);
+    // No players at all: the values are empty, nothing is entered, the mark stays.
+    world_->DeletePlayer(0);
+    world_->DeletePlayer(1);
+    summary_->Show();
+    EXPECT_FALSE(summary_->GetOutcome().valid);
+    for (int32_t control : {ES::kDescription, ES::kWinnerLine, ES::kElectoralVotesValue, ES::kScoreValue, ES::kHeadline})
+        EXPECT_EQ(Text(control), "") << control;
+    EXPECT_TRUE(summary_->entries.empty());
+    EXPECT_EQ(ES::IsHighScoreArmed(), 1);
+    summary_->Leave();
+    EXPECT_EQ(summary_->popups, std::vector<int32_t>{0});
+    // A player of a party outside the three: its votes count for none, the rest shows.
+    MakeSides(0, 1);
+    world_->GetPlayer(0)->SetParty(7);
+    Vote({0, 1, 1}, {{100, 0}, {100, 0}, {100, 0}});
+    ShowAgain();
+    EXPECT_TRUE(summary_->GetOutcome().valid);
+    EXPECT_EQ(Text(ES::kElectoralVotesValue), "0");
+    EXPECT_EQ(Text(ES::kPopularVoteValue), "0");
+    EXPECT_EQ(Text(ES::kPartyTicket), " " + Table("EndGameSummary", "PartyTicket"));
+    EXPECT_EQ(summary_->GetOutcome().winner, 1);
+}
+
+}  // namespace
