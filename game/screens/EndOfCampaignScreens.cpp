@@ -2,6 +2,7 @@
 // and the summary is linked to the front end's high-score table and candidate set-up.
 #include "game/campaign/classGame.h"
 #include "game/screens/CEndGameSummaryWnd.h"
+#include "game/screens/CExitPollWnd.h"
 #include "game/screens/CHighScoresWnd.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameScreens.h"
@@ -23,5 +24,13 @@ MWin* CreateEndGameSummaryWnd(MWin* parent)
     auto* window = new CEndGameSummaryWnd(parent);
     window->Hide(0);
     RegisterEndGameSummary(GetPopupManager(), window);
+    return window;
+}
+
+MWin* CreateExitPollWnd(MWin* parent)
+{
+    auto* window = new CExitPollWnd(parent);
+    window->Hide(0);
+    RegisterExitPoll(GetPopupManager(), window);
     return window;
 }

@@ -20,4 +20,3 @@ MWin* CreateGameSetupWnd(MWin* parent) { return PlainScreen(parent, "GameSetupWn
 MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWnd"); }
 MWin* CreateInterviewWnd(MWin* parent) { return PlainScreen(parent, "InterviewWnd"); }
 MWin* CreateElectionResultsWnd(MWin* parent) { return PlainScreen(parent, "ElectionResultsWnd"); }
-MWin* CreateExitPollWnd(MWin* parent) { return PlainScreen(parent, "ExitPollWnd"); }

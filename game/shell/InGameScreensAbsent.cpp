@@ -2,14 +2,11 @@
 // Their popup payloads are plain records, built as the screens' own work will build them.
 // The in-game screens' work deletes this file.
 #include "game/screens/CElectionResultsWnd.h"
-#include "game/screens/CExitPollWnd.h"
 #include "game/screens/CInterviewWnd.h"
 #include "game/screens/CHeadquartersMessageData.h"
 
 CElectionResultsWnd* FindElectionResultsWnd() { return nullptr; }
 void CElectionResultsWnd::Hide() {}
-CExitPollWnd* FindExitPollWnd() { return nullptr; }
-void CExitPollWnd::Hide() {}
 CInterviewWnd* FindInterviewWnd() { return nullptr; }
 void CInterviewWnd::Hide() {}
 

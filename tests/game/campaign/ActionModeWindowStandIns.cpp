@@ -74,7 +74,6 @@ CNewsWnd* FindNewsWnd()
     return g_windowsExist ? reinterpret_cast<CNewsWnd*>(storage) : nullptr;
 }
 #endif
-ACTION_WINDOW_STAND_IN(CExitPollWnd, FindExitPollWnd, Hide)
 #ifndef BX_REAL_MAIN_MENU   // programs with the real title menu
 // The title menu is a real window, which these programs never build: the stand-in hands out
 // storage of its size that only its recording Hide is called on.
@@ -86,13 +85,19 @@ CMainMenu* FindMainMenu()
 }
 #endif
 #ifndef BX_END_OF_CAMPAIGN_LINKED   // programs with the real end-of-campaign screens
-// The summary is a real window (it takes a parent): storage of its size, of which only the
-// recording, non-virtual Hide is called.
+// The summary and the exit poll are real windows (they take a parent): storage of their size, of
+// which only the recording, non-virtual Hide is called.
 void CEndGameSummaryWnd::Hide() { g_closed.push_back("CEndGameSummaryWnd"); }
 CEndGameSummaryWnd* FindEndGameSummaryWnd()
 {
     alignas(CEndGameSummaryWnd) static unsigned char storage[sizeof(CEndGameSummaryWnd)];
     return g_windowsExist ? reinterpret_cast<CEndGameSummaryWnd*>(storage) : nullptr;
+}
+void CExitPollWnd::Hide() { g_closed.push_back("CExitPollWnd"); }
+CExitPollWnd* FindExitPollWnd()
+{
+    alignas(CExitPollWnd) static unsigned char storage[sizeof(CExitPollWnd)];
+    return g_windowsExist ? reinterpret_cast<CExitPollWnd*>(storage) : nullptr;
 }
 #endif
 ACTION_WINDOW_STAND_IN(CElectionResultsWnd, FindElectionResultsWnd, Hide)

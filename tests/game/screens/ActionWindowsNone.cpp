@@ -38,10 +38,10 @@ NO_WINDOW(CBuildHeadquartersWnd, FindBuildHeadquartersWnd, Close)
 #endif
 NO_WINDOW(CPoliticalCapitalWnd, FindPoliticalCapitalWnd, Hide)
 NO_WINDOW(CSpecialInterestWnd, FindSpecialInterestWnd, Hide)
-NO_WINDOW(CExitPollWnd, FindExitPollWnd, Hide)
 NO_WINDOW(CMainMenu, FindMainMenu, Hide)
 #ifndef BX_END_OF_CAMPAIGN_LINKED   // a test of the end-of-campaign screens links the real ones
 NO_WINDOW(CEndGameSummaryWnd, FindEndGameSummaryWnd, Hide)
+NO_WINDOW(CExitPollWnd, FindExitPollWnd, Hide)
 #endif
 NO_WINDOW(CElectionResultsWnd, FindElectionResultsWnd, Hide)
 NO_WINDOW(CNewsWnd, FindNewsWnd, Hide)

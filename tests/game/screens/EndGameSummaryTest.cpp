@@ -31,17 +31,12 @@
 #include "game/screens/NumberFormat.h"
 #include "game/screens/TextTags.h"
 #include "game/shell/CBXShell.h"
-#include "tests/engine/ui/WindowTestSupport.h"
-#include "tests/game/campaign/CampaignStandIns.h"
-#include "tests/game/campaign/GameStandIns.h"
-#include "tests/support/TestPaths.h"
+#include "tests/game/screens/EndOfCampaignFixture.h"
 
 void CMessageBox::QueueMessage(HWND, const char*, const char*, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void HideAllGameWindows() {}
 HWND GetMainWindowHandle() { return nullptr; }
 int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
-
-using namespace bxtest;
 
 namespace {
 
@@ -79,47 +74,13 @@ protected:
     CCandidateStageScene* TakeStageScene() override { return nullptr; }
 };
 
-// Three states of 1000 voters (Left 400, Right 400, Independent 200) with 10, 20 and 10 electoral
-// votes and one issue every party weighs alike. With equal candidates a side's vote count is
-// trunc((awareness + 50) / 150 x 499): awareness 0 gives 166, 40 gives 299, 100 gives 499.
-class EndGameSummary : public WindowFixture {
+class EndGameSummary : public endofcampaign::CampaignFixture {
 public:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        ASSERT_TRUE(CreatePackManager(&packs_, false));
-        SetGlobalPackManager(packs_);
-        RegisterLayoutPacks((contentDir() / "Screens").string().c_str(), false);
-        for (const char* table : {"EndGameSummary.str", "NewspaperWnd.str", "StatDescriptionText.str"})
-            ASSERT_EQ(strings_.LoadFile((contentDir() / "Data" / "English" / table).string().c_str()), S_OK) << table;
-        standins::g_strings = &strings_;
-        CreateGame();
-        InitializeWorld();
-        world_ = GetWorld();
-        world_->ResetCampaign();
-        auto* scenario = new CScenario();
-        scenario->AddRef();
-        scenario->scenarioImage = "Campaign_Logo.png";
-        scenario->SetPartyImage(0, "Left_Logo.png");
-        scenario->SetPartyImage(1, "Right_Logo.png");
-        scenario->SetPartyColor(0, MapColor{0.0f, 0.0f, 1.0f, 1.0f});
-        scenario->SetPartyColor(1, MapColor{1.0f, 0.0f, 0.0f, 1.0f});
-        RegisterUnlockableTag("SummaryQuickPlay");
-        SetUnlockableTagValue("SummaryQuickPlay", 0);
-        scenario->AddQuickPlayUnlock("SummaryQuickPlay");
-        world_->SetScenario(scenario);
-        scenario->Release();
-        map_ = new TestStateMap();
-        map_->AddIssue(new TestIssue("TAXES", false, 10, 5));
-        for (uint32_t ev : {10u, 20u, 10u}) map_->AddState(new TestState("S", 1000, 40, 40, 20, ev));
-        world_->SetStateMap(map_);
-        world_->SetCurrentWeek(22);
-        world_->SetLastWeek(21);
-        world_->SetPlayerName("Pat");
-        world_->SetName("20261215052500");
-        world_->SetSetupValue(WorldSetupLayout::kDifficulty, 4);
-        world_->SetSetupValue(WorldSetupLayout::kGameSpeed, 3);
-        MakeSides(0, 1);
+        StartCampaign({"EndGameSummary.str", "NewspaperWnd.str", "StatDescriptionText.str"});
+        if (HasFatalFailure()) return;
         ES::ArmHighScore(0);
         summary_ = new RecordingSummary(root_);
         summary_->LoadLayout();
@@ -129,95 +90,21 @@ public:
     void TearDown() override
     {
         ES::ArmHighScore(0);
-        root_->DeleteAllChildren();
-        world_->ResetCampaign();
-        world_->SetScenario(nullptr);
-        world_->SetStateMap(nullptr);
-        GetGame()->SetMultiplayer(0, 0);
-        GetGame()->SetNetworkMode(0);
-        DeleteWorld();
-        DestroyGame();
-        standins::g_strings = nullptr;
-        WindowFixture::TearDown();
-        SetGlobalPackManager(nullptr);
+        CampaignFixture::TearDown();
     }
-
-    // Player 0 of the first party, player 1 of the second ("Leo Left" and "Rita Right").
-    void MakeSides(int32_t party0, int32_t party1)
-    {
-        for (int32_t side = 0; side < 2; ++side) {
-            world_->DeletePlayer(side);
-            const int32_t party = side ? party1 : party0;
-            classCandidateFromFile& def = defs_.emplace_back();
-            def.SetKey(side ? "Righty" : "Lefty");
-            def.SetFirstName(side ? "Rita" : "Leo");
-            def.SetLastName(side ? "Right" : "Left");
-            def.SetPoliticalParty(party);
-            classPlayer* p = world_->CreatePlayer(side, &def, nullptr, nullptr, nullptr, 0);
-            ASSERT_NE(p, nullptr);
-            p->SetParty(party);
-        }
-    }
-    // Each state's winner (-1: none recorded) and the two sides' awareness there.
-    void Vote(std::initializer_list<int32_t> outcome, std::initializer_list<std::pair<float, float>> awareness)
-    {
-        int32_t s = 0;
-        for (int32_t side : outcome) {
-            if (side >= 0) world_->RecordStateOutcome(s, side);
-            ++s;
-        }
-        s = 0;
-        for (const auto& [a, b] : awareness) {
-            map_->states[static_cast<size_t>(s)]->SetAwareness(a, 0);
-            map_->states[static_cast<size_t>(s)]->SetAwareness(b, 1);
-            ++s;
-        }
-    }
-    void Spend(int32_t side, int32_t money, int32_t capital)
-    {
-        classPlayer* p = world_->GetPlayer(side);
-        p->SetFunds(money);
-        p->AdjustFunds(-money);
-        p->AdjustPoliticalCapital(capital);
-        p->AdjustPoliticalCapital(-capital);
-    }
-    std::string Table(const char* table, const std::string& key) { return strings_.GetString(table, key.c_str(), true); }
-    std::string Story(const char* table, const std::string& key, std::initializer_list<FormatArg> args)
-    {
-        std::string out;
-        TextFormatter::Format(Table(table, key), args, out, [](const BXString& name, BXString& v) {
-            v = GetTextTagValue(name.c_str());
-            return true;
-        });
-        return out;
-    }
-    std::string Text(int32_t control) { return summary_->GetControl(control)->GetText(); }
+    std::string Text(int32_t control) { return CampaignFixture::Text(summary_, control); }
     std::string Picture(int32_t control)
     {
         auto* frame = dynamic_cast<classEFFrame*>(summary_->GetControl(control));
         return frame ? frame->GetPictureName() : "(no frame)";
     }
-    void Click(int32_t control)
-    {
-        const RECT r = summary_->GetControl(control)->GetScreenRect();
-        const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-        host_.mouse = {x, y};
-        Mouse(MWinMsg::MouseMove, x, y);
-        Mouse(MWinMsg::LeftDown, x, y);
-        Mouse(MWinMsg::LeftUp, x, y);
-        Mouse(MWinMsg::LeftClick, x, y);
-    }
+    void Click(int32_t control) { CampaignFixture::Click(summary_, control); }
     void ShowAgain()
     {
         summary_->Hide(0);
         summary_->Show();
     }
 
-    IKVPackManager* packs_ = nullptr;
-    StringTableManager strings_;
-    classWorld* world_ = nullptr;
-    TestStateMap* map_ = nullptr;
-    std::deque<classCandidateFromFile> defs_;
     RecordingSummary* summary_ = nullptr;
 };
 
@@ -389,6 +276,23 @@ TEST_F(EndGameSummary, LeavingALostOrLadderCampaign)
     summary_->Leave();
     EXPECT_EQ(summary_->setups, 2);
     EXPECT_EQ(GetUnlockableTagValue("SummaryQuickPlay"), 0);   // a ladder run unlocks the opponent's tags instead
+}
+
+TEST_F(EndGameSummary, NamesGoInAsTheyStand)
+{
+    // A name typed by a player (or sent by a peer) is never read as a conversion or a tag.
+    classCandidateFromFile& odd = defs_.emplace_back();
+    odd.SetKey("Odd");
+    odd.SetFirstName("%n");
+    odd.SetLastName("50%s <country>");
+    odd.SetPoliticalParty(0);
+    world_->GetPlayer(0)->SetCandidate(&odd, nullptr);
+    Vote({0, 0, 1}, {{100, 0}, {100, 0}, {100, 0}});
+    summary_->Show();
+    EXPECT_NE(Text(ES::kWinnerLine).find("50%s <country>"), std::string::npos) << Text(ES::kWinnerLine);
+    EXPECT_NE(Text(ES::kHeadline).find("50%s <country>"), std::string::npos) << Text(ES::kHeadline);
+    EXPECT_NE(Text(ES::kDescription).find("50%s <country> spent"), std::string::npos) << Text(ES::kDescription);
+    EXPECT_EQ(summary_->GetMatchup(), "%n 50%s <country> vs. Rita Right");
 }
 
 TEST_F(EndGameSummary, WithoutACampaignOrWithAPlayerOfNoKnownParty)

@@ -23,3 +23,12 @@ bx_add_test(NAME test_screens_end_of_campaign_draw
   LABELS unit gl)
 set_property(TEST test_screens_end_of_campaign_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 target_compile_definitions(test_screens_end_of_campaign_draw PRIVATE BX_END_OF_CAMPAIGN_LINKED=1)
+
+bx_add_test(NAME test_screens_exit_poll
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ExitPollTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS ${BX_END_OF_CAMPAIGN_TEST_LIBS}
+  LABELS unit)
+target_compile_definitions(test_screens_exit_poll PRIVATE BX_END_OF_CAMPAIGN_LINKED=1)

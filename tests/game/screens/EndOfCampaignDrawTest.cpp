@@ -9,7 +9,9 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "engine/ui/CCustomListBox.h"
 #include "game/screens/CEndGameSummaryWnd.h"
+#include "game/screens/CExitPollWnd.h"
 #include "game/screens/CMessageBox.h"
 #include "game/shell/CBXShell.h"
 #include "tests/game/campaign/CampaignStandIns.h"
@@ -60,6 +62,34 @@ TEST_F(EndOfCampaignDraw, TheSummaryDrawsItsPanelsAndWinnerLine)
         EXPECT_GT(differing, 40) << text->GetName();
     }
     summary->Hide(0);
+}
+
+TEST_F(EndOfCampaignDraw, TheExitPollDrawsBothSidesInTheirColoursAndItsRows)
+{
+    GetWorld()->GetPlayer(0)->AdjustPoliticalCapital(4);
+    GetWorld()->GetPlayer(0)->AdjustPoliticalCapital(-4);
+    auto* poll = new CExitPollWnd(m_root);
+    ASSERT_TRUE(Ready(poll));
+    poll->Hide(0);
+    poll->Show();
+    ASSERT_EQ(poll->GetFirstSide(), 0);
+    ASSERT_GT(poll->GetList()->GetEntryCount(), 0);
+    Draw("exit-poll");
+    ExpectPainted(poll);
+    ExpectPainted(poll->GetControl(CExitPollWnd::kBackButton));
+    // Each side's frame shows its party's colour: the first (Left) bluer than red, the second redder.
+    auto edge = [&](int32_t control) {
+        const MWin* trim = poll->GetControl(control);
+        const POINT at = trim->LocalToScreen(0, 0);
+        return PixelAt(at.x + trim->GetWidth() / 2, at.y + 2);
+    };
+    const uint32_t first = edge(CExitPollWnd::kFirstTrim), second = edge(CExitPollWnd::kSecondTrim);
+    EXPECT_GT(first & 0xFF, ((first >> 16) & 0xFF) + 40) << std::hex << first;
+    EXPECT_GT((second >> 16) & 0xFF, (second & 0xFF) + 40) << std::hex << second;
+    // The first row's texts are drawn.
+    const MWin* list = poll->GetControl(CExitPollWnd::kList);
+    EXPECT_GT(Painted(list), list->GetWidth() * list->GetHeight() / 2);
+    poll->Hide(0);
 }
 
 }  // namespace
