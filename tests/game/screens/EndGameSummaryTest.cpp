@@ -30,6 +30,7 @@
 #include "game/screens/CMessageBox.h"
 #include "game/screens/NumberFormat.h"
 #include "game/screens/TextTags.h"
+#include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
 #include "tests/game/screens/EndOfCampaignFixture.h"
 
@@ -293,6 +294,20 @@ TEST_F(EndGameSummary, NamesGoInAsTheyStand)
     EXPECT_NE(Text(ES::kHeadline).find("50%s <country>"), std::string::npos) << Text(ES::kHeadline);
     EXPECT_NE(Text(ES::kDescription).find("50%s <country> spent"), std::string::npos) << Text(ES::kDescription);
     EXPECT_EQ(summary_->GetMatchup(), "%n 50%s <country> vs. Rita Right");
+}
+
+TEST_F(EndGameSummary, PopupKind34ShowsAndFillsTheSummary)
+{
+    Vote({0, 0, 1}, {{100, 0}, {100, 0}, {100, 0}});
+    CBXPopupManager popups;
+    RegisterEndGameSummary(&popups, summary_);
+    EXPECT_EQ(popups.GetKindWindow(ES::kPopupKind), summary_);
+    popups.QueueRequest(PopupRequest::InitWithKind(ES::kPopupKind), 0);
+    popups.ShowRequest(0);
+    EXPECT_FALSE(summary_->IsHiddenInTree());
+    EXPECT_EQ(Text(ES::kElectoralVotesValue), "30");
+    EXPECT_EQ(FindEndGameSummaryWnd(), summary_);
+    popups.SetKindWindow(ES::kPopupKind, nullptr);
 }
 
 TEST_F(EndGameSummary, WithoutACampaignOrWithAPlayerOfNoKnownParty)

@@ -15,6 +15,7 @@
 #include "game/screens/CExitPollWnd.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/NumberFormat.h"
+#include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
 #include "tests/game/screens/EndOfCampaignFixture.h"
 
@@ -243,6 +244,22 @@ TEST_F(ExitPoll, APollWithoutACampaignIsEmpty)
     ShowAgain();
     EXPECT_EQ(poll_->GetFirstSide(), 0);
     EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(ExitPoll, PopupKind33ShowsAndFillsThePoll)
+{
+    Vote({0, 0, 1}, {{100, 0}, {100, 0}, {100, 0}});
+    CBXPopupManager popups;
+    RegisterExitPoll(&popups, poll_);
+    popups.QueueRequest(PopupRequest::InitWithKind(EP::kPopupKind), 0);
+    popups.ShowRequest(0);
+    EXPECT_FALSE(poll_->IsHiddenInTree());
+    EXPECT_EQ(Text(EP::kElectoralValue1), "30");
+    EXPECT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(FindExitPollWnd(), poll_);
+    poll_->Hide();
+    EXPECT_TRUE(poll_->IsHiddenInTree());
+    popups.SetKindWindow(EP::kPopupKind, nullptr);
 }
 
 TEST_F(ExitPoll, BackLeadsToTheSummaryAfterTheElectionAndToTheMapBefore)
