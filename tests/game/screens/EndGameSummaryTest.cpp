@@ -87,6 +87,8 @@ public:
         summary_->LoadLayout();
         ASSERT_TRUE(summary_->IsReady());
         summary_->Hide(0);
+        // Every control binds from the shipped pack.
+        for (int32_t i = 0; i < ES::kControlCount; ++i) ASSERT_NE(summary_->GetControl(i), nullptr) << ES::kControlNames[i];
     }
     void TearDown() override
     {

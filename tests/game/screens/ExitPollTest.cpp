@@ -48,6 +48,14 @@ public:
         poll_->LoadLayout();
         ASSERT_TRUE(poll_->IsReady());
         poll_->Hide(0);
+        // Every control of the window and of a row binds from the shipped packs.
+        for (int32_t i = 0; i < EP::kControlCount; ++i) ASSERT_NE(poll_->GetControl(i), nullptr) << EP::kControlNames[i];
+        auto* row = new CExitPollEntryWnd(poll_->GetList());
+        poll_->GetList()->AddEntry(row, 0, 0);
+        for (int32_t i = 0; i < CExitPollEntryWnd::kControlCount; ++i)
+            ASSERT_NE(row->GetControl(i), nullptr) << CExitPollEntryWnd::kControlNames[i];
+        EXPECT_EQ(row->GetHeight(), 40);
+        poll_->GetList()->Clear();
     }
     std::string Text(int32_t control) { return CampaignFixture::Text(poll_, control); }
     void ShowAgain()
