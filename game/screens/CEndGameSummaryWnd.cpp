@@ -103,11 +103,10 @@ int32_t LocalPlayer()
 }
 
 // Every value shown is set again at each showing: a summary without a campaign shows nothing old.
-constexpr std::array<int32_t, 10> kValueControls = {
+constexpr std::array<int32_t, 9> kValueControls = {
     CEndGameSummaryWnd::kHeadline,         CEndGameSummaryWnd::kDescription,      CEndGameSummaryWnd::kPartyTicket,
     CEndGameSummaryWnd::kWinnerLine,       CEndGameSummaryWnd::kWinnerLineShadow, CEndGameSummaryWnd::kElectoralVotesValue,
-    CEndGameSummaryWnd::kPopularVoteValue, CEndGameSummaryWnd::kDifficultyValue,  CEndGameSummaryWnd::kScoreValue,
-    CEndGameSummaryWnd::kLogoLeft};
+    CEndGameSummaryWnd::kPopularVoteValue, CEndGameSummaryWnd::kDifficultyValue,  CEndGameSummaryWnd::kScoreValue};
 
 }  // namespace
 
