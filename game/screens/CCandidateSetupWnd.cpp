@@ -580,10 +580,13 @@ void CCandidateSetupWnd::Ready()
 {
     const CandidateSetupLink& link = GetCandidateSetupLink();
     classGame* game = GetGame();
-    if (m_page != kSelectPage && m_newPage && link.newPageRejectsName && link.newPageRejectsName(m_newPage)) {
+    // The box names the rule the name broke (an empty name, the defaults, a name in use).
+    if (const char* reason = m_page != kSelectPage && m_newPage && link.newPageNameRefusal
+                                 ? link.newPageNameRefusal(m_newPage)
+                                 : nullptr) {
         if (game) game->PlayErrorSound();
         if (CMessageBox* box = FindMessageBox())
-            box->Ask(nullptr, candidatesetup::Text("Errors", "EnterName"), candidatesetup::Text("Errors", "InvalidName"),
+            box->Ask(nullptr, candidatesetup::Text("Errors", reason), candidatesetup::Text("Errors", "InvalidName"),
                      CMessageBox::kOk, 1, 0, 0);
         return;
     }

@@ -97,10 +97,10 @@ void InstallLink()
     link.newPageSetParty = [](MWin* page, int32_t party) {
         if (auto* p = dynamic_cast<CNewCandidateWnd*>(page)) p->SetPartyRestriction(party);
     };
-    // Ready refuses a name silently here: the set-up shows its own box.
-    link.newPageRejectsName = [](MWin* page) {
+    // Ready learns the reason here and shows its own box (one box, one error sound).
+    link.newPageNameRefusal = [](MWin* page) -> const char* {
         auto* p = dynamic_cast<CNewCandidateWnd*>(page);
-        return p && GetSetupCurrentCandidate() && (!p->CheckName(false) || p->IsNameInUse(false));
+        return p ? p->NameRefusal() : nullptr;
     };
     link.newPageWriteCandidate = [](MWin* page, classCandidateFromFile* candidate) {
         if (auto* p = dynamic_cast<CNewCandidateWnd*>(page)) p->WriteCandidateFile(candidate);
@@ -341,24 +341,41 @@ void CNewCandidateWnd::ApplyPartyRestriction()
     SetControlDisabled(kPartyCombo, 1, 1);
 }
 
+namespace {
+
+// The "Errors" key of what is wrong with the candidate's first and last name, or null.
+const char* NameProblem(const classCandidateFromFile& candidate)
+{
+    std::string safe;
+    const std::string joined = candidate.GetFirstName() + candidate.GetLastName();
+    // A name of nothing but characters a file name cannot hold gives no file name at all.
+    if (candidate.GetFirstName().empty() || candidate.GetLastName().empty() ||
+        !MakeSafeFileName(joined.c_str(), safe, 0, nullptr, nullptr) || safe.empty() || safe == "." || safe == "..")
+        return "EnterName";
+    if (strcasecmp(candidate.GetFirstName().c_str(), candidatesetup::Text("CandidateSetupWnd", "DefaultFirstName")) == 0 &&
+        strcasecmp(candidate.GetLastName().c_str(), candidatesetup::Text("CandidateSetupWnd", "DefaultLastName")) == 0)
+        return "DefaultName";
+    return nullptr;
+}
+
+}   // namespace
+
 bool CNewCandidateWnd::CheckName(bool withMessages)
 {
     classCandidateFromFile* candidate = GetSetupCurrentCandidate();
     if (!candidate) return false;
-    std::string safe;
-    const std::string joined = candidate->GetFirstName() + candidate->GetLastName();
-    // A name of nothing but characters a file name cannot hold gives no file name at all.
-    if (candidate->GetFirstName().empty() || candidate->GetLastName().empty() ||
-        !MakeSafeFileName(joined.c_str(), safe, 0, nullptr, nullptr) || safe.empty() || safe == "." || safe == "..") {
-        if (withMessages) ShowRefusal("EnterName");
-        return false;
-    }
-    if (strcasecmp(candidate->GetFirstName().c_str(), candidatesetup::Text("CandidateSetupWnd", "DefaultFirstName")) == 0 &&
-        strcasecmp(candidate->GetLastName().c_str(), candidatesetup::Text("CandidateSetupWnd", "DefaultLastName")) == 0) {
-        if (withMessages) ShowRefusal("DefaultName");
-        return false;
-    }
-    return true;
+    const char* problem = NameProblem(*candidate);
+    if (problem && withMessages) ShowRefusal(problem);
+    return !problem;
+}
+
+const char* CNewCandidateWnd::NameRefusal()
+{
+    classCandidateFromFile* candidate = GetSetupCurrentCandidate();
+    if (!candidate) return nullptr;
+    const char* reason = IsNameInUse(false) ? "NameInUse" : NameProblem(*candidate);
+    if (reason) MarkNames(true);
+    return reason;
 }
 
 bool CNewCandidateWnd::IsNameInUse(bool withMessages)

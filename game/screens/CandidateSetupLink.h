@@ -20,10 +20,11 @@ struct CandidateSetupLink {
     void (*saveAppearance)(classCandidateFromFile* candidate) = nullptr;
     void (*forgetAppearance)(classCandidateFromFile* candidate) = nullptr;
 
-    // The new-candidate page: its party restriction (3 any), whether it refuses the name typed
-    // (empty: never), and writing the candidate file.
+    // The new-candidate page: its party restriction (3 any), why it refuses the name typed (the
+    // "Errors" key of the reason, null when the name is taken; empty: never refuses), and writing
+    // the candidate file.
     void (*newPageSetParty)(MWin* page, int32_t party) = nullptr;
-    bool (*newPageRejectsName)(MWin* page) = nullptr;
+    const char* (*newPageNameRefusal)(MWin* page) = nullptr;
     void (*newPageWriteCandidate)(MWin* page, classCandidateFromFile* candidate) = nullptr;
     // The appearance editor opened from the new-candidate page's "Customize" with the candidate
     // (empty: no editor; the button does nothing and says so in the log).

@@ -45,15 +45,22 @@ void InstallCandidateSetupScreens(MWin* root, CBXPopupManager* popups)
         };
     CCandidateSetupWnd* setup = FindCandidateSetupWnd();
     if (!setup) setup = static_cast<CCandidateSetupWnd*>(CreateCandidateSetupWnd(root));
-    popups->SetKindWindow(CCandidateSetupWnd::kPopupKind, setup,
-                          [](const PopupRequest&, classEditFieldWin& window) { return PrepareMode(window, 4); });
-    popups->SetKindWindow(CCandidateSetupWnd::kPopupKindWithData, setup,
-                          [](const PopupRequest& request, classEditFieldWin& window) {
-                              const auto* data = dynamic_cast<const CCandidateSetupMessageData*>(request.data);
-                              return PrepareMode(window, data ? data->mode : 0);
-                          });
-    popups->SetKindWindow(CCandidateSetupWnd::kPopupKindPrintShop, setup,
-                          [](const PopupRequest&, classEditFieldWin& window) { return PrepareMode(window, 5); });
+    for (int32_t kind : {CCandidateSetupWnd::kPopupKind, CCandidateSetupWnd::kPopupKindWithData,
+                         CCandidateSetupWnd::kPopupKindPrintShop})
+        popups->SetKindWindow(kind, setup, PrepareCandidateSetupRequest);
+}
+
+int32_t PrepareCandidateSetupRequest(const PopupRequest& request, classEditFieldWin& window)
+{
+    switch (request.kind) {
+    case CCandidateSetupWnd::kPopupKind: return PrepareMode(window, 4);
+    case CCandidateSetupWnd::kPopupKindWithData: {
+        const auto* data = dynamic_cast<const CCandidateSetupMessageData*>(request.data);
+        return PrepareMode(window, data ? data->mode : 0);
+    }
+    case CCandidateSetupWnd::kPopupKindPrintShop: return PrepareMode(window, 5);
+    default: return 1;
+    }
 }
 
 void RemoveCandidateSetupScreens()

@@ -10,6 +10,7 @@
 #include "game/online/FacebookShellOperations.h"
 #include "game/online/FacebookSnapshotTextures.h"
 #include "game/online/PostToFacebookWnd.h"
+#include "game/screens/CandidateSetupLink.h"
 #include "game/shell/CBXPopupManager.h"
 
 void CBXShell::OnFacebookAuthorized()
@@ -73,6 +74,12 @@ void CBXShell::CreateFacebookWindows()
         window->Hide(0);
     }
     m_facebook->SetWindows(post, notice);
+    // The candidate set-up's social buttons capture its figure's view for the posting window.
+    GetCandidateSetupLink().snapshot = [](MWin* view, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        auto* scene = dynamic_cast<CModelViewWindow*>(view);
+        if (CBXShell* shell = GetBXShell(); shell && scene)
+            shell->CreateFacebookSnapshotTextures(scene, left, top, right, bottom);
+    };
     if (CBXPopupManager* popups = GetPopupManager()) {
         popups->SetKindWindow(FacebookShellOperations::kPopupPost, post);
         popups->SetKindWindow(FacebookShellOperations::kPopupNotice, notice);
@@ -85,6 +92,7 @@ void CBXShell::ReleaseFacebookOperations()
 {
     if (!m_facebook)
         return;
+    GetCandidateSetupLink().snapshot = nullptr;
     if (CBXPopupManager* popups = GetPopupManager()) {
         popups->SetKindWindow(FacebookShellOperations::kPopupPost, nullptr);
         popups->SetKindWindow(FacebookShellOperations::kPopupNotice, nullptr);

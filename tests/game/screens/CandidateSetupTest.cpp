@@ -15,6 +15,7 @@
 #include "engine/foundation/FileIndex.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/ui/CCustomListBox.h"
+#include "engine/ui/CModelViewWindow.h"
 #include "engine/ui/WindowLayoutLoader.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/GameSetupData.h"
@@ -32,13 +33,16 @@
 #include "game/screens/CSelectCandidateWnd.h"
 #include "game/screens/CSelectIssueListEntry.h"
 #include "game/screens/CandidateSetupLink.h"
+#include "game/screens/CandidateSetupScreens.h"
 #include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CBXShell.h"
 #include "game/shell/CStartGameWaitProcess.h"
 #include "game/shell/GameFlowServices.h"
 #include "game/shell/SteamPlatform.h"
 #include "support/TempDir.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/content/ContentStandIns.h"
+#include "tests/game/screens/CandidateSetupSounds.h"
 #include "tests/game/screens/FrontEndFixture.h"
 #include "tests/support/TestPaths.h"
 
@@ -58,7 +62,16 @@ struct Recorded {
     float progress = 0.0f, durationMs = 0.0f;
     std::vector<std::string> steamUnlocked;
     std::string userFolder;
+    std::vector<std::vector<int32_t>> snapshots;   // social captures: left, top, right, bottom
 } g;
+
+}   // namespace
+
+// The program's shell is not linked here; the screens' installation hands its deletion to the
+// screen, which the tests replace with their own.
+int CBXShell::DeleteUserFile(const char*) { return 0; }
+
+namespace {
 
 class RecordingPresenter : public ICampaignPresenter {
 public:
@@ -174,6 +187,9 @@ protected:
             return false;
         };
         link.printShopSetCandidate = [](classCandidateFromFile* c) { g.printShop.push_back(c->GetKey()); };
+        link.snapshot = [](MWin* view, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+            if (dynamic_cast<CModelViewWindow*>(view)) g.snapshots.push_back({left, top, right, bottom});
+        };
         link.localPlayerReady = [] { return g.localReady; };
         link.runningMateTimer = [](float* progress, float* duration) {
             *progress = g.progress;
@@ -302,7 +318,9 @@ TEST_F(CandidateSetupTest, EachModeSetsTitleReadyTextBackPartiesCurrentCandidate
         for (const std::string& key : RowKeys()) {
             classCandidateFromFile* entry = CCandidateFileList::Get()->FindCandidate(key.c_str());
             ASSERT_NE(entry, nullptr);
-            if (c.party <= 2) EXPECT_EQ(entry->GetPoliticalParty(), c.party) << key;
+            if (c.party <= 2) {
+                EXPECT_EQ(entry->GetPoliticalParty(), c.party) << key;
+            }
             entry->Release();
         }
     }
@@ -343,6 +361,71 @@ TEST_F(CandidateSetupTest, PagesMoveOnTheListsNotificationsAndBackByReadyBackAnd
     Click(setup->GetControl(CCandidateSetupWnd::kSelectTab));
     EXPECT_EQ(setup->GetPage(), CCandidateSetupWnd::kSelectPage);
     EXPECT_TRUE(Shown(List()));
+}
+
+TEST_F(CandidateSetupTest, TheListsNotificationsAndBackPlayTheirSounds)
+{
+    SetBlock(0, "MyCustom", 0);
+    Open(0);
+    {
+        SoundsHeard created({"Sfx/CreateYourCandidate.wav"});
+        ASSERT_TRUE(created.IsTheGames());
+        Click(List()->GetControl(CSelectCandidateWnd::kNew));   // 1541
+        EXPECT_EQ(created.Effects(), 1u);
+        Click(setup->GetControl(CCandidateSetupWnd::kBack));
+        ASSERT_EQ(setup->GetPage(), CCandidateSetupWnd::kSelectPage);
+        List()->GetList()->SelectEntry(Row("MyCustom"), 1);
+        const size_t before = created.Effects();
+        Click(List()->GetControl(CSelectCandidateWnd::kEdit));   // 1542
+        EXPECT_EQ(created.Effects(), before + 1);
+        Click(setup->GetControl(CCandidateSetupWnd::kSelectTab));
+    }
+    {
+        SoundsHeard title({"Music/Title_Temp.mp3"});
+        ASSERT_FALSE(title.MusicPlaying());
+        List()->GetList()->SelectEntry(Row("AdaFinch"), 1);   // 1543
+        ASSERT_EQ(Current(), "AdaFinch");
+        EXPECT_TRUE(title.MusicPlaying());
+    }
+    SoundsHeard title({"Music/Title_Temp.mp3"});
+    Click(setup->GetControl(CCandidateSetupWnd::kBack));
+    EXPECT_FALSE(Shown(setup));
+    EXPECT_TRUE(title.MusicPlaying()) << "Back to the world setup";
+}
+
+TEST_F(CandidateSetupTest, ThePopupKindsOpenTheScreenInTheirModes)
+{
+    SetBlock(0, "AdaFinch", 0);
+    SetBlock(1, "BoRidge", 1);
+    InstallCandidateSetupScreens(root_, &popups);
+    struct Case {
+        int32_t kind;
+        int32_t payloadMode;   // -1: no payload
+        int32_t mode;
+    };
+    for (const Case& c : {Case{2, -1, 4}, Case{11, 1, 1}, Case{11, 3, 3}, Case{11, -1, 0}, Case{14, -1, 5}}) {
+        SCOPED_TRACE(c.kind * 10 + c.payloadMode);
+        ASSERT_EQ(popups.GetKindWindow(c.kind), setup);
+        setup->SetMode(2);
+        PopupRequest request = PopupRequest::InitWithKind(c.kind);
+        if (c.payloadMode >= 0) {
+            auto* data = new CCandidateSetupMessageData(c.payloadMode, nullptr);
+            data->AddRef();
+            request.SetData(data);
+            data->Release();
+        }
+        // As the popup table runs a request of the kind before it shows the window.
+        EXPECT_EQ(PrepareCandidateSetupRequest(request, *setup), 1);
+        EXPECT_EQ(setup->GetMode(), c.mode);
+    }
+    // The social buttons capture the figure's view over their rectangles.
+    Open(0);
+    Click(setup->GetControl(CCandidateSetupWnd::kSocialButton));
+    Open(1);
+    Click(setup->GetControl(CCandidateSetupWnd::kSocialButton2));
+    EXPECT_EQ(g.snapshots, (std::vector<std::vector<int32_t>>{{150, 0, 1024, 468}, {0, 0, 600, 468}}));
+    RemoveCandidateSetupScreens();
+    for (int32_t kind : {2, 11, 14}) EXPECT_EQ(popups.GetKindWindow(kind), nullptr) << kind;
 }
 
 TEST_F(CandidateSetupTest, DoneWritesTheBlockAndMovesOnPerMode)

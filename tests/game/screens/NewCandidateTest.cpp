@@ -42,8 +42,10 @@
 #include "game/screens/CandidateSetupLink.h"
 #include "game/shell/GameFlowServices.h"
 #include "support/TempDir.h"
+#include "game/campaign/classAd.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/content/ContentStandIns.h"
+#include "tests/game/screens/CandidateSetupSounds.h"
 #include "tests/game/screens/FrontEndFixture.h"
 #include "tests/support/TestPaths.h"
 
@@ -496,6 +498,8 @@ TEST_F(NewCandidateTest, CombosGenderAndTheNameEntries)
 TEST_F(NewCandidateTest, RefusedNamesShowTheirBoxOnCustomizeAndStopReady)
 {
     OpenNewPage();
+    SoundsHeard errors({"Sfx/Error_1.wav", "Sfx/Error_2.wav", "Sfx/Error_3.wav", "Sfx/Error_4.wav"});
+    ASSERT_TRUE(errors.IsTheGames());
     struct Case {
         const char* first;
         const char* last;
@@ -509,12 +513,22 @@ TEST_F(NewCandidateTest, RefusedNamesShowTheirBoxOnCustomizeAndStopReady)
         Type(CNewCandidateWnd::kFirstName, c.first);
         Type(CNewCandidateWnd::kLastName, c.last);
         Leave();
+        size_t heard = errors.Effects();
         Click(page->GetControl(CNewCandidateWnd::kCustomize));
+        EXPECT_EQ(errors.Effects() - heard, c.text ? 1u : 0u) << "one error sound for a refusal";
         if (c.text) {
-            ASSERT_FALSE(Boxes().empty());
+            ASSERT_EQ(Boxes().size(), 1u);
             EXPECT_EQ(Boxes().front(), std::make_pair(Text("Errors", "InvalidName"), Text("Errors", c.text)));
             EXPECT_TRUE(g.editorShown.empty());
             EXPECT_TRUE(page->NamesMarkedInvalid());
+            // Ready names the same rule, with its own sound, and stays on the page.
+            popups.Clear(0);
+            heard = errors.Effects();
+            Click(setup->GetControl(CCandidateSetupWnd::kReady));
+            EXPECT_EQ(setup->GetPage(), CCandidateSetupWnd::kNewPage);
+            ASSERT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(Boxes().front(), std::make_pair(Text("Errors", "InvalidName"), Text("Errors", c.text)));
+            EXPECT_EQ(errors.Effects() - heard, 1u);
         } else {
             EXPECT_TRUE(Boxes().empty());
             EXPECT_EQ(g.editorShown, std::vector<std::string>{"Jo Park"});
@@ -531,6 +545,30 @@ TEST_F(NewCandidateTest, RefusedNamesShowTheirBoxOnCustomizeAndStopReady)
     EXPECT_EQ(setup->GetPage(), CCandidateSetupWnd::kNewPage);
     EXPECT_FALSE(Boxes().empty());
     EXPECT_TRUE(std::filesystem::is_empty(user.path() / "Candidates"));
+}
+
+TEST_F(NewCandidateTest, ANewCandidatesAdsCostWhatAStockCandidatesCost)
+{
+    OpenNewPage();
+    Type(CNewCandidateWnd::kFirstName, "Jo");
+    Type(CNewCandidateWnd::kLastName, "Park");
+    Leave();
+    Click(Trait("HONESTY")->GetControl(CNewCandidateStatEntry::kDown));
+    Click(page->GetControl(CNewCandidateWnd::kPointsReset));
+    classCandidateFromFile* stock = CCandidateFileList::Get()->FindCandidate("AdaFinch");
+    ASSERT_NE(stock, nullptr);
+    classWorld* world = GetWorld();
+    ASSERT_NE(world->CreatePlayer(0, Current(), nullptr, nullptr, nullptr, 0), nullptr);
+    ASSERT_NE(world->CreatePlayer(1, stock, nullptr, nullptr, nullptr, 1), nullptr);
+    for (int32_t state = 0; state < 3; ++state)
+        for (int32_t type = 0; type < 3; ++type)
+            EXPECT_EQ(AdCost(type, state, 0), AdCost(type, state, 1)) << type << " in " << state;
+    EXPECT_EQ(AdCost(2, 1, 0), AdBaseCost(2));
+    // Bought like a trait, the scale would make every ad six times dearer.
+    Current()->SetIssueStance("__ADCOSTSCALE", CIssueStanceMap::MakeRecord(5.0f));
+    ASSERT_NE(world->CreatePlayer(0, Current(), nullptr, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(AdCost(2, 1, 0), 6 * AdBaseCost(2));
+    stock->Release();
 }
 
 TEST_F(NewCandidateTest, TheIssuePlatformSpendsAHundredPoints)
