@@ -52,7 +52,7 @@ public:
     // Another candidate of the list already has the current candidate's internal name.
     bool IsNameInUse(bool withMessages);
     // Why the typed name is refused, without a message: the "Errors" key ("NameInUse",
-    // "EnterName" or "DefaultName"), or null when it is taken (or there is no candidate). A
+    // "EnterName" or "DefaultName"), or null when it is accepted (or there is no candidate). A
     // refused name's entries take the refused look.
     const char* NameRefusal();
     // Whether the name entries show the refused look.

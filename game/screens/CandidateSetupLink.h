@@ -21,7 +21,7 @@ struct CandidateSetupLink {
     void (*forgetAppearance)(classCandidateFromFile* candidate) = nullptr;
 
     // The new-candidate page: its party restriction (3 any), why it refuses the name typed (the
-    // "Errors" key of the reason, null when the name is taken; empty: never refuses), and writing
+    // "Errors" key of the reason, null when the name is accepted; empty: never refuses), and writing
     // the candidate file.
     void (*newPageSetParty)(MWin* page, int32_t party) = nullptr;
     const char* (*newPageNameRefusal)(MWin* page) = nullptr;
