@@ -44,6 +44,7 @@
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/game/screens/CandidateSetupSounds.h"
 #include "tests/game/screens/FrontEndFixture.h"
+#include "tests/game/shell/WindowStandIns.h"
 #include "tests/support/TestPaths.h"
 
 using namespace bxtest;
@@ -486,6 +487,20 @@ TEST_F(CandidateSetupTest, DoneWritesTheBlockAndMovesOnPerMode)
     Click(setup->GetControl(CCandidateSetupWnd::kReady));
     ASSERT_FALSE(g.kinds.empty());
     EXPECT_EQ(g.kinds.back(), std::make_pair(5, 3));
+
+    // With a game room: hosting in an online game and a network game open the room (kind 6).
+    windowstandins::g_windows.room.exists = true;
+    GetCandidateSetupLink().bridgeInOnlineGame = [] { return true; };
+    for (int32_t network : {3, 2}) {
+        SCOPED_TRACE(network);
+        GetGame()->SetNetworkMode(network);
+        g.kinds.clear();
+        Open(0);
+        Click(setup->GetControl(CCandidateSetupWnd::kReady));
+        ASSERT_FALSE(g.kinds.empty());
+        EXPECT_EQ(g.kinds.back(), std::make_pair(6, network));
+    }
+    windowstandins::Reset();
 }
 
 TEST_F(CandidateSetupTest, WithoutACandidateDoneDoesNothing)
