@@ -208,6 +208,8 @@ void CNewCandidateWnd::BringIntoRange(classCandidateFromFile* candidate)
     }
     const int32_t party = candidate->GetPoliticalParty();
     if (party < 0 || party > 2) candidate->SetPoliticalParty(1);
+    // A file without a gender (or another number) is male, as everything but 1 draws: one box ticked.
+    if (candidate->GetGender() != 0 && candidate->GetGender() != 1) candidate->SetGender(0);
     const std::string map = MapName();
     const int32_t states = StateCount();
     const int32_t home = candidate->GetHomeState(map.c_str());

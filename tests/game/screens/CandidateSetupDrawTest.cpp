@@ -484,6 +484,26 @@ TEST_F(CandidateSetupDrawTest, TheEditingPagesDrawTheirRowsAndARefusedNamesLook)
     Draw("new-candidate-named");
     EXPECT_FALSE(reddish(PixelAt(first, first->GetWidth() - 6, first->GetHeight() - 4)))
         << std::hex << PixelAt(first, first->GetWidth() - 6, first->GetHeight() - 4);
+
+    // The edit page of a custom candidate: its tab shown, the same two pages.
+    classCandidateFromFile* ada = CCandidateFileList::Get()->FindCandidate("AdaFinch");
+    ASSERT_NE(ada, nullptr);
+    ada->SetCustom(true);
+    ada->Release();
+    Click(setup, CCandidateSetupWnd::kBack);
+    ASSERT_EQ(setup->GetPage(), CCandidateSetupWnd::kSelectPage);
+    for (CCustomListBoxEntry* row : setup->GetSelectList()->GetList()->GetEntries())
+        if (auto* r = dynamic_cast<CSelectCandidateEntryWnd*>(row); r && r->GetCandidate() && r->GetCandidate()->GetKey() == "AdaFinch")
+            setup->GetSelectList()->GetList()->SelectEntry(row, 1);
+    Click(setup->GetSelectList(), CSelectCandidateWnd::kEdit);
+    ASSERT_EQ(setup->GetPage(), CCandidateSetupWnd::kEditPage);
+    Draw("edit-candidate");
+    ExpectPainted(setup, CCandidateSetupWnd::kEditTab);
+    EXPECT_GT(Painted(page), page->GetWidth() * page->GetHeight() / 2);
+    EXPECT_GT(Painted(issues), issues->GetWidth() * issues->GetHeight() / 2);
+    EXPECT_EQ(page->GetEntryText(CNewCandidateWnd::kFirstName), std::string("Ada"));
+    EXPECT_FALSE(page->NamesMarkedInvalid()) << "its own name is not in use by another";
+    EXPECT_TRUE(page->GetControl(CNewCandidateWnd::kMale)->GetFlags() & MWinFlag::Checked) << "a file without a gender";
     setup->Hide(1);
 }
 

@@ -711,6 +711,7 @@ TEST_F(NewCandidateTest, AHandEditedCandidateIsBroughtIntoRange)
     odd->SetFundRaisingAbility(400);
     odd->SetMoney(1 << 30);
     odd->SetHomeState(77, "TestMap");
+    odd->SetGender(-1);
     CCandidateFileList::Get()->Register(odd);
     WriteCandidateSetupBlock(GetWorld()->GetWorldSetup(), 0, CandidateSetupBlock{});
     setup->SetMode(0);
@@ -728,6 +729,8 @@ TEST_F(NewCandidateTest, AHandEditedCandidateIsBroughtIntoRange)
     EXPECT_EQ(Current()->GetMoneyRating(), 10);
     EXPECT_EQ(Current()->GetFirstName(), "Abcdefghij");
     EXPECT_EQ(Current()->GetPoliticalParty(), 1);
+    EXPECT_EQ(Current()->GetGender(), 0);
+    EXPECT_TRUE(page->GetControl(CNewCandidateWnd::kMale)->GetFlags() & MWinFlag::Checked);
     EXPECT_GE(Current()->GetHomeState("TestMap"), 0);
     EXPECT_LT(Current()->GetHomeState("TestMap"), 3);
     // 70 - (10 + 0 + 0) - 2 x (0 + 10 + 10)
