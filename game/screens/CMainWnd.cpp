@@ -414,6 +414,8 @@ void CMainWnd::Initialize()
     for (auto [glow, picture] : {std::pair{m_interestGlow, "gfx\\Button_Fade.png"},
                                  std::pair{m_buildGlow, "gfx\\Build_Button_Fade.png"}}) {
         if (!glow) continue;
+        // The glow lies over its button: the button takes the clicks.
+        glow->SetFlags(MWinFlag::PassThrough);
         glow->Reset();
         glow->AddImage(picture);
         glow->AddImage(picture);

@@ -21,7 +21,9 @@ void CMessageBox::QueueMessage(HWND, const char* text, const char*, uint32_t, ui
 {
     actiondialogs::Boxes().push_back(text ? text : "");
 }
+#ifndef BX_REAL_SHELL_INPUT   // a test with the shell's real input path links the real one
 void HideAllGameWindows() {}
+#endif
 HWND GetMainWindowHandle() { return nullptr; }
 int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
 
