@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,50 @@ TEST_F(NewsWindow, ALoadedArchiveReplacesTheListedItems)
     CScreensPresenter(nullptr).AddNewsItem(Item(new CNewsItem, 2, 0, "later"));
     EXPECT_EQ(news_->GetArchive().GetCount(), 2u);
     EXPECT_EQ(second->GetArchive().GetCount(), 0u);
+}
+
+// The window's own archive inside a whole saved game: what the presenter handed it is written
+// with the game, a loaded game puts it back item by item in place of what came since, and the
+// loaded game saves to the same bytes again.
+TEST_F(NewsWindow, ItsArchiveComesBackWithASavedGame)
+{
+    CScreensPresenter presenter(nullptr);
+    presenter.AddNewsItem(Item(new CNewsItem, 1, 0, "first"));
+    presenter.AddNewsItem(Item(new CGameStatusNewsItem, 2, 5, "status"));
+    presenter.AddNewsItem(Item(new CAdNewsItem, 2, 1, "ad"));
+    presenter.AddNewsItem(Item(new CNewsItem, 3, -1, "nobody"));
+    auto saveBytes = [&] {
+        std::ostringstream out(std::ios::binary);
+        world_->WriteSaveGame(out);
+        return out.str();
+    };
+    const std::string saved = saveBytes();
+    ASSERT_FALSE(saved.empty());
+
+    presenter.AddNewsItem(Item(new CNewsItem, 3, 0, "after the save"));
+    news_->Fill(-1);
+    ASSERT_EQ(Rows().size(), 5u);
+    ASSERT_TRUE(world_->LoadSaveGameBytes(reinterpret_cast<const uint8_t*>(saved.data()), saved.size()));
+    const CNewsArchive& archive = news_->GetArchive();
+    ASSERT_EQ(archive.GetCount(), 4u);
+    const char* captions[] = {"first", "status", "ad", "nobody"};
+    const int32_t weeks[] = {1, 2, 2, 3}, players[] = {0, 5, 1, -1};
+    for (size_t i = 0; i < 4; ++i) {
+        const CNewsItem* item = archive.GetItem(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetCaption(), captions[i]) << i;
+        EXPECT_EQ(item->GetWeek(), weeks[i]) << i;
+        EXPECT_EQ(item->GetPlayer(), players[i]) << i;
+        EXPECT_EQ(item->GetStory(), std::string("Story ") + captions[i]) << i;
+    }
+    EXPECT_NE(dynamic_cast<const CGameStatusNewsItem*>(archive.GetItem(1)), nullptr);
+    EXPECT_NE(dynamic_cast<const CAdNewsItem*>(archive.GetItem(2)), nullptr);
+    // The rows went with the replaced items; the week lists the loaded ones.
+    EXPECT_TRUE(Rows().empty());
+    news_->Fill(2);
+    ASSERT_EQ(Rows().size(), 2u);
+    EXPECT_EQ(Rows()[1]->GetItem()->GetCaption(), "ad");
+    EXPECT_EQ(saveBytes(), saved);
 }
 
 TEST_F(NewsWindow, ThePresenterHandsItsNewsToTheWindow)
