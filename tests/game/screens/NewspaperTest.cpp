@@ -7,10 +7,12 @@
 
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/foundation/SoundManager.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/foundation/TextFormatter.h"
 #include "engine/ui/CKVPackManager.h"
@@ -30,6 +32,8 @@
 #include "game/screens/TextTags.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
+#include "platform/miles/Miles.h"
+#include "platform/miles/MilesMixing.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
@@ -319,6 +323,49 @@ TEST_F(Newspaper, TheElectionPageLeadsToTheSummaryWithItsHighScore)
     CBXPopupManager popups;
     RegisterNewspaper(&popups, paper_);
     EXPECT_EQ(popups.GetKindWindow(NP::kPopupKind), paper_);
+}
+
+// The election page's own music through the sound manager's catalogue of the shipped content: the
+// title music stops and "Winner" (six seconds) or "Loser" (seven) streams in its place.
+TEST_F(Newspaper, TheElectionPagePlaysTheWinnersOrTheLosersMusic)
+{
+    class MusicPaper : public CNewspaperWnd {
+    public:
+        using CNewspaperWnd::CNewspaperWnd;
+
+    protected:
+        void PlayPaperSound() override {}
+        void SetActionMode(int32_t) override {}
+    };
+    root_->DeleteAllChildren();
+    auto* paper = new MusicPaper(root_);
+    paper->LoadLayout();
+    ASSERT_TRUE(paper->IsReady());
+    MilesSetManualMixing(true);
+    auto sound = std::make_unique<SoundManager>();
+    ASSERT_EQ(GetSoundManager(), sound.get());
+    sound->SetRedistDirectory("Miles");
+    sound->Startup();
+    ASSERT_NE(sound->GetDigitalDriver(), nullptr);
+    sound->BuildCatalogue((contentDir().string()).c_str());
+    for (const auto& [winner, seconds] : {std::pair{0, 6}, std::pair{1, 7}}) {
+        SCOPED_TRACE(winner);
+        ASSERT_EQ(sound->Play("Title_Temp", 0, 0), 1);
+        const HSTREAM title = sound->GetMusicStream();
+        CNewspaperMsg m;
+        m.playerIndex = winner;
+        paper->Show();
+        paper->ApplyPayload(&m);
+        ASSERT_TRUE(paper->IsElectionPage());
+        EXPECT_TRUE(sound->IsMusicPlaying());
+        ASSERT_NE(sound->GetMusicStream(), title);
+        S32 total = 0, current = 0;
+        AIL_stream_ms_position(sound->GetMusicStream(), &total, &current);
+        EXPECT_NEAR(total, seconds * 1000, 250);
+        paper->Hide(1);
+    }
+    sound.reset();
+    MilesSetManualMixing(false);
 }
 
 TEST_F(Newspaper, ThePackBindsEveryControlAndTheTablesHoldEveryPage)
