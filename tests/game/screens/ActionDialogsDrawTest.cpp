@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <tuple>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -28,6 +32,8 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
+#include "engine/scene/CBoundBox.h"
+#include "engine/scene/CGameObjectGraphic.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/content/CState.h"
 #include "game/screens/CBuildHeadquartersWnd.h"
@@ -92,6 +98,101 @@ TEST_F(ActionDraw, TheAdDialogPaintsItsPanelButtonsMediumAndPicture)
     const uint32_t screen = PixelAt(at.x + 32, at.y + 28);
     EXPECT_GT(screen & 0xFF, 0xA0u) << std::hex << screen;
     ad->Hide(0);
+}
+
+// Pixels inside the control's frame (a border of 8 left out) that are not the preview scene's clear
+// colour (0, 152, 202).
+int NotClearColour(const std::vector<uint32_t>& pixels, MWin* view)
+{
+    const RECT r = view->GetScreenRect();
+    int count = 0;
+    for (int y = std::max<int>(r.top + 8, 0); y < std::min<int>(r.bottom - 8, kHeight); ++y)
+        for (int x = std::max<int>(r.left + 8, 0); x < std::min<int>(r.right - 8, kWidth); ++x) {
+            const uint32_t p = pixels[size_t(y) * kWidth + x];
+            const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+            if (std::abs(red - 0) + std::abs(green - 152) + std::abs(blue - 202) > 40) ++count;
+        }
+    return count;
+}
+
+// Runs the device's task passes until the preview's model is loaded and in use; its size then.
+bool ModelLoaded(CDrawManager* manager, ISceneNode* node, D3DXVECTOR3* size)
+{
+    auto* graphic = dynamic_cast<CGameObjectGraphic*>(node);
+    if (!graphic) return false;
+    for (int i = 0; i < 400; ++i) {
+        manager->ExecuteTaskPass();
+        graphic->Update(0.0f);
+        CBoundBox box;
+        if (!graphic->GetPendingMainBatch() && graphic->IsReady() && graphic->GetBounds(&box) && !box.IsEmpty()) {
+            *size = box.GetMax() - box.GetMin();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The shipped ad and structure models, under the names the shipped scenarios give them, load into
+// the previews (the model and effect folders and the animation manager as the game sets them up),
+// each with its own size, and draw inside the view.
+TEST_F(ActionDraw, TheAdAndHeadquartersModelsLoadIntoThePreviews)
+{
+    ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.fx"), S_OK);
+    ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.x"), S_OK);
+    ASSERT_EQ(InitializeAnimationManager(), S_OK);
+    CScenario* scenario = GetWorld()->GetScenario();
+    const char* const ads[] = {"AdPiece_Newspaper.x", "AdPiece_Radio.x", "AdPiece_TV.x"};
+    for (int32_t k = 0; k < 3; ++k) scenario->SetAdModel(k, ads[k]);
+    const char* const sizes[] = {"Small", "Mid", "Large"};
+    for (int32_t line = 0; line < 3; ++line)
+        for (int32_t size = 0; size < 3; ++size)
+            scenario->SetStructureModel(3 * line + size + 1,
+                                        ("HQ" + std::to_string(line + 1) + "_Default_" + sizes[size] + ".x").c_str());
+
+    auto* ad = new CCreateAdWnd(m_root);
+    ASSERT_TRUE(Ready(ad));
+    ad->Initialize();
+    ASSERT_TRUE(ad->SetPlayer(0));
+    ad->Show();
+    // Newspaper stand, radio mast, television set: each is the tallest of the three or not.
+    const float heights[] = {10.0f, 20.0f, 14.0f};
+    for (int32_t type = 0; type < 3; ++type) {
+        SCOPED_TRACE(type);
+        ad->SelectAdType(type);
+        D3DXVECTOR3 size{};
+        ASSERT_TRUE(ModelLoaded(m_manager, ad->GetPreview().GetGameObject(), &size));
+        EXPECT_NEAR(size.y, heights[type], 0.01f);
+        EXPECT_GT(size.x, 5.0f);
+        Draw(type == 2 ? "create-ad-model" : "create-ad-model-other");
+        EXPECT_GT(NotClearColour(m_pixels, ad->GetControl(CCreateAdWnd::kView)), 400);
+    }
+    ad->Hide(0);
+
+    GetWorld()->BuildStructureDefinitions();
+    auto* hq = new CHeadquartersWnd(m_root);
+    ASSERT_TRUE(Ready(hq));
+    hq->Initialize();
+    // A level-1 headquarters shows level 2's model (two floors and wings), level 2 the large one.
+    for (const auto& [type, height, width] : {std::tuple{1, 11.0f, 18.0f}, std::tuple{2, 23.0f, 18.0f}}) {
+        SCOPED_TRACE(type);
+        classState::SideBlock block = m_ohio->GetSideBlock(0);
+        block.structureType = type;
+        m_ohio->SetSideBlock(0, block);
+        auto* payload = new CHeadquartersMessageData;
+        payload->AddRef();
+        payload->playerIndex = 0;
+        hq->ReceiveMessageData(payload);
+        hq->Show();
+        D3DXVECTOR3 size{};
+        ASSERT_TRUE(ModelLoaded(m_manager, hq->GetPreview().GetGameObject(), &size));
+        EXPECT_NEAR(size.y, height, 0.01f);
+        EXPECT_NEAR(size.x, width, 0.01f);
+        Draw(type == 1 ? "headquarters-model" : "headquarters-model-large");
+        EXPECT_GT(NotClearColour(m_pixels, hq->GetControl(CHeadquartersWnd::kView)), 400);
+        hq->Close();
+    }
+    GetWorld()->ReleaseStructureDefinitions();
 }
 
 TEST_F(ActionDraw, TheSpeechDialogPaintsItsPanelButtonsAndStage)
