@@ -213,4 +213,60 @@ TEST_F(SpendingDraw, TheNewsWindowTintsItsRowsByParty)
     news->Hide();
 }
 
+// A headquarters item shows the shipped structure model in the detail view: the view's pixels
+// change from those of an item without a model once the model has loaded.
+TEST_F(SpendingDraw, TheNewsWindowDrawsTheHeadquartersModel)
+{
+    // The model and effect folders and the animation manager as the game sets them up.
+    ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.fx"), S_OK);
+    ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.x"), S_OK);
+    ASSERT_EQ(InitializeAnimationManager(), S_OK);
+    CScenario* scenario = GetWorld()->GetScenario();
+    const char* const sizes[] = {"Small", "Mid", "Large"};
+    for (int32_t line = 0; line < 3; ++line)
+        for (int32_t size = 0; size < 3; ++size)
+            scenario->SetStructureModel(3 * line + size + 1,
+                                        ("HQ" + std::to_string(line + 1) + "_Default_" + sizes[size] + ".x").c_str());
+    auto* news = new CNewsWnd(m_root);
+    ASSERT_TRUE(Ready(news));
+    auto* plain = new CNewsItem;
+    plain->SetTime(2, 0);
+    plain->SetPlayer(0);
+    plain->SetCaption("Campaign Speech");
+    news->AddNewsItem(plain);
+    auto* built = new CHQUpgradeNewsItem;
+    built->SetTime(2, 0);
+    built->SetPlayer(0);
+    built->SetCaption("Headquarters");
+    built->SetStructureType(3);
+    built->SetLevel(3);
+    news->AddNewsItem(built);
+    news->Fill(-1);
+    news->Show();
+    news->ShowItem(plain);
+    Draw("news-plain");
+    MWin* view = news->GetControl(CNewsWnd::kView);
+    ASSERT_NE(view, nullptr);
+    const RECT r = view->GetScreenRect();
+    auto viewPixels = [&] {
+        std::vector<uint32_t> out;
+        for (int y = std::max<int>(r.top + 8, 0); y < std::min<int>(r.bottom - 8, kHeight); ++y)
+            for (int x = std::max<int>(r.left + 8, 0); x < std::min<int>(r.right - 8, kWidth); ++x) out.push_back(PixelAt(x, y));
+        return out;
+    };
+    const std::vector<uint32_t> before = viewPixels();
+    news->ShowItem(built);
+    EXPECT_EQ(news->GetGraphicName(), "NewsWnd_HQGraphic");
+    int changed = 0;
+    for (int attempt = 0; attempt < 10 && changed <= 300; ++attempt) {
+        for (int i = 0; i < 20; ++i) m_manager->ExecuteTaskPass();
+        Draw("news-headquarters");
+        const std::vector<uint32_t> after = viewPixels();
+        changed = 0;
+        for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+    }
+    EXPECT_GT(changed, 300);
+    news->Hide();
+}
+
 }   // namespace
