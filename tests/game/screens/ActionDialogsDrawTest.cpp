@@ -32,6 +32,10 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
+#include "game/content/MapFileXML.h"
+#include "game/map/CBXEffectManager.h"
+#include "game/map/CMapDisplay.h"
+#include "game/map/CMapGraphic.h"
 #include "engine/scene/CBoundBox.h"
 #include "engine/scene/CGameObjectGraphic.h"
 #include "game/content/classCandidateFromFile.h"
@@ -193,6 +197,72 @@ TEST_F(ActionDraw, TheAdAndHeadquartersModelsLoadIntoThePreviews)
         hq->Close();
     }
     GetWorld()->ReleaseStructureDefinitions();
+}
+
+// With the map display of the USA map, the ad preview holds the map's graphic of the candidate's
+// state and draws it inside the view.
+TEST_F(ActionDraw, TheAdPreviewDrawsTheCandidatesStateFromTheMap)
+{
+    ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.fx"), S_OK);
+    ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.x"), S_OK);
+    ASSERT_EQ(InitializeAnimationManager(), S_OK);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(bxtest::contentDir());
+    CStateMap* usa = LoadMap("USA", true);
+    std::filesystem::current_path(here);
+    ASSERT_NE(usa, nullptr);
+    ASSERT_EQ(CBXEffectManager::CreateInstance(), 1);
+    for (int i = 0; i < 2000 && !CBXEffectManager::GetInstance()->IsReady(); ++i) {
+        m_manager->ExecuteTaskPass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(CBXEffectManager::GetInstance()->IsReady());
+    classWorld* world = GetWorld();
+    world->SetStateMap(usa);
+    auto* display = static_cast<CMapDisplay*>(CreateMapDisplay(m_root, nullptr, 40));
+    display->SetSize(kWidth, kHeight);
+    display->Show();
+    display->UpdateDrawCoordinates();
+    display->BuildScene();
+    display->LoadMap();
+    CMapGraphic* graphic = display->GetMapGraphic();
+    ASSERT_NE(graphic, nullptr);
+    graphic->SetTerrainTexture((bxtest::contentDir() / "Data/English/Maps/USA/Terrain/USATerrain.png").string().c_str());
+    for (int i = 0; i < 4000 && (graphic->GetStateGraphicCount() != 51 || graphic->GetUnlitBatch()); ++i) {
+        m_manager->ExecuteTaskPass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(graphic->GetStateGraphicCount(), 51);
+    graphic->Release();
+    display->Hide(0);   // the dialog's view alone is looked at
+
+    auto* ad = new CCreateAdWnd(m_root);
+    ASSERT_TRUE(Ready(ad));
+    ad->Initialize();
+    ASSERT_TRUE(ad->SetPlayer(0));
+    ad->Show();
+    ad->SelectAdType(2);
+    EXPECT_EQ(ad->GetPreview().GetStateIndex(), 0);
+    Draw("create-ad-state");
+    // The state's slab fills the bottom of the view, below the ad piece; without a map display
+    // those rows are the clear colour.
+    MWin* view = ad->GetControl(CCreateAdWnd::kView);
+    const RECT r = view->GetScreenRect();
+    int slab = 0, band = 0;
+    for (int y = r.bottom - 8 - (r.bottom - r.top) / 8; y < r.bottom - 8; ++y)
+        for (int x = r.left + 8; x < r.right - 8; ++x, ++band) {
+            const uint32_t p = PixelAt(x, y);
+            const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+            slab += std::abs(red - 0) + std::abs(green - 152) + std::abs(blue - 202) > 40;
+        }
+    EXPECT_GT(slab, band / 2) << slab << " of " << band;
+    ad->Hide(0);
+    display->ReleaseScene();
+    display->UnloadMap();
+    m_root->DeleteAllChildren();
+    world->SetStateMap(nullptr);
+    usa->Release();
+    CBXEffectManager::DestroyInstance();
 }
 
 TEST_F(ActionDraw, TheSpeechDialogPaintsItsPanelButtonsAndStage)
