@@ -2,6 +2,7 @@
 // validated and turned into their confirmed forms on the deciding machine; confirmed forms are
 // validated again and applied to the campaign on every machine.
 #include <algorithm>
+#include <malloc.h>
 #include <cstring>
 #include <string>
 #include <variant>
@@ -37,6 +38,7 @@
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CMoveCharacterProcess.h"
 #include "game/shell/GameMessages.h"
+#include "game/shell/LobbyRecords.h"
 #include "game/shell/MapIconTarget.h"
 #include "platform/win32/Time.h"
 
@@ -199,6 +201,10 @@ int32_t classGame::OnGameMessage(uint32_t message, uintptr_t wParam, void* lPara
     const int32_t identifier = GameMessageReader(record, 4).I32();
     size_t size = GameMessageDefaultSize(identifier);
     if (size == 0) size = kGameMessageHeaderSize;
+    // A variable record handed over to be freed here is a heap copy: its allocation bounds the
+    // variable part, whose own length or count is then checked against it. A record the sender
+    // keeps may live anywhere and is read within its layout only.
+    if (wParam == 0 && IsVariableGameMessage(identifier)) size = std::max(size, malloc_usable_size(record));
     bool deferred = false;
     const int32_t result = DispatchRecord(record, size, deferred);
     if (!deferred && wParam == 0) FreeGameMessage(record);
@@ -647,6 +653,10 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     }
     case GAMEMSG_LOBBY_GAMELIST:
         // The lobby window's rows; the record is freed (or kept) by the wParam rule like any other.
+        LobbyRecords::DeliverGameList(m_engine, std::get<DataBlockPayload>(msg.payload).data);
+        break;
+    case GAMEMSG_LOBBY_AVAILABLEGAMES:
+        LobbyRecords::QueryGameTable(m_engine, static_cast<uint32_t>(std::get<NameListPayload>(msg.payload).names.size()));
         break;
 
     case GAMEMSG_BUILD_CAPITAL_REQUEST:

@@ -3,6 +3,7 @@
 // records what it was asked.
 #include "tests/game/campaign/ControllerStandIns.h"
 
+#include "engine/Multiplayer/CJoinGameDataHelper.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
 #include "game/map/CMapDisplay.h"
@@ -81,6 +82,7 @@ void CLobbyWnd::OnConnected() { ++g_lobby.connections; }
 void CLobbyWnd::PromptLANServerShutdown() { ++g_lobby.prompts; }
 void CLobbyWnd::UpdatePing(const char*, uint32_t) {}
 void CLobbyWnd::RememberServer(const char*, uint32_t) {}
+void CLobbyWnd::RefreshRows(std::vector<std::unique_ptr<CJoinGameDataHelper>>) {}
 CLobbyWnd* FindLobbyWnd()
 {
     // The window itself is never built here: the stand-ins above touch none of its members.

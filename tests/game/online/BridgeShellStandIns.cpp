@@ -6,6 +6,7 @@ const char* CBasicGameShell::GetCommonAppDataFolder() { return nullptr; }
 
 
 // No lobby window is shown in the bridge's tests.
+#include "engine/Multiplayer/CJoinGameDataHelper.h"
 #include "game/online/CLobbyWnd.h"
 
 bool CLobbyWnd::IsShown() const { return false; }
@@ -14,4 +15,5 @@ void CLobbyWnd::OnConnected() {}
 void CLobbyWnd::PromptLANServerShutdown() {}
 void CLobbyWnd::UpdatePing(const char*, uint32_t) {}
 void CLobbyWnd::RememberServer(const char*, uint32_t) {}
+void CLobbyWnd::RefreshRows(std::vector<std::unique_ptr<CJoinGameDataHelper>>) {}
 CLobbyWnd* FindLobbyWnd() { return nullptr; }

@@ -41,3 +41,12 @@ bx_add_test(NAME test_online_lobby_draw
   LABELS unit gl)
 target_compile_definitions(test_online_lobby_draw PRIVATE BX_REAL_LOBBY)
 set_property(TEST test_online_lobby_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# The program's lobby services over the real bridge against the HTTPS test service (linked as
+# the program is).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(BX_PROGRAM_CURL REQUIRED IMPORTED_TARGET libcurl)
+bx_add_test(NAME test_online_lobby_service
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LobbyServiceTest.cpp
+  LIBS bx_test_web_service
+  LABELS server threads)
+target_link_libraries(test_online_lobby_service PRIVATE "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>")

@@ -5,6 +5,7 @@
 // machine with the game's engine listing its own row over loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "engine/Multiplayer/CJoinGameDataHelper.h"
 #include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/Multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CSceneViewWindow.h"
@@ -25,6 +27,11 @@
 #include "game/online/CLobbyWnd.h"
 #include "game/screens/CMessageBox.h"
 #include "game/shell/GameControllerNetwork.h"
+#include "game/shell/GameMessageSenders.h"
+#include "game/shell/GameMessages.h"
+#include "platform/raknet/BitStream.h"
+#include "platform/raknet/LightweightDatabaseCommon.h"
+#include "platform/raknet/TableSerializer.h"
 #include "tests/game/screens/FrontEndFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -481,6 +488,197 @@ TEST_F(Lobby, ListedGamesAnswerPingsOverLoopback)
     GetGame()->Shutdown();
     lobbyEngine.Shutdown(TRUE);
     gameEngine.Shutdown(TRUE);
+    DestroyGame();
+}
+
+// A lobby server's table reply, as the lobby server sends it, holding the named games.
+std::vector<uint8_t> TableReply(const std::vector<JoinGameData>& games)
+{
+    DataStructures::Table table;
+    CJoinGameDataHelper names;
+    for (uint32_t c = 0; c < names.GetColumnCount(); ++c)
+        table.AddColumn(names.GetColumnName(c), names.GetColumnType(c) == 0 ? DataStructures::Table::NUMERIC
+                                                                            : DataStructures::Table::STRING);
+    table.AddColumn(RakNet::SYSTEM_ADDRESS_COLUMN_NAME, DataStructures::Table::BINARY);
+    unsigned id = 1;
+    for (const JoinGameData& game : games) {
+        CJoinGameDataHelper row(game);
+        std::vector<DataStructures::Table::Cell> cells(names.GetColumnCount() + 1);
+        for (uint32_t c = 0; c < names.GetColumnCount(); ++c) {
+            if (names.GetColumnType(c) == 0)
+                cells[c].Set(row.GetNumeric(c));
+            else
+                cells[c].Set(row.GetString(c));
+        }
+        const unsigned char address[6] = {127, 0, 0, static_cast<unsigned char>(id), 0xE0, 0x17};   // port 6112
+        cells.back().Set(reinterpret_cast<const char*>(address), sizeof address);
+        table.AddRow(id++, cells);
+    }
+    RakNet::BitStream out;
+    out.Write(static_cast<uint8_t>(RakNet::ID_DATABASE_QUERY_REPLY));
+    out.Write(static_cast<uint32_t>(0));
+    out.Write(static_cast<uint32_t>(table.GetRowCount()));
+    out.Write(static_cast<uint32_t>(0));
+    out.Write(static_cast<uint32_t>(0));
+    RakNet::TableSerializer::SerializeTable(&table, &out);
+    return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+}
+
+// Hands a record to the controller as the main window does, to be freed there.
+int32_t PostRecord(const std::vector<uint8_t>& bytes)
+{
+    void* copy = AllocateGameMessage(bytes.size());
+    std::memcpy(copy, bytes.data(), bytes.size());
+    return GetGame()->OnGameMessage(kGameMessageWindowMessage, 0, copy);
+}
+
+std::vector<uint8_t> GameListRecord(const std::vector<uint8_t>& reply)
+{
+    GameMessage message;
+    EXPECT_TRUE(MakeGameMessage(GAMEMSG_LOBBY_GAMELIST, message));
+    std::get<DataBlockPayload>(message.payload).data = reply;
+    return WriteGameMessage(message);
+}
+
+// The controller's game-list record becomes the shown lobby's rows through the engine's reader of
+// the lobby server's reply; a record whose length runs past its end, or a broken reply, changes
+// nothing.
+TEST_F(Lobby, TheGameListRecordBecomesRowsThroughTheTableReader)
+{
+    CreateGame();
+    CMultiplayerEngine engine;
+    GetGame()->Init(nullptr, &engine);
+    ShowOnline();
+    const std::vector<uint8_t> reply = TableReply({Game("Alpha", "x"), Game("Beta", "y"), Game("", "z")});
+    PostRecord(GameListRecord(reply));
+    std::vector<std::string> names = ListedNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta"}));   // the unnamed game is not listed
+    ASSERT_EQ(lobby_->GetRowsInUse(), 2);
+    for (CJoinGameEntryWnd* row : lobby_->GetListedRows())
+        EXPECT_EQ(row->GetAddress().rfind("127.0.0.", 0), 0u) << row->GetAddress();
+
+    std::vector<uint8_t> overlong = GameListRecord(TableReply({Game("Gamma", "x")}));
+    overlong[8] = 0xFF;   // the length says more than the record holds
+    overlong[9] = 0xFF;
+    PostRecord(overlong);
+    std::vector<uint8_t> broken = reply;
+    broken.resize(broken.size() / 2);
+    PostRecord(GameListRecord(broken));
+    names = ListedNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta"}));
+
+    // Hidden, the lobby takes no rows.
+    lobby_->Hide(1);
+    PostRecord(GameListRecord(TableReply({Game("Delta", "x")})));
+    names = ListedNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Delta"), 0);
+    GetGame()->Shutdown();
+    DestroyGame();
+}
+
+// A server's pong (26), arriving as a packet from the network, enters the combo box's history
+// once however often it answers.
+TEST_F(Lobby, AServersPongEntersTheHistoryOnce)
+{
+    CreateGame();
+    CMultiplayerEngine lobbyEngine, serverEngine;
+    for (CMultiplayerEngine* engine : {&lobbyEngine, &serverEngine}) {
+        engine->EnableNetworkThread(0);
+        engine->SetPacketCallback(&OnMultiplayerPacket);
+        ASSERT_TRUE(engine->StartAsClient(nullptr, 0));
+    }
+    GetGame()->Init(nullptr, &lobbyEngine);
+    lobby_->engine = &lobbyEngine;
+    ShowOnline();
+    const size_t before = lobby_->GetServerHistory().size();
+    const uint16_t port = serverEngine.GetInternalAddress().GetPort();
+    const std::string address = "127.0.0.1";   // a server is remembered by its host
+    auto entries = [&] {
+        size_t n = 0;
+        for (const auto& entry : lobby_->GetServerHistory()) n += entry.first == address;
+        return n;
+    };
+    for (int ping = 0; ping < 2; ++ping) {
+        const uint32_t seen = ping == 0 ? 0 : lobby_->GetServerHistory().back().second;
+        ASSERT_TRUE(lobbyEngine.GetPeer()->Ping("127.0.0.1", port, false));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline &&
+               (entries() == 0 || (ping == 1 && lobby_->GetServerHistory().back().second == seen))) {
+            serverEngine.ProcessPackets();
+            lobbyEngine.ProcessPackets();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(entries(), 1u);
+    }
+    EXPECT_EQ(lobby_->GetServerHistory().size(), before + 1);
+    lobby_->engine = nullptr;
+    GetGame()->Shutdown();
+    lobbyEngine.Shutdown(TRUE);
+    serverEngine.Shutdown(TRUE);
+    DestroyGame();
+}
+
+// On the lobby server this lobby hosts: another client's change notice (105), relayed by the
+// server, makes the controller query the game table again, and so does an available-games record
+// (10) handed to the controller; both bring the table's rows back into the engine's list.
+TEST_F(Lobby, ANoticeOfAChangedTableAndTheAvailableGamesRecordQueryTheTable)
+{
+    CreateGame();
+    CMultiplayerEngine engine;
+    engine.SetName("BXMultiplayerEngine");
+    engine.EnableNetworkThread(0);
+    engine.SetPacketCallback(&OnMultiplayerPacket);
+    GetGame()->Init(nullptr, &engine);
+    lobby_->engine = &engine;
+    lobby_->online = false;
+    lobby_->Show();
+    ASSERT_TRUE(lobby_->IsHostingLANServer());
+    auto pumpUntil = [&](auto done, CMultiplayerEngine* other) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            lobby_->ProcessLANServer();
+            engine.ProcessPackets();
+            if (other) other->ProcessPackets();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return engine.IsConnectedToServer(FALSE) != FALSE; }, nullptr));
+    lobby_->OnConnected();
+    auto listed = [&] {
+        engine.LockGameList();
+        const bool any = engine.IsGameListUpdated() && !engine.GetGameList().empty();
+        engine.UnlockGameList();
+        return any;
+    };
+    ASSERT_TRUE(pumpUntil(listed, nullptr));   // the lobby's own query after publishing its row
+
+    // Another client of the same server tells it the table changed; the server relays the notice.
+    CMultiplayerEngine other;
+    other.EnableNetworkThread(0);
+    const RakNet::SystemAddress server = engine.GetServerAddress();
+    ASSERT_TRUE(other.StartAsClient("127.0.0.1", server.GetPort()));
+    ASSERT_TRUE(pumpUntil([&] { return other.IsConnectedToServer(FALSE) != FALSE; }, &other));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // past the notices' rate limit
+    engine.ClearGameList();
+    other.SendDatabaseUpdated(0);
+    EXPECT_TRUE(pumpUntil(listed, &other)) << "the relayed notice queried nothing";
+
+    // The available-games record: a count of one asks for the table once more.
+    engine.ClearGameList();
+    GameMessage message;
+    ASSERT_TRUE(MakeGameMessage(GAMEMSG_LOBBY_AVAILABLEGAMES, message));
+    std::get<NameListPayload>(message.payload).names = {"Alpha"};
+    PostRecord(WriteGameMessage(message));
+    EXPECT_TRUE(pumpUntil(listed, &other)) << "the record queried nothing";
+
+    lobby_->Hide(1);
+    lobby_->engine = nullptr;
+    GetGame()->Shutdown();
+    other.Shutdown(TRUE);
+    engine.Shutdown(TRUE);
     DestroyGame();
 }
 

@@ -1,5 +1,6 @@
 // Stand-ins of the online-service bridge and the lobby window for the shell's tests: no online
 // game runs in them and no lobby is shown.
+#include "engine/Multiplayer/CJoinGameDataHelper.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
 
@@ -18,4 +19,5 @@ void CLobbyWnd::OnConnected() {}
 void CLobbyWnd::PromptLANServerShutdown() {}
 void CLobbyWnd::UpdatePing(const char*, uint32_t) {}
 void CLobbyWnd::RememberServer(const char*, uint32_t) {}
+void CLobbyWnd::RefreshRows(std::vector<std::unique_ptr<CJoinGameDataHelper>>) {}
 CLobbyWnd* FindLobbyWnd() { return nullptr; }

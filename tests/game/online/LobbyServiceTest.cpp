@@ -1,0 +1,168 @@
+// The lobby's services as the program fills them, over the real online bridge and libnorvask.so
+// against the HTTPS test service on loopback: the player name after a login, the reactor thread
+// resumed and paused through the lobby with its listing reaching the shell's process manager, a
+// private join's launch data, and a public join through the service handing its host to the join
+// process. The library reads the service's address from its environment when it loads, so the
+// case runs in a child of this program started with it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/foundation/CProcessManager.h"
+#include "game/campaign/classGame.h"
+#include "game/online/CLobbyWnd.h"
+#include "game/online/CTidewellLaunchData.h"
+#include "game/online/CTidewellReactor.h"
+#include "game/shell/CBXShell.h"
+#include "game/shell/CJoinGameProcess.h"
+#include "game/shell/CRefreshGameDataProcess.h"
+#include "support/TempDir.h"
+#include "support/WebService.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Processes of a type waiting in the shell's manager, looked for until 'within' passes.
+size_t WaitForProcesses(CProcessManager& manager, int type, std::chrono::seconds within)
+{
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    for (;;) {
+        ProcessList found;
+        manager.FindProcessesOfType(type, found, false, 0);
+        if (!found.empty() || std::chrono::steady_clock::now() >= deadline) return found.size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
+{
+    const char* seeded = std::getenv("BX_LOBBY_SEEDED_GAME");
+    if (!seeded) GTEST_SKIP() << "runs in the child of LobbyServices";
+    const int32_t gameId = std::atoi(seeded);
+    // The shell starts in an installation folder.
+    const fs::path install = fs::path(std::getenv("HOME")) / "install";
+    fs::create_directories(install / "Data");
+    std::ofstream(install / "binkw32.dll").close();
+    std::ofstream(install / "Data" / "Default.ini") << "[Setup]\nResetPrefs=0\n";
+    fs::current_path(install);
+    auto* shell = new CBXShell();
+    SetGameShell(shell);
+    auto* manager = new CProcessManager();
+    shell->SetProcessManager(manager);
+    ASSERT_TRUE(CreateGame());
+    GetGame()->SetReturnWindow(shell);   // online: the reactor thread may list
+    InstallShellOnlineParts(*shell);
+    const CBXShell::OnlineParts parts = shell->GetOnlineParts();
+    ASSERT_TRUE(parts.initialize && parts.frame && parts.uninitialize);
+    parts.initialize(*shell);
+    parts.frame(*shell, 0.0f);
+
+    LobbyServices& lobby = GetLobbyServices();
+    ASSERT_TRUE(lobby.prepareOnline && lobby.resumeReactor && lobby.pauseReactor && lobby.joinOnline &&
+                lobby.preparePrivateJoin && lobby.versionText && lobby.dataVersionText && lobby.joinHost);
+    EXPECT_EQ(lobby.versionText(), shell->GetVersion());
+    EXPECT_EQ(lobby.dataVersionText(), shell->GetDataHashText());
+
+    CTidewellReactor* bridge = GetTidewellReactor();
+    ASSERT_NE(bridge, nullptr);
+    bridge->SetCredentials("hattie", "s3cret");
+    ASSERT_EQ(bridge->Login(), 1);
+    EXPECT_EQ(lobby.prepareOnline(), "Harriet");
+
+    // Showing the online lobby resumes the bridge's thread: its listing arrives as the shell's
+    // refresh process. Hiding it pauses the thread.
+    lobby.resumeReactor();
+    EXPECT_EQ(WaitForProcesses(*manager, CRefreshGameDataProcess::kProcessType, std::chrono::seconds(20)), 1u);
+    lobby.pauseReactor();
+    for (int frame = 0; frame < 3; ++frame) manager->UpdateProcesses(16);   // no lobby window: rows dropped
+    EXPECT_EQ(WaitForProcesses(*manager, CRefreshGameDataProcess::kProcessType, std::chrono::seconds(0)), 0u);
+
+    // A private game: the launch data takes the game and its host, no password.
+    CTidewellLaunchData* launch = GetTidewellLaunchData();
+    ASSERT_NE(launch, nullptr);
+    lobby.preparePrivateJoin(77, "10.1.2.3");
+    EXPECT_EQ(launch->GetGameId(), 77);
+    EXPECT_EQ(launch->GetHostAddress(), "10.1.2.3");
+    EXPECT_TRUE(launch->GetGamePassword().empty());
+
+    // A public game through the service: the host the service names goes to the join process.
+    launch->SetLoginAndHost("hattie", "s3cret", "");
+    lobby.joinOnline(gameId, "127.0.0.1");
+    EXPECT_TRUE(bridge->HasJoined());
+    EXPECT_EQ(WaitForProcesses(*manager, CJoinGameProcess::kProcessType, std::chrono::seconds(5)), 1u);
+
+    manager->RemoveAll(false);
+    parts.uninitialize(*shell);
+    DestroyGame();
+}
+
+TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
+{
+    if (std::getenv("BX_LOBBY_SEEDED_GAME")) GTEST_SKIP() << "the child runs the case";
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(name);
+    bxtest::WebService service;
+    ASSERT_TRUE(service.running()) << service.why();
+    Json::Value player;
+    player["PlayerName"] = "Harriet";
+    player["DefaultPlayer"] = true;
+    Json::Value players(Json::arrayValue);
+    players.append(player);
+    service.seedAccount("hattie", "s3cret", players);
+    players[0]["PlayerName"] = "Osgood";
+    const int hostId = service.seedAccount("osgood", "pw", players)["players"][0].asInt();
+    Json::Value seed, game;
+    game["GameName"] = "Seeded";
+    game["HostPlayerID"] = hostId;
+    game["HostPlayerName"] = "Osgood";
+    game["PlayerIDs"].append(hostId);
+    game["GameStateID"] = 1;
+    game["MaxPlayers"] = 2;
+    game["GameVersion"] = "1.00";   // the program's version text
+    game["HostIP"] = "127.0.0.1";
+    game["HostPort"] = 6200;
+    seed["games"].append(game);
+    const std::string gameId = std::to_string(service.control("seed", seed)["games"][0].asInt());
+    service.requestLog(true);
+
+    bxtest::TempDir home;
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("HOME", home.str().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home.str() + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home.str() + "/.local/share").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", (home.str() + "/Documents").c_str(), 1);
+        setenv("BX_MESSAGEBOX", "stderr", 1);
+        setenv("NORVASK_SERVICE_HOST", "127.0.0.1", 1);
+        setenv("NORVASK_SERVICE_PORT", std::to_string(service.port()).c_str(), 1);
+        setenv("NORVASK_CA_FILE", service.caFile().c_str(), 1);
+        setenv("BX_LOBBY_SEEDED_GAME", gameId.c_str(), 1);
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        execl(self.c_str(), self.c_str(), "--gtest_filter=LobbyServicesChild.*", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's case failed";
+    size_t logins = 0, listings = 0, joins = 0;
+    for (const Json::Value& entry : service.requestLog()) {
+        const std::string operation = entry["operation"].asString();
+        logins += operation == "Login";
+        listings += operation == "GetAvailableGames";
+        joins += operation == "JoinGame";
+    }
+    EXPECT_EQ(logins, 1u);
+    EXPECT_GE(listings, 1u);
+    EXPECT_EQ(joins, 1u);
+}
+
+} // namespace
