@@ -9,14 +9,20 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/Multiplayer/CJoinGameDataHelper.h"
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/Multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/PrefsFile.h"
+#include "engine/foundation/TextFormatter.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CSceneViewWindow.h"
 #include "engine/ui/CSimpleComboBox.h"
@@ -680,6 +686,216 @@ TEST_F(Lobby, ANoticeOfAChangedTableAndTheAvailableGamesRecordQueryTheTable)
     other.Shutdown(TRUE);
     engine.Shutdown(TRUE);
     DestroyGame();
+}
+
+// --- Two machines on one link ------------------------------------------------------------------
+// Each lobby runs in its own process inside its own network namespace; the two namespaces share a
+// virtual link (A 10.79.0.1, B 10.79.0.2). The parent makes the link, runs both and removes it.
+
+constexpr const char* kLinkA = "10.79.0.1";
+
+// Lobby chat lines (111) the game's engine received, as the packets' bytes.
+std::vector<std::string>& ReceivedChat()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+int RecordingPacketCallback(const MultiplayerPacket* packet)
+{
+    if (packet && packet->data && packet->length > 0) {
+        const uint8_t id = packet->data[0] == RakNet::ID_TIMESTAMP && packet->length > 9 ? packet->data[9] : packet->data[0];
+        if (id == kPacketLobbyChat)
+            ReceivedChat().emplace_back(reinterpret_cast<const char*>(packet->data), packet->length);
+    }
+    return OnMultiplayerPacket(packet);
+}
+
+bool Received(const std::string& text)
+{
+    for (const std::string& line : ReceivedChat())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The role this process plays on the link, or empty in the parent.
+std::string LinkRole()
+{
+    const char* role = std::getenv("BX_LOBBY_LINK_ROLE");
+    return role ? role : "";
+}
+
+std::filesystem::path LinkFile(const char* name) { return std::filesystem::path(std::getenv("BX_LOBBY_LINK_DIR")) / name; }
+
+class LobbyOnLink : public Lobby {
+protected:
+    void SetUp() override
+    {
+        if (LinkRole().empty()) GTEST_SKIP() << "runs on the link the parent makes";
+        Lobby::SetUp();
+        CreateGame();
+        engine_.SetName("BXMultiplayerEngine");
+        engine_.EnableNetworkThread(0);
+        engine_.SetPacketCallback(&RecordingPacketCallback);
+        GetGame()->Init(nullptr, &engine_);
+        lobby_->engine = &engine_;
+        lobby_->online = false;
+    }
+    void TearDown() override
+    {
+        if (LinkRole().empty()) return;
+        lobby_->Hide(1);
+        lobby_->engine = nullptr;
+        GetGame()->Shutdown();
+        engine_.Shutdown(TRUE);
+        DestroyGame();
+        Lobby::TearDown();
+    }
+    // Pumps the lobby, its server and the engine until 'done' or the bound.
+    template <class Done>
+    bool PumpUntil(Done done, int seconds = 30)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            lobby_->ProcessLANServer();
+            engine_.ProcessPackets();
+            lobby_->HandleEvent(nullptr, Word(0x8042, 0), 16, 0);   // the window's tick
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
+    // Shown in network play: the lobby hosts its server at this machine's address and joins it.
+    void ShowAndConnect(const char* address)
+    {
+        lobby_->Show();
+        ASSERT_TRUE(lobby_->IsHostingLANServer());
+        EXPECT_EQ(lobby_->GetServerAddress(), address);
+        ASSERT_TRUE(PumpUntil([&] { return engine_.IsConnectedToServer(FALSE) != FALSE; }));
+        lobby_->OnConnected();
+    }
+    // The players of the lobby server's table as the engine last read it.
+    std::vector<std::string> TablePlayers()
+    {
+        std::vector<std::string> players;
+        const DataStructures::Table& table = engine_.GetTableCopy();
+        const unsigned column = table.ColumnIndex("PlayerName");
+        if (column == DataStructures::Table::COLUMN_NOT_FOUND) return players;
+        for (const auto& [id, row] : table.GetRows())
+            if (column < row.cells.size() && !row.cells[column].isEmpty) players.emplace_back(row.cells[column].c.c_str());
+        std::sort(players.begin(), players.end());
+        return players;
+    }
+
+    CMultiplayerEngine engine_;
+};
+
+// A hosts the lobby server B moves to, and receives what B says there.
+TEST_F(LobbyOnLink, MachineA)
+{
+    if (LinkRole() != "A") GTEST_SKIP() << "machine A's part";
+    prefs_->WriteString("SetupOptions", "PlayerName", "Annie");
+    ShowAndConnect(kLinkA);
+    std::ofstream(LinkFile("a-ready")).close();
+    std::string connectLine, renameLine;
+    ASSERT_TRUE(TextFormatter::Format(Text("LobbyWnd", "ConnectMsg"), {std::string("Bea")}, connectLine));
+    ASSERT_TRUE(TextFormatter::Format(Text("LobbyWnd", "ChangePlayerNameMsg"), {std::string("Bea"), std::string("Beatrix")},
+                                      renameLine));
+    const std::string meLine = CLobbyWnd::FormatLobbyChat("Beatrix", "/me waves");
+    EXPECT_EQ(meLine, "*Beatrix  waves");
+    EXPECT_TRUE(PumpUntil([&] { return Received(connectLine) && Received(renameLine) && Received(meLine); }, 60))
+        << ReceivedChat().size() << " lines received";
+    EXPECT_TRUE(Received(connectLine)) << connectLine;
+    EXPECT_TRUE(Received(renameLine)) << renameLine;
+    EXPECT_TRUE(Received(meLine)) << meLine;
+    // The server stays until B has read the table.
+    EXPECT_TRUE(PumpUntil([] { return std::filesystem::exists(LinkFile("b-done")); }, 60));
+}
+
+// B hosts its own server on showing, then moves to A's: its server stops, its engine joins A's
+// table, and A receives its connect, rename and "/me" lines; a refresh lists both rows.
+TEST_F(LobbyOnLink, MachineB)
+{
+    if (LinkRole() != "B") GTEST_SKIP() << "machine B's part";
+    prefs_->WriteString("SetupOptions", "PlayerName", "Bea");
+    ShowAndConnect("10.79.0.2");
+    ASSERT_TRUE(PumpUntil([] { return std::filesystem::exists(LinkFile("a-ready")); }, 60));
+
+    lobby_->SetEntryText(CLobbyWnd::kServerAddress, kLinkA, 64);
+    lobby_->HandleEvent(nullptr, Word(kEnter, CLobbyWnd::kServerAddress), 0, 0);
+    EXPECT_FALSE(lobby_->IsHostingLANServer());
+    EXPECT_EQ(lobby_->GetServerAddress(), kLinkA);
+    EXPECT_EQ(prefs_->ReadString("SetupOptions", "LastServer", ""), kLinkA);
+    ASSERT_TRUE(PumpUntil([&] { return engine_.IsConnectedToServer(FALSE) != FALSE; }));
+    EXPECT_EQ(engine_.GetServerAddress().ToString(false), std::string(kLinkA));
+    lobby_->OnConnected();   // "ConnectMsg" with "Bea", and B's row on A's table
+
+    lobby_->SetEntryText(CLobbyWnd::kPlayerName, "Beatrix", 64);
+    lobby_->HandleEvent(nullptr, Word(kEnter, CLobbyWnd::kPlayerName), 0, 0);
+    lobby_->SetEntryText(CLobbyWnd::kChatEntry, "/me waves", 255);
+    lobby_->HandleEvent(nullptr, Word(kButton, CLobbyWnd::kSendBtn), 0, 0);
+
+    lobby_->HandleEvent(nullptr, Word(kButton, CLobbyWnd::kRefreshBtn), 0, 0);   // the refresh queries A's table
+    EXPECT_TRUE(PumpUntil([&] {
+        if (TablePlayers() == std::vector<std::string>{"Annie", "Beatrix"}) return true;
+        if (engine_.IsConnectedToServer(FALSE)) engine_.QueryDatabaseTable("BXGameDataTable", "", 0, nullptr, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return false;
+    })) << testing::PrintToString(TablePlayers());
+    // B's own lines come back from A's server too.
+    EXPECT_TRUE(PumpUntil([] { return Received(CLobbyWnd::FormatLobbyChat("Beatrix", "/me waves")); }));
+    std::ofstream(LinkFile("b-done")).close();
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+TEST(LobbyLink, TwoMachinesOnOneLinkShareALobbyServer)
+{
+    if (!LinkRole().empty()) GTEST_SKIP() << "the parent's part";
+    if (geteuid() != 0 || !Shell("command -v ip >/dev/null 2>&1"))
+        GTEST_SKIP() << "two network namespaces need root and iproute2";
+    const std::string a = "bxlobby" + std::to_string(getpid()) + "a", b = "bxlobby" + std::to_string(getpid()) + "b";
+    struct Link {
+        std::string a, b;
+        ~Link()
+        {
+            Shell("ip netns del " + a + " 2>/dev/null");
+            Shell("ip netns del " + b + " 2>/dev/null");
+        }
+    } link{a, b};
+    if (!(Shell("ip netns add " + a) && Shell("ip netns add " + b) &&
+          Shell("ip link add la netns " + a + " type veth peer name lb netns " + b) &&
+          Shell("ip -n " + a + " addr add 10.79.0.1/24 dev la") && Shell("ip -n " + b + " addr add 10.79.0.2/24 dev lb") &&
+          Shell("ip -n " + a + " link set la up") && Shell("ip -n " + b + " link set lb up") &&
+          Shell("ip -n " + a + " link set lo up") && Shell("ip -n " + b + " link set lo up")))
+        GTEST_SKIP() << "the network namespaces could not be made here";
+    TempDir dir;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    auto start = [&](const char* role, const std::string& ns) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("BX_LOBBY_LINK_ROLE", role, 1);
+            setenv("BX_LOBBY_LINK_DIR", dir.str().c_str(), 1);
+            const std::string filter = std::string("--gtest_filter=LobbyOnLink.Machine") + role;
+            execlp("ip", "ip", "netns", "exec", ns.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    };
+    const pid_t machineA = start("A", a), machineB = start("B", b);
+    for (pid_t pid : {machineA, machineB}) {
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ended == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "machine " << (pid == machineA ? "A" : "B") << " did not finish";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "machine " << (pid == machineA ? "A" : "B") << " failed";
+    }
 }
 
 }   // namespace
