@@ -100,6 +100,18 @@ TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
     EXPECT_TRUE(bridge->HasJoined());
     EXPECT_EQ(WaitForProcesses(*manager, CJoinGameProcess::kProcessType, std::chrono::seconds(5)), 1u);
 
+    // The service refuses a wrong password for a private game: its text goes to the message box
+    // through work queued for the main thread (the library answers on its own threads).
+    const uint32_t closedId = static_cast<uint32_t>(std::atoi(std::getenv("BX_LOBBY_CLOSED_GAME")));
+    manager->RemoveAll(false);
+    for (int frame = 0; frame < 2; ++frame) manager->UpdateProcesses(16);
+    ASSERT_EQ(manager->GetProcessCount(), 0u);
+    EXPECT_EQ(bridge->JoinGame(closedId, "wrong", "", 0), 0);
+    EXPECT_EQ(WaitForProcesses(*manager, 0, std::chrono::seconds(5)), 1u);
+    manager->UpdateProcesses(16);   // no message box window here: the notice goes nowhere
+    manager->UpdateProcesses(16);
+    EXPECT_EQ(manager->GetProcessCount(), 0u);
+
     manager->RemoveAll(false);
     parts.uninitialize(*shell);
     DestroyGame();
@@ -131,7 +143,13 @@ TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
     game["HostIP"] = "127.0.0.1";
     game["HostPort"] = 6200;
     seed["games"].append(game);
-    const std::string gameId = std::to_string(service.control("seed", seed)["games"][0].asInt());
+    game["GameName"] = "Closed";
+    game["Private"] = true;
+    game["Password"] = "key";
+    seed["games"].append(game);
+    const Json::Value seededGames = service.control("seed", seed)["games"];
+    const std::string gameId = std::to_string(seededGames[0].asInt());
+    const std::string closedId = std::to_string(seededGames[1].asInt());
     service.requestLog(true);
 
     bxtest::TempDir home;
@@ -146,6 +164,7 @@ TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
         setenv("NORVASK_SERVICE_PORT", std::to_string(service.port()).c_str(), 1);
         setenv("NORVASK_CA_FILE", service.caFile().c_str(), 1);
         setenv("BX_LOBBY_SEEDED_GAME", gameId.c_str(), 1);
+        setenv("BX_LOBBY_CLOSED_GAME", closedId.c_str(), 1);
         const std::string self = fs::read_symlink("/proc/self/exe").string();
         execl(self.c_str(), self.c_str(), "--gtest_filter=LobbyServicesChild.*", static_cast<char*>(nullptr));
         _exit(127);
@@ -162,7 +181,7 @@ TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
     }
     EXPECT_EQ(logins, 1u);
     EXPECT_GE(listings, 1u);
-    EXPECT_EQ(joins, 1u);
+    EXPECT_EQ(joins, 2u);   // the public game, and the refused private one
 }
 
 } // namespace
