@@ -98,7 +98,9 @@ void PostWorldSetup(std::vector<uint8_t> setup)
     if (!copy)
         return;
     std::memcpy(copy, bytes.data(), bytes.size());
-    if (!PostMessageA(GetMainWindowHandle(), kGameMessageWindowMessage, 0, reinterpret_cast<LPARAM>(copy))) {
+    // Without a main window the record would wait in the thread's queue with no window to free it.
+    HWND window = GetMainWindowHandle();
+    if (!window || !PostMessageA(window, kGameMessageWindowMessage, 0, reinterpret_cast<LPARAM>(copy))) {
         TimeStampedLogLine("Online: the joined game's setup could not reach the main window");
         FreeGameMessage(copy);
     }
