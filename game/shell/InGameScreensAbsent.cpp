@@ -1,12 +1,9 @@
 // The in-game screens are not part of the program yet: no screen is found, so none is closed.
 // Their popup payloads are plain records, built as the screens' own work will build them.
 // The in-game screens' work deletes this file.
-#include "game/screens/CElectionResultsWnd.h"
 #include "game/screens/CInterviewWnd.h"
 #include "game/screens/CHeadquartersMessageData.h"
 
-CElectionResultsWnd* FindElectionResultsWnd() { return nullptr; }
-void CElectionResultsWnd::Hide() {}
 CInterviewWnd* FindInterviewWnd() { return nullptr; }
 void CInterviewWnd::Hide() {}
 

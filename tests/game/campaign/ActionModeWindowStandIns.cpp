@@ -100,7 +100,16 @@ CExitPollWnd* FindExitPollWnd()
     return g_windowsExist ? reinterpret_cast<CExitPollWnd*>(storage) : nullptr;
 }
 #endif
-ACTION_WINDOW_STAND_IN(CElectionResultsWnd, FindElectionResultsWnd, Hide)
+#ifndef BX_REAL_ELECTION_RESULTS   // programs with the real election results window
+// The election results window is a real window (it takes a parent): storage of its size, of
+// which only the recording, non-virtual Hide is called.
+void CElectionResultsWnd::Hide() { g_closed.push_back("CElectionResultsWnd"); }
+CElectionResultsWnd* FindElectionResultsWnd()
+{
+    alignas(CElectionResultsWnd) static unsigned char storage[sizeof(CElectionResultsWnd)];
+    return g_windowsExist ? reinterpret_cast<CElectionResultsWnd*>(storage) : nullptr;
+}
+#endif
 #ifndef BX_REAL_ASSET_INFO   // programs with the real assets window
 // The assets window may be a real window, which these programs never build (it takes a parent):
 // the stand-in hands out storage of its size that only its recording, non-virtual Hide is

@@ -43,7 +43,9 @@ NO_WINDOW(CMainMenu, FindMainMenu, Hide)
 NO_WINDOW(CEndGameSummaryWnd, FindEndGameSummaryWnd, Hide)
 NO_WINDOW(CExitPollWnd, FindExitPollWnd, Hide)
 #endif
+#ifndef BX_ELECTION_NIGHT_LINKED   // a test of the election night windows links the real ones
 NO_WINDOW(CElectionResultsWnd, FindElectionResultsWnd, Hide)
+#endif
 NO_WINDOW(CNewsWnd, FindNewsWnd, Hide)
 NO_WINDOW(CCandidateSetupWnd, FindCandidateSetupWnd, Hide)
 CHeadquartersMessageData::CHeadquartersMessageData() : playerIndex(-1), stateIndex(-1) {}

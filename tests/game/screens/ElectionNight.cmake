@@ -1,0 +1,25 @@
+# The election night windows from their shipped packs and tables over a small campaign world.
+set(BX_ELECTION_NIGHT_TEST_LIBS -Wl,--start-group game_screens_election game_screens_lookup game_screens_main game_screens
+    game_map_display game_map game_scene game_shell game_model -Wl,--end-group engine_ui engine_render engine_scene
+    engine_multiplayer)
+bx_add_test(NAME test_screens_election_results
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ElectionResultsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionDialogsFixture.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS ${BX_ELECTION_NIGHT_TEST_LIBS}
+  LABELS unit)
+target_compile_definitions(test_screens_election_results PRIVATE BX_ELECTION_NIGHT_LINKED=1)
+
+# Drawn offscreen from the shipped pack (screenshots for review).
+bx_add_test(NAME test_screens_election_night_draw
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ElectionNightDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/CampaignScreenDraw.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS ${BX_ELECTION_NIGHT_TEST_LIBS}
+  LABELS unit gl)
+target_compile_definitions(test_screens_election_night_draw PRIVATE BX_ELECTION_NIGHT_LINKED=1)
+set_property(TEST test_screens_election_night_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
