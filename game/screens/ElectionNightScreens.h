@@ -5,7 +5,11 @@
 
 class CBXPopupManager;
 class CElectionResultsWnd;
+class CInterviewWnd;
 
 // Registers the election results window for popup kind 37 (its payload's mode picks the night
 // or the strategy view).
 void RegisterElectionResults(CBXPopupManager* popups, CElectionResultsWnd* window);
+// Registers the interview window for popup kind 24 (its payload names the viewer and the forum
+// slot; the window opens only when the forum has a question for it).
+void RegisterInterview(CBXPopupManager* popups, CInterviewWnd* window);

@@ -18,4 +18,3 @@ MWin* PlainScreen(MWin* parent, const char* name)
 
 MWin* CreateGameSetupWnd(MWin* parent) { return PlainScreen(parent, "GameSetupWnd"); }
 MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWnd"); }
-MWin* CreateInterviewWnd(MWin* parent) { return PlainScreen(parent, "InterviewWnd"); }

@@ -51,7 +51,16 @@ using namespace actionmodestandins;
         return g_windowsExist ? &window : nullptr; \
     }
 
-ACTION_WINDOW_STAND_IN(CInterviewWnd, FindInterviewWnd, Hide)
+#ifndef BX_REAL_INTERVIEW   // programs with the real interview window
+// The interview window is a real window (it takes a parent): storage of its size, of which only
+// the recording, non-virtual Hide is called.
+void CInterviewWnd::Hide() { g_closed.push_back("CInterviewWnd"); }
+CInterviewWnd* FindInterviewWnd()
+{
+    alignas(CInterviewWnd) static unsigned char storage[sizeof(CInterviewWnd)];
+    return g_windowsExist ? reinterpret_cast<CInterviewWnd*>(storage) : nullptr;
+}
+#endif
 #ifndef BX_REAL_SPENDING_WINDOWS   // programs with the real spending dialogs
 // The spending dialogs are real windows, which these programs never build (they take a parent):
 // the stand-ins hand out storage of their size that only the recording Hide is called on.

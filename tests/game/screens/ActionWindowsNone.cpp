@@ -20,7 +20,9 @@
 #define NO_WINDOW(Class, Find, Close) \
     void Class::Close() {} \
     Class* Find() { return nullptr; }
+#ifndef BX_ELECTION_NIGHT_LINKED
 NO_WINDOW(CInterviewWnd, FindInterviewWnd, Hide)
+#endif
 #ifndef BX_ACTION_DIALOGS_LINKED   // a test of the action dialogs links the real ones
 NO_WINDOW(CCreateAdWnd, FindCreateAdWnd, Hide)
 #endif

@@ -23,3 +23,14 @@ bx_add_test(NAME test_screens_election_night_draw
   LABELS unit gl)
 target_compile_definitions(test_screens_election_night_draw PRIVATE BX_ELECTION_NIGHT_LINKED=1)
 set_property(TEST test_screens_election_night_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+
+# The interview window over a small world with one forum (requests through a guest's route).
+bx_add_test(NAME test_screens_interview
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/InterviewTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionDialogsFixture.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS ${BX_ELECTION_NIGHT_TEST_LIBS}
+  LABELS unit)
+target_compile_definitions(test_screens_interview PRIVATE BX_ELECTION_NIGHT_LINKED=1)

@@ -1,12 +1,19 @@
-// The election results window drawn offscreen at 1280x720 from its shipped pack over a small
-// campaign world: the panel, the party tints of both sides and of the local player's frame, and
-// the tallies' numbers read back as pixels, with a screenshot of the night and of the strategy
-// view under the build folder ("election-night-shots") for review.
+// The election results window and the interview window drawn offscreen at 1280x720 from their
+// shipped packs over a small campaign world: the panel, the party tints of both sides and of the
+// local player's frame, the tallies' numbers, the interview's balloons and answers read back as
+// pixels, with a screenshot of the night, the strategy view and the interview's answer under the
+// build folder ("election-night-shots") for review.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "game/campaign/Election.h"
 #include "game/campaign/classWorld.h"
+#include "game/content/CForum.h"
+#include "game/content/CQRBase.h"
+#include "game/content/CScenario.h"
 #include "game/screens/CElectionResultsWnd.h"
+#include "game/screens/CInterviewWnd.h"
 #include "game/screens/CMessageBox.h"
 #include "game/shell/CBXShell.h"
 #include "tests/game/screens/CampaignScreenDraw.h"
@@ -25,7 +32,7 @@ class ElectionNightDraw : public CampaignScreenDraw {
 protected:
     void SetUp() override
     {
-        StartScreens({"ElectionResultsWnd.str", "Common.str"}, "election-night-shots", 2, false);
+        StartScreens({"ElectionResultsWnd.str", "InterviewWnd.str", "Common.str"}, "election-night-shots", 2, false);
         if (HasFatalFailure()) return;
         window_ = new ER(m_root);
         ASSERT_TRUE(Ready(window_));
@@ -74,6 +81,48 @@ TEST_F(ElectionNightDraw, TheStrategyViewPaintsTheProjection)
     ExpectPainted(window_->GetControl(ER::kBackground));
     EXPECT_GT(Painted(window_->GetControl(ER::kRightVotes)), 20);
     EXPECT_GT(Painted(window_->GetControl(ER::kVotesToWinTitle)), 20);
+}
+
+TEST_F(ElectionNightDraw, TheInterviewPaintsTheQuestionAndTheAnswers)
+{
+    CScenario* scenario = GetWorld()->GetScenario();
+    auto* forum = new CForum();
+    forum->AddRef();
+    forum->SetTag("NightDesk");
+    scenario->AddForum(forum);
+    const int32_t slot = GetWorld()->AddForumSlot("NightDesk", "", -1);
+    auto* question = new CQuestion();
+    question->AddRef();
+    question->SetTag("Q1");
+    question->SetForum("NightDesk");
+    question->SetMainQuestion(true);
+    question->SetDisplay("What will you do about the roads?");
+    for (const char* tag : {"A", "B", "C"}) {
+        auto* response = new CResponse();
+        response->AddRef();
+        response->SetTag(tag);
+        response->SetForum("NightDesk");
+        response->SetSummary((std::string("Answer ") + tag).c_str());
+        response->SetDisplay((std::string("The whole of answer ") + tag).c_str());
+        scenario->Responses()[response->GetKey()] = response;
+        question->AddResponse(tag);
+    }
+    scenario->Questions()[question->GetKey()] = question;
+    auto* interview = new CInterviewWnd(m_root);
+    ASSERT_TRUE(Ready(interview));
+    ASSERT_TRUE(interview->Open(0, slot));
+    interview->Show();
+    for (int phase = CInterviewWnd::kLogo; phase < CInterviewWnd::kAnswer; ++phase) interview->AdvancePhase();
+    ASSERT_EQ(interview->GetPhase(), CInterviewWnd::kAnswer);
+    Draw("interview-answer");
+    ExpectPainted(interview->GetControl(CInterviewWnd::kBackground));
+    ExpectPainted(interview->GetControl(CInterviewWnd::kAnswerBalloon));
+    ExpectPainted(interview->GetControl(CInterviewWnd::kQuestionBalloon));
+    EXPECT_GT(Painted(interview->GetControl(CInterviewWnd::kAnswerTitle1)), 20);
+    EXPECT_GT(Painted(interview->GetControl(CInterviewWnd::kRespondButton)), 200);
+    // Two of five answers stand empty: their boxes are hidden.
+    EXPECT_TRUE(interview->GetControl(CInterviewWnd::kAnswerButton5)->IsHiddenInTree());
+    interview->Hide(0);
 }
 
 }  // namespace
