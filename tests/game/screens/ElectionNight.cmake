@@ -34,3 +34,14 @@ bx_add_test(NAME test_screens_interview
   LIBS ${BX_ELECTION_NIGHT_TEST_LIBS}
   LABELS unit)
 target_compile_definitions(test_screens_interview PRIVATE BX_ELECTION_NIGHT_LINKED=1)
+
+# The interview window's asked counts inside a whole saved game (the golden file included).
+bx_add_test(NAME test_screens_interview_save
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/InterviewSaveTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/saves/SaveTestWorld.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS ${BX_ELECTION_NIGHT_TEST_LIBS} game_candidate
+  LABELS unit)
+target_compile_definitions(test_screens_interview_save PRIVATE BX_ELECTION_NIGHT_LINKED=1)
