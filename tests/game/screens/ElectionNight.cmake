@@ -45,3 +45,13 @@ bx_add_test(NAME test_screens_interview_save
   LIBS ${BX_ELECTION_NIGHT_TEST_LIBS} game_candidate
   LABELS unit)
 target_compile_definitions(test_screens_interview_save PRIVATE BX_ELECTION_NIGHT_LINKED=1)
+
+# The interview's saved asked counts and a peer's question block.
+bx_add_fuzz(NAME fuzz_interview_blocks
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzInterviewBlocks.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS ${BX_ELECTION_NIGHT_TEST_LIBS} bx_test_support
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/interview_blocks)
+target_compile_definitions(fuzz_interview_blocks PRIVATE BX_ELECTION_NIGHT_LINKED=1)

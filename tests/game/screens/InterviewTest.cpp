@@ -104,7 +104,9 @@ public:
             m.values[0] = {*value, *value, *value};
             r->AddModifier(m);
         }
-        world_->GetScenario()->Responses()[r->GetKey()] = r;
+        CResponse*& held = world_->GetScenario()->Responses()[r->GetKey()];
+        if (held) held->Release();   // a test may replace a response
+        held = r;
         return r;
     }
     CQuestion* AddQuestion(const char* tag, std::vector<const char*> responses, bool main = true)
@@ -116,7 +118,9 @@ public:
         q->SetMainQuestion(main);
         q->SetDisplay((std::string("Asked ") + tag).c_str());
         for (const char* r : responses) q->AddResponse(r);
-        world_->GetScenario()->Questions()[q->GetKey()] = q;
+        CQuestion*& held = world_->GetScenario()->Questions()[q->GetKey()];
+        if (held) held->Release();
+        held = q;
         return q;
     }
     void SetIntelligence(int32_t side, float value)
