@@ -67,7 +67,9 @@ TEST_F(ElectionResults, BindsItsControlsWithTheTableTexts)
         EXPECT_EQ(Text(control), Table("ElectionResultsWnd", key)) << key;
         EXPECT_NE(Text(control), "String Not Found") << key;
     }
-    EXPECT_NE(Table("ElectionResultsWnd", "StrategyTitle"), "String Not Found");
+    for (const char* key : {"Title", "StrategyTitle", "Undecided", "Details", "CurrentLeader", "StatesRemaining",
+                            "VotesToWin"})
+        EXPECT_NE(Table("ElectionResultsWnd", key), "String Not Found") << key;
     EXPECT_EQ(FindElectionResultsWnd(), window_);
 }
 

@@ -181,7 +181,9 @@ TEST_F(Interview, OpensByItsPopupKindOnlyWhenTheForumHasAQuestion)
     EXPECT_EQ(window_->GetCamera(), "Cam_Logo");
     EXPECT_EQ(window_->GetIntro(), "Welcome to the desk.");
     EXPECT_EQ(Text(IW::kStopButton), Table("InterviewWnd", "Skip"));
-    EXPECT_NE(Text(IW::kStopButton), "String Not Found");
+    for (const char* key : {"Skip", "StopViewing", "Respond"})
+        EXPECT_NE(Table("InterviewWnd", key), "String Not Found") << key;
+    EXPECT_EQ(Text(IW::kRespondButton), Table("InterviewWnd", "Respond"));
     EXPECT_EQ(window_->sounds.front(), "PreInterview");
     EXPECT_EQ(FindInterviewWnd(), window_);
     popups.SetKindWindow(IW::kPopupKind, nullptr);
