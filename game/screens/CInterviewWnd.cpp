@@ -11,6 +11,10 @@
 #include "engine/foundation/SoundManager.h"
 #include "engine/foundation/TextFormatter.h"
 #include "engine/ui/CDial.h"
+#include "engine/ui/CSceneViewWindow.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateInterviewScene.h"
+#include "game/candidate/CCandidateManager.h"
 #include "game/campaign/CNewsItem.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/PopupPayloads.h"
@@ -131,6 +135,8 @@ CInterviewWnd::CInterviewWnd(MWin* parent) : classEditFieldWin(parent)
 CInterviewWnd::~CInterviewWnd()
 {
     StopFrameUpdates();
+    // The controls may be gone by now: the studio is let go without its view.
+    if (m_studio) m_studio->Release();
     if (g_interview == this) {
         g_interview = nullptr;
         SetSavedRecordHandler(SavedRecordOwner::InterviewWindow, {});
@@ -204,6 +210,7 @@ bool CInterviewWnd::Open(int32_t player, int32_t forumSlot)
 void CInterviewWnd::Show()
 {
     classEditFieldWin::Show();
+    AttachStudio();
     m_phase = kLogo;
     SetCamera("Cam_Logo");
     m_phaseTimer = kLogoSeconds;
@@ -226,7 +233,61 @@ void CInterviewWnd::Show()
 
 void CInterviewWnd::OnShow() { StartFrameUpdates(); }
 
-void CInterviewWnd::OnHide() { StopFrameUpdates(); }
+void CInterviewWnd::OnHide()
+{
+    StopFrameUpdates();
+    ReleaseStudio();
+}
+
+void CInterviewWnd::SetCamera(const char* name, float blend)
+{
+    m_camera = name;
+    if (m_studio) m_studio->SetCamera(name, blend);
+}
+
+void CInterviewWnd::ReleaseStudio()
+{
+    if (!m_studio) return;
+    if (auto* view = dynamic_cast<CSceneViewWindow*>(GetControl(kStudio))) view->ClearScene();
+    m_studio->Release();
+    m_studio = nullptr;
+}
+
+void CInterviewWnd::AttachStudio()
+{
+    ReleaseStudio();
+    auto* view = dynamic_cast<CSceneViewWindow*>(GetControl(kStudio));
+    const classWorld* world = GetWorld();
+    const CForum* forum = world ? world->FindForumDef(m_forumTag.c_str()) : nullptr;
+    if (!view || !forum) return;
+    CCandidateScene* shared = GetCandidateScene(CCandidateScene::kInterview);
+    m_studio = dynamic_cast<CCandidateInterviewScene*>(shared);
+    if (!m_studio) {
+        if (shared) shared->Release();
+        return;
+    }
+    m_studio->Build();
+    if (!forum->GetStage().empty()) m_studio->SetStudio(forum->GetStage().c_str());
+    const classPlayer* viewer = world->GetPlayer(m_viewer);
+    const classCandidate* candidate = viewer ? viewer->GetCandidate() : nullptr;
+    CCandidateConfig* look = candidate ? GetCandidateConfigFromFile(static_cast<const classCandidateFromFile*>(candidate)->GetConfig().c_str()) : nullptr;
+    m_studio->SetCandidateConfig(look);
+    if (look) look->Release();
+    CCandidateConfig* host =
+        forum->GetHost().empty() ? nullptr : GetCandidateConfigFromFile(("\\Data\\Configs\\" + forum->GetHost()).c_str());
+    m_studio->SetHostConfig(host);
+    if (host) host->Release();
+    if (candidate) m_studio->SetParty(candidate->GetPoliticalParty());
+    if (!forum->GetLogo().empty()) m_studio->SetShowLogo(("Gfx\\Logos\\" + forum->GetLogo()).c_str());
+    m_studio->PlacePeople();
+    view->AttachScene(m_studio->GetScene(), nullptr, nullptr);
+    view->Show();
+    view->SetupCamera();
+    view->SetAutoRotateSpeed(0.0f);
+    const float direction[3] = {1.0f, -1.0f, 1.0f};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    view->SetLight(direction, white);
+}
 
 bool CInterviewWnd::PickQuestion(const std::string& filter, const std::string& forumTag)
 {
@@ -441,7 +502,7 @@ void CInterviewWnd::AdvancePhase()
 {
     switch (m_phase) {
     case kLogo:
-        SetCamera("Cam_Host");
+        SetCamera("Cam_Host", kCameraSeconds);
         ShowContainer(kMeterBack, false);
         ShowContainer(kMeterDial, false);
         m_phase = kIntro;
@@ -472,7 +533,8 @@ void CInterviewWnd::AdvancePhase()
         m_phaseTimer = kOutroSeconds;
         break;
     case kOutro:
-        SetCamera("Cam_Exit");
+        m_camera = "Cam_Exit";
+        if (m_studio) m_studio->PlayExitMove(kCameraSeconds);
         ShowContainer(kHostContainer, false);
         m_phase = kExit;
         m_phaseTimer = kExitSeconds;

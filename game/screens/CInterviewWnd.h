@@ -3,8 +3,8 @@
 // audience's applause meter reacts, a follow-up or a second question may come, the host closes,
 // and a newspaper page and a news item report the interview. Each chosen response goes to the
 // game as a request. The other player of a multiplayer game may watch. Popup kind 24; its payload
-// names the viewer and the forum slot. The phases run on their timers; the studio's camera names
-// are kept as the phases ask for them.
+// names the viewer and the forum slot. The phases run on their timers; the shared interview studio
+// (the forum's stage, the candidate and the host) shows in the window's view when there is one.
 #pragma once
 
 #include <array>
@@ -18,6 +18,7 @@
 #include "engine/ui/classEditFieldWin.h"
 #include "game/campaign/PartyTriple.h"
 
+class CCandidateInterviewScene;
 class CResponse;
 class SaveReader;
 class SaveWriter;
@@ -134,7 +135,11 @@ protected:
 
 private:
     bool IsLocalViewer() const;
-    void SetCamera(const char* name) { m_camera = name; }
+    // The studio's camera moves to the frame over the blend time (kept by name without a studio).
+    void SetCamera(const char* name, float blend = 0.0f);
+    // Takes the shared studio for the forum into the view (nothing without a view or a studio).
+    void AttachStudio();
+    void ReleaseStudio();
     void ShowContainer(int32_t control, bool on);
     void CameraTimerDone();
     void GoToQuestion();
@@ -161,6 +166,7 @@ private:
     std::string m_camera;
     std::string m_intro, m_outro;
     std::map<std::string, int32_t> m_asked;
+    CCandidateInterviewScene* m_studio = nullptr;   // one reference
 };
 
 // The interview window when it exists, else null.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/campaign/CNewsItem.h"
+#include "game/candidate/CCandidateInterviewScene.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/PopupPayloads.h"
 #include "game/campaign/SaveGameStream.h"
@@ -69,6 +70,7 @@ public:
         forum->AddRef();
         forum->SetTag("NightDesk");
         forum->SetLogo("NightDesk.png");
+        forum->SetStage("Stage_NewsDesk.x");
         auto* lines = new CInterview();
         lines->AddIntro("Welcome to the desk.");
         lines->AddOutro("Good night.");
@@ -186,6 +188,12 @@ TEST_F(Interview, OpensByItsPopupKindOnlyWhenTheForumHasAQuestion)
     EXPECT_EQ(Text(IW::kRespondButton), Table("InterviewWnd", "Respond"));
     EXPECT_EQ(window_->sounds.front(), "PreInterview");
     EXPECT_EQ(FindInterviewWnd(), window_);
+    // The shared studio shows the forum's stage.
+    CCandidateScene* shared = GetCandidateScene(CCandidateScene::kInterview);
+    auto* studio = dynamic_cast<CCandidateInterviewScene*>(shared);
+    ASSERT_NE(studio, nullptr);
+    EXPECT_NE(studio->GetStudioFile().find("Stage_NewsDesk.x"), std::string::npos) << studio->GetStudioFile();
+    shared->Release();
     popups.SetKindWindow(IW::kPopupKind, nullptr);
 }
 
