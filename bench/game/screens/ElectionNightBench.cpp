@@ -1,6 +1,7 @@
 // The election results window from its shipped pack over a 51-state map: opening it on election
 // night through its popup kind (shown and filled from the tallies), one refresh of the night after
-// a state is decided, and one strategy-view refresh after a state is flipped. No frame is drawn.
+// a state is decided, and one strategy-view refresh after a state is flipped; and the interview
+// window's frame update during the answer's countdown. No frame is drawn.
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -18,7 +19,10 @@
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
+#include "game/content/CForum.h"
+#include "game/content/CQRBase.h"
 #include "game/screens/CElectionResultsWnd.h"
+#include "game/screens/CInterviewWnd.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/ElectionNightScreens.h"
 #include "game/shell/CBXPopupManager.h"
@@ -117,6 +121,7 @@ public:
         m_popups.ShowRequest(0);
     }
     CElectionResultsWnd* Window() const { return m_window; }
+    MWin* Root() const { return m_root; }
 
 private:
     Host m_host;
@@ -174,5 +179,40 @@ void BM_StrategyRefreshAfterAFlip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StrategyRefreshAfterAFlip)->Unit(benchmark::kMicrosecond);
+
+void BM_InterviewFrameDuringTheCountdown(benchmark::State& state)
+{
+    NightWorld world;
+    CScenario* scenario = GetWorld()->GetScenario();
+    auto* forum = new CForum();
+    forum->AddRef();
+    forum->SetTag("NightDesk");
+    scenario->AddForum(forum);
+    const int32_t slot = GetWorld()->AddForumSlot("NightDesk", "", -1);
+    auto* question = new CQuestion();
+    question->AddRef();
+    question->SetTag("Q1");
+    question->SetForum("NightDesk");
+    question->SetMainQuestion(true);
+    for (const char* tag : {"A", "B", "C", "D", "E"}) {
+        auto* response = new CResponse();
+        response->AddRef();
+        response->SetTag(tag);
+        response->SetForum("NightDesk");
+        scenario->Responses()[response->GetKey()] = response;
+        question->AddResponse(tag);
+    }
+    scenario->Questions()[question->GetKey()] = question;
+    auto* interview = new CInterviewWnd(world.Root());
+    interview->LoadLayout();
+    if (!interview->IsReady() || !interview->Open(0, slot)) state.SkipWithError("the interview did not open");
+    for (int phase = CInterviewWnd::kLogo; phase < CInterviewWnd::kAnswer; ++phase) interview->AdvancePhase();
+    for (auto _ : state) {
+        if (interview->GetCountdown() < 1.0f) interview->StartAnswerTimer(CInterviewWnd::kCountdownSeconds);
+        interview->Update(0.016f);
+        benchmark::DoNotOptimize(interview->GetCountdown());
+    }
+}
+BENCHMARK(BM_InterviewFrameDuringTheCountdown)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
