@@ -3,15 +3,18 @@
 #include "game/screens/CPrintShopWnd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/CWaitProcess.h"
 #include "engine/foundation/XmlText.h"
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/PrefsFile.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/render/CResourceManager.h"
+#include "engine/render/IDrawManagerHost.h"
 #include "engine/render/CSurfaceWrapper.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/render/IGFXSurface.h"
@@ -37,11 +40,13 @@
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/SetupSceneLink.h"
 #include "game/shell/CBasicGameShell.h"
+#include "game/shell/Preferences.h"
 #include "game/shell/GameScreens.h"
 
 namespace {
 
-CPrintShopWnd* g_printShop = nullptr;
+// Read by the device-lost notice on whichever thread lost the device.
+std::atomic<CPrintShopWnd*> g_printShop{nullptr};
 constexpr const char* kTable = "PrintShopWnd";
 constexpr int32_t kFormatA8R8G8B8 = 21, kFormatD24S8 = 75;
 constexpr int32_t kUsageRenderTarget = 3;   // the resource manager's render-target textures
@@ -59,17 +64,19 @@ CPrintShopWnd::CPrintShopWnd(MWin* parent) : classEditFieldWin(parent)
     SetName("PrintShopWnd");
     SetLayoutName(kLayout);
     SetUsesLayout(1);
-    if (!g_printShop) g_printShop = this;
+    CPrintShopWnd* none = nullptr;
+    g_printShop.compare_exchange_strong(none, this);
 }
 
 CPrintShopWnd::~CPrintShopWnd()
 {
     if (m_candidate) m_candidate->Release();
     m_candidate = nullptr;
-    if (g_printShop == this) g_printShop = nullptr;
+    CPrintShopWnd* self = this;
+    if (g_printShop.compare_exchange_strong(self, nullptr)) SetDeviceLostNotice(nullptr);
 }
 
-CPrintShopWnd* FindPrintShopWnd() { return g_printShop; }
+CPrintShopWnd* FindPrintShopWnd() { return g_printShop.load(); }
 
 void CPrintShopWnd::Initialize()
 {
@@ -119,8 +126,45 @@ void CPrintShopWnd::SetCandidate(classCandidateFromFile* candidate)
     m_candidate = candidate;
 }
 
+void CPrintShopWnd::SetPrintVideoMode(bool leaving)
+{
+    CDrawManager* manager = GetDrawManager();
+    IDrawManagerHost* host = manager ? manager->GetHost() : nullptr;
+    if (!host || !host->IsFullScreen()) return;
+    PrefsFile* prefs = GetPreferences();
+    const int32_t multisample = prefs ? prefs->ReadInt("Video", "Multisample", 0) : 0;
+    if (multisample == 0) return;
+    // A size or mode missing from the settings keeps what the shell runs with: a reset to 0 by 0,
+    // or into a window, is not what the player chose.
+    int32_t width = prefs->ReadInt("Video", "DisplayWidth", host->GetDisplayWidth());
+    int32_t height = prefs->ReadInt("Video", "DisplayHeight", host->GetDisplayHeight());
+    if (width <= 0 || height <= 0) {
+        width = host->GetDisplayWidth();
+        height = host->GetDisplayHeight();
+    }
+    const int32_t fullscreen = prefs->ReadInt("Video", "Fullscreen", 1);
+    const int32_t samples = leaving ? multisample : 0;
+    // Lost, reset with the new settings and restored on the thread that holds the device; a full
+    // screen device takes its window with it, so the main window needs no other placing.
+    const HRESULT hr = RunPrintDeviceWork("Print shop video mode", [&]() -> HRESULT {
+        host->OnDeviceLost();
+        HRESULT result = E_FAIL;
+        if (IRenderer* renderer = manager->GetRenderer()) {
+            renderer->SetMultisampleType(samples);
+            int32_t windowed = fullscreen ? 0 : 1;
+            result = manager->ApplyRendererSettings(width, height, &windowed, nullptr);
+            renderer->Release();
+        }
+        host->OnDeviceReset();
+        return result;
+    });
+    if (FAILED(hr)) DebugMessage("SetPrintVideoMode FAILED to reset the device (0x%08lx)", static_cast<unsigned long>(hr));
+    host->SetScreenSize(width, height);
+}
+
 void CPrintShopWnd::OnShow()
 {
+    SetPrintVideoMode(false);
     // The list is filled on the next update, after the popup handling that showed the screen.
     CBasicGameShell* shell = GetGameShell();
     if (CProcessManager* processes = shell ? shell->GetProcessManager() : nullptr)
@@ -431,10 +475,7 @@ void CPrintShopWnd::ReleaseTemplatePictures()
 
 int32_t CPrintShopWnd::HandleEvent(MWin*, uint32_t codeWord, WPARAM first, LPARAM)
 {
-    if (!m_previewBusy && m_refreshPending) {
-        UpdatePrintPreview();
-        m_refreshPending = false;
-    }
+    if (!m_previewBusy && m_refreshPending.exchange(false)) UpdatePrintPreview();
     const uint32_t code = MWinMsg::CodeOf(codeWord);
     const auto index = static_cast<int32_t>(codeWord & 0xFFFF);
     switch (code) {
@@ -457,6 +498,7 @@ int32_t CPrintShopWnd::HandleEvent(MWin*, uint32_t codeWord, WPARAM first, LPARA
     case MWinMsg::ButtonClicked:
         if (index == kBack) {
             ReleaseTemplatePictures();
+            SetPrintVideoMode(true);
             Hide(1);
             if (classGame* game = GetGame()) game->OpenCandidateSetupForScenario(true);
         } else if (index == kPrint) {
@@ -473,6 +515,9 @@ MWin* CreatePrintShopWnd(MWin* parent)
     if (CPrintShopWnd* existing = FindPrintShopWnd()) return existing;
     auto* shop = new CPrintShopWnd(parent);
     static_cast<classEditFieldWin*>(shop)->Hide(0);
+    SetDeviceLostNotice([]() {
+        if (CPrintShopWnd* shop = FindPrintShopWnd()) shop->RequestPreviewRefresh();
+    });
     CandidateSetupLink& link = GetCandidateSetupLink();
     if (!link.printShopSetCandidate)
         link.printShopSetCandidate = [](classCandidateFromFile* candidate) {

@@ -3,6 +3,7 @@
 // from the candidate set-up screen, which hands over the candidate; Back returns there.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/ui/classEditFieldWin.h"
@@ -62,9 +63,15 @@ public:
     void Print();
     // Drops the candidate pictures of every poster window.
     void ReleaseTemplatePictures();
-    // The preview lives in device memory: after a device loss it is drawn again at the next event.
-    void RequestPreviewRefresh() { m_refreshPending = true; }
-    bool IsPreviewRefreshPending() const { return m_refreshPending; }
+    // Full screen only, with multisampling set: switched off while the print shop is shown
+    // (leaving false) and back to the setting on leaving (true), since the printer's dialog-box
+    // mode cannot be had with a multisampled back buffer. The device is reset on the thread that
+    // owns it; a window or a setting of 0 leaves the video mode alone.
+    void SetPrintVideoMode(bool leaving);
+    // The preview lives in device memory: after a device loss it is drawn again at the next event
+    // (the shell's device-lost handling asks for it, on whichever thread lost the device).
+    void RequestPreviewRefresh() { m_refreshPending.store(true); }
+    bool IsPreviewRefreshPending() const { return m_refreshPending.load(); }
     // The selected row's template with an added reference (the caller releases it), or null.
     CPrintShopTemplate* GetSelectedTemplate() const;
     CCustomListBox* GetList() const { return m_list; }
@@ -82,7 +89,7 @@ private:
     classCandidateFromFile* m_candidate = nullptr;
     CCustomListBox* m_list = nullptr;   // a control of the screen
     CPrintingWnd* m_notice = nullptr;   // a child of the screen
-    bool m_refreshPending = false;
+    std::atomic<bool> m_refreshPending{false};
     bool m_previewBusy = false;
 };
 

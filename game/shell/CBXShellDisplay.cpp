@@ -14,6 +14,7 @@
 #include "engine/ui/CKVPackManager.h"
 #include "game/shell/CBXDrawManager.h"
 #include "game/shell/CBXShellDrawManagerHost.h"
+#include "game/shell/GameScreens.h"
 #include "platform/win32/Windows.h"
 
 namespace {
@@ -199,6 +200,7 @@ void CBXShell::OnDeviceLost()
     if (CDrawManager* manager = GetDrawManager()) manager->OnDeviceLost();
     ReleaseFrameRateSprite();
     InvalidateResources();
+    if (DeviceLostNotice notice = GetDeviceLostNotice()) notice();
 }
 
 HRESULT CBXShell::CreatePackManager()

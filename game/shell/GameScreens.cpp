@@ -1,12 +1,15 @@
 // The screens the shell made at start, and the marks the flow keeps about them.
 #include "game/shell/GameScreens.h"
 
+#include <atomic>
+
 #include "engine/ui/MWin.h"
 
 namespace {
 
 MWin* g_screens[static_cast<int32_t>(GameScreen::Count)] = {};
 MWin* g_optionsReturn = nullptr;
+std::atomic<DeviceLostNotice> g_deviceLostNotice{nullptr};
 
 } // namespace
 
@@ -36,3 +39,6 @@ void HideGameSetupScreens()
 
 void SetOptionsReturnWindow(MWin* window) { g_optionsReturn = window; }
 MWin* GetOptionsReturnWindow() { return g_optionsReturn; }
+
+void SetDeviceLostNotice(DeviceLostNotice notice) { g_deviceLostNotice.store(notice); }
+DeviceLostNotice GetDeviceLostNotice() { return g_deviceLostNotice.load(); }

@@ -75,3 +75,10 @@ MWin* CreateHelpPadWnd(MWin* parent);
 // A chat balloon of the main window, named "DemChatBalloon" or "RepChatBalloon".
 MWin* CreateChatBalloonWnd(MWin* mainWindow, const char* name);
 // (The social posting and notice windows are the online parts' own: the shell records them.)
+
+// What the shell's device-lost handling tells last (on whichever thread lost the device): the
+// print shop's preview lives in device memory and is drawn again afterwards. Set by the print
+// shop's maker and cleared when the print shop goes; null without one.
+using DeviceLostNotice = void (*)();
+void SetDeviceLostNotice(DeviceLostNotice notice);
+DeviceLostNotice GetDeviceLostNotice();
