@@ -1,28 +1,22 @@
 // The print shop's preview drawn on an offscreen device: the selected poster drawn into its
-// picture, each typed character drawing it again into the same target and picture; the poster
-// printed on the default printer of a private cupsd.
+// picture, each typed character drawing it again into the same target and picture; the whole
+// screen and the printing notice drawn for review; the poster printed on the default printer of
+// a private cupsd with the party's colour at the name and the slogan on the paper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
-#include "engine/foundation/CGenericXMLWalker.h"
 #include "engine/foundation/DebugLog.h"
-#include "engine/foundation/StringTableManager.h"
-#include "engine/render/IGFXSurface.h"
 #include "engine/ui/CCustomListBox.h"
-#include "engine/ui/IWindowHost.h"
-#include "engine/ui/CKVObjectDef.h"
-#include "engine/ui/CKVPackManager.h"
-#include "engine/ui/ControlFactory.h"
-#include "engine/ui/WindowLayoutLoader.h"
-#include "engine/ui/LayoutPacks.h"
-#include "game/content/ContentFactories.h"
-#include "game/shell/GameStrings.h"
 #include "game/screens/CPrintShopTemplate.h"
+#include "game/screens/CPrintShopTemplateWnd.h"
 #include "game/screens/CPrintShopWnd.h"
 #include "game/screens/CPrintingWnd.h"
 #include "game/shell/GameScreens.h"
 #include "tests/engine/ui/WindowDrawFixture.h"
+#include "tests/game/screens/PrintShopDrawSupport.h"
 #include "tests/platform/print/PrivateCups.h"
 #include "tests/support/TestPaths.h"
 
@@ -30,14 +24,27 @@ using namespace bxtest;
 
 namespace {
 
-struct Host : IWindowHost {
-    POINT GetMousePosition() override { return {0, 0}; }
-    int16_t GetWheelDelta() override { return 0; }
-    uint16_t GetModifierWord() override { return 0; }
-    int32_t GetScreenWidth() override { return 1024; }
-    int32_t GetScreenHeight() override { return 768; }
-    void PostToMainWindow(uint32_t, WPARAM, LPARAM) override {}
-};
+const float kMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+bool IsMagenta(uint32_t p) { return (p >> 16 & 0xFF) > 180 && (p >> 8 & 0xFF) < 90 && (p & 0xFF) > 180; }
+
+// The first page of a PDF at 72 dots per inch, 0xRRGGBB row by row (empty when unreadable).
+std::vector<uint32_t> PagePixels(const std::string& pdf)
+{
+    TempDir pages;
+    run("pdftoppm -r 72 -f 1 -l 1 -singlefile '" + pdf + "' '" + (pages / "page").string() + "'");
+    const std::string ppm = readFile(pages / "page.ppm");
+    // "P6\n<w> <h>\n255\n" then the pixels.
+    int w = 0, h = 0, depth = 0, used = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &depth, &used) != 3 || depth != 255) return {};
+    const size_t start = size_t(used) + 1;
+    if (ppm.size() < start + size_t(w) * h * 3) return {};
+    std::vector<uint32_t> out(size_t(w) * h);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + start + 3 * i);
+        out[i] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    return out;
+}
 
 class PrintShopPreviewTest : public WindowDrawTest {
 protected:
@@ -46,20 +53,7 @@ protected:
         MWin::SetWindowHost(&host);
         WindowDrawTest::SetUp();
         SetDebugLogPath((dir / "debug.err").string().c_str());
-        ASSERT_GT(manager_->GetFontManager()->LoadPrivateFonts((contentDir() / "fonts").string().c_str(), "*.ttf"), 0);
-        ASSERT_EQ(strings.LoadFile((contentDir() / "Data" / "English" / "PrintShopWnd.str").string().c_str()), S_OK);
-        SetStringTables(&strings);
-        IKVPackManager* packs = nullptr;
-        ASSERT_TRUE(CreatePackManager(&packs, true));
-        SetGlobalPackManager(packs);
-        ClearLayoutCache();
-        ClearUserTypes();
-        ASSERT_GE(RegisterLayoutPacks((contentDir() / "Screens").string().c_str(), true), 1);
-        InstallContentFactories();
-        CreatePrintShopTemplateList();
-        ASSERT_EQ(LoadGenericXMLFile((contentDir() / "Data" / "English" / "PrintShopTemplates.xml").string().c_str(),
-                                     nullptr, 0, nullptr),
-                  S_OK);
+        LoadPrintShopContent(manager_, strings);
         root = new MWin(nullptr);
         root->SetSize(1024, 768);
         root->CreateDrawRoot();
@@ -67,51 +61,11 @@ protected:
     }
     void TearDown() override
     {
-        for (uint32_t i = 0; i < GetPrintShopTemplateCount(); ++i) {
-            CPrintShopTemplate* t = GetPrintShopTemplate(i);
-            t->DestroyWindow();
-            t->Release();
-        }
+        DestroyPosterWindows();
         WindowDrawTest::TearDown();
-        DestroyPrintShopTemplateList();
-        ClearUserTypes();
-        ClearLayoutCache();
-        SetGlobalPackManager(nullptr);
-        CKVObjectDef::SetImagesFromPack(false);
-        SetStringTables(nullptr);
+        UnloadPrintShopContent();
         MWin::SetWindowHost(nullptr);
     }
-    // The preview picture's pixels (0xRRGGBB), read from the picture the screen shows.
-    std::vector<uint32_t> PreviewPixels(int w, int h)
-    {
-        std::vector<uint32_t> out;
-        const std::string name = "PrintShopPreview_" + std::to_string(w) + "_" + std::to_string(h);
-        CTextureWrapper* texture = GetResourceManager()->GetUnmanagedTexture(name.c_str(), w, h, 1, 21, 3, false, false);
-        if (!texture) return out;
-        IGFXSurface* surface = nullptr;
-        if (SUCCEEDED(texture->GetSurfaceLevel(0, &surface)) && surface) {
-            GFXLockedRect locked{};
-            if (SUCCEEDED(surface->LockRect(&locked, nullptr, GFXMAP_READ))) {
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        uint32_t p = 0;
-                        std::memcpy(&p, static_cast<const char*>(locked.bits) + y * locked.pitch + 4 * x, 4);
-                        out.push_back(p & 0x00FFFFFFu);
-                    }
-                surface->UnlockRect();
-            }
-            surface->Release();
-        }
-        texture->Release();
-        return out;
-    }
-    static size_t NotWhite(const std::vector<uint32_t>& pixels)
-    {
-        size_t n = 0;
-        for (uint32_t p : pixels) n += p != 0xFFFFFFu;
-        return n;
-    }
-
     void Open()
     {
         shop->LoadLayout();
@@ -121,7 +75,7 @@ protected:
     }
     std::string Log() { return readFile(dir / "debug.err"); }
 
-    Host host;
+    PrintShopHost host;
     StringTableManager strings;
     TempDir dir;
     MWin* root = nullptr;
@@ -158,15 +112,40 @@ TEST_F(PrintShopPreviewTest, TheSelectedPosterIsDrawnAndRedrawnForEachCharacter)
     for (int i = 0; i < 50; ++i)
         MWin::SendMessage(entry, MWinMsg::Word(MWinMsg::Character), static_cast<unsigned char>('a' + i % 26), 0);
     EXPECT_EQ(GetResourceManager()->GetCachedCount(), cached);
-    // The preview as drawn, for review (under the build folder).
+    // The preview as drawn, for review.
     const std::string name = "PrintShopPreview_" + std::to_string(w) + "_" + std::to_string(h);
     if (CTextureWrapper* texture = GetResourceManager()->GetUnmanagedTexture(name.c_str(), w, h, 1, 21, 3, false, false)) {
-        const std::filesystem::path shots = std::filesystem::current_path() / "print-shop-shots";
-        std::filesystem::create_directories(shots);
-        EXPECT_EQ(renderer_->SaveTextureToFile((shots / "preview.png").string().c_str(), texture->GetGFXObject(), 3), S_OK);
+        EXPECT_EQ(renderer_->SaveTextureToFile((ShotFolder() / "preview.png").string().c_str(), texture->GetGFXObject(), 3),
+                  S_OK);
         texture->Release();
     }
     EXPECT_EQ(readFile(dir / "debug.err").find("FAILED"), std::string::npos) << readFile(dir / "debug.err");
+}
+
+TEST_F(PrintShopPreviewTest, TheScreenAndTheNoticeAreDrawnForReview)
+{
+    Open();
+    MWin* entry = shop->GetControl(CPrintShopWnd::kSlogan);
+    MWin::SetFocus(entry);
+    for (char ch : std::string("Vote Ada"))
+        MWin::SendMessage(entry, MWinMsg::Word(MWinMsg::Character), static_cast<unsigned char>(ch), 0);
+    const std::vector<uint32_t> screen = DrawWindowShot(root, 1024, 768, ShotFolder() / "screen.png");
+    ASSERT_EQ(screen.size(), size_t(1024) * 768);
+    // The preview picture shows the poster inside its frame.
+    const RECT preview = shop->GetControl(CPrintShopWnd::kPreview)->GetRect();
+    size_t shown = 0;
+    for (int y = preview.top; y < preview.bottom; ++y)
+        for (int x = preview.left; x < preview.right; ++x) shown += screen[size_t(y) * 1024 + x] != 0xFFFFFFu;
+    EXPECT_GT(shown, size_t(preview.right - preview.left) * (preview.bottom - preview.top) / 4);
+
+    CPrintingWnd* notice = shop->GetPrintingNotice();
+    static_cast<classEditFieldWin*>(notice)->Show();
+    notice->BringToFront(1);
+    const std::vector<uint32_t> printing = DrawWindowShot(root, 1024, 768, ShotFolder() / "notice.png");
+    notice->Hide(0);
+    // The notice stands in front of the screen.
+    EXPECT_GT(Differing(screen, printing, 1024, RECT{0, 0, 1024, 768}), size_t(1024) * 768 / 50);
+    EXPECT_EQ(Log().find("FAILED"), std::string::npos) << Log();
 }
 
 TEST_F(PrintShopPreviewTest, TheSelectedPosterIsPrintedOnTheDefaultPrinter)
@@ -193,6 +172,13 @@ TEST_F(PrintShopPreviewTest, TheSelectedPosterIsPrintedOnTheDefaultPrinter)
         ASSERT_TRUE(cups.addQueue(c.queue));
         ASSERT_TRUE(cups.setDefault(c.queue));
         shop->GetList()->SelectById(c.row, 1);
+        // The candidate's names in the party's colour, as a candidate with an appearance fills
+        // them (its pictures need the candidate creator).
+        CPrintShopTemplate* chosen = shop->GetSelectedTemplate();
+        ASSERT_NE(chosen, nullptr);
+        ASSERT_NE(chosen->GetWindow(), nullptr);
+        chosen->GetWindow()->SetCandidateContent("Ada", "Lovelace", nullptr, kMagenta, nullptr);
+        chosen->Release();
         MWin* entry = shop->GetControl(CPrintShopWnd::kSlogan);
         for (char ch : std::string("Win"))
             MWin::SendMessage(entry, MWinMsg::Word(MWinMsg::Character), static_cast<unsigned char>(ch), 0);
@@ -211,14 +197,28 @@ TEST_F(PrintShopPreviewTest, TheSelectedPosterIsPrintedOnTheDefaultPrinter)
         ASSERT_TRUE(cups.waitForOutput(c.queue));
         const std::string info = run("pdfinfo '" + cups.outputOf(c.queue) + "'");
         EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
-        // The poster's art is on the paper.
-        TempDir pages;
-        run("pdftoppm -r 36 -f 1 -l 1 -singlefile '" + cups.outputOf(c.queue) + "' '" + (pages / "page").string() + "'");
-        const std::string ppm = readFile(pages / "page.ppm");
-        size_t coloured = 0;
-        for (size_t i = ppm.size() / 4; i < ppm.size(); ++i) coloured += static_cast<unsigned char>(ppm[i]) < 200;
-        EXPECT_GT(coloured, 1000u);
+        // The poster's art is on the paper, the name in the party's colour.
+        const std::vector<uint32_t> page = PagePixels(cups.outputOf(c.queue));
+        ASSERT_FALSE(page.empty());
+        EXPECT_GT(std::count_if(page.begin(), page.end(), [](uint32_t p) { return p != 0xFFFFFFu; }), 4000) << c.queue;
+        EXPECT_GT(std::count_if(page.begin(), page.end(), IsMagenta), 200) << c.queue;
     }
+
+    // The slogan is on the paper: the same poster printed with another slogan differs.
+    ASSERT_TRUE(cups.addQueue("Slogans"));
+    ASSERT_TRUE(cups.setDefault("Slogans"));
+    MWin* entry = shop->GetControl(CPrintShopWnd::kSlogan);
+    for (char ch : std::string("WWWWWWWW"))
+        MWin::SendMessage(entry, MWinMsg::Word(MWinMsg::Character), static_cast<unsigned char>(ch), 0);
+    EXPECT_EQ(std::string(shop->GetEntryText(CPrintShopWnd::kSlogan)), "WinWinWWWWWWWW");
+    const std::vector<uint32_t> before = PagePixels(cups.outputOf("Stickers"));
+    EXPECT_TRUE(shop->StartPrint());
+    ASSERT_TRUE(cups.waitForOutput("Slogans"));
+    const std::vector<uint32_t> after = PagePixels(cups.outputOf("Slogans"));
+    ASSERT_EQ(after.size(), before.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+    EXPECT_GT(changed, 100u);
 }
 
 }   // namespace
