@@ -16,12 +16,14 @@
 #include "engine/render/CResourceManager.h"
 #include "engine/render/IDrawManagerHost.h"
 #include "engine/render/CSurfaceWrapper.h"
+#include "engine/render/CTexturePainter.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/render/IGFXSurface.h"
 #include "engine/render/IRenderer.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CSceneViewWindow.h"
 #include "engine/ui/EntryField.h"
+#include "engine/ui/LayoutPacks.h"
 #include "game/campaign/classGame.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/screens/CPrintJob.h"
@@ -51,6 +53,20 @@ constexpr const char* kTable = "PrintShopWnd";
 constexpr int32_t kFormatA8R8G8B8 = 21, kFormatD24S8 = 75;
 constexpr int32_t kUsageRenderTarget = 3;   // the resource manager's render-target textures
 constexpr uint32_t kFilterPoint = 1;
+
+// How many events in a row may draw the preview again while the poster's pictures load (a
+// picture that never loads must not cost a preview at every mouse move).
+constexpr int32_t kArtRetries = 240;
+
+// Whether a picture of the window tree still waits for its tiles, which the render thread makes
+// once the picture is in: a drawing taken now would lack it.
+bool PicturesPending(MWin* window)
+{
+    if (CTexturePainter* painter = window->GetPainter(); painter && painter->IsTileCreationPending()) return true;
+    for (unsigned i = 0; i < window->GetChildCount(); ++i)
+        if (MWin* child = window->GetChild(i); child && PicturesPending(child)) return true;
+    return false;
+}
 
 }   // namespace
 
@@ -204,6 +220,8 @@ void CPrintShopWnd::UpdateControls()
 
 void CPrintShopWnd::SelectTemplate(CPrintShopTemplate* item)
 {
+    m_artRetries = 0;
+    m_artSteady = 0;
     if (item) item->InitializeWindow(this);
     UpdatePrintButton();
     UpdatePrintPreview();
@@ -255,7 +273,17 @@ HRESULT CPrintShopWnd::UpdatePrintPreview()
     const char* slogan = GetEntryText(kSlogan);
     poster->SetSlogan(slogan ? slogan : "");
 
-    DrawPreview(poster);
+    // With the render thread the poster's pictures may still be loading when its drawing is taken:
+    // drawn again at the next event until they were in, or the preview would stay without its art
+    // until the next keystroke.
+    // A drawing taken once they are in may still place a picture laid out by that same drawing:
+    // the art counts as shown after two drawings in a row that found everything loaded.
+    const bool loaded = IsTexturePackLoaded(item->GetKVPack().c_str()) && !PicturesPending(poster);
+    m_artSteady = loaded ? std::min(m_artSteady + 1, 2) : 0;
+    if (DrawPreview(poster) == S_OK && m_artSteady < 2 && m_artRetries < kArtRetries) {
+        ++m_artRetries;
+        RequestPreviewRefresh();
+    }
 
     MWin* container = GetControl(kPreviewContainer);
     MWin* preview = GetControl(kPreview);

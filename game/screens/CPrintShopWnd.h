@@ -91,6 +91,8 @@ private:
     CPrintingWnd* m_notice = nullptr;   // a child of the screen
     std::atomic<bool> m_refreshPending{false};
     bool m_previewBusy = false;
+    int32_t m_artRetries = 0;   // refreshes asked for while the selected poster's pictures load
+    int32_t m_artSteady = 0;    // drawings in a row that found its pictures loaded (up to 2)
 };
 
 // The print shop while one exists (the first one made), else null.

@@ -56,3 +56,17 @@ bx_add_test(NAME test_screens_print_shop_video
           ${CMAKE_SOURCE_DIR}/tests/game/shell/RootWindowStandIns.cpp
   LIBS -Wl,--start-group game_map_display game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
   LABELS unit gl)
+# The preview and printing with the render thread drawing the screen.
+bx_add_test(NAME test_screens_print_shop_thread
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintShopThreadTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/WorldSetupStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/platform/print/PrivateCups.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/CandidateSetupWindowStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/CandidateSetupActionStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndContentStandIns.cpp
+  LIBS -Wl,--start-group game_screens_printshop game_screens game_screens_front game_shell game_model game_candidate
+       engine_ui engine_render engine_scene -Wl,--end-group bx_front_end_fixture
+  LABELS server gl threads)
+set_property(TEST test_screens_print_shop_thread APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
