@@ -12,6 +12,7 @@
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CResourceManager.h"
 #include "game/screens/CPrintShopWnd.h"
+#include "game/screens/PrintDeviceWork.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CBXShellDrawManagerHost.h"
 #include "game/shell/GameScreens.h"
@@ -38,16 +39,22 @@ CBXShell& Shell()
     return *shell;
 }
 
-// The samples of the device's back buffer (0 for none), or -1 when it cannot be read.
+// The samples of the device's back buffer (0 for none), or -1 when it cannot be read; read on
+// the thread that holds the device.
 int BackBufferSamples()
 {
-    IDirect3DDevice9* device = GetDrawManager() ? GetDrawManager()->GetNativeDevice() : nullptr;
-    IDirect3DSurface9* back = nullptr;
-    if (!device || device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK || !back) return -1;
-    D3DSURFACE_DESC desc{};
-    back->GetDesc(&desc);
-    back->Release();
-    return static_cast<int>(desc.MultiSampleType);
+    int samples = -1;
+    RunPrintDeviceWork("Test back buffer", [&]() -> HRESULT {
+        IDirect3DDevice9* device = GetDrawManager() ? GetDrawManager()->GetNativeDevice() : nullptr;
+        IDirect3DSurface9* back = nullptr;
+        if (!device || device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK || !back) return E_FAIL;
+        D3DSURFACE_DESC desc{};
+        back->GetDesc(&desc);
+        back->Release();
+        samples = static_cast<int>(desc.MultiSampleType);
+        return S_OK;
+    });
+    return samples;
 }
 
 class PrintShopVideoTest : public ::testing::Test {
@@ -62,6 +69,7 @@ protected:
     void TearDown() override
     {
         delete shop;
+        shop = nullptr;
         SetPreferences(nullptr);
         Shell().ShutdownGraphics();
         if (HWND window = Shell().m_mainWindow) {
@@ -71,6 +79,7 @@ protected:
             DestroyWindow(window);
         }
         UnregisterClassA(Shell().GetTitle(), nullptr);
+        Shell().m_renderThread = 0;
         prefs.reset();
         fs::remove(shellstandins::Home() / "video.ini");
     }
@@ -109,6 +118,19 @@ TEST_F(PrintShopVideoTest, FullScreenMultisamplingIsOffWhileThePrintShopIsShown)
     EXPECT_EQ(Shell().m_width, 640);
     EXPECT_EQ(Shell().m_fullscreen, 1);
     EXPECT_EQ(GetDrawManager()->RenderFrame(), D3D_OK);
+}
+
+TEST_F(PrintShopVideoTest, TheRenderThreadResetsTheDeviceForThePrintShop)
+{
+    Shell().m_renderThread = 1;
+    Start(1, 4);
+    ASSERT_EQ(BackBufferSamples(), 4);
+    shop->OnShow();
+    EXPECT_EQ(BackBufferSamples(), 0);
+    EXPECT_TRUE(shop->IsPreviewRefreshPending());
+    Back();
+    EXPECT_EQ(BackBufferSamples(), 4);
+    EXPECT_FALSE(GetDrawManager()->IsDeviceLost());
 }
 
 TEST_F(PrintShopVideoTest, AWindowOrASettingOfZeroLeavesTheDeviceAlone)
