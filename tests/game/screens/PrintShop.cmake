@@ -56,6 +56,7 @@ bx_add_test(NAME test_screens_print_shop_video
           ${CMAKE_SOURCE_DIR}/tests/game/shell/RootWindowStandIns.cpp
   LIBS -Wl,--start-group game_map_display game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
   LABELS unit gl threads)
+set_property(TEST test_screens_print_shop_video APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # The preview and printing with the render thread drawing the screen.
 bx_add_test(NAME test_screens_print_shop_thread
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintShopThreadTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/WorldSetupStandIns.cpp
