@@ -10,6 +10,7 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/ui/CCustomListBox.h"
+#include "game/candidate/CCandidateConfig.h"
 #include "game/screens/CPrintShopTemplate.h"
 #include "game/screens/CPrintShopTemplateWnd.h"
 #include "game/screens/CPrintShopWnd.h"
@@ -120,6 +121,53 @@ TEST_F(PrintShopPreviewTest, TheSelectedPosterIsDrawnAndRedrawnForEachCharacter)
         texture->Release();
     }
     EXPECT_EQ(readFile(dir / "debug.err").find("FAILED"), std::string::npos) << readFile(dir / "debug.err");
+}
+
+TEST_F(PrintShopPreviewTest, FourCandidatePicturesOf512InTheirPosesOncePerCandidate)
+{
+    // The default layout has every picture control; the candidate creator draws the pictures,
+    // here they are only asked for.
+    auto* poster = new CPrintShopTemplateWnd(root);
+    poster->Initialize();
+    for (int pass = 0; pass < 50 && !poster->IsReady(); ++pass) manager_->ExecuteTaskPass();
+    ASSERT_TRUE(poster->IsInitialized());
+    auto* config = new CCandidateConfig;
+    config->AddRef();
+    poster->SetCandidateContent("Ada", "Lovelace", config, kMagenta, nullptr);
+    const struct {
+        int32_t control;
+        const char* pose;
+    } pictures[] = {{CPrintShopTemplateWnd::kPortrait, "CLOSEUP"},
+                    {CPrintShopTemplateWnd::kHead, "HEADONLY"},
+                    {CPrintShopTemplateWnd::kBody, "BODYONLY"},
+                    {CPrintShopTemplateWnd::kFullBody, "FULLBODY"}};
+    std::vector<CTextureWrapper*> first;
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.pose);
+        MWin* control = poster->GetControl(p.control);
+        ASSERT_NE(control, nullptr);
+        ASSERT_NE(control->GetPainter(), nullptr);
+        CTextureWrapper* picture = control->GetPainter()->GetStateTexture(1);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetWidth(), 512);
+        EXPECT_EQ(picture->GetHeight(), 512);
+        EXPECT_NE(picture->GetPath().find(p.pose), std::string::npos) << picture->GetPath();
+        EXPECT_NE(picture->GetPath().find("Lovelace"), std::string::npos) << picture->GetPath();
+        first.push_back(picture);
+        picture->Release();
+    }
+    // The same candidate again (each keystroke fills the poster): the same pictures, nothing new.
+    const size_t cached = GetResourceManager()->GetCachedCount();
+    poster->SetCandidateContent("Ada", "Lovelace", config, kMagenta, nullptr);
+    EXPECT_EQ(GetResourceManager()->GetCachedCount(), cached);
+    for (size_t i = 0; i < first.size(); ++i) {
+        CTextureWrapper* again = poster->GetControl(pictures[i].control)->GetPainter()->GetStateTexture(1);
+        EXPECT_EQ(again, first[i]) << pictures[i].pose;
+        if (again) again->Release();
+    }
+    poster->ClearPictures();
+    EXPECT_EQ(poster->GetControl(CPrintShopTemplateWnd::kPortrait)->GetPainter()->GetStateTexture(1), nullptr);
+    config->Release();
 }
 
 TEST_F(PrintShopPreviewTest, TheScreenAndTheNoticeAreDrawnForReview)
