@@ -8,10 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CResourceManager.h"
+#include "engine/ui/CCustomListBox.h"
 #include "game/screens/CPrintShopWnd.h"
+#include "game/screens/CPrintingWnd.h"
 #include "game/screens/PrintDeviceWork.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CBXShellDrawManagerHost.h"
@@ -20,7 +24,9 @@
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3DXGdi.h"
 #include "platform/win32/Windows.h"
+#include "tests/game/screens/PrintShopDrawSupport.h"
 #include "tests/game/shell/ShellStandIns.h"
+#include "tests/platform/print/PrivateCups.h"
 
 namespace fs = std::filesystem;
 
@@ -152,6 +158,48 @@ TEST_F(PrintShopVideoTest, AWindowOrASettingOfZeroLeavesTheDeviceAlone)
         shop = nullptr;
         SetUp();
     }
+}
+
+// Through the game's processes the notice stays up for a short wait (frames are drawn in it)
+// before the print holds the main thread.
+TEST_F(PrintShopVideoTest, TheNoticeIsUpForTheWaitBeforePrinting)
+{
+    bxtest::PrivateCups cups;   // without a default printer
+    ASSERT_TRUE(cups.running());
+    Start(0, 0);
+    ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
+    StringTableManager strings;
+    bxtest::LoadPrintShopContent(GetDrawManager(), strings);
+    const std::string log = (shellstandins::Home() / "notice.err").string();
+    SetDebugLogPath(log.c_str());
+    auto* processes = new CProcessManager;
+    Shell().SetProcessManager(processes);
+    shop->LoadLayout();
+    for (int pass = 0; pass < 50 && !shop->IsReady(); ++pass) GetDrawManager()->ExecuteTaskPass();
+    ASSERT_TRUE(shop->IsReady());
+    static_cast<classEditFieldWin*>(shop)->Show();
+    processes->UpdateProcesses(16);   // the one-shot refill
+    ASSERT_EQ(shop->GetList()->GetEntryCount(), 3);
+
+    ASSERT_TRUE(shop->StartPrint());
+    CPrintingWnd* notice = shop->GetPrintingNotice();
+    EXPECT_FALSE(notice->IsHiddenInTree());
+    for (int frame = 0; frame < 5; ++frame) processes->UpdateProcesses(16);   // 80 ms of frames
+    EXPECT_FALSE(notice->IsHiddenInTree());
+    EXPECT_EQ(bxtest::readFile(log).find("Printing Started"), std::string::npos);
+    for (int frame = 0; frame < 4; ++frame) processes->UpdateProcesses(16);
+    const std::string written = bxtest::readFile(log);
+    EXPECT_NE(written.find("Printing Started"), std::string::npos) << written;
+    EXPECT_NE(written.find("FAILED to print because there is no default printer"), std::string::npos) << written;
+    EXPECT_TRUE(notice->IsHiddenInTree());
+    EXPECT_FALSE(processes->HasProcesses());
+
+    bxtest::DestroyPosterWindows();
+    delete shop;
+    shop = nullptr;
+    Shell().SetProcessManager(nullptr);
+    delete processes;
+    bxtest::UnloadPrintShopContent();
 }
 
 TEST_F(PrintShopVideoTest, ADeviceLossMarksThePreviewForARefresh)
