@@ -23,6 +23,7 @@
 #include "game/shell/Preferences.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3DXGdi.h"
+#include "platform/d3d9/DeviceHooks.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/screens/PrintShopDrawSupport.h"
 #include "tests/game/shell/ShellStandIns.h"
@@ -205,9 +206,15 @@ TEST_F(PrintShopVideoTest, TheNoticeIsUpForTheWaitBeforePrinting)
 TEST_F(PrintShopVideoTest, ADeviceLossMarksThePreviewForARefresh)
 {
     Start(0, 0);
+    SetGameRootNode();
     EXPECT_FALSE(shop->IsPreviewRefreshPending());
-    Shell().OnDeviceLost();
+    // The game's frame finds the device lost and runs the shell's device-lost handling.
+    bx::d3d9::SimulateDeviceLoss(GetDrawManager()->GetNativeDevice());
+    GetDrawManager()->RenderFrame();
+    ASSERT_TRUE(GetDrawManager()->IsDeviceLost());
     EXPECT_TRUE(shop->IsPreviewRefreshPending());
+    for (int pass = 0; pass < 5 && GetDrawManager()->IsDeviceLost(); ++pass) Shell().OnDeviceReset();
+    EXPECT_FALSE(GetDrawManager()->IsDeviceLost());
     shop->HandleEvent(shop, MWinMsg::Word(MWinMsg::MouseMove), 0, 0);
     EXPECT_FALSE(shop->IsPreviewRefreshPending());
     // Without a print shop the shell has no one to tell.
