@@ -273,11 +273,10 @@ HRESULT CPrintShopWnd::UpdatePrintPreview()
     const char* slogan = GetEntryText(kSlogan);
     poster->SetSlogan(slogan ? slogan : "");
 
-    // With the render thread the poster's pictures may still be loading when its drawing is taken:
-    // drawn again at the next event until they were in, or the preview would stay without its art
-    // until the next keystroke.
-    // A drawing taken once they are in may still place a picture laid out by that same drawing:
-    // the art counts as shown after two drawings in a row that found everything loaded.
+    // With the render thread the poster's pictures may still be loading when its drawing is taken,
+    // and a drawing taken just after they came in may still lack one that the drawing itself laid
+    // out: until two drawings in a row found everything loaded, the next event draws it again, or
+    // the preview would stay without its art until the next keystroke.
     const bool loaded = IsTexturePackLoaded(item->GetKVPack().c_str()) && !PicturesPending(poster);
     m_artSteady = loaded ? std::min(m_artSteady + 1, 2) : 0;
     if (DrawPreview(poster) == S_OK && m_artSteady < 2 && m_artRetries < kArtRetries) {
