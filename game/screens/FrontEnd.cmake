@@ -9,12 +9,9 @@ add_library(game_screens_front STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CMainMenu.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndScreens.cpp)
 target_link_libraries(game_screens_front PUBLIC game_shell game_model game_candidate engine_ui engine_render engine_foundation platform_win32)
-# The program makes the front-end windows at start-up (FrontEndScreens.cpp). The game controller
-# they call asks for online screens the program answers for until they exist; those answers come
-# as an object of their own, since the controller's library follows the absent one on the line.
+# The program makes the front-end windows at start-up (FrontEndScreens.cpp).
 if(TARGET game_program AND TARGET game_program_absent)
   target_link_libraries(game_program PUBLIC game_screens_front)
-  target_sources(game_program_absent INTERFACE ${CMAKE_SOURCE_DIR}/game/shell/OnlineScreensAbsent.cpp)
 endif()
 if(TARGET ballotrix)
   target_link_libraries(ballotrix PRIVATE game_screens_front)

@@ -16,5 +16,4 @@ MWin* PlainScreen(MWin* parent, const char* name)
 
 } // namespace
 
-MWin* CreateGameSetupWnd(MWin* parent) { return PlainScreen(parent, "GameSetupWnd"); }
 MWin* CreateCandidateWnd(MWin* parent) { return PlainScreen(parent, "CandidateWnd"); }

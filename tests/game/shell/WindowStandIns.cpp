@@ -23,10 +23,12 @@ void CGameSetupWnd::Hide()
 }
 void CGameSetupWnd::ClearGameRoom() { ++g_windows.room.clears; }
 void CGameSetupWnd::ResetOnPlayerQuit(int32_t side) { g_windows.room.resets.push_back(side); }
+// The room is a real window these programs never build: storage of its size, only its
+// recording members called.
 CGameSetupWnd* FindGameSetupWnd()
 {
-    static CGameSetupWnd room;
-    return g_windows.room.exists ? &room : nullptr;
+    alignas(CGameSetupWnd) static unsigned char storage[sizeof(CGameSetupWnd)];
+    return g_windows.room.exists ? reinterpret_cast<CGameSetupWnd*>(storage) : nullptr;
 }
 
 #ifndef BX_REAL_CANDIDATE_SETUP   // programs with the real candidate set-up screen

@@ -1,0 +1,33 @@
+// The game room's bridge parts in the program: the listed game made anew when the room opens for
+// a new guest, and the game's document rebuilt from the world setup whenever the host changes it
+// (the reactor thread's next host update sends it).
+#include <vector>
+
+#include "game/campaign/GameSetupData.h"
+#include "game/online/CBXTidewellReactor.h"
+#include "game/online/CGameSetupWnd.h"
+#include "game/online/CTidewellReactor.h"
+
+namespace {
+
+const bool g_installed = [] {
+    GameRoomBridgeHooks& hooks = GetGameRoomBridgeHooks();
+    hooks.relistGame = [] {
+        CTidewellReactor* bridge = FindTidewellReactor();
+        if (!bridge) return;
+        bridge->SetMaxPlayers(2);
+        if (bridge->IsHosting()) {
+            bridge->CancelGame();
+            bridge->CreateGame();
+        }
+    };
+    hooks.buildGameDocument = [](const uint8_t* record) {
+        auto* bridge = dynamic_cast<CBXTidewellReactor*>(FindTidewellReactor());
+        if (!bridge || !record) return;
+        std::vector<uint8_t> copy(record, record + WorldSetupLayout::kSize);
+        bridge->BuildGameSpecificData(copy);
+    };
+    return true;
+}();
+
+} // namespace

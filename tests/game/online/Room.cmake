@@ -1,0 +1,10 @@
+# The game room from its shipped pack and tables, its services recorded, driven by clicks.
+bx_add_test(NAME test_online_game_room
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GameRoomTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
+  LIBS -Wl,--start-group game_online_room game_shell game_model game_candidate -Wl,--end-group engine_ui
+       engine_multiplayer
+  LABELS unit)
