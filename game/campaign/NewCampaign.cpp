@@ -371,6 +371,7 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
     if (game) {
         game->SetRestored(false);
         game->BlockRequests();
+        if (game->IsMultiplayer()) game->SendPlayerReady();
     }
     for (int32_t s = 0; s < GetStateCount(); ++s) {
         if (classState* state = GetClassState(s)) {

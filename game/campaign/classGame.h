@@ -53,6 +53,9 @@ public:
     // Requests.
     void UnblockRequests() { m_requestBlock = 0; }
     void BlockRequests() { m_requestBlock = 1; }
+    // The campaign is set up on this machine: the other player of the match (never the lobby
+    // server) is told, and its requests may run from then on. False when it cannot be sent.
+    bool SendPlayerReady();
     bool AreRequestsBlocked() const { return m_requestBlock != 0; }
 
     // Clock state.

@@ -23,6 +23,7 @@
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CStartGameWaitProcess.h"
+#include "game/shell/GameRoomNotices.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/MilestoneEvents.h"
 #include "platform/win32/Windows.h"
@@ -47,7 +48,7 @@ GameRoomServices MakeServices()
     };
     s.online = [] {
         classGame* game = GetGame();
-        return game && game->IsOnlineGame();
+        return game && game->HasReturnWindow();   // set by the online login
     };
     s.networkMode = [] {
         classGame* game = GetGame();
@@ -216,6 +217,27 @@ MWin* CreateGameSetupWnd(MWin* parent)
     if (CGameSetupWnd* existing = FindGameSetupWnd()) return existing;
     auto* room = new CGameSetupWnd(parent, MakeServices());
     static_cast<classEditFieldWin*>(room)->Hide(0);
+    // What the other player sends reaches the room through the game's receipt.
+    GameRoomNotices& notices = GetGameRoomNotices();
+    notices.settingsReceived = [] {
+        if (CGameSetupWnd* shown = FindGameSetupWnd()) {
+            shown->OnShow();
+            shown->SetDifficulty(shown->Setting(WorldSetupLayout::kDifficulty));
+        }
+    };
+    notices.candidateReceived = [](int32_t side) {
+        if (CGameSetupWnd* shown = FindGameSetupWnd()) side == 0 ? shown->ShowHostCandidate() : shown->ShowGuestCandidate();
+    };
+    notices.readyReceived = [](int32_t slot, int32_t ready) {
+        if (CGameSetupWnd* shown = FindGameSetupWnd()) slot == 0 ? shown->SetHostReady(ready) : shown->SetGuestReady(ready);
+    };
+    notices.chatReceived = [](const char* text) {
+        if (CGameSetupWnd* shown = FindGameSetupWnd()) shown->AppendChat(text);
+    };
+    notices.roomShown = [] {
+        CGameSetupWnd* shown = FindGameSetupWnd();
+        return shown && shown->IsShown();
+    };
     if (CBXPopupManager* popups = GetPopupManager())
         popups->SetKindWindow(CGameSetupWnd::kPopupKind, room, [](const PopupRequest& request, classEditFieldWin& window) {
             if (auto* opened = dynamic_cast<CGameSetupWnd*>(&window)) opened->Open(request.option == 3);

@@ -9,6 +9,8 @@
 #include "engine/Multiplayer/MultiplayerMessages.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PrefsFile.h"
+#include "engine/foundation/StringTableManager.h"
+#include "engine/foundation/TextFormatter.h"
 #include "engine/foundation/Utf8Cut.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
@@ -17,7 +19,10 @@
 #include "game/shell/GameMessages.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
+#include "game/screens/CMessageBox.h"
 #include "game/screens/MainScreenChat.h"
+#include "game/shell/GameRoomNotices.h"
+#include "game/shell/GameStrings.h"
 #include "game/shell/Preferences.h"
 #include "platform/win32/Time.h"
 
@@ -99,6 +104,18 @@ void ReportPlayerQuit(const classGame::PlayerQuitNotice& notice)
     if (notice.show) ConsoleDebugMessage("The other player left the game (%s).", notice.text ? notice.text : "");
 }
 
+std::string TableText(const char* table, const char* key)
+{
+    StringTableManager* strings = GetStringTables();
+    const char* text = strings ? strings->GetString(table, key, true) : nullptr;
+    return text ? text : key;
+}
+
+void Box(const std::string& caption, const std::string& text)
+{
+    CMessageBox::QueueMessage(nullptr, text.c_str(), caption.c_str(), CMessageBox::kOk, 0, 0, 0);
+}
+
 }  // namespace
 
 void classGame::Init(HWND mainWindow)
@@ -171,8 +188,50 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         SendGameMessage8(bytes.data(), static_cast<uint32_t>(bytes.size()));
         return 1;
     }
+    case kPacketConnectionAttemptFailed: {
+        // The engine passes this on only once its retries are spent.
+        const bool online = m_returnWindow != nullptr;
+        std::string text;
+        TextFormatter::Format(TableText("Errors", online ? "TidewellFailedConnect" : "FailedConnect").c_str(),
+                              {FormatArg(m_databasePort), FormatArg(m_serverPort)}, text);
+        if (online) {
+            if (m_engine) m_engine->DisconnectAll(TRUE);
+            if (const GameRoomNotices& notices = GetGameRoomNotices(); notices.connectionFailed)
+                notices.connectionFailed(packet.senderAddress.ToString(false).c_str(), packet.senderAddress.GetPort());
+            ReturnToLobby();
+        }
+        Box(TableText("Errors", "FailedConnectCaption"), text);
+        return 1;
+    }
+    case kPacketLobbyChat: {
+        if (ShownLobby()) return 1;   // the lobby's own chat
+        const GameRoomNotices& room = GetGameRoomNotices();
+        if (!room.roomShown || !room.roomShown() || !room.chatReceived) return 1;
+        RakNet::BitStream stream(packet.data + r.Position(), r.Remaining(), false);
+        std::string text;
+        if (!ReadEngineStringField(stream, text)) {
+            DebugMessage("Lobby chat dropped: %zu bytes hold no text.", r.Remaining());
+            return 1;
+        }
+        CutChatLine(text);
+        room.chatReceived(text.c_str());
+        return 1;
+    }
+    case kPacketPlayerKicked:
+        // Only the host of the joined game may remove its guest, and only before the campaign.
+        if (m_campaignRunning || m_networkMode != 2 || m_host || !packet.fromHost) {
+            DebugMessage("Player-kicked message dropped: not from the host of a joined game's room.");
+            return 1;
+        }
+        OnPlayerQuit(localSide);
+        Box(TableText("GameSetupWnd", "Sorry"), TableText("GameSetupWnd", "PlayerKicked"));
+        return 1;
     case kPacketPlayerReady:
-        // Both machines are set up: requests and the clock may run.
+        // Both machines are set up: requests and the clock may run. Only the match's peer says so.
+        if (m_remoteSystemSlot >= 0 && packet.systemSlot != m_remoteSystemSlot) {
+            DebugMessage("Player-ready message dropped: not from the other player of the match.");
+            return 1;
+        }
         UnblockRequests();
         return 1;
     case kPacketDisconnectionNotification:

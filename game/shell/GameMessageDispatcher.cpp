@@ -38,6 +38,7 @@
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CMoveCharacterProcess.h"
 #include "game/shell/GameMessages.h"
+#include "game/shell/GameRoomNotices.h"
 #include "game/shell/LobbyRecords.h"
 #include "game/shell/MapIconTarget.h"
 #include "platform/win32/Time.h"
@@ -264,9 +265,13 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         if (!ValidateCandidateRecord(std::get<CandidateInfoPayload>(msg.payload))) break;
         ApplyCandidateRecord(*this, msg.identifier == GAMEMSG_CANDIDATE ? 0 : 1,
                              std::get<CandidateInfoPayload>(msg.payload));
+        if (const GameRoomNotices& room = GetGameRoomNotices(); room.candidateReceived)
+            room.candidateReceived(msg.identifier == GAMEMSG_CANDIDATE ? 0 : 1);
         break;
     case GAMEMSG_WORLDSETUP:
         ApplyWorldSetupRecord(*this, std::get<WorldSetupPayload>(msg.payload));
+        if (const GameRoomNotices& room = GetGameRoomNotices(); room.settingsReceived && m_multiplayer && !m_host)
+            room.settingsReceived();
         break;
     case GAMEMSG_STARTGAME:
         StartGame();
@@ -724,9 +729,19 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             ShowReceivedChat(chat.side, chat.text.c_str());
         break;
     }
-    case GAMEMSG_READY_STATUS: case GAMEMSG_SELECT_CANDIDATE: case GAMEMSG_INTERVIEW_DATA:
+    case GAMEMSG_READY_STATUS: {
+        // The room's ready marks: only a side's own mark of 0 or 1.
+        const auto& mark = std::get<ReadyStatusPayload>(msg.payload);
+        if ((mark.slot != 0 && mark.slot != 1) || mark.ready > 1) {
+            DebugMessage("GAMEMSG_READY_STATUS dropped: slot %d, mark %u.", mark.slot, mark.ready);
+            break;
+        }
+        if (const GameRoomNotices& room = GetGameRoomNotices(); room.readyReceived) room.readyReceived(mark.slot, mark.ready);
+        break;
+    }
+    case GAMEMSG_SELECT_CANDIDATE: case GAMEMSG_INTERVIEW_DATA:
     case GAMEMSG_INTERVIEW_RESPONSE: case GAMEMSG_INTERVIEW_END:
-        // Shown by the game room, the chat balloons, the map and the interview window.
+        // Shown by the chat balloons, the map and the interview window.
         break;
     case GAMEMSG_INTERVIEW_TIMER:
         break;

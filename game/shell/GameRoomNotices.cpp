@@ -1,0 +1,7 @@
+#include "game/shell/GameRoomNotices.h"
+
+GameRoomNotices& GetGameRoomNotices()
+{
+    static GameRoomNotices notices;
+    return notices;
+}

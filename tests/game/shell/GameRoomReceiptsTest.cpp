@@ -1,0 +1,182 @@
+// What reaches the game room from the other player: lobby chat (111), the host's kick (117), the
+// ready marks, the connection that failed for good (15) and the campaign start (113). Each is
+// checked for where it came from and what it holds before anything changes.
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "engine/Multiplayer/MultiplayerMessages.h"
+#include "game/shell/GameRoomNotices.h"
+#include "tests/game/shell/DispatcherFixture.h"
+#include "tests/game/shell/WindowStandIns.h"
+
+namespace {
+
+using namespace dispatchtest;
+
+struct Heard {
+    std::vector<std::string> chat;
+    std::vector<std::pair<int32_t, int32_t>> ready;
+    std::vector<std::string> failed;
+    bool shown = true;
+};
+Heard g_heard;
+
+class RoomReceipts : public Dispatcher {
+protected:
+    void SetUp() override
+    {
+        Dispatcher::SetUp();
+        windowstandins::Reset();
+        g_heard = Heard();
+        saved = GetGameRoomNotices();
+        GameRoomNotices& n = GetGameRoomNotices();
+        n.chatReceived = [](const char* text) { g_heard.chat.emplace_back(text); };
+        n.readyReceived = [](int32_t slot, int32_t ready) { g_heard.ready.emplace_back(slot, ready); };
+        n.roomShown = [] { return g_heard.shown; };
+        n.connectionFailed = [](const char* address, uint16_t port) {
+            g_heard.failed.push_back(std::string(address) + ":" + std::to_string(port));
+        };
+        strings.AddString("GameSetupWnd", "Sorry", "Sorry");
+        strings.AddString("GameSetupWnd", "PlayerKicked", "Removed by the host.");
+        strings.AddString("Errors", "FailedConnectCaption", "Connection Failed");
+        strings.AddString("Errors", "FailedConnect", "Ports %d and %d.");
+        strings.AddString("Errors", "TidewellFailedConnect", "Online ports %d and %d.");
+    }
+    void TearDown() override
+    {
+        GetGameRoomNotices() = saved;
+        Dispatcher::TearDown();
+    }
+    int32_t Packet(const std::vector<uint8_t>& bytes, bool fromHost = true, int32_t slot = 0)
+    {
+        MultiplayerPacket packet;
+        packet.data = bytes.data();
+        packet.length = static_cast<uint32_t>(bytes.size());
+        packet.fromHost = fromHost;
+        packet.systemSlot = slot;
+        RakNet::SystemAddress address;
+        ParseSystemAddress(address, "10.1.2.3", 6112);
+        packet.senderAddress = address;
+        return game->HandleMultiplayerPacket(packet);
+    }
+    static std::vector<uint8_t> Bytes(uint8_t identifier, const std::string* text = nullptr)
+    {
+        RakNet::BitStream out;
+        out.Write(static_cast<uint8_t>(RakNet::ID_TIMESTAMP));
+        out.Write(uint64_t{99});
+        out.Write(identifier);
+        if (text) WriteEngineString(out, text->data(), text->size());
+        return {out.GetData(), out.GetData() + out.GetNumberOfBytesUsed()};
+    }
+    GameRoomNotices saved;
+};
+
+TEST_F(RoomReceipts, LobbyChatReachesTheShownRoomBoundedAndAsTyped)
+{
+    const std::string line = "[Ann]: %s%n <CandidateName>";
+    EXPECT_EQ(Packet(Bytes(kPacketLobbyChat, &line)), 1);
+    const std::string flood(5000, 'y');
+    Packet(Bytes(kPacketLobbyChat, &flood));
+    const std::string withZero("a\0b", 3);
+    Packet(Bytes(kPacketLobbyChat, &withZero));
+    ASSERT_EQ(g_heard.chat.size(), 3u);
+    EXPECT_EQ(g_heard.chat[0], line);
+    EXPECT_EQ(g_heard.chat[1].size(), 256u);
+    EXPECT_EQ(g_heard.chat[2], "a");
+    // A field cut short, and any line while the room is hidden, reach nothing.
+    std::vector<uint8_t> cut = Bytes(kPacketLobbyChat, &line);
+    cut.resize(cut.size() - 3);
+    Packet(cut);
+    g_heard.shown = false;
+    Packet(Bytes(kPacketLobbyChat, &line));
+    EXPECT_EQ(g_heard.chat.size(), 3u);
+}
+
+TEST_F(RoomReceipts, OnlyTheHostOfAJoinedRoomMayKick)
+{
+    struct Case {
+        const char* name;
+        int32_t networkMode;
+        bool host, fromHost, running, kicked;
+    };
+    const Case cases[] = {
+        {"the host kicks its guest", 2, false, true, false, true},
+        {"not from the host", 2, false, false, false, false},
+        {"to a host", 3, true, true, false, false},
+        {"during the campaign", 2, false, true, true, false},
+        {"outside a joined game", 0, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windowstandins::Reset();
+        windowstandins::g_windows.room.exists = windowstandins::g_windows.room.shown = true;
+        game->SetCampaignRunning(c.running ? 1 : 0);   // (an end clears the network mode)
+        game->SetNetworkMode(c.networkMode);
+        game->SetMultiplayer(1, c.host ? 1 : 0);
+        EXPECT_EQ(Packet(Bytes(kPacketPlayerKicked), c.fromHost), 1);
+        const auto& boxes = windowstandins::g_windows.boxes;
+        ASSERT_EQ(boxes.size(), c.kicked ? 1u : 0u);
+        EXPECT_EQ(windowstandins::g_windows.room.shown, !c.kicked) << "the kicked guest's room closes";
+        if (c.kicked) {
+            EXPECT_EQ(boxes[0].caption, "Sorry");
+            EXPECT_EQ(boxes[0].text, "Removed by the host.");
+        }
+    }
+    game->SetCampaignRunning(0);
+}
+
+TEST_F(RoomReceipts, ReadyMarksOutOfRangeNeverReachTheRoom)
+{
+    game->SetMultiplayer(1, 1);
+    struct Case {
+        int32_t slot;
+        uint8_t ready;
+        bool heard;
+    };
+    const Case cases[] = {{0, 1, true}, {1, 0, true}, {1, 1, true}, {2, 1, false}, {-1, 1, false},
+                          {INT_MAX, 0, false}, {0, 2, false}, {1, 255, false}};
+    for (const Case& c : cases) {
+        g_heard.ready.clear();
+        auto bytes = Record(Make(GAMEMSG_READY_STATUS, ReadyStatusPayload{c.slot, c.ready}));
+        game->OnGameMessage(kGameMessageWindowMessage, 1, bytes.data());
+        if (c.heard) {
+            ASSERT_EQ(g_heard.ready.size(), 1u) << c.slot << " " << int(c.ready);
+            EXPECT_EQ(g_heard.ready[0], std::make_pair(c.slot, int32_t(c.ready)));
+        } else {
+            EXPECT_TRUE(g_heard.ready.empty()) << c.slot << " " << int(c.ready);
+        }
+    }
+}
+
+TEST_F(RoomReceipts, AFailedConnectionTellsThePlayerAndOnlineTheLibrary)
+{
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online);
+        windowstandins::Reset();
+        g_heard.failed.clear();
+        game->SetReturnWindow(online ? this : nullptr);
+        EXPECT_EQ(Packet(Bytes(kPacketConnectionAttemptFailed), false, -1), 1);
+        const auto& boxes = windowstandins::g_windows.boxes;
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Connection Failed");
+        EXPECT_EQ(boxes[0].text, online ? "Online ports 6000 and 6112." : "Ports 6000 and 6112.");
+        EXPECT_EQ(g_heard.failed, online ? std::vector<std::string>{"10.1.2.3:6112"} : std::vector<std::string>{});
+    }
+    game->SetReturnWindow(nullptr);
+}
+
+TEST_F(RoomReceipts, TheCampaignStartIsTakenOnlyFromTheOtherPlayer)
+{
+    game->SetMultiplayer(1, 1);
+    // The guest joined on connection slot 3.
+    const std::vector<uint8_t> joined = {static_cast<uint8_t>(kPacketNewIncomingConnection)};
+    Packet(joined, false, 3);
+    game->BlockRequests();
+    Packet(Bytes(kPacketPlayerReady), false, 7);   // another connection: the lobby server's
+    EXPECT_TRUE(game->AreRequestsBlocked());
+    Packet(Bytes(kPacketPlayerReady), false, 3);
+    EXPECT_FALSE(game->AreRequestsBlocked());
+}
+
+}  // namespace
