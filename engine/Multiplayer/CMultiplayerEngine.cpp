@@ -267,6 +267,7 @@ BOOL CMultiplayerEngine::Startup(const MultiplayerStartupSettings* settings)
         return FALSE;
     }
     if (incoming >= 0) m_peer->SetMaximumIncomingConnections(static_cast<unsigned>(incoming));
+    ApplyIncomingPassword();
     m_ownGuid = EngineTextFromUtf8(m_peer->GetGuidFromSystemAddress(RakNet::UNASSIGNED_SYSTEM_ADDRESS).ToString());
     m_localAddresses.clear();
 
@@ -279,11 +280,12 @@ BOOL CMultiplayerEngine::Startup(const MultiplayerStartupSettings* settings)
             if (i == 0 && role != MultiplayerStartupSettings::Peer)
                 ConnectToServer(host.c_str(), entry.address.GetPort(), entry.socketIndex, FALSE);
             else if (m_peer)
-                m_peer->Connect(host.c_str(), entry.address.GetPort(), nullptr, 0, entry.socketIndex, kConnectAttempts,
+                m_peer->Connect(host.c_str(), entry.address.GetPort(), PasswordData(), PasswordLength(), entry.socketIndex, kConnectAttempts,
                                 kConnectIntervalMs);
         }
     }
     m_gaveUp = FALSE;
+    m_passwordRefused = false;
     m_attemptCount = 0;
     m_started = true;
 #if BX_WIDE
@@ -338,7 +340,7 @@ BOOL CMultiplayerEngine::ConnectToServer(const char* host, uint32_t port, uint32
         return Startup(nullptr);
     }
     if (port > 65535) return FALSE;
-    const bool ok = host && m_peer->Connect(host, static_cast<uint16_t>(port), nullptr, 0, socketIndex, kConnectAttempts,
+    const bool ok = host && m_peer->Connect(host, static_cast<uint16_t>(port), PasswordData(), PasswordLength(), socketIndex, kConnectAttempts,
                                             kConnectIntervalMs);
     if (ok && addToList) m_settings.AddServer(host, static_cast<uint16_t>(port), socketIndex);
     RecordServer(host, port);
@@ -348,7 +350,7 @@ BOOL CMultiplayerEngine::ConnectToServer(const char* host, uint32_t port, uint32
 BOOL CMultiplayerEngine::ConnectTo(const char* host, uint32_t port, uint32_t socketIndex, BOOL addToList)
 {
     if (!m_peer || !host || port > 65535) return FALSE;
-    const bool ok = m_peer->Connect(host, static_cast<uint16_t>(port), nullptr, 0, socketIndex, kConnectAttempts,
+    const bool ok = m_peer->Connect(host, static_cast<uint16_t>(port), PasswordData(), PasswordLength(), socketIndex, kConnectAttempts,
                                     kConnectIntervalMs);
     if (ok && addToList) m_settings.AddServer(host, static_cast<uint16_t>(port), socketIndex);
     return ok;
@@ -383,7 +385,7 @@ BOOL CMultiplayerEngine::ReconnectToServer()
     m_gaveUp = FALSE;
     const uint16_t port = m_serverAddress.IsAssigned() ? m_serverAddress.GetPort()
                                                       : static_cast<uint16_t>(GetMultiplayerEngineSettings().serverPort);
-    return m_peer->Connect(m_serverHost.c_str(), port, nullptr, 0, 0, kConnectAttempts, kConnectIntervalMs);
+    return m_peer->Connect(m_serverHost.c_str(), port, PasswordData(), PasswordLength(), 0, kConnectAttempts, kConnectIntervalMs);
 }
 
 BOOL CMultiplayerEngine::IsConnectedToServer(BOOL includeInProgress)
@@ -540,3 +542,17 @@ BOOL CMultiplayerEngine::SetupNATPunchthrough()
     return TRUE;
 }
 
+void CMultiplayerEngine::SetIncomingPassword(const std::string& password)
+{
+    m_incomingPassword = password;
+    ApplyIncomingPassword();
+}
+
+void CMultiplayerEngine::ApplyIncomingPassword()
+{
+    if (!m_peer) return;
+    if (m_incomingPassword.empty())
+        m_peer->SetIncomingPassword(nullptr, 0);
+    else
+        m_peer->SetIncomingPassword(m_incomingPassword.data(), static_cast<int>(m_incomingPassword.size()));
+}

@@ -215,6 +215,16 @@ public:
     BOOL IsStarted() const { return m_started.load(); }
     BOOL IsListening() const { return m_listening; }
     BOOL HasGivenUp() const { return m_gaveUp; }
+    // The password this engine's connections present to the system they connect to (empty:
+    // none), and whether a host refused it since the last start-up. A listening engine checks
+    // its peer's incoming password instead.
+    void SetConnectionPassword(const std::string& password) { m_connectionPassword = password; }
+    const std::string& GetConnectionPassword() const { return m_connectionPassword; }
+    bool WasPasswordRefused() const { return m_passwordRefused; }
+    // The password a system connecting to this engine must present (empty: none); kept over
+    // restarts of the peer.
+    void SetIncomingPassword(const std::string& password);
+    const std::string& GetIncomingPassword() const { return m_incomingPassword; }
     uint32_t GetAttemptCount() const { return m_attemptCount; }
     uint32_t GetMaximumConnections() const { return m_maximumConnections; }
     const MultiplayerStartupSettings& GetSettings() const { return m_settings; }
@@ -371,6 +381,12 @@ private:
     RakNet::SystemAddress m_serverAddress;
     std::string m_serverHost;
     BOOL m_gaveUp = FALSE;
+    std::string m_connectionPassword;
+    std::string m_incomingPassword;
+    void ApplyIncomingPassword();
+    bool m_passwordRefused = false;
+    const char* PasswordData() const { return m_connectionPassword.empty() ? nullptr : m_connectionPassword.data(); }
+    int PasswordLength() const { return static_cast<int>(m_connectionPassword.size()); }
     uint32_t m_attemptCount = 0;
     uint32_t m_attemptLimit = 5;
     BXString m_version = BXTEXT("1.0");

@@ -337,6 +337,12 @@ bool CMultiplayerEngine::HandleInternalMessage(Packet* packet)
         if (!m_listening && !m_databaseClient)
             SendSimpleMessage(MP_MSG_JOINED_GAME_REQUEST_DATA, TRUE, FALSE, RakNet::MEDIUM_PRIORITY);
         return false;
+    case RakNet::ID_INVALID_PASSWORD:
+        // The host refused the password: trying again cannot help.
+        m_gaveUp = TRUE;
+        m_passwordRefused = true;
+        m_attemptCount = m_attemptLimit;
+        return false;
     case RakNet::ID_CONNECTION_ATTEMPT_FAILED: {
         ++m_attemptCount;
         if (m_attemptCount >= m_attemptLimit) {
@@ -345,7 +351,7 @@ bool CMultiplayerEngine::HandleInternalMessage(Packet* packet)
         }
         if (m_peer) {
             const std::string host = packet->systemAddress.ToString(false);
-            m_peer->Connect(host.c_str(), packet->systemAddress.GetPort(), nullptr, 0, 0, 7, 500);
+            m_peer->Connect(host.c_str(), packet->systemAddress.GetPort(), PasswordData(), PasswordLength(), 0, 7, 500);
         }
         return true;
     }

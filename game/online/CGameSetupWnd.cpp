@@ -332,6 +332,8 @@ void CGameSetupWnd::Open(bool host)
     Call(m_services.broadcastLocalCandidate);
     SetHostMode(host);
     m_firstOpening = false;
+    // The password is the host's to check (the listed row never carries it).
+    Call(m_services.guardHostedGame, host && !Call(m_services.online) && Call(m_services.hasGamePassword));
 }
 
 void CGameSetupWnd::SetHostMode(bool host)

@@ -74,6 +74,9 @@ struct GameRoomServices {
     std::function<bool()> databaseClient;
     std::function<void(const GameRoomRow& row)> writeLanRow;
     std::function<bool()> hasGamePassword;
+    // A private game on a local network: the host's engine admits only a connection carrying the
+    // game's password (on = false: any connection, as in public and online games).
+    std::function<void(bool on)> guardHostedGame;
     std::function<std::string()> localAddress;
     std::function<std::string()> versionText;
     std::function<std::string()> dataVersionText;

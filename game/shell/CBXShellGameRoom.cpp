@@ -193,6 +193,11 @@ GameRoomServices MakeServices()
         classGame* game = GetGame();
         return game && game->HasGamePassword();
     };
+    s.guardHostedGame = [](bool on) {
+        classGame* game = GetGame();
+        CMultiplayerEngine* engine = game ? game->GetMultiplayerEngine() : nullptr;
+        if (engine) engine->SetIncomingPassword(on ? game->GetGamePassword() : std::string());
+    };
     s.localAddress = [] {
         classGame* game = GetGame();
         CMultiplayerEngine* engine = game ? game->GetMultiplayerEngine() : nullptr;

@@ -410,8 +410,8 @@ LoginServices ProgramLoginServices()
                                            static_cast<uint32_t>(launch->GetTestServerPort()));
         bridge->JoinGame(static_cast<uint32_t>(launch->GetGameId()), password.c_str(), "", 0);
     };
-    s.joinLocal = [](const std::string& host, const std::string&) {
-        AttachProcess(new CJoinGameProcess(host, 0));
+    s.joinLocal = [](const std::string& host, const std::string& password) {
+        AttachProcess(new CJoinGameProcess(host, 0, password));   // the host checks the password
     };
     s.setupGameName = [] { return RecordText(WorldSetupLayout::kGameName, WorldSetupLayout::kGameNameSize); };
     s.gamePassword = [] {

@@ -32,17 +32,25 @@ BXString ErrorsText(const char* key)
 
 } // namespace
 
-CJoinGameProcess::CJoinGameProcess(const std::string& host, uint32_t port) : CProcess(kProcessType), m_host(host)
+CJoinGameProcess::CJoinGameProcess(const std::string& host, uint32_t port, const std::string& password)
+    : CProcess(kProcessType), m_host(host), m_password(password)
 {
     classGame* game = GetGame();
     m_port = port != 0 ? port : (game && game->GetServerPort() > 0 ? static_cast<uint32_t>(game->GetServerPort())
                                                                    : kDefaultServerPort);
 }
 
+CJoinGameProcess::~CJoinGameProcess()
+{
+    volatile char* p = m_password.data();
+    for (size_t i = 0; i < m_password.size(); ++i) p[i] = 0;
+}
+
 void CJoinGameProcess::Connect()
 {
     CMultiplayerEngine* engine = Engine();
     if (!engine) return;
+    engine->SetConnectionPassword(m_password);
     // A fresh client start-up: the engine's own retries and give-up flag begin anew.
     if (!engine->StartAsClient(m_host.c_str(), m_port))
         TimeStampedLogLine("Join: the engine could not start towards %s:%u", m_host.c_str(), m_port);
@@ -70,6 +78,10 @@ void CJoinGameProcess::OnUpdate(unsigned long ms)
     if (m_host.empty()) m_attempts = kMaximumAttempts;
     CMultiplayerEngine* engine = Engine();
 
+    if (engine && !m_host.empty() && engine->WasPasswordRefused()) {
+        Refused();
+        return;
+    }
     if (engine && !m_host.empty() && engine->IsConnectedToServer(FALSE)) {
         // The controller's connection handling took the guest's side; the room opens once.
         classGame* game = GetGame();
@@ -96,9 +108,27 @@ void CJoinGameProcess::OnUpdate(unsigned long ms)
     Fail();
 }
 
+// The host of a private game refused the password: back to the lobby, nothing tried again.
+void CJoinGameProcess::Refused()
+{
+    CMultiplayerEngine* engine = Engine();
+    if (engine) {
+        engine->SetConnectionPassword(std::string());
+        engine->Shutdown();
+    }
+    TimeStampedLogLine("Join: %s:%u refused the game's password", m_host.c_str(), m_port);
+    if (classGame* game = GetGame()) game->ReturnToLobby();
+    CMessageBox::QueueMessage(nullptr, ErrorsText("WrongPassword").c_str(), ErrorsText("NoPasswordCaption").c_str(),
+                              CMessageBox::kOk, 0, 0, 0);
+    Kill();
+}
+
 void CJoinGameProcess::Fail()
 {
-    if (CMultiplayerEngine* engine = Engine()) engine->Shutdown();
+    if (CMultiplayerEngine* engine = Engine()) {
+        engine->SetConnectionPassword(std::string());
+        engine->Shutdown();
+    }
     classGame* game = GetGame();
     const char* key = "FailedConnect";
     if (game && game->HasReturnWindow()) {

@@ -15,8 +15,10 @@ public:
     static constexpr int kProcessType = 15;
     static constexpr uint32_t kMaximumAttempts = 5;
 
-    // Port 0: the game server port of the settings.
-    CJoinGameProcess(const std::string& host, uint32_t port);
+    // Port 0: the game server port of the settings. The password goes with the connection
+    // request: a private game's host checks it and refuses any other.
+    CJoinGameProcess(const std::string& host, uint32_t port, const std::string& password = std::string());
+    ~CJoinGameProcess() override;
     void OnInitialize() override;
     void OnUpdate(unsigned long ms) override;
 
@@ -28,8 +30,10 @@ private:
     void Connect();
     bool IsOwnServer(const CMultiplayerEngine& engine) const;
     void Fail();
+    void Refused();
 
     std::string m_host;
     uint32_t m_port = 0;
     uint32_t m_attempts = 0;
+    std::string m_password;
 };

@@ -96,6 +96,7 @@ GameRoomServices ServicesOf(Room& r)
         note("row");
     };
     s.hasGamePassword = [&r] { return r.password; };
+    s.guardHostedGame = [note](bool on) { note(on ? "guard on" : "guard off"); };
     s.localAddress = [] { return std::string("192.168.1.5"); };
     s.versionText = [] { return std::string("1.0"); };
     s.dataVersionText = [] { return std::string("hash"); };
@@ -262,7 +263,7 @@ TEST_F(GameRoomTest, SettersBringTheOtherPlayersCodesIntoRange)
 TEST_F(GameRoomTest, HostSetUpRunsAtTheFirstOpeningAndWhenTheModeChanges)
 {
     Open(true);
-    EXPECT_EQ(world.calls, (std::vector<std::string>{"check", "broadcast", "row", "world setup data", "ready 1 0"}));
+    EXPECT_EQ(world.calls, (std::vector<std::string>{"check", "broadcast", "row", "world setup data", "ready 1 0", "guard off"}));
     EXPECT_EQ(Text(CGameSetupWnd::kGuestEdit), Table("GameSetupWnd", "Kick"));
     EXPECT_TRUE(Visible(CGameSetupWnd::kStartBtn));
     EXPECT_TRUE(Visible(CGameSetupWnd::kMoreBtn));
@@ -271,7 +272,7 @@ TEST_F(GameRoomTest, HostSetUpRunsAtTheFirstOpeningAndWhenTheModeChanges)
 
     world.calls.clear();
     Open(true);   // unchanged: the set-up does not run again
-    EXPECT_EQ(world.calls, (std::vector<std::string>{"check", "broadcast"}));
+    EXPECT_EQ(world.calls, (std::vector<std::string>{"check", "broadcast", "guard off"}));
 
     Open(false);
     EXPECT_FALSE(room->IsHostMode());
@@ -289,6 +290,24 @@ TEST_F(GameRoomTest, HostSetUpRunsAtTheFirstOpeningAndWhenTheModeChanges)
     EXPECT_TRUE(Called("make host"));
     EXPECT_TRUE(Called("recreate"));
     EXPECT_TRUE(Called("document"));
+}
+
+TEST_F(GameRoomTest, OnlyAPrivateLocalGameHasItsHostCheckThePassword)
+{
+    struct Case {
+        bool host, online, password;
+        const char* guard;
+    };
+    const Case cases[] = {{true, false, true, "guard on"},    {true, false, false, "guard off"},
+                          {true, true, true, "guard off"},    {false, false, true, "guard off"}};
+    for (const Case& c : cases) {
+        world.online = c.online;
+        world.password = c.password;
+        world.calls.clear();
+        Open(c.host);
+        ASSERT_FALSE(world.calls.empty());
+        EXPECT_EQ(world.calls.back(), c.guard) << c.host << c.online << c.password;
+    }
 }
 
 TEST_F(GameRoomTest, TheStartButtonWaitsForBothReadyMarks)

@@ -1,0 +1,77 @@
+// A private game's host admits only a connection that carries the game's password: two engines
+// on loopback, a table of passwords a guest may present. A refused guest is never connected and
+// its engine stops trying.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/Multiplayer/EngineTestSupport.h"
+
+namespace {
+
+class ConnectionPassword : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = GetMultiplayerEngineSettings();
+        GetMultiplayerEngineSettings().serverPort = mp_test::FreeUdpPort();
+        GetMultiplayerEngineSettings().databasePort = mp_test::FreeUdpPort();
+    }
+    void TearDown() override { GetMultiplayerEngineSettings() = saved; }
+    MultiplayerEngineSettings saved;
+};
+
+TEST_F(ConnectionPassword, TheHostAdmitsOnlyItsOwnPassword)
+{
+    struct Case {
+        const char* name;
+        std::string presented;
+        bool admitted;
+    };
+    const std::string secret = "Sw0rdfish!";
+    const Case cases[] = {
+        {"the game's password", secret, true},
+        {"a wrong one", "swordfish!", false},
+        {"none", "", false},
+        {"a longer one that starts alike", secret + "x", false},
+        {"an over-long one", std::string(4000, 'p'), false},
+        {"a prefix", secret.substr(0, 4), false},
+    };
+    CMultiplayerEngine host;
+    host.SetIncomingPassword(secret);
+    ASSERT_TRUE(host.StartAsDatabaseServer(4));   // the password outlives the start-up
+    EXPECT_EQ(host.GetIncomingPassword(), secret);
+    const uint32_t port = GetMultiplayerEngineSettings().databasePort;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMultiplayerEngine guest;
+        guest.SetConnectionPassword(c.presented);
+        ASSERT_TRUE(guest.ConnectToServer("127.0.0.1", port, 0, FALSE));
+        const bool settled = mp_test::WaitFor(
+            [&] { return guest.IsConnectedToServer(FALSE) != FALSE || guest.WasPasswordRefused(); },
+            [&] {
+                guest.ProcessPackets();
+                host.ProcessPackets();
+            });
+        ASSERT_TRUE(settled);
+        EXPECT_EQ(guest.IsConnectedToServer(FALSE) != FALSE, c.admitted);
+        EXPECT_EQ(guest.WasPasswordRefused(), !c.admitted);
+        if (!c.admitted) {
+            EXPECT_TRUE(guest.HasGivenUp());
+            EXPECT_FALSE(guest.ReconnectToServer()) << "a refused password is not tried again";
+        }
+        guest.Shutdown(TRUE);
+        mp_test::WaitFor([&] { return host.GetPeer()->NumberOfConnections() == 0; }, [&] { host.ProcessPackets(); });
+    }
+    // A public host admits a guest that presents no password (public games take none).
+    host.SetIncomingPassword("");
+    CMultiplayerEngine guest;
+    ASSERT_TRUE(guest.ConnectToServer("127.0.0.1", port, 0, FALSE));
+    EXPECT_TRUE(mp_test::WaitFor([&] { return guest.IsConnectedToServer(FALSE) != FALSE; },
+                                 [&] {
+                                     guest.ProcessPackets();
+                                     host.ProcessPackets();
+                                 }));
+}
+
+}  // namespace
