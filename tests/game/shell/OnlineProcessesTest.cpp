@@ -181,6 +181,53 @@ TEST_F(OnlineProcesses, AJoinThatReachesTheHostOpensTheGameRoomOnce)
     host.Shutdown(FALSE);
 }
 
+// A private game's host: the right password opens the room, a wrong or missing one is refused
+// once (never retried) and the guest is told, back in the lobby, never connected.
+TEST_F(OnlineProcesses, APrivateHostAdmitsOnlyTheRightPassword)
+{
+    struct Case {
+        const char* presented;
+        bool admitted;
+    };
+    for (const Case& c : {Case{"wrong", false}, Case{"", false}, Case{"letmein", true}}) {
+        SCOPED_TRACE(c.presented);
+        presenter.popups.clear();
+        g_windows.boxes.clear();
+        const uint16_t port = mp_test::FreeUdpPort();
+        CMultiplayerEngine host;
+        host.SetIncomingPassword("letmein");
+        MultiplayerStartupSettings settings;
+        settings.role = MultiplayerStartupSettings::Server;
+        settings.ports.push_back(port);
+        ASSERT_TRUE(host.Startup(&settings));
+        g_windows.room.exists = true;
+        GetGame()->SetNetworkMode(2);
+        SmartPtr<CProcess> join = Attach(new CJoinGameProcess("127.0.0.1", port, c.presented));
+        ASSERT_TRUE(mp_test::WaitFor([&] { return join->IsDead(); },
+                                     [&] {
+                                         host.ProcessPackets();
+                                         engine.ProcessPackets();
+                                         manager.UpdateProcesses(16);
+                                     },
+                                     20000));
+        EXPECT_EQ(static_cast<CJoinGameProcess*>(join.Get())->GetAttempts(), 0u) << "no attempt repeated";
+        if (c.admitted) {
+            EXPECT_TRUE(engine.IsConnectedToServer(FALSE));
+            EXPECT_EQ(presenter.popups, (std::vector<std::pair<int32_t, int32_t>>{{6, 2}}));
+            EXPECT_TRUE(g_windows.boxes.empty());
+        } else {
+            EXPECT_FALSE(engine.IsStarted());
+            EXPECT_EQ(host.GetPeer()->NumberOfConnections(), 0u);
+            ASSERT_EQ(g_windows.boxes.size(), 1u);
+            EXPECT_EQ(g_windows.boxes[0].caption, "NoPasswordCaption");
+            EXPECT_EQ(g_windows.boxes[0].text, "WrongPassword");
+            EXPECT_TRUE(engine.GetConnectionPassword().empty()) << "the refused password is not kept";
+        }
+        engine.Shutdown(FALSE);
+        host.Shutdown(FALSE);
+    }
+}
+
 TEST_F(OnlineProcesses, AJoinWhoseHostIsOnlyReachedThroughTraversalWaitsForThatConnection)
 {
     // The listed address never answers; the traversal's connection reaches the host.
