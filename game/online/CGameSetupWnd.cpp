@@ -215,7 +215,7 @@ void CGameSetupWnd::CloseWindow() { classEditFieldWin::Hide(1); }
 
 void CGameSetupWnd::Show()
 {
-    if (IsHiddenInTree() || (GetFlags() & MWinFlag::Hidden)) classEditFieldWin::Show();
+    classEditFieldWin::Show();
     const int32_t difficulty = Setting(L::kDifficulty);
     if (difficulty > kSettings[kDifficulty].max || difficulty < 0) StoreSetting(L::kDifficulty, kDefaultDifficulty);
     Call(m_services.moveSceneCamera);

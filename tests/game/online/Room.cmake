@@ -8,3 +8,14 @@ bx_add_test(NAME test_online_game_room
   LIBS -Wl,--start-group game_online_room game_shell game_model game_candidate -Wl,--end-group engine_ui
        engine_multiplayer
   LABELS unit)
+# The room drawn offscreen (screenshots for review).
+bx_add_test(NAME test_online_game_room_draw
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GameRoomDrawTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/screens/FrontEndContentStandIns.cpp
+  LIBS -Wl,--start-group game_online_room game_shell game_model game_candidate -Wl,--end-group engine_ui
+       engine_multiplayer engine_render engine_scene
+  LABELS unit gl)
+set_property(TEST test_online_game_room_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
