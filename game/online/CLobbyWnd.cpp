@@ -32,6 +32,7 @@
 #include "game/screens/CWorldSetupWnd.h"
 #include "game/screens/SetupSceneLink.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/LobbyRecords.h"
 
 namespace {
 
@@ -105,12 +106,21 @@ CLobbyWnd::CLobbyWnd(MWin* parent) : classEditFieldWin(parent)
     SetName("LobbyWnd");
     SetLayoutName(kLayout);
     SetUsesLayout(1);
-    if (!g_lobby) g_lobby = this;
+    if (!g_lobby) {
+        g_lobby = this;
+        LobbyRecords::gameListReceiver.isShown = [] { return g_lobby && g_lobby->IsShown(); };
+        LobbyRecords::gameListReceiver.takeRows = [](std::vector<std::unique_ptr<CJoinGameDataHelper>> rows) {
+            if (g_lobby) g_lobby->RefreshRows(std::move(rows));
+        };
+    }
 }
 
 CLobbyWnd::~CLobbyWnd()
 {
-    if (g_lobby == this) g_lobby = nullptr;
+    if (g_lobby == this) {
+        g_lobby = nullptr;
+        LobbyRecords::gameListReceiver = {};
+    }
     if (CBXPopupManager* popups = GetPopupManager(); popups && popups->GetKindWindow(kPopupKind) == this)
         popups->SetKindWindow(kPopupKind, nullptr);
     m_lanServer.reset();

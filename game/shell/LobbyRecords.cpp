@@ -7,7 +7,6 @@
 #include "engine/Multiplayer/LANMultiplayerEngineHolder.h"
 #include "engine/foundation/DebugLog.h"
 #include "game/campaign/classGame.h"
-#include "game/online/CLobbyWnd.h"
 #include "platform/raknet/LightweightDatabaseClient.h"
 
 namespace LobbyRecords {
@@ -20,8 +19,8 @@ bool QueryGameTable(CMultiplayerEngine* engine, uint32_t announcedGames)
 
 bool DeliverGameList(CMultiplayerEngine* engine, const std::vector<uint8_t>& reply)
 {
-    CLobbyWnd* lobby = FindLobbyWnd();
-    if (!engine || !lobby || !lobby->IsShown()) return false;
+    const GameListReceiver lobby = gameListReceiver;
+    if (!engine || !lobby.isShown || !lobby.takeRows || !lobby.isShown()) return false;
     DataStructures::Table table;
     RakNet::DatabaseQueryReply header;
     if (!RakNet::LightweightDatabaseClient::ReadQueryReply(reply.data(), reply.size(), header, table)) {
@@ -38,7 +37,7 @@ bool DeliverGameList(CMultiplayerEngine* engine, const std::vector<uint8_t>& rep
         else
             delete row;
     }
-    lobby->RefreshRows(std::move(rows));
+    lobby.takeRows(std::move(rows));
     return true;
 }
 

@@ -3,11 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CMultiplayerEngine;
+class CJoinGameDataHelper;
 
 namespace LobbyRecords {
+
+// The lobby window answers through these while it exists (it fills them when made and clears
+// them when it goes), so the shell's dispatcher needs no lobby to link.
+struct GameListReceiver {
+    bool (*isShown)() = nullptr;
+    void (*takeRows)(std::vector<std::unique_ptr<CJoinGameDataHelper>> rows) = nullptr;
+};
+inline GameListReceiver gameListReceiver;
 
 // Asks the engine's lobby server for the game table once when any game is announced (one query
 // brings every row; a count past one asks nothing more).
