@@ -43,6 +43,8 @@ CNewsWnd* g_news = nullptr;
 
 std::string WeekTitle(int32_t week)
 {
+    // The popup lists every week at once (week -1): no week number fits that.
+    if (week < 0) return ScreenText(kTable, "EveryWeekTitle");
     std::string out;
     TextFormatter::Format(ScreenText(kTable, "WeekTitle"), {FormatArg(week)}, out);
     return out;

@@ -511,7 +511,7 @@ const std::vector<Expected>& ExpectedKeys()
         for (const char* key : {"HeadlineAD_1", "Story_Ad_1"}) k.Format(key, {T, T}, true);
         // The news window.
         k.Table("NewsWnd");
-        for (const char* key : {"WindowTitle", "ListboxTitle", "ShowNews", "DoneBtn"}) k.Plain(key);
+        for (const char* key : {"WindowTitle", "ListboxTitle", "ShowNews", "DoneBtn", "EveryWeekTitle"}) k.Plain(key);
         k.Format("WeekTitle", {I});
         // The ladder panel and the ladder campaign screen ("CampaignProgress" leads "3/6").
         k.Table("LadderSetupWnd");

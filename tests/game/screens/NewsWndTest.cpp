@@ -211,7 +211,7 @@ TEST_F(NewsWindow, FillsOneWeekOrEveryWeekInArrivalOrderWithTintedRows)
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[i]->GetItem()->GetCaption(), order[i]);
     EXPECT_EQ(rows[0]->GetColour(), Party(world_, world_->GetPlayer(0)->GetParty()));
     EXPECT_EQ(rows[3]->GetColour(), 0xFFBFBFBFu);
-    EXPECT_EQ(Text(NW::kWeekTitle), "Week -1");
+    EXPECT_EQ(Text(NW::kWeekTitle), "Every Week");
 }
 
 TEST_F(NewsWindow, AnEmptyWeekShowsTheLogoAndNoTexts)
@@ -232,7 +232,7 @@ TEST_F(NewsWindow, TheSpinnerStaysBetweenWeekOneAndTheLastFinishedWeek)
     AddWeeks();
     news_->Fill(-1);
     news_->Show();   // as the popup shows it: every week listed, the spinner at week 3
-    EXPECT_EQ(Text(NW::kWeekTitle), "Week -1");
+    EXPECT_EQ(Text(NW::kWeekTitle), "Every Week");
     EXPECT_EQ(news_->GetDisplayedWeek(), 3);
     Click(NW::kWeekUp);
     EXPECT_EQ(news_->GetDisplayedWeek(), 3);
