@@ -277,7 +277,9 @@ void CCandidateSetupWnd::SetupControls()
     static const std::pair<int32_t, const char*> texts[] = {
         {kCandidateTitle, "CandidateTitle"}, {kNewTitle, "CreateNewTitle"}, {kEditTitle, "EditTitle"},
         {kBack, "BackBtn"},   {kReady, "ReadyBtn"},   {kSocialTitle, "FacebookButtonText"},
-        {kSocialTitle2, "FacebookButtonText"}, {kScreenTitle, "ScreenTitle"}};
+        {kSocialTitle2, "FacebookButtonText"}, {kScreenTitle, "ScreenTitle"},
+        // The share buttons are plain pictures: without their own text they draw blank.
+        {kSocialButton, "FacebookButtonText"}, {kSocialButton2, "FacebookButtonText"}};
     for (const auto& [index, key] : texts) SetControlText(index, Text(key));
     SetChildText("Candidate_Select_Number_Title", Text("Label1"));
     SetChildText("Candidate_Edit_Number_Title", Text("Label1"));

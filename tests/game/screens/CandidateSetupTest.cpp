@@ -756,6 +756,8 @@ TEST_F(CandidateSetupTest, EveryPackControlAndTextTheScreenNamesIsShipped)
         EXPECT_TRUE(std::filesystem::exists(contentDir() / "Screens" / (std::string(pack) + ".kvpack"))) << pack;
     for (int i = 0; i < CCandidateSetupWnd::kControlCount; ++i)
         EXPECT_NE(setup->GetControl(i), nullptr) << CCandidateSetupWnd::kControlNames[i];
+    for (int32_t button : {CCandidateSetupWnd::kSocialButton, CCandidateSetupWnd::kSocialButton2})
+        EXPECT_EQ(std::string(setup->GetControl(button)->GetText()), "Share") << button;
     for (int i = 0; i < CSelectCandidateWnd::kControlCount; ++i)
         EXPECT_NE(List()->GetControl(i), nullptr) << CSelectCandidateWnd::kControlNames[i];
     for (int i = 0; i < CCandidateStatsWnd::kControlCount; ++i)
