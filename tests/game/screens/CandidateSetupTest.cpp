@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -763,6 +764,18 @@ TEST_F(CandidateSetupTest, EveryPackControlAndTextTheScreenNamesIsShipped)
     for (int i = 0; i < CCandidateStatsWnd::kControlCount; ++i)
         EXPECT_NE(setup->GetStatsList()->GetControl(i), nullptr) << CCandidateStatsWnd::kControlNames[i];
     Open(0);
+    // Step numbers belong on the tabs: none stands loose on the screen.
+    const MWin* tabs[] = {setup->GetControl(CCandidateSetupWnd::kSelectTab), setup->GetControl(CCandidateSetupWnd::kEditTab)};
+    std::function<void(MWin*)> walk = [&](MWin* window) {
+        for (unsigned i = 0; i < window->GetChildCount(); ++i) {
+            MWin* child = window->GetChild(i);
+            const std::string text = child->GetText();
+            if ((text == "1" || text == "2") && !child->IsHiddenInTree())
+                EXPECT_TRUE(child->GetParent() == tabs[0] || child->GetParent() == tabs[1]) << "a loose " << text;
+            walk(child);
+        }
+    };
+    walk(setup);
     for (int i = 0; i < CSelectCandidateEntryWnd::kControlCount; ++i)
         EXPECT_NE(Row("AdaFinch")->GetControl(i), nullptr) << CSelectCandidateEntryWnd::kControlNames[i];
     for (const char* picture : {"Gfx/Candidate_Images/LockedCandidate.png", "Gfx/icons/Stat_Stamina.png",
