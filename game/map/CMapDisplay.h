@@ -14,9 +14,11 @@ class CBXCamera;
 class CCandidateConfig;
 class CMapGraphic;
 class CStateMap;
+class classAd;
 class ISceneNode;
 class MemManager;
 struct MapBoundsResult;
+struct MAP_ICON_DATA;
 
 // Main thread only; work for the render thread goes through draw-manager tasks.
 class CMapDisplay : public CSceneViewWindow {
@@ -94,6 +96,18 @@ public:
     static float GetIconScaleFactor();
     // A random heading between 140 and 219 degrees into facing's first two values.
     static void SetRandomFacing(float facing[3]);
+    // Icon set-ups for campaign events: fill a fresh record (kind, object, size, the state's
+    // anchor, a heading) before it is added to the icon manager. Without a map display the icon
+    // stands at the map's centre.
+    // An ad of type 0-2 (newspaper, radio, television) in its owner's party's kinds; false, the
+    // record untouched, for no ad or another type.
+    static bool SetupAdIcon(const classAd* ad, MAP_ICON_DATA* icon);
+    // A television interview's slot: it keeps the heading the record has.
+    static void SetupTVInterviewIcon(int32_t state, int32_t ownerId, bool rep, MAP_ICON_DATA* icon);
+    // The question mark of an unidentified activist (value: kind << 16): its nature shows only
+    // where the local player has a level-3 headquarters, a consulting office or a level-3
+    // outreach center, else yellow.
+    static void SetupActivistMarkerIcon(int32_t state, int32_t value, MAP_ICON_DATA* icon);
     static void SetSnapBackWhenRotating(int32_t on);
     static void SetZoomToCursor(int32_t on);
     // Whether a popup shows (the popup manager answers once it exists; none until then).

@@ -436,6 +436,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             if (!ApplyNewAd(*world, ad)) break;
             ApplyAdPlacement(*world, ad.adId);
         }
+        PlaceAdIcon(*world, ad.adId, m_currentTick);
         if (classPlayer* player = SidePlayer(ad.ownerSide)) TickerAdCampaign(player->GetCandidate(), ad);
         // A priced ad against the other side makes the front page, with the record as it stands.
         if (ad.adType != 0 && ad.subjectSide != ad.ownerSide) PresentNegativeAdPaper(msg, ad.ownerSide);

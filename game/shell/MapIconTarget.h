@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class CMapIconManager;
+class classAd;
+class classWorld;
 struct MAP_ICON_DATA;
 using GameMessageIcon = MAP_ICON_DATA;
 
@@ -35,6 +37,14 @@ int32_t FindMapIconIdByOwner(CMapIconManager& manager, int32_t owner);
 // (ads, activists and other objects number themselves apart, so an identifier alone can name
 // another kind's icon); -1 otherwise, and before the map exists.
 int32_t FindOwnedMapIcon(int32_t owner, bool (*ofKind)(int32_t iconType));
+
+// The map display's set-up of an ad's icon, installed with the icon manager (null: no map).
+using AdIconSetup = bool (*)(const classAd* ad, GameMessageIcon* icon);
+void SetAdIconSetup(AdIconSetup setup);
+// A confirmed ad's icon, set up and added on this machine (every machine applies the ad, so the
+// icon needs no message of its own) with its asset row; false without a map, for an unknown ad
+// or an ad whose record gives no icon.
+bool PlaceAdIcon(classWorld& world, int32_t adId, int32_t creationTick);
 
 // Kinds of icon types.
 inline bool IsCandidateIconType(int32_t type) { return type >= 0 && type <= 3; }

@@ -741,6 +741,7 @@ void InstallMapIconManager(CMapIconManager* manager)
 {
     SetMapIconPass(manager ? &DrawUprightIcons : nullptr);
     SetMapIconOperations(manager ? &kOperations : nullptr);
+    SetAdIconSetup(manager ? &CMapDisplay::SetupAdIcon : nullptr);
     SetMapIconManager(manager);
 }
 

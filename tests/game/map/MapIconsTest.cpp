@@ -11,6 +11,9 @@
 
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapIconManager.h"
+#include "game/campaign/classAd.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
 #include "game/map/MapIconKinds.h"
 #include "game/shell/MapIconTarget.h"
 #include "tests/game/map/MapIconStandIns.h"
@@ -318,6 +321,127 @@ TEST(MapIconKinds, ActivistSetUp)
     EXPECT_EQ(fixer.iconId & 0xFFFF, 0x0435);
     ASSERT_NE(FindAgentCharacterInfo(23), nullptr);
     EXPECT_EQ(FindAgentCharacterInfo(23)[1].characterNumber, 33);
+}
+
+// A world of two players only: side 0 plays the Dem party, side 1 the Rep one.
+struct CampaignIcons : Manager {
+    classWorld* world = nullptr;
+    void SetUp() override
+    {
+        Manager::SetUp();
+        ASSERT_TRUE(InitializeWorld());
+        world = GetWorld();
+        for (int32_t side = 0; side < 2; ++side) world->CreatePlayer(side, 0)->SetParty(side);
+    }
+    void TearDown() override
+    {
+        DeleteWorld();
+        Manager::TearDown();
+    }
+    static float HeadingDegrees(const MAP_ICON_DATA& icon)
+    {
+        const float a = std::atan2(-icon.facing[0], icon.facing[1]) * 180.0f / 3.14159265f;
+        return a < 0 ? a + 360.0f : a;
+    }
+};
+
+TEST_F(CampaignIcons, AdsTakeTheirOwnersPartyKinds)
+{
+    struct Case { int32_t type, ownerSide, state, kind, object; };
+    for (const Case& c : {Case{2, 1, 12, IT_REP_AD_TV, 47}, {0, 1, 3, IT_REP_AD_NEWSPAPER, 45},
+                          {1, 0, 5, IT_DEM_AD_RADIO, 43}, {0, 0, 0, IT_DEM_AD_NEWSPAPER, 42}}) {
+        AdRecord record;
+        record.type = c.type;
+        record.ownerSide = c.ownerSide;
+        record.subjectSide = 1 - c.ownerSide;
+        record.stateAsked = c.state;
+        classAd ad(record);
+        ad.SetId(40 + c.state);
+        MAP_ICON_DATA icon;
+        icon.flags = 0;
+        ASSERT_TRUE(CMapDisplay::SetupAdIcon(&ad, &icon)) << c.kind;
+        EXPECT_EQ(icon.iconType, c.kind);
+        EXPECT_EQ(icon.objectKind, c.object);
+        EXPECT_EQ(icon.objectOption, 1);
+        EXPECT_EQ(icon.ownerId, 40 + c.state);
+        EXPECT_EQ(icon.stateIndex, c.state);
+        EXPECT_EQ(icon.flags, MAP_ICON_DATA::kShown);
+        EXPECT_EQ(icon.iconId & 0xFFFF, c.state << 8 | c.kind);
+        EXPECT_FLOAT_EQ(icon.scale, 0.175f);
+        EXPECT_FLOAT_EQ(icon.iconModeScale, 0.2f);
+        EXPECT_FLOAT_EQ(icon.position[2], -1.5f);
+        EXPECT_GE(HeadingDegrees(icon), 139.9f);
+        EXPECT_LE(HeadingDegrees(icon), 219.1f);
+    }
+    // An ad record from the peer with a type no ad has: no icon, the record untouched (types
+    // past 2 would name buildings' kinds).
+    EXPECT_FALSE(CMapDisplay::SetupAdIcon(nullptr, nullptr));
+    for (int32_t type : {-1, 3, 6, INT32_MAX}) {
+        AdRecord record;
+        record.type = type;
+        classAd ad(record);
+        MAP_ICON_DATA icon;
+        EXPECT_FALSE(CMapDisplay::SetupAdIcon(&ad, &icon)) << type;
+        EXPECT_EQ(icon, MAP_ICON_DATA()) << type;
+    }
+}
+
+TEST_F(CampaignIcons, AConfirmedAdAppearsOnTheMap)
+{
+    AdRecord record;
+    record.type = 2;
+    record.ownerSide = 1;
+    // The world has no states: the ad stands nowhere (any state would be off the map).
+    record.stateAsked = -1;
+    world->AddAd(record, 31);
+    ASSERT_TRUE(PlaceAdIcon(*world, 31, 9));
+    const int32_t id = icons->FindIconIdByOwner(31);
+    ASSERT_NE(id, -1);
+    MAP_ICON_DATA icon;
+    ASSERT_TRUE(icons->FindIconData(id, icon));
+    EXPECT_EQ(icon.iconType, IT_REP_AD_TV);
+    EXPECT_EQ(icon.stateIndex, -1);
+    EXPECT_NE(world->FindAsset(id), nullptr);
+    // Unknown ads and ads of a foreign type add nothing.
+    EXPECT_FALSE(PlaceAdIcon(*world, 99, 9));
+    record.type = 9;
+    world->AddAd(record, 32);
+    EXPECT_FALSE(PlaceAdIcon(*world, 32, 9));
+    EXPECT_EQ(icons->FindIconIdByOwner(32), -1);
+    // Without the map nothing is placed.
+    InstallMapIconManager(nullptr);
+    EXPECT_FALSE(PlaceAdIcon(*world, 31, 9));
+    InstallMapIconManager(icons);
+}
+
+TEST_F(CampaignIcons, InterviewSlotsAndActivistMarkers)
+{
+    MAP_ICON_DATA slot;
+    CMapDisplay::SetupTVInterviewIcon(4, 77, true, &slot);
+    EXPECT_EQ(slot.iconType, IT_REP_INTERVIEW);
+    EXPECT_EQ(slot.objectKind, 67);
+    EXPECT_EQ(slot.ownerId, 77);
+    EXPECT_EQ(slot.iconId & 0xFFFF, 0x0400 | IT_REP_INTERVIEW);
+    EXPECT_FLOAT_EQ(slot.scale, 0.1f);
+    EXPECT_FLOAT_EQ(slot.iconModeScale, 0.25f);
+    EXPECT_EQ(slot.facing[1], -1.0f);   // keeps its heading
+    CMapDisplay::SetupTVInterviewIcon(2, 78, false, &slot);
+    EXPECT_EQ(slot.iconType, IT_DEM_INTERVIEW);
+    EXPECT_EQ(slot.objectKind, 66);
+    CMapDisplay::SetupTVInterviewIcon(2, 78, false, nullptr);
+
+    // No voter record for the state: the nature stays hidden.
+    for (int32_t kind : {0, 6, 30}) {
+        MAP_ICON_DATA marker;
+        CMapDisplay::SetupActivistMarkerIcon(3, kind << 16, &marker);
+        EXPECT_EQ(marker.iconType, IT_QM_YELLOW) << kind;
+        EXPECT_EQ(marker.ownerId, kind << 16);
+        EXPECT_EQ(marker.stateIndex, 3);
+        EXPECT_FLOAT_EQ(marker.scale, 0.125f);
+        EXPECT_FLOAT_EQ(marker.iconModeScale, 0.125f);
+        EXPECT_EQ(marker.iconId & 0xFFFF, 0x0300 | IT_QM_YELLOW);
+    }
+    CMapDisplay::SetupActivistMarkerIcon(3, 0, nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "game/campaign/CNewsItem.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/PopupPayloads.h"
+#include "game/campaign/classAd.h"
+#include "game/shell/MapIconTarget.h"
 #include "game/screens/SpendingDialogHooks.h"
 #include "tests/game/shell/DispatcherFixture.h"
 
@@ -105,6 +107,30 @@ TEST_F(DispatcherSpending, OnlyPricedAdsAgainstTheOtherSideMakeTheFrontPage)
         EXPECT_EQ(p.adMarker, GAMEMSG_NEWAD) << c.what;
         EXPECT_EQ(p.adIssue, "TAXES") << c.what;
     }
+}
+
+TEST_F(DispatcherSpending, AConfirmedAdIsPlacedOnTheMap)
+{
+    // The map's set-up as the map display installs it: kind by type, the ad as the owner.
+    SetAdIconSetup([](const classAd* ad, GameMessageIcon* icon) {
+        if (!ad || ad->GetType() > 2) return false;
+        icon->iconType = 4 + ad->GetType();
+        icon->ownerId = ad->GetId();
+        icon->iconId = 0x500 + ad->GetId();
+        return true;
+    });
+    CMapIconManager manager;
+    dispatchstandins::g_iconManager = &manager;
+    Apply(Make(GAMEMSG_NEWAD, NewAdPayload{1, 0, 2, "TAXES", 0, -1, 0, 5}));
+    ASSERT_EQ(manager.appliedIconIds, std::vector<int32_t>{0x505});
+    EXPECT_EQ(manager.icons[0x505].iconType, 6);
+    EXPECT_EQ(manager.icons[0x505].ownerId, 5);
+    EXPECT_NE(GetWorld()->FindAsset(0x505), nullptr);
+    // A record the world refuses (no identifier) puts nothing on the map.
+    Apply(Make(GAMEMSG_NEWAD, NewAdPayload{1, 0, 2, "TAXES", 0, -1, 0, -1}));
+    EXPECT_EQ(manager.appliedIconIds.size(), 1u);
+    dispatchstandins::g_iconManager = nullptr;
+    SetAdIconSetup(nullptr);
 }
 
 TEST_F(DispatcherSpending, LocalHiresReachThePoliticalCapitalDialog)
