@@ -15,6 +15,7 @@ class CCandidateConfig;
 class CMapGraphic;
 class CStateMap;
 class classAd;
+class classPlayer;
 class ISceneNode;
 class MemManager;
 struct MapBoundsResult;
@@ -108,6 +109,11 @@ public:
     // where the local player has a level-3 headquarters, a consulting office or a level-3
     // outreach center, else yellow.
     static void SetupActivistMarkerIcon(int32_t state, int32_t value, MAP_ICON_DATA* icon);
+    // The player's structure in the state (-1: where its candidate stands) as an icon; levels 2
+    // and 3 only when restoring a campaign (a new one starts at level 1, the upgrade makes the
+    // others), else kind and object stay. A new structure raises dust unless the campaign is
+    // just being set up.
+    static void SetupHeadquartersIcon(const classPlayer* player, int32_t state, MAP_ICON_DATA* icon, bool restore);
     static void SetSnapBackWhenRotating(int32_t on);
     static void SetZoomToCursor(int32_t on);
     // Whether a popup shows (the popup manager answers once it exists; none until then).

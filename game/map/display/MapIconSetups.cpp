@@ -3,7 +3,10 @@
 #include "game/map/CMapDisplay.h"
 
 #include "engine/foundation/DebugLog.h"
+#include "game/campaign/BuildingDust.h"
+#include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classAd.h"
+#include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classState.h"
@@ -43,6 +46,17 @@ bool RevealsActivists(int32_t structureType)
 {
     return structureType == 3 || (structureType >= 4 && structureType <= 6) || structureType == 9;
 }
+
+// Kind and object of a structure type (1-9) for each side: Rep first, then Dem.
+struct StructureIcon {
+    int32_t kind[2], object[2];
+    bool restoreOnly;
+};
+constexpr StructureIcon kStructureIcons[9] = {
+    {{10, 13}, {51, 48}, false}, {{11, 14}, {52, 49}, true}, {{12, 15}, {53, 50}, true},
+    {{16, 19}, {57, 54}, false}, {{17, 20}, {58, 55}, true}, {{18, 21}, {59, 56}, true},
+    {{22, 25}, {63, 60}, false}, {{23, 26}, {64, 61}, true}, {{24, 27}, {65, 62}, true},
+};
 
 }  // namespace
 
@@ -101,4 +115,37 @@ void CMapDisplay::SetupActivistMarkerIcon(int32_t state, int32_t value, MAP_ICON
     icon->SetUniformScale(0.125f);
     PlaceAtAnchor(state, *icon);
     SetRandomFacing(icon->facing);
+}
+
+void CMapDisplay::SetupHeadquartersIcon(const classPlayer* player, int32_t state, MAP_ICON_DATA* icon, bool restore)
+{
+    if (!player || !icon) return;
+    const classCandidate* candidate = player->GetCandidate();
+    if (state == -1) state = candidate ? candidate->GetCurrentState() : -1;
+    icon->flags |= MAP_ICON_DATA::kShown;
+    icon->stateIndex = state;
+    icon->ownerId = candidate ? candidate->GetMapObjectId() : -1;
+    const classWorld* world = GetWorld();
+    const classState* here = world ? world->GetClassState(state) : nullptr;
+    const int32_t type = here ? here->GetStructureType(player->GetSide()) : 0;
+    if (type >= 1 && type <= 9) {
+        const StructureIcon& row = kStructureIcons[type - 1];
+        if (restore || !row.restoreOnly) {
+            const int32_t side = player->GetParty() == 1 ? 0 : 1;
+            icon->iconType = row.kind[side];
+            icon->objectKind = row.object[side];
+        }
+    }
+    const int32_t tick = TickCounter();
+    icon->iconId = MakeMapIconId(tick, state, icon->iconType);
+    icon->SetScale(0.1f, 0.35f);
+    PlaceAtAnchor(state, *icon);
+    SetRandomFacing(icon->facing);
+    if (restore) return;
+    // The structures a campaign starts with go up without dust.
+    if (player->GetStructureCount(type) <= 1 && tick <= 1) return;
+    if (ICampaignPresenter* presenter = GetCampaignPresenter()) {
+        const float position[3] = {icon->position[0], icon->position[1], icon->position[2] - kBuildingDustDepth};
+        presenter->StartParticleEffect(BuildingDustEffect("ConstructionDustEffect", 1.0f), position);
+    }
 }

@@ -11,11 +11,15 @@
 
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapIconManager.h"
+#include "engine/scene/ParticleEffectSettings.h"
+#include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classAd.h"
+#include "game/campaign/classState.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/map/MapIconKinds.h"
 #include "game/shell/MapIconTarget.h"
+#include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/map/MapIconStandIns.h"
 #include "tests/support/TestPaths.h"
 
@@ -335,6 +339,7 @@ struct CampaignIcons : Manager {
     }
     void TearDown() override
     {
+        world->SetStateMap(nullptr);
         DeleteWorld();
         Manager::TearDown();
     }
@@ -442,6 +447,68 @@ TEST_F(CampaignIcons, InterviewSlotsAndActivistMarkers)
         EXPECT_EQ(marker.iconId & 0xFFFF, 0x0300 | IT_QM_YELLOW);
     }
     CMapDisplay::SetupActivistMarkerIcon(3, 0, nullptr);
+}
+
+// The dust clouds the set-ups raise.
+struct DustRecorder : ICampaignPresenter {
+    void AddTickerMessage(const std::string&) override {}
+    void AddNewsItem(CNewsItem*) override {}
+    void QueuePopup(int32_t, CMessageData*) override {}
+    void RefreshMainScreen() override {}
+    bool StartParticleEffect(const ParticleEffectSettings& effect, const float position[3]) override
+    {
+        names.push_back(effect.GetName());
+        depth = position[2];
+        return true;
+    }
+    std::vector<std::string> names;
+    float depth = 0.0f;
+};
+
+TEST_F(CampaignIcons, HeadquartersAndOfficesByStructureType)
+{
+    auto* map = new TestStateMap();
+    for (const char* name : {"A", "B"}) map->AddState(new TestState(name, 1000, 50, 40, 10, 3));
+    world->SetStateMap(map);
+    struct Case { int32_t type, side; bool restore; int32_t kind, object; };
+    constexpr int32_t kKept = 0, kNoObject = -1;   // a fresh record's kind and object
+    for (const Case& c : {Case{1, 1, false, 10, 51}, {1, 0, false, 13, 48}, {2, 1, false, kKept, kNoObject},
+                          {2, 1, true, 11, 52}, {3, 0, true, 15, 50}, {4, 1, false, 16, 57},
+                          {6, 0, true, 21, 56}, {8, 0, false, kKept, kNoObject}, {7, 0, false, 25, 60},
+                          {9, 1, true, 24, 65}, {0, 1, false, kKept, kNoObject}}) {
+        classState::SideBlock block;
+        block.structureType = c.type;
+        world->GetClassState(1)->SetSideBlock(c.side, block);
+        MAP_ICON_DATA icon;
+        CMapDisplay::SetupHeadquartersIcon(world->GetPlayer(c.side), 1, &icon, c.restore);
+        EXPECT_EQ(icon.iconType, c.kind) << c.type << " " << c.side;
+        EXPECT_EQ(icon.objectKind, c.object) << c.type << " " << c.side;
+        EXPECT_EQ(icon.stateIndex, 1);
+        EXPECT_EQ(icon.iconId & 0xFFFF, 0x0100 | c.kind);
+        EXPECT_FLOAT_EQ(icon.scale, 0.1f);
+        EXPECT_FLOAT_EQ(icon.iconModeScale, 0.35f);
+    }
+    // No player, no record: nothing happens.
+    CMapDisplay::SetupHeadquartersIcon(nullptr, 1, nullptr, false);
+
+    // Dust for a second structure of a kind, never for the first one a campaign starts with nor
+    // when a saved campaign is restored.
+    DustRecorder dust;
+    ICampaignPresenter* saved = GetCampaignPresenter();
+    SetCampaignPresenter(&dust);
+    classState::SideBlock block;
+    block.structureType = 1;
+    world->GetClassState(0)->SetSideBlock(1, block);
+    MAP_ICON_DATA icon;
+    CMapDisplay::SetupHeadquartersIcon(world->GetPlayer(1), 0, &icon, false);
+    EXPECT_TRUE(dust.names.empty());
+    world->GetPlayer(1)->AddStructureCount(1, 2, 0);
+    CMapDisplay::SetupHeadquartersIcon(world->GetPlayer(1), 0, &icon, true);
+    EXPECT_TRUE(dust.names.empty());
+    CMapDisplay::SetupHeadquartersIcon(world->GetPlayer(1), 0, &icon, false);
+    SetCampaignPresenter(saved);
+    ASSERT_EQ(dust.names, std::vector<std::string>{"ConstructionDustEffect"});
+    EXPECT_FLOAT_EQ(dust.depth, icon.position[2] - 3.0f);
 }
 
 }  // namespace

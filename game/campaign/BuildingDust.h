@@ -1,0 +1,11 @@
+// The dust cloud of a building going up or coming down: grey billboards that rise slowly and
+// fade.
+#pragma once
+
+#include "engine/scene/ParticleEffectSettings.h"
+
+// `rate` is the emitter's spawn rate (1 for a new or falling building, 4 for an upgrade).
+ParticleEffectSettings BuildingDustEffect(const char* name, float rate);
+
+// The cloud starts this far below the icon (the map's up is -z), at the building's foot.
+constexpr float kBuildingDustDepth = 3.0f;
