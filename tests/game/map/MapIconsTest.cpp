@@ -447,6 +447,23 @@ TEST_F(CampaignIcons, InterviewSlotsAndActivistMarkers)
         EXPECT_EQ(marker.iconId & 0xFFFF, 0x0300 | IT_QM_YELLOW);
     }
     CMapDisplay::SetupActivistMarkerIcon(3, 0, nullptr);
+
+    // Where the local player's staff can tell: friendly kinds red, the rest green, unknown
+    // values yellow; a level-1 headquarters tells nothing.
+    auto* map = new TestStateMap();
+    map->AddState(new TestState("A", 1000, 50, 40, 10, 3));
+    world->SetStateMap(map);
+    const int32_t local = static_cast<int32_t>(world->GetActivePlayer());
+    struct Case { int32_t structure, kind, marker; };
+    for (const Case& c : {Case{5, 6, IT_QM_RED}, {1, 6, IT_QM_YELLOW}, {3, 10, IT_QM_RED}, {9, 0, IT_QM_GREEN},
+                          {4, 22, IT_QM_GREEN}, {6, 23, IT_QM_YELLOW}, {8, 4, IT_QM_YELLOW}}) {
+        classState::SideBlock block;
+        block.structureType = c.structure;
+        world->GetClassState(0)->SetSideBlock(local, block);
+        MAP_ICON_DATA marker;
+        CMapDisplay::SetupActivistMarkerIcon(0, c.kind << 16, &marker);
+        EXPECT_EQ(marker.iconType, c.marker) << c.structure << " " << c.kind;
+    }
 }
 
 // The dust clouds the set-ups raise.
