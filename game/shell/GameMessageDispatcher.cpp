@@ -23,6 +23,7 @@
 #include "game/campaign/CustomCandidateTransfer.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
+#include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
 #include "game/content/InterestGroup.h"
@@ -511,11 +512,15 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     case GAMEMSG_HQ: {
         const auto& hq = std::get<HeadquartersPayload>(msg.payload);
         if (!world || !ValidateHeadquarters(hq)) break;
-        bool applied;
+        bool applied, built = false;
         {
             WorldWriteLock lock;
+            const classState* here = world->GetClassState(hq.state);
+            built = here && here->GetStructureLevel(hq.side) == 0;
             applied = ApplyHeadquarters(*world, hq);
         }
+        // An upgrade keeps its icon; a new structure gets one.
+        if (applied && built) PlaceHeadquartersIcon(*world, hq.side, hq.state, m_currentTick);
         if (applied) TickerHeadquarters(SidePlayer(hq.side)->GetCandidate(), hq);
         break;
     }

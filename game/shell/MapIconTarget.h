@@ -6,6 +6,7 @@
 
 class CMapIconManager;
 class classAd;
+class classPlayer;
 class classWorld;
 struct MAP_ICON_DATA;
 using GameMessageIcon = MAP_ICON_DATA;
@@ -45,6 +46,12 @@ void SetAdIconSetup(AdIconSetup setup);
 // icon needs no message of its own) with its asset row; false without a map, for an unknown ad
 // or an ad whose record gives no icon.
 bool PlaceAdIcon(classWorld& world, int32_t adId, int32_t creationTick);
+// The map display's set-up of a structure's icon (state -1: where the player's candidate stands).
+using HeadquartersIconSetup = void (*)(const classPlayer* player, int32_t state, GameMessageIcon* icon, bool restore);
+void SetHeadquartersIconSetup(HeadquartersIconSetup setup);
+// The icon of a structure the side just built in the state, added on this machine with its asset
+// row; false without a map or when the side has no structure there.
+bool PlaceHeadquartersIcon(classWorld& world, int32_t side, int32_t state, int32_t creationTick);
 
 // Kinds of icon types.
 inline bool IsCandidateIconType(int32_t type) { return type >= 0 && type <= 3; }

@@ -742,6 +742,7 @@ void InstallMapIconManager(CMapIconManager* manager)
     SetMapIconPass(manager ? &DrawUprightIcons : nullptr);
     SetMapIconOperations(manager ? &kOperations : nullptr);
     SetAdIconSetup(manager ? &CMapDisplay::SetupAdIcon : nullptr);
+    SetHeadquartersIconSetup(manager ? &CMapDisplay::SetupHeadquartersIcon : nullptr);
     SetMapIconManager(manager);
 }
 

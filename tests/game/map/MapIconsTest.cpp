@@ -526,6 +526,21 @@ TEST_F(CampaignIcons, HeadquartersAndOfficesByStructureType)
     SetCampaignPresenter(saved);
     ASSERT_EQ(dust.names, std::vector<std::string>{"ConstructionDustEffect"});
     EXPECT_FLOAT_EQ(dust.depth, icon.position[2] - 3.0f);
+
+    // A structure built during play reaches the map with its asset row; a state without one,
+    // or beyond the map, adds nothing.
+    block.structureType = 4;
+    world->GetClassState(1)->SetSideBlock(0, block);
+    ASSERT_TRUE(PlaceHeadquartersIcon(*world, 0, 1, 5));
+    MAP_ICON_DATA office;
+    ASSERT_TRUE(icons->FindHeadquartersIcon(-1, 1, office));
+    EXPECT_EQ(office.iconType, 19);
+    EXPECT_NE(world->FindAsset(office.iconId), nullptr);
+    block.structureType = 0;
+    world->GetClassState(0)->SetSideBlock(0, block);
+    EXPECT_FALSE(PlaceHeadquartersIcon(*world, 0, 0, 5));
+    EXPECT_FALSE(PlaceHeadquartersIcon(*world, 0, 9, 5));
+    EXPECT_FALSE(PlaceHeadquartersIcon(*world, 7, 1, 5));
 }
 
 }  // namespace
