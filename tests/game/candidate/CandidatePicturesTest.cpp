@@ -3,7 +3,12 @@
 // back through libpng, the avatar copies and the snapshot task behind them.
 #include "tests/game/candidate/CandidatePictureSupport.h"
 
+#include <fstream>
+#include <sstream>
+
+#include "engine/foundation/DebugLog.h"
 #include "engine/render/ResourceTasks.h"
+#include "engine/scene/CGameObjectGraphic.h"
 #include "game/candidate/CCandidateGenerateAvatarTask.h"
 #include "game/candidate/CCandidateGenerateThumbnailTask.h"
 #include "game/candidate/CSnapshotPopupTask.h"
@@ -11,6 +16,8 @@
 
 namespace bxtest {
 namespace {
+
+constexpr const char* kTokenModelName = "Gfx\\Models\\token.x";
 
 TEST_P(PictureTest, EachPoseShowsTheCandidateWhereItsCameraPutsIt)
 {
@@ -143,6 +150,166 @@ TEST_P(PictureTest, AThumbnailWaitsForItsRenderTargetOnTheDevice)
     target->Release();
     config->Release();
 }
+
+// Pixels of the red object over the clear colour. (With the render thread the object comes out at
+// its ambient level only, too dark for a hue.)
+int RedPixels(const Picture& p)
+{
+    int n = 0;
+    for (uint32_t px : p.pixels) {
+        const int r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
+        n += r > 8 && g * 2 < r && b * 2 < r;
+    }
+    return n;
+}
+
+// A scene whose camera can be hidden from its users, as a scene without one.
+class CameralessScene : public CScene {
+public:
+    CCamera* GetCamera() override { return hidden_ ? nullptr : CScene::GetCamera(); }
+    void Hide() { hidden_ = true; }
+
+private:
+    bool hidden_ = false;
+};
+
+class ObjectPictureTest : public PictureTest {
+protected:
+    void SetUp() override
+    {
+        PictureTest::SetUp();
+        if (HasFatalFailure()) return;
+        namespace fs = std::filesystem;
+        const fs::path gfx = dir_.path() / "objects" / "Gfx";
+        fs::create_directories(gfx / "fx");
+        fs::create_directories(gfx / "Models");
+        for (const char* name : {"GameObject.fx", "GameObjectOutline.fx"})
+            fs::copy_file(contentDir() / "Gfx" / "fx" / name, gfx / "fx" / name);
+        fs::copy_file(fixture("engine/scene/fixtures/models/token.x"), gfx / "Models" / "token.x");
+        for (const char* pattern : {"*.x", "*.fx"}) ASSERT_EQ(AddResourceFolder(gfx.string().c_str(), pattern), S_OK);
+        objectScene_ = new CameralessScene;
+    }
+    void TearDown() override
+    {
+        if (manager_) {
+            if (thread_) EXPECT_TRUE(UntilQueueEmpty());
+            else manager_->ReleaseAllTasks();
+        }
+        if (graphic_) graphic_->Release();
+        graphic_ = nullptr;
+        if (objectScene_) objectScene_->Destroy();
+        objectScene_ = nullptr;
+        SetDebugLogPath(static_cast<const char*>(nullptr));
+        PictureTest::TearDown();
+    }
+
+    CGameObjectGraphic* MakeObject(const char* model)
+    {
+        const D3DXVECTOR4 red(1, 0, 0, 1);
+        graphic_ = CreateGameObjectGraphic(objectScene_, 1, model, &red, nullptr);
+        return graphic_;
+    }
+
+    // A game-object picture of the type queued and drawn; the finished task (one reference), or null.
+    CCandidateGenerateThumbnailTask* Draw(uint32_t type, int size, const char* name)
+    {
+        CTextureWrapper* texture = MakeTexture(name, size);
+        CRenderTargetSurfaceWrapper* target = MakeTarget(name, size, size);
+        if (!texture || !target) return nullptr;
+        auto* task = new CCandidateGenerateThumbnailTask(texture, target, static_cast<ISceneNode*>(graphic_),
+                                                         objectScene_, type);
+        target->Release();
+        task->AddRef();
+        manager_->QueueTask(task);
+        if (!UntilDone(task)) {
+            task->Release();
+            return nullptr;
+        }
+        return task;
+    }
+
+    CameralessScene* objectScene_ = nullptr;
+    CGameObjectGraphic* graphic_ = nullptr;
+};
+
+TEST_P(ObjectPictureTest, EveryObjectViewShowsTheObjectLitOnce)
+{
+    ASSERT_NE(MakeObject(kTokenModelName), nullptr);
+    for (uint32_t type = CCandidateGenerateThumbnailTask::kAdPaper; type <= CCandidateGenerateThumbnailTask::kInterview;
+         ++type) {
+        const std::string name = "object" + std::to_string(type);
+        CCandidateGenerateThumbnailTask* task = Draw(type, 64, name.c_str());
+        ASSERT_NE(task, nullptr) << type;
+        EXPECT_EQ(task->GetLightsDone(), 1);
+        EXPECT_GE(task->GetFarPlane(), 50.0f);
+        // The camera looks at the object from below, in front and (but for the interview) to the side.
+        const D3DXVECTOR3& p = task->GetCameraPosition();
+        EXPECT_LT(p.y, 0.0f) << type;
+        EXPECT_LT(p.z, 0.0f) << type;
+        EXPECT_EQ(p.x > 0.0f, type != CCandidateGenerateThumbnailTask::kInterview) << type;
+        const Picture picture = ReadTexture(pictures_.back());
+        ASSERT_EQ(picture.width, 64);
+        EXPECT_GT(RedPixels(picture), 0) << "type " << type;
+        task->Release();
+    }
+}
+
+TEST_P(ObjectPictureTest, ASceneWithoutCameraStillGetsItsPicture)
+{
+    ASSERT_NE(MakeObject(kTokenModelName), nullptr);
+    CCamera* camera = objectScene_->GetCamera();
+    camera->SetViewport(D3DVIEWPORT9{0, 0, 64, 64, 1.0f, 1000.0f});
+    camera->SetYUp(true);
+    camera->SetPathMode(true);
+    camera->SetPathPose(D3DXVECTOR3(0, 0, -30), D3DXVECTOR3(0, 0, 1));
+    camera->Update(0.0f);
+    objectScene_->Hide();
+    CCandidateGenerateThumbnailTask* task = Draw(CCandidateGenerateThumbnailTask::kHq1, 64, "cameraless");
+    ASSERT_NE(task, nullptr);
+    // Nothing placed: the picture is what the scene's own camera state shows.
+    EXPECT_EQ(task->GetFarPlane(), 0.0f);
+    EXPECT_GT(RedPixels(ReadTexture(pictures_.back())), 0);
+    task->Release();
+}
+
+TEST_P(ObjectPictureTest, AnObjectThatNeverLoadsIsWarnedAboutOnlyWhenNotThreaded)
+{
+    const std::string log = (dir_.path() / "debug.err").string();
+    SetDebugLogPath(log.c_str());
+    ASSERT_NE(MakeObject("Gfx\\Models\\missing.x"), nullptr);
+    CTextureWrapper* texture = MakeTexture("never", 32);
+    CRenderTargetSurfaceWrapper* target = MakeTarget("never", 32, 32);
+    ASSERT_NE(target, nullptr);
+    auto* task = new CCandidateGenerateThumbnailTask(texture, target, static_cast<ISceneNode*>(graphic_), objectScene_,
+                                                     CCandidateGenerateThumbnailTask::kHq1);
+    target->Release();
+    task->AddRef();
+    manager_->QueueTask(task);
+    int passes = 0;
+    FramesUntil([&] { return ++passes >= 3; });
+    EXPECT_FALSE(task->IsDone());
+    EXPECT_EQ(task->GetLightsDone(), 1);
+    SetDebugLogPath(static_cast<const char*>(nullptr));
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string warning = "WARNING: Could not load object node while generating thumbnail";
+    size_t lines = 0;
+    for (size_t at = text.str().find(warning); at != std::string::npos; at = text.str().find(warning, at + 1)) ++lines;
+    // Unthreaded, each pass updates the object 100 times and then says so; threaded, once a pass in silence.
+    if (Threaded()) EXPECT_EQ(lines, 0u);
+    else EXPECT_GE(lines, 1u);
+    // Once the model exists the same task finishes.
+    OnRenderThread([&] {
+        graphic_->SetModelName(kTokenModelName);
+        graphic_->SetColor(1, 1, 0, 0, 1);   // a look change takes the new model
+    });
+    EXPECT_TRUE(UntilDone(task));
+    task->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rendering, ObjectPictureTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Threaded" : "Direct"; });
 
 INSTANTIATE_TEST_SUITE_P(Rendering, PictureTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Threaded" : "Direct"; });
