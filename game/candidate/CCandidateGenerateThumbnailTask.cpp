@@ -13,6 +13,7 @@
 #include "engine/render/IRenderer.h"
 #include "engine/scene/CBoundBox.h"
 #include "engine/scene/CCamera.h"
+#include "engine/scene/CGameObjectGraphic.h"
 #include "engine/scene/CScene.h"
 #include "engine/scene/IGameObjectGraphic.h"
 #include "engine/scene/ISceneNode.h"
@@ -49,6 +50,15 @@ IGameObjectGraphic* ObjectOf(ISceneNode* node)
     IGameObjectGraphic* g = nullptr;
     if (node && node->QueryInterface(IID_IGameObjectGraphic, reinterpret_cast<void**>(&g))) return g;
     return nullptr;
+}
+
+// An object whose look changed keeps drawing its old batches until the new ones are in: ready
+// for a picture only once nothing is pending.
+bool ObjectReady(IGameObjectGraphic* g, ISceneNode* node)
+{
+    if (!g->IsReady()) return false;
+    const auto* graphic = dynamic_cast<const CGameObjectGraphic*>(node);
+    return !graphic || !graphic->GetPendingMainBatch();
 }
 
 } // namespace
@@ -98,7 +108,7 @@ bool CCandidateGenerateThumbnailTask::UpdateUntilReady(const char* warning)
             return r;
         }
         if (IGameObjectGraphic* g = ObjectOf(m_node)) {
-            const bool r = g->IsReady();
+            const bool r = ObjectReady(g, m_node);
             g->Release();
             return r;
         }
@@ -124,7 +134,14 @@ bool CCandidateGenerateThumbnailTask::MakeReady(bool threaded)
         return ready;
     }
     if (IGameObjectGraphic* g = ObjectOf(m_node)) {
-        if (!m_lightsDone) {
+        bool ready = ObjectReady(g, m_node);
+        if (!ready) {
+            if (threaded) m_node->Update(0.0f);
+            else ready = UpdateUntilReady(kObjectWarning);
+        }
+        // The lights come from the bounding box, which is known only once the model is loaded
+        // (lit earlier, the lights sat at the origin inside the object and left it at ambient).
+        if (ready && !m_lightsDone) {
             CBoundBox box;
             m_node->GetBounds(&box);
             box.ScaleAboutCenter(D3DXVECTOR3(10, 10, 10));
@@ -136,11 +153,9 @@ bool CCandidateGenerateThumbnailTask::MakeReady(bool threaded)
             g->SetLightDiffuse0(1, 1, 1);
             g->SetLightDiffuse1(2, 2, 2);
             m_lightsDone = 1;
-        }
-        bool ready = g->IsReady();
-        if (!ready) {
-            if (threaded) m_node->Update(0.0f);
-            else ready = UpdateUntilReady(kObjectWarning);
+            // Drawn once the lit batches are in: on a later pass when threaded.
+            m_node->Update(0.0f);
+            ready = threaded ? false : UpdateUntilReady(kObjectWarning);
         }
         g->Release();
         return ready;

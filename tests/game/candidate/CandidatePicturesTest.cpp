@@ -151,18 +151,6 @@ TEST_P(PictureTest, AThumbnailWaitsForItsRenderTargetOnTheDevice)
     config->Release();
 }
 
-// Pixels of the red object over the clear colour. (With the render thread the object comes out at
-// its ambient level only, too dark for a hue.)
-int RedPixels(const Picture& p)
-{
-    int n = 0;
-    for (uint32_t px : p.pixels) {
-        const int r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
-        n += r > 8 && g * 2 < r && b * 2 < r;
-    }
-    return n;
-}
-
 // A scene whose camera can be hidden from its users, as a scene without one.
 class CameralessScene : public CScene {
 public:
@@ -249,7 +237,7 @@ TEST_P(ObjectPictureTest, EveryObjectViewShowsTheObjectLitOnce)
         EXPECT_EQ(p.x > 0.0f, type != CCandidateGenerateThumbnailTask::kInterview) << type;
         const Picture picture = ReadTexture(pictures_.back());
         ASSERT_EQ(picture.width, 64);
-        EXPECT_GT(RedPixels(picture), 0) << "type " << type;
+        EXPECT_GT(picture.CountHue('r'), 0) << "type " << type;
         task->Release();
     }
 }
@@ -268,7 +256,7 @@ TEST_P(ObjectPictureTest, ASceneWithoutCameraStillGetsItsPicture)
     ASSERT_NE(task, nullptr);
     // Nothing placed: the picture is what the scene's own camera state shows.
     EXPECT_EQ(task->GetFarPlane(), 0.0f);
-    EXPECT_GT(RedPixels(ReadTexture(pictures_.back())), 0);
+    EXPECT_GT(ReadTexture(pictures_.back()).CountHue('r'), 0);
     task->Release();
 }
 
@@ -288,7 +276,7 @@ TEST_P(ObjectPictureTest, AnObjectThatNeverLoadsIsWarnedAboutOnlyWhenNotThreaded
     int passes = 0;
     FramesUntil([&] { return ++passes >= 3; });
     EXPECT_FALSE(task->IsDone());
-    EXPECT_EQ(task->GetLightsDone(), 1);
+    EXPECT_EQ(task->GetLightsDone(), 0) << "lit from the bounds of a model not there";
     SetDebugLogPath(static_cast<const char*>(nullptr));
     std::ifstream in(log);
     std::stringstream text;
