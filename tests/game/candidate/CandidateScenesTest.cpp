@@ -5,11 +5,14 @@
 // "candidate-figure-pictures" under the build folder.
 #include "tests/game/candidate/CandidateSceneSupport.h"
 
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "engine/foundation/PrefsFile.h"
 #include "engine/scene/CSceneGraphic.h"
 #include "engine/scene/ISceneNode.h"
+#include "game/candidate/CCandidateGraphic.h"
 #include "game/candidate/CCandidateInterviewScene.h"
 #include "game/candidate/CCandidateScene.h"
 #include "game/candidate/CCandidateSetupScene.h"
@@ -416,6 +419,48 @@ TEST_P(SetupSceneTest, PedestalEditsPushesAndTheVersusPair)
     EXPECT_EQ(setup_->SetVersusLeft(nullptr), S_OK);
     EXPECT_EQ(setup_->GetVersusNode(0), nullptr);
     config->Release();
+}
+
+TEST_P(SetupSceneTest, WobblePushesEveryTitleFigureALittleOnlyWhileBobbingIsOn)
+{
+    prefs_->WriteString("SetupOptions", "CandidateName", "AmbroseTellerman");
+    BuildAt("Cam_Title");
+    const bool bobbing = IsCandidateBobblingOn();
+    const auto pushes = [this](bool on) {
+        SetCandidateBobbling(on ? 1 : 0);
+        std::vector<D3DXVECTOR3> out;
+        for (int32_t i = 0; i < CCandidateSetupScene::kTitleCount; ++i) {
+            ICandidateGraphic* g = nullptr;
+            ISceneNode* node = setup_->GetTitleNode(i);
+            if (!node || !node->QueryInterface(IID_ICandidateGraphic, reinterpret_cast<void**>(&g))) continue;
+            g->SetBobAcceleration(D3DXVECTOR3(0, 0, 0));
+            g->Release();
+        }
+        setup_->WobbleTitleCandidates();
+        for (int32_t i = 0; i < CCandidateSetupScene::kTitleCount; ++i) {
+            ICandidateGraphic* g = nullptr;
+            ISceneNode* node = setup_->GetTitleNode(i);
+            if (!node || !node->QueryInterface(IID_ICandidateGraphic, reinterpret_cast<void**>(&g))) continue;
+            D3DXVECTOR3 a;
+            g->GetBobAcceleration(&a);
+            out.push_back(a);
+            g->Release();
+        }
+        return out;
+    };
+    const std::vector<D3DXVECTOR3> on = pushes(true);
+    ASSERT_EQ(on.size(), 5u) << "four named figures and the special one";
+    float total = 0.0f;
+    for (const D3DXVECTOR3& a : on) {
+        // A sideways push of at most 1 each way, never up.
+        EXPECT_LE(std::fabs(a.x), 1.0f);
+        EXPECT_LE(std::fabs(a.z), 1.0f);
+        EXPECT_EQ(a.y, 0.0f);
+        total += std::fabs(a.x) + std::fabs(a.z);
+    }
+    EXPECT_GT(total, 0.0f);
+    for (const D3DXVECTOR3& a : pushes(false)) EXPECT_EQ(a, D3DXVECTOR3(0, 0, 0));
+    SetCandidateBobbling(bobbing ? 1 : 0);
 }
 
 TEST_P(SetupSceneTest, AStockCandidateWithoutAPortraitGetsOneDrawnFromItsAppearance)
