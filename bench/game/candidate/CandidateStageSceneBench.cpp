@@ -1,7 +1,7 @@
 // The candidate scenes on the shipped art at 320x240 on the offscreen device, without the render
 // thread: a frame of the stage in victory (candidate and running mate hopping under the three
 // confetti effects), a frame of the studio (candidate and host at "Cam_Question") and a frame of
-// the creator's set (backdrop, the title line-up and the pedestal candidate at "Cam_Title"); each
+// the creator's set (backdrop, the title line-up and the pedestal candidate at "Cam_Title", outlines off and on); each
 // frame is the scenes' and particles' update and the draw until the device has finished (one
 // pixel read back). "particles" counts the confetti drawn per frame. Its own main: the scenes
 // come from the candidate tests' fixture.
@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "engine/scene/CParticleEffectManager.h"
+#include "game/candidate/CCandidateGraphic.h"
 #include "game/candidate/CCandidateInterviewScene.h"
 #include "game/candidate/CCandidateSetupScene.h"
 #include "game/candidate/CCandidateStageScene.h"
@@ -92,8 +93,11 @@ protected:
         interview->Release();
     }
 
+    // Argument: the candidates' outline copies off (0) or on (1), as the display setting makes them.
     void CreatorFrame(benchmark::State& state)
     {
+        const bool outlines = IsCandidateOutlinesOn();
+        SetCandidateOutlines(static_cast<int32_t>(state.range(0)));
         CCandidateFileList::Create();
         for (const char* name : {"AmbroseTellerman", "Archie", "DesmondWhitlock", "GarrisonThale"})
             CCandidateFileList::Get()->LoadCandidateFile(
@@ -118,6 +122,7 @@ protected:
         setup->Release();
         ReleaseCandidateScene(CCandidateScene::kSetup);
         CCandidateFileList::Destroy();
+        SetCandidateOutlines(outlines ? 1 : 0);
     }
 
     CCandidateConfig* config_ = nullptr;
@@ -135,6 +140,8 @@ TEST_P(CandidateSceneBench, Frames)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(120);
     benchmark::RegisterBenchmark("BM_CreatorFrame", [this](benchmark::State& s) { CreatorFrame(s); })
+        ->Arg(0)
+        ->Arg(1)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(120);
     benchmark::RunSpecifiedBenchmarks();
