@@ -3,11 +3,12 @@
 // confetti effects), a frame of the studio (candidate and host at "Cam_Question") and a frame of
 // the creator's set (backdrop, the title line-up and the pedestal candidate at "Cam_Title", outlines off and on); each
 // frame is the scenes' and particles' update and the draw until the device has finished (one
-// pixel read back). "particles" counts the confetti drawn per frame. Its own main: the scenes
+// pixel read back); and a close-up picture's time from request to finished texture at three sizes. "particles" counts the confetti drawn per frame. Its own main: the scenes
 // come from the candidate tests' fixture.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/scene/CParticleEffectManager.h"
 #include "game/candidate/CCandidateGraphic.h"
@@ -15,6 +16,7 @@
 #include "game/candidate/CCandidateSetupScene.h"
 #include "game/candidate/CCandidateStageScene.h"
 #include "game/content/CCandidateFileList.h"
+#include "game/scene/CandidateGraphics.h"
 #include "tests/game/candidate/CandidateSceneSupport.h"
 
 namespace bxtest {
@@ -125,6 +127,27 @@ protected:
         SetCandidateOutlines(outlines ? 1 : 0);
     }
 
+    // A close-up's time from request to finished texture, warm (appearance and models loaded by a
+    // first picture); arguments width and height. Each picture is new (its own name).
+    void Thumbnail(benchmark::State& state)
+    {
+        const int32_t width = static_cast<int32_t>(state.range(0)), height = static_cast<int32_t>(state.range(1));
+        int n = 0;
+        const auto picture = [&] {
+            const std::string name = "bench" + std::to_string(width) + "_" + std::to_string(n++);
+            CTextureWrapper* t = CreateCandidateImage(name.c_str(), width, height, config_, 0, nullptr);
+            const bool done = t && UntilQueueEmpty();
+            if (t) t->Release();
+            return done;
+        };
+        if (!picture()) {
+            state.SkipWithError("no picture");
+            return;
+        }
+        for (auto _ : state)
+            if (!picture()) state.SkipWithError("a picture never finished");
+    }
+
     CCandidateConfig* config_ = nullptr;
 };
 
@@ -144,6 +167,12 @@ TEST_P(CandidateSceneBench, Frames)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(120);
+    benchmark::RegisterBenchmark("BM_CloseUpThumbnail", [this](benchmark::State& s) { Thumbnail(s); })
+        ->Args({64, 64})
+        ->Args({211, 256})
+        ->Args({512, 512})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
     benchmark::RunSpecifiedBenchmarks();
 }
 
