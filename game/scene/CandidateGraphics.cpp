@@ -195,9 +195,12 @@ ISceneNode* CreateCandidateGraphicFromConfig(CScene* scene, CCandidateConfig* co
                 if (texture) texture->Release();
             } else {
                 const uint32_t argb = config->GetMaterialColor(slot);
+                // Appearance files write colours as RRGGBB: no alpha byte is an opaque colour
+                // (taken as alpha 0, such a figure drew as good as invisible).
+                const uint32_t alpha = argb >> 24 ? argb >> 24 : 0xff;
                 g->SetSlotColor(slot, static_cast<float>((argb >> 16) & 0xff) / 255.0f,
                                 static_cast<float>((argb >> 8) & 0xff) / 255.0f, static_cast<float>(argb & 0xff) / 255.0f,
-                                static_cast<float>(argb >> 24) / 255.0f);
+                                static_cast<float>(alpha) / 255.0f);
             }
         }
         for (int32_t part = 0; part < CCandidateConfig::kPartCount; ++part) {

@@ -59,6 +59,20 @@ TEST_P(PictureTest, EachPoseShowsTheCandidateWhereItsCameraPutsIt)
     config->Release();
 }
 
+TEST_P(PictureTest, ColoursWithoutAnAlphaByteAsAppearanceFilesWriteThemAreOpaque)
+{
+    CCandidateConfig* config = ColouredConfig();
+    ASSERT_NE(config, nullptr);
+    for (int32_t slot = 0; slot < 8; ++slot) config->SetMaterialColor(slot, config->GetMaterialColor(slot) & 0xffffff);
+    CTextureWrapper* t = Keep(CreateCandidateImage("NoAlpha", 211, 256, config, 0, nullptr));
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(UntilQueueEmpty());
+    const Picture p = ReadTexture(t);
+    EXPECT_GT(p.CountHue('g'), 0) << "jacket";
+    EXPECT_GT(p.CountHue('y'), 0) << "hair";
+    config->Release();
+}
+
 TEST_P(PictureTest, CameraFramesTheFaceAndKeepsTheFarPlane)
 {
     CCandidateConfig* config = ColouredConfig();
