@@ -23,6 +23,14 @@ CStateOutlineCreateTask::CStateOutlineCreateTask(CStateOutline* outline, CStateO
         m_outline->AddRef();
     }
     m_multiPiece = m_outline && m_outline->GetPieceCount() > 1;
+    if (m_outline) {
+        const uint32_t pieces = std::min(m_outline->GetPieceCount(), CStateOutlineGraphic::kMaxPieces);
+        for (uint32_t i = 0; i < pieces; ++i) {
+            const uint32_t stored = std::min(m_outline->GetPiecePointCount(i), CStateOutline::kMaxPoints);
+            std::vector<OutlinePoint>& points = m_pieces.emplace_back(stored);
+            m_outline->GetPiecePoints(i, points.data(), stored);
+        }
+    }
     const uint32_t used = m_outline ? std::min(m_outline->GetUsedPointCount(), CStateOutline::kMaxPoints) : 0;
     m_capacity = static_cast<int32_t>(used * (m_multiPiece ? 2 : 1));
     if (m_graphic) m_graphic->SetPrimitiveMode(m_multiPiece ? 2 : 1);
@@ -39,7 +47,7 @@ void CStateOutlineCreateTask::Execute()
 {
     if (m_firstRun) {
         m_firstRun = false;
-        if (!m_outline || m_outline->GetPieceCount() == 0) {
+        if (m_pieces.empty()) {
             ConsoleDebugMessage("CStateOutlineCreateTask - StateOutline contains no pieces!");
             Complete();
             return;
@@ -51,12 +59,9 @@ void CStateOutlineCreateTask::Execute()
         }
         m_lines->Begin(m_multiPiece ? 2 : 1, 0);
         m_lines->SetColour(0xFFFFFFFFu);
-        std::vector<OutlinePoint> points(CStateOutline::kMaxPoints);
-        const uint32_t pieces = std::min(m_outline->GetPieceCount(), CStateOutlineGraphic::kMaxPieces);
-        for (uint32_t i = 0; i < pieces; ++i) {
-            const uint32_t stored = std::min(m_outline->GetPiecePointCount(i), CStateOutline::kMaxPoints);
-            m_outline->GetPiecePoints(i, points.data(), stored);
-            const int32_t n = static_cast<int32_t>(stored) - (m_multiPiece ? 1 : 0);
+        for (uint32_t i = 0; i < m_pieces.size(); ++i) {
+            const std::vector<OutlinePoint>& points = m_pieces[i];
+            const int32_t n = static_cast<int32_t>(points.size()) - (m_multiPiece ? 1 : 0);
             const int32_t start = m_lines->GetVertexCount();
             for (int32_t k = 0; k < n; ++k) {
                 m_lines->AddVertex(GFXVector3{points[static_cast<size_t>(k)].x, points[static_cast<size_t>(k)].y, 0.0f});

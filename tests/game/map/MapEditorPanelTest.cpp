@@ -69,7 +69,9 @@ protected:
         ASSERT_TRUE(WaitFor([] { return CBXEffectManager::GetInstance()->IsReady(); }));
         MWin::SetWindowHost(&host_);
         SetKeyMapManager(&keys_);
-        ASSERT_TRUE(CreatePackManager(&packs_, false));
+        // Locked as the program makes it with a render thread: that thread reloads pictures from
+        // the packs the panel's colour picker holds.
+        ASSERT_TRUE(CreatePackManager(&packs_, true));
         SetGlobalPackManager(packs_);
         ClearLayoutCache();
         ClearUserTypes();
