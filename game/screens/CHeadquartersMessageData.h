@@ -1,5 +1,5 @@
 // The payload of the headquarters and build-headquarters dialogs (declared here for the campaign
-// world's action modes; defined with the in-game screens).
+// world's action modes; defined in the shell's library, game/shell/CHeadquartersMessageData.cpp).
 #pragma once
 
 #include <cstdint>
