@@ -5,6 +5,7 @@
 // the election page's way to the summary. The done button is clicked through the window layer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -351,14 +352,18 @@ TEST_F(Newspaper, TheElectionPagePlaysTheWinnersOrTheLosersMusic)
     for (const auto& [winner, seconds] : {std::pair{0, 6}, std::pair{1, 7}}) {
         SCOPED_TRACE(winner);
         ASSERT_EQ(sound->Play("Title_Temp", 0, 0), 1);
-        const HSTREAM title = sound->GetMusicStream();
+        // The title stream is freed when the page's music starts and the new stream may take its
+        // address, so the streams are told apart by length.
+        S32 titleTotal = 0, titleCurrent = 0;
+        AIL_stream_ms_position(sound->GetMusicStream(), &titleTotal, &titleCurrent);
+        ASSERT_GT(std::abs(titleTotal - seconds * 1000), 1000);
         CNewspaperMsg m;
         m.playerIndex = winner;
         paper->Show();
         paper->ApplyPayload(&m);
         ASSERT_TRUE(paper->IsElectionPage());
         EXPECT_TRUE(sound->IsMusicPlaying());
-        ASSERT_NE(sound->GetMusicStream(), title);
+        ASSERT_NE(sound->GetMusicStream(), nullptr);
         S32 total = 0, current = 0;
         AIL_stream_ms_position(sound->GetMusicStream(), &total, &current);
         EXPECT_NEAR(total, seconds * 1000, 250);
