@@ -264,10 +264,31 @@ int32_t CBXTidewellReactor::JoinGame(uint32_t gameId, const char* password, cons
     return 1;
 }
 
+std::string CBXTidewellReactor::GetListedGameData(uint32_t gameId) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const auto found = m_listedDocuments.find(gameId);
+    return found != m_listedDocuments.end() ? found->second : std::string();
+}
+
 int32_t CBXTidewellReactor::OnGameListReceived(_QPL_GameDataExA* list, uint32_t count)
 {
     std::vector<std::unique_ptr<CJoinGameDataHelper>> rows;
-    if (list && count) GameSpecificData::ParseGameList(list, count, rows);
+    std::map<uint32_t, std::string> documents;
+    if (list && count) {
+        GameSpecificData::ParseGameList(list, count, rows);
+        for (uint32_t i = 0; i < count; ++i) {
+            const char* document = list[i].GameData;
+            if (!document) continue;
+            const size_t length = strnlen(document, GameSpecificData::kMaxDocumentBytes + 1);
+            if (length > 0 && length <= GameSpecificData::kMaxDocumentBytes)
+                documents[list[i].GameID] = std::string(document, length);
+        }
+    }
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        m_listedDocuments = std::move(documents);
+    }
     if (list) QPLFreeGameDataListExA(list, count, 1);
     if (!Services().deliverGameRows) return 0;
     Services().deliverGameRows(std::move(rows));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -78,6 +79,10 @@ public:
 
     static TidewellShellServices& Services();
 
+    // The game document a game of the last listing carried (empty for a game not listed or a
+    // document past the reader's bound): what a join of that game hands on as its game data.
+    std::string GetListedGameData(uint32_t gameId) const;
+
     // The campaign's two players as the main thread sees them (the shell's frame takes it):
     // the host updates of the reactor thread send this copy and never read the campaign.
     void TakePlayerSnapshot();
@@ -124,6 +129,7 @@ private:
         std::string names[2];
         uint32_t connected[2] = {};
     } m_players;                                   // under m_lock
+    std::map<uint32_t, std::string> m_listedDocuments;   // the last listing's, under m_lock
     mutable std::mutex m_peerLock;                 // the library's threads write the table
     std::vector<TidewellPeerAddress> m_peers;
 };

@@ -47,6 +47,8 @@ void CTidewellLaunchData::SetHostAddress(const char* text)
 
 void CTidewellLaunchData::SetGamePassword(const char* text) { m_gamePassword = TextOrEmpty(text); }
 
+void CTidewellLaunchData::SetGameData(const char* text) { m_gameData = TextOrEmpty(text); }
+
 void CTidewellLaunchData::SetTestServer(const char* address, int32_t port)
 {
     m_testServerAddress = TextOrEmpty(address);

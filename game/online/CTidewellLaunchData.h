@@ -16,6 +16,9 @@ public:
     // flag.
     void SetHostAddress(const char* text);
     void SetGamePassword(const char* text);
+    // The game document of the game to join (null or empty clears): the join falls back on it
+    // when the service's game information cannot be read.
+    void SetGameData(const char* text);
     // The port is kept only with a non-empty address; 0 means the engine's default server port.
     void SetTestServer(const char* address, int32_t port);
     void SetMultiplayer(int32_t on);
@@ -31,6 +34,7 @@ public:
     const std::string& GetPassword() const { return m_password; }
     const std::string& GetHostAddress() const { return m_hostAddress; }
     const std::string& GetGamePassword() const { return m_gamePassword; }
+    const std::string& GetGameData() const { return m_gameData; }
     const std::string& GetTestServerAddress() const { return m_testServerAddress; }
     int32_t GetPort() const { return m_port; }
     int32_t GetGameId() const { return m_gameId; }
@@ -41,7 +45,7 @@ public:
     int32_t GetTestServerPort() const { return m_testServerPort; }
 
 protected:
-    std::string m_userName, m_password, m_hostAddress, m_gamePassword, m_fifth;
+    std::string m_userName, m_password, m_hostAddress, m_gamePassword, m_gameData;
     int32_t m_port = 6112;
     int32_t m_gameId = 0;
     int32_t m_multiplayer = 0, m_debug = 0, m_lan = 0, m_lobby = 0;

@@ -264,7 +264,7 @@ void CBXShell::StartOnline(CTidewellLaunchData& launch)
         reactor->SetHostAddressOverride(launch.GetHostAddress().c_str(), static_cast<uint32_t>(launch.GetPort()));
         if (game) game->SetLobbyFlag(1);
         if (reactor->JoinGame(static_cast<uint32_t>(launch.GetGameId()), launch.GetGamePassword().c_str(),
-                              launch.GetTestServerAddress().c_str(), 0)) {
+                              launch.GetGameData().c_str(), 0)) {
             return;
         }
         QueuePopup(kTitleMenuPopup);

@@ -165,6 +165,15 @@ void LeaveGameRoom(bool host)
     if (classGame* game = GetGame()) game->ReturnToLobby();
 }
 
+// The document of a game as the bridge last listed it: a join hands it on, so the guest still
+// starts from the host's setup when the service's game information cannot be read.
+std::string ListedGameData(int32_t gameId)
+{
+    CTidewellReactor* bridge = FindTidewellReactor();
+    return bridge ? static_cast<CBXTidewellReactor*>(bridge)->GetListedGameData(static_cast<uint32_t>(gameId))
+                  : std::string();
+}
+
 // What the lobby asks of the bridge, the launch data and the shell.
 void InstallLobbyServices(CBXShell& shell)
 {
@@ -184,6 +193,7 @@ void InstallLobbyServices(CBXShell& shell)
         launch->SetGameId(gameId);
         launch->SetMultiplayer(1);
         launch->SetHostAddress(host.c_str());
+        launch->SetGameData(ListedGameData(gameId).c_str());
     };
     lobby.joinOnline = [](int32_t gameId, const std::string& host) {
         CTidewellLaunchData* launch = GetTidewellLaunchData();
@@ -191,12 +201,13 @@ void InstallLobbyServices(CBXShell& shell)
         launch->SetGameId(gameId);
         launch->SetMultiplayer(1);
         launch->SetHostAddress(host.c_str());
+        launch->SetGameData(ListedGameData(gameId).c_str());
         CTidewellReactor* bridge = FindTidewellReactor();
         if (!launch->HasHostAddress() || !bridge) return;
         bridge->SetCredentials(launch->GetUserName().c_str(), launch->GetPassword().c_str());
         bridge->ResetGameState();
         bridge->SetAdvertisedAddress(launch->GetHostAddress().c_str());
-        bridge->JoinGame(static_cast<uint32_t>(launch->GetGameId()), "", launch->GetTestServerAddress().c_str(), 0);
+        bridge->JoinGame(static_cast<uint32_t>(launch->GetGameId()), "", launch->GetGameData().c_str(), 0);
     };
     const std::string version = shell.GetVersion();
     lobby.versionText = [version] { return version; };
@@ -408,7 +419,7 @@ LoginServices ProgramLoginServices()
         if (launch->HasHostAddress() && !launch->GetTestServerAddress().empty())
             bridge->SetHostAddressOverride(launch->GetTestServerAddress().c_str(),
                                            static_cast<uint32_t>(launch->GetTestServerPort()));
-        bridge->JoinGame(static_cast<uint32_t>(launch->GetGameId()), password.c_str(), "", 0);
+        bridge->JoinGame(static_cast<uint32_t>(launch->GetGameId()), password.c_str(), launch->GetGameData().c_str(), 0);
     };
     s.joinLocal = [](const std::string& host, const std::string& password) {
         AttachProcess(new CJoinGameProcess(host, 0, password));   // the host checks the password

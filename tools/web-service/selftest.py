@@ -385,6 +385,9 @@ class RunningService(unittest.TestCase):
         conn.close()
         self.control("fault", {"operation": "Login", "kind": "trickle", "chunk": 200, "interval": 0.001})
         self.assertEqual(self.field(self.login(), "ResponseCode"), "0")
+        # "after" lets that many matching requests pass before the fault takes one.
+        self.control("fault", {"operation": "Login", "kind": "status", "status": 503, "after": 2})
+        self.assertEqual([self.post(login_body())[0] for _ in range(4)], [200, 200, 503, 200])
 
     def test_upload_chunks_and_download(self):
         data = os.urandom(2500)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,10 @@
 
 #include "engine/foundation/CProcessManager.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/GameSetupData.h"
+#include "game/online/CBXTidewellReactor.h"
 #include "game/online/CLobbyWnd.h"
+#include "game/online/CLoginWnd.h"
 #include "game/online/CTidewellLaunchData.h"
 #include "game/online/CTidewellReactor.h"
 #include "game/shell/CBXShell.h"
@@ -30,6 +34,28 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The host documents the seeded games carry.
+const char* const kSeededDocument =
+    "<GameSpecificData><StartingFunds>2</StartingFunds><CampaignLength>3</CampaignLength>"
+    "<Scenario>Capitol Run</Scenario></GameSpecificData>";
+const char* const kClosedDocument =
+    "<GameSpecificData><StartingFunds>1</StartingFunds><CampaignLength>2</CampaignLength><GameSpeed>4</GameSpeed>"
+    "<Scenario>Delta Coast</Scenario></GameSpecificData>";
+
+std::string SetupText(const std::vector<uint8_t>& setup, size_t offset, size_t size)
+{
+    if (setup.size() < offset + size) return {};
+    const char* text = reinterpret_cast<const char*>(setup.data() + offset);
+    return std::string(text, strnlen(text, size));
+}
+
+int32_t SetupNumber(const std::vector<uint8_t>& setup, size_t offset)
+{
+    int32_t value = 0;
+    if (setup.size() >= offset + sizeof value) std::memcpy(&value, setup.data() + offset, sizeof value);
+    return value;
+}
 
 // Processes of a type waiting in the shell's manager, looked for until 'within' passes.
 size_t WaitForProcesses(CProcessManager& manager, int type, std::chrono::seconds within)
@@ -65,6 +91,11 @@ TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
     ASSERT_TRUE(parts.initialize && parts.frame && parts.uninitialize);
     parts.initialize(*shell);
     parts.frame(*shell, 0.0f);
+    // The world setups the joins hand to the main window, kept here (the child has no window).
+    std::vector<std::vector<uint8_t>> posted;
+    CBXTidewellReactor::Services().postWorldSetup = [&posted](std::vector<uint8_t> setup) {
+        posted.push_back(std::move(setup));
+    };
 
     LobbyServices& lobby = GetLobbyServices();
     ASSERT_TRUE(lobby.prepareOnline && lobby.resumeReactor && lobby.pauseReactor && lobby.joinOnline &&
@@ -86,23 +117,32 @@ TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
     for (int frame = 0; frame < 3; ++frame) manager->UpdateProcesses(16);   // no lobby window: rows dropped
     EXPECT_EQ(WaitForProcesses(*manager, CRefreshGameDataProcess::kProcessType, std::chrono::seconds(0)), 0u);
 
-    // A private game: the launch data takes the game and its host, no password.
+    // A private game: the launch data takes the game, its host and the document the listing
+    // carried for it, no password. A game the listing did not carry has no document.
     CTidewellLaunchData* launch = GetTidewellLaunchData();
     ASSERT_NE(launch, nullptr);
-    lobby.preparePrivateJoin(77, "10.1.2.3");
-    EXPECT_EQ(launch->GetGameId(), 77);
+    const uint32_t closedId = static_cast<uint32_t>(std::atoi(std::getenv("BX_LOBBY_CLOSED_GAME")));
+    lobby.preparePrivateJoin(static_cast<int32_t>(closedId), "10.1.2.3");
+    EXPECT_EQ(launch->GetGameId(), static_cast<int32_t>(closedId));
     EXPECT_EQ(launch->GetHostAddress(), "10.1.2.3");
     EXPECT_TRUE(launch->GetGamePassword().empty());
+    EXPECT_EQ(launch->GetGameData(), kClosedDocument);
+    lobby.preparePrivateJoin(77, "10.1.2.3");
+    EXPECT_EQ(launch->GetGameId(), 77);
+    EXPECT_TRUE(launch->GetGameData().empty());
 
     // A public game through the service: the host the service names goes to the join process.
     launch->SetLoginAndHost("hattie", "s3cret", "");
     lobby.joinOnline(gameId, "127.0.0.1");
     EXPECT_TRUE(bridge->HasJoined());
+    EXPECT_EQ(launch->GetGameData(), kSeededDocument);
     EXPECT_EQ(WaitForProcesses(*manager, CJoinGameProcess::kProcessType, std::chrono::seconds(5)), 1u);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(SetupText(posted[0], WorldSetupLayout::kScenarioName, WorldSetupLayout::kScenarioNameField),
+              "Capitol Run");
 
     // The service refuses a wrong password for a private game: its text goes to the message box
     // through work queued for the main thread (the library answers on its own threads).
-    const uint32_t closedId = static_cast<uint32_t>(std::atoi(std::getenv("BX_LOBBY_CLOSED_GAME")));
     manager->RemoveAll(false);
     for (int frame = 0; frame < 2; ++frame) manager->UpdateProcesses(16);
     ASSERT_EQ(manager->GetProcessCount(), 0u);
@@ -111,6 +151,27 @@ TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
     manager->UpdateProcesses(16);   // no message box window here: the notice goes nowhere
     manager->UpdateProcesses(16);
     EXPECT_EQ(manager->GetProcessCount(), 0u);
+    EXPECT_EQ(posted.size(), 1u);
+
+    // The private game through the login window's password mode, with the right password, while
+    // the service cannot give the game's information after the join (the parent makes the
+    // bridge's own read fail): the guest still starts from the host's setup as listed.
+    lobby.preparePrivateJoin(static_cast<int32_t>(closedId), "127.0.0.1");
+    const int toParent = std::atoi(std::getenv("BX_LOBBY_TO_PARENT"));
+    const int fromParent = std::atoi(std::getenv("BX_LOBBY_FROM_PARENT"));
+    char signal = 'f';
+    ASSERT_EQ(write(toParent, &signal, 1), 1);
+    ASSERT_EQ(read(fromParent, &signal, 1), 1);
+    const LoginServices login = CLoginWnd::ProgramServices();
+    ASSERT_TRUE(login.joinOnline);
+    login.joinOnline("key");
+    EXPECT_TRUE(bridge->HasJoined());
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(SetupText(posted[1], WorldSetupLayout::kScenarioName, WorldSetupLayout::kScenarioNameField),
+              "Delta Coast");
+    EXPECT_EQ(SetupNumber(posted[1], WorldSetupLayout::kStartingFunds), 1);
+    EXPECT_EQ(SetupNumber(posted[1], WorldSetupLayout::kGameSpeed), 4);
+    EXPECT_EQ(launch->GetGamePassword(), "key");
 
     manager->RemoveAll(false);
     parts.uninitialize(*shell);
@@ -140,12 +201,14 @@ TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
     game["GameStateID"] = 1;
     game["MaxPlayers"] = 2;
     game["GameVersion"] = "1.00";   // the program's version text
+    game["GameData"] = kSeededDocument;
     game["HostIP"] = "127.0.0.1";
     game["HostPort"] = 6200;
     seed["games"].append(game);
     game["GameName"] = "Closed";
     game["Private"] = true;
     game["Password"] = "key";
+    game["GameData"] = kClosedDocument;
     seed["games"].append(game);
     const Json::Value seededGames = service.control("seed", seed)["games"];
     const std::string gameId = std::to_string(seededGames[0].asInt());
@@ -153,6 +216,9 @@ TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
     service.requestLog(true);
 
     bxtest::TempDir home;
+    int toParent[2], fromParent[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(fromParent), 0);
     const pid_t child = fork();
     if (child == 0) {
         setenv("HOME", home.str().c_str(), 1);
@@ -165,10 +231,26 @@ TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
         setenv("NORVASK_CA_FILE", service.caFile().c_str(), 1);
         setenv("BX_LOBBY_SEEDED_GAME", gameId.c_str(), 1);
         setenv("BX_LOBBY_CLOSED_GAME", closedId.c_str(), 1);
+        setenv("BX_LOBBY_TO_PARENT", std::to_string(toParent[1]).c_str(), 1);
+        setenv("BX_LOBBY_FROM_PARENT", std::to_string(fromParent[0]).c_str(), 1);
         const std::string self = fs::read_symlink("/proc/self/exe").string();
         execl(self.c_str(), self.c_str(), "--gtest_filter=LobbyServicesChild.*", static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(toParent[1]);
+    close(fromParent[0]);
+    // When the child asks: the library's own read of the game before its join passes, the
+    // bridge's read after it fails.
+    char signal = 0;
+    if (read(toParent[0], &signal, 1) == 1) {
+        Json::Value options;
+        options["status"] = 500;
+        options["after"] = 1;
+        service.fault("GetGameInfo", "status", options);
+        EXPECT_EQ(write(fromParent[1], &signal, 1), 1);
+    }
+    close(toParent[0]);
+    close(fromParent[1]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's case failed";
@@ -181,7 +263,7 @@ TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
     }
     EXPECT_EQ(logins, 1u);
     EXPECT_GE(listings, 1u);
-    EXPECT_EQ(joins, 2u);   // the public game, and the refused private one
+    EXPECT_EQ(joins, 3u);   // the public game, the refused private one and the admitted one
 }
 
 } // namespace

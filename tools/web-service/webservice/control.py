@@ -26,7 +26,8 @@ FAULTS = {
 
 class Steering:
     """Scripts and faults, each queued per key (an operation name, "upload", "files" or "*") and
-    used up in order; an entry with a count serves that many requests."""
+    used up in order; an entry with a count serves that many requests, one with "after" only
+    once that many matching requests have passed untouched."""
 
     def __init__(self):
         self._lock = threading.Lock()
@@ -49,6 +50,9 @@ class Steering:
         entry["count"] = int(spec.get("count", 1))
         if entry["count"] < 1:
             raise ValueError("count must be at least 1")
+        entry["after"] = int(spec.get("after", 0))
+        if entry["after"] < 0:
+            raise ValueError("after must not be negative")
         with self._lock:
             queue.append(entry)
 
@@ -62,6 +66,9 @@ class Steering:
         with self._lock:
             for entry in queue:
                 if entry["operation"] in (key, "*"):
+                    if entry.get("after", 0) > 0:   # lets that many matching requests pass first
+                        entry["after"] -= 1
+                        return None
                     entry["count"] -= 1
                     if entry["count"] == 0:
                         queue.remove(entry)
