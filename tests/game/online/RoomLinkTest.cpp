@@ -1,0 +1,258 @@
+// The game room's network side between two machines: two processes in two network namespaces on
+// one link (root and iproute2; skipped otherwise), each with the real game controller, its engine
+// and the join process. The guest joins a private game on the local network — refused with a
+// wrong password and sent back, admitted with the right one —, chat lines cross both ways into the
+// shown rooms, both ready marks reach both rooms through the host, and the host kicks the guest,
+// whose room closes with the host's notice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/foundation/CProcessManager.h"
+#include "game/campaign/classGame.h"
+#include "game/shell/CJoinGameProcess.h"
+#include "game/shell/GameControllerNetwork.h"
+#include "game/shell/GameMessages.h"
+#include "game/shell/GameRoomNotices.h"
+#include "tests/game/shell/TestMainWindow.h"
+#include "tests/game/shell/WindowStandIns.h"
+#include "platform/win32/Windows.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHostAddress = "10.79.1.1";
+constexpr const char* kGuestAddress = "10.79.1.2";
+constexpr const char* kGamePassword = "Oak & Ivy 7";
+
+std::string Role()
+{
+    const char* role = std::getenv("BX_ROOM_LINK_ROLE");
+    return role ? role : "";
+}
+
+fs::path LinkFile(const char* name) { return fs::path(std::getenv("BX_ROOM_LINK_DIR")) / name; }
+
+std::vector<std::string> g_chat;
+std::vector<std::pair<int32_t, int32_t>> g_ready;   // (slot, mark) as the room hears them
+
+// The main window's part here: received game records go to the controller's dispatcher.
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kGameMessageWindowMessage) return GetGame()->OnGameMessage(message, wParam, reinterpret_cast<void*>(lParam));
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class RoomOnLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Role().empty()) GTEST_SKIP() << "runs on the link the parent makes";
+        windowstandins::Reset();
+        windowstandins::g_windows.room.exists = windowstandins::g_windows.room.shown = true;
+        saved_ = GetGameRoomNotices();
+        GameRoomNotices& notices = GetGameRoomNotices();
+        notices.roomShown = [] { return windowstandins::g_windows.room.shown; };
+        notices.chatReceived = [](const char* text) { g_chat.emplace_back(text); };
+        notices.readyReceived = [](int32_t slot, int32_t ready) { g_ready.emplace_back(slot, ready); };
+        window_ = bxtest::CreateTestMainWindow("RoomLinkMain", &MainWindowProc);
+        ASSERT_TRUE(CreateGame());
+        game_ = GetGame();
+        engine_.SetName("BXMultiplayerEngine");
+        engine_.EnableNetworkThread(0);
+        engine_.SetPacketCallback(&OnMultiplayerPacket);
+        game_->Init(window_, &engine_);
+    }
+    void TearDown() override
+    {
+        if (Role().empty()) return;
+        manager_.RemoveAll(false);
+        game_->Shutdown();
+        engine_.Shutdown(TRUE);
+        lobbyServer_.Shutdown(TRUE);
+        DestroyGame();
+        DestroyWindow(window_);
+        GetGameRoomNotices() = saved_;
+    }
+    // Runs the processes and the controller's network pump until 'done' or the bound.
+    template <class Done>
+    bool PumpUntil(Done done, int seconds = 30)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            manager_.UpdateProcesses(16);
+            game_->PumpNetwork();
+            if (lobbyServer_.IsStarted()) lobbyServer_.ProcessPackets();
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
+    // The join the lobby or the password prompt starts for the host's row.
+    void Join(const std::string& password, uint32_t port)
+    {
+        SmartPtr<CProcess> join(new CJoinGameProcess(kHostAddress, port, password));
+        manager_.Attach(join);
+    }
+    static bool Heard(const std::string& line) { return std::find(g_chat.begin(), g_chat.end(), line) != g_chat.end(); }
+    static bool HeardReady(int32_t slot) { return std::count(g_ready.begin(), g_ready.end(), std::make_pair(slot, 1)) > 0; }
+    static bool Exists(const char* name) { return fs::exists(LinkFile(name)); }
+    static void Mark(const char* name) { std::ofstream(LinkFile(name)).close(); }
+
+    CProcessManager manager_;
+    HWND window_ = nullptr;
+    classGame* game_ = nullptr;
+    CMultiplayerEngine engine_;
+    CMultiplayerEngine lobbyServer_;   // the host machine's lobby server (its LAN holder's engine)
+    GameRoomNotices saved_;
+};
+
+// The host of a private game, as on a local network: its machine hosts the lobby server, its
+// game engine is that server's database client and listens for the guest, admitting only the
+// game's password.
+TEST_F(RoomOnLink, Host)
+{
+    if (Role() != "host") GTEST_SKIP() << "the host's part";
+    lobbyServer_.SetName("LANMultiplayerEngine");
+    lobbyServer_.EnableNetworkThread(0);
+    ASSERT_TRUE(lobbyServer_.StartAsDatabaseServer(10));
+    game_->SetNetworkMode(3);
+    game_->SetMultiplayer(1, 1);
+    game_->SetGamePassword(kGamePassword);
+    engine_.SetIncomingPassword(game_->GetGamePassword());   // the room guards a private game so
+    ASSERT_TRUE(engine_.StartAsDatabaseClient(kHostAddress, 0));
+    ASSERT_TRUE(PumpUntil([&] { return engine_.IsConnectedToServer(FALSE) != FALSE; }));
+    // The port the host's row names.
+    std::ofstream(LinkFile("host-port.tmp")) << engine_.GetPeer()->GetBoundAddress(0).GetPort() << "\n";
+    fs::rename(LinkFile("host-port.tmp"), LinkFile("host-port"));
+
+    // Only the admitted guest is ever connected (besides the lobby server).
+    ASSERT_TRUE(PumpUntil([&] { return Exists("guest-joined"); }, 60));
+    EXPECT_EQ(engine_.GetPeer()->NumberOfConnections(), 2u);
+    EXPECT_TRUE(PumpUntil([] { return Heard("[Gus]: hello from the guest"); })) << g_chat.size() << " lines";
+    const std::string line = "[Hal]: welcome";
+    ASSERT_TRUE(engine_.SendLobbyChat(line.c_str(), static_cast<uint32_t>(line.size())));
+    ASSERT_TRUE(PumpUntil([] { return Exists("guest-heard"); }, 60));
+
+    // Ready marks: the guest's request comes to the host, whose confirmed marks reach both rooms.
+    EXPECT_TRUE(PumpUntil([] { return HeardReady(1); })) << g_ready.size() << " marks";
+    EXPECT_TRUE(game_->RequestReadyStatus(0, 1));
+    EXPECT_TRUE(PumpUntil([] { return HeardReady(0); })) << g_ready.size() << " marks";
+    ASSERT_TRUE(PumpUntil([] { return Exists("guest-ready"); }, 60));
+
+    EXPECT_TRUE(game_->KickPlayer(1));
+    EXPECT_TRUE(PumpUntil([] { return Exists("guest-kicked"); }, 60));
+    EXPECT_TRUE(windowstandins::g_windows.boxes.empty()) << "the host is told nothing";
+}
+
+// The guest: a wrong password sends it back to the lobby with the refusal; the right one joins.
+TEST_F(RoomOnLink, Guest)
+{
+    if (Role() != "guest") GTEST_SKIP() << "the guest's part";
+    game_->SetNetworkMode(2);
+    game_->SetMultiplayer(1, 0);
+    ASSERT_TRUE(PumpUntil([] { return Exists("host-port"); }, 60));
+    uint32_t port = 0;
+    std::ifstream(LinkFile("host-port")) >> port;
+    ASSERT_GT(port, 0u);
+
+    Join("oak & ivy 7", port);
+    ASSERT_TRUE(PumpUntil([&] { return manager_.GetProcessCount() == 0; }, 60)) << "the refused join ended";
+    EXPECT_FALSE(engine_.IsConnectedToServer(FALSE));
+    ASSERT_EQ(windowstandins::g_windows.boxes.size(), 1u);
+    EXPECT_EQ(windowstandins::g_windows.boxes[0].caption, "NoPasswordCaption");
+    EXPECT_EQ(windowstandins::g_windows.boxes[0].text, "WrongPassword");
+    windowstandins::g_windows.boxes.clear();
+
+    Join(kGamePassword, port);
+    ASSERT_TRUE(PumpUntil([&] { return engine_.IsConnectedToServer(FALSE) != FALSE; }, 60));
+    EXPECT_TRUE(windowstandins::g_windows.boxes.empty());
+    Mark("guest-joined");
+    const std::string line = "[Gus]: hello from the guest";
+    ASSERT_TRUE(engine_.SendLobbyChat(line.c_str(), static_cast<uint32_t>(line.size())));
+    EXPECT_TRUE(PumpUntil([] { return Heard("[Hal]: welcome"); })) << g_chat.size() << " lines";
+    Mark("guest-heard");
+
+    EXPECT_TRUE(game_->RequestReadyStatus(1, 1));
+    EXPECT_TRUE(PumpUntil([] { return HeardReady(1) && HeardReady(0); })) << g_ready.size() << " marks";
+    Mark("guest-ready");
+
+    // The host's kick: the room closes with "Sorry" / "PlayerKicked" (no table loaded: the keys).
+    ASSERT_TRUE(PumpUntil([] { return !windowstandins::g_windows.boxes.empty(); }, 60));
+    EXPECT_EQ(windowstandins::g_windows.boxes[0].caption, "Sorry");
+    EXPECT_EQ(windowstandins::g_windows.boxes[0].text, "PlayerKicked");
+    EXPECT_FALSE(windowstandins::g_windows.room.shown);
+    Mark("guest-kicked");
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+TEST(RoomLink, AGuestJoinsAPrivateRoomTalksAndIsKicked)
+{
+    if (!Role().empty()) GTEST_SKIP() << "the parent's part";
+    if (geteuid() != 0 || !Shell("command -v ip >/dev/null 2>&1"))
+        GTEST_SKIP() << "two network namespaces need root and iproute2";
+    const std::string a = "bxroom" + std::to_string(getpid()) + "a", b = "bxroom" + std::to_string(getpid()) + "b";
+    struct Link {
+        std::string a, b;
+        ~Link()
+        {
+            Shell("ip netns del " + a + " 2>/dev/null");
+            Shell("ip netns del " + b + " 2>/dev/null");
+        }
+    } link{a, b};
+    if (!(Shell("ip netns add " + a) && Shell("ip netns add " + b) &&
+          Shell("ip link add ra netns " + a + " type veth peer name rb netns " + b) &&
+          Shell("ip -n " + a + " addr add " + kHostAddress + "/24 dev ra") &&
+          Shell("ip -n " + b + " addr add " + kGuestAddress + "/24 dev rb") && Shell("ip -n " + a + " link set ra up") &&
+          Shell("ip -n " + b + " link set rb up") && Shell("ip -n " + a + " link set lo up") &&
+          Shell("ip -n " + b + " link set lo up")))
+        GTEST_SKIP() << "the network namespaces could not be made here";
+    bxtest::TempDir dir;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    auto start = [&](const char* role, const std::string& ns) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("BX_ROOM_LINK_ROLE", role, 1);
+            setenv("BX_ROOM_LINK_DIR", dir.str().c_str(), 1);
+            const std::string filter = std::string("--gtest_filter=RoomOnLink.") + (role[0] == 'h' ? "Host" : "Guest");
+            execlp("ip", "ip", "netns", "exec", ns.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    };
+    const pid_t host = start("host", a), guest = start("guest", b);
+    for (pid_t pid : {host, guest}) {
+        const char* name = pid == host ? "host" : "guest";
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ended == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the " << name << " did not finish";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the " << name << "'s part failed";
+    }
+}
+
+}  // namespace
