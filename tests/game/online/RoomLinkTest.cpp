@@ -1,9 +1,9 @@
 // The game room's network side between two machines: two processes in two network namespaces on
 // one link (root and iproute2; skipped otherwise), each with the real game controller, its engine
-// and the join process. The guest joins a private game on the local network — refused with a
-// wrong password and sent back, admitted with the right one —, chat lines cross both ways into the
-// shown rooms, both ready marks reach both rooms through the host, and the host kicks the guest,
-// whose room closes with the host's notice.
+// and the join process. The guest joins a private game on the local network at the port its row
+// names — refused with a wrong password, admitted with the right one and taken to the game room
+// as guest —, chat lines cross both ways into the shown rooms, both ready marks reach both rooms
+// through the host, and the host kicks the guest, whose room closes with the host's notice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/Multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/CProcessManager.h"
+#include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classGame.h"
 #include "game/shell/CJoinGameProcess.h"
 #include "game/shell/GameControllerNetwork.h"
@@ -51,6 +52,16 @@ fs::path LinkFile(const char* name) { return fs::path(std::getenv("BX_ROOM_LINK_
 std::vector<std::string> g_chat;
 std::vector<std::pair<int32_t, int32_t>> g_ready;   // (slot, mark) as the room hears them
 
+// The popups the controller asks for: (kind, option).
+class PopupRecorder : public ICampaignPresenter {
+public:
+    void AddTickerMessage(const std::string&) override {}
+    void AddNewsItem(CNewsItem*) override {}
+    void QueuePopup(int32_t kind, CMessageData*) override { popups.emplace_back(kind, -1); }
+    void QueuePopupWithOption(int32_t kind, int32_t option, CMessageData*) override { popups.emplace_back(kind, option); }
+    std::vector<std::pair<int32_t, int32_t>> popups;
+};
+
 // The main window's part here: received game records go to the controller's dispatcher.
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -71,6 +82,7 @@ protected:
         notices.chatReceived = [](const char* text) { g_chat.emplace_back(text); };
         notices.readyReceived = [](int32_t slot, int32_t ready) { g_ready.emplace_back(slot, ready); };
         window_ = bxtest::CreateTestMainWindow("RoomLinkMain", &MainWindowProc);
+        SetCampaignPresenter(&presenter_);
         ASSERT_TRUE(CreateGame());
         game_ = GetGame();
         engine_.SetName("BXMultiplayerEngine");
@@ -87,6 +99,7 @@ protected:
         lobbyServer_.Shutdown(TRUE);
         DestroyGame();
         DestroyWindow(window_);
+        SetCampaignPresenter(nullptr);
         GetGameRoomNotices() = saved_;
     }
     // Runs the processes and the controller's network pump until 'done' or the bound.
@@ -117,6 +130,7 @@ protected:
 
     CProcessManager manager_;
     HWND window_ = nullptr;
+    PopupRecorder presenter_;
     classGame* game_ = nullptr;
     CMultiplayerEngine engine_;
     CMultiplayerEngine lobbyServer_;   // the host machine's lobby server (its LAN holder's engine)
@@ -180,9 +194,14 @@ TEST_F(RoomOnLink, Guest)
     EXPECT_EQ(windowstandins::g_windows.boxes[0].text, "WrongPassword");
     windowstandins::g_windows.boxes.clear();
 
+    windowstandins::g_windows.room.shown = false;   // the room is not up before the join
     Join(kGamePassword, port);
     ASSERT_TRUE(PumpUntil([&] { return engine_.IsConnectedToServer(FALSE) != FALSE; }, 60));
     EXPECT_TRUE(windowstandins::g_windows.boxes.empty());
+    // The join ends in the game room as guest (popup 6, network mode 2), opened once.
+    ASSERT_TRUE(PumpUntil([&] { return manager_.GetProcessCount() == 0; }));
+    EXPECT_EQ(std::count(presenter_.popups.begin(), presenter_.popups.end(), std::make_pair(6, 2)), 1);
+    windowstandins::g_windows.room.shown = true;   // as the popup manager shows it
     Mark("guest-joined");
     const std::string line = "[Gus]: hello from the guest";
     ASSERT_TRUE(engine_.SendLobbyChat(line.c_str(), static_cast<uint32_t>(line.size())));
