@@ -38,6 +38,7 @@
 #include "platform/raknet/BitStream.h"
 #include "platform/raknet/LightweightDatabaseCommon.h"
 #include "platform/raknet/TableSerializer.h"
+#include "tests/game/online/NamespaceLink.h"
 #include "tests/game/screens/FrontEndFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -846,56 +847,19 @@ TEST_F(LobbyOnLink, MachineB)
     std::ofstream(LinkFile("b-done")).close();
 }
 
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
-
 TEST(LobbyLink, TwoMachinesOnOneLinkShareALobbyServer)
 {
     if (!LinkRole().empty()) GTEST_SKIP() << "the parent's part";
-    if (geteuid() != 0 || !Shell("command -v ip >/dev/null 2>&1"))
-        GTEST_SKIP() << "two network namespaces need root and iproute2";
-    const std::string a = "bxlobby" + std::to_string(getpid()) + "a", b = "bxlobby" + std::to_string(getpid()) + "b";
-    struct Link {
-        std::string a, b;
-        ~Link()
-        {
-            Shell("ip netns del " + a + " 2>/dev/null");
-            Shell("ip netns del " + b + " 2>/dev/null");
-        }
-    } link{a, b};
-    if (!(Shell("ip netns add " + a) && Shell("ip netns add " + b) &&
-          Shell("ip link add la netns " + a + " type veth peer name lb netns " + b) &&
-          Shell("ip -n " + a + " addr add 10.79.0.1/24 dev la") && Shell("ip -n " + b + " addr add 10.79.0.2/24 dev lb") &&
-          Shell("ip -n " + a + " link set la up") && Shell("ip -n " + b + " link set lb up") &&
-          Shell("ip -n " + a + " link set lo up") && Shell("ip -n " + b + " link set lo up")))
-        GTEST_SKIP() << "the network namespaces could not be made here";
+    const NamespaceLink link("bxlobby", kLinkA, "10.79.0.2");
+    if (!link.ok()) GTEST_SKIP() << link.why();
     TempDir dir;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    auto start = [&](const char* role, const std::string& ns) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("BX_LOBBY_LINK_ROLE", role, 1);
-            setenv("BX_LOBBY_LINK_DIR", dir.str().c_str(), 1);
-            const std::string filter = std::string("--gtest_filter=LobbyOnLink.Machine") + role;
-            execlp("ip", "ip", "netns", "exec", ns.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return pid;
+    auto start = [&](int machine, const std::string& role) {
+        return link.Start(machine, {{"BX_LOBBY_LINK_ROLE", role}, {"BX_LOBBY_LINK_DIR", dir.str()}},
+                          "LobbyOnLink.Machine" + role);
     };
-    const pid_t machineA = start("A", a), machineB = start("B", b);
-    for (pid_t pid : {machineA, machineB}) {
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-        pid_t ended = 0;
-        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (ended == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "machine " << (pid == machineA ? "A" : "B") << " did not finish";
-            continue;
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "machine " << (pid == machineA ? "A" : "B") << " failed";
-    }
+    const pid_t machineA = start(0, "A"), machineB = start(1, "B");
+    NamespaceLink::Finish(machineA, "machine A", std::chrono::seconds(150));
+    NamespaceLink::Finish(machineB, "machine B", std::chrono::seconds(150));
 }
 
 }   // namespace

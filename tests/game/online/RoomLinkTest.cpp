@@ -15,8 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/Multiplayer/CMultiplayerEngine.h"
@@ -28,6 +26,7 @@
 #include "game/shell/GameControllerNetwork.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/GameRoomNotices.h"
+#include "tests/game/online/NamespaceLink.h"
 #include "tests/game/shell/TestMainWindow.h"
 #include "tests/game/shell/WindowStandIns.h"
 #include "platform/win32/Windows.h"
@@ -220,58 +219,18 @@ TEST_F(RoomOnLink, Guest)
     Mark("guest-kicked");
 }
 
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
-
 TEST(RoomLink, AGuestJoinsAPrivateRoomTalksAndIsKicked)
 {
     if (!Role().empty()) GTEST_SKIP() << "the parent's part";
-    if (geteuid() != 0 || !Shell("command -v ip >/dev/null 2>&1"))
-        GTEST_SKIP() << "two network namespaces need root and iproute2";
-    const std::string a = "bxroom" + std::to_string(getpid()) + "a", b = "bxroom" + std::to_string(getpid()) + "b";
-    struct Link {
-        std::string a, b;
-        ~Link()
-        {
-            Shell("ip netns del " + a + " 2>/dev/null");
-            Shell("ip netns del " + b + " 2>/dev/null");
-        }
-    } link{a, b};
-    if (!(Shell("ip netns add " + a) && Shell("ip netns add " + b) &&
-          Shell("ip link add ra netns " + a + " type veth peer name rb netns " + b) &&
-          Shell("ip -n " + a + " addr add " + kHostAddress + "/24 dev ra") &&
-          Shell("ip -n " + b + " addr add " + kGuestAddress + "/24 dev rb") && Shell("ip -n " + a + " link set ra up") &&
-          Shell("ip -n " + b + " link set rb up") && Shell("ip -n " + a + " link set lo up") &&
-          Shell("ip -n " + b + " link set lo up")))
-        GTEST_SKIP() << "the network namespaces could not be made here";
+    const bxtest::NamespaceLink link("bxroom", kHostAddress, kGuestAddress);
+    if (!link.ok()) GTEST_SKIP() << link.why();
     bxtest::TempDir dir;
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    auto start = [&](const char* role, const std::string& ns) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("BX_ROOM_LINK_ROLE", role, 1);
-            setenv("BX_ROOM_LINK_DIR", dir.str().c_str(), 1);
-            const std::string filter = std::string("--gtest_filter=RoomOnLink.") + (role[0] == 'h' ? "Host" : "Guest");
-            execlp("ip", "ip", "netns", "exec", ns.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return pid;
+    auto start = [&](int machine, const std::string& role, const std::string& part) {
+        return link.Start(machine, {{"BX_ROOM_LINK_ROLE", role}, {"BX_ROOM_LINK_DIR", dir.str()}}, "RoomOnLink." + part);
     };
-    const pid_t host = start("host", a), guest = start("guest", b);
-    for (pid_t pid : {host, guest}) {
-        const char* name = pid == host ? "host" : "guest";
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-        pid_t ended = 0;
-        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (ended == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the " << name << " did not finish";
-            continue;
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the " << name << "'s part failed";
-    }
+    const pid_t host = start(0, "host", "Host"), guest = start(1, "guest", "Guest");
+    bxtest::NamespaceLink::Finish(host, "the host", std::chrono::seconds(150));
+    bxtest::NamespaceLink::Finish(guest, "the guest", std::chrono::seconds(150));
 }
 
 }  // namespace
