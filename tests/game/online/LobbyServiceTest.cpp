@@ -25,7 +25,12 @@
 #include "game/online/CLoginWnd.h"
 #include "game/online/CTidewellLaunchData.h"
 #include "game/online/CTidewellReactor.h"
+#include "engine/foundation/StringTableManager.h"
+#include "game/screens/CMessageBox.h"
+#include "game/screens/CMessageBoxData.h"
+#include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/GameStrings.h"
 #include "game/shell/CJoinGameProcess.h"
 #include "game/shell/CRefreshGameDataProcess.h"
 #include "support/TempDir.h"
@@ -172,6 +177,47 @@ TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
     EXPECT_EQ(SetupNumber(posted[1], WorldSetupLayout::kStartingFunds), 1);
     EXPECT_EQ(SetupNumber(posted[1], WorldSetupLayout::kGameSpeed), 4);
     EXPECT_EQ(launch->GetGamePassword(), "key");
+
+    // The library's connection boxes (its threads ask, the main thread queues the box): the entry
+    // formatted by the checked formatter with another player's texts inserted as they are; an
+    // entry that takes no texts shown as written.
+    StringTableManager strings;
+    strings.AddString("Errors", "Error", "Trouble");
+    strings.AddString("Errors", "OnNATFailedGuest", "%s could not reach %s, hosted by %s.");
+    strings.AddString("Errors", "Plain", "No texts here.");
+    StringTableManager* savedStrings = GetStringTables();
+    SetStringTables(&strings);
+    CBXPopupManager popups;
+    CBXPopupManager* savedPopups = GetPopupManager();
+    SetPopupManager(&popups);
+    auto* box = new CMessageBox(nullptr);
+    const TidewellShellServices& bridgeServices = CBXTidewellReactor::Services();
+    ASSERT_TRUE(bridgeServices.textBox);
+    struct BoxCase {
+        const char* key;
+        std::vector<std::string> texts;
+        const char* shown;
+    };
+    const BoxCase boxes[] = {
+        {"OnNATFailedGuest", {"%s%n <b>", "Game 100%", "Hal"}, "%s%n <b> could not reach Game 100%, hosted by Hal."},
+        {"Plain", {"Bo"}, "No texts here."},
+    };
+    for (const BoxCase& c : boxes) {
+        SCOPED_TRACE(c.key);
+        manager->RemoveAll(false);
+        std::thread([&] { bridgeServices.textBox("Errors", "Error", "Errors", c.key, c.texts); }).join();
+        EXPECT_EQ(popups.GetQueueLength(), 0u) << "nothing is queued from the library's thread";
+        for (int frame = 0; frame < 2; ++frame) manager->UpdateProcesses(16);
+        ASSERT_EQ(popups.GetQueueLength(), 1u);
+        const auto* data = dynamic_cast<const CMessageBoxData*>(popups.GetRequest(0).data);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->message, c.shown);
+        EXPECT_EQ(data->GetTitle(), "Trouble");
+        popups.Clear(0);
+    }
+    delete box;
+    SetPopupManager(savedPopups);
+    SetStringTables(savedStrings);
 
     manager->RemoveAll(false);
     parts.uninitialize(*shell);
