@@ -724,9 +724,12 @@ void CMainWnd::UpdateWeekCounter()
 {
     classWorld* world = GetWorld();
     if (!world) return;
+    // Without weekly summaries there is no "last summary shown": the counter reads as the
+    // selected-object panel's week line does, this week of the campaign's last.
+    const uint32_t second = s_turnClock.summariesKept ? s_turnClock.summaryWeek : world->GetLastWeek();
     SetControlText(kTurnCounterValues,
                    Format("%ld/%ld", {FormatArg(static_cast<long>(world->GetCurrentWeek())),
-                                      FormatArg(static_cast<long>(s_turnClock.summaryWeek))})
+                                      FormatArg(static_cast<long>(second))})
                        .c_str());
 }
 

@@ -134,7 +134,8 @@ public:
 
     // What the campaign's weekly summaries and timed turns tell the screen: the week of the last
     // summary shown (summaries are pending while it is below the current week and summaries
-    // are kept), the timed-turn clock, and how the next summary is shown.
+    // are kept; while none are, the week counter shows the campaign's last week instead), the
+    // timed-turn clock, and how the next summary is shown.
     struct TurnClock {
         uint32_t summaryWeek = 0;
         bool summariesKept = false;

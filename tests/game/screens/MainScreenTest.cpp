@@ -760,8 +760,24 @@ TEST_F(MainScreen, CandidatePanelFundsBalanceAndStamina)
     EXPECT_EQ(main_->GetColor(), before);
     EXPECT_EQ(main_->GetParty(), 0);
 
-    main_->UpdateWeekCounter();
-    EXPECT_EQ(Text(CMainWnd::kTurnCounterValues), "3/0");
+    // The counter's second number: the campaign's last week while no weekly summaries are
+    // kept, else the week of the last summary shown.
+    world_->SetLastWeek(12);
+    const CMainWnd::TurnClock saved = CMainWnd::GetTurnClock();
+    struct Case {
+        bool kept;
+        uint32_t summaryWeek;
+        const char* text;
+    };
+    for (const Case& c : {Case{false, 0, "3/12"}, Case{false, 2, "3/12"}, Case{true, 2, "3/2"}}) {
+        CMainWnd::TurnClock clock = saved;
+        clock.summariesKept = c.kept;
+        clock.summaryWeek = c.summaryWeek;
+        CMainWnd::SetTurnClock(clock);
+        main_->UpdateWeekCounter();
+        EXPECT_EQ(Text(CMainWnd::kTurnCounterValues), c.text) << c.kept << " " << c.summaryWeek;
+    }
+    CMainWnd::SetTurnClock(saved);
 }
 
 TEST_F(MainScreen, SelectedStatePanelShowsTheTopThreeIssues)
