@@ -74,6 +74,7 @@ void CTickerWnd::FillNode()
     if (!node || !m_ticker) return;
     node->SetText("");
     node->SetEntries(m_ticker->GetVisibleEntries());
+    node->SetClip(m_ticker->GetRect());
     node->SetColors(m_ticker->GetTextColor(), m_ticker->GetShadowOffset(), m_ticker->GetShadowColor());
 }
 

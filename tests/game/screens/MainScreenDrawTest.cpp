@@ -480,4 +480,37 @@ TEST_F(MainScreenDraw, TickerTextMovesLeftOnScreen)
     EXPECT_NEAR(first - leftmost(), 50, 2);
 }
 
+// A line is cut at the ticker's edges: entering, nothing of it shows right of the ticker; leaving,
+// nothing shows over the panel left of it, while its part inside is drawn.
+TEST_F(MainScreenDraw, TickerTextIsCutAtTheTickersEdges)
+{
+    CMainWnd* main = DrawScreen("main-screen-ticker-empty");
+    ASSERT_NE(main, nullptr);
+    CTickerWnd* ticker = GetTickerWnd();
+    ASSERT_NE(ticker, nullptr);
+    const std::vector<uint32_t> empty = m_pixels;
+    const POINT at = ticker->LocalToScreen(0, 0);
+    const int top = std::max<int>(0, at.y), bottom = std::min<int>(kHeight, at.y + ticker->GetHeight());
+    auto changed = [&](int from, int to) {
+        int count = 0;
+        for (int x = std::max(0, from); x < std::min(kWidth, to); ++x)
+            for (int y = top; y < bottom; ++y)
+                if (m_pixels[size_t(y) * kWidth + x] != empty[size_t(y) * kWidth + x]) ++count;
+        return count;
+    };
+    const int left = at.x, right = at.x + ticker->GetWidth();
+    AddTickerText("Week 3: the campaign reaches Ohio and Pennsylvania at last");
+    const uint32_t frame = MWinMsg::Word(MWinMsg::FrameUpdate);
+    // 40 px inside, the rest of the line beyond the right edge.
+    ticker->HandleEvent(ticker, frame, 400, 0);
+    Draw("main-screen-ticker-entering");
+    EXPECT_GT(changed(right - 40, right), 0);
+    EXPECT_EQ(changed(right, kWidth), 0);
+    // The line's start 100 px beyond the left edge.
+    ticker->HandleEvent(ticker, frame, static_cast<uint32_t>((right - left + 100 - 40) * 10), 0);
+    Draw("main-screen-ticker-leaving");
+    EXPECT_GT(changed(left, left + 100), 0);
+    EXPECT_EQ(changed(0, left), 0);
+}
+
 }   // namespace
