@@ -480,6 +480,28 @@ TEST_F(MainScreenDraw, TickerTextMovesLeftOnScreen)
     EXPECT_NEAR(first - leftmost(), 50, 2);
 }
 
+// A button wider than its picture stretches the picture's middle and keeps both borders: the
+// picture is symmetric, so a column just inside the left border matches its mirror on the right.
+TEST_F(MainScreenDraw, WideButtonsStretchTheirMiddle)
+{
+    CMainWnd* main = DrawScreen("main-screen-buttons");
+    ASSERT_NE(main, nullptr);
+    for (int32_t control : {CMainWnd::kPollsButton, CMainWnd::kNewsButton, CMainWnd::kMenuButton,
+                            CMainWnd::kAssetsButton, CMainWnd::kCandidateButton, CMainWnd::kStateDetailsButton}) {
+        MWin* button = main->GetControl(control);
+        ASSERT_NE(button, nullptr) << control;
+        ASSERT_GT(button->GetWidth(), 80) << button->GetName();
+        const POINT at = button->LocalToScreen(0, 0);
+        int differ = 0;
+        for (int inset = 7; inset <= 12; ++inset)
+            for (int y = at.y; y < at.y + button->GetHeight(); ++y) {
+                const int left = at.x + inset, right = at.x + button->GetWidth() - 1 - inset;
+                if (m_pixels[size_t(y) * kWidth + left] != m_pixels[size_t(y) * kWidth + right]) ++differ;
+            }
+        EXPECT_EQ(differ, 0) << button->GetName();
+    }
+}
+
 // A line is cut at the ticker's edges: entering, nothing of it shows right of the ticker; leaving,
 // nothing shows over the panel left of it, while its part inside is drawn.
 TEST_F(MainScreenDraw, TickerTextIsCutAtTheTickersEdges)
