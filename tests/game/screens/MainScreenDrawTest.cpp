@@ -502,6 +502,32 @@ TEST_F(MainScreenDraw, WideButtonsStretchTheirMiddle)
     }
 }
 
+// Every one-line caption of the screen fits its control in its own font (a longer one wraps
+// onto the row below, as "Electoral Votes:" did).
+TEST_F(MainScreenDraw, CaptionsFitTheirControls)
+{
+    CMainWnd* main = DrawScreen("main-screen-captions");
+    ASSERT_NE(main, nullptr);
+    CFontManager* fonts = m_manager->GetFontManager();
+    ASSERT_NE(fonts, nullptr);
+    int checked = 0;
+    std::vector<MWin*> pending{main};
+    while (!pending.empty()) {
+        MWin* control = pending.back();
+        pending.pop_back();
+        if (!control || control->IsHiddenInTree()) continue;
+        for (unsigned i = 0; i < control->GetChildCount(); ++i) pending.push_back(control->GetChild(i));
+        const char* text = control->GetText();
+        const char* font = control->GetFontName();
+        if (!text || !*text || std::strchr(text, '\n') || !font || !*font) continue;
+        RECT rect{0, 0, 0, 0};
+        ASSERT_EQ(fonts->CalcTextRect(font, text, &rect, DT_SINGLELINE | DT_CALCRECT, false, nullptr), S_OK);
+        EXPECT_LE(rect.right - rect.left, control->GetWidth()) << control->GetName() << " \"" << text << "\"";
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
 // A line is cut at the ticker's edges: entering, nothing of it shows right of the ticker; leaving,
 // nothing shows over the panel left of it, while its part inside is drawn.
 TEST_F(MainScreenDraw, TickerTextIsCutAtTheTickersEdges)
