@@ -502,6 +502,39 @@ TEST_F(MainScreenDraw, WideButtonsStretchTheirMiddle)
     }
 }
 
+// The panels keep their thin gold border at every size: a few pixels in from each edge, halfway
+// along, the panel's inside shows, as in the middle of that row or column.
+TEST_F(MainScreenDraw, PanelBordersStayThinAtEverySize)
+{
+    CMainWnd* main = DrawScreen("main-screen-borders");
+    ASSERT_NE(main, nullptr);
+    auto at = [&](int x, int y) { return m_pixels[size_t(y) * kWidth + x]; };
+    for (const char* name : {"Infobar_Back", "Candidate_Back", "State_Back", "Selected_Back", "Action_Back"}) {
+        MWin* frame = main->FindByName(name);
+        ASSERT_NE(frame, nullptr) << name;
+        const POINT corner = frame->LocalToScreen(0, 0);
+        const int left = corner.x, top = corner.y, right = left + frame->GetWidth() - 1,
+                  bottom = top + frame->GetHeight() - 1, midX = (left + right) / 2, midY = (top + bottom) / 2;
+        // Inside the border on the left and right of the middle row: the colour a little further in.
+        auto near = [](uint32_t a, uint32_t b) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 6) return false;
+            return true;
+        };
+        auto navy = [](uint32_t c) { return (c & 0xFF) > ((c >> 16) & 0xFF); };
+        EXPECT_TRUE(near(at(left + 3, midY), at(left + 5, midY))) << name;
+        EXPECT_TRUE(near(at(right - 3, midY), at(right - 5, midY))) << name;
+        for (int x : {left + 3, left + 5, right - 3, right - 5}) EXPECT_TRUE(navy(at(x, midY))) << name << " at " << x;
+        // Gold on the outer pixel of every edge (the selected-object panel takes a tint instead).
+        if (std::strcmp(name, "Selected_Back") == 0) continue;
+        for (POINT p : {POINT{left, midY}, POINT{right, midY}, POINT{midX, top}, POINT{midX, bottom}}) {
+            const uint32_t c = at(p.x, p.y);
+            EXPECT_GT((c >> 16) & 0xFF, 150u) << name << " at " << p.x << "," << p.y;
+            EXPECT_LT(c & 0xFF, 150u) << name << " at " << p.x << "," << p.y;
+        }
+    }
+}
+
 // Every one-line caption of the screen fits its control in its own font (a longer one wraps
 // onto the row below, as "Electoral Votes:" did).
 TEST_F(MainScreenDraw, CaptionsFitTheirControls)
