@@ -643,8 +643,11 @@ void CMainWnd::AddChatLine(const char* text)
 std::string CMainWnd::ComposeChatLine(const std::string& name, const std::string& entry)
 {
     // Names and lines are a person's bytes: arguments only, never a format or a tag.
-    if (entry.size() >= 3 && strncasecmp(entry.c_str(), "/me", 3) == 0)
-        return Format("*%s %s", {FormatArg(name), FormatArg(entry.substr(3))});
+    if (entry.size() >= 3 && strncasecmp(entry.c_str(), "/me", 3) == 0) {
+        // The space typed after "/me" is the one the line puts after the name.
+        const size_t rest = entry.size() > 3 && entry[3] == ' ' ? 4 : 3;
+        return Format("*%s %s", {FormatArg(name), FormatArg(entry.substr(rest))});
+    }
     return Format("[%s]: %s", {FormatArg(name), FormatArg(entry)});
 }
 

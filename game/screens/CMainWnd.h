@@ -120,8 +120,8 @@ public:
     // One frame of edge scrolling: the whole units of rest + velocity x seconds per axis, the
     // fractions left in rest.
     static POINT AccumulateScroll(float rest[2], float velocityX, float velocityY, float seconds);
-    // The chat line the entry becomes: "*<name> <rest>" after a leading "/me" (any case), else
-    // "[<name>]: <entry>". Name and entry are inserted as plain text.
+    // The chat line the entry becomes: "*<name> <rest>" after a leading "/me" (any case) and one
+    // space after it, else "[<name>]: <entry>". Name and entry are inserted as plain text.
     static std::string ComposeChatLine(const std::string& name, const std::string& entry);
 
     // The blocked state: set while a screen holds a blocking sub-window over the main screen;

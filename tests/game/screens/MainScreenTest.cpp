@@ -656,13 +656,15 @@ TEST_F(MainScreen, ChatLinesKeepNamesAndTextsPlain)
         std::string name, entry, line;
     } rows[] = {
         {"Leo", "hello", "[Leo]: hello"},
-        {"Leo", "/me waves", "*Leo  waves"},
-        {"Leo", "/ME shouts", "*Leo  shouts"},
+        {"Leo", "/me waves", "*Leo waves"},
+        {"Leo", "/ME shouts", "*Leo shouts"},
+        {"Leo", "/me  two", "*Leo  two"},
+        {"Leo", "/mewaves", "*Leo waves"},
         {"Leo", "/mE", "*Leo "},
         {"Leo", "/m", "[Leo]: /m"},
         {"Leo", "me too", "[Leo]: me too"},
         {"%n%s", "%d <CandidateName>", "[%n%s]: %d <CandidateName>"},
-        {"<CandidateName>", "/me %s", "*<CandidateName>  %s"},
+        {"<CandidateName>", "/me %s", "*<CandidateName> %s"},
         {longName, "hi", "[" + longName + "]: hi"},
     };
     for (const Row& row : rows) EXPECT_EQ(CMainWnd::ComposeChatLine(row.name, row.entry), row.line) << row.entry;
