@@ -572,3 +572,56 @@ def veil(ctx, w, h, opts):
 
 
 RECIPES.update({"veil": veil})
+
+
+# --- The main screen's map-view buttons. ---
+
+def view_button(ctx, w, h, opts):
+    """A stretched button in one state with a small white sign of its map view (glyph=polls,
+    awareness, votes, wealth or strategy), drawn from shapes so that it is the same everywhere."""
+    button(ctx, w, h, dict(opts, style="stretched"))
+    state = opts.get("state", "normal")
+    glyph = opts.get("glyph", "polls")
+    cx, cy = w / 2.0, h / 2.0
+    ctx.save()
+    ctx.set_source_rgba(*(WHITE if state != "disabled" else GREY), 1.0)
+    ctx.set_line_width(1.5)
+    if glyph == "polls":              # three bars of a poll
+        for i, bar in enumerate((6, 10, 4)):
+            ctx.rectangle(cx - 7 + i * 5, cy + 5 - bar, 4, bar)
+        ctx.fill()
+    elif glyph == "awareness":        # an eye
+        ctx.save()
+        ctx.translate(cx, cy)
+        ctx.scale(8, 4.5)
+        ctx.arc(0, 0, 1, 0, 6.283185307179586)
+        ctx.restore()
+        ctx.stroke()
+        ctx.arc(cx, cy, 2.2, 0, 6.283185307179586)
+        ctx.fill()
+    elif glyph == "votes":            # a ballot box with a slip going in
+        ctx.rectangle(cx - 6.5, cy - 1.5, 13, 7)
+        ctx.stroke()
+        ctx.rectangle(cx - 2.5, cy - 6, 5, 5)
+        ctx.fill()
+    elif glyph == "wealth":           # a stack of coins
+        for i in range(3):
+            ctx.save()
+            ctx.translate(cx, cy + 4 - i * 3.5)
+            ctx.scale(6, 2)
+            ctx.arc(0, 0, 1, 0, 6.283185307179586)
+            ctx.restore()
+            ctx.fill()
+    else:                             # strategy: a flag on its pole
+        ctx.move_to(cx - 5, cy + 6)
+        ctx.line_to(cx - 5, cy - 6)
+        ctx.stroke()
+        ctx.move_to(cx - 4.5, cy - 6)
+        ctx.line_to(cx + 6, cy - 3.5)
+        ctx.line_to(cx - 4.5, cy - 1)
+        ctx.close_path()
+        ctx.fill()
+    ctx.restore()
+
+
+RECIPES.update({"view_button": view_button})

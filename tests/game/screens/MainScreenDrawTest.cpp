@@ -502,6 +502,32 @@ TEST_F(MainScreenDraw, WideButtonsStretchTheirMiddle)
     }
 }
 
+// Each map-view button shows its own sign: no two of the five draw alike, and each has white
+// pixels inside its border.
+TEST_F(MainScreenDraw, ViewButtonsShowTheirOwnSigns)
+{
+    CMainWnd* main = DrawScreen("main-screen-view-buttons");
+    ASSERT_NE(main, nullptr);
+    std::vector<std::vector<uint32_t>> faces;
+    for (int32_t control : {CMainWnd::kViewButton1, CMainWnd::kViewButton2, CMainWnd::kViewButton3,
+                            CMainWnd::kViewButton4, CMainWnd::kViewButton5}) {
+        MWin* button = main->GetControl(control);
+        ASSERT_NE(button, nullptr) << control;
+        const POINT at = button->LocalToScreen(0, 0);
+        std::vector<uint32_t> face;
+        int white = 0;
+        for (int y = at.y + 7; y < at.y + button->GetHeight() - 7; ++y)
+            for (int x = at.x + 7; x < at.x + button->GetWidth() - 7; ++x) {
+                const uint32_t c = m_pixels[size_t(y) * kWidth + x];
+                face.push_back(c);
+                white += ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200;
+            }
+        EXPECT_GT(white, 8) << button->GetName();
+        for (const auto& other : faces) EXPECT_NE(face, other) << button->GetName();
+        faces.push_back(std::move(face));
+    }
+}
+
 // The panels keep their thin gold border at every size: a few pixels in from each edge, halfway
 // along, the panel's inside shows, as in the middle of that row or column.
 TEST_F(MainScreenDraw, PanelBordersStayThinAtEverySize)
