@@ -8,6 +8,16 @@ add_library(game_candidate_dialogs STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CSnapshotPopupWnd.cpp)
 target_link_libraries(game_candidate_dialogs PUBLIC game_screens game_screens_front game_candidate game_scene engine_ui engine_render
                       engine_foundation)
+# The editor's pages with their grid entries, and the editor's 3-D view.
+target_sources(game_candidate_dialogs PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/CCandidatePageWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CCandidateBodyWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CCandidateHeadWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CCandidateHairWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CCandidateFaceWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CCandidateGridEntryWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CCandidateMouthEntryWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CCandidateEditorViewWindow.cpp)
 # The program makes the saved looks window at start-up (CreateSaveLoadConfigsWnd).
 if(TARGET game_program)
   target_link_libraries(game_program PUBLIC game_candidate_dialogs)

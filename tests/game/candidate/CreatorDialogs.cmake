@@ -31,3 +31,11 @@ bx_add_test(NAME test_creator_dialogs_draw
        game_shell game_model game_candidate -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
   LABELS unit gl)
 set_property(TEST test_creator_dialogs_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# The editor's pages from their shipped packs over a catalogue made by the test, with a recording
+# editor.
+bx_add_test(NAME test_creator_editor_pages
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EditorPagesTest.cpp ${BX_CREATOR_DIALOGS_TEST_SOURCES}
+  LIBS -Wl,--start-group game_candidate_dialogs game_screens_front game_screens game_model game_shell game_candidate
+       -Wl,--end-group bx_front_end_fixture
+  LABELS unit)
+target_compile_definitions(test_creator_editor_pages PRIVATE BX_REAL_MESSAGE_BOX BX_RECORDING_BRIDGE)

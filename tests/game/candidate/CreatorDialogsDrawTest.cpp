@@ -20,15 +20,16 @@
 #include "platform/d3d9/D3DXTexture.h"
 #include "support/TempDir.h"
 #include "tests/game/screens/CampaignScreenDraw.h"
+#include "tests/game/candidate/QuietEditor.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using screendraw::kWidth;
 
-class Editor : public CCandidateWnd {
+class Editor : public creatortest::QuietEditor {
 public:
-    using CCandidateWnd::CCandidateWnd;
+    using creatortest::QuietEditor::QuietEditor;
     int32_t LoadConfig(const char*, int32_t) override { return 1; }
     int32_t SaveConfig(const char*) override { return 1; }
 };

@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "game/candidate/CCandidateWnd.h"
+#include "tests/game/candidate/QuietEditor.h"
 #include "game/screens/CMessageBox.h"
 #include "support/TempDir.h"
 #include "tests/game/screens/FrontEndFixture.h"
 
 namespace creatortest {
 
-class StandInEditor : public CCandidateWnd {
+class StandInEditor : public QuietEditor {
 public:
-    using CCandidateWnd::CCandidateWnd;
+    using QuietEditor::QuietEditor;
     int32_t LoadConfig(const char* nameOrPath, int32_t keepIdentity) override
     {
         loads.push_back({nameOrPath ? nameOrPath : "", keepIdentity});
