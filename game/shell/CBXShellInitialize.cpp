@@ -23,6 +23,7 @@
 #include "game/campaign/Unlockables.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
+#include "game/candidate/CCandidateEditorViewWindow.h"
 #include "game/candidate/CCandidateManager.h"
 #include "game/candidate/CCandidateScene.h"
 #include "game/candidate/CCandidateSetupScene.h"
@@ -223,6 +224,8 @@ void CBXShell::GameInitialize()
     if (m_onlineParts.initialize) m_onlineParts.initialize(*this);
     // A layout holding the map editor's view makes it (the MAPEDITOR start's screen does).
     RegisterMapEditorUserType();
+    // The creator's backdrop view of the editor, the candidate setup and the title menu.
+    RegisterCandidateEditorViewWindow();
     // The online start of the first screen needs the online parts.
     CreateGameWindows();
     // The in-game screens: their layout types, popup windows and the campaign's presenter, over
