@@ -2,6 +2,7 @@
 #include "game/candidate/CCandidatePageWnd.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/foundation/StringTableManager.h"
@@ -187,8 +188,16 @@ void CCandidatePageWnd::RefreshSwatches(const CCandidateConfig* config)
         if (!swatch) continue;
         const bool texture = config->GetMaterialKind(c.material) == CCandidateMaterial::kTexture;
         SetControlImage(c.swatch, texture ? config->GetMaterialTexturePath(c.material).c_str() : kBlankSwatch, 0);
+        const uint32_t tint = texture ? kOpaqueWhite : config->GetMaterialColor(c.material);
         swatch->SetColorEnabled(1);
-        swatch->SetColorARGB(texture ? kOpaqueWhite : config->GetMaterialColor(c.material));
+        swatch->SetColorARGB(tint);
+        // The blank swatch is a sheen over the white square the layout lays under it: the square
+        // carries the colour too.
+        const std::string back = std::string(m_def.controls[c.swatch]) + "_Back";
+        if (MWin* square = FindDescendant(back.c_str())) {
+            square->SetColorEnabled(1);
+            square->SetColorARGB(tint);
+        }
     }
 }
 

@@ -1,5 +1,5 @@
-// An editor whose page and view operations do nothing: the base of the tests' stand-in editors
-// that only care about loading and saving.
+// An editor that does nothing: the base of the tests' stand-in editors that record only some of
+// its operations.
 #pragma once
 
 #include "game/candidate/CCandidateWnd.h"
@@ -9,6 +9,8 @@ namespace creatortest {
 class QuietEditor : public CCandidateWnd {
 public:
     using CCandidateWnd::CCandidateWnd;
+    int32_t LoadConfig(const char*, int32_t) override { return 1; }
+    int32_t SaveConfig(const char*) override { return 1; }
     void ShowPage(int32_t) override {}
     void ShowPageForPart(int32_t) override {}
     void SelectPart(int32_t, int32_t) override {}
