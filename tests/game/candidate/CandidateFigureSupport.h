@@ -37,11 +37,15 @@ class FigureTest : public ::testing::TestWithParam<bool> {
 protected:
     static constexpr UINT kWidth = 320, kHeight = 240;
 
+    FigureTest() = default;
+    // A window of another size than the tests' usual one (benchmarks draw at a game's size).
+    FigureTest(UINT width, UINT height) : width_(width), height_(height) {}
+
     bool Threaded() const { return GetParam(); }
 
     void SetUp() override
     {
-        window_ = bx::d3d9::CreateSdlWindow("candidate figure", kWidth, kHeight, false);
+        window_ = bx::d3d9::CreateSdlWindow("candidate figure", width_, height_, false);
         ASSERT_NE(window_, nullptr);
         manager_ = new CDrawManager;
         manager_->SetThreaded(Threaded() ? 1 : 0);
@@ -65,19 +69,19 @@ protected:
         if (Threaded()) {
             savedWaitLimit_ = CThread::GetWaitLimit();
             CThread::SetWaitLimit(60000);
-            thread_ = new CThread(GfxThreadProc, new GfxThreadStart{window_, kWidth, kHeight, 1, 0});
+            thread_ = new CThread(GfxThreadProc, new GfxThreadStart{window_, static_cast<int32_t>(width_), static_cast<int32_t>(height_), 1, 0});
             SetGfxThread(thread_);
             ASSERT_TRUE(thread_->Pause());
             ASSERT_EQ(GetGfxThreadInitResult(), S_OK);
         } else {
             int32_t windowed = 1, multisample = 0;
-            ASSERT_EQ(manager_->InitializeDevice(window_, kWidth, kHeight, &windowed, &multisample), S_OK);
+            ASSERT_EQ(manager_->InitializeDevice(window_, width_, height_, &windowed, &multisample), S_OK);
         }
         scene_ = CreateScene();
         ASSERT_NE(scene_, nullptr);
         scene_->SetClearColor(0, 0, 0, 1);
         CCamera* camera = scene_->GetCamera();
-        camera->SetViewport(D3DVIEWPORT9{0, 0, kWidth, kHeight, 1.0f, 1000.0f});
+        camera->SetViewport(D3DVIEWPORT9{0, 0, width_, height_, 1.0f, 1000.0f});
         camera->SetYUp(true);
         camera->SetPathMode(true);
         camera->SetPathPose(D3DXVECTOR3(0, 2.75f, -14), D3DXVECTOR3(0, 0, 1));
@@ -271,6 +275,7 @@ protected:
         });
     }
 
+    const UINT width_ = kWidth, height_ = kHeight;
     unsigned long savedWaitLimit_ = 10000;
     TempDir dir_;
     HWND window_ = nullptr;

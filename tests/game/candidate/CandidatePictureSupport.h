@@ -49,6 +49,7 @@ inline Picture ReadPng(const std::string& file)
 
 class PictureTest : public FigureTest {
 protected:
+    using FigureTest::FigureTest;
     void SetUp() override
     {
         FigureTest::SetUp();

@@ -23,6 +23,7 @@ void SetTestUserFolder(const char* folder);
 
 class CandidateSceneTest : public PictureTest {
 protected:
+    using PictureTest::PictureTest;
     void SetUp() override
     {
         PictureTest::SetUp();
@@ -106,8 +107,8 @@ protected:
     {
         std::vector<uint32_t> pixels;
         OnRenderThread([&] {
-            for (int y = std::max(0, static_cast<int>(y0)); y <= std::min<int>(kHeight - 1, static_cast<int>(y1)); y += 3)
-                for (int x = std::max(0, static_cast<int>(x0)); x <= std::min<int>(kWidth - 1, static_cast<int>(x1)); x += 3)
+            for (int y = std::max(0, static_cast<int>(y0)); y <= std::min<int>(static_cast<int>(height_) - 1, static_cast<int>(y1)); y += 3)
+                for (int x = std::max(0, static_cast<int>(x0)); x <= std::min<int>(static_cast<int>(width_) - 1, static_cast<int>(x1)); x += 3)
                     pixels.push_back(ScenePixelAt(Device(), x, y));
         });
         return pixels;
@@ -146,7 +147,7 @@ protected:
     void GiveViewport()
     {
         CCamera* c = shown_->GetScene()->GetCamera();
-        c->SetViewport(D3DVIEWPORT9{0, 0, kWidth, kHeight, 10.0f, 500.0f});
+        c->SetViewport(D3DVIEWPORT9{0, 0, width_, height_, 10.0f, 500.0f});
         c->Update(0.0f);
     }
 

@@ -1,12 +1,13 @@
 // The shared candidate scenes: the cache's references and leak report, and the creator's backdrop
-// built from the shipped art with and without the render thread (title line-up at "Cam_Title",
-// the zoom along its spline, the special candidate chosen from the setup options, the pedestal
-// candidate's edits and pushes, the versus pair), with a PNG per view in
-// "candidate-figure-pictures" under the build folder.
+// built from the shipped art with and without the render thread (title line-up at "Cam_Title", each
+// figure in its configuration's jacket at its spot, the zoom along its spline, the special candidate
+// chosen from the setup options, the pedestal candidate's edits and pushes, the versus pair), with a
+// PNG per view in "candidate-figure-pictures" under the build folder.
 #include "tests/game/candidate/CandidateSceneSupport.h"
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "engine/foundation/PrefsFile.h"
@@ -203,6 +204,47 @@ TEST_P(SetupSceneTest, TitleLineUpStandsOnItsSpotsBeforeTheTitleCamera)
     for (int32_t i = 0; i < 5; ++i) {
         EXPECT_NE(BoxPixels(setup_->GetTitleNode(i)), shown[i]) << "title " << i;
         setup_->GetTitleNode(i)->SetHidden(false);
+    }
+}
+
+TEST_P(SetupSceneTest, EveryTitleFigureWearsItsConfigurationsJacketAtItsSpot)
+{
+    // Jackets of hues a pixel tells apart, given to the configurations the line-up is made from
+    // (cached under the file's name or the candidate's key); the stock jackets are dark.
+    struct Figure {
+        const char* key;
+        uint32_t jacket;
+        char hue;
+    };
+    const Figure figures[5] = {{"desmondWhitlock", 0xff00ff00, 'g'},
+                               {"HalVerrick", 0xff0000ff, 'b'},
+                               {"GarrisonThale", 0xff00ffff, 'c'},
+                               {"OwenMarchetti", 0xffffff00, 'y'},
+                               {"AmbroseTellerman", 0xffff00ff, 'm'}};
+    for (const Figure& f : figures)
+        for (const std::string& key : {std::string(f.key), std::string(f.key) + ".candidatecfgxml"})
+            if (CCandidateConfig* config = GetCandidateConfigFromFile(key.c_str())) {
+                config->SetMaterialColor(4, f.jacket);
+                config->Release();
+            }
+    prefs_->WriteString("SetupOptions", "CandidateName", "AmbroseTellerman");
+    BuildAt("Cam_Title");
+    ASSERT_TRUE(SetupFramesUntil([this] {
+        for (int32_t i = 0; i < 5; ++i)
+            if (!FigureReady(setup_->GetTitleNode(i))) return false;
+        return true;
+    }));
+    setup_->GetScene()->SetClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    SetupFrame();
+    Save("setup_title_jackets");
+    for (int32_t i = 0; i < 5; ++i) {
+        std::map<char, int> hues;
+        for (uint32_t p : BoxPixels(setup_->GetTitleNode(i))) ++hues[Hue(p)];
+        EXPECT_GE(hues[figures[i].hue], 5) << figures[i].key;
+        for (const Figure& other : figures)
+            if (other.hue != figures[i].hue) {
+                EXPECT_LT(hues[other.hue], hues[figures[i].hue]) << figures[i].key << " shows " << other.key << "'s jacket";
+            }
     }
 }
 
