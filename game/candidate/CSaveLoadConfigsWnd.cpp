@@ -230,6 +230,8 @@ void CSaveLoadConfigsWnd::DeleteSelected()
 {
     CSaveLoadConfigEntry* row = GetSelectedRow();
     if (!row || !m_list) return;
+    // Readers ask for a look by its name (a candidate's) as well as by its path.
+    ForgetCandidateConfigFile(row->GetConfigName().c_str());
     ForgetCandidateConfigFile(row->GetPath().c_str());
     if (!DeleteFileA(row->GetPath().c_str()) && FileExists(row->GetPath())) {
         // The look is still there: so is its row, and the player is told.

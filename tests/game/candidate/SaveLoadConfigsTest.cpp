@@ -1,7 +1,7 @@
 // The saved configurations window from the saved-game screen's shipped packs over a temporary
 // configuration folder: listing and order, thumbnails, the two modes, saving under a typed name
 // (overwrite question, unsafe and empty names), loading, and deleting (question, files, a delete
-// that fails).
+// that fails, the cached configuration forgotten).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,8 +10,11 @@
 
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/classEFFrame.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateManager.h"
 #include "game/candidate/CSaveLoadConfigEntry.h"
 #include "game/candidate/CSaveLoadConfigsWnd.h"
+#include "game/content/ContentFactories.h"
 #include "platform/win32/PathResolver.h"
 #include "tests/game/candidate/CreatorDialogsFixture.h"
 
@@ -199,6 +202,36 @@ TEST_F(SaveLoadConfigsTest, DeleteAsksThenRemovesTheLookAndItsPictureOrSaysWhyNo
     EXPECT_EQ(box->asked[0].text, Text("Errors", "DeleteConfigFailed"));
     EXPECT_EQ(box->asked[0].title, Text("Errors", "DeleteConfigFailedCaption"));
     EXPECT_NE(Text("Errors", "DeleteConfigFailed"), "DeleteConfigFailed");
+}
+
+TEST_F(SaveLoadConfigsTest, DeletingALookDropsItsCachedConfiguration)
+{
+    InstallContentFactories();
+    ResetCandidateManager();
+    const auto look = [](const char* shown) {
+        return std::string("<CandidateConfig InternalName=\"gone\"><DisplayName>") + shown +
+               "</DisplayName><Sex>M</Sex></CandidateConfig>";
+    };
+    Write(Config("gone"), look("Before"));
+    ASSERT_EQ(AddCandidateConfigFolder(configs.c_str()), 1);
+    CCandidateConfig* cached = GetCandidateConfigFromFile("gone");
+    ASSERT_NE(cached, nullptr);
+    EXPECT_STREQ(cached->GetDisplayName(), "Before");
+    cached->Release();
+
+    Open(W::kLoadMode);
+    Click(Row("gone"));
+    Yes(W::kAskDelete);
+    ASSERT_FALSE(fs::exists(Config("gone")));
+    EXPECT_EQ(GetCandidateConfigFromFile("gone"), nullptr) << "the deleted look is still cached";
+
+    // A new look saved under the name is read, not the deleted one.
+    Write(Config("gone"), look("After"));
+    CCandidateConfig* fresh = GetCandidateConfigFromFile("gone");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_STREQ(fresh->GetDisplayName(), "After");
+    fresh->Release();
+    ResetCandidateManager();
 }
 
 }   // namespace
