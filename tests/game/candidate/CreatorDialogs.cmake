@@ -19,7 +19,8 @@ foreach(name IN ITEMS ColorSelectWnd SaveLoadConfigs)
     LABELS unit)
   target_compile_definitions(test_creator_${lower} PRIVATE BX_REAL_MESSAGE_BOX BX_RECORDING_BRIDGE)
 endforeach()
-# The picker and the snapshot popup drawn offscreen (screenshots in "creator-shots").
+# The picker and the snapshot popup drawn offscreen, with and without a render thread (screenshots
+# in "creator-shots").
 bx_add_test(NAME test_creator_dialogs_draw
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CreatorDialogsDrawTest.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/screens/CampaignScreenDraw.cpp
@@ -29,7 +30,7 @@ bx_add_test(NAME test_creator_dialogs_draw
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS -Wl,--start-group game_candidate_dialogs game_screens_front game_screens game_map_display game_map game_scene
        game_shell game_model game_candidate -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_creator_dialogs_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # The editor's pages from their shipped packs over a catalogue made by the test, with a recording
 # editor.

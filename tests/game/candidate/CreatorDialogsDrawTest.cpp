@@ -1,5 +1,5 @@
-// The colour picker and the snapshot popup drawn offscreen at 1280x720 from their shipped packs:
-// the red slider dragged through the window tree tints the mixed swatch on screen; the snapshot
+// The colour picker and the snapshot popup drawn offscreen at 1280x720 from their shipped packs, on
+// this thread and by a render thread: the red slider dragged through the window tree tints the mixed swatch on screen; the snapshot
 // popup's four pictures written by the draw manager's tasks and read back; the editor's key maps
 // off while the popup shows. Screenshots go to "creator-shots" for review.
 #include <gtest/gtest.h>
@@ -34,10 +34,11 @@ public:
     int32_t SaveConfig(const char*) override { return 1; }
 };
 
-class CreatorDialogsDraw : public screendraw::CampaignScreenDraw {
+class CreatorDialogsDraw : public screendraw::CampaignScreenDraw, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
+        m_renderThread = GetParam();
         StartScreens({"ColorSelectWnd.str", "SnapshotPopupWnd.str"}, "creator-shots", 0, false);
     }
     void TearDown() override
@@ -64,16 +65,10 @@ protected:
             ASSERT_NE(textures[i], nullptr);
         }
     }
-    void RunTasks()
-    {
-        for (int i = 0; i < 20 && m_manager->GetPendingTaskCount() + m_manager->GetActiveTaskCount() > 0; ++i)
-            m_manager->ExecuteTaskPass();
-    }
-
     CTextureWrapper* textures[4] = {};
 };
 
-TEST_F(CreatorDialogsDraw, DraggingTheRedSliderTintsTheMixedSwatch)
+TEST_P(CreatorDialogsDraw, DraggingTheRedSliderTintsTheMixedSwatch)
 {
     auto* picker = new CColorSelectWnd(m_root);
     ASSERT_TRUE(Ready(picker));
@@ -112,7 +107,7 @@ TEST_F(CreatorDialogsDraw, DraggingTheRedSliderTintsTheMixedSwatch)
     EXPECT_FALSE(picker->GetControl(CColorSelectWnd::kSliderMask)->IsHiddenInTree());
 }
 
-TEST_F(CreatorDialogsDraw, TheSnapshotPopupHoldsItsTexturesAndWritesTheFourPictures)
+TEST_P(CreatorDialogsDraw, TheSnapshotPopupHoldsItsTexturesAndWritesTheFourPictures)
 {
     bxtest::TempDir user;
     fs::create_directories(user / "Snapshots");
@@ -133,6 +128,7 @@ TEST_F(CreatorDialogsDraw, TheSnapshotPopupHoldsItsTexturesAndWritesTheFourPictu
     auto* popup = new CSnapshotPopupWnd(editor);
     popup->SetUserDataFolder(user.str().c_str());
     MakeTextures();
+    RunTasks();   // a render thread makes them (holding them meanwhile)
     // The snapshot process shows the popup with a unique name and the four pictures.
     CSnapshotPopupProcess process(textures[0], textures[1], textures[2], textures[3]);
     LONG counts[4];
@@ -215,5 +211,8 @@ TEST_F(CreatorDialogsDraw, TheSnapshotPopupHoldsItsTexturesAndWritesTheFourPictu
     targets = CandidateWindowKeyTargets{};
     SetKeyMapManager(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(RenderThread, CreatorDialogsDraw, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "GfxThread" : "MainThread"; });
 
 }   // namespace

@@ -2,13 +2,18 @@
 #include "tests/game/screens/CampaignScreenDraw.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
+#include "engine/foundation/CThread.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/render/CFontManager.h"
 #include "engine/render/CResourceManager.h"
+#include "engine/render/DrawManagerThread.h"
 #include "engine/render/IGFXEffect.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/TextureTileVertex.h"
@@ -30,6 +35,21 @@
 
 namespace screendraw {
 
+namespace {
+// A render thread's frames: each clears the target first and is counted.
+class ClearingDrawManager : public CDrawManager {
+public:
+    HRESULT RenderFrame() override
+    {
+        ClearTarget(0);
+        const HRESULT hr = CDrawManager::RenderFrame();
+        ++frames;
+        return hr;
+    }
+    std::atomic<int> frames{0};
+};
+}  // namespace
+
 void CampaignScreenDraw::StartScreens(std::initializer_list<const char*> tables, const char* shotFolder, int issues,
                                       bool displayNames)
 {
@@ -37,10 +57,18 @@ void CampaignScreenDraw::StartScreens(std::initializer_list<const char*> tables,
     MWin::SetWindowHost(&m_host);
     m_window = bx::d3d9::CreateSdlWindow("main screen", kWidth, kHeight, false);
     ASSERT_NE(m_window, nullptr);
-    m_manager = new CDrawManager;
+    m_manager = m_renderThread ? new ClearingDrawManager : new CDrawManager;
     SetDrawManager(m_manager);
-    int32_t windowed = 1, multisample = 0;
-    ASSERT_EQ(m_manager->InitializeDevice(m_window, kWidth, kHeight, &windowed, &multisample), S_OK);
+    if (m_renderThread) {
+        m_manager->SetThreaded(1);
+        m_thread = new CThread(GfxThreadProc, new GfxThreadStart{m_window, kWidth, kHeight, 1, 0});
+        SetGfxThread(m_thread);
+        ASSERT_TRUE(m_thread->Pause());
+        ASSERT_EQ(GetGfxThreadInitResult(), S_OK);
+    } else {
+        int32_t windowed = 1, multisample = 0;
+        ASSERT_EQ(m_manager->InitializeDevice(m_window, kWidth, kHeight, &windowed, &multisample), S_OK);
+    }
     IRenderer* renderer = m_manager->GetRenderer();
     IGFXEffect* effect = nullptr;
     const std::string fx = (bxtest::contentDir() / "Gfx" / "fx" / "ScreenSpace.fx").string();
@@ -49,6 +77,10 @@ void CampaignScreenDraw::StartScreens(std::initializer_list<const char*> tables,
     effect->Release();
     renderer->Release();
     ASSERT_GT(m_manager->GetFontManager()->LoadPrivateFonts((bxtest::contentDir() / "fonts").string().c_str(), "*.ttf"), 0);
+    if (m_thread) {
+        bx::d3d9::ReleaseDeviceThread(m_manager->GetNativeDevice());
+        m_thread->Resume();
+    }
     ASSERT_EQ(CreateResourceManager(), S_OK);
     IKVPackManager* packs = nullptr;
     ASSERT_TRUE(CreatePackManager(&packs, true));
@@ -104,6 +136,12 @@ void CampaignScreenDraw::StartScreens(std::initializer_list<const char*> tables,
 
 void CampaignScreenDraw::TearDown()
 {
+    if (m_thread) {
+        EXPECT_TRUE(m_thread->Stop(1));
+        SetGfxThread(nullptr);
+        delete m_thread;
+        m_thread = nullptr;
+    }
     m_manager->ReleaseRootNodes();
     ReleaseTextureTileInputLayout();
     if (IDirect3DDevice9* device = m_manager->GetNativeDevice()) {
@@ -111,6 +149,7 @@ void CampaignScreenDraw::TearDown()
         device->SetStreamSource(0, nullptr, 0, 0);
         device->SetIndices(nullptr);
         device->SetTexture(0, nullptr);
+        if (m_renderThread) bx::d3d9::ReleaseDeviceThread(device);
     }
     if (m_root) {
         m_root->DeleteAllChildren();
@@ -150,9 +189,43 @@ void CampaignScreenDraw::Draw(const char* shot)
         m_root->BuildDrawTree(top);
         m_manager->SetRootNode(top);
         top->Release();
-        m_manager->ClearTarget(0);
-        ASSERT_EQ(m_manager->RenderFrame(), S_OK);
+        if (m_thread) {
+            // Two whole frames of this tree.
+            auto* counting = static_cast<ClearingDrawManager*>(m_manager);
+            const int target = counting->frames + 2;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (counting->frames < target && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_GE(counting->frames, target);
+        } else {
+            m_manager->ClearTarget(0);
+            ASSERT_EQ(m_manager->RenderFrame(), S_OK);
+        }
     }
+    if (m_thread) {
+        ASSERT_TRUE(m_thread->Pause());
+    }
+    ReadBack(shot);
+    if (m_thread) {
+        bx::d3d9::ReleaseDeviceThread(m_manager->GetNativeDevice());
+        m_thread->Resume();
+    }
+}
+
+void CampaignScreenDraw::RunTasks()
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (m_manager->GetPendingTaskCount() + m_manager->GetActiveTaskCount() > 0 &&
+           std::chrono::steady_clock::now() < end) {
+        if (m_thread)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else
+            m_manager->ExecuteTaskPass();
+    }
+}
+
+void CampaignScreenDraw::ReadBack(const char* shot)
+{
     m_pixels.assign(size_t(kWidth) * kHeight, 0);
     IDirect3DDevice9* device = m_manager->GetNativeDevice();
     IDirect3DSurface9* target = nullptr;
@@ -175,7 +248,7 @@ void CampaignScreenDraw::Draw(const char* shot)
         }
         const std::filesystem::path dir = std::filesystem::current_path() / m_shotFolder;
         std::filesystem::create_directories(dir);
-        const std::string file = (dir / (std::string(shot) + ".png")).string();
+        const std::string file = (dir / (std::string(shot) + (m_renderThread ? "-gfxthread" : "") + ".png")).string();
         EXPECT_EQ(D3DXSaveSurfaceToFileA(file.c_str(), D3DXIFF_PNG, copy, nullptr, nullptr), D3D_OK) << file;
     }
     copy->Release();

@@ -19,6 +19,7 @@
 #include "tests/game/campaign/CampaignStandIns.h"
 
 class CDrawManager;
+class CThread;
 class classEditFieldWin;
 
 namespace screendraw {
@@ -57,9 +58,17 @@ protected:
     void ExpectPainted(const MWin* window);
     uint32_t PixelAt(int x, int y) const { return m_pixels[size_t(y) * kWidth + x]; }
 
+    // The target's pixels read back and written as a screenshot under the name.
+    void ReadBack(const char* shot);
+    // Set before StartScreens: the frames are drawn (each cleared first) by a render thread.
+    bool m_renderThread = false;
+    // Waits until the draw manager's queue is empty (runs it here without a render thread).
+    void RunTasks();
+
     Host m_host;
     HWND m_window = nullptr;
     CDrawManager* m_manager = nullptr;
+    CThread* m_thread = nullptr;
     MWin* m_root = nullptr;
     StringTableManager m_strings;
     NoFlow m_flow;
