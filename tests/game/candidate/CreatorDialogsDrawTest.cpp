@@ -1,10 +1,12 @@
 // The colour picker and the snapshot popup drawn offscreen at 1280x720 from their shipped packs, on
-// this thread and by a render thread: the red slider dragged through the window tree tints the mixed swatch on screen; the snapshot
-// popup's four pictures written by the draw manager's tasks and read back; the editor's key maps
-// off while the popup shows. Screenshots go to "creator-shots" for review.
+// this thread and by a render thread: the red slider dragged through the window tree tints the mixed
+// swatch on screen; the snapshot popup's four pictures written by the draw manager's tasks and read
+// back; the editor's key maps off while the popup shows; no text, picture or layout the windows name
+// is missing from the log. Screenshots go to "creator-shots" for review.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/render/CDrawManager.h"
@@ -19,6 +21,7 @@
 #include "game/scene/CandidateWindowKeys.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "support/TempDir.h"
+#include "tests/engine/foundation/FoundationTestLog.h"
 #include "tests/game/screens/CampaignScreenDraw.h"
 #include "tests/game/candidate/QuietEditor.h"
 
@@ -40,11 +43,17 @@ protected:
     {
         m_renderThread = GetParam();
         StartScreens({"ColorSelectWnd.str", "SnapshotPopupWnd.str"}, "creator-shots", 0, false);
+        m_log = std::make_unique<bxtest::LogCapture>();
     }
     void TearDown() override
     {
         for (CTextureWrapper* t : textures)
             if (t) t->Release();
+        // Every picture, layout and control the windows name was found.
+        const std::string log = m_log ? m_log->Read() : std::string();
+        for (const char* complaint : {"String Not Found", "does not exist", "Error parsing", "Could not"})
+            EXPECT_EQ(log.find(complaint), std::string::npos) << log;
+        m_log.reset();
         CampaignScreenDraw::TearDown();
     }
     LRESULT Mouse(uint32_t code, int32_t x, int32_t y)
@@ -66,6 +75,7 @@ protected:
         }
     }
     CTextureWrapper* textures[4] = {};
+    std::unique_ptr<bxtest::LogCapture> m_log;   // from the windows' making on
 };
 
 TEST_P(CreatorDialogsDraw, DraggingTheRedSliderTintsTheMixedSwatch)
