@@ -1,6 +1,6 @@
-# The campaign's candidate scenes offscreen: a victory frame of the stage under its three confetti
-# effects and a frame of the studio with candidate and host. Its own main: the scenes come from the
-# candidate tests' fixture.
+# The candidate scenes offscreen: a victory frame of the stage under its three confetti effects, a
+# frame of the studio with candidate and host, a frame of the creator's set, and close-up pictures
+# warm and cold. Its own main: the scenes come from the candidate tests' fixture.
 bx_add_bench(NAME bench_game_candidate_stage_scenes
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CandidateStageSceneBench.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/candidate/SceneShellStandIns.cpp

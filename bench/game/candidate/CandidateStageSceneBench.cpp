@@ -1,16 +1,20 @@
-// The candidate scenes on the shipped art at 320x240 on the offscreen device, without the render
-// thread: a frame of the stage in victory (candidate and running mate hopping under the three
-// confetti effects), a frame of the studio (candidate and host at "Cam_Question") and a frame of
-// the creator's set (backdrop, the title line-up and the pedestal candidate at "Cam_Title", outlines off and on); each
-// frame is the scenes' and particles' update and the draw until the device has finished (one
-// pixel read back); and a close-up picture's time from request to finished texture at three sizes. "particles" counts the confetti drawn per frame. Its own main: the scenes
-// come from the candidate tests' fixture.
+// The candidate scenes on the shipped art on the offscreen device, without the render thread. At
+// 320x240: a frame of the stage in victory (candidate and running mate hopping under the three
+// confetti effects) and a frame of the studio (candidate and host at "Cam_Question"). At a game's
+// 1024x768: a frame of the creator's set (backdrop, the title line-up and the pedestal candidate at
+// "Cam_Title", outlines off and on), and a close-up picture's time from request to finished texture
+// at three sizes, warm (appearance and models loaded) and cold (the configuration read from its file
+// and the models from theirs). Each frame is the scenes' and particles' update and the draw until
+// the device has finished (one pixel read back). "particles" counts the confetti drawn per frame.
+// Its own main: the scenes come from the candidate tests' fixture.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "engine/render/CResourceManager.h"
 #include "engine/scene/CParticleEffectManager.h"
+#include "engine/scene/IAnimationManager.h"
 #include "game/candidate/CCandidateGraphic.h"
 #include "game/candidate/CCandidateInterviewScene.h"
 #include "game/candidate/CCandidateSetupScene.h"
@@ -24,6 +28,8 @@ namespace {
 
 class CandidateSceneBench : public CandidateSceneTest {
 protected:
+    using CandidateSceneTest::CandidateSceneTest;
+
     void TearDown() override
     {
         if (config_) config_->Release();
@@ -127,28 +133,54 @@ protected:
         SetCandidateOutlines(outlines ? 1 : 0);
     }
 
-    // A close-up's time from request to finished texture, warm (appearance and models loaded by a
-    // first picture); arguments width and height. Each picture is new (its own name).
+    // A close-up's time from request to finished texture; arguments width, height and cold (1: the
+    // configuration forgotten, the skinned models given up and every device object only the
+    // resource cache holds freed before each picture, so the request reads the configuration and
+    // the models again). Each picture is new (its own name); a first, untimed one loads everything.
     void Thumbnail(benchmark::State& state)
     {
         const int32_t width = static_cast<int32_t>(state.range(0)), height = static_cast<int32_t>(state.range(1));
+        const bool cold = state.range(2) != 0;
         int n = 0;
         const auto picture = [&] {
-            const std::string name = "bench" + std::to_string(width) + "_" + std::to_string(n++);
-            CTextureWrapper* t = CreateCandidateImage(name.c_str(), width, height, config_, 0, nullptr);
+            const std::string name = "bench" + std::to_string(width) + (cold ? "c" : "w") + std::to_string(n++);
+            CCandidateConfig* config = GetCandidateConfigFromFile("GenericMale");
+            CTextureWrapper* t = config ? CreateCandidateImage(name.c_str(), width, height, config, 0, nullptr) : nullptr;
             const bool done = t && UntilQueueEmpty();
             if (t) t->Release();
+            if (config) config->Release();
             return done;
         };
         if (!picture()) {
             state.SkipWithError("no picture");
             return;
         }
-        for (auto _ : state)
+        for (auto _ : state) {
+            if (cold) {
+                state.PauseTiming();
+                ForgetCandidateConfigFile("GenericMale");
+                OnRenderThread([] {
+                    // The skinned models go first: they hold the model files' hierarchies.
+                    CResourceManager* resources = GetResourceManager();
+                    if (IAnimationManager* animation = resources->GetAnimationManager()) {
+                        animation->Initialize();
+                        animation->Release();
+                    }
+                    resources->DoMaintenance();
+                });
+                state.ResumeTiming();
+            }
             if (!picture()) state.SkipWithError("a picture never finished");
+        }
     }
 
     CCandidateConfig* config_ = nullptr;
+};
+
+// The creator's set and its pictures at the size the game runs at.
+class CreatorSceneBench : public CandidateSceneBench {
+protected:
+    CreatorSceneBench() : CandidateSceneBench(1024, 768) {}
 };
 
 TEST_P(CandidateSceneBench, Frames)
@@ -162,21 +194,36 @@ TEST_P(CandidateSceneBench, Frames)
     benchmark::RegisterBenchmark("BM_StudioFrame", [this](benchmark::State& s) { StudioFrame(s); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(120);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::ClearRegisteredBenchmarks();
+}
+
+TEST_P(CreatorSceneBench, Frames)
+{
+    CreateParticleEffectManager();
+    config_ = ColouredConfig();
+    ASSERT_NE(config_, nullptr);
     benchmark::RegisterBenchmark("BM_CreatorFrame", [this](benchmark::State& s) { CreatorFrame(s); })
         ->Arg(0)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(120);
+        ->Iterations(20);
     benchmark::RegisterBenchmark("BM_CloseUpThumbnail", [this](benchmark::State& s) { Thumbnail(s); })
-        ->Args({64, 64})
-        ->Args({211, 256})
-        ->Args({512, 512})
+        ->ArgNames({"w", "h", "cold"})
+        ->Args({64, 64, 0})
+        ->Args({211, 256, 0})
+        ->Args({512, 512, 0})
+        ->Args({64, 64, 1})
+        ->Args({211, 256, 1})
+        ->Args({512, 512, 1})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
     benchmark::RunSpecifiedBenchmarks();
+    benchmark::ClearRegisteredBenchmarks();
 }
 
 INSTANTIATE_TEST_SUITE_P(Offscreen, CandidateSceneBench, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Offscreen, CreatorSceneBench, ::testing::Values(false));
 
 } // namespace
 } // namespace bxtest
