@@ -10,6 +10,7 @@
 
 #include "engine/foundation/CThread.h"
 #include "engine/render/CDrawManager.h"
+#include "engine/render/CDrawManagerTask.h"
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/render/CFontManager.h"
 #include "engine/render/CResourceManager.h"
@@ -215,13 +216,34 @@ void CampaignScreenDraw::Draw(const char* shot)
 void CampaignScreenDraw::RunTasks()
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (m_manager->GetPendingTaskCount() + m_manager->GetActiveTaskCount() > 0 &&
-           std::chrono::steady_clock::now() < end) {
-        if (m_thread)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        else
+    if (!m_thread) {
+        while (m_manager->GetPendingTaskCount() + m_manager->GetActiveTaskCount() > 0 &&
+               std::chrono::steady_clock::now() < end)
             m_manager->ExecuteTaskPass();
+        return;
     }
+    // The task lists belong to the render thread: a task of its own looks at them there.
+    class Probe : public CDrawManagerTask {
+    public:
+        void Execute() override
+        {
+            CDrawManager* manager = GetDrawManager();
+            idle = manager->GetPendingTaskCount() == 0 && manager->GetActiveTaskCount() <= 1;
+            Complete();
+        }
+        std::atomic<bool> idle{false};
+    };
+    bool idle = false;
+    while (!idle && std::chrono::steady_clock::now() < end) {
+        auto* probe = new Probe;
+        probe->AddRef();
+        m_manager->QueueTask(probe);
+        while (!probe->IsDone() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        idle = probe->IsDone() && probe->idle;
+        probe->Release();
+    }
+    EXPECT_TRUE(idle) << "the render thread's tasks never finished";
 }
 
 void CampaignScreenDraw::ReadBack(const char* shot)
