@@ -90,6 +90,15 @@ public:
     ISceneNode* CreateGameObjectNode(int32_t kind, const char* modelName);
     ISceneNode* CreateGameObjectGraphic(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB);
 
+    // Moving tokens and the picked object's details.
+    // The selected icon's token to the state under the window point: the local side's own
+    // candidate (25 funds and stamina), running mate or operative (5 and stamina), or an activist
+    // that may move (free); into the token's own state it costs nothing. When it cannot be paid a
+    // "NeedMoney" or "NeedStamina" box shows and nothing is requested. Nothing over the sea.
+    HRESULT RequestMoveSelectedIcon(int32_t x, int32_t y);
+    // The icon manager's selected icon on the main screen's selected-object panel.
+    void ShowSelectedIconInfo();
+
     // Process-wide settings the shell sets from the preferences.
     static void SetDrawOutlines(int32_t on);
     static void SetIconScaleFactor(float factor);

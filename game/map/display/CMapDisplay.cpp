@@ -23,8 +23,11 @@
 #include "engine/ui/CModelViewWindowNode.h"
 #include "engine/ui/CModelViewWindowTasks.h"
 #include "engine/ui/IWindowHost.h"
+#include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/CampaignText.h"
+#include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
 #include "game/content/CState.h"
@@ -40,8 +43,14 @@
 #include "game/map/MapCameraControl.h"
 #include "game/map/MapPicking.h"
 #include "game/scene/CAnimManager.h"
+#include "game/screens/CBXMessageData.h"
+#include "game/screens/CMainWnd.h"
+#include "game/screens/ScreenConventions.h"
+#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBasicGameShell.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
 #include "platform/win32/WinUser.h"
 
@@ -55,12 +64,16 @@ int32_t g_snapBack = 1;
 int32_t g_zoomToCursor = 1;
 bool (*g_popupQuery)() = nullptr;
 float g_pickPoint[3] = {0.0f, 0.0f, 0.0f};
+int32_t g_pickedIcon = -1;   // the icon the last successful PickIcon posted
 
 constexpr const char* kGlowEffect = "gfx/fx/post_countryglow.fx";
 constexpr const char* kGlowName = "MapGlow";
 constexpr uint32_t kHide = 0x8005;
 constexpr uint32_t kToolTipQuery = 0x8500;
 constexpr uint32_t kEdgePan = 0x8023;
+constexpr int32_t kAssetsPopup = 36;
+constexpr int32_t kCandidateMoveCost = 25;
+constexpr int32_t kAgentMoveCost = 5;
 
 bool ElectionNight()
 {
@@ -78,6 +91,25 @@ bool RenderThreaded()
 {
     CDrawManager* manager = GetDrawManager();
     return manager && manager->IsThreaded();
+}
+
+classPlayer* LocalPlayer()
+{
+    classWorld* world = GetWorld();
+    return world ? world->GetPlayer(static_cast<int32_t>(world->GetActivePlayer())) : nullptr;
+}
+
+// The assets of the icon's party: payload 1 when that is not player 0's party.
+void QueueAssetsPopup(const MAP_ICON_DATA& icon)
+{
+    CBXPopupManager* popups = GetPopupManager();
+    classWorld* world = GetWorld();
+    if (!popups || !world) return;
+    auto* payload = new CBXMessageData;
+    payload->AddRef();
+    payload->SetObject(world->IsOtherSide(icon.IsRepType() ? 1 : 0) ? 1 : 0);
+    popups->QueueRequest(kAssetsPopup, payload, 0);
+    payload->Release();
 }
 
 } // namespace
@@ -504,10 +536,81 @@ HRESULT CMapDisplay::PickIcon(int32_t x, int32_t y)
     const int32_t id = icons->PickIcon(origin, direction, hit);
     MAP_ICON_DATA icon;
     if (id == -1 || !icons->FindIconData(id, icon)) return E_FAIL;
+    g_pickedIcon = id;
     PlayRandomClickSound();
     classGame* game = GetGame();
     PostMessageA(game ? game->GetMainWindowHandle() : nullptr, kIconPickedMessage, static_cast<WPARAM>(static_cast<uint32_t>(id)),
                  reinterpret_cast<LPARAM>(g_pickPoint));
+    return S_OK;
+}
+
+void CMapDisplay::ShowSelectedIconInfo()
+{
+    CMapIconManager* icons = GetMapIconManager();
+    if (CMainWnd* main = FindMainWnd()) main->UpdateSelectedObjectPanel(icons ? icons->GetSelectedIcon() : -1);
+}
+
+// ---- Moving tokens ---------------------------------------------------------------------------
+
+HRESULT CMapDisplay::RequestMoveSelectedIcon(int32_t x, int32_t y)
+{
+    classWorld* world = GetWorld();
+    CMapIconManager* icons = GetMapIconManager();
+    classPlayer* player = LocalPlayer();
+    classCandidate* candidate = player ? player->GetCandidate() : nullptr;
+    MAP_ICON_DATA icon;
+    if (!world || !icons || !candidate || !icons->FindIconData(icons->GetSelectedIcon(), icon)) return S_OK;
+    const int32_t side = player->GetSide();
+
+    int32_t cost = 0;
+    bool needsStamina = false;
+    CPoliticalActivist* activist = nullptr;
+    if (icon.IsCandidate()) {
+        // Owner numbers of tokens without a figure agree across parties: the party tells them apart.
+        if (icon.ownerId != candidate->GetMapObjectId() || icon.IsRepType() != (player->GetParty() == 1)) return S_OK;
+        cost = kCandidateMoveCost;
+        needsStamina = true;
+    } else if (icon.IsAgent()) {
+        const classWorld::OperativeRecord* record = world->FindRunningMateRecord(static_cast<uint32_t>(icon.ownerId));
+        if (!record || record->side != side) return S_OK;
+        cost = kAgentMoveCost;
+        needsStamina = true;
+    } else if (icon.IsActivist()) {
+        activist = world->FindActivist(icon.ownerId);
+        if (!activist || activist->GetOwner() != side) return S_OK;
+        if (CDrawManager* manager = GetDrawManager()) manager->SetCursorImage("Arrow.png");
+    } else {
+        return S_OK;
+    }
+
+    // The target first: a click over the sea asks for nothing, not even money.
+    bool extension = false;
+    const int32_t target = PickState(x, y, &extension);
+    if (target < 0) return S_OK;
+    float point[3] = {g_pickPoint[0], g_pickPoint[1], mapcamera::kMapPlane};
+    if (activist && !activist->CanMove()) return S_OK;
+    if (target == icon.stateIndex) {
+        cost = 0;
+        needsStamina = false;
+    } else if (cost > 0 && !player->HasFunds(cost)) {
+        QueueScreenError("NeedMoney", "ErrorMoney");
+        return S_OK;
+    } else if (needsStamina && !candidate->HasStamina(1)) {
+        QueueScreenError("NeedStamina", "ErrorStamina");
+        return S_OK;
+    }
+    if (extension) GetStateAnchor(target, point);
+
+    IconMovePayload move;
+    move.icon = icon;
+    move.targetState = target;
+    move.targetPosition[0] = point[0];
+    move.targetPosition[1] = point[1];
+    move.targetPosition[2] = mapcamera::kMapPlane;
+    move.staminaCost = needsStamina ? 1 : 0;
+    move.moneyCost = cost;
+    classGame* game = GetGame();
+    if (game && game->RequestMoveIcon(move, nullptr)) game->PlayMovementSound();
     return S_OK;
 }
 
@@ -693,6 +796,26 @@ int32_t CMapDisplay::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, 
         handled = 1;
         break;
     }
+    case LeftDoubleClick: {
+        g_pickedIcon = -1;
+        MAP_ICON_DATA icon;
+        CMapIconManager* icons = GetMapIconManager();
+        if (SUCCEEDED(PickIcon(point.x, point.y))) {
+            if (icons && icons->FindIconData(g_pickedIcon, icon)) QueueAssetsPopup(icon);
+        } else {
+            // Details only of a state under the pointer, not of one selected before.
+            const int32_t state = PickState(point.x, point.y, nullptr);
+            if (SUCCEEDED(SelectState(state, true)) && !ElectionNight()) QueueStateDetailsPopup(state, LocalPlayer());
+        }
+        handled = 1;
+        break;
+    }
+    case RightClick: {
+        classWorld* world = GetWorld();
+        if (world && world->GetLastWeek() >= world->GetCurrentWeek()) RequestMoveSelectedIcon(point.x, point.y);
+        handled = 1;
+        break;
+    }
     case FrameUpdate: {
         m_colourTimer -= static_cast<float>(first) / 1000.0f;
         if (m_colourTimer < 1.0f) {
@@ -704,7 +827,7 @@ int32_t CMapDisplay::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, 
     default:
         break;
     }
-    if (code == LeftClick) m_lastMouse = point;
+    if (code == LeftClick || code == LeftDoubleClick || code == RightClick) m_lastMouse = point;
     if (handled) return 1;
     return CSceneViewWindow::HandleEvent(sender, codeWord, first, second);
 }

@@ -24,7 +24,7 @@ bx_add_test(NAME test_map_display_window
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS -Wl,--start-group game_map_display game_map game_scene game_shell game_model -Wl,--end-group engine_ui
-       engine_render engine_scene
+       engine_render engine_scene engine_multiplayer
   LABELS unit)
 # The map display window drawn offscreen with its post effect, with and without the render thread.
 bx_add_test(NAME test_map_display_drawing

@@ -24,7 +24,9 @@
 #include "game/map/CMapGraphic.h"
 #include "game/map/CStateMeshGraphic.h"
 #include "game/map/MapPicking.h"
+#include "game/screens/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
+#include "game/screens/ScreenConventions.h"
 #include "game/screens/StateDetailsPopup.h"
 #include "game/shell/CBXShell.h"
 #include "platform/d3d9/D3DXTexture.h"
@@ -46,6 +48,15 @@ void CMainWnd::OnStateDetailsButton() {}
 void CMainWnd::OnCandidateButton() {}
 void CMainWnd::OnTurnButton() {}
 void QueueStateDetailsPopup(int32_t, classPlayer*) {}
+void CMainWnd::UpdateSelectedObjectPanel(int32_t) {}
+void QueueScreenError(const char*, const char*) {}
+CBXMessageData::CBXMessageData() : playerIndex(-1), stateIndex(-1) {}
+CBXMessageData::~CBXMessageData() = default;
+void CBXMessageData::SetObject(int32_t player) { playerIndex = player; }
+void CBXMessageData::SetId(int32_t state) { stateIndex = state; }
+// The popup manager's screens: none here.
+void HideAllGameWindows() {}
+HWND GetMainWindowHandle() { return nullptr; }
 
 namespace maptest {
 namespace {

@@ -7,8 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/scene/CCamera.h"
 #include "engine/ui/IWindowHost.h"
+#include "game/campaign/CPoliticalActivist.h"
+#include "game/campaign/classCandidate.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CState.h"
 #include "game/content/CStateMap.h"
@@ -20,9 +25,14 @@
 #include "game/map/MapCameraControl.h"
 #include "game/map/MapPicking.h"
 #include "game/scene/CAnimManager.h"
+#include "game/screens/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
+#include "game/screens/ScreenConventions.h"
 #include "game/screens/StateDetailsPopup.h"
+#include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/GameMessageSenders.h"
+#include "game/shell/GameMessages.h"
 #include "game/shell/SaveGameManager.h"
 #include "platform/win32/PathResolver.h"
 #include "tests/support/TempDir.h"
@@ -57,7 +67,23 @@ void CMainWnd::OnSpecialInterestQuick(int32_t) { g_commands.push_back("interest"
 void CMainWnd::OnStateDetailsButton() { g_commands.push_back("details"); }
 void CMainWnd::OnCandidateButton() { g_commands.push_back("candidate"); }
 void CMainWnd::OnTurnButton() { g_commands.push_back("turn"); }
-void QueueStateDetailsPopup(int32_t, classPlayer*) {}
+namespace {
+// What the map asked of the screens: details of (state, viewer side), error boxes by reason key,
+// the selected-object panel's icons.
+std::vector<std::pair<int32_t, int32_t>> g_details;
+std::vector<std::string> g_boxes;
+std::vector<int32_t> g_objectPanel;
+} // namespace
+void QueueStateDetailsPopup(int32_t state, classPlayer* viewer) { g_details.emplace_back(state, viewer ? viewer->GetSide() : -1); }
+void QueueScreenError(const char* reason, const char* caption) { g_boxes.push_back(std::string(reason) + "/" + caption); }
+void CMainWnd::UpdateSelectedObjectPanel(int32_t iconId) { g_objectPanel.push_back(iconId); }
+// The popup manager's screens: none here.
+void HideAllGameWindows() {}
+HWND GetMainWindowHandle() { return nullptr; }
+CBXMessageData::CBXMessageData() : playerIndex(-1), stateIndex(-1) {}
+CBXMessageData::~CBXMessageData() = default;
+void CBXMessageData::SetObject(int32_t player) { playerIndex = player; }
+void CBXMessageData::SetId(int32_t state) { stateIndex = state; }
 
 namespace {
 
@@ -378,3 +404,228 @@ TEST_F(MapDisplayTest, AClickOnAnIconPostsItsIdAndOnlyMissesSelectStates)
     EXPECT_TRUE(IconPicks().empty());
     EXPECT_EQ(Selections().size(), 1u);
 }
+
+// ---- Moving tokens and double clicks ----
+
+namespace {
+
+// A guest's engine: the requests that leave are kept.
+struct RecordingEngine : CMultiplayerEngine {
+    std::vector<std::vector<uint8_t>> sent;
+    BOOL IsConnectedToServer(BOOL) override { return TRUE; }
+    BOOL SendGameData(const void* data, uint32_t length, int, BOOL, int) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        sent.emplace_back(bytes, bytes + length);
+        return TRUE;
+    }
+};
+struct GuestRoute : IGameMessageRoute {
+    RecordingEngine engine;
+    bool IsMultiplayer() const override { return true; }
+    bool IsHost() const override { return false; }
+    CMultiplayerEngine* GetMultiplayerEngine() const override { return const_cast<RecordingEngine*>(&engine); }
+    HWND GetMainWindowHandle() const override { return nullptr; }
+};
+
+// Two players, side 0 of the first party (the local one) and side 1 of the second, their
+// candidates in Home; a campaign in week 1 of 10.
+class MapMoveTest : public MapDisplayTest {
+protected:
+    static constexpr int32_t kHome = 10, kAway = 30;
+    void SetUp() override
+    {
+        MapDisplayTest::SetUp();
+        ASSERT_TRUE(CreateGame());
+        GetGame()->UnblockRequests();
+        world_ = GetWorld();
+        for (int32_t side = 0; side < 2; ++side) {
+            classCandidateFromFile& def = defs_[side];
+            def.SetKey(side ? "Righty" : "Lefty");
+            def.SetPoliticalParty(side);
+            def.SetStamina(10);
+            classPlayer* player = world_->CreatePlayer(side, &def, nullptr, nullptr, nullptr, 0);
+            ASSERT_NE(player, nullptr);
+            player->GetCandidate()->SetCurrentState(kHome);
+            player->SetFunds(100);
+        }
+        world_->SetActivePlayer(0);
+        world_->SetCurrentWeek(1);
+        world_->SetLastWeek(10);
+        SetGameMessageRoute(&route_);
+        SetPopupManager(&popups_);
+        icons_ = GetMapIconManager();
+        ASSERT_TRUE(OwnPoint(kHome, &home_));
+        ASSERT_TRUE(OwnPoint(kAway, &away_));
+        g_boxes.clear();
+        g_details.clear();
+    }
+    void TearDown() override
+    {
+        SetPopupManager(nullptr);
+        SetGameMessageRoute(nullptr);
+        world_->ResetCampaign();
+        DestroyGame();
+        MapDisplayTest::TearDown();
+    }
+    // An icon of the kind and owner in Home, selected.
+    void SelectToken(int32_t kind, int32_t owner)
+    {
+        MAP_ICON_DATA icon;
+        icon.iconType = kind;
+        icon.ownerId = owner;
+        icon.stateIndex = kHome;
+        icon.iconId = 0x200 + kind;
+        display_->GetStateAnchor(kHome, icon.position);
+        ASSERT_TRUE(icons_->AddIcon(icon));
+        icons_->SelectIcon(icon.iconId);
+    }
+    // The move requests sent since the last call.
+    std::vector<IconMovePayload> Moves()
+    {
+        std::vector<IconMovePayload> out;
+        for (const auto& bytes : route_.engine.sent) {
+            GameMessage message;
+            if (ReadGameMessage(bytes.data(), bytes.size(), message) && message.identifier == GAMEMSG_ICONMOVE_REQUEST)
+                out.push_back(std::get<IconMovePayload>(message.payload));
+        }
+        route_.engine.sent.clear();
+        return out;
+    }
+    classPlayer* Local() { return world_->GetPlayer(0); }
+
+    classCandidateFromFile defs_[2];
+    GuestRoute route_;
+    CBXPopupManager popups_;
+    classWorld* world_ = nullptr;
+    CMapIconManager* icons_ = nullptr;
+    POINT home_{}, away_{};
+};
+
+TEST_F(MapMoveTest, ARightClickMovesOwnTokensAtTheirPriceOrShowsWhatIsMissing)
+{
+    world_->AddOperative(0, kHome, false);
+    world_->AddOperative(1, kHome, true);
+    const auto ownAgent = static_cast<int32_t>(classWorld::MakeOperativeKey(0, 0, kHome));
+    const auto theirAgent = static_cast<int32_t>(classWorld::MakeOperativeKey(1, 1, kHome));
+    CPoliticalActivist* mover = world_->HireActivist(kHome, 0, 0x51);      // may always move
+    CPoliticalActivist* stayer = world_->HireActivist(kHome, 2, 0x52);     // never moves
+    CPoliticalActivist* theirs = world_->HireActivist(kHome, 0, 0x53);
+    ASSERT_TRUE(mover && stayer && theirs);
+    mover->SetOwner(0), stayer->SetOwner(0), theirs->SetOwner(1);
+    const int32_t ownCandidate = Local()->GetCandidate()->GetMapObjectId();
+    const int32_t activistKind = 40;   // a figure of the first party
+    ASSERT_TRUE(IsActivistIconType(activistKind) && !IsRepIconType(activistKind));
+
+    enum class Where { Away, Home, Sea };
+    struct Case {
+        const char* what;
+        int32_t kind, owner;
+        Where where;
+        int32_t funds, stamina;
+        int32_t moneyCost, staminaCost;   // -1: no request
+        const char* box;
+    };
+    const Case cases[] = {
+        {"own candidate", 1, ownCandidate, Where::Away, 100, 5, 25, 1, nullptr},
+        {"own candidate into its own state", 1, ownCandidate, Where::Home, 0, 0, 0, 0, nullptr},
+        {"own candidate short of funds", 1, ownCandidate, Where::Away, 24, 5, -1, -1, "NeedMoney/ErrorMoney"},
+        {"own candidate without stamina", 1, ownCandidate, Where::Away, 100, 0, -1, -1, "NeedStamina/ErrorStamina"},
+        {"own candidate over the sea, broke", 1, ownCandidate, Where::Sea, 0, 0, -1, -1, nullptr},
+        {"the other party's candidate", 0, ownCandidate, Where::Away, 100, 5, -1, -1, nullptr},
+        {"a candidate token of another owner", 1, 0x777, Where::Away, 100, 5, -1, -1, nullptr},
+        {"own running mate", 29, ownAgent, Where::Away, 5, 5, 5, 1, nullptr},
+        {"own running mate short of funds", 29, ownAgent, Where::Away, 4, 5, -1, -1, "NeedMoney/ErrorMoney"},
+        {"the other side's operative", 29, theirAgent, Where::Away, 100, 5, -1, -1, nullptr},
+        {"own activist, free", activistKind, 0x51, Where::Away, 0, 0, 0, 0, nullptr},
+        {"own activist that may not move", activistKind, 0x52, Where::Away, 100, 5, -1, -1, nullptr},
+        {"the other side's activist", activistKind, 0x53, Where::Away, 100, 5, -1, -1, nullptr},
+        {"an ad", 7, 1, Where::Away, 100, 5, -1, -1, nullptr},
+    };
+    const POINT sea = Screen(0.0f, -80.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        classCandidate* candidate = Local()->GetCandidate();
+        candidate->AddStamina(c.stamina - candidate->GetCurrentStamina());
+        Local()->SetFunds(c.funds);
+        SelectToken(c.kind, c.owner);
+        const POINT p = c.where == Where::Away ? away_ : c.where == Where::Home ? home_ : sea;
+        Mouse(MWinMsg::RightClick, p.x, p.y);
+        const std::vector<IconMovePayload> moves = Moves();
+        EXPECT_EQ(g_boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+        g_boxes.clear();
+        if (c.moneyCost < 0) {
+            EXPECT_TRUE(moves.empty());
+            continue;
+        }
+        ASSERT_EQ(moves.size(), 1u);
+        const IconMovePayload& move = moves.front();
+        EXPECT_EQ(move.icon.iconId, 0x200 + c.kind);
+        EXPECT_EQ(move.targetState, c.where == Where::Away ? kAway : kHome);
+        EXPECT_EQ(move.moneyCost, c.moneyCost);
+        EXPECT_EQ(move.staminaCost, c.staminaCost);
+        EXPECT_FLOAT_EQ(move.targetPosition[2], -1.5f);
+        EXPECT_EQ(display_->PickState(p.x, p.y, nullptr), move.targetState);
+        EXPECT_NEAR(move.targetPosition[0], CMapDisplay::GetPickPoint()[0], 1e-3f);
+        EXPECT_NEAR(move.targetPosition[1], CMapDisplay::GetPickPoint()[1], 1e-3f);
+    }
+
+    // Nothing selected, or the campaign over: a right click asks for nothing.
+    Local()->SetFunds(100);
+    Local()->GetCandidate()->AddStamina(5);
+    SelectToken(1, ownCandidate);
+    world_->SetCurrentWeek(11);
+    Mouse(MWinMsg::RightClick, away_.x, away_.y);
+    world_->SetCurrentWeek(10);
+    icons_->SelectIcon(-1);
+    Mouse(MWinMsg::RightClick, away_.x, away_.y);
+    EXPECT_TRUE(Moves().empty());
+    EXPECT_TRUE(g_boxes.empty());
+    SelectToken(1, ownCandidate);
+    Mouse(MWinMsg::RightClick, away_.x, away_.y);
+    EXPECT_EQ(Moves().size(), 1u) << "the last week still moves";
+}
+
+TEST_F(MapMoveTest, ADoubleClickOpensTheIconsAssetsOrTheStatesDetails)
+{
+    // Headquarters of either party in Home, both side by side at its anchors.
+    struct Case { int32_t kind; int32_t payload; };
+    for (const Case& c : {Case{13, 0}, Case{10, 1}}) {
+        SelectToken(c.kind, 1);
+        MAP_ICON_DATA icon;
+        ASSERT_TRUE(icons_->FindIconData(0x200 + c.kind, icon));
+        const POINT p = Screen(icon.position[0], icon.position[1]);
+        Mouse(MWinMsg::LeftDoubleClick, p.x, p.y);
+        ASSERT_EQ(popups_.GetQueueLength(), 1u) << c.kind;
+        const PopupRequest& request = popups_.GetRequest(0);
+        EXPECT_EQ(request.kind, 36);
+        auto* data = dynamic_cast<CBXMessageData*>(request.data);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->playerIndex, c.payload) << c.kind;
+        EXPECT_EQ(IconPicks().size(), 1u);
+        popups_.Clear(0);
+        icons_->RemoveIcon(icon.iconId);
+    }
+    EXPECT_TRUE(g_details.empty());
+    Selections();
+
+    Mouse(MWinMsg::LeftDoubleClick, away_.x, away_.y);
+    EXPECT_EQ(display_->GetSelectedState(), kAway);
+    EXPECT_EQ(Selections(), (std::vector<WPARAM>{static_cast<WPARAM>(kAway)}));
+    EXPECT_EQ(g_details, (std::vector<std::pair<int32_t, int32_t>>{{kAway, 0}}));
+    const POINT sea = Screen(0.0f, -80.0f);
+    Mouse(MWinMsg::LeftDoubleClick, sea.x, sea.y);
+    EXPECT_EQ(g_details.size(), 1u) << "no details of the state selected before";
+    EXPECT_EQ(popups_.GetQueueLength(), 0u);
+}
+
+TEST_F(MapMoveTest, TheSelectedIconReachesTheObjectPanel)
+{
+    g_objectPanel.clear();
+    display_->ShowSelectedIconInfo();
+    SelectToken(13, 1);
+    display_->ShowSelectedIconInfo();
+    EXPECT_EQ(g_objectPanel, (std::vector<int32_t>{-1, 0x200 + 13}));
+}
+
+} // namespace
