@@ -158,7 +158,42 @@ def editor_terrain(size=256):
     return s
 
 
+def backdrop(width=1024, height=576, flag=False):
+    """The picture behind the map: a deep blue evening sky, darker towards the edges; the main
+    screen's version carries a faint flag of stripes and stars."""
+    s = cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
+    c = cairo.Context(s)
+    g = cairo.LinearGradient(0, 0, 0, height)
+    g.add_color_stop_rgb(0, 0.05, 0.09, 0.22)
+    g.add_color_stop_rgb(1, 0.13, 0.21, 0.38)
+    c.set_source(g)
+    c.paint()
+    if flag:
+        stripe = height / 13
+        for k in range(0, 13, 2):
+            c.set_source_rgba(0.75, 0.12, 0.15, 0.10)
+            c.rectangle(0, k * stripe, width, stripe)
+            c.fill()
+        c.set_source_rgba(0.02, 0.06, 0.2, 0.35)
+        c.rectangle(0, 0, width * 0.4, stripe * 7)
+        c.fill()
+        c.set_source_rgba(1, 1, 1, 0.18)
+        for row in range(9):
+            for col in range(11 if row % 2 == 0 else 10):
+                x = width * 0.4 * (col + (1.0 if row % 2 == 0 else 1.5)) / 12
+                y = stripe * 7 * (row + 1) / 10
+                c.arc(x, y, 3.0, 0, 2 * math.pi)
+                c.fill()
+    v = cairo.RadialGradient(width / 2, height / 2, height * 0.3, width / 2, height / 2, width * 0.7)
+    v.add_color_stop_rgba(0, 0, 0, 0, 0)
+    v.add_color_stop_rgba(1, 0, 0, 0, 0.55)
+    c.set_source(v)
+    c.paint()
+    return s
+
+
 DATA_FOLDER = os.path.join(ROOT, "content", "Data")
+MAP_DATA_FOLDER = os.path.join(ROOT, "content", "Gfx", "map_data")
 
 OUTPUTS = {
     os.path.join(DATA_FOLDER, "AnchorPoint.png"): anchor_point,
@@ -168,6 +203,8 @@ OUTPUTS = {
     os.path.join(MAP_FOLDER, "StateSheen.png"): sheen,
     os.path.join(MAP_FOLDER, "StateWood.png"): wood,
     os.path.join(ROOT, "tests", "game", "map", "fixtures", "WhiteTerrain.png"): white,
+    os.path.join(MAP_DATA_FOLDER, "MainScreenBackgroundFlag.png"): lambda: backdrop(flag=True),
+    os.path.join(MAP_DATA_FOLDER, "Scenario_USAModern_BG.png"): backdrop,
 }
 
 

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/scene/CCamera.h"
@@ -252,6 +254,21 @@ TEST_F(MapDisplayTest, AClickOnEachStateSelectsItAndTheSeaChangesNothing)
     EXPECT_EQ(display_->GetSelectedState(), 50);
     EXPECT_TRUE(Selections().empty());
     EXPECT_EQ(display_->PickState(-32768, 32767, nullptr), -1);
+}
+
+TEST(MapDisplayContent, EveryBackgroundTheSceneCanNameIsShipped)
+{
+    // The picture without a scenario and every shipped scenario's own.
+    std::vector<std::string> names{"MainScreenBackgroundFlag.png"};
+    const std::regex tag("<BGImage>\\s*([^<]*?)\\s*</BGImage>");
+    for (const auto& entry : std::filesystem::directory_iterator(bxtest::contentDir() / "Data" / "English" / "Scenarios")) {
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator m(text.begin(), text.end(), tag), end; m != end; ++m) names.push_back((*m)[1]);
+    }
+    ASSERT_GT(names.size(), 1u);
+    for (const std::string& name : names)
+        EXPECT_TRUE(std::filesystem::is_regular_file(bxtest::contentDir() / "Gfx" / "map_data" / name)) << name;
 }
 
 TEST_F(MapDisplayTest, ALockedInterfaceIgnoresClicksAndTheWheelKeepsToItsLimits)
