@@ -42,7 +42,10 @@
 #include "game/map/IStateMeshGraphic.h"
 #include "game/map/MapCameraControl.h"
 #include "game/map/MapPicking.h"
+#include "game/candidate/CCandidateConfig.h"
 #include "game/scene/CAnimManager.h"
+#include "game/scene/CandidateGraphicServices.h"
+#include "game/scene/CandidateGraphics.h"
 #include "game/screens/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
@@ -645,10 +648,33 @@ ISceneNode* CMapDisplay::CreateGameObjectNode(int32_t kind, const char* modelNam
     return graphic;
 }
 
-ISceneNode* CMapDisplay::CreateGameObjectGraphic(int32_t, CCandidateConfig*, int32_t, int32_t)
+ISceneNode* CMapDisplay::CreateGameObjectGraphic(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB)
 {
-    // Figures from an appearance come with the candidate figures on the map.
-    return nullptr;
+    classWorld* world = GetWorld();
+    if (!config || !m_scene || !world) return nullptr;
+    std::array<float, 4> colour{};
+    world->GetPartyColor(world->GetMapObjectGraphicKind(kind), colour);
+    auto byte = [](float c) -> uint32_t { return c >= 1.0f ? 255u : c <= 0.0f ? 0u : static_cast<uint32_t>(255.0f * c + 0.5f); };
+    const uint32_t argb = byte(colour[3]) << 24 | byte(colour[0]) << 16 | byte(colour[1]) << 8 | byte(colour[2]);
+    // The party's colours go on a copy: the appearance itself is the candidate's.
+    auto* copy = new CCandidateConfig(*config);
+    copy->AddRef();
+    if (slotA != -1) copy->SetMaterialColor(slotA, argb);
+    if (slotB != -1) copy->SetMaterialColor(slotB, argb);
+    ISceneNode* node = CreateCandidateGraphicFromConfig(m_scene, copy, true);
+    copy->Release();
+    if (!node) return nullptr;
+    ICandidateGraphicSetup* figure = nullptr;
+    if (node->QueryInterface(IID_ICandidateGraphicSetup, reinterpret_cast<void**>(&figure)) && figure) {
+        figure->SetMode(1);   // drawn as a figure on the map
+        figure->Release();
+    }
+    const char* name = config->GetDisplayName();
+    if (!name || !*name) name = config->GetSourceFile().c_str();
+    char text[256];
+    std::snprintf(text, sizeof text, "GameObjectGraphic_Type%ld_Config:%s", static_cast<long>(kind), name);
+    node->SetName(text);
+    return node;
 }
 
 // ---- The frame -------------------------------------------------------------------------------

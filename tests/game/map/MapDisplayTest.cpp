@@ -4,6 +4,8 @@
 // the wheel at its extremes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +19,8 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateGraphic.h"
 #include "game/content/CState.h"
 #include "game/content/CStateMap.h"
 #include "game/content/MapFileXML.h"
@@ -646,3 +650,32 @@ TEST_F(MapMoveTest, TheSelectedIconReachesTheObjectPanel)
 }
 
 } // namespace
+
+TEST_F(MapDisplayTest, AnAppearanceBecomesAMapFigureInItsPartysColoursOnACopy)
+{
+    RegisterCandidateGraphicServices();
+    auto* config = new CCandidateConfig;
+    config->AddRef();
+    config->SetDisplayName("Runner");
+    for (int32_t slot = 0; slot < 8; ++slot) config->SetMaterialColor(slot, 0xFF102030u);
+    const int32_t kind = 2;
+    std::array<float, 4> party{};
+    GetWorld()->GetPartyColor(GetWorld()->GetMapObjectGraphicKind(kind), party);
+
+    EXPECT_EQ(display_->CreateGameObjectGraphic(kind, nullptr, 1, 4), nullptr);
+    ISceneNode* node = display_->CreateGameObjectGraphic(kind, config, 1, 4);
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->GetName(), "GameObjectGraphic_Type2_Config:Runner");
+    auto* figure = dynamic_cast<CCandidateGraphic*>(node);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_TRUE(figure->IsInGame());
+    for (int32_t slot : {1, 4}) {
+        const D3DXVECTOR4 c = figure->GetMaterialColor(slot);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR((&c.x)[i], std::clamp(party[i], 0.0f, 1.0f), 1.0f / 255) << slot;
+    }
+    EXPECT_NEAR(figure->GetMaterialColor(2).x, 0x10 / 255.0f, 1e-4f) << "other slots keep the appearance's colour";
+    EXPECT_EQ(config->GetMaterialColor(1), 0xFF102030u) << "the appearance itself is left alone";
+    node->Release();
+    config->Release();
+    UnregisterCandidateGraphicServices();
+}
