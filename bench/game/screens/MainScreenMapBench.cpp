@@ -279,6 +279,15 @@ BENCHMARK(BM_MainScreenOverMapFrame)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_MapAloneFrame(benchmark::State& state) { RunFrames(state, false); }
 BENCHMARK(BM_MapAloneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// The map alone while a popup shows: the map's glow post effect runs every frame.
+void BM_MapAloneFrameWithGlow(benchmark::State& state)
+{
+    CMapDisplay::SetPopupQuery([] { return true; });
+    RunFrames(state, false);
+    CMapDisplay::SetPopupQuery(nullptr);
+}
+BENCHMARK(BM_MapAloneFrameWithGlow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 // The main thread's share of a frame that the timer event costs (action buttons, glows, edge
 // scrolling), with the map under the screen.
 void BM_MainScreenOverMapTimerEvent(benchmark::State& state)
