@@ -318,6 +318,36 @@ TEST_F(MapDisplayTest, AMapWithoutStatesOrNoneIsPickedAndDrawnSafely)
     EXPECT_EQ(GetAnimManager(), nullptr);
 }
 
+TEST_F(MapDisplayTest, TwoNewGamesAndTheReleaseLeaveNoReferenceBehind)
+{
+    const LONG mapReferences = map_->GetRefCount();   // the world's, the display's and ours
+    CMapGraphic* first = display_->GetMapGraphic();
+    CAnimManager* firstAnimations = GetAnimManager();
+    ASSERT_TRUE(first && firstAnimations);
+    firstAnimations->AddRef();
+    // The next game's scene and map take the place of the first's.
+    display_->BuildScene();
+    display_->LoadMap();
+    EXPECT_EQ(map_->GetRefCount(), mapReferences);
+    EXPECT_EQ(first->GetRefCount(), 1) << "only ours is left on the first game's map graphic";
+    EXPECT_EQ(firstAnimations->GetRefCount(), 1);
+    EXPECT_NE(GetAnimManager(), firstAnimations);
+    CMapIconManager* icons = GetMapIconManager();
+    ASSERT_NE(icons, nullptr);
+    CMapGraphic* second = display_->GetMapGraphic();
+    EXPECT_EQ(icons->GetParent(), static_cast<ISceneNode*>(second)) << "one icon manager, under the new map";
+    second->Release();
+    // The end of the campaign.
+    display_->UnloadMap();
+    display_->ReleaseScene();
+    EXPECT_EQ(map_->GetRefCount(), mapReferences - 1);
+    EXPECT_EQ(GetAnimManager(), nullptr);
+    EXPECT_EQ(GetMapIconManager(), nullptr);
+    EXPECT_EQ(display_->GetStateCount(), 0);
+    first->Release();
+    firstAnimations->Release();
+}
+
 TEST_F(MapDisplayTest, TheMapKeysMoveTheCameraAndReachTheMainScreenOncePerPress)
 {
     ASSERT_NE(keys_.FindKeyMap("MapDisplayKeys"), nullptr);
