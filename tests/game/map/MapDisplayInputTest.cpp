@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/scene/CCamera.h"
 #include "engine/ui/MWin.h"
 #include "game/campaign/classCandidate.h"
@@ -33,6 +32,7 @@
 #include "platform/d3d9/D3DXGdi.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/shell/ShellStandIns.h"
+#include "tests/game/map/RecordingRoute.h"
 #include "tests/support/TestPaths.h"
 
 class ShellTestAccess {
@@ -49,24 +49,6 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-struct RecordingEngine : CMultiplayerEngine {
-    std::vector<std::vector<uint8_t>> sent;
-    BOOL IsConnectedToServer(BOOL) override { return TRUE; }
-    BOOL SendGameData(const void* data, uint32_t length, int, BOOL, int) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        sent.emplace_back(bytes, bytes + length);
-        return TRUE;
-    }
-};
-// A guest: requests leave through the engine only.
-struct GuestRoute : IGameMessageRoute {
-    RecordingEngine engine;
-    bool IsMultiplayer() const override { return true; }
-    bool IsHost() const override { return false; }
-    CMultiplayerEngine* GetMultiplayerEngine() const override { return const_cast<RecordingEngine*>(&engine); }
-    HWND GetMainWindowHandle() const override { return nullptr; }
-};
 
 void Pump()
 {
@@ -230,7 +212,7 @@ protected:
     CStateMap* map_ = nullptr;
     classWorld* world_ = nullptr;
     classCandidateFromFile defs_[2];
-    GuestRoute route_;
+    maptest::RecordingRoute route_;
     CBXPopupManager popups_;
     CMapDisplay* display_ = nullptr;
     CBXCamera* camera_ = nullptr;
@@ -297,12 +279,7 @@ TEST_F(MapDisplayInput, ADoubleClickOpensDetailsAndARightClickMovesTheSelectedTo
     ASSERT_TRUE(icons->AddIcon(token));
     icons->SelectIcon(token.iconId);
     Click(SDL_BUTTON_RIGHT, StatePoint(away));
-    std::vector<IconMovePayload> moves;
-    for (const auto& bytes : route_.engine.sent) {
-        GameMessage message;
-        if (ReadGameMessage(bytes.data(), bytes.size(), message) && message.identifier == GAMEMSG_ICONMOVE_REQUEST)
-            moves.push_back(std::get<IconMovePayload>(message.payload));
-    }
+    const std::vector<IconMovePayload> moves = route_.TakeMoves();
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].icon.iconId, 0x301);
     EXPECT_EQ(moves[0].targetState, away);

@@ -11,7 +11,6 @@
 #include <iterator>
 #include <regex>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/scene/CCamera.h"
 #include "engine/ui/IWindowHost.h"
 #include "game/campaign/CPoliticalActivist.h"
@@ -44,6 +43,7 @@
 #include "tests/support/TempDir.h"
 #include "platform/win32/WinUser.h"
 #include "tests/engine/ui/WindowTestSupport.h"
+#include "tests/game/map/RecordingRoute.h"
 #include "tests/support/TestPaths.h"
 
 int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
@@ -460,24 +460,6 @@ TEST_F(MapDisplayTest, AClickOnAnIconPostsItsIdAndOnlyMissesSelectStates)
 
 namespace {
 
-// A guest's engine: the requests that leave are kept.
-struct RecordingEngine : CMultiplayerEngine {
-    std::vector<std::vector<uint8_t>> sent;
-    BOOL IsConnectedToServer(BOOL) override { return TRUE; }
-    BOOL SendGameData(const void* data, uint32_t length, int, BOOL, int) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        sent.emplace_back(bytes, bytes + length);
-        return TRUE;
-    }
-};
-struct GuestRoute : IGameMessageRoute {
-    RecordingEngine engine;
-    bool IsMultiplayer() const override { return true; }
-    bool IsHost() const override { return false; }
-    CMultiplayerEngine* GetMultiplayerEngine() const override { return const_cast<RecordingEngine*>(&engine); }
-    HWND GetMainWindowHandle() const override { return nullptr; }
-};
 
 // Two players, side 0 of the first party (the local one) and side 1 of the second, their
 // candidates in Home; a campaign in week 1 of 10.
@@ -531,22 +513,11 @@ protected:
         ASSERT_TRUE(icons_->AddIcon(icon));
         icons_->SelectIcon(icon.iconId);
     }
-    // The move requests sent since the last call.
-    std::vector<IconMovePayload> Moves()
-    {
-        std::vector<IconMovePayload> out;
-        for (const auto& bytes : route_.engine.sent) {
-            GameMessage message;
-            if (ReadGameMessage(bytes.data(), bytes.size(), message) && message.identifier == GAMEMSG_ICONMOVE_REQUEST)
-                out.push_back(std::get<IconMovePayload>(message.payload));
-        }
-        route_.engine.sent.clear();
-        return out;
-    }
+    std::vector<IconMovePayload> Moves() { return route_.TakeMoves(); }
     classPlayer* Local() { return world_->GetPlayer(0); }
 
     classCandidateFromFile defs_[2];
-    GuestRoute route_;
+    maptest::RecordingRoute route_;
     CBXPopupManager popups_;
     classWorld* world_ = nullptr;
     CMapIconManager* icons_ = nullptr;
