@@ -136,6 +136,8 @@ protected:
         ShellTestAccess::Forget(*shell_);
         if (window_) DestroyWindow(window_);
         StopWindowToolkit();
+        SetGameShell(nullptr);
+        delete shell_;
         std::filesystem::current_path(previous_);
     }
 
