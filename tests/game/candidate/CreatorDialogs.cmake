@@ -9,7 +9,7 @@ set(BX_CREATOR_DIALOGS_TEST_SOURCES
     ${CMAKE_SOURCE_DIR}/tests/game/campaign/ControllerStandIns.cpp
     ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
     ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp)
-foreach(name IN ITEMS ColorSelectWnd SaveLoadConfigs)
+foreach(name IN ITEMS ColorSelectWnd SaveLoadConfigs CandidateWnd)
   string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" lower "${name}")
   string(TOLOWER "${lower}" lower)
   bx_add_test(NAME test_creator_${lower}
@@ -28,6 +28,7 @@ bx_add_test(NAME test_creator_dialogs_draw
           ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/EditorDrawStandIns.cpp
   LIBS -Wl,--start-group game_candidate_dialogs game_screens_front game_screens game_map_display game_map game_scene
        game_shell game_model game_candidate -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
   LABELS unit gl threads)

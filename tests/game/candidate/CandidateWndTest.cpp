@@ -1,0 +1,302 @@
+// The candidate editor over a layout with every control it binds, a temporary configurations
+// folder and catalogue elements made here: loading and its fall-backs, the adjustment panel per
+// part, sliders against element limits (also limits a hand-edited file breaks), the snapshot
+// frame's growth, and saving (stock candidates, the file replaced, a failed replace).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/foundation/DebugLog.h"
+#include "engine/ui/CKVObjectDef.h"
+#include "engine/ui/KVObjectDefLoader.h"
+#include "engine/ui/WindowLayoutLoader.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateElement.h"
+#include "game/candidate/CCandidateManager.h"
+#include "game/candidate/CCandidateWnd.h"
+#include "game/content/ContentFactories.h"
+#include "game/content/classCandidateFromFile.h"
+#include "platform/win32/PathResolver.h"
+#include "tests/game/candidate/CreatorDialogsFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using W = CCandidateWnd;
+
+// The editor's layout: every bound control, of the kind the editor expects, 1024 x 768.
+std::string EditorLayout()
+{
+    std::ostringstream out;
+    out << "OBJECT\nOBJID CandidateWnd\nX 0\nY 0\nEXPANDEDW 1024\nEXPANDEDH 768\n!OBJECT\n";
+    for (int32_t i = 0; i < W::kControlCount; ++i) {
+        const char* tag = "Button";
+        int w = 40, h = 20;
+        const char* parent = "CandidateWnd";
+        if (i >= W::kSizeSlider && i <= W::kInOutSlider) tag = "Slider", w = 120;
+        if (i >= W::kYawDial && i <= W::kRollDial) tag = "Dial", w = 40, h = 40;
+        if (i == W::kModelView) tag = "SceneViewWindow", w = 500, h = 600;
+        if (i == W::kOptionsSheet || i == W::kSnapshotFrame || i == W::kAdjustBack) tag = "Frame", w = 332, h = 286;
+        if (i > W::kSnapshotFrame && i <= W::kSnapshotTitle) parent = W::kControlNames[W::kSnapshotFrame];
+        out << "OBJECT\nOBJID " << W::kControlNames[i] << "\nPARENTID " << parent << "\nTAG " << tag
+            << "\nCHILD\nX " << (i % 10) * 40 << "\nY " << (i / 10) * 30 << "\nEXPANDEDW " << w << "\nEXPANDEDH " << h
+            << "\n!OBJECT\n";
+    }
+    return out.str();
+}
+
+class CandidateWndTest : public creatortest::CreatorDialogsFixture {
+protected:
+    void SetUp() override
+    {
+        CreatorDialogsFixture::SetUp();
+        LoadTable("CandidateWnd.str");
+        InstallContentFactories();
+        ResetCandidateManager();
+        SetDebugLogPath((user / "debug.log").string().c_str());
+        // The dialogs' stand-in editor gives way to the real one.
+        delete editor;
+        editor = nullptr;
+        configs = (user / "Candidates" / "Configs").string();
+        fs::create_directories(configs);
+        fs::create_directories(user / "Gfx" / "Candidates");
+        window = new CCandidateWnd(root_);
+        window->SetFolders(configs.c_str(), user.str().c_str());
+        std::istringstream text(EditorLayout());
+        CKVObjectDef* defs = ParseObjectDefs(text);
+        ASSERT_NE(defs, nullptr);
+        auto records = std::make_shared<UiObjectRecordList>();
+        BuildLayoutRecords(defs, "CandidateWnd", *records);
+        delete defs;
+        window->SetLayoutRecords(records);
+        window->Initialize();
+        ASSERT_TRUE(window->IsInitialized());
+
+        nose = CreateCandidateElement("TestNose");
+        nose->SetMinSize(0.5f);
+        nose->SetMaxSize(1.5f);
+        nose->SetDefaultSize(1.0f);
+        nose->SetMinGirth(2.0f);   // a catalogue entry whose girth cannot change
+        nose->SetMaxGirth(2.0f);
+        nose->SetMinHeight(0.0f);
+        nose->SetMaxHeight(1.0f);
+        nose->SetIconFileName("TestNose.png");
+    }
+    void TearDown() override
+    {
+        delete window;
+        if (nose) nose->Release();
+        for (classCandidateFromFile* c : made) c->Release();
+        ResetCandidateManager();
+        SetDebugLogPath(static_cast<const char*>(nullptr));
+        CreatorDialogsFixture::TearDown();
+    }
+    // A configuration file of the folder wearing the test nose, indexed by name.
+    void WriteConfig(const std::string& name, const char* displayName = "")
+    {
+        CCandidateConfig* c = CreateCandidateConfig(name.c_str());
+        c->SetPartElement(CCandidateConfig::kNose, nose);
+        c->SetDisplayName(displayName);
+        ASSERT_TRUE(c->SaveToFile(File(name).c_str()));
+        c->Release();
+        AddCandidateConfigFolder(configs.c_str());
+    }
+    std::string File(const std::string& name) const { return configs + "/" + name + ".candidatecfgxml"; }
+    classCandidateFromFile* Candidate(const char* key, bool custom, int32_t gender = 0)
+    {
+        auto* c = new classCandidateFromFile;
+        c->AddRef();
+        c->SetKey(key);
+        c->SetCustom(custom);
+        c->SetGender(gender);
+        made.push_back(c);
+        return c;
+    }
+    void Slide(int32_t slider, int32_t position)
+    {
+        window->SetControlPosition(slider, position);
+        window->HandleEvent(window, MWinMsg::Word(0x8301, static_cast<uint32_t>(slider)), position, 0);
+    }
+
+    std::string configs;
+    CCandidateWnd* window = nullptr;
+    CCandidateElement* nose = nullptr;
+    std::vector<classCandidateFromFile*> made;
+};
+
+TEST_F(CandidateWndTest, LoadsTheCandidatesLookElseTheStockLookOfItsGenderElseARandomOne)
+{
+    WriteConfig("Ann");
+    WriteConfig("GenericFemale");
+    struct Case {
+        const char* key;
+        int32_t gender;
+        bool indexed;
+        const char* expectedFile;   // the configuration file the editor remembers
+    };
+    for (const Case& c : {Case{"Ann", 1, true, "Ann"}, Case{"Bea", 1, false, "Bea"}}) {
+        classCandidateFromFile* candidate = Candidate(c.key, true, c.gender);
+        window->LoadCandidateConfigForCandidate(candidate);
+        ASSERT_NE(window->GetWorkingConfig(), nullptr) << c.key;
+        EXPECT_FALSE(window->IsModified());
+        EXPECT_EQ(candidate->GetConfig(), c.key) << "an empty Config takes the internal name";
+        CCandidateElement* worn = window->GetWorkingConfig()->GetPartElement(CCandidateConfig::kNose);
+        EXPECT_EQ(worn, nose) << c.key << ": its own file, or GenericFemale for a female without one";
+        if (worn) worn->Release();
+        EXPECT_NE(window->GetConfigFile().find(c.expectedFile), std::string::npos);
+    }
+    // Neither a file nor a stock look of the gender: a random look named after the candidate.
+    classCandidateFromFile* carl = Candidate("Carl", true, 0);
+    window->LoadCandidateConfigForCandidate(carl);
+    ASSERT_NE(window->GetWorkingConfig(), nullptr);
+    EXPECT_EQ(window->GetWorkingConfig()->GetName(), "Carl");
+
+    // Keep-identity loading takes the look and keeps the display name.
+    window->GetWorkingConfig()->SetDisplayName("Carl's look");
+    window->LoadConfig("Ann", 1);
+    EXPECT_STREQ(window->GetWorkingConfig()->GetDisplayName(), "Carl's look");
+    CCandidateElement* worn = window->GetWorkingConfig()->GetPartElement(CCandidateConfig::kNose);
+    EXPECT_EQ(worn, nose);
+    if (worn) worn->Release();
+}
+
+TEST_F(CandidateWndTest, ThePanelShowsWhatThePartCanChange)
+{
+    WriteConfig("Ann");
+    window->LoadCandidateConfigForCandidate(Candidate("Ann", true));
+    auto shown = [&](int32_t control) { return !(window->GetControl(control)->GetFlags() & MWinFlag::Hidden); };
+    window->SelectPart(CCandidateConfig::kBody, W::kNoPart);
+    for (int32_t c : {W::kSizeSlider, W::kGirthSlider, W::kHeightSlider, W::kYawDial}) EXPECT_TRUE(shown(c)) << c;
+    for (int32_t c : {W::kLeftRightSlider, W::kUpDownSlider, W::kInOutSlider, W::kPitchDial, W::kRollDial})
+        EXPECT_FALSE(shown(c)) << c;
+    window->SelectPart(CCandidateConfig::kEyeLeft, CCandidateConfig::kEyeRight);
+    for (int32_t c : {W::kInOutSlider, W::kYawDial, W::kPitchDial, W::kRollDial}) EXPECT_FALSE(shown(c)) << c;
+    EXPECT_TRUE(shown(W::kUpDownSlider));
+    window->SelectPart(CCandidateConfig::kNose, W::kNoPart);
+    for (int32_t c = W::kSizeSlider; c <= W::kInOutSlider; ++c) EXPECT_TRUE(shown(c)) << c;
+    EXPECT_STREQ(window->GetControl(W::kAdjustTitle)->GetText(), "Adjust Nose");
+}
+
+TEST_F(CandidateWndTest, SlidersFollowTheElementsLimitsAndLeaveOddValuesAlone)
+{
+    WriteConfig("Ann");
+    window->LoadCandidateConfigForCandidate(Candidate("Ann", true));
+    CCandidateConfig* config = window->GetWorkingConfig();
+    // Position 50 between 0.5 and 1.5 is 1.0, on the part and on its mirror.
+    window->SelectPart(CCandidateConfig::kNose, CCandidateConfig::kEarLeft);
+    config->SetPartSize(CCandidateConfig::kNose, 0.5f);
+    Slide(W::kSizeSlider, 50);
+    EXPECT_FLOAT_EQ(config->GetPartSize(CCandidateConfig::kNose), 1.0f);
+    EXPECT_FLOAT_EQ(config->GetPartSize(CCandidateConfig::kEarLeft), 1.0f);
+    EXPECT_TRUE(window->IsModified());
+
+    struct Case {
+        int32_t slider;
+        float value;
+        int32_t position;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {W::kSizeSlider, 0.75f, 25, false},
+        {W::kSizeSlider, 9.0f, 100, false},    // beyond the limits: the slider's end
+        {W::kSizeSlider, -3.0f, 0, false},
+        {W::kHeightSlider, NAN, 0, false},     // not a number from a hand-edited file
+        {W::kGirthSlider, 2.0f, 50, true},     // Min equals Max: fixed, no division
+        {W::kGirthSlider, 7.0f, 100, true},
+    };
+    for (const Case& c : cases) {
+        if (c.slider == W::kSizeSlider) config->SetPartSize(CCandidateConfig::kNose, c.value);
+        if (c.slider == W::kHeightSlider) config->SetPartHeight(CCandidateConfig::kNose, c.value);
+        if (c.slider == W::kGirthSlider) config->SetPartGirth(CCandidateConfig::kNose, c.value);
+        window->SelectPart(CCandidateConfig::kNose, W::kNoPart);
+        EXPECT_EQ(window->GetControlPosition(c.slider), c.position) << c.slider << " " << c.value;
+        EXPECT_EQ(window->GetControl(c.slider)->IsDisabled() != 0, c.disabled) << c.slider << " " << c.value;
+    }
+    // Showing an odd value changes nothing; a fixed slider moved by force changes nothing either.
+    EXPECT_FLOAT_EQ(config->GetPartGirth(CCandidateConfig::kNose), 7.0f);
+    Slide(W::kGirthSlider, 10);
+    EXPECT_FLOAT_EQ(config->GetPartGirth(CCandidateConfig::kNose), 7.0f);
+
+    // Dials show degrees; the part keeps radians. Reset returns to the element's defaults.
+    config->SetPartYaw(CCandidateConfig::kNose, 3.14159265f / 2);
+    config->SetPartSize(CCandidateConfig::kNose, 1.4f);
+    config->SetPartFlipped(CCandidateConfig::kNose, 1);
+    window->SelectPart(CCandidateConfig::kNose, W::kNoPart);
+    window->HandleEvent(window, MWinMsg::Word(0x8056, W::kYawDial), 0, 0);
+    EXPECT_NEAR(config->GetPartYaw(CCandidateConfig::kNose), 3.14159265f / 2, 1e-4);
+    window->HandleEvent(window, MWinMsg::Word(MWinMsg::ButtonClicked, W::kAdjustReset), 0, 0);
+    EXPECT_FLOAT_EQ(config->GetPartSize(CCandidateConfig::kNose), 1.0f);
+    EXPECT_FLOAT_EQ(config->GetPartYaw(CCandidateConfig::kNose), 0.0f);
+    EXPECT_EQ(config->GetPartFlipped(CCandidateConfig::kNose), 0);
+}
+
+TEST_F(CandidateWndTest, TheSnapshotFrameGrowsOnlyWhileItFitsAndMovesInsideTheWindow)
+{
+    MWin* frame = window->GetControl(W::kSnapshotFrame);
+    struct Case {
+        int16_t width, height;
+        int32_t growth;   // where growing stops: the next step would pass an edge
+    };
+    for (const Case& c : {Case{1024, 768, 480}, Case{1024, 2000, 690}}) {
+        window->SetSize(c.width, c.height);
+        for (int i = 0; i < 100; ++i) window->ShrinkSnapshotFrame();
+        EXPECT_EQ(window->GetSnapshotGrowth(), 0);
+        window->GrowSnapshotFrame();
+        EXPECT_EQ(window->GetSnapshotGrowth(), 10);
+        for (int i = 0; i < 200; ++i) window->GrowSnapshotFrame();
+        EXPECT_EQ(window->GetSnapshotGrowth(), c.growth) << c.width << "x" << c.height;
+        EXPECT_EQ(frame->GetWidth(), 332 + c.growth);
+        EXPECT_EQ(frame->GetHeight(), 286 + c.growth);
+        window->MoveSnapshotFrame(1000, 1000);
+        EXPECT_EQ(frame->GetX(), c.width - (332 + c.growth));
+        EXPECT_EQ(frame->GetY(), c.height - (286 + c.growth));
+    }
+    for (int i = 0; i < 100; ++i) window->ShrinkSnapshotFrame();
+    window->MoveSnapshotFrame(-1000, -1000);
+    window->MoveSnapshotFrame(0, 3);
+    EXPECT_EQ(frame->GetX(), 0);
+    EXPECT_EQ(frame->GetY(), 30);
+}
+
+TEST_F(CandidateWndTest, SavingReplacesOnlyThePlayersOwnConfigurationAndSurvivesAFailedReplace)
+{
+    WriteConfig("Ann");
+    WriteConfig("Stock");
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(configs)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = listing();
+    window->LoadCandidateConfigForCandidate(Candidate("Stock", false));
+    window->HandleEvent(window, MWinMsg::Word(MWinMsg::ButtonClicked, W::kDone), 0, 0);
+    EXPECT_EQ(listing(), before) << "a candidate that came with the game is never written";
+
+    window->LoadCandidateConfigForCandidate(Candidate("Ann", true));
+    window->SelectPart(CCandidateConfig::kNose, W::kNoPart);
+    Slide(W::kSizeSlider, 100);
+    EXPECT_EQ(window->SaveConfig(nullptr), 1);
+    EXPECT_FALSE(window->IsModified());
+    EXPECT_EQ(listing(), before) << "no temporary file is left beside the configurations";
+    ForgetCandidateConfigFile("Ann");
+    CCandidateConfig* reread = GetCandidateConfigFromFile("Ann");
+    ASSERT_NE(reread, nullptr);
+    EXPECT_FLOAT_EQ(reread->GetPartSize(CCandidateConfig::kNose), 1.5f);
+    reread->Release();
+
+    // A target that cannot be replaced (a folder of that name) stays; nothing is left behind.
+    const std::string blocked = configs + "/Blocked.candidatecfgxml";
+    fs::create_directories(blocked + "/inside");
+    EXPECT_EQ(window->SaveConfig(blocked.c_str()), 0);
+    EXPECT_TRUE(fs::is_directory(blocked + "/inside"));
+    auto after = listing();
+    after.erase(std::remove(after.begin(), after.end(), "Blocked.candidatecfgxml"), after.end());
+    EXPECT_EQ(after, before);
+}
+
+}   // namespace
