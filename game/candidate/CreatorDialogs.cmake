@@ -2,6 +2,7 @@
 # snapshot popup, and the editor's interface they call (CCandidateWnd.h).
 add_library(game_candidate_dialogs STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CCandidateWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CandidateEditorMaker.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CColorSelectWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CSaveLoadConfigEntry.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CSaveLoadConfigsWnd.cpp

@@ -10,7 +10,7 @@ add_library(game_screens_front STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndScreens.cpp)
 target_link_libraries(game_screens_front PUBLIC game_shell game_model game_candidate engine_ui engine_render engine_foundation platform_win32)
 # The program makes the front-end windows at start-up (FrontEndScreens.cpp).
-if(TARGET game_program AND TARGET game_program_absent)
+if(TARGET game_program)
   target_link_libraries(game_program PUBLIC game_screens_front)
 endif()
 if(TARGET ballotrix)

@@ -12,5 +12,5 @@ if(TARGET game_program)
 endif()
 if(TARGET ballotrix)
   target_link_libraries(ballotrix PRIVATE -Wl,--start-group game_screens_main game_map_display game_program
-                        game_program_absent game_shell game_model -Wl,--end-group)
+                        game_shell game_model -Wl,--end-group)
 endif()

@@ -1,11 +1,7 @@
-# The game program: game_program holds the shell and its start-up; game_program_absent the
-# files that answer for the subsystems not built yet (each subsystem's issue deletes its file);
-# ballotrix is the executable.
+# The game program: game_program holds the shell and its start-up; ballotrix is the executable.
 file(GLOB BX_GAME_PROGRAM_ALL CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 set(BX_GAME_PROGRAM_SOURCES ${BX_GAME_PROGRAM_ALL})
 list(FILTER BX_GAME_PROGRAM_SOURCES INCLUDE REGEX "${BX_GAME_PROGRAM_FILES}")
-set(BX_GAME_PROGRAM_ABSENT ${BX_GAME_PROGRAM_SOURCES})
-list(FILTER BX_GAME_PROGRAM_ABSENT INCLUDE REGEX "/([A-Za-z]+Absent|[A-Za-z]+StandIn)\\.cpp$")
 list(FILTER BX_GAME_PROGRAM_SOURCES EXCLUDE REGEX "/([A-Za-z]+Absent|[A-Za-z]+StandIn|ShellEntry)\\.cpp$")
 
 add_library(game_program STATIC ${BX_GAME_PROGRAM_SOURCES})
@@ -13,14 +9,8 @@ set_target_properties(game_program PROPERTIES LINKER_LANGUAGE CXX)
 target_link_libraries(game_program PUBLIC game_scene game_shell game_model game_candidate engine_ui engine_render engine_foundation
                       platform_d3d9 platform_win32)
 
-if(BX_GAME_PROGRAM_ABSENT)
-  add_library(game_program_absent STATIC ${BX_GAME_PROGRAM_ABSENT})
-  set_target_properties(game_program_absent PROPERTIES LINKER_LANGUAGE CXX)
-  target_link_libraries(game_program_absent PUBLIC game_program)
-endif()
-
 add_executable(ballotrix ${CMAKE_CURRENT_SOURCE_DIR}/ShellEntry.cpp)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(BX_PROGRAM_CURL REQUIRED IMPORTED_TARGET libcurl)
-target_link_libraries(ballotrix PRIVATE -Wl,--start-group game_program game_program_absent game_shell game_model
+target_link_libraries(ballotrix PRIVATE -Wl,--start-group game_program game_shell game_model
                       game_candidate -Wl,--end-group PkgConfig::BX_PROGRAM_CURL)

@@ -33,7 +33,7 @@ bx_add_fuzz(NAME fuzz_map_editor_trace
 # window and the root window's rules, with a screenshot of each view.
 bx_add_test(NAME test_map_editor_shell
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapEditorShellTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/shell/ShellStandIns.cpp
-  LIBS -Wl,--start-group game_map_editor game_map_display game_program game_program_absent game_shell game_model
+  LIBS -Wl,--start-group game_map_editor game_map_display game_program game_shell game_model
        game_candidate -Wl,--end-group
   LABELS unit gl threads)
 set_property(TEST test_map_editor_shell APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

@@ -37,5 +37,5 @@ target_compile_definitions(test_screens_exit_poll PRIVATE BX_END_OF_CAMPAIGN_LIN
 bx_add_test(NAME test_screens_end_of_campaign_program
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EndOfCampaignProgramTest.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/shell/ShellStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/shell/RootWindowStandIns.cpp
-  LIBS -Wl,--start-group game_map_display game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
+  LIBS -Wl,--start-group game_map_display game_program game_shell game_model game_candidate -Wl,--end-group
   LABELS unit gl)

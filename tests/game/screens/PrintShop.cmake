@@ -54,7 +54,7 @@ set_property(TEST test_screens_print_shop_preview APPEND PROPERTY ENVIRONMENT "L
 bx_add_test(NAME test_screens_print_shop_video
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PrintShopVideoTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/shell/ShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/shell/RootWindowStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/platform/print/PrivateCups.cpp
-  LIBS -Wl,--start-group game_map_display game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
+  LIBS -Wl,--start-group game_map_display game_program game_shell game_model game_candidate -Wl,--end-group
   LABELS unit gl threads server)
 set_property(TEST test_screens_print_shop_video APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # The preview and printing with the render thread drawing the screen.

@@ -2,7 +2,7 @@
 # processes (stand-ins for the toolkit's root window and the online launch data).
 bx_add_test(NAME test_shell_program
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ShellTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RootWindowStandIns.cpp
-  LIBS -Wl,--start-group game_map_display game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
+  LIBS -Wl,--start-group game_map_display game_program game_shell game_model game_candidate -Wl,--end-group
   LABELS unit gl)
 
 # The program itself, run as a separate process.
@@ -16,16 +16,16 @@ add_dependencies(test_program_run ballotrix)
 
 bx_add_fuzz(NAME fuzz_shell_command_line
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzCommandLine.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RootWindowStandIns.cpp
-  LIBS -Wl,--start-group game_map_display game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
+  LIBS -Wl,--start-group game_map_display game_program game_shell game_model game_candidate -Wl,--end-group
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/commandline)
 
 # The shell's main window and display on the offscreen driver.
 bx_add_test(NAME test_shell_display
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ShellDisplayTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RootWindowStandIns.cpp
-  LIBS -Wl,--start-group game_map_display game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
+  LIBS -Wl,--start-group game_map_display game_program game_shell game_model game_candidate -Wl,--end-group
   LABELS unit gl)
 
 bx_add_fuzz(NAME fuzz_shell_preferences
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzPreferences.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RootWindowStandIns.cpp
-  LIBS -Wl,--start-group game_map_display game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
+  LIBS -Wl,--start-group game_map_display game_program game_shell game_model game_candidate -Wl,--end-group
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/prefs)
