@@ -17,6 +17,10 @@
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateElement.h"
 #include "game/candidate/CCandidateManager.h"
+#include "game/candidate/CCandidateMaterial.h"
+#include "game/candidate/CCandidateMaterialPalette.h"
+#include "game/screens/CColorSelectEntryWnd.h"
+#include "game/candidate/CColorSelectWnd.h"
 #include "game/candidate/CCandidateWnd.h"
 #include "game/content/ContentFactories.h"
 #include "game/content/classCandidateFromFile.h"
@@ -297,6 +301,106 @@ TEST_F(CandidateWndTest, SavingReplacesOnlyThePlayersOwnConfigurationAndSurvives
     auto after = listing();
     after.erase(std::remove(after.begin(), after.end(), "Blocked.candidatecfgxml"), after.end());
     EXPECT_EQ(after, before);
+}
+
+TEST_F(CandidateWndTest, TheSameSwatchTwiceOpensAndClosesThePickerWhichPreviewsWithoutAChange)
+{
+    const uint32_t colours[] = {0xFF102030u, 0xFFC00000u, 0xFF00C000u};
+    CCandidateMaterialPalette* palette = CreateCandidateMaterialPalette("Jackets");
+    palette->SetElement("MaterialID", "Jacket");
+    for (uint32_t argb : colours) {
+        CCandidateMaterial* m = CreateCandidateMaterial(("Jacket" + std::to_string(argb)).c_str());
+        m->SetColor(argb);
+        palette->AddMaterial(m);
+        m->Release();
+    }
+    palette->Release();
+    WriteConfig("Ann");
+    window->LoadCandidateConfigForCandidate(Candidate("Ann", true));
+    CCandidateConfig* config = window->GetWorkingConfig();
+    config->SetMaterialColor(4, colours[1]);
+    CColorSelectWnd* picker = window->GetColorSelect();
+    ASSERT_NE(picker, nullptr);
+    window->SetSize(1024, 768);
+    picker->SetSize(1024, 768);
+    MWin* anchor = window->GetControl(W::kFacebookButton);   // at (320, 180) in the editor
+    window->Show();
+    ASSERT_TRUE(Shown(window));
+
+    window->OpenColorSelect(anchor, 4);
+    ASSERT_TRUE(Shown(picker));
+    EXPECT_EQ(window->GetMaterialSlot(), 4);
+    EXPECT_EQ(picker->GetColorEntries(), std::vector<uint32_t>(std::begin(colours), std::end(colours)));
+    EXPECT_EQ(picker->GetColor(), colours[1]) << "preselected from the slot";
+    const RECT panel = picker->GetControl(CColorSelectWnd::kTitle)->GetParent()->GetScreenRect();
+    EXPECT_LE(panel.right, 512) << "the panel's right edge stays left of the picker's middle";
+    EXPECT_EQ(panel.bottom, std::max<LONG>(180, panel.bottom - panel.top)) << "above its swatch";
+
+    // A row previews on the figure without counting as a change; Accept counts.
+    Click(picker->FindRow(2));
+    EXPECT_EQ(config->GetMaterialColor(4), colours[2]);
+    EXPECT_FALSE(window->IsModified());
+    Click(picker->GetControl(CColorSelectWnd::kAccept));
+    EXPECT_EQ(config->GetMaterialColor(4), colours[2]);
+    EXPECT_TRUE(window->IsModified());
+
+    window->OpenColorSelect(anchor, 4);
+    ASSERT_TRUE(Shown(picker));
+    window->OpenColorSelect(anchor, 4);
+    EXPECT_FALSE(Shown(picker)) << "the same swatch again closes it";
+    window->OpenColorSelect(anchor, 3);
+    EXPECT_TRUE(Shown(picker));
+    EXPECT_TRUE(picker->GetColorEntries().empty()) << "no palette serves the shirt";
+}
+
+TEST_F(CandidateWndTest, SymmetricCopiesEverythingAndKeyActionsReachTheirOperations)
+{
+    WriteConfig("Ann");
+    window->LoadCandidateConfigForCandidate(Candidate("Ann", true));
+    CCandidateConfig* config = window->GetWorkingConfig();
+    config->SetPartElement(CCandidateConfig::kEyeLeft, nose);
+    config->SetPartSize(CCandidateConfig::kEyeLeft, 1.25f);
+    config->SetPartUpDown(CCandidateConfig::kEyeLeft, -0.5f);
+    config->SetPartRoll(CCandidateConfig::kEyeLeft, 0.3f);
+    config->SetPartFlipped(CCandidateConfig::kEyeLeft, 1);
+    window->CopyPartSettings(CCandidateConfig::kEyeLeft, CCandidateConfig::kEyeRight);
+    CCandidateElement* right = config->GetPartElement(CCandidateConfig::kEyeRight);
+    EXPECT_EQ(right, nose);
+    if (right) right->Release();
+    EXPECT_FLOAT_EQ(config->GetPartSize(CCandidateConfig::kEyeRight), 1.25f);
+    EXPECT_FLOAT_EQ(config->GetPartUpDown(CCandidateConfig::kEyeRight), -0.5f);
+    EXPECT_FLOAT_EQ(config->GetPartRoll(CCandidateConfig::kEyeRight), 0.3f);
+    EXPECT_EQ(config->GetPartFlipped(CCandidateConfig::kEyeRight), 1);
+    window->CopyPartSettings(CCandidateConfig::kEyeLeft, 15);   // beyond the slots: nothing
+    window->CopyPartSettings(CCandidateConfig::kEyeLeft, CCandidateConfig::kEyeLeft);
+
+    // Actions 0-3 choose the pages (and the page's first part), 4-9 move and size the frame.
+    struct Case {
+        int32_t action;
+        int32_t page, part;
+    };
+    for (const Case& c : {Case{1, 1, 1}, Case{2, 2, 9}, Case{3, 3, 5}, Case{0, 0, 0}}) {
+        EXPECT_EQ(W::OnKeyAction(window, c.action, 1), 1);
+        EXPECT_EQ(window->GetPage(), c.page) << c.action;
+        EXPECT_EQ(window->GetSelectedPart(), c.part) << c.action;
+    }
+    EXPECT_EQ(W::OnKeyAction(window, 2, 0), 0) << "only a press acts";
+    EXPECT_EQ(window->GetPage(), 0);
+    window->SetSize(1024, 768);
+    MWin* frame = window->GetControl(W::kSnapshotFrame);
+    frame->SetPosition(100, 100);
+    for (int32_t action : {4, 7, 7, 8}) W::OnKeyAction(window, action, 1);
+    EXPECT_EQ(frame->GetX(), 120);
+    EXPECT_EQ(frame->GetY(), 90);
+    EXPECT_EQ(window->GetSnapshotGrowth(), 10);
+    W::OnKeyAction(window, 9, 1);
+    EXPECT_EQ(window->GetSnapshotGrowth(), 0);
+    // Every row of both tables names one of the eleven actions.
+    for (const IMKey* table : {CandidateWndKeyTable, CandidateWndSnapshotKeyTable})
+        for (const IMKey* row = table; row->eventMask != -1; ++row) {
+            EXPECT_GE(row->command, 0);
+            EXPECT_LE(row->command, 10);
+        }
 }
 
 }   // namespace
