@@ -12,6 +12,8 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/ui/CKVObjectDef.h"
+#include "engine/ui/CSceneViewWindow.h"
+#include "engine/ui/ControlFactory.h"
 #include "engine/ui/KVObjectDefLoader.h"
 #include "engine/ui/WindowLayoutLoader.h"
 #include "game/candidate/CCandidateConfig.h"
@@ -131,6 +133,38 @@ protected:
     CCandidateElement* nose = nullptr;
     std::vector<classCandidateFromFile*> made;
 };
+
+TEST_F(CandidateWndTest, TheShippedPackHasEveryControlAndTheTableEveryText)
+{
+    // The view's own class comes with the editor's pages; a plain scene view stands in for it.
+    RegisterUserType("CandidateEditorViewWindow", [](MWin* parent, MemManager*, uint16_t id) -> MWin* {
+        auto* view = new CSceneViewWindow(parent);
+        view->SetId(id);
+        return view;
+    });
+    delete window;
+    window = new CCandidateWnd(root_);
+    UsePack(window, "CandidateWnd");
+    window->LoadLayout();
+    window->Initialize();
+    ASSERT_TRUE(window->IsInitialized());
+    for (int32_t i = 0; i < W::kControlCount; ++i) EXPECT_NE(window->GetControl(i), nullptr) << W::kControlNames[i];
+    EXPECT_NE(dynamic_cast<CSceneViewWindow*>(window->GetControl(W::kModelView)), nullptr);
+    EXPECT_EQ(window->GetControl(W::kTitle)->GetText(), Text("CandidateWnd", "Title"));
+    EXPECT_STREQ(window->GetControl(W::kTabNumber3)->GetText(), "3");
+    for (const char* key : {"Title", "LoadBtn", "SaveBtn", "BackBtn", "DoneBtn", "Size", "MoveUpDown", "Girth",
+                            "MoveLeftRight", "Height", "MoveInOut", "FlipBtn", "BodyTab", "HeadTab", "HairTab",
+                            "FaceTab", "Yaw", "Pitch", "Roll", "SnapshotHelp", "FacebookButtonText", "Adjust",
+                            "BodyStyle", "HeadShape", "Nose", "Ears", "Eyes", "Mouth", "Glasses", "HairStyle",
+                            "EyeBrows", "FacialHair", "Hat", "Props"})
+        EXPECT_NE(strings.GetString("CandidateWnd", key, true), nullptr) << key;
+    // The snapshot frame starts hidden at its unscaled size, the adjustment panel open on the body.
+    EXPECT_FALSE(window->IsSnapshotFrameShown());
+    EXPECT_EQ(window->GetControl(W::kSnapshotFrame)->GetWidth(), W::kFrameWidth);
+    EXPECT_EQ(window->GetControl(W::kSnapshotFrame)->GetHeight(), W::kFrameHeight);
+    EXPECT_EQ(window->GetSelectedPart(), CCandidateConfig::kBody);
+    EXPECT_FALSE(window->GetControl(W::kAdjustBack)->GetFlags() & MWinFlag::Hidden);
+}
 
 TEST_F(CandidateWndTest, LoadsTheCandidatesLookElseTheStockLookOfItsGenderElseARandomOne)
 {

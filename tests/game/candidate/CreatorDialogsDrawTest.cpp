@@ -33,6 +33,8 @@ using screendraw::kWidth;
 class Editor : public creatortest::QuietEditor {
 public:
     using creatortest::QuietEditor::QuietEditor;
+    // A stand-in: the editor's own layout, pages and popup stay out of the dialogs' pictures.
+    void Initialize() override { classEditFieldWin::Initialize(); }
     int32_t LoadConfig(const char*, int32_t) override { return 1; }
     int32_t SaveConfig(const char*) override { return 1; }
 };
