@@ -13,6 +13,10 @@
 #include "engine/ui/IWindowHost.h"
 #include "engine/ui/LayoutPacks.h"
 #include "engine/ui/MWin.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateElement.h"
+#include "game/candidate/CCandidateManager.h"
+#include "game/candidate/CCandidateWnd.h"
 #include "game/candidate/CColorSelectWnd.h"
 #include "game/candidate/CSaveLoadConfigsWnd.h"
 #include "game/shell/GameStrings.h"
@@ -40,7 +44,7 @@ struct Windows {
         CreatePackManager(&packs, false);
         SetGlobalPackManager(packs);
         RegisterLayoutPacks((bxtest::contentDir() / "Screens").string().c_str(), false);
-        for (const char* table : {"ColorSelectWnd.str", "SaveLoadConfigsWnd.str"})
+        for (const char* table : {"ColorSelectWnd.str", "SaveLoadConfigsWnd.str", "CandidateWnd.str"})
             strings.LoadFile((bxtest::contentDir() / "Data" / "English" / table).string().c_str());
         SetStringTables(&strings);
         root = new MWin(nullptr);
@@ -107,6 +111,38 @@ void BM_OpenThePickerWithFortySwatches(benchmark::State& state)
     state.counters["rows"] = picker->GetPalette() ? picker->GetPalette()->GetEntryCount() : 0;
 }
 BENCHMARK(BM_OpenThePickerWithFortySwatches)->Unit(benchmark::kMicrosecond);
+
+// The editor from its shipped pack: a size slider moved on a symmetric pair (both values stored,
+// the panel's sliders and dials shown again as the next part is selected). The figure itself is
+// measured by the scene's benchmarks.
+void BM_EditorSliderChange(benchmark::State& state)
+{
+    Windows windows;
+    CCandidateElement* eye = CreateCandidateElement("BenchEye");
+    eye->SetMinSize(0.5f);
+    eye->SetMaxSize(1.5f);
+    CCandidateConfig* config = CreateCandidateConfig("BenchLook");
+    config->SetPartElement(CCandidateConfig::kEyeLeft, eye);
+    config->SetPartElement(CCandidateConfig::kEyeRight, eye);
+    auto* editor = new CCandidateWnd(windows.root);
+    editor->SetLayoutName((bxtest::contentDir() / "Screens" / "CandidateWnd.kvpack").string().c_str());
+    editor->LoadLayout();
+    editor->Initialize();
+    editor->SetWorkingConfig(config);
+    int32_t position = 0;
+    for (auto _ : state) {
+        editor->SelectPart(CCandidateConfig::kEyeLeft, CCandidateConfig::kEyeRight);
+        position = (position + 7) % 101;
+        editor->SetControlPosition(CCandidateWnd::kSizeSlider, position);
+        editor->HandleEvent(editor, MWinMsg::Word(0x8301, CCandidateWnd::kSizeSlider), position, 0);
+    }
+    state.counters["size"] = config->GetPartSize(CCandidateConfig::kEyeRight);
+    delete editor;
+    config->Release();
+    eye->Release();
+    ReleaseCandidateRegistries(1);
+}
+BENCHMARK(BM_EditorSliderChange)->Unit(benchmark::kMicrosecond);
 
 }   // namespace
 
