@@ -337,6 +337,31 @@ TEST_F(CandidateWndTest, SavingReplacesOnlyThePlayersOwnConfigurationAndSurvives
     EXPECT_EQ(after, before);
 }
 
+TEST_F(CandidateWndTest, BackDiscardsTheChangesAndDoneKeepsThemWithThePortraitNamed)
+{
+    WriteConfig("Ann");
+    classCandidateFromFile* ann = Candidate("Ann", true);
+    const auto sizeAfterReload = [&] {
+        window->LoadCandidateConfigForCandidate(ann);
+        return window->GetWorkingConfig()->GetPartSize(CCandidateConfig::kNose);
+    };
+    ASSERT_FLOAT_EQ(sizeAfterReload(), 1.0f);
+    window->SelectPart(CCandidateConfig::kNose, W::kNoPart);
+    Slide(W::kSizeSlider, 0);
+    window->HandleEvent(window, MWinMsg::Word(MWinMsg::ButtonClicked, W::kBack), 0, 0);
+    EXPECT_FALSE(Shown(window));
+    EXPECT_FLOAT_EQ(sizeAfterReload(), 1.0f) << "Back leaves the file's look";
+
+    window->SelectPart(CCandidateConfig::kNose, W::kNoPart);
+    Slide(W::kSizeSlider, 0);
+    window->HandleEvent(window, MWinMsg::Word(MWinMsg::ButtonClicked, W::kDone), 0, 0);
+    EXPECT_FLOAT_EQ(sizeAfterReload(), 0.5f) << "Done keeps it";
+    EXPECT_EQ(ann->GetConfig(), "Ann");
+    const std::string image = ann->GetImagePath();
+    EXPECT_NE(image.find("Candidates"), std::string::npos) << image;
+    EXPECT_NE(image.find("Ann.png"), std::string::npos) << image;
+}
+
 TEST_F(CandidateWndTest, TheSameSwatchTwiceOpensAndClosesThePickerWhichPreviewsWithoutAChange)
 {
     const uint32_t colours[] = {0xFF102030u, 0xFFC00000u, 0xFF00C000u};
