@@ -404,12 +404,9 @@ void CCandidateWnd::Initialize()
     SetKeyMap("CandidateWndKeys", CandidateWndKeyTable, &CCandidateWnd::OnKeyAction);
     EnableKeyMap(1);
     Hold(m_scene, static_cast<CCandidateSetupScene*>(nullptr));
-    m_scene = dynamic_cast<CCandidateSetupScene*>(GetCandidateScene(0));
-    if (!m_scene)
-        if (CCandidateScene* other = GetCandidateScene(0)) {
-            other->Release();   // the one reference GetCandidateScene gave and the cast refused
-            other->Release();
-        }
+    CCandidateScene* scene = GetCandidateScene(0);   // one reference, kept by m_scene
+    m_scene = dynamic_cast<CCandidateSetupScene*>(scene);
+    if (!m_scene && scene) scene->Release();
 }
 
 void CCandidateWnd::Show()
@@ -562,6 +559,7 @@ int32_t CCandidateWnd::SaveConfig(const char* path)
             if (!same) ForgetCandidateConfigFile(name.c_str());
         }
         RefreshCandidateConfigIndex();
+        if (!m_configsFolder.empty()) AddCandidateConfigFolder(m_configsFolder.c_str());
         RegisterCandidateDataFile(target.c_str());
         const std::string portrait = UserDataFolder() + "\\Gfx\\Candidates\\" + name + ".png";
         if (CResourceManager* resources = GetResourceManager()) resources->RemoveTexture(portrait.c_str(), false);

@@ -19,6 +19,7 @@
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateElement.h"
 #include "game/candidate/CCandidateManager.h"
+#include "game/candidate/CCandidateScene.h"
 #include "game/candidate/CCandidateMaterial.h"
 #include "game/candidate/CCandidateMaterialPalette.h"
 #include "game/screens/CColorSelectEntryWnd.h"
@@ -97,6 +98,7 @@ protected:
         delete window;
         if (nose) nose->Release();
         for (classCandidateFromFile* c : made) c->Release();
+        ReleaseCandidateScenes();   // the setup scene the editor took
         ResetCandidateManager();
         SetDebugLogPath(static_cast<const char*>(nullptr));
         CreatorDialogsFixture::TearDown();
