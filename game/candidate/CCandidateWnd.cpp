@@ -25,7 +25,6 @@
 #include "engine/scene/SceneNodeUtility.h"
 #include "engine/ui/CDial.h"
 #include "engine/ui/CSceneViewWindow.h"
-#include "engine/ui/LayoutPacks.h"
 #include "engine/ui/PushButton.h"
 #include "engine/ui/WindowLayoutLoader.h"
 #include "game/campaign/classWorld.h"
@@ -321,13 +320,10 @@ void CCandidateWnd::LoadLayout()
 
 int32_t CCandidateWnd::IsReady()
 {
-    // A pack the installation does not hold is not waited for (its page is simply absent);
-    // without a resource manager nothing is loading.
-    if (GetResourceManager())
-        for (const char* pack : kPacks) {
-            UiObjectRecordListPtr records = AcquireLayoutRecords(pack);
-            if (records && !records->empty() && GetDrawManager() && !IsTexturePackLoaded(pack)) return 0;
-        }
+    // The packs' pictures load on the drawing thread and appear when they are in, as every other
+    // screen's do: waiting for them here could hold the candidate set-up screen (which waits for
+    // the editor) for good where a pack's pictures never report loaded.
+    if (!HasRecords()) LoadLayout();
     return classEditFieldWin::IsReady();
 }
 

@@ -55,6 +55,7 @@ MWin* CreateCandidateWnd(MWin* parent)
     if (CCandidateWnd* existing = FindCandidateWnd()) return existing;
     auto* editor = new (std::nothrow) CCandidateWnd(parent);
     if (!editor) return nullptr;
+    editor->LoadLayout();
     editor->Hide(0);
     InstallEditorLinks();
     return editor;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -26,9 +27,12 @@
 #include "game/candidate/CColorSelectWnd.h"
 #include "game/candidate/CCandidateWnd.h"
 #include "game/content/ContentFactories.h"
+#include "game/screens/CandidateSetupLink.h"
+#include "game/shell/GameScreens.h"
 #include "game/content/classCandidateFromFile.h"
 #include "platform/win32/PathResolver.h"
 #include "tests/game/candidate/CreatorDialogsFixture.h"
+#include "tests/game/content/ContentStandIns.h"
 
 namespace {
 
@@ -64,6 +68,9 @@ protected:
         LoadTable("CandidateWnd.str");
         InstallContentFactories();
         ResetCandidateManager();
+        // No installation looks: the index holds this folder's files only.
+        contenttest::UseFolders(user.str(), user.str());
+        RefreshCandidateConfigIndex();
         SetDebugLogPath((user / "debug.log").string().c_str());
         // The dialogs' stand-in editor gives way to the real one.
         delete editor;
@@ -168,6 +175,37 @@ TEST_F(CandidateWndTest, TheShippedPackHasEveryControlAndTheTableEveryText)
     EXPECT_FALSE(window->GetControl(W::kAdjustBack)->GetFlags() & MWinFlag::Hidden);
 }
 
+TEST_F(CandidateWndTest, TheProgramsEditorAnswersTheSetUpScreensCalls)
+{
+    delete window;
+    window = nullptr;
+    auto* made = dynamic_cast<CCandidateWnd*>(CreateCandidateWnd(root_));
+    ASSERT_NE(made, nullptr);
+    window = made;
+    made->SetFolders(configs.c_str(), user.str().c_str());
+    EXPECT_EQ(CreateCandidateWnd(root_), made) << "one editor";
+    EXPECT_FALSE(Shown(made));
+    CandidateSetupLink& link = GetCandidateSetupLink();
+    ASSERT_TRUE(link.editorReady && link.showEditor && link.loadAppearance && link.saveAppearance);
+    EXPECT_TRUE(link.editorReady()) << "its layout is loaded when it is made";
+    WriteConfig("Ann");
+    classCandidateFromFile* ann = Candidate("Ann", true);
+    link.showEditor(ann);
+    EXPECT_TRUE(Shown(made));
+    EXPECT_EQ(made->GetCandidate(), ann);
+    ASSERT_NE(made->GetWorkingConfig(), nullptr);
+    made->GetWorkingConfig()->SetPartSize(CCandidateConfig::kNose, 1.5f);
+    link.saveAppearance(Candidate("Other", true));   // not the editor's candidate: nothing written
+    link.saveAppearance(ann);
+    ForgetCandidateConfigFile("Ann");
+    CCandidateConfig* reread = GetCandidateConfigFromFile("Ann");
+    ASSERT_NE(reread, nullptr);
+    EXPECT_FLOAT_EQ(reread->GetPartSize(CCandidateConfig::kNose), 1.5f);
+    reread->Release();
+    EXPECT_FALSE(fs::exists(configs + "/Other.candidatecfgxml"));
+    link = CandidateSetupLink{};
+}
+
 TEST_F(CandidateWndTest, LoadsTheCandidatesLookElseTheStockLookOfItsGenderElseARandomOne)
 {
     WriteConfig("Ann");
@@ -194,6 +232,11 @@ TEST_F(CandidateWndTest, LoadsTheCandidatesLookElseTheStockLookOfItsGenderElseAR
     window->LoadCandidateConfigForCandidate(carl);
     ASSERT_NE(window->GetWorkingConfig(), nullptr);
     EXPECT_EQ(window->GetWorkingConfig()->GetName(), "Carl");
+    std::ifstream logFile((user / "debug.log").string());
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Config file '" + configs + "\\Carl.candidatecfgxml' not found. Randomizing candidate config."),
+              std::string::npos)
+        << log;
 
     // Keep-identity loading takes the look and keeps the display name.
     window->GetWorkingConfig()->SetDisplayName("Carl's look");
