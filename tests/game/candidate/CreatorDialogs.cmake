@@ -43,7 +43,7 @@ bx_add_test(NAME test_creator_editor_pages
 target_compile_definitions(test_creator_editor_pages PRIVATE BX_REAL_MESSAGE_BOX BX_RECORDING_BRIDGE)
 # The editor's pages drawn offscreen (screenshots in "creator-shots").
 bx_add_test(NAME test_creator_editor_pages_draw
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EditorPagesDrawTest.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EditorPagesDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/EditorDrawStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/screens/CampaignScreenDraw.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/screens/ActionWindowsNone.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
