@@ -38,5 +38,5 @@ set_property(TEST test_map_display_drawing APPEND PROPERTY ENVIRONMENT "LP_NUM_T
 # The map display's mouse input from SDL events through the shell and the real root window.
 bx_add_test(NAME test_map_display_input
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapDisplayInputTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/shell/ShellStandIns.cpp
-  LIBS -Wl,--start-group game_map_display game_program game_program_absent game_shell game_model game_candidate -Wl,--end-group
+  LIBS -Wl,--start-group game_map_display game_program game_shell game_model game_candidate -Wl,--end-group
   LABELS unit gl)
