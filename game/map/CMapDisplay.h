@@ -123,6 +123,10 @@ public:
     // others), else kind and object stay. A new structure raises dust unless the campaign is
     // just being set up.
     static void SetupHeadquartersIcon(const classPlayer* player, int32_t state, MAP_ICON_DATA* icon, bool restore);
+    // The owner's structure icon in the state one level up: the next kind, its building in place
+    // of the old one and the dust of an upgrade. False (nothing changed) when there is no such
+    // icon or it is at the top level already.
+    static bool UpgradeHeadquartersIcon(int32_t ownerId, int32_t state);
     static void SetSnapBackWhenRotating(int32_t on);
     static void SetZoomToCursor(int32_t on);
     // Whether a popup shows (the popup manager answers once it exists; none until then).

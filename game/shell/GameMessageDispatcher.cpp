@@ -519,8 +519,9 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             built = here && here->GetStructureLevel(hq.side) == 0;
             applied = ApplyHeadquarters(*world, hq);
         }
-        // An upgrade keeps its icon; a new structure gets one.
+        // A new structure gets an icon; an upgrade raises the one it has.
         if (applied && built) PlaceHeadquartersIcon(*world, hq.side, hq.state, m_currentTick);
+        if (applied && !built) UpgradeHeadquartersMapIcon(*world, hq.side, hq.state);
         if (applied) TickerHeadquarters(SidePlayer(hq.side)->GetCandidate(), hq);
         break;
     }

@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "game/campaign/classCandidate.h"
+#include "game/campaign/classPlayer.h"
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
 #include "game/scene/MapIconData.h"
@@ -10,6 +12,7 @@
 namespace {
 std::atomic<AdIconSetup> g_adSetup{nullptr};
 std::atomic<HeadquartersIconSetup> g_headquartersSetup{nullptr};
+std::atomic<HeadquartersIconUpgrade> g_headquartersUpgrade{nullptr};
 
 bool AddWithAsset(classWorld& world, CMapIconManager& manager, const GameMessageIcon& icon, int32_t creationTick)
 {
@@ -22,6 +25,7 @@ bool AddWithAsset(classWorld& world, CMapIconManager& manager, const GameMessage
 
 void SetAdIconSetup(AdIconSetup setup) { g_adSetup.store(setup); }
 void SetHeadquartersIconSetup(HeadquartersIconSetup setup) { g_headquartersSetup.store(setup); }
+void SetHeadquartersIconUpgrade(HeadquartersIconUpgrade upgrade) { g_headquartersUpgrade.store(upgrade); }
 
 bool PlaceAdIcon(classWorld& world, int32_t adId, int32_t creationTick)
 {
@@ -51,4 +55,19 @@ bool PlaceHeadquartersIcon(classWorld& world, int32_t side, int32_t state, int32
     }
     if (!IsStructureIconType(icon.iconType)) return false;
     return AddWithAsset(world, *manager, icon, creationTick);
+}
+
+bool UpgradeHeadquartersMapIcon(classWorld& world, int32_t side, int32_t state)
+{
+    const HeadquartersIconUpgrade upgrade = g_headquartersUpgrade.load();
+    if (!GetMapIconManager() || !upgrade) return false;
+    int32_t owner;
+    {
+        WorldReadLock lock;
+        const classPlayer* player = world.GetPlayer(side);
+        const classCandidate* candidate = player ? player->GetCandidate() : nullptr;
+        if (!player) return false;
+        owner = candidate ? candidate->GetMapObjectId() : -1;
+    }
+    return upgrade(owner, state);
 }

@@ -52,6 +52,12 @@ void SetHeadquartersIconSetup(HeadquartersIconSetup setup);
 // The icon of a structure the side just built in the state, added on this machine with its asset
 // row; false without a map or when the side has no structure there.
 bool PlaceHeadquartersIcon(classWorld& world, int32_t side, int32_t state, int32_t creationTick);
+// The map display's upgrade of a structure's icon by its owner id and state.
+using HeadquartersIconUpgrade = bool (*)(int32_t ownerId, int32_t state);
+void SetHeadquartersIconUpgrade(HeadquartersIconUpgrade upgrade);
+// The side's structure icon in the state one level up on this machine (every machine applies the
+// upgrade); false without a map, a player or such an icon.
+bool UpgradeHeadquartersMapIcon(classWorld& world, int32_t side, int32_t state);
 
 // Kinds of icon types.
 inline bool IsCandidateIconType(int32_t type) { return type >= 0 && type <= 3; }

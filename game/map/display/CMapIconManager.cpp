@@ -743,6 +743,7 @@ void InstallMapIconManager(CMapIconManager* manager)
     SetMapIconOperations(manager ? &kOperations : nullptr);
     SetAdIconSetup(manager ? &CMapDisplay::SetupAdIcon : nullptr);
     SetHeadquartersIconSetup(manager ? &CMapDisplay::SetupHeadquartersIcon : nullptr);
+    SetHeadquartersIconUpgrade(manager ? &CMapDisplay::UpgradeHeadquartersIcon : nullptr);
     SetMapIconManager(manager);
 }
 

@@ -2,6 +2,8 @@
 // interview slot and an activist's question mark.
 #include "game/map/CMapDisplay.h"
 
+#include <cstdio>
+
 #include "engine/foundation/DebugLog.h"
 #include "game/campaign/BuildingDust.h"
 #include "game/campaign/CampaignPresenter.h"
@@ -11,6 +13,7 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
+#include "game/map/CMapIconManager.h"
 #include "game/map/MapIconKinds.h"
 #include "game/scene/MapIconData.h"
 
@@ -57,6 +60,14 @@ constexpr StructureIcon kStructureIcons[9] = {
     {{16, 19}, {57, 54}, false}, {{17, 20}, {58, 55}, true}, {{18, 21}, {59, 56}, true},
     {{22, 25}, {63, 60}, false}, {{23, 26}, {64, 61}, true}, {{24, 27}, {65, 62}, true},
 };
+
+void StartDust(const float at[3], float rate)
+{
+    if (ICampaignPresenter* presenter = GetCampaignPresenter()) {
+        const float position[3] = {at[0], at[1], at[2] - kBuildingDustDepth};
+        presenter->StartParticleEffect(BuildingDustEffect("ConstructionDustEffect", rate), position);
+    }
+}
 
 }  // namespace
 
@@ -144,8 +155,31 @@ void CMapDisplay::SetupHeadquartersIcon(const classPlayer* player, int32_t state
     if (restore) return;
     // The structures a campaign starts with go up without dust.
     if (player->GetStructureCount(type) <= 1 && tick <= 1) return;
-    if (ICampaignPresenter* presenter = GetCampaignPresenter()) {
-        const float position[3] = {icon->position[0], icon->position[1], icon->position[2] - kBuildingDustDepth};
-        presenter->StartParticleEffect(BuildingDustEffect("ConstructionDustEffect", 1.0f), position);
+    StartDust(icon->position, 1.0f);
+}
+
+bool CMapDisplay::UpgradeHeadquartersIcon(int32_t ownerId, int32_t state)
+{
+    CMapIconManager* manager = GetMapIconManagerInstance();
+    MAP_ICON_DATA icon;
+    if (!manager || !manager->FindHeadquartersIcon(ownerId, state, icon)) return false;
+    const int32_t structure = icon.iconType - IT_REP_HQ_LV1;   // 0..17: three levels a row
+    // One more than a top level would name the next building's kind.
+    if (structure % 3 == 2) {
+        DebugMessage("CMapDisplay::UpgradeHeadquartersIcon - icon 0x%08x is at the top level", static_cast<uint32_t>(icon.iconId));
+        return false;
     }
+    const StructureIcon& row = kStructureIcons[(structure / 6) * 3 + structure % 3 + 1];
+    const int32_t side = (structure / 3) % 2;   // 0: Rep kinds, 1: Dem kinds
+    icon.iconType += 1;
+    icon.objectKind = row.object[side];
+    // The new building is made before the old one goes, so it cannot take the old one's handle
+    // while the icon still names it; replacing the record drops the old building.
+    char name[32];
+    std::snprintf(name, sizeof name, "HQ_%02d_%d", ownerId, icon.iconId);
+    classWorld* world = GetWorld();
+    icon.objectHandle = world ? world->CreateMapObject(name, icon.objectKind, 0, "") : -1;
+    manager->AddIcon(icon);
+    StartDust(icon.position, 4.0f);
+    return true;
 }

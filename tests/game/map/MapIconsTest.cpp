@@ -475,10 +475,12 @@ struct DustRecorder : ICampaignPresenter {
     bool StartParticleEffect(const ParticleEffectSettings& effect, const float position[3]) override
     {
         names.push_back(effect.GetName());
+        rates.push_back(effect.GetEmitters().empty() ? -1.0f : effect.GetEmitters().front().GetFloat(2));
         depth = position[2];
         return true;
     }
     std::vector<std::string> names;
+    std::vector<float> rates;
     float depth = 0.0f;
 };
 
@@ -541,6 +543,60 @@ TEST_F(CampaignIcons, HeadquartersAndOfficesByStructureType)
     EXPECT_FALSE(PlaceHeadquartersIcon(*world, 0, 0, 5));
     EXPECT_FALSE(PlaceHeadquartersIcon(*world, 0, 9, 5));
     EXPECT_FALSE(PlaceHeadquartersIcon(*world, 7, 1, 5));
+}
+
+TEST_F(CampaignIcons, AnUpgradeRaisesTheStructureIconWithDust)
+{
+    auto* map = new TestStateMap();
+    for (const char* name : {"A", "B"}) map->AddState(new TestState(name, 1000, 50, 40, 10, 3));
+    world->SetStateMap(map);
+    DustRecorder dust;
+    ICampaignPresenter* saved = GetCampaignPresenter();
+    SetCampaignPresenter(&dust);
+    // Each structure, level and side: the next level's kind and building, in place.
+    struct Case { int32_t kind, next, object; };
+    for (const Case& c : {Case{10, 11, 52}, {11, 12, 53}, {13, 14, 49}, {14, 15, 50}, {16, 17, 58}, {20, 21, 56},
+                          {22, 23, 64}, {26, 27, 62}}) {
+        const MAP_ICON_DATA hq = Icon(c.kind, 1, 42, 3.0f, 4.0f);
+        ASSERT_TRUE(icons->AddIcon(hq));
+        EXPECT_TRUE(CMapDisplay::UpgradeHeadquartersIcon(42, 1)) << c.kind;
+        MAP_ICON_DATA raised;
+        ASSERT_TRUE(icons->FindIconData(hq.iconId, raised));
+        EXPECT_EQ(raised.iconType, c.next);
+        EXPECT_EQ(raised.objectKind, c.object);
+        EXPECT_EQ(raised.ownerId, 42);
+        EXPECT_FLOAT_EQ(raised.position[0], 3.0f);
+        icons->RemoveIcon(hq.iconId);
+    }
+    EXPECT_EQ(dust.names, std::vector<std::string>(8, "ConstructionDustEffect"));
+    EXPECT_EQ(dust.rates, std::vector<float>(8, 4.0f));
+    EXPECT_FLOAT_EQ(dust.depth, -3.0f);
+
+    // A top level stays (one more would be the next building's kind), as do other owners' and
+    // other states' icons.
+    dust.names.clear();
+    for (int32_t kind : {12, 15, 18, 21, 24, 27}) {
+        const MAP_ICON_DATA top = Icon(kind, 1, 42, 0.0f, 0.0f);
+        ASSERT_TRUE(icons->AddIcon(top));
+        EXPECT_FALSE(CMapDisplay::UpgradeHeadquartersIcon(42, 1));
+        MAP_ICON_DATA kept;
+        ASSERT_TRUE(icons->FindIconData(top.iconId, kept));
+        EXPECT_EQ(kept.iconType, kind);
+        icons->RemoveIcon(top.iconId);
+    }
+    ASSERT_TRUE(icons->AddIcon(Icon(IT_REP_HQ_LV1, 1, 42, 0.0f, 0.0f)));
+    EXPECT_FALSE(CMapDisplay::UpgradeHeadquartersIcon(42, 0));
+    EXPECT_FALSE(CMapDisplay::UpgradeHeadquartersIcon(7, 1));
+    EXPECT_TRUE(dust.names.empty());
+
+    // Through the shell: the side's candidate names the owner (none here: -1).
+    ASSERT_TRUE(icons->AddIcon(Icon(IT_DEM_CO_LV1, 0, -1, 0.0f, 0.0f)));
+    EXPECT_TRUE(UpgradeHeadquartersMapIcon(*world, 0, 0));
+    MAP_ICON_DATA office;
+    ASSERT_TRUE(icons->FindHeadquartersIcon(-1, 0, office));
+    EXPECT_EQ(office.iconType, IT_DEM_CO_LV2);
+    EXPECT_FALSE(UpgradeHeadquartersMapIcon(*world, 7, 0));
+    SetCampaignPresenter(saved);
 }
 
 }  // namespace

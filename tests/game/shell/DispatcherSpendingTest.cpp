@@ -133,6 +133,33 @@ TEST_F(DispatcherSpending, AConfirmedAdIsPlacedOnTheMap)
     SetAdIconSetup(nullptr);
 }
 
+std::vector<std::pair<int32_t, int32_t>> g_upgrades;
+
+TEST_F(DispatcherSpending, ANewStructureIsPlacedAndAnUpgradeRaisesItsIcon)
+{
+    SetHeadquartersIconSetup([](const classPlayer*, int32_t state, GameMessageIcon* icon, bool) {
+        icon->iconType = 13;
+        icon->stateIndex = state;
+        icon->iconId = 0x600 + state;
+    });
+    SetHeadquartersIconUpgrade([](int32_t owner, int32_t state) {
+        g_upgrades.emplace_back(owner, state);
+        return true;
+    });
+    g_upgrades.clear();
+    CMapIconManager manager;
+    dispatchstandins::g_iconManager = &manager;
+    Apply(Make(GAMEMSG_HQ, HeadquartersPayload{0, 1, 1}));
+    EXPECT_EQ(manager.appliedIconIds, std::vector<int32_t>{0x601});
+    EXPECT_TRUE(g_upgrades.empty());
+    Apply(Make(GAMEMSG_HQ, HeadquartersPayload{0, 1, 1}));
+    EXPECT_EQ(manager.appliedIconIds.size(), 1u);   // the upgrade adds no second icon
+    EXPECT_EQ(g_upgrades, (std::vector<std::pair<int32_t, int32_t>>{{-1, 1}}));
+    dispatchstandins::g_iconManager = nullptr;
+    SetHeadquartersIconSetup(nullptr);
+    SetHeadquartersIconUpgrade(nullptr);
+}
+
 TEST_F(DispatcherSpending, LocalHiresReachThePoliticalCapitalDialog)
 {
     Player(0)->AdjustPoliticalCapital(50);
