@@ -562,8 +562,12 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     case GAMEMSG_INTERVIEW_SETUP: {
         const auto& setup = std::get<InterviewSetupPayload>(msg.payload);
         if (!world) break;
-        WorldWriteLock lock;
-        world->AddForumSlot(setup.forumName.c_str(), setup.secondText.c_str(), -1);
+        int32_t slot;
+        {
+            WorldWriteLock lock;
+            slot = world->AddForumSlot(setup.forumName.c_str(), setup.secondText.c_str(), -1);
+        }
+        PlaceInterviewIcon(*world, setup.state, slot, setup.side, m_currentTick);
         break;
     }
     case GAMEMSG_INTERVIEW_ATTEND_REQUEST: {
@@ -582,8 +586,15 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     case GAMEMSG_INTERVIEW_ATTEND: {
         const auto& attend = std::get<InterviewAttendPayload>(msg.payload);
         if (!CheckForumRequest(attend)) break;
-        WorldWriteLock lock;
-        world->GetForumSlot(attend.forumSlot)->owner = attend.side;
+        {
+            WorldWriteLock lock;
+            world->GetForumSlot(attend.forumSlot)->owner = attend.side;
+        }
+        // The interviewed slot leaves the map; the attending machine asks once for everyone.
+        if (attend.side == localSide()) {
+            const int32_t icon = FindOwnedMapIcon(attend.forumSlot, &IsInterviewIconType);
+            if (icon != -1) RequestDeleteIcon(icon);
+        }
         break;
     }
 
@@ -607,6 +618,9 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
                 PlaceActivist(*world, activist.activistId);
             }
         }
+        // Hired kinds from 20 on work off the map and get no icon.
+        if (applied && (!activist.hired || activist.type < 20 || msg.identifier == GAMEMSG_ACTIVIST_ASSIGN))
+            PlaceActivistIcon(*world, activist.activistId, m_currentTick);
         if (applied && (activist.hired || msg.identifier == GAMEMSG_ACTIVIST_ASSIGN)) {
             if (classPlayer* player = SidePlayer(activist.side)) NewsActivist(player->GetCandidate(), activist);
             // The local player's hire is announced; the activist already took its place above.

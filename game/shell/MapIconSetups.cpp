@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classState.h"
@@ -13,6 +14,11 @@ namespace {
 std::atomic<AdIconSetup> g_adSetup{nullptr};
 std::atomic<HeadquartersIconSetup> g_headquartersSetup{nullptr};
 std::atomic<HeadquartersIconUpgrade> g_headquartersUpgrade{nullptr};
+std::atomic<InterviewIconSetup> g_interviewSetup{nullptr};
+std::atomic<ActivistMarkerSetup> g_markerSetup{nullptr};
+std::atomic<ActivistIconSetup> g_activistSetup{nullptr};
+
+bool IsActivistOrMarkerIcon(int32_t type) { return IsActivistIconType(type) || IsQuestionMarkIconType(type); }
 
 bool AddWithAsset(classWorld& world, CMapIconManager& manager, const GameMessageIcon& icon, int32_t creationTick)
 {
@@ -26,6 +32,9 @@ bool AddWithAsset(classWorld& world, CMapIconManager& manager, const GameMessage
 void SetAdIconSetup(AdIconSetup setup) { g_adSetup.store(setup); }
 void SetHeadquartersIconSetup(HeadquartersIconSetup setup) { g_headquartersSetup.store(setup); }
 void SetHeadquartersIconUpgrade(HeadquartersIconUpgrade upgrade) { g_headquartersUpgrade.store(upgrade); }
+void SetInterviewIconSetup(InterviewIconSetup setup) { g_interviewSetup.store(setup); }
+void SetActivistMarkerSetup(ActivistMarkerSetup setup) { g_markerSetup.store(setup); }
+void SetActivistIconSetup(ActivistIconSetup setup) { g_activistSetup.store(setup); }
 
 bool PlaceAdIcon(classWorld& world, int32_t adId, int32_t creationTick)
 {
@@ -70,4 +79,56 @@ bool UpgradeHeadquartersMapIcon(classWorld& world, int32_t side, int32_t state)
         owner = candidate ? candidate->GetMapObjectId() : -1;
     }
     return upgrade(owner, state);
+}
+
+bool PlaceInterviewIcon(classWorld& world, int32_t state, int32_t forumSlot, int32_t side, int32_t creationTick)
+{
+    CMapIconManager* manager = GetMapIconManager();
+    const InterviewIconSetup setup = g_interviewSetup.load();
+    if (!manager || !setup) return false;
+    GameMessageIcon icon;
+    {
+        WorldReadLock lock;
+        const classPlayer* player = world.GetPlayer(side);
+        if (!player || state < 0 || state >= world.GetStateCount() || !world.GetForumSlot(forumSlot)) return false;
+        setup(state, forumSlot, player->GetParty() == 1, &icon);
+    }
+    return AddWithAsset(world, *manager, icon, creationTick);
+}
+
+bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTick)
+{
+    CMapIconManager* manager = GetMapIconManager();
+    const ActivistMarkerSetup marker = g_markerSetup.load();
+    if (!manager || !marker) return false;
+    GameMessageIcon icon;
+    int32_t ownerParty = -1;
+    bool waitsForDrop = false;
+    {
+        WorldReadLock lock;
+        const CPoliticalActivist* activist = world.FindActivist(activistId);
+        if (!activist) return false;
+        const int32_t state = activist->GetState();
+        if (state < 0 || state >= world.GetStateCount()) return false;
+        marker(state, activistId, &icon);
+        if (activist->GetOwner() != -1) {
+            const classPlayer* owner = world.GetPlayer(activist->GetOwner());
+            if (!owner) return false;
+            ownerParty = owner->GetParty();
+            waitsForDrop = activist->NeedsDrop() && !activist->IsDropped();
+        }
+    }
+    if (ownerParty != -1) {
+        // The figure is a campaign-world object: made outside the world's read lock.
+        const ActivistIconSetup own = g_activistSetup.load();
+        if (!own || !own(&icon, activistId, ownerParty == 1)) return false;
+        if (waitsForDrop) icon.flags &= ~MAP_ICON_DATA::kShown;
+    }
+    // An activist has one icon: the one it had goes.
+    const int32_t previous = FindOwnedMapIcon(activistId, &IsActivistOrMarkerIcon);
+    if (previous != -1 && DeleteMapIconRecord(*manager, previous)) {
+        WorldWriteLock lock;
+        world.RemoveAsset(previous);
+    }
+    return AddWithAsset(world, *manager, icon, creationTick);
 }

@@ -58,6 +58,23 @@ void SetHeadquartersIconUpgrade(HeadquartersIconUpgrade upgrade);
 // The side's structure icon in the state one level up on this machine (every machine applies the
 // upgrade); false without a map, a player or such an icon.
 bool UpgradeHeadquartersMapIcon(classWorld& world, int32_t side, int32_t state);
+// The map display's set-ups of an interview's icon (owner: the forum slot), of the question mark
+// of an activist nobody owns yet (value: the activist's identifier, its kind in the high half)
+// and the icon manager's of an owned activist's own icon from that marker.
+using InterviewIconSetup = void (*)(int32_t state, int32_t ownerId, bool rep, GameMessageIcon* icon);
+using ActivistMarkerSetup = void (*)(int32_t state, int32_t value, GameMessageIcon* icon);
+using ActivistIconSetup = bool (*)(GameMessageIcon* icon, int32_t value, bool rep);
+void SetInterviewIconSetup(InterviewIconSetup setup);
+void SetActivistMarkerSetup(ActivistMarkerSetup setup);
+void SetActivistIconSetup(ActivistIconSetup setup);
+// The interview of the forum slot in the state, in the party colours of the side it was set up
+// for, added on this machine with its asset row; false without a map, for a state off the map, a
+// side without player or an unknown slot.
+bool PlaceInterviewIcon(classWorld& world, int32_t state, int32_t forumSlot, int32_t side, int32_t creationTick);
+// The activist's icon on this machine, in place of the one it had: the question mark while
+// nobody owns it, else its own figure in its owner's party (hidden until a planted kind is
+// dropped); false without a map or for an unknown activist.
+bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTick);
 
 // Kinds of icon types.
 inline bool IsCandidateIconType(int32_t type) { return type >= 0 && type <= 3; }

@@ -744,6 +744,9 @@ void InstallMapIconManager(CMapIconManager* manager)
     SetAdIconSetup(manager ? &CMapDisplay::SetupAdIcon : nullptr);
     SetHeadquartersIconSetup(manager ? &CMapDisplay::SetupHeadquartersIcon : nullptr);
     SetHeadquartersIconUpgrade(manager ? &CMapDisplay::UpgradeHeadquartersIcon : nullptr);
+    SetInterviewIconSetup(manager ? &CMapDisplay::SetupTVInterviewIcon : nullptr);
+    SetActivistMarkerSetup(manager ? &CMapDisplay::SetupActivistMarkerIcon : nullptr);
+    SetActivistIconSetup(manager ? &CMapIconManager::SetupActivistIcon : nullptr);
     SetMapIconManager(manager);
 }
 

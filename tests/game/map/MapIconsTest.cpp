@@ -8,10 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapIconManager.h"
 #include "engine/scene/ParticleEffectSettings.h"
+#include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classAd.h"
 #include "game/campaign/classState.h"
@@ -597,6 +599,52 @@ TEST_F(CampaignIcons, AnUpgradeRaisesTheStructureIconWithDust)
     EXPECT_EQ(office.iconType, IT_DEM_CO_LV2);
     EXPECT_FALSE(UpgradeHeadquartersMapIcon(*world, 7, 0));
     SetCampaignPresenter(saved);
+}
+
+TEST_F(CampaignIcons, InterviewsAndActivistsReachTheMap)
+{
+    auto* map = new TestStateMap();
+    for (const char* name : {"A", "B"}) map->AddState(new TestState(name, 1000, 50, 40, 10, 3));
+    world->SetStateMap(map);
+
+    // An interview set up for the Rep side (player 1) in state 1: its slot owns the icon.
+    const int32_t slot = world->AddForumSlot("Show", "", -1);
+    ASSERT_TRUE(PlaceInterviewIcon(*world, 1, slot, 1, 4));
+    const int32_t interview = icons->FindInterviewIconByOwner(slot);
+    MAP_ICON_DATA shown;
+    ASSERT_TRUE(icons->FindIconData(interview, shown));
+    EXPECT_EQ(shown.iconType, IT_REP_INTERVIEW);
+    EXPECT_EQ(shown.stateIndex, 1);
+    EXPECT_NE(world->FindAsset(interview), nullptr);
+    // A peer's state off the map, an unknown side or slot place nothing.
+    for (const auto& [state, forumSlot, side] : {std::tuple{2, slot, 1}, {-1, slot, 1}, {1, slot, 2}, {1, 9, 0}})
+        EXPECT_FALSE(PlaceInterviewIcon(*world, state, forumSlot, side, 4)) << state << " " << forumSlot << " " << side;
+    EXPECT_EQ(icons->GetIconCount(), 1);
+
+    // An activist nobody owns shows a question mark; once owned, its own icon replaces it.
+    const int32_t kook = (6 << 16) | 0x100 | 100;
+    ASSERT_NE(world->HireActivist(1, 6, kook), nullptr);
+    ASSERT_TRUE(PlaceActivistIcon(*world, kook, 5));
+    const int32_t marker = icons->FindMarkerIconInState(1);
+    ASSERT_NE(marker, -1);
+    EXPECT_NE(world->FindAsset(marker), nullptr);
+    world->FindActivist(kook)->SetOwner(1);
+    ASSERT_TRUE(PlaceActivistIcon(*world, kook, 6));
+    EXPECT_EQ(icons->FindMarkerIconInState(1), -1);
+    EXPECT_EQ(world->FindAsset(marker), nullptr);
+    MAP_ICON_DATA own;
+    ASSERT_TRUE(icons->FindIconData(icons->FindIconIdByOwner(kook), own));
+    EXPECT_EQ(own.iconType, 62 + 6);
+    EXPECT_TRUE(own.HasFlag0());
+    // A kind planted by a drop waits out of sight.
+    const int32_t fixer = (14 << 16) | 0x100 | 101;
+    ASSERT_NE(world->HireActivist(1, 14, fixer), nullptr);
+    world->FindActivist(fixer)->SetOwner(0);
+    ASSERT_TRUE(PlaceActivistIcon(*world, fixer, 7));
+    ASSERT_TRUE(icons->FindIconData(icons->FindIconIdByOwner(fixer), own));
+    EXPECT_EQ(own.iconType, 39 + 14);
+    EXPECT_FALSE(own.HasFlag0());
+    EXPECT_FALSE(PlaceActivistIcon(*world, 12345, 7));
 }
 
 }  // namespace

@@ -160,6 +160,35 @@ TEST_F(DispatcherSpending, ANewStructureIsPlacedAndAnUpgradeRaisesItsIcon)
     SetHeadquartersIconUpgrade(nullptr);
 }
 
+TEST_F(DispatcherSpending, InterviewsAndUnownedActivistsArePlacedOnTheMap)
+{
+    SetInterviewIconSetup([](int32_t state, int32_t slot, bool rep, GameMessageIcon* icon) {
+        icon->iconType = rep ? 35 : 34;
+        icon->stateIndex = state;
+        icon->ownerId = slot;
+        icon->iconId = 0x700 + slot;
+    });
+    SetActivistMarkerSetup([](int32_t state, int32_t value, GameMessageIcon* icon) {
+        icon->iconType = 38;
+        icon->stateIndex = state;
+        icon->ownerId = value;
+        icon->iconId = 0x800 + state;
+    });
+    CMapIconManager manager;
+    dispatchstandins::g_iconManager = &manager;
+    Apply(Make(GAMEMSG_INTERVIEW_SETUP, InterviewSetupPayload{1, 0, "SHOW", ""}));
+    Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{1, 0, 6, (6 << 16) | 356, 0, 0}));   // nobody's
+    // Hired kinds from 20 on never stand on the map.
+    Player(0)->AdjustPoliticalCapital(50);
+    Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{0, 0, 20, (20 << 16) | 100, 1, 0}));
+    EXPECT_EQ(manager.appliedIconIds, (std::vector<int32_t>{0x700, 0x801}));
+    EXPECT_EQ(manager.icons[0x700].iconType, 34);   // side 0 plays the Dem party
+    EXPECT_EQ(manager.icons[0x801].ownerId, (6 << 16) | 356);
+    dispatchstandins::g_iconManager = nullptr;
+    SetInterviewIconSetup(nullptr);
+    SetActivistMarkerSetup(nullptr);
+}
+
 TEST_F(DispatcherSpending, LocalHiresReachThePoliticalCapitalDialog)
 {
     Player(0)->AdjustPoliticalCapital(50);
