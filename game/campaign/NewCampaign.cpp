@@ -27,7 +27,9 @@
 #include "game/content/CState.h"
 #include "game/content/CStateMap.h"
 #include "game/content/MapFileXML.h"
+#include "game/scene/MapIconData.h"
 #include "game/shell/GameStrings.h"
+#include "game/shell/MapIconTarget.h"
 #include "game/shell/Preferences.h"
 #include "platform/win32/Random.h"
 
@@ -312,7 +314,33 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
     }
     m_actionMode = 0;
     SetupMapObjectTypes();
+    MakeCandidateMapObjects();
     if (!loading) m_lastWeek = CampaignLengthToLastWeek(GetSetupValue(8));
+
+    // The opening icons: the deciding machine sets each up on a tick of its own and sends it to
+    // every machine. The campaign's first buildings go up without dust, so they are set up as
+    // restored (a new structure is level 1 either way).
+    const bool sendsIcons = game && deciding && GetMapIconManager();
+    const auto sendIcon = [game](bool prepared, const GameMessageIcon& icon) {
+        if (prepared) game->SendAddIcon(icon);
+    };
+    const auto nextTick = [game] { game->SetGameState(game->GetGameState() + 1); };
+    if (sendsIcons) {
+        for (int32_t side = 0; side < 2; ++side) {
+            classCandidate* candidate = GetPlayerCandidate(side);
+            if (!candidate) continue;
+            const int32_t state = loading ? candidate->GetCurrentState() : candidate->GetHomeState(m_mapName.c_str());
+            nextTick();
+            GameMessageIcon icon;
+            sendIcon(PrepareCandidateIcon(candidate, state, icon), icon);
+        }
+    }
+    const auto sendStructureIcon = [&](const classPlayer* player, int32_t state) {
+        if (!sendsIcons) return;
+        nextTick();
+        GameMessageIcon icon;
+        sendIcon(PrepareHeadquartersIcon(player, state, icon, true), icon);
+    };
 
     if (!loading) {
         for (int32_t side = 0; side < 2; ++side) {
@@ -323,6 +351,7 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
             if (classState* state = GetClassState(home)) {
                 state->AddAwareness(kHomeAwareness, side);
                 state->BuildStructure(side, 1, false, true);
+                sendStructureIcon(player, home);
             }
             if (classCandidate* mate = player->GetRunningMate())
                 if (classState* state = GetClassState(mate->GetHomeState(m_mapName.c_str())))
@@ -347,6 +376,7 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
                     for (int32_t n = 0; n < counts[type]; ++n) {
                         state->BuildStructure(side, type - upgrades, false, true);
                         for (int32_t u = 0; u < upgrades; ++u) state->UpgradeStructure(side, false, true);
+                        sendStructureIcon(player, s);
                     }
                 }
             }

@@ -36,6 +36,9 @@ public:
     void SetNeedsMoney(uint32_t on) { m_needsMoney = on; }
     int32_t GetCandidateNumber() const { return m_candidateNumber; }
     int32_t GetMapObjectId() const { return m_mapObjectId; }
+    // The candidate's figure on the map: a map object "Candidate <number>" of the object type
+    // `number` (the side), kept by identifier (-1 when none could be made), at a fifth of its size.
+    void CreateMapObject(int32_t number);
     int32_t GetSide() const { return m_side; }
     void SetSide(int32_t side) { m_side = side; }
     // "Male" or "Female" of string table "Common".

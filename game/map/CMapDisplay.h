@@ -15,6 +15,7 @@ class CCandidateConfig;
 class CMapGraphic;
 class CStateMap;
 class classAd;
+class classCandidate;
 class classPlayer;
 class ISceneNode;
 class MemManager;
@@ -127,6 +128,11 @@ public:
     // of the old one and the dust of an upgrade. False (nothing changed) when there is no such
     // icon or it is at the top level already.
     static bool UpgradeHeadquartersIcon(int32_t ownerId, int32_t state);
+    // A candidate's token in the state: its party's kind for its sex, the figure its map object
+    // made (CreateCandidateObjects), uniform size 0.35.
+    static void SetupCandidateIcon(classCandidate* candidate, int32_t state, MAP_ICON_DATA* icon);
+    // With the scene built: each player's candidate makes its map figure (side 0, then 1).
+    void CreateCandidateObjects();
     static void SetSnapBackWhenRotating(int32_t on);
     static void SetZoomToCursor(int32_t on);
     // Whether a popup shows (the popup manager answers once it exists; none until then).

@@ -17,6 +17,8 @@ std::atomic<HeadquartersIconUpgrade> g_headquartersUpgrade{nullptr};
 std::atomic<InterviewIconSetup> g_interviewSetup{nullptr};
 std::atomic<ActivistMarkerSetup> g_markerSetup{nullptr};
 std::atomic<ActivistIconSetup> g_activistSetup{nullptr};
+std::atomic<CandidateObjectsMaker> g_candidateObjects{nullptr};
+std::atomic<CandidateIconSetup> g_candidateSetup{nullptr};
 
 bool IsActivistOrMarkerIcon(int32_t type) { return IsActivistIconType(type) || IsQuestionMarkIconType(type); }
 
@@ -35,6 +37,29 @@ void SetHeadquartersIconUpgrade(HeadquartersIconUpgrade upgrade) { g_headquarter
 void SetInterviewIconSetup(InterviewIconSetup setup) { g_interviewSetup.store(setup); }
 void SetActivistMarkerSetup(ActivistMarkerSetup setup) { g_markerSetup.store(setup); }
 void SetActivistIconSetup(ActivistIconSetup setup) { g_activistSetup.store(setup); }
+void SetCandidateObjectsMaker(CandidateObjectsMaker maker) { g_candidateObjects.store(maker); }
+void SetCandidateIconSetup(CandidateIconSetup setup) { g_candidateSetup.store(setup); }
+
+void MakeCandidateMapObjects()
+{
+    if (const CandidateObjectsMaker maker = g_candidateObjects.load()) maker();
+}
+
+bool PrepareCandidateIcon(classCandidate* candidate, int32_t state, GameMessageIcon& icon)
+{
+    const CandidateIconSetup setup = g_candidateSetup.load();
+    if (!setup || !candidate) return false;
+    setup(candidate, state, &icon);
+    return true;
+}
+
+bool PrepareHeadquartersIcon(const classPlayer* player, int32_t state, GameMessageIcon& icon, bool restore)
+{
+    const HeadquartersIconSetup setup = g_headquartersSetup.load();
+    if (!setup || !player) return false;
+    setup(player, state, &icon, restore);
+    return true;
+}
 
 bool PlaceAdIcon(classWorld& world, int32_t adId, int32_t creationTick)
 {

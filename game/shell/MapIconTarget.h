@@ -6,6 +6,7 @@
 
 class CMapIconManager;
 class classAd;
+class classCandidate;
 class classPlayer;
 class classWorld;
 struct MAP_ICON_DATA;
@@ -75,6 +76,19 @@ bool PlaceInterviewIcon(classWorld& world, int32_t state, int32_t forumSlot, int
 // nobody owns it, else its own figure in its owner's party (hidden until a planted kind is
 // dropped); false without a map or for an unknown activist.
 bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTick);
+
+// A campaign's start through the map display, installed with the icon manager: the candidates'
+// map figures and their tokens.
+using CandidateObjectsMaker = void (*)();
+using CandidateIconSetup = void (*)(classCandidate* candidate, int32_t state, GameMessageIcon* icon);
+void SetCandidateObjectsMaker(CandidateObjectsMaker maker);
+void SetCandidateIconSetup(CandidateIconSetup setup);
+// Each player's candidate makes its map figure; nothing without a map.
+void MakeCandidateMapObjects();
+// Fills a candidate's token in the state, or a structure's icon (as PlaceHeadquartersIcon's
+// set-up); false, the record untouched, without a map.
+bool PrepareCandidateIcon(classCandidate* candidate, int32_t state, GameMessageIcon& icon);
+bool PrepareHeadquartersIcon(const classPlayer* player, int32_t state, GameMessageIcon& icon, bool restore);
 
 // Kinds of icon types.
 inline bool IsCandidateIconType(int32_t type) { return type >= 0 && type <= 3; }

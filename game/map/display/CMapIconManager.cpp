@@ -733,6 +733,11 @@ void DrawUprightIcons(int32_t pass)
     if (CMapIconManager* manager = GetMapIconManager()) manager->DrawIcons(pass);
 }
 
+void MakeDisplayCandidateObjects()
+{
+    if (CMapDisplay* display = FindMapDisplay()) display->CreateCandidateObjects();
+}
+
 const MapIconOperations kOperations = {&ApplyRecord, &FindRecord, &DeleteRecord, &FindByOwner, &Refresh};
 
 }  // namespace
@@ -747,6 +752,8 @@ void InstallMapIconManager(CMapIconManager* manager)
     SetInterviewIconSetup(manager ? &CMapDisplay::SetupTVInterviewIcon : nullptr);
     SetActivistMarkerSetup(manager ? &CMapDisplay::SetupActivistMarkerIcon : nullptr);
     SetActivistIconSetup(manager ? &CMapIconManager::SetupActivistIcon : nullptr);
+    SetCandidateIconSetup(manager ? &CMapDisplay::SetupCandidateIcon : nullptr);
+    SetCandidateObjectsMaker(manager ? &MakeDisplayCandidateObjects : nullptr);
     SetMapIconManager(manager);
 }
 

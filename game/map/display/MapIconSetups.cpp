@@ -3,8 +3,10 @@
 #include "game/map/CMapDisplay.h"
 
 #include <cstdio>
+#include <strings.h>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/StringTableManager.h"
 #include "game/campaign/BuildingDust.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classAd.h"
@@ -16,6 +18,7 @@
 #include "game/map/CMapIconManager.h"
 #include "game/map/MapIconKinds.h"
 #include "game/scene/MapIconData.h"
+#include "game/shell/GameStrings.h"
 
 namespace {
 
@@ -60,6 +63,16 @@ constexpr StructureIcon kStructureIcons[9] = {
     {{16, 19}, {57, 54}, false}, {{17, 20}, {58, 55}, true}, {{18, 21}, {59, 56}, true},
     {{22, 25}, {63, 60}, false}, {{23, 26}, {64, 61}, true}, {{24, 27}, {65, 62}, true},
 };
+
+// The gender text of the candidate records, compared without case; "Male" when the tables
+// have none.
+bool IsMale(const classCandidate& candidate)
+{
+    const std::string& word = candidate.GetGenderWord();
+    StringTableManager* tables = GetStringTables();
+    const char* male = tables ? tables->GetString("Common", "Male") : nullptr;
+    return strcasecmp(word.c_str(), "Male") == 0 || (male && strcasecmp(word.c_str(), male) == 0);
+}
 
 void StartDust(const float at[3], float rate)
 {
@@ -182,4 +195,29 @@ bool CMapDisplay::UpgradeHeadquartersIcon(int32_t ownerId, int32_t state)
     manager->AddIcon(icon);
     StartDust(icon.position, 4.0f);
     return true;
+}
+
+void CMapDisplay::SetupCandidateIcon(classCandidate* candidate, int32_t state, MAP_ICON_DATA* icon)
+{
+    if (!candidate || !icon) return;
+    icon->flags |= MAP_ICON_DATA::kShown | MAP_ICON_DATA::kToken;
+    icon->stateIndex = state;
+    icon->ownerId = candidate->GetMapObjectId();
+    const bool rep = candidate->GetPoliticalParty() == 1;
+    icon->iconType = IsMale(*candidate) ? (rep ? IT_REP_CANDIDATE : IT_DEM_CANDIDATE)
+                                        : (rep ? IT_REP_CANDIDATE_F : IT_DEM_CANDIDATE_F);
+    icon->objectKind = candidate->GetCandidateNumber();
+    icon->objectHandle = candidate->GetMapObjectId();
+    icon->iconId = MakeMapIconId(TickCounter(), state, icon->iconType);
+    icon->SetUniformScale(0.35f);
+    PlaceAtAnchor(state, *icon);
+    SetRandomFacing(icon->facing);
+}
+
+void CMapDisplay::CreateCandidateObjects()
+{
+    classWorld* world = GetWorld();
+    if (!m_scene || !world) return;
+    for (int32_t side = 0; side < 2; ++side)
+        if (classCandidate* candidate = world->GetPlayerCandidate(side)) candidate->CreateMapObject(side);
 }

@@ -16,7 +16,12 @@
 #include "game/content/ContentFactories.h"
 #include "game/content/classCandidateFromFile.h"
 #include "platform/win32/Random.h"
+#include "game/scene/MapIconData.h"
+#include "game/shell/GameMessageSenders.h"
+#include "game/shell/GameMessages.h"
+#include "game/shell/MapIconTarget.h"
 #include "tests/game/campaign/FlowFixture.h"
+#include "tests/game/shell/TestMainWindow.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -61,6 +66,75 @@ TEST_F(FlowWorld, SetUpFromTheRecordGivesLengthFundsAndStart)
     const PartyTriple now = world->ComputeNationalPoll();
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(p0[i], now[i]);
     EXPECT_NE(p0[2], 100.0f);
+}
+
+// Single player: what the senders post lands in a window of the test's.
+struct KeptRoute : IGameMessageRoute {
+    bool IsMultiplayer() const override { return false; }
+    bool IsHost() const override { return false; }
+    CMultiplayerEngine* GetMultiplayerEngine() const override { return nullptr; }
+    HWND GetMainWindowHandle() const override { return window; }
+    HWND window = nullptr;
+};
+
+LRESULT CALLBACK KeepNothing(HWND window, UINT message, WPARAM w, LPARAM l) { return DefWindowProcA(window, message, w, l); }
+
+TEST_F(FlowWorld, TheDecidingMachineSendsTheOpeningTokensAndHeadquarters)
+{
+    // The map's set-ups as the map display installs them, reduced to what the campaign hands in.
+    SetCandidateIconSetup([](classCandidate* candidate, int32_t state, GameMessageIcon* icon) {
+        icon->iconType = candidate->GetPoliticalParty();
+        icon->stateIndex = state;
+        icon->iconId = (GetGame()->GetGameState() << 16) | (state << 8) | icon->iconType;
+    });
+    SetHeadquartersIconSetup([](const classPlayer* player, int32_t state, GameMessageIcon* icon, bool restore) {
+        icon->iconType = player->GetSide() == 1 ? 10 : 13;
+        icon->stateIndex = state;
+        icon->ownerId = restore ? 1 : 0;
+        icon->iconId = (GetGame()->GetGameState() << 16) | (state << 8) | icon->iconType;
+    });
+    int objectsMade = 0;
+    static int* made = nullptr;
+    made = &objectsMade;
+    SetCandidateObjectsMaker([] { ++*made; });
+    alignas(8) static unsigned char mapStandIn[8];
+    SetMapIconManager(reinterpret_cast<CMapIconManager*>(mapStandIn));
+    KeptRoute route;
+    route.window = bxtest::CreateTestMainWindow("BxFlowIconWindow", KeepNothing);
+    IGameMessageRoute* savedRoute = GetGameMessageRoute();
+    SetGameMessageRoute(&route);
+
+    game->SetGameState(0);
+    StartGame();
+    std::vector<GameMessageIcon> sent;
+    MSG msg;
+    while (PeekMessageA(&msg, route.window, kGameMessageWindowMessage, kGameMessageWindowMessage, PM_REMOVE)) {
+        auto* record = reinterpret_cast<uint8_t*>(msg.lParam);
+        GameMessage message;
+        if (ReadGameMessage(record, GameMessageDefaultSize(GAMEMSG_ADDICON), message) && message.identifier == GAMEMSG_ADDICON)
+            sent.push_back(std::get<AddIconPayload>(message.payload).icon);
+        FreeGameMessage(record);
+    }
+    SetGameMessageRoute(savedRoute);
+    SetMapIconManager(nullptr);
+    SetCandidateIconSetup(nullptr);
+    SetHeadquartersIconSetup(nullptr);
+    SetCandidateObjectsMaker(nullptr);
+    DestroyWindow(route.window);
+
+    EXPECT_EQ(objectsMade, 1);
+    // Each candidate's token in its home state, then each headquarters there, every icon on a
+    // tick of its own; the start's buildings are set up as restored (no dust).
+    struct Expected { int32_t kind, state, tick, owner; };
+    const Expected expected[] = {{0, 0, 1, 0}, {1, 1, 2, 0}, {13, 0, 3, 1}, {10, 1, 4, 1}};
+    ASSERT_EQ(sent.size(), 4u);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].iconType, expected[i].kind) << i;
+        EXPECT_EQ(sent[i].stateIndex, expected[i].state) << i;
+        EXPECT_EQ(sent[i].iconId >> 16, expected[i].tick) << i;
+        EXPECT_EQ(sent[i].ownerId, expected[i].owner) << i;
+    }
+    EXPECT_EQ(game->GetGameState(), 4);
 }
 
 TEST_F(FlowWorld, BothGeneratorsAreSeededFromTheRecord)

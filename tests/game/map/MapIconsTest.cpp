@@ -19,6 +19,8 @@
 #include "game/campaign/classState.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/content/classCandidateFromFile.h"
 #include "game/map/MapIconKinds.h"
 #include "game/shell/MapIconTarget.h"
 #include "tests/game/campaign/CampaignStandIns.h"
@@ -645,6 +647,40 @@ TEST_F(CampaignIcons, InterviewsAndActivistsReachTheMap)
     EXPECT_EQ(own.iconType, 39 + 14);
     EXPECT_FALSE(own.HasFlag0());
     EXPECT_FALSE(PlaceActivistIcon(*world, 12345, 7));
+}
+
+TEST_F(CampaignIcons, CandidateTokensByPartyAndSex)
+{
+    auto* map = new TestStateMap();
+    for (const char* name : {"A", "B", "C"}) map->AddState(new TestState(name, 1000, 50, 40, 10, 3));
+    world->SetStateMap(map);
+    struct Case { int32_t party; const char* sex; int32_t kind; };
+    for (const Case& c : {Case{1, "M", IT_REP_CANDIDATE}, {0, "M", IT_DEM_CANDIDATE}, {1, "F", IT_REP_CANDIDATE_F},
+                          {0, "F", IT_DEM_CANDIDATE_F}}) {
+        classCandidateFromFile definition;
+        definition.SetPoliticalParty(c.party);
+        auto* look = new CCandidateConfig();
+        look->AddRef();
+        look->SetElement("Sex", c.sex);
+        ASSERT_NE(world->CreatePlayer(c.party, &definition, look, nullptr, nullptr, 0), nullptr);
+        look->Release();
+        MAP_ICON_DATA token;
+        CMapDisplay::SetupCandidateIcon(world->GetPlayerCandidate(c.party), 2, &token);
+        EXPECT_EQ(token.iconType, c.kind) << c.party << c.sex;
+        EXPECT_EQ(token.flags & 3u, 3u);   // shown, a token
+        EXPECT_EQ(token.stateIndex, 2);
+        EXPECT_EQ(token.iconId & 0xFFFF, 0x0200 | c.kind);
+        EXPECT_FLOAT_EQ(token.scale, 0.35f);
+        EXPECT_FLOAT_EQ(token.iconModeScale, 0.35f);
+        EXPECT_GE(HeadingDegrees(token), 139.9f);
+        EXPECT_LE(HeadingDegrees(token), 219.1f);
+    }
+    // The figure the candidate made is the token's object; without one there is none.
+    MAP_ICON_DATA token;
+    CMapDisplay::SetupCandidateIcon(world->GetPlayerCandidate(0), 1, &token);
+    EXPECT_EQ(token.objectHandle, -1);
+    EXPECT_EQ(token.ownerId, -1);
+    CMapDisplay::SetupCandidateIcon(nullptr, 1, &token);
 }
 
 }  // namespace
