@@ -133,6 +133,11 @@ public:
     static void SetupCandidateIcon(classCandidate* candidate, int32_t state, MAP_ICON_DATA* icon);
     // With the scene built: each player's candidate makes its map figure (side 0, then 1).
     void CreateCandidateObjects();
+    // The token of a running-mate record (found by its key; none: only flags, state and owner
+    // are written): the player's running mate in its party's kind for its sex, its figure made
+    // anew from the mate's appearance; an operative while the player has no running mate.
+    // State -1: where the player's candidate stands.
+    static void SetupRunningMateIcon(const classPlayer* player, int32_t state, int32_t recordKey, MAP_ICON_DATA* icon);
     static void SetSnapBackWhenRotating(int32_t on);
     static void SetZoomToCursor(int32_t on);
     // Whether a popup shows (the popup manager answers once it exists; none until then).

@@ -590,8 +590,9 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             WorldWriteLock lock;
             world->GetForumSlot(attend.forumSlot)->owner = attend.side;
         }
-        // The interviewed slot leaves the map; the attending machine asks once for everyone.
-        if (attend.side == localSide()) {
+        // The interviewed slot leaves the map: the deciding machine asks once for everyone,
+        // whoever attends (the computer opponent's interviews too).
+        if (!m_multiplayer || m_host) {
             const int32_t icon = FindOwnedMapIcon(attend.forumSlot, &IsInterviewIconType);
             if (icon != -1) RequestDeleteIcon(icon);
         }

@@ -25,6 +25,7 @@
 #include "game/shell/CStartGameProcess.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
+#include "game/shell/MapIconTarget.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/LadderProfile.h"
 #include "game/shell/Preferences.h"
@@ -243,10 +244,14 @@ bool classGame::ApplyRunningMate(const char* name, int32_t side, int32_t state)
         world->AddOperative(side, state, true);
         if (classState* s = world->GetClassState(state)) s->AddAwareness(20.0f, side);
         player->AdjustFunds(ref.definition->GetMoney() / 2);
-        icon.stateIndex = state;
-        icon.iconType = player->GetParty() == 1 ? 30 : 31;
-        icon.iconId = static_cast<int32_t>(classWorld::MakeOperativeKey(side, 1, state));
-        icon.ownerId = icon.iconId;
+        const int32_t key = static_cast<int32_t>(classWorld::MakeOperativeKey(side, 1, state));
+        // Without the map the token is a bare record the map takes up once it exists.
+        if (!PrepareRunningMateIcon(player, state, key, icon)) {
+            icon.stateIndex = state;
+            icon.iconType = player->GetParty() == 1 ? 30 : 31;
+            icon.iconId = key;
+            icon.ownerId = key;
+        }
     }
     SendAddIcon(icon);
     return true;

@@ -19,6 +19,7 @@ std::atomic<ActivistMarkerSetup> g_markerSetup{nullptr};
 std::atomic<ActivistIconSetup> g_activistSetup{nullptr};
 std::atomic<CandidateObjectsMaker> g_candidateObjects{nullptr};
 std::atomic<CandidateIconSetup> g_candidateSetup{nullptr};
+std::atomic<RunningMateIconSetup> g_runningMateSetup{nullptr};
 
 bool IsActivistOrMarkerIcon(int32_t type) { return IsActivistIconType(type) || IsQuestionMarkIconType(type); }
 
@@ -39,6 +40,15 @@ void SetActivistMarkerSetup(ActivistMarkerSetup setup) { g_markerSetup.store(set
 void SetActivistIconSetup(ActivistIconSetup setup) { g_activistSetup.store(setup); }
 void SetCandidateObjectsMaker(CandidateObjectsMaker maker) { g_candidateObjects.store(maker); }
 void SetCandidateIconSetup(CandidateIconSetup setup) { g_candidateSetup.store(setup); }
+void SetRunningMateIconSetup(RunningMateIconSetup setup) { g_runningMateSetup.store(setup); }
+
+bool PrepareRunningMateIcon(const classPlayer* player, int32_t state, int32_t recordKey, GameMessageIcon& icon)
+{
+    const RunningMateIconSetup setup = g_runningMateSetup.load();
+    if (!setup || !player) return false;
+    setup(player, state, recordKey, &icon);
+    return true;
+}
 
 void MakeCandidateMapObjects()
 {

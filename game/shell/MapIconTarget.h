@@ -89,6 +89,11 @@ void MakeCandidateMapObjects();
 // set-up); false, the record untouched, without a map.
 bool PrepareCandidateIcon(classCandidate* candidate, int32_t state, GameMessageIcon& icon);
 bool PrepareHeadquartersIcon(const classPlayer* player, int32_t state, GameMessageIcon& icon, bool restore);
+// The map display's set-up of a running mate's or operative's token (recordKey: the world's
+// running-mate record); PrepareRunningMateIcon is false, the record untouched, without a map.
+using RunningMateIconSetup = void (*)(const classPlayer* player, int32_t state, int32_t recordKey, GameMessageIcon* icon);
+void SetRunningMateIconSetup(RunningMateIconSetup setup);
+bool PrepareRunningMateIcon(const classPlayer* player, int32_t state, int32_t recordKey, GameMessageIcon& icon);
 
 // Kinds of icon types.
 inline bool IsCandidateIconType(int32_t type) { return type >= 0 && type <= 3; }

@@ -753,6 +753,7 @@ void InstallMapIconManager(CMapIconManager* manager)
     SetActivistMarkerSetup(manager ? &CMapDisplay::SetupActivistMarkerIcon : nullptr);
     SetActivistIconSetup(manager ? &CMapIconManager::SetupActivistIcon : nullptr);
     SetCandidateIconSetup(manager ? &CMapDisplay::SetupCandidateIcon : nullptr);
+    SetRunningMateIconSetup(manager ? &CMapDisplay::SetupRunningMateIcon : nullptr);
     SetCandidateObjectsMaker(manager ? &MakeDisplayCandidateObjects : nullptr);
     SetMapIconManager(manager);
 }

@@ -15,6 +15,7 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
+#include "game/candidate/CCandidateConfig.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/MapIconKinds.h"
 #include "game/scene/MapIconData.h"
@@ -220,4 +221,39 @@ void CMapDisplay::CreateCandidateObjects()
     if (!m_scene || !world) return;
     for (int32_t side = 0; side < 2; ++side)
         if (classCandidate* candidate = world->GetPlayerCandidate(side)) candidate->CreateMapObject(side);
+}
+
+void CMapDisplay::SetupRunningMateIcon(const classPlayer* player, int32_t state, int32_t recordKey, MAP_ICON_DATA* icon)
+{
+    if (!player || !icon) return;
+    const classCandidate* candidate = player->GetCandidate();
+    if (state == -1) state = candidate ? candidate->GetCurrentState() : -1;
+    icon->flags |= MAP_ICON_DATA::kShown | MAP_ICON_DATA::kToken;
+    icon->stateIndex = state;
+    icon->ownerId = recordKey;
+    classWorld* world = GetWorld();
+    const classWorld::OperativeRecord* record = world ? world->FindRunningMateRecord(static_cast<uint32_t>(recordKey)) : nullptr;
+    if (!record) return;
+    const bool rep = player->GetParty() == 1;
+    classCandidate* mate = player->GetRunningMate();
+    // The running mate's own record is the one made with the neighbour flag; others are operatives.
+    if (mate && record->neighbourFlag) {
+        const bool male = IsMale(*mate);
+        icon->objectKind = rep ? 3 : 2;
+        icon->iconType = rep ? (male ? IT_REP_RUNMATE : IT_REP_RUNMATE_F) : (male ? IT_DEM_RUNMATE : IT_DEM_RUNMATE_F);
+        if (CCandidateConfig* look = mate->GetConfig()) {
+            world->ClearObjectNode(icon->objectKind);
+            world->SetObjectNode(icon->objectKind, look, -1, -1);
+            look->Release();
+        }
+        icon->SetUniformScale(0.35f);
+    } else {
+        icon->iconType = rep ? IT_REP_OPERATIVE : IT_DEM_OPERATIVE;
+        icon->objectKind = rep ? 33 : 15;
+        icon->SetScale(0.25f, 0.3f);
+    }
+    icon->objectOption = 1;
+    icon->iconId = MakeMapIconId(TickCounter(), state, icon->iconType);
+    PlaceAtAnchor(state, *icon);
+    SetRandomFacing(icon->facing);
 }

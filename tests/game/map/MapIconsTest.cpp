@@ -16,6 +16,7 @@
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classAd.h"
+#include "game/campaign/classCandidate.h"
 #include "game/campaign/classState.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
@@ -681,6 +682,54 @@ TEST_F(CampaignIcons, CandidateTokensByPartyAndSex)
     EXPECT_EQ(token.objectHandle, -1);
     EXPECT_EQ(token.ownerId, -1);
     CMapDisplay::SetupCandidateIcon(nullptr, 1, &token);
+}
+
+TEST_F(CampaignIcons, RunningMatesAndOperatives)
+{
+    auto* map = new TestStateMap();
+    for (const char* name : {"A", "B", "C"}) map->AddState(new TestState(name, 1000, 50, 40, 10, 3));
+    world->SetStateMap(map);
+    // Side 1 (Rep) with a woman as running mate, side 0 (Dem) with a man.
+    for (const auto& [side, sex] : {std::pair{1, "F"}, {0, "M"}}) {
+        classCandidateFromFile definition, mate;
+        definition.SetPoliticalParty(side);
+        mate.SetPoliticalParty(side);
+        auto* look = new CCandidateConfig();
+        look->AddRef();
+        look->SetElement("Sex", sex);
+        ASSERT_NE(world->CreatePlayer(side, &definition, nullptr, &mate, look, 0), nullptr);
+        look->Release();
+        world->GetPlayerCandidate(side)->SetCurrentState(2);
+    }
+    const int32_t repMate = static_cast<int32_t>(classWorld::MakeOperativeKey(1, 1, 1));
+    const int32_t demMate = static_cast<int32_t>(classWorld::MakeOperativeKey(0, 1, 0));
+    const int32_t operative = static_cast<int32_t>(classWorld::MakeOperativeKey(1, 0, 2));
+    ASSERT_NE(world->AddOperative(1, 1, true), nullptr);
+    ASSERT_NE(world->AddOperative(0, 0, true), nullptr);
+    ASSERT_NE(world->AddOperative(1, 2, false), nullptr);
+    struct Case { int32_t side, state, key, kind, object, where; float scale, iconScale; };
+    for (const Case& c : {Case{1, 1, repMate, IT_REP_RUNMATE_F, 3, 1, 0.35f, 0.35f},
+                          {0, 0, demMate, IT_DEM_RUNMATE, 2, 0, 0.35f, 0.35f},
+                          {1, -1, operative, IT_REP_OPERATIVE, 33, 2, 0.25f, 0.3f}}) {
+        MAP_ICON_DATA token;
+        CMapDisplay::SetupRunningMateIcon(world->GetPlayer(c.side), c.state, c.key, &token);
+        EXPECT_EQ(token.iconType, c.kind) << c.key;
+        EXPECT_EQ(token.objectKind, c.object) << c.key;
+        EXPECT_EQ(token.stateIndex, c.where) << c.key;
+        EXPECT_EQ(token.ownerId, c.key);
+        EXPECT_EQ(token.objectOption, 1);
+        EXPECT_EQ(token.flags & 3u, 3u);
+        EXPECT_FLOAT_EQ(token.scale, c.scale);
+        EXPECT_FLOAT_EQ(token.iconModeScale, c.iconScale);
+        EXPECT_EQ(token.iconId & 0xFFFF, ((c.where & 0xFF) << 8) | c.kind);
+    }
+    // An unknown record: flags, state and owner only.
+    MAP_ICON_DATA token;
+    CMapDisplay::SetupRunningMateIcon(world->GetPlayer(1), 1, 0x7777, &token);
+    EXPECT_EQ(token.iconType, 0);
+    EXPECT_EQ(token.objectKind, -1);
+    EXPECT_EQ(token.iconId, -1);
+    EXPECT_EQ(token.ownerId, 0x7777);
 }
 
 }  // namespace

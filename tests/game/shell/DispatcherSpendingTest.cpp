@@ -10,6 +10,8 @@
 #include "game/campaign/classAd.h"
 #include "game/shell/MapIconTarget.h"
 #include "game/screens/SpendingDialogHooks.h"
+#include "game/content/CForum.h"
+#include "game/content/CScenario.h"
 #include "tests/game/shell/DispatcherFixture.h"
 
 namespace {
@@ -174,6 +176,17 @@ TEST_F(DispatcherSpending, InterviewsAndUnownedActivistsArePlacedOnTheMap)
         icon->ownerId = value;
         icon->iconId = 0x800 + state;
     });
+    auto* scenario = new CScenario();
+    scenario->AddRef();
+    auto* forum = new CForum();
+    forum->AddRef();
+    forum->SetTag("SHOW");
+    scenario->AddForum(forum);
+    map->AddRef();
+    world->SetScenario(scenario);
+    scenario->Release();
+    world->SetStateMap(map);
+    map->Release();
     CMapIconManager manager;
     dispatchstandins::g_iconManager = &manager;
     Apply(Make(GAMEMSG_INTERVIEW_SETUP, InterviewSetupPayload{1, 0, "SHOW", ""}));
@@ -184,6 +197,19 @@ TEST_F(DispatcherSpending, InterviewsAndUnownedActivistsArePlacedOnTheMap)
     EXPECT_EQ(manager.appliedIconIds, (std::vector<int32_t>{0x700, 0x801}));
     EXPECT_EQ(manager.icons[0x700].iconType, 34);   // side 0 plays the Dem party
     EXPECT_EQ(manager.icons[0x801].ownerId, (6 << 16) | 356);
+    // The computer opponent attends: the slot's icon goes all the same.
+    static CMapIconManager* standIn = nullptr;
+    standIn = &manager;
+    const MapIconOperations operations = {nullptr, nullptr, nullptr, [](CMapIconManager&, int32_t owner) {
+        for (const auto& [id, icon] : standIn->icons)
+            if (icon.ownerId == owner) return id;
+        return -1;
+    }, nullptr};
+    SetMapIconOperations(&operations);
+    Apply(Make(GAMEMSG_INTERVIEW_ATTEND, InterviewAttendPayload{0, 1}));
+    SetMapIconOperations(nullptr);
+    EXPECT_EQ(manager.deletedIconIds, std::vector<int32_t>{0x700});
+    world->ClearScenario();
     dispatchstandins::g_iconManager = nullptr;
     SetInterviewIconSetup(nullptr);
     SetActivistMarkerSetup(nullptr);

@@ -1,0 +1,8 @@
+# The map icon manager without a device: picking among many icons, adding and removing them, and
+# the nearest-activist look-up.
+bx_add_bench(NAME bench_map_icons
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapIconsBench.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapIconStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_map_display game_map game_scene game_shell game_model -Wl,--end-group
+       engine_ui engine_render engine_scene bx_test_support)
