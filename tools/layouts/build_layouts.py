@@ -85,6 +85,49 @@ def image_names(layout_text):
     return names
 
 
+def stretch_problems(source, layout_text, pictures):
+    """Stretched looks whose border widths leave the picture no middle. TILEENDX/TILEENDY are the
+    right/bottom border's width; a place in the picture (width minus border) instead smears the
+    border's inner column over the left of any control wider than the picture."""
+    problems = []
+    obj, image, tiles = "?", None, {}
+    own_tiles, first_image, in_event = {}, None, False     # keys outside events: the object's own
+
+    def judge(image, tiles):
+        if image not in pictures:
+            return
+        sizes = {"X": pictures[image][1], "Y": pictures[image][2]}
+        for axis, size in sizes.items():
+            start, end = tiles.get("TILESTART" + axis, 0), tiles.get("TILEEND" + axis, 0)
+            if (start or end) and start + end >= size:
+                problems.append("%s: %s %s: TILESTART%s %d + TILEEND%s %d leave no middle of the %d-pixel "
+                                "picture (TILEEND%s is the far border's width)"
+                                % (source, obj, image, axis, start, axis, end, size, axis))
+
+    for line in layout_text.splitlines():
+        key, _, value = line.partition(" ")
+        if key == "OBJID":
+            obj = value
+        elif key == "OBJECT":
+            own_tiles, first_image = {}, None
+        elif key == "!OBJECT":
+            judge(first_image, own_tiles)
+        elif key == "EVENT":
+            image, tiles, in_event = None, {}, True
+        elif key == "IMAGEFILE":
+            image = value
+            first_image = first_image or value
+        elif key in ("TILESTARTX", "TILEENDX", "TILESTARTY", "TILEENDY"):
+            try:
+                (tiles if in_event else own_tiles)[key] = int(value)
+            except ValueError:
+                problems.append("%s: %s: %s %r is not a number" % (source, obj, key, value))
+        elif key == "!EVENT":
+            judge(image, tiles)
+            image, tiles, in_event = None, {}, False
+    return problems
+
+
 def render(source):
     """{member name: bytes} of one layout source: its package.ini and its pictures (PNG)."""
     with open(os.path.join(HERE, source, LAYOUT_MEMBER), "rb") as f:
@@ -93,6 +136,9 @@ def render(source):
     missing = sorted(n for n in image_names(layout.decode("utf-8")) if n not in pictures)
     if missing:
         raise LayoutError("%s: package.ini names pictures no recipe draws: %s" % (source, ", ".join(missing)))
+    stretched = stretch_problems(source, layout.decode("utf-8"), pictures)
+    if stretched:
+        raise LayoutError("\n".join(stretched))
     members = {LAYOUT_MEMBER: layout}
     for name, (recipe, width, height, options) in pictures.items():
         out = io.BytesIO()

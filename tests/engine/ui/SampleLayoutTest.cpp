@@ -125,7 +125,7 @@ TEST_F(SampleLayoutTest, EventsFontsAndExpressions)
 
     const KVTilingDef stretched = ok->GetTiling();
     EXPECT_EQ(stretched.startX, 6);
-    EXPECT_EQ(stretched.endX, 114);
+    EXPECT_EQ(stretched.endX, 6);      // the right border's width
     EXPECT_TRUE(stretched.stretchX && stretched.stretchY);
     EXPECT_TRUE(Find("CancelButton")->GetTiling().tileX);
 
