@@ -155,7 +155,8 @@ public:
     void AppendChat(const char* text);
     void SetChatText(const char* text);
     const std::string& GetChatText() const { return m_chat; }
-    // The line the engine sends for a typed text ("/me" in any letter case makes an action).
+    // The line the engine sends for a typed text ("/me" in any letter case, and one space after
+    // it, makes an action: "*<name> <rest>").
     static std::string FormatChat(const std::string& playerName, const std::string& text);
 
     void UpdateButtons();

@@ -566,8 +566,11 @@ void CLobbyWnd::ShowWorldSettings(CJoinGameEntryWnd* row)
 // --- Chat and names ---------------------------------------------------------------------------
 std::string CLobbyWnd::FormatLobbyChat(const std::string& playerName, const std::string& text)
 {
-    if (text.size() >= 3 && strncasecmp(text.c_str(), "/me", 3) == 0)
-        return Format("*%s %s", {FormatArg(playerName.c_str()), FormatArg(text.c_str() + 3)});
+    if (text.size() >= 3 && strncasecmp(text.c_str(), "/me", 3) == 0) {
+        // The space typed after "/me" is the one the line puts after the name.
+        const size_t rest = text.size() > 3 && text[3] == ' ' ? 4 : 3;
+        return Format("*%s %s", {FormatArg(playerName.c_str()), FormatArg(text.c_str() + rest)});
+    }
     return Format("[%s]: %s", {FormatArg(playerName.c_str()), FormatArg(text.c_str())});
 }
 

@@ -114,7 +114,8 @@ public:
     bool GetHostingFlag() const { return m_hosting != 0; }
     const std::vector<std::pair<std::string, uint32_t>>& GetServerHistory() const { return m_history; }
 
-    // The chat line network play sends for a typed text ("/me" in any case becomes an action).
+    // The chat line network play sends for a typed text ("/me" in any case, and one space after
+    // it, becomes an action: "*<name> <rest>").
     static std::string FormatLobbyChat(const std::string& playerName, const std::string& text);
     // A row's scenario picture as a name inside the game's logo folder; the fall-back picture
     // for anything else (a path, "..", an empty name).

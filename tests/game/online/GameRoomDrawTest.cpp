@@ -241,7 +241,7 @@ TEST_F(GameRoomDrawTest, HostAndGuestRoomsDraw)
     EXPECT_GT(Lit(), 200000);
     const Pixels hostStart = Region(start), emptyChat = Region(chat);
     room->AppendChat("[Guest Player]: ready when you are");
-    room->AppendChat("*Host Player  waves");
+    room->AppendChat("*Host Player waves");
     Draw("host-chat");
     EXPECT_GT(Differences(Region(chat), emptyChat), 50) << "the chat lines show";
     room->Open(false);

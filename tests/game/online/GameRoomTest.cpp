@@ -377,7 +377,7 @@ TEST_F(GameRoomTest, ChatFormatsSendsAndKeepsTheBoxBounded)
     };
     const Case cases[] = {
         {"hello", "chat [Host Player]: hello"},
-        {"/ME waves", "chat *Host Player  waves"},
+        {"/ME waves", "chat *Host Player waves"},
         {"/me", "chat *Host Player "},
         {"100%s %n", "chat [Host Player]: 100%s %n"},
     };

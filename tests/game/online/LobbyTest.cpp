@@ -325,8 +325,9 @@ TEST(LobbyTexts, ScenarioPicturesStayInsideTheLogoFolder)
 TEST(LobbyTexts, ChatLinesInsertNamesAndTextLiterally)
 {
     const struct { const char* name; const char* typed; const char* line; } cases[] = {
-        {"Ann", "/me waves", "*Ann  waves"}, {"Ann", "/ME waves", "*Ann  waves"}, {"Ann", "hello", "[Ann]: hello"},
+        {"Ann", "/me waves", "*Ann waves"}, {"Ann", "/ME waves", "*Ann waves"}, {"Ann", "hello", "[Ann]: hello"},
         {"%s%n", "100% sure %d", "[%s%n]: 100% sure %d"}, {"Ann", "/mewaves", "*Ann waves"},
+        {"Ann", "/me  two", "*Ann  two"}, {"Ann", "/me", "*Ann "}, {"Ann", "/m", "[Ann]: /m"},
     };
     for (const auto& c : cases) EXPECT_EQ(CLobbyWnd::FormatLobbyChat(c.name, c.typed), c.line) << c.typed;
 }
@@ -802,7 +803,7 @@ TEST_F(LobbyOnLink, MachineA)
     ASSERT_TRUE(TextFormatter::Format(Text("LobbyWnd", "ChangePlayerNameMsg"), {std::string("Bea"), std::string("Beatrix")},
                                       renameLine));
     const std::string meLine = CLobbyWnd::FormatLobbyChat("Beatrix", "/me waves");
-    EXPECT_EQ(meLine, "*Beatrix  waves");
+    EXPECT_EQ(meLine, "*Beatrix waves");
     EXPECT_TRUE(PumpUntil([&] { return Received(connectLine) && Received(renameLine) && Received(meLine); }, 60))
         << ReceivedChat().size() << " lines received";
     EXPECT_TRUE(Received(connectLine)) << connectLine;
