@@ -178,6 +178,7 @@ public:
     void SetPacketLogging(BOOL enable, const BXCHAR* folder);
     void SetCustomMessageNameCallback(MultiplayerCustomNameCallback callback) { m_customNameCallback = callback; }
     virtual void SetPacketCallback(MultiplayerPacketCallback callback) { m_packetCallback = callback; }
+    MultiplayerPacketCallback GetPacketCallback() const { return m_packetCallback; }
     void SetDataCallback(MultiplayerDataCallback callback) { m_dataCallback = callback; }
     void SetPacketHandler(IMPPacketHelper* handler) { m_packetHandler = handler; }
     void SetNoRelay(BOOL noRelay) { m_noRelay = noRelay; }

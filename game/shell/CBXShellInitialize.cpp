@@ -15,6 +15,7 @@
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/SoundManager.h"
 #include "engine/foundation/StringTableManager.h"
+#include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/scene/CXFileMaterial.h"
 #include "engine/ui/LayoutPacks.h"
@@ -78,6 +79,9 @@ constexpr MaterialSlotName kMaterialSlots[] = {
 };
 
 CBXShellFlowServices* g_flowServices = nullptr;
+
+// The program's own engine for network games; made idle, it opens no socket until a game starts it.
+CMultiplayerEngine* MakeProgramEngine() { return new CMultiplayerEngine(); }
 
 void IndexGraphicsFolder(const std::string& folder)
 {
@@ -194,6 +198,9 @@ void CBXShell::GameInitialize()
 
     LoadCampaignUsers(GetUserDataFolder());
     CreateGame();
+    // An engine provided beforehand (a test's) is kept.
+    if (!MultiplayerEngineFactorySlot()) SetMultiplayerEngineFactory(&MakeProgramEngine);
+    if (classGame* game = GetGame()) game->Init(GetMainWindowHandle());
     if (!m_processManager) m_processManager = new CProcessManager();
     SetHandOverProcessManager(m_processManager);
     if (classGame* game = GetGame()) InstallTurnIncrementProcess(game, m_processManager);
@@ -305,6 +312,8 @@ void CBXShell::GameUninitialize()
     }
     // After the processes: an animation process that ends gives its strip back to the manager.
     StopMapEffects();
+    // The game-message route and the engine go with the controller.
+    if (classGame* game = GetGame()) game->Shutdown();
     DestroyGame();
     CloseCampaignUsers();
     SetGameFlowServices(nullptr);

@@ -106,6 +106,7 @@ void FacebookClient::Configure(const char*, const char*, const char*, const char
 CTidewellReactor* FindTidewellReactor() { return nullptr; }
 int32_t CTidewellReactor::GetPlayerAchievements(std::vector<uint32_t>&) { return 0; }
 int32_t CTidewellReactor::PostAchievements(const std::vector<uint32_t>&) { return 0; }
+std::string CTidewellReactor::GetGameHostName() const { return std::string(); }
 CTidewellReactor* GetTidewellReactor() { return nullptr; }
 int32_t CTidewellReactor::IsUpdateRequired() { return 0; }
 void CTidewellReactor::SetCredentials(const char*, const char*) {}

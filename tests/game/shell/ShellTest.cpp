@@ -15,6 +15,9 @@
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/RegistryUtils.h"
 #include "game/campaign/classGame.h"
+#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "game/shell/GameControllerNetwork.h"
+#include "game/shell/GameMessageSenders.h"
 #include "game/campaign/classWorld.h"
 #include "engine/scene/CParticleEffect.h"
 #include "engine/scene/CParticleEffectManager.h"
@@ -708,6 +711,14 @@ TEST(ShellInitialize, ServicesFollowThePreferencesAndGoAgainAtTheEnd)
     EXPECT_EQ(FindRegisteredMaterialIDByName("PARTY_COLOR"), 1);
     EXPECT_EQ(GetMaxRegisteredMaterialID(), 12);
     EXPECT_NE(GetGame(), nullptr);
+    // The controller is ready for network games: its own engine, idle until a game starts it.
+    CMultiplayerEngine* engine = GetGame() ? GetGame()->GetMultiplayerEngine() : nullptr;
+    ASSERT_NE(engine, nullptr);
+    EXPECT_STREQ(engine->GetName(), "BXMultiplayerEngine");
+    EXPECT_EQ(engine->GetPacketCallback(), &OnMultiplayerPacket);
+    EXPECT_FALSE(engine->IsStarted());
+    EXPECT_EQ(engine->GetPeer(), nullptr);
+    EXPECT_NE(GetGameMessageRoute(), nullptr);
     EXPECT_NE(Shell().GetProcessManager(), nullptr);
     EXPECT_NE(CCandidateFileList::Get(), nullptr);
     EXPECT_NE(GetAnimManager(), nullptr);
@@ -723,6 +734,7 @@ TEST(ShellInitialize, ServicesFollowThePreferencesAndGoAgainAtTheEnd)
     EXPECT_FALSE(Shell().StartParticleEffect(ParticleEffectSettings("Dust"), at));
     EXPECT_EQ(GetSoundManager(), nullptr);
     EXPECT_EQ(GetGame(), nullptr);
+    EXPECT_EQ(GetGameMessageRoute(), nullptr);
     EXPECT_EQ(Shell().GetProcessManager(), nullptr);
     EXPECT_EQ(CCandidateFileList::Get(), nullptr);
     EXPECT_EQ(GetPreferences(), nullptr);
