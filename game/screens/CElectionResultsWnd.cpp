@@ -12,6 +12,7 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CState.h"
+#include "game/screens/ElectionNightPresentation.h"
 #include "game/screens/ElectionNightScreens.h"
 #include "game/screens/NumberFormat.h"
 #include "game/screens/ScreenConventions.h"
@@ -254,5 +255,6 @@ MWin* CreateElectionResultsWnd(MWin* parent)
     auto* window = new CElectionResultsWnd(parent);
     window->Hide(0);
     RegisterElectionResults(GetPopupManager(), window);
+    InstallElectionNightPresentation();
     return window;
 }

@@ -1,18 +1,53 @@
 // The screens' campaign presenter.
 #include "game/screens/CScreensPresenter.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/CWaitProcess.h"
 #include "engine/scene/CParticleEffectManager.h"
 #include "engine/ui/classEditFieldWin.h"
 #include "game/campaign/CNewsItem.h"
 #include "game/screens/CTickerWnd.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/CElectionTintProcess.h"
+#include "game/shell/CEndElectionProcess.h"
+#include "game/shell/CKenBurnsEffectProcess.h"
+#include "game/shell/CLockUIProcess.h"
 
 namespace {
 constexpr int32_t kMainScreenKind = 19;
 CScreensPresenter::MainScreenHooks g_mainHooks;
 CScreensPresenter::NewsHooks g_newsHooks;
+CScreensPresenter::ElectionNightHooks g_nightHooks;
+
+// Election night's pace: the first flight and the flight home are faster than those between
+// neighbours; each state is tinted from near black to its winner's colour.
+constexpr float kFirstFlightSpeed = 50.0f;
+constexpr float kNextFlightSpeed = 25.0f;
+constexpr float kHomeFlightSpeed = 50.0f;
+constexpr float kTintFrom[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+constexpr float kTintMs = 600.0f;
+constexpr uint32_t kClosingPauseMs = 1500;
+
+bool Finite(const float point[3])
+{
+    return std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]);
+}
+
+// The winner's party colour (white when the player, its party or the colour is unusable).
+void WinnerColour(classWorld& world, int32_t winner, float out[4])
+{
+    std::array<float, 4> colour{1.0f, 1.0f, 1.0f, 1.0f};
+    classPlayer* player = (winner == 0 || winner == 1) ? world.GetPlayer(winner) : nullptr;
+    if (!player || !world.GetPartyColor(player->GetParty(), colour)) colour = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (int i = 0; i < 4; ++i) out[i] = std::isfinite(colour[i]) ? std::clamp(colour[i], 0.0f, 1.0f) : 1.0f;
+}
 }
 
 void CScreensPresenter::SetMainScreenHooks(const MainScreenHooks& hooks) { g_mainHooks = hooks; }
@@ -51,6 +86,39 @@ bool CScreensPresenter::StartCameraMove(const float target[3], float duration)
     for (int i = 0; i < 3; ++i)
         if (!std::isfinite(target[i])) return false;
     return g_mainHooks.cameraMove(target, duration);
+}
+
+void CScreensPresenter::SetElectionNightHooks(const ElectionNightHooks& hooks) { g_nightHooks = hooks; }
+
+bool CScreensPresenter::PlayElectionNight(const std::vector<ElectionNightStep>& steps)
+{
+    classWorld* world = GetWorld();
+    CProcessManager* processes = GetHandOverProcessManager();
+    if (!world || !processes || !g_nightHooks.points) return false;
+    std::vector<ElectionNightStep> flight = steps;
+    float start[3] = {0, 0, 0}, home[3] = {0, 0, 0};
+    if (!g_nightHooks.points(flight, start, home) || !Finite(start) || !Finite(home)) return false;
+
+    SmartPtr<CProcess> chain(new CLockUIProcess());
+    const float* from = start;
+    for (size_t i = 0; i < flight.size(); ++i) {
+        ElectionNightStep& step = flight[i];
+        // A state the map cannot place is tinted where the camera already is.
+        if (!Finite(step.target)) std::copy(from, from + 3, step.target);
+        const float speed = i == 0 ? kFirstFlightSpeed : kNextFlightSpeed;
+        chain->AppendNext(SmartPtr<CProcess>(new CKenBurnsEffectProcess(from, step.target, speed, step.target[2], false)));
+        float colour[4];
+        WinnerColour(*world, step.winner, colour);
+        chain->AppendNext(SmartPtr<CProcess>(new CElectionTintProcess(step.state, step.winner, kTintFrom, colour, kTintMs)));
+        from = step.target;
+    }
+    chain->AppendNext(SmartPtr<CProcess>(new CKenBurnsEffectProcess(from, home, kHomeFlightSpeed, home[2], false)));
+    chain->AppendNext(SmartPtr<CProcess>(new CWaitProcess(kClosingPauseMs)));
+    chain->AppendNext(SmartPtr<CProcess>(new CEndElectionProcess()));
+    chain->AppendNext(SmartPtr<CProcess>(new CUnLockUIProcess()));
+    world->SetElectionRunning(true);
+    processes->Attach(chain);
+    return true;
 }
 
 bool CScreensPresenter::StartParticleEffect(const ParticleEffectSettings& effect, const float position[3])

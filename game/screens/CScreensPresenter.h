@@ -33,6 +33,18 @@ public:
     bool StartCameraMove(const float target[3], float duration) override;
     // An effect of the engine's particle system.
     bool StartParticleEffect(const ParticleEffectSettings& effect, const float position[3]) override;
+    // Election night as one chain of the shell's processes under the interface lock: a flight to
+    // each state and its tint, a flight back over the whole map, a pause, the end of the election
+    // and the unlock. False without the map's points or the shell's processes.
+    bool PlayElectionNight(const std::vector<ElectionNightStep>& steps) override;
+
+    // Where election night flies, set while the map display can answer: each step's target from
+    // its state's place on the map, the camera's present point and the map's home view (its
+    // height the flight's zoom there). False when there is no map to fly over.
+    struct ElectionNightHooks {
+        bool (*points)(std::vector<ElectionNightStep>& steps, float start[3], float home[3]) = nullptr;
+    };
+    static void SetElectionNightHooks(const ElectionNightHooks& hooks);
 
     // What the main screen answers for, set when it is made (null entries do nothing).
     struct MainScreenHooks {

@@ -1,10 +1,13 @@
 // The makers of the screens that close a campaign: each registers its popup kind as it is made,
 // and the summary is linked to the front end's high-score table and candidate set-up.
 #include "game/campaign/classGame.h"
+#include "game/campaign/classWorld.h"
+#include "game/screens/CampaignOutcome.h"
 #include "game/screens/CEndGameSummaryWnd.h"
 #include "game/screens/CExitPollWnd.h"
 #include "game/screens/CHighScoresWnd.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/CEndElectionProcess.h"
 #include "game/shell/GameScreens.h"
 
 MWin* CreateEndGameSummaryWnd(MWin* parent)
@@ -21,6 +24,14 @@ MWin* CreateEndGameSummaryWnd(MWin* parent)
         if (classGame* game = GetGame()) game->OpenCandidateSetup();
     };
     CEndGameSummaryWnd::SetLinks(std::move(links));
+    EndElectionSummaryHooks night;
+    night.armHighScore = [] { CEndGameSummaryWnd::ArmHighScore(1); };
+    // The night's winner by the same rule the summary and its way out use.
+    night.winner = [] {
+        const CampaignOutcome outcome = CampaignOutcome::Compute(GetWorld(), false);
+        return outcome.valid ? outcome.winner : -1;
+    };
+    SetEndElectionSummaryHooks(night);
     auto* window = new CEndGameSummaryWnd(parent);
     window->Hide(0);
     RegisterEndGameSummary(GetPopupManager(), window);

@@ -55,3 +55,14 @@ bx_add_fuzz(NAME fuzz_interview_blocks
   LIBS ${BX_ELECTION_NIGHT_TEST_LIBS} bx_test_support
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/interview_blocks)
 target_compile_definitions(fuzz_interview_blocks PRIVATE BX_ELECTION_NIGHT_LINKED=1)
+
+# Election night played through the presenter's chain of shell processes.
+bx_add_test(NAME test_screens_election_night
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ElectionNightChainTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionDialogsFixture.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS ${BX_ELECTION_NIGHT_TEST_LIBS}
+  LABELS unit)
+target_compile_definitions(test_screens_election_night PRIVATE BX_ELECTION_NIGHT_LINKED=1)
