@@ -4,6 +4,7 @@
 #include "game/campaign/CBXAchievementManager.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
+#include "game/shell/GameFlowServices.h"
 #include "game/shell/SteamPlatform.h"
 
 namespace {
@@ -39,7 +40,7 @@ void CEndElectionProcess::OnInitialize()
         g_screenHooks.putAwayCampaignPanels();
 
     if (g_summaryHooks.armHighScore) g_summaryHooks.armHighScore();
-    if (world) world->SetActionMode(kSummaryMode);
+    GetGameFlowServices().SetWorldActionMode(kSummaryMode);
 
     const int32_t winner = g_summaryHooks.winner ? g_summaryHooks.winner() : ElectionNightWinnerByCounters();
     if (world && winner >= 0 && winner == static_cast<int32_t>(world->GetActivePlayer())) {

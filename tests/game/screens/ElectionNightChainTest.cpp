@@ -33,6 +33,8 @@ struct Flow : IGameFlowServices {
     int lockChanges = 0;
     bool IsPresentationSkipped() override { return skipped; }
     void SetUserInterfaceLock(bool on) override { locked = on, ++lockChanges; }
+    void SetWorldActionMode(int32_t mode) override { modes.push_back(mode); }
+    std::vector<int32_t> modes;
 };
 
 struct Seen {
@@ -151,7 +153,7 @@ TEST_F(ElectionNight, StatesAreRevealedOneAtATimeUnderTheLockThenTheSummaryOpens
     EXPECT_FALSE(flow_.locked);
     EXPECT_EQ(flow_.lockChanges, 2);
     EXPECT_EQ(g_seen.armed, 1);
-    EXPECT_EQ(world_->GetActionMode(), CEndElectionProcess::kSummaryMode);
+    EXPECT_EQ(flow_.modes, std::vector<int32_t>{CEndElectionProcess::kSummaryMode});
     EXPECT_FALSE(world_->IsElectionRunning());
     EXPECT_FALSE(GetGame()->IsMapResultsPresentationOn());
 }
@@ -167,7 +169,7 @@ TEST_F(ElectionNight, ASkippedPresentationStillCountsEveryVote)
     EXPECT_LE(updates, 2 * 4 + 6 + 1500 / 16 + 1);
     EXPECT_EQ(Reported(), 4);
     EXPECT_EQ(Votes(0) + Votes(1), 142);
-    EXPECT_EQ(world_->GetActionMode(), CEndElectionProcess::kSummaryMode);
+    EXPECT_EQ(flow_.modes, std::vector<int32_t>{CEndElectionProcess::kSummaryMode});
     EXPECT_FALSE(flow_.locked);
 }
 
