@@ -29,6 +29,7 @@
 #include "game/screens/ElectionNightScreens.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/InterviewNotices.h"
 #include "game/shell/GameScreens.h"
 
 namespace {
@@ -681,9 +682,42 @@ void CInterviewWnd::InstallSavedRecordHandler()
     SetSavedRecordHandler(SavedRecordOwner::InterviewWindow, std::move(handler));
 }
 
+namespace {
+
+// The open interview of the side, if any.
+CInterviewWnd* InterviewOf(int32_t side)
+{
+    CInterviewWnd* window = FindInterviewWnd();
+    if (!window || window->GetViewer() != side || window->GetPhase() == CInterviewWnd::kEnded) return nullptr;
+    return window;
+}
+
+void InstallInterviewNotices()
+{
+    InterviewNotices& notices = GetInterviewNotices();
+    notices.questionReceived = [](int32_t side, const uint8_t* record, size_t size) {
+        InterviewQuestionRecord question;
+        CInterviewWnd* window = InterviewOf(side);
+        if (!window || !InterviewQuestionRecord::FromBytes(record, size, question) || question.viewer != side) return;
+        window->ShowQuestion(question);
+    };
+    notices.responseReceived = [](int32_t side, const std::string& responseKey) {
+        if (CInterviewWnd* window = InterviewOf(side)) window->ShowResponseText(responseKey);
+    };
+    notices.ended = [](int32_t side) {
+        if (CInterviewWnd* window = InterviewOf(side); window && !window->IsHiddenInTree()) window->EndInterview();
+    };
+    notices.refused = [] {
+        if (CInterviewWnd* window = FindInterviewWnd()) window->ResetAnswers();
+    };
+}
+
+} // namespace
+
 void RegisterInterview(CBXPopupManager* popups, CInterviewWnd* window)
 {
     if (!popups || !window) return;
+    InstallInterviewNotices();
     popups->SetKindWindow(CInterviewWnd::kPopupKind, window, [](const PopupRequest& request, classEditFieldWin& shown) {
         const auto* payload = dynamic_cast<const CInterviewMsgData*>(request.data);
         return payload && static_cast<CInterviewWnd&>(shown).Open(payload->side, payload->forumSlot) ? 1 : 0;

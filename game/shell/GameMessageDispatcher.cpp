@@ -40,11 +40,14 @@
 #include "game/shell/CMoveCharacterProcess.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/GameRoomNotices.h"
+#include "game/shell/InterviewNotices.h"
 #include "game/shell/LobbyRecords.h"
 #include "game/shell/MapIconTarget.h"
 #include "platform/win32/Time.h"
 
 namespace {
+
+constexpr int32_t kInterviewPopup = 24;
 
 // Starts the flight of a confirmed move in the shell's processes. A candidate token's move is
 // marked as the local player's, or (in a single-player game) as the computer opponent's.
@@ -585,7 +588,10 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     }
     case GAMEMSG_INTERVIEW_ATTEND: {
         const auto& attend = std::get<InterviewAttendPayload>(msg.payload);
-        if (!CheckForumRequest(attend)) break;
+        if (!CheckForumRequest(attend)) {
+            if (attend.side == localSide() && GetInterviewNotices().refused) GetInterviewNotices().refused();
+            break;
+        }
         {
             WorldWriteLock lock;
             world->GetForumSlot(attend.forumSlot)->owner = attend.side;
@@ -596,6 +602,25 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             const int32_t icon = FindOwnedMapIcon(attend.forumSlot, &IsInterviewIconType);
             if (icon != -1) RequestDeleteIcon(icon);
         }
+        // The local player's invitation taken: the studio opens.
+        if (attend.side == localSide()) PresentPopup(kInterviewPopup, new CInterviewMsgData(attend.side, attend.forumSlot));
+        break;
+    }
+    case GAMEMSG_INTERVIEW_DATA: {
+        const int32_t side = std::get<InterviewDataPayload>(msg.payload).side;
+        if (side == localSide() && GetInterviewNotices().questionReceived)
+            GetInterviewNotices().questionReceived(side, record, size);
+        break;
+    }
+    case GAMEMSG_INTERVIEW_RESPONSE: {
+        const auto& response = std::get<InterviewResponsePayload>(msg.payload);
+        if (response.side == localSide() && GetInterviewNotices().responseReceived)
+            GetInterviewNotices().responseReceived(response.side, response.response);
+        break;
+    }
+    case GAMEMSG_INTERVIEW_END: {
+        const int32_t side = std::get<InterviewEndPayload>(msg.payload).side;
+        if ((side == 0 || side == 1) && GetInterviewNotices().ended) GetInterviewNotices().ended(side);
         break;
     }
 
@@ -761,9 +786,8 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         if (const GameRoomNotices& room = GetGameRoomNotices(); room.readyReceived) room.readyReceived(mark.slot, mark.ready);
         break;
     }
-    case GAMEMSG_SELECT_CANDIDATE: case GAMEMSG_INTERVIEW_DATA:
-    case GAMEMSG_INTERVIEW_RESPONSE: case GAMEMSG_INTERVIEW_END:
-        // Shown by the chat balloons, the map and the interview window.
+    case GAMEMSG_SELECT_CANDIDATE:
+        // Shown by the chat balloons and the map.
         break;
     case GAMEMSG_INTERVIEW_TIMER:
         break;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "game/screens/CInterviewWnd.h"
 #include "game/screens/ElectionNightScreens.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/InterviewNotices.h"
 #include "tests/game/screens/ActionDialogsFixture.h"
 
 namespace {
@@ -429,6 +431,52 @@ TEST_F(Interview, APeersQuestionBlockIsReadWithinItsFieldsAndOnlyAKnownForumIsTa
     foreign.forumTag = "..\\..\\Evil";
     window_->ShowQuestion(foreign);
     EXPECT_EQ(window_->GetForumTag(), "NightDesk");
+}
+
+TEST_F(Interview, TheHostsRecordsReachOnlyTheOpenInterviewOfTheirSide)
+{
+    CBXPopupManager popups;
+    RegisterInterview(&popups, window_);
+    AddResponse("A");
+    AddResponse("B");
+    AddQuestion("Q1", {"A"});
+    AddQuestion("Q2", {"B"});
+    window_->Show();
+    window_->SetViewer(0);
+    ASSERT_TRUE(window_->PickQuestion("", "NightDesk"));
+    const std::string asked = Text(IW::kQuestionTitle);
+    const InterviewNotices& notices = GetInterviewNotices();
+    ASSERT_NE(notices.questionReceived, nullptr);
+
+    InterviewQuestionRecord record;
+    record.viewer = 0;
+    record.questionKey = asked == "Asked Q1" ? "NIGHTDESKQ2" : "NIGHTDESKQ1";
+    record.responses[0] = asked == "Asked Q1" ? "NIGHTDESKB" : "NIGHTDESKA";
+    const std::string other = asked == "Asked Q1" ? "Asked Q2" : "Asked Q1";
+    std::array<uint8_t, InterviewQuestionRecord::kSize> bytes = record.ToBytes();
+    notices.questionReceived(1, bytes.data(), bytes.size());          // another side's interview
+    notices.questionReceived(0, bytes.data(), bytes.size() - 1);      // cut short
+    record.viewer = 1;
+    const auto foreign = record.ToBytes();
+    notices.questionReceived(0, foreign.data(), foreign.size());      // names another viewer
+    EXPECT_EQ(Text(IW::kQuestionTitle), asked);
+    notices.questionReceived(0, bytes.data(), bytes.size());
+    EXPECT_EQ(Text(IW::kQuestionTitle), other);
+    EXPECT_EQ(window_->GetResponseKey(0), record.responses[0]);
+
+    notices.responseReceived(0, "NIGHTDESKA");
+    notices.responseReceived(1, "NIGHTDESKB");
+    EXPECT_EQ(Text(IW::kResponseText), "Full A");
+    notices.responseReceived(0, "NIGHTDESKB");
+    EXPECT_EQ(Text(IW::kResponseText), "Full B");
+
+    notices.ended(1);
+    EXPECT_NE(window_->GetPhase(), IW::kEnded);
+    notices.ended(0);
+    notices.ended(0);
+    EXPECT_EQ(window_->GetPhase(), IW::kEnded);
+    EXPECT_EQ(std::count(presenter_.kinds.begin(), presenter_.kinds.end(), 22), 1) << "one newspaper";
+    popups.SetKindWindow(IW::kPopupKind, nullptr);
 }
 
 }  // namespace
