@@ -48,9 +48,20 @@ HRESULT lockForReading(IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc, 
     if (SUCCEEDED(hr)) return hr;
     IDirect3DDevice9* device = nullptr;
     if (FAILED(surface->GetDevice(&device)) || !device) return hr;
+    // A multisampled target (an anti-aliased back buffer) is resolved into a plain one first: the
+    // device copies only single-sampled targets to system memory.
+    IDirect3DSurface9* resolved = nullptr;
+    if (desc.MultiSampleType != D3DMULTISAMPLE_NONE &&
+        SUCCEEDED(device->CreateRenderTarget(desc.Width, desc.Height, desc.Format, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                             &resolved, nullptr)) &&
+        FAILED(device->StretchRect(surface, nullptr, resolved, nullptr, D3DTEXF_NONE))) {
+        resolved->Release();
+        resolved = nullptr;
+    }
     HRESULT copy = device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &staging,
                                                        nullptr);
-    if (SUCCEEDED(copy)) copy = device->GetRenderTargetData(surface, staging);
+    if (SUCCEEDED(copy)) copy = device->GetRenderTargetData(resolved ? resolved : surface, staging);
+    if (resolved) resolved->Release();
     if (SUCCEEDED(copy)) copy = staging->LockRect(&locked, nullptr, D3DLOCK_READONLY);
     device->Release();
     if (FAILED(copy) && staging) {

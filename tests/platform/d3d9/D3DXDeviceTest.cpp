@@ -271,6 +271,29 @@ TEST_F(D3DXDeviceTest, SurfaceToSurfaceCopiesRectanglesWithFilters)
     cursor->Release();
 }
 
+TEST_F(D3DXDeviceTest, AMultisampledTargetSavesAsItsResolvedImage)
+{
+    // (an anti-aliased back buffer saved as a screenshot)
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_EQ(D3D_OK, device_->CreateRenderTarget(16, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, 0, FALSE, &target,
+                                                  nullptr));
+    ASSERT_EQ(D3D_OK, device_->ColorFill(target, nullptr, D3DCOLOR_XRGB(0x20, 0x80, 0xC0)));
+    ID3DXBuffer* saved = nullptr;
+    ASSERT_EQ(D3D_OK, D3DXSaveSurfaceToFileInMemory(&saved, D3DXIFF_PNG, target, nullptr, nullptr));
+    d3dx::Image image;
+    ASSERT_EQ(S_OK, d3dx::decodeImage(saved->GetBufferPointer(), saved->GetBufferSize(), image));
+    EXPECT_EQ(16u, image.width);
+    EXPECT_EQ(8u, image.height);
+    std::vector<d3dx::Color4> colours(16 * 8);
+    ASSERT_TRUE(d3dx::decodePixels(image.format, image.surface(0, 0).data(), d3dx::rowPitch(image.format, 16), 16, 8,
+                                   colours.data()));
+    EXPECT_NEAR(0x20 / 255.0f, colours[5 * 16 + 7].r, 2e-3f);
+    EXPECT_NEAR(0x80 / 255.0f, colours[5 * 16 + 7].g, 2e-3f);
+    EXPECT_NEAR(0xC0 / 255.0f, colours[5 * 16 + 7].b, 2e-3f);
+    saved->Release();
+    target->Release();
+}
+
 TEST_F(D3DXDeviceTest, SpriteDrawsTexelsOnPixels)
 {
     IDirect3DTexture9* texture = nullptr;
