@@ -1,0 +1,11 @@
+# The front end's roads played in process by synthesised input (linked as the program itself is;
+# its link libraries name its curl target, visible only where it is found).
+find_package(PkgConfig REQUIRED)
+if(NOT TARGET PkgConfig::BX_PROGRAM_CURL)
+  pkg_check_modules(BX_PROGRAM_CURL REQUIRED IMPORTED_TARGET libcurl)
+endif()
+bx_add_test(NAME test_front_end_roads
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndRoadsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
+  LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
+  LABELS unit gl
+  TIMEOUT 1500)

@@ -1,0 +1,98 @@
+// The front end played as a player plays it: the program runs in this process from a fresh user
+// folder and only SDL events pushed into its window drive it, screen by screen, with a screenshot
+// of each screen reached.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "engine/ui/MWin.h"
+#include "game/screens/CCandidateSetupWnd.h"
+
+#include "tests/game/screens/ProgramDriver.h"
+
+namespace {
+
+#ifdef BX_ROADS_THREADED
+constexpr const char* kThread = "-GFXTHREAD -W";
+constexpr const char* kRoadSuffix = "_threaded";
+#else
+constexpr const char* kThread = "-W";
+constexpr const char* kRoadSuffix = "";
+#endif
+
+// A shot of a real screen is neither blank nor one flat colour.
+void ExpectDrawn(const roads::ProgramDriver& driver, const std::string& what)
+{
+    EXPECT_GT(driver.ShotWidth(), 0) << what << ": no screenshot";
+    EXPECT_GT(driver.ShotColours(), 16) << what << ": the frame is blank";
+}
+
+TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToTheStart)
+{
+    const std::string road = std::string("road1") + kRoadSuffix;
+    const auto started = std::chrono::steady_clock::now();
+    roads::ProgramDriver driver;
+    ASSERT_TRUE(driver.Start(kThread)) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    driver.Shot(road, "01_title");
+    ExpectDrawn(driver, "title menu");
+
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_1"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup)) << driver.Log();
+    EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::MainMenu); }, 200))
+        << "the title menu stays over the world setup";
+    driver.Shot(road, "02_world_setup");
+    ExpectDrawn(driver, "world setup");
+
+    // The names typed, the difficulty raised twice, then Create.
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "GameNameValue"));
+    driver.TypeText("Road One");
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "DifficultySliderRight"));
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "DifficultySliderRight"));
+    driver.Shot(road, "03_world_setup_filled");
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    driver.Shot(road, "04_candidate_setup");
+    ExpectDrawn(driver, "candidate setup");
+    // The banner of the chosen candidate wears the party's colour: red for the list's default
+    // (a Conservative), blue once the first row (a Progressive) is clicked.
+    auto bannerPixel = [&] {
+        MWin* stats = roads::ProgramDriver::Control(GameScreen::CandidateSetup, "CandidateStatsWnd");
+        const RECT r = stats ? stats->GetScreenRect() : RECT{};
+        return driver.ShotPixel(r.right - 18, r.top + 14);
+    };
+    auto bannerIs = [&](bool blue) {
+        const uint32_t p = bannerPixel();
+        const int r = (p >> 16) & 0xFF, b = p & 0xFF;
+        return blue ? b > r + 60 : r > b + 60;
+    };
+    EXPECT_TRUE(bannerIs(false)) << std::hex << bannerPixel();
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    driver.Shot(road, "05_candidate_chosen");
+    EXPECT_TRUE(bannerIs(true)) << std::hex << bannerPixel();
+    auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->GetMode(), 0);
+
+    // Ready: the opponent's turn (mode 1); the first row of the other party, then Start.
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitFor([&] { return setup->GetMode() == 1; }, 300)) << driver.Log();
+    driver.Shot(road, "06_opponent_setup");
+    ExpectDrawn(driver, "opponent setup");
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    driver.Shot(road, "07_opponent_chosen");
+    EXPECT_TRUE(bannerIs(false)) << std::hex << bannerPixel();
+
+    // Start takes the opponent. (The campaign's start after it is the next step of this road.)
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    EXPECT_TRUE(driver.WaitFor([&] { return driver.Log().find("Opponent chosen") != std::string::npos; }, 60))
+        << "Start did not take the opponent";
+
+    driver.KeepLog(road);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s: %.1f s, %ld frames\n", road.c_str(), seconds, driver.Frames());
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+#include "tests/game/screens/ProgramDriver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <vector>
+
+#include "engine/foundation/DebugLog.h"
+#include "engine/render/CDrawManager.h"
+#include "engine/ui/MWin.h"
+#include "game/shell/CBXShell.h"
+#include "game/shell/SteamPlatform.h"
+#include "platform/d3d9/D3DXImage.h"
+#include "platform/win32/WinUser.h"
+#include "platform/win32/Windows.h"
+#include "tests/support/TestPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace roads {
+
+fs::path ArtefactFolder()
+{
+    // (fixed at the first call, before the program's start moves the working folder)
+    static const fs::path folder = [] {
+        if (const char* dir = std::getenv("BX_ARTEFACT_DIR"); dir && *dir) return fs::path(dir) / "front_end_roads";
+        return fs::current_path() / "artefacts" / "front_end_roads";
+    }();
+    return folder;
+}
+
+ProgramDriver::ProgramDriver()
+{
+    previousFolder_ = fs::current_path();
+    ArtefactFolder();
+    fs::copy(bxtest::contentDir(), Install(), fs::copy_options::recursive);
+    const fs::path home = root_.path() / "home";
+    fs::create_directories(home);
+    fs::create_directories(root_.path() / "runtime");
+    fs::permissions(root_.path() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root_.path() / "runtime").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("BX_MESSAGEBOX", "stderr", 1);
+    fs::current_path(Install());
+}
+
+ProgramDriver::~ProgramDriver()
+{
+    Stop();
+    std::error_code ignored;
+    fs::current_path(previousFolder_, ignored);
+}
+
+fs::path ProgramDriver::UserFolder() const
+{
+    return root_.path() / "home" / "Documents" / "My Games" / "Ballotrix";
+}
+
+std::string ProgramDriver::Log() const { return bxtest::readFile(UserFolder() / "debug.err"); }
+
+bool ProgramDriver::Start(const std::string& commandLine)
+{
+    // The entry's order, without its single-instance check (the test is the only instance).
+    SteamPlatform* steam = SteamPlatform::Instance();
+    if (!steam || !steam->IsOk()) return false;
+    std::string line = commandLine;
+    shell_ = CreateGameShell(line.c_str());
+    if (!shell_) return false;
+    DeleteFileA(shell_->GetDebugLogPath());
+    shell_->LogVersionBanner();
+    if (!shell_->CheckWorkingFolder(1)) return false;
+    shell_->PreInitialize();
+    shell_->InitializeFacebook();
+    InstallShellOnlineParts(*shell_);
+    shell_->GetCurrentFolder();
+    DebugMessage("Entering WinMain");
+    shell_->ReadPreferences();
+    if (!shell_->ParseCommandLine(line.data())) return false;
+    if (!CheckSystem(*shell_)) return false;
+    shell_->LoadStringTables();
+    shell_->SetResourceFolders();
+    if (shell_->InitializeShellWindow(nullptr, SW_SHOWDEFAULT) == E_FAIL) return false;
+    shell_->CreateRootWindow();
+    window_ = bx::win32::GetDisplayWindow(shell_->GetWindowHandle());
+    return window_ != nullptr;
+}
+
+bool ProgramDriver::Frame()
+{
+    if (quit_ || !shell_) return false;
+    CBasicGameShell::PumpMessagePass(&quit_);
+    if (quit_) return false;
+    if (CDrawManager* drawManager = GetDrawManager(); drawManager && drawManager->IsDeviceLost()) shell_->OnDeviceReset();
+    if (!shell_->IsQuitting()) shell_->GameLoop();
+    ++frames_;
+    return true;
+}
+
+bool ProgramDriver::WaitFor(const std::function<bool()>& condition, int maxFrames)
+{
+    for (int i = 0; i < maxFrames; ++i) {
+        if (condition()) return true;
+        if (!Frame()) return condition();
+    }
+    return condition();
+}
+
+bool ProgramDriver::Shown(GameScreen screen)
+{
+    MWin* window = GetGameScreen(screen);
+    return window && !window->IsHiddenInTree();
+}
+
+bool ProgramDriver::WaitForScreen(GameScreen screen, int maxFrames)
+{
+    return WaitFor([screen] { return Shown(screen); }, maxFrames);
+}
+
+MWin* ProgramDriver::Control(GameScreen screen, const char* name)
+{
+    MWin* window = GetGameScreen(screen);
+    return window ? window->FindByName(name) : nullptr;
+}
+
+void ProgramDriver::PushMouse(uint32_t type, int x, int y)
+{
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.windowID = SDL_GetWindowID(window_);
+        event.motion.x = x;
+        event.motion.y = y;
+    } else {
+        event.button.windowID = SDL_GetWindowID(window_);
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    SDL_PushEvent(&event);
+}
+
+bool ProgramDriver::Click(GameScreen screen, const char* name)
+{
+    MWin* control = Control(screen, name);
+    if (!control || control->IsHiddenInTree()) return false;
+    const RECT r = control->GetScreenRect();
+    return ClickAt(screen, name, (r.right - r.left) / 2, (r.bottom - r.top) / 2);
+}
+
+bool ProgramDriver::ClickAt(GameScreen screen, const char* name, int dx, int dy)
+{
+    MWin* control = Control(screen, name);
+    if (!control || control->IsHiddenInTree()) return false;
+    const RECT r = control->GetScreenRect();
+    const int x = r.left + dx, y = r.top + dy;
+    PushMouse(SDL_MOUSEMOTION, x, y);
+    Frame();
+    PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+    Frame();
+    PushMouse(SDL_MOUSEBUTTONUP, x, y);
+    Frame();
+    // The pointer leaves, so that the next click enters its control afresh.
+    PushMouse(SDL_MOUSEMOTION, 1, 1);
+    Frame();
+    return true;
+}
+
+void ProgramDriver::TypeText(const std::string& text)
+{
+    for (char c : text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = SDL_GetWindowID(window_);
+        event.text.text[0] = c;
+        SDL_PushEvent(&event);
+        Frame();
+    }
+}
+
+void ProgramDriver::Key(SDL_Keycode key)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = SDL_GetWindowID(window_);
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&event);
+    Frame();
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+    Frame();
+}
+
+fs::path ProgramDriver::Shot(const std::string& road, const std::string& step)
+{
+    const fs::path folder = ArtefactFolder();
+    fs::create_directories(folder);
+    const fs::path file = folder / (road + "_" + step + ".png");
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    for (int i = 0; i < 8; ++i) Frame();   // pictures of a new screen load over a few frames
+    shot_.clear();
+    shotWidth_ = shotHeight_ = 0;
+    CDrawManager* manager = GetDrawManager();
+    if (!manager || manager->TakeScreenShot(file.c_str(), D3DXIFF_PNG) != 0) return file;
+    WaitFor([&] { return fs::exists(file); }, 200);
+    ReadShot(file);
+    return file;
+}
+
+void ProgramDriver::ReadShot(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    d3dx::Image image;
+    if (bytes.empty() || d3dx::decodeImage(bytes.data(), bytes.size(), image) != D3D_OK || image.surfaces.empty()) return;
+    std::vector<d3dx::Color4> colours(size_t(image.width) * image.height);
+    if (!d3dx::decodePixels(image.format, image.surface(0, 0).data(), d3dx::rowPitch(image.format, image.width),
+                            image.width, image.height, colours.data()))
+        return;
+    shotWidth_ = int(image.width);
+    shotHeight_ = int(image.height);
+    shot_.resize(colours.size());
+    auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    for (size_t i = 0; i < colours.size(); ++i)
+        shot_[i] = 0xFF000000u | byte(colours[i].r) << 16 | byte(colours[i].g) << 8 | byte(colours[i].b);
+}
+
+uint32_t ProgramDriver::ShotPixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= shotWidth_ || y >= shotHeight_) return 0;
+    return shot_[size_t(y) * shotWidth_ + x];
+}
+
+int ProgramDriver::ShotColours() const
+{
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < shot_.size() && seen.size() < 1000; i += 7) seen.insert(shot_[i]);
+    return int(seen.size());
+}
+
+void ProgramDriver::KeepLog(const std::string& road) const
+{
+    fs::create_directories(ArtefactFolder());
+    std::ofstream(ArtefactFolder() / (road + ".log")) << Log();
+}
+
+void ProgramDriver::Stop()
+{
+    if (!shell_) return;
+    if (!quit_) {
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+        for (int i = 0; i < 200 && Frame(); ++i) {
+        }
+    }
+    DebugMessage("Main Shell terminating normally");
+    delete shell_;
+    SetGameShell(nullptr);
+    shell_ = nullptr;
+}
+
+}  // namespace roads

@@ -1,0 +1,84 @@
+// The game program run in this process as a player starts it (a copy of the shipped content, a
+// private home, offscreen video, no sound), driven only by SDL events pushed into its window: a
+// control of the shown screen is found by its layout name and clicked at its centre, text and keys
+// are typed, and the driver waits for a screen by frames (bounded). Each screen reached is saved
+// as a PNG named by road and step in the artefact folder.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "game/shell/GameScreens.h"
+#include "tests/support/TempDir.h"
+
+class CBXShell;
+class MWin;
+
+namespace roads {
+
+class ProgramDriver {
+public:
+    // Prepares the installation copy and the home; nothing runs yet.
+    ProgramDriver();
+    ~ProgramDriver();
+
+    std::filesystem::path Install() const { return root_.path() / "install"; }
+    std::filesystem::path UserFolder() const;
+    std::string Log() const;
+
+    // The program's start-up in its own order, up to the main loop; false when it ended early.
+    bool Start(const std::string& commandLine);
+    // One pass of the main loop; false once the program has quit.
+    bool Frame();
+    // Frames until the condition holds (at most maxFrames); whether it held.
+    bool WaitFor(const std::function<bool()>& condition, int maxFrames);
+    bool WaitForScreen(GameScreen screen, int maxFrames = 600);
+    // The screen is made and shown.
+    static bool Shown(GameScreen screen);
+    static MWin* Control(GameScreen screen, const char* name);
+
+    // A left click at the centre of the named control of the screen (shown, or the click fails).
+    bool Click(GameScreen screen, const char* name);
+    // A left click at the point (x, y) inside the named control (a row of a list box).
+    bool ClickAt(GameScreen screen, const char* name, int x, int y);
+    void TypeText(const std::string& text);
+    void Key(SDL_Keycode key);
+
+    // Saves the back buffer as "<road>_<step>.png" in the artefact folder (after a few frames, so
+    // that the saved frame is the shown screen's); answers the file.
+    std::filesystem::path Shot(const std::string& road, const std::string& step);
+    // The pixel (0xAARRGGBB) of the last shot at the point; 0 when out of range.
+    uint32_t ShotPixel(int x, int y) const;
+    // How many distinct colours the last shot holds (a blank frame has one).
+    int ShotColours() const;
+    int ShotWidth() const { return shotWidth_; }
+    int ShotHeight() const { return shotHeight_; }
+    long Frames() const { return frames_; }
+
+    // Copies the program's log beside the screenshots as "<road>.log".
+    void KeepLog(const std::string& road) const;
+    // Ends the program as its loop does on the quit message.
+    void Stop();
+
+private:
+    void PushMouse(uint32_t type, int x, int y);
+    void ReadShot(const std::filesystem::path& file);
+
+    bxtest::TempDir root_;
+    std::filesystem::path previousFolder_;
+    CBXShell* shell_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    bool quit_ = false;
+    long frames_ = 0;
+    std::vector<uint32_t> shot_;
+    int shotWidth_ = 0, shotHeight_ = 0;
+};
+
+// Where screenshots go: $BX_ARTEFACT_DIR, else "artefacts/front_end_roads" under the working folder.
+std::filesystem::path ArtefactFolder();
+
+}  // namespace roads
