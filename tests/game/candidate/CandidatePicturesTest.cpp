@@ -3,11 +3,14 @@
 // back through libpng, the avatar copies and the snapshot task behind them.
 #include "tests/game/candidate/CandidatePictureSupport.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/ResourceTasks.h"
+#include "engine/scene/CBoundBox.h"
 #include "engine/scene/CGameObjectGraphic.h"
 #include "game/candidate/CCandidateGenerateAvatarTask.h"
 #include "game/candidate/CCandidateGenerateThumbnailTask.h"
@@ -18,6 +21,7 @@ namespace bxtest {
 namespace {
 
 constexpr const char* kTokenModelName = "Gfx\\Models\\token.x";
+constexpr const char* kRaisedModelName = "Gfx\\Models\\raised.x";
 
 TEST_P(PictureTest, EachPoseShowsTheCandidateWhereItsCameraPutsIt)
 {
@@ -188,6 +192,18 @@ protected:
         for (const char* name : {"GameObject.fx", "GameObjectOutline.fx"})
             fs::copy_file(contentDir() / "Gfx" / "fx" / name, gfx / "fx" / name);
         fs::copy_file(fixture("engine/scene/fixtures/models/token.x"), gfx / "Models" / "token.x");
+        {
+            // The token with its centre two units up, so that the lift after the turn shows.
+            std::ifstream in(fixture("engine/scene/fixtures/models/token.x"));
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string model = text.str();
+            const std::string origin = "0.000000,0.000000,0.000000,1.000000;;";
+            const size_t at = model.find(origin);
+            ASSERT_NE(at, std::string::npos);
+            model.replace(at, origin.size(), "0.000000,2.000000,0.000000,1.000000;;");
+            std::ofstream(gfx / "Models" / "raised.x") << model;
+        }
         for (const char* pattern : {"*.x", "*.fx"}) ASSERT_EQ(AddResourceFolder(gfx.string().c_str(), pattern), S_OK);
         objectScene_ = new CameralessScene;
     }
@@ -236,22 +252,50 @@ protected:
 
 TEST_P(ObjectPictureTest, EveryObjectViewShowsTheObjectLitOnce)
 {
-    ASSERT_NE(MakeObject(kTokenModelName), nullptr);
-    for (uint32_t type = CCandidateGenerateThumbnailTask::kAdPaper; type <= CCandidateGenerateThumbnailTask::kInterview;
-         ++type) {
-        const std::string name = "object" + std::to_string(type);
-        CCandidateGenerateThumbnailTask* task = Draw(type, 64, name.c_str());
-        ASSERT_NE(task, nullptr) << type;
+    ASSERT_NE(MakeObject(kRaisedModelName), nullptr);
+    using T = CCandidateGenerateThumbnailTask;
+    // Per view: the factor the object's box is widened by before the camera backs off to its
+    // largest extent, and the share of the box centre's height the turned object is raised by.
+    struct Case {
+        uint32_t type;
+        float k, lift;
+    };
+    const Case cases[] = {{T::kAdPaper, 8.3f, 1},  {T::kAdRadio, 4.75f, 1}, {T::kAdTv, 5, 1},   {T::kHq1, 4.5f, 1},
+                          {T::kHq2, 4, 1},         {T::kHq3, 4, 1},         {T::kCo1, 4, 1},    {T::kCo2, 4, 1},
+                          {T::kCo3, 4, 1},         {T::kOc1, 5, 1},         {T::kOc2, 2.5f, 0.75f},
+                          {T::kOc3, 2.5f, 0.75f},  {T::kInterview, 4.5f, 1}};
+    ASSERT_EQ(std::size(cases), size_t{T::kInterview - T::kAdPaper + 1});
+    for (const Case& c : cases) {
+        const std::string name = "object" + std::to_string(c.type);
+        CCandidateGenerateThumbnailTask* task = Draw(c.type, 64, name.c_str());
+        ASSERT_NE(task, nullptr) << c.type;
         EXPECT_EQ(task->GetLightsDone(), 1);
-        EXPECT_GE(task->GetFarPlane(), 50.0f);
-        // The camera looks at the object from below, in front and (but for the interview) to the side.
+        CBoundBox box;
+        D3DXMATRIX placed;
+        OnRenderThread([&] {
+            graphic_->GetBounds(&box);
+            graphic_->GetLocalTransform(&placed);
+        });
+        D3DXVECTOR3 centre;
+        box.GetCenter(&centre);
+        ASSERT_NEAR(centre.y, 2.0f, 1e-4f);
+        const float m = c.k * std::max({box.GetExtent(0), box.GetExtent(1), box.GetExtent(2)});
+        // From below, in front and (but for the interview) to the side.
+        const D3DXVECTOR3 expected = c.type == T::kInterview ? D3DXVECTOR3(-0.15f * m, -m, -m) : D3DXVECTOR3(m, -m, -m);
         const D3DXVECTOR3& p = task->GetCameraPosition();
-        EXPECT_LT(p.y, 0.0f) << type;
-        EXPECT_LT(p.z, 0.0f) << type;
-        EXPECT_EQ(p.x > 0.0f, type != CCandidateGenerateThumbnailTask::kInterview) << type;
+        EXPECT_NEAR(p.x, expected.x, 1e-4f * m) << "type " << c.type;
+        EXPECT_NEAR(p.y, expected.y, 1e-4f * m) << "type " << c.type;
+        EXPECT_NEAR(p.z, expected.z, 1e-4f * m) << "type " << c.type;
+        EXPECT_NEAR(task->GetFarPlane(), std::max(50.0f, 2.0f * D3DXVec3Length(&expected)), 1e-3f) << "type " << c.type;
+        // Turned half round the z axis, then raised by its share of the centre's height.
+        EXPECT_NEAR(placed._11, -1.0f, 1e-5f) << "type " << c.type;
+        EXPECT_NEAR(placed._22, -1.0f, 1e-5f) << "type " << c.type;
+        EXPECT_NEAR(placed._41, 0.0f, 1e-5f) << "type " << c.type;
+        EXPECT_NEAR(placed._42, centre.y * c.lift, 1e-5f) << "type " << c.type;
+        EXPECT_NEAR(placed._43, 0.0f, 1e-5f) << "type " << c.type;
         const Picture picture = ReadTexture(pictures_.back());
         ASSERT_EQ(picture.width, 64);
-        EXPECT_GT(picture.CountHue('r'), 0) << "type " << type;
+        EXPECT_GT(picture.CountHue('r'), 0) << "type " << c.type;
         task->Release();
     }
 }
