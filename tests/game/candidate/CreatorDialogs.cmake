@@ -20,10 +20,12 @@ foreach(name IN ITEMS ColorSelectWnd SaveLoadConfigs CandidateWnd)
   target_compile_definitions(test_creator_${lower} PRIVATE BX_REAL_MESSAGE_BOX BX_RECORDING_BRIDGE)
 endforeach()
 # The picker and the snapshot popup drawn offscreen, with and without a render thread (screenshots
-# in "creator-shots").
+# in "creator-shots"); the mouse goes in as SDL events through the Windows layer and the shell's input.
 bx_add_test(NAME test_creator_dialogs_draw
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CreatorDialogsDrawTest.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/screens/CampaignScreenDraw.cpp
+          ${CMAKE_SOURCE_DIR}/game/shell/CBasicGameShellInput.cpp
+          ${CMAKE_SOURCE_DIR}/game/shell/CBasicGameShellWindows.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/screens/ActionWindowsNone.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp

@@ -1,9 +1,10 @@
 // The colour picker and the snapshot popup drawn offscreen at 1280x720 from their shipped packs, on
-// this thread and by a render thread: the red slider dragged through the window tree tints the mixed
-// swatch on screen; the snapshot popup's four pictures written by the draw manager's tasks and read
+// this thread and by a render thread: the red slider dragged with SDL mouse events, which the Windows
+// layer and the shell's message handler deliver to the window tree, tints the mixed swatch on screen; the snapshot popup's four pictures written by the draw manager's tasks and read
 // back; the editor's key maps off while the popup shows; no text, picture or layout the windows name
 // is missing from the log. Screenshots go to "creator-shots" for review.
 #include <gtest/gtest.h>
+#include <SDL.h>
 
 #include <filesystem>
 #include <memory>
@@ -19,15 +20,38 @@
 #include "game/candidate/CSnapshotPopupTask.h"
 #include "game/candidate/CSnapshotPopupWnd.h"
 #include "game/scene/CandidateWindowKeys.h"
+#include "game/shell/CBasicGameShell.h"
+#include "platform/d3d9/D3DXGdi.h"
 #include "platform/d3d9/D3DXTexture.h"
+#include "platform/win32/Windows.h"
 #include "support/TempDir.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
 #include "tests/game/screens/CampaignScreenDraw.h"
 #include "tests/game/candidate/QuietEditor.h"
 
+// The shell keeps the main window's device context; the test's window goes before the shell.
+class ShellTestAccess {
+public:
+    static void Forget(CBasicGameShell& shell)
+    {
+        ReleaseDC(shell.m_mainWindow, shell.m_deviceContext);
+        shell.m_deviceContext = nullptr;
+        shell.m_mainWindow = nullptr;
+    }
+};
+
 namespace {
 
 namespace fs = std::filesystem;
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
 using screendraw::kWidth;
 
 class Editor : public creatortest::QuietEditor {
@@ -46,9 +70,26 @@ protected:
         m_renderThread = GetParam();
         StartScreens({"ColorSelectWnd.str", "SnapshotPopupWnd.str"}, "creator-shots", 0, false);
         m_log = std::make_unique<bxtest::LogCapture>();
+        // The game's main window for input: SDL events pushed into it reach the shell's handler.
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof(wc);
+        wc.style = CS_OWNDC;
+        wc.lpfnWndProc = ShellWindowProc;
+        wc.lpszClassName = "BxCreatorDialogsDraw";
+        RegisterClassExA(&wc);   // a second test finds the class registered
+        m_input = CreateWindowExA(0, "BxCreatorDialogsDraw", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
+                                  screendraw::kHeight, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_input, nullptr);
+        m_sdl = bx::win32::GetDisplayWindow(m_input);
+        ASSERT_NE(m_sdl, nullptr);
     }
     void TearDown() override
     {
+        if (m_input) {
+            ShellTestAccess::Forget(*GetGameShell());
+            DestroyWindow(m_input);
+            Pump();
+        }
         for (CTextureWrapper* t : textures)
             if (t) t->Release();
         // Every picture, layout and control the windows name was found.
@@ -58,9 +99,24 @@ protected:
         m_log.reset();
         CampaignScreenDraw::TearDown();
     }
-    LRESULT Mouse(uint32_t code, int32_t x, int32_t y)
+    // The mouse as SDL reports it: moved to the point, or its left button pressed or let go there.
+    void Mouse(Uint32 type, int32_t x, int32_t y)
     {
-        return MWin::RouteInputMessage(m_root, MWinMsg::Word(code), 0, MWinMsg::PackPoint(x, y));
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.windowID = SDL_GetWindowID(m_sdl);
+            event.motion.x = x;
+            event.motion.y = y;
+        } else {
+            event.button.windowID = SDL_GetWindowID(m_sdl);
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = x;
+            event.button.y = y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        Pump();
     }
     uint32_t Centre(MWin* control) const
     {
@@ -78,6 +134,8 @@ protected:
     }
     CTextureWrapper* textures[4] = {};
     std::unique_ptr<bxtest::LogCapture> m_log;   // from the windows' making on
+    HWND m_input = nullptr;
+    SDL_Window* m_sdl = nullptr;
 };
 
 TEST_P(CreatorDialogsDraw, DraggingTheRedSliderTintsTheMixedSwatch)
@@ -99,11 +157,11 @@ TEST_P(CreatorDialogsDraw, DraggingTheRedSliderTintsTheMixedSwatch)
     MWin* red = picker->GetControl(CColorSelectWnd::kRedSlider);
     const RECT track = red->GetScreenRect();
     const int32_t y = (track.top + track.bottom) / 2;
-    Mouse(MWinMsg::MouseMove, track.left + 6, y);
-    Mouse(MWinMsg::LeftDown, track.left + 6, y);
-    Mouse(MWinMsg::MouseMove, (track.left + track.right) / 2, y);
-    Mouse(MWinMsg::MouseMove, track.right - 1, y);
-    Mouse(MWinMsg::LeftUp, track.right - 1, y);
+    Mouse(SDL_MOUSEMOTION, track.left + 6, y);
+    Mouse(SDL_MOUSEBUTTONDOWN, track.left + 6, y);
+    Mouse(SDL_MOUSEMOTION, (track.left + track.right) / 2, y);
+    Mouse(SDL_MOUSEMOTION, track.right - 1, y);
+    Mouse(SDL_MOUSEBUTTONUP, track.right - 1, y);
     EXPECT_GT(picker->GetColor() >> 16 & 0xFF, 0xF0u) << std::hex << picker->GetColor();
     EXPECT_EQ(picker->GetColor() & 0xFF00FFFFu, 0xFF000000u) << std::hex << picker->GetColor();
     Draw("picker-red");
