@@ -1,8 +1,9 @@
 // The colour picker and the snapshot popup drawn offscreen at 1280x720 from their shipped packs, on
-// this thread and by a render thread: the red slider dragged with SDL mouse events, which the Windows
-// layer and the shell's message handler deliver to the window tree, tints the mixed swatch on screen; the snapshot popup's four pictures written by the draw manager's tasks and read
-// back; the editor's key maps off while the popup shows; no text, picture or layout the windows name
-// is missing from the log. Screenshots go to "creator-shots" for review.
+// this thread and by a render thread. The mouse goes in as SDL events, which the Windows layer and
+// the shell's message handler deliver to the window tree: the red slider dragged tints the mixed
+// swatch on screen; the snapshot popup's Save clicked has its four pictures written by the draw
+// manager's tasks and read back. The editor's key maps are off while the popup shows; no text,
+// picture or layout the windows name is missing from the log. Screenshots go to "creator-shots".
 #include <gtest/gtest.h>
 #include <SDL.h>
 
@@ -118,6 +119,19 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
         Pump();
     }
+    // A left click in the middle of the control; then the pointer leaves, so that a later click
+    // enters it afresh.
+    void Click(MWin* control)
+    {
+        ASSERT_NE(control, nullptr);
+        ASSERT_FALSE(control->IsHiddenInTree()) << control->GetName();
+        const RECT r = control->GetScreenRect();
+        const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        Mouse(SDL_MOUSEMOTION, x, y);
+        Mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        Mouse(SDL_MOUSEBUTTONUP, x, y);
+        Mouse(SDL_MOUSEMOTION, 1, 1);
+    }
     uint32_t Centre(MWin* control) const
     {
         const RECT r = control->GetScreenRect();
@@ -232,7 +246,7 @@ TEST_P(CreatorDialogsDraw, TheSnapshotPopupHoldsItsTexturesAndWritesTheFourPictu
     // Save: the typed name stays inside "Snapshots"; the four files come back at their sizes.
     process.OnInitialize();
     popup->SetFileName("..\\..\\x");
-    popup->HandleEvent(popup, MWinMsg::Word(MWinMsg::ButtonClicked, CSnapshotPopupWnd::kSave), 0, 0);
+    Click(popup->GetControl(CSnapshotPopupWnd::kSave));
     EXPECT_TRUE(popup->IsHiddenInTree()) << "closed at once";
     EXPECT_EQ(popup->GetSnapshot(0), nullptr);
     RunTasks();
