@@ -35,6 +35,7 @@ bx_add_test(NAME test_creator_dialogs_draw
        game_shell game_model game_candidate -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
   LABELS unit gl threads)
 set_property(TEST test_creator_dialogs_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+target_compile_definitions(test_creator_dialogs_draw PRIVATE BX_REAL_SHELL_INPUT=1)
 # The editor's pages from their shipped packs over a catalogue made by the test, with a recording
 # editor.
 bx_add_test(NAME test_creator_editor_pages

@@ -4,4 +4,6 @@
 #include "game/shell/GameScreens.h"
 
 HWND GetMainWindowHandle() { return nullptr; }
+#ifndef BX_REAL_SHELL_INPUT   // a test with the shell's real input path links the real one
 void HideAllGameWindows() {}
+#endif
