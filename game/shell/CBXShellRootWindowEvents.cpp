@@ -44,6 +44,10 @@ public:
         CDrawManager* manager = GetDrawManager();
         return manager && SUCCEEDED(manager->TakeScreenShot(path.c_str(), imageFileFormat));
     }
+    void SetCursorImage(const char* name) override
+    {
+        if (CDrawManager* manager = GetDrawManager()) manager->SetCursorImage(name);
+    }
 };
 
 ShellRootWindowAnswers g_answers;

@@ -19,3 +19,9 @@ bool DeleteMapIconRecord(CMapIconManager& manager, int32_t iconId)
     const MapIconOperations* ops = GetMapIconOperations();
     return ops && ops->remove(manager, iconId);
 }
+
+void SelectMapIconRecord(CMapIconManager& manager, int32_t iconId)
+{
+    const MapIconOperations* ops = GetMapIconOperations();
+    if (ops && ops->select) ops->select(manager, iconId);
+}

@@ -19,6 +19,8 @@ struct MapIconOperations {
     bool (*remove)(CMapIconManager&, int32_t iconId);
     int32_t (*findByOwner)(CMapIconManager&, int32_t owner);
     void (*refresh)(CMapIconManager&);
+    // Selects the icon and shows the selection on the map display and the main screen.
+    void (*select)(CMapIconManager&, int32_t iconId);
 };
 void SetMapIconOperations(const MapIconOperations* operations);
 const MapIconOperations* GetMapIconOperations();
@@ -31,6 +33,9 @@ void SetMapIconManager(CMapIconManager* manager);
 bool ApplyAddIconRecord(CMapIconManager& manager, const GameMessageIcon& icon);
 // The manager's own record of an icon; false when no icon has the identifier.
 bool FindMapIconRecord(CMapIconManager& manager, int32_t iconId, GameMessageIcon& out);
+// Selects the icon on the map and the main screen's selected-object panel (nothing when the map
+// has no way to).
+void SelectMapIconRecord(CMapIconManager& manager, int32_t iconId);
 // Deletes the icon (clearing the selection when it was selected); false when it was gone.
 bool DeleteMapIconRecord(CMapIconManager& manager, int32_t iconId);
 // The identifier of the icon whose owner object identifier is `owner`; -1 when none.

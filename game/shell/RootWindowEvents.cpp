@@ -9,12 +9,15 @@
 #include "engine/ui/MWin.h"
 #include "engine/ui/ToolTipSwitch.h"
 #include "engine/ui/classToolTipWin.h"
+#include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/PopupPayloads.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
+#include "game/scene/MapIconData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameScreens.h"
+#include "game/shell/MapIconTarget.h"
 #include "game/shell/MilestoneEvents.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "platform/win32/CrtCompat.h"
@@ -131,6 +134,28 @@ void OpenTVShow(int32_t player, int32_t slotIndex)
     show->AddRef();
     popups->QueueRequest(kTVShowPopup, show, 0);
     show->Release();
+}
+
+// A picked icon becomes the selection; an activist still waiting to be placed turns the cursor
+// into the drop pointer, one already placed (or unable to be) announces itself instead.
+void SelectIcon(int32_t iconId)
+{
+    CMapIconManager* manager = GetMapIconManager();
+    if (!manager) return;
+    SelectMapIconRecord(*manager, iconId);
+    GameMessageIcon icon;
+    const char* cursor = "Arrow.png";
+    if (FindMapIconRecord(*manager, iconId, icon) && IsActivistIconType(icon.iconType)) {
+        classWorld* world = GetWorld();
+        if (CPoliticalActivist* activist = world ? world->FindActivist(icon.ownerId) : nullptr) {
+            if (activist->NeedsDrop() && !activist->IsDropped()) {
+                cursor = "DropActivist.png";
+            } else if (classGame* game = GetGame()) {
+                game->PlayActivistSound(activist->GetKind());
+            }
+        }
+    }
+    if (g_shell) g_shell->SetCursorImage(cursor);
 }
 
 int32_t HandleKeyOrFocus(uint32_t code, uint32_t word, WPARAM first, LPARAM second)
@@ -284,6 +309,10 @@ int32_t GameEventHandler(MWin* /*window*/, uint32_t eventWord, WPARAM first, LPA
             main->UpdateSelectedStatePanel(static_cast<int32_t>(first));
             main->Show();
         }
+        return 1;
+    }
+    if (code == kIconSelectedMessage) {
+        SelectIcon(static_cast<int32_t>(first));
         return 1;
     }
     if (code == kOpenTVShowMessage) {

@@ -25,6 +25,8 @@ public:
     virtual int32_t GetScreenShotFormat() = 0;
     // Saves the next frame into the file in the image file format; false without a draw manager.
     virtual bool TakeScreenShot(const std::string& path, int32_t imageFileFormat) = 0;
+    // The mouse cursor's picture from now on.
+    virtual void SetCursorImage(const char* name) = 0;
 };
 
 // Not owned; null before the shell installs it (the rules that need it then do nothing).

@@ -728,6 +728,12 @@ int32_t FindByOwner(CMapIconManager& manager, int32_t owner) { return manager.Fi
 
 void Refresh(CMapIconManager& manager) { manager.UpdateStateData(); }
 
+void Select(CMapIconManager& manager, int32_t iconId)
+{
+    manager.SelectIcon(iconId);
+    if (CMapDisplay* display = FindMapDisplay()) display->ShowSelectedIconInfo();
+}
+
 void DrawUprightIcons(int32_t pass)
 {
     if (CMapIconManager* manager = GetMapIconManager()) manager->DrawIcons(pass);
@@ -738,7 +744,7 @@ void MakeDisplayCandidateObjects()
     if (CMapDisplay* display = FindMapDisplay()) display->CreateCandidateObjects();
 }
 
-const MapIconOperations kOperations = {&ApplyRecord, &FindRecord, &DeleteRecord, &FindByOwner, &Refresh};
+const MapIconOperations kOperations = {&ApplyRecord, &FindRecord, &DeleteRecord, &FindByOwner, &Refresh, &Select};
 
 }  // namespace
 

@@ -650,6 +650,17 @@ TEST_F(MapMoveTest, TheSelectedIconReachesTheObjectPanel)
     EXPECT_EQ(g_objectPanel, (std::vector<int32_t>{-1, 0x200 + 13}));
 }
 
+// The shell's route for an icon picked on the map or chosen by key.
+TEST_F(MapMoveTest, TheShellsIconSelectionReachesTheManagerAndTheObjectPanel)
+{
+    SelectToken(13, 1);
+    icons_->SelectIcon(-1);
+    g_objectPanel.clear();
+    SelectMapIconRecord(*icons_, 0x200 + 13);
+    EXPECT_EQ(icons_->GetSelectedIcon(), 0x200 + 13);
+    EXPECT_EQ(g_objectPanel, (std::vector<int32_t>{0x200 + 13}));
+}
+
 } // namespace
 
 TEST_F(MapDisplayTest, AnAppearanceBecomesAMapFigureInItsPartysColoursOnACopy)

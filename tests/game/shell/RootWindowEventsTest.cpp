@@ -1,23 +1,28 @@
 // The root window's event rules with a stand-in shell and main screen: the lock (typing into the
 // chat entry goes on), controller messages through the root window, the screenshot's file, the
 // render switch and the frame-rate key, Escape's chat box and in-game menu, the selected state
-// and the TV appearance of a forum slot.
+// and icon (with the cursor an activist asks for) and the TV appearance of a forum slot.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/ui/CMessageData.h"
+#include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/PopupPayloads.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
+#include "game/scene/MapIconData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameScreens.h"
+#include "game/shell/MapIconTarget.h"
 #include "game/shell/RootWindowEvents.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "tests/engine/ui/WindowTestSupport.h"
+#include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/support/TempDir.h"
 
 using namespace bxtest;
@@ -76,13 +81,37 @@ public:
         shotFormats.push_back(imageFileFormat);
         return true;
     }
+    void SetCursorImage(const char* name) override { cursors.push_back(name); }
     bool locked = false;
     int32_t frameRateToggles = 0;
     int32_t format = 3;
     std::string folder;
     std::vector<std::string> shots;
     std::vector<int32_t> shotFormats;
+    std::vector<std::string> cursors;
 };
+
+// The map's icon manager as the map display installs it: records to look up, selections kept.
+struct IconManagerStandIn {
+    std::map<int32_t, GameMessageIcon> icons;
+    std::vector<int32_t> selected;
+} g_icons;
+
+const MapIconOperations kIconOperations = {
+    [](CMapIconManager&, const GameMessageIcon&) { return false; },
+    [](CMapIconManager&, int32_t id, GameMessageIcon& out) {
+        auto found = g_icons.icons.find(id);
+        if (found == g_icons.icons.end()) return false;
+        out = found->second;
+        return true;
+    },
+    [](CMapIconManager&, int32_t) { return false; },
+    [](CMapIconManager&, int32_t) { return -1; },
+    [](CMapIconManager&) {},
+    [](CMapIconManager&, int32_t id) { g_icons.selected.push_back(id); },
+};
+// Only its address is handed round: the operations above never look inside.
+alignas(8) unsigned char g_iconManager[64];
 
 constexpr uint32_t kMouseDown = 0x8006;
 constexpr uint32_t kCharacter = 0x8022;
@@ -253,6 +282,59 @@ TEST_F(RootWindowEvents, SelectedStateAndTheTVAppearanceOfAForumSlot)
     EXPECT_EQ(show->first, ours);
     EXPECT_EQ(show->item, nullptr);
     popups_.Clear(0);
+}
+
+TEST_F(RootWindowEvents, APickedIconIsSelectedAndAnActivistToPlaceTakesTheDropCursor)
+{
+    EXPECT_EQ(Event(kIconSelectedMessage, 5), 1);   // no map yet: nothing to select
+    EXPECT_TRUE(shell_.cursors.empty());
+
+    g_icons = IconManagerStandIn{};
+    SetMapIconOperations(&kIconOperations);
+    SetMapIconManager(reinterpret_cast<CMapIconManager*>(g_iconManager));
+    classWorld* world = GetWorld();
+    auto* map = new TestStateMap();
+    for (const char* name : {"Ohio", "Iowa", "Utah", "Texas"}) map->AddState(new TestState(name, 100, 50, 50, 0, 3));
+    world->SetStateMap(map);
+    const int32_t heckler = 501, kook = 502, placed = 503;   // a heckler must be dropped, a kook never
+    ASSERT_NE(world->HireActivist(3, 5, heckler), nullptr);
+    ASSERT_NE(world->HireActivist(3, 6, kook), nullptr);
+    ASSERT_NE(world->HireActivist(3, 5, placed), nullptr);
+    world->FindActivist(placed)->SetDropped(true);
+
+    const struct {
+        int32_t iconId;
+        int32_t iconType;   // -1: the map has no such icon
+        int32_t owner;
+        const char* cursor;
+    } cases[] = {
+        {10, 0, 1, "Arrow.png"},               // a candidate
+        {11, 39 + 5, heckler, "DropActivist.png"},
+        {12, 62 + 5, heckler, "DropActivist.png"},   // the other party's kinds
+        {13, 39 + 5, placed, "Arrow.png"},
+        {14, 39 + 6, kook, "Arrow.png"},
+        {15, 39 + 5, 999, "Arrow.png"},        // the activist is gone
+        {16, -1, 0, "Arrow.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iconId);
+        if (c.iconType >= 0) {
+            GameMessageIcon icon;
+            icon.iconId = c.iconId;
+            icon.iconType = c.iconType;
+            icon.ownerId = c.owner;
+            g_icons.icons[c.iconId] = icon;
+        }
+        shell_.cursors.clear();
+        g_icons.selected.clear();
+        EXPECT_EQ(MWin::RouteInputMessage(root_, MWinMsg::Word(kIconSelectedMessage), c.iconId, 0), 1);
+        EXPECT_EQ(g_icons.selected, (std::vector<int32_t>{c.iconId}));
+        EXPECT_EQ(shell_.cursors, (std::vector<std::string>{c.cursor}));
+    }
+    SetMapIconManager(nullptr);
+    SetMapIconOperations(nullptr);
+    world->ResetCampaign();
+    world->SetStateMap(nullptr);
 }
 
 } // namespace
