@@ -513,9 +513,11 @@ void CCandidateWnd::SetWorkingConfig(CCandidateConfig* config)
     Hold(m_config, config);
     const int32_t gender = m_config ? m_config->GetGender() : 0;
     CandidateEditorPages& pages = GetCandidateEditorPages();
-    if (pages.showGender)
-        for (MWin* page : m_pages)
-            if (page) pages.showGender(page, gender);
+    for (MWin* page : m_pages) {
+        if (!page) continue;
+        if (pages.showGender) pages.showGender(page, gender);
+        if (pages.showBeard && m_config) pages.showBeard(page, m_config->GetBearded());
+    }
     if (m_page >= 0 && m_page < kPageCount) ShowPage(m_page);
     if (m_scene) m_scene->SetConfig(m_config, 0);
 }

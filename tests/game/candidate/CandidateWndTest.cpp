@@ -12,13 +12,16 @@
 #include <string>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CKVObjectDef.h"
 #include "engine/ui/CSceneViewWindow.h"
 #include "engine/ui/ControlFactory.h"
 #include "engine/ui/KVObjectDefLoader.h"
 #include "engine/ui/WindowLayoutLoader.h"
+#include "game/candidate/CCandidateBodyWnd.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateElement.h"
+#include "game/candidate/CCandidateGridEntryWnd.h"
 #include "game/candidate/CCandidateManager.h"
 #include "game/candidate/CCandidateScene.h"
 #include "game/candidate/CCandidateMaterial.h"
@@ -204,6 +207,88 @@ TEST_F(CandidateWndTest, TheProgramsEditorAnswersTheSetUpScreensCalls)
     reread->Release();
     EXPECT_FALSE(fs::exists(configs + "/Other.candidatecfgxml"));
     link = CandidateSetupLink{};
+}
+
+TEST_F(CandidateWndTest, TheProgramsEditorCarriesItsFourPagesInItsOptionsSheet)
+{
+    delete window;
+    window = nullptr;
+    auto* made = dynamic_cast<CCandidateWnd*>(CreateCandidateWnd(root_));
+    ASSERT_NE(made, nullptr);
+    window = made;
+    made->SetFolders(configs.c_str(), user.str().c_str());
+    WriteConfig("Ann");
+    made->LoadCandidateConfigForCandidate(Candidate("Ann", true));
+    made->Show();
+    MWin* sheet = made->GetControl(W::kOptionsSheet);
+    ASSERT_NE(sheet, nullptr);
+    const char* const names[] = {"CandidateBodyWnd", "CandidateHeadWnd", "CandidateHairWnd", "CandidateFaceWnd"};
+    CCandidatePageWnd* pages[4] = {};
+    for (int32_t i = 0; i < 4; ++i) {
+        for (unsigned c = 0; c < sheet->GetChildCount(); ++c)
+            if (std::string(sheet->GetChild(c)->GetName()) == names[i])
+                pages[i] = dynamic_cast<CCandidatePageWnd*>(sheet->GetChild(c));
+        ASSERT_NE(pages[i], nullptr) << names[i];
+        EXPECT_EQ(pages[i]->GetParent(), sheet);
+        // Every control of the page lies inside the sheet, which clips its children.
+        const RECT box = sheet->GetScreenRect();
+        for (int32_t c = 0; c < pages[i]->GetDefinition().controlCount; ++c) {
+            MWin* control = pages[i]->GetControl(c);
+            if (!control || control->GetWidth() == 0) continue;
+            const RECT r = control->GetScreenRect();
+            EXPECT_TRUE(r.left >= box.left && r.right <= box.right && r.bottom <= box.bottom)
+                << names[i] << " " << pages[i]->GetDefinition().controls[c];
+        }
+    }
+    const int32_t headType = pages[1]->GetDefinition().grids[0].type;
+    CCandidateElement* shape = CreateCandidateElement("SquareHead");
+    shape->SetType(headType);
+    shape->SetSex(2);
+    auto shownPage = [&] {
+        int32_t shown = -1;
+        for (int32_t i = 0; i < 4; ++i)
+            if (Shown(pages[i])) shown = shown < 0 ? i : 99;
+        return shown;
+    };
+    EXPECT_EQ(shownPage(), 0);
+    for (int32_t tab : {W::kHairTab, W::kFaceTab, W::kBodyTab, W::kHeadTab}) {
+        Click(made->GetControl(tab));
+        EXPECT_EQ(shownPage(), tab - W::kBodyTab) << W::kControlNames[tab];
+        EXPECT_EQ(made->GetPage(), tab - W::kBodyTab);
+    }
+    for (int32_t action : {3, 0, 2, 1}) {
+        W::OnKeyAction(made, action, 1);
+        EXPECT_EQ(shownPage(), action);
+    }
+
+    // A cell of the head page's grid puts its head on the figure's configuration.
+    CCustomListBox* heads = pages[1]->GetGrid(pages[1]->GetDefinition().grids[0].control);
+    ASSERT_NE(heads, nullptr);
+    CCandidateGridEntryWnd* cell = nullptr;
+    for (CCustomListBoxEntry* e : heads->GetEntries())
+        if (auto* c = dynamic_cast<CCandidateGridEntryWnd*>(e); c && c->GetElement() == shape) cell = c;
+    ASSERT_NE(cell, nullptr);
+    Click(cell);
+    CCandidateElement* worn = made->GetWorkingConfig()->GetPartElement(CCandidateConfig::kHead);
+    EXPECT_EQ(worn, shape);
+    if (worn) worn->Release();
+    EXPECT_TRUE(made->IsModified());
+    // Showing the page again keeps the worn head chosen.
+    W::OnKeyAction(made, 0, 1);
+    W::OnKeyAction(made, 1, 1);
+    ASSERT_NE(heads->GetSelectedEntry(), nullptr);
+    EXPECT_EQ(heads->GetSelectedEntry()->GetEntryId(), cell->GetEntryId());
+
+    // The jacket's colour button opens the picker for the jacket's material.
+    W::OnKeyAction(made, 0, 1);
+    Click(pages[0]->GetControl(CCandidateBodyWnd::kJacketButton));
+    EXPECT_TRUE(Shown(made->GetColorSelect()));
+    EXPECT_EQ(made->GetMaterialSlot(), 4);
+    // The adjustment panel hides the pages' Adjust buttons.
+    Click(pages[0]->GetControl(CCandidateBodyWnd::kBodyStyleAdjust));
+    EXPECT_FALSE(Shown(pages[0]->GetControl(CCandidateBodyWnd::kPropsAdjust)));
+    shape->Release();
+    GetCandidateSetupLink() = CandidateSetupLink{};
 }
 
 TEST_F(CandidateWndTest, LoadsTheCandidatesLookElseTheStockLookOfItsGenderElseARandomOne)
