@@ -9,6 +9,7 @@
 #include "game/candidate/CCandidateScene.h"
 #include "game/candidate/CCandidateSetupScene.h"
 #include "game/candidate/CCandidateWnd.h"
+#include "game/screens/CandidateSetupLink.h"
 
 namespace {
 
@@ -105,4 +106,12 @@ MWin* CCandidateEditorViewWindow::CreateFromLayout(MWin* parent, MemManager*, ui
 void RegisterCandidateEditorViewWindow()
 {
     RegisterUserType(CCandidateEditorViewWindow::kTypeName, &CCandidateEditorViewWindow::CreateFromLayout);
+    // The candidate set-up screen's view knocks heads as the title menu's does.
+    GetCandidateSetupLink().setupViewSwitches = [](MWin* window) {
+        if (auto* view = dynamic_cast<CCandidateEditorViewWindow*>(window)) {
+            view->SetKnocking(1);
+            view->SetRightKnocking(1);
+            view->SetWheelZoom(0);
+        }
+    };
 }

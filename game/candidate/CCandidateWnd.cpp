@@ -29,6 +29,7 @@
 #include "engine/ui/WindowLayoutLoader.h"
 #include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateEditorViewWindow.h"
 #include "game/candidate/CCandidateElement.h"
 #include "game/candidate/CCandidateGenerateAvatarTask.h"
 #include "game/candidate/CCandidateManager.h"
@@ -395,6 +396,11 @@ void CCandidateWnd::Initialize()
     OpenAdjustPanel(CCandidateConfig::kBody, kNoPart);
     for (int32_t index : {kSnapshotToolbarBack, kSnapshotGuideFrame})
         if (MWin* control = GetControl(index)) control->SetClickThrough(0);
+    if (auto* view = dynamic_cast<CCandidateEditorViewWindow*>(GetControl(kModelView))) {
+        view->SetPicking(1);
+        view->SetRightKnocking(1);
+        view->SetWheelZoom(1);
+    }
     SetControlVisible(kSnapshotFrame, 1, 0);
     classEditFieldWin::Initialize();
     SetKeyMap("CandidateWndKeys", CandidateWndKeyTable, &CCandidateWnd::OnKeyAction);

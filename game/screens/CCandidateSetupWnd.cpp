@@ -297,6 +297,7 @@ void CCandidateSetupWnd::SetupControls()
         const float direction[3] = {1.0f, -1.0f, 1.0f};
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         view->SetLight(direction, white);
+        if (const CandidateSetupLink& link = GetCandidateSetupLink(); link.setupViewSwitches) link.setupViewSwitches(view);
     }
 
     MWin* left = GetControl(kLeftSheet);

@@ -21,6 +21,7 @@
 #include "game/candidate/CCandidateWnd.h"
 #include "game/candidate/CColorSelectWnd.h"
 #include "game/scene/CandidateWindowKeys.h"
+#include "game/screens/CandidateSetupLink.h"
 #include "game/shell/GameScreens.h"
 #include "support/TempDir.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
@@ -112,6 +113,15 @@ TEST_P(EditorDraw, PagesSwitchByTabsAndKeysAGridClickDressesTheLookAndAColourBut
     editor->SetWorkingConfig(look);
     editor->Show();
     RefreshCandidateWindowKeys();
+    auto* view = dynamic_cast<CCandidateEditorViewWindow*>(editor->GetControl(W::kModelView));
+    ASSERT_NE(view, nullptr) << "the figure view is the editor's own kind";
+    EXPECT_TRUE(view->IsPicking() && view->IsRightKnocking() && view->IsWheelZoom() && !view->IsKnocking());
+    // The set-up screen's view knocks with either button instead.
+    auto* setupView = new CCandidateEditorViewWindow(m_root);
+    ASSERT_NE(GetCandidateSetupLink().setupViewSwitches, nullptr);
+    GetCandidateSetupLink().setupViewSwitches(setupView);
+    EXPECT_TRUE(setupView->IsKnocking() && setupView->IsRightKnocking() && !setupView->IsWheelZoom() && !setupView->IsPicking());
+    delete setupView;
 
     const char* const shots[4] = {"editor-body", "editor-head", "editor-hair", "editor-face"};
     for (int32_t tab : {W::kHeadTab, W::kHairTab, W::kFaceTab, W::kBodyTab}) {

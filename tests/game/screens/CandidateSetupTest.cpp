@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/CSceneViewWindow.h"
+#include "engine/ui/ControlFactory.h"
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/FileIndex.h"
 #include "engine/foundation/PrefsFile.h"
@@ -115,6 +117,13 @@ protected:
     {
         FrontEndFixture::SetUp();
         g = Recorded{};
+        // The figure's view is the candidate editor's kind; a plain scene view stands in here.
+        RegisterUserType("CandidateEditorViewWindow", [](MWin* parent, MemManager*, uint16_t id) -> MWin* {
+            auto* view = new CSceneViewWindow(parent);
+            view->SetId(id);
+            view->Show();
+            return view;
+        });
         for (const char* table : {"CandidateSetupWnd.str", "SelectCandidateWnd.str", "CandidateStatsWnd.str",
                                   "CandidateDetailsWnd.str", "Common.str", "Errors.str", "GameSetupWnd.str",
                                   "MainWnd.str", "NewCandidateWnd.str"})
