@@ -269,7 +269,9 @@ CCandidateWnd::~CCandidateWnd()
         keys.candidateSnapshotKeys = nullptr;
         keys.candidateKeyCallback = nullptr;
     }
-    if (m_colorSelect) {
+    // A tree torn down from its root deletes the picker (a child) before this window: only a
+    // picker still among the children is told to forget this window.
+    if (m_colorSelect && IndexOfChild(m_colorSelect) >= 0) {
         m_colorSelect->SetAcceptCallback(CColorSelectWnd::Action{});
         m_colorSelect->SetCancelCallback(CColorSelectWnd::Action{});
         m_colorSelect->SetTexturePreviewCallback(CColorSelectWnd::TexturePreview{});
