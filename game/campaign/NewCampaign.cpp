@@ -312,6 +312,7 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
         else
             player->SetName(Text(record.data() + WorldSetupLayout::kCandidateBlock[side] + kPlayerName, kNameSize).c_str());
     }
+    RebuildMapScene();
     m_actionMode = 0;
     SetupMapObjectTypes();
     MakeCandidateMapObjects();
@@ -421,6 +422,7 @@ void classWorld::EndCurrentGame()
     ClearCampaign();
     ReleaseStructureDefinitions();
     DestroyObjectList();
+    ReleaseMapScene();
     // The next campaign builds a fresh stage (a screen still holding this one shows as a leak).
     ReleaseWorldStageScene();
     ReleaseCandidateScene(CCandidateScene::kStage);

@@ -20,6 +20,8 @@ std::atomic<ActivistIconSetup> g_activistSetup{nullptr};
 std::atomic<CandidateObjectsMaker> g_candidateObjects{nullptr};
 std::atomic<CandidateIconSetup> g_candidateSetup{nullptr};
 std::atomic<RunningMateIconSetup> g_runningMateSetup{nullptr};
+std::atomic<MapSceneStep> g_sceneRebuild{nullptr};
+std::atomic<MapSceneStep> g_sceneRelease{nullptr};
 
 bool IsActivistOrMarkerIcon(int32_t type) { return IsActivistIconType(type) || IsQuestionMarkIconType(type); }
 
@@ -48,6 +50,22 @@ bool PrepareRunningMateIcon(const classPlayer* player, int32_t state, int32_t re
     if (!setup || !player) return false;
     setup(player, state, recordKey, &icon);
     return true;
+}
+
+void SetMapSceneSteps(MapSceneStep rebuild, MapSceneStep release)
+{
+    g_sceneRebuild.store(rebuild);
+    g_sceneRelease.store(release);
+}
+
+void RebuildMapScene()
+{
+    if (const MapSceneStep step = g_sceneRebuild.load()) step();
+}
+
+void ReleaseMapScene()
+{
+    if (const MapSceneStep step = g_sceneRelease.load()) step();
 }
 
 void MakeCandidateMapObjects()

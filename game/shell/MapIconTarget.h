@@ -90,6 +90,13 @@ void SetCandidateObjectsMaker(CandidateObjectsMaker maker);
 void SetCandidateIconSetup(CandidateIconSetup setup);
 // Each player's candidate makes its map figure; nothing without a map.
 void MakeCandidateMapObjects();
+// The map display's scene for each campaign, installed by the map display when it is created: a
+// new game drops the last game's map graphic, animations and icon manager and builds them again
+// with the world's map; the campaign's end drops them. Nothing happens without a map display.
+using MapSceneStep = void (*)();
+void SetMapSceneSteps(MapSceneStep rebuild, MapSceneStep release);
+void RebuildMapScene();
+void ReleaseMapScene();
 // Fills a candidate's token in the state, or a structure's icon (as PlaceHeadquartersIcon's
 // set-up); false, the record untouched, without a map.
 bool PrepareCandidateIcon(classCandidate* candidate, int32_t state, GameMessageIcon& icon);

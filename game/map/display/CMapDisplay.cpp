@@ -115,6 +115,22 @@ void QueueAssetsPopup(const MAP_ICON_DATA& icon)
     payload->Release();
 }
 
+// A campaign's map: the map is emptied while its graphic still exists, then the scene goes.
+void ReleaseCampaignScene()
+{
+    if (!g_display) return;
+    g_display->UnloadMap();
+    g_display->ReleaseScene();
+}
+
+void RebuildCampaignScene()
+{
+    if (!g_display) return;
+    ReleaseCampaignScene();
+    g_display->BuildScene();
+    g_display->LoadMap();
+}
+
 } // namespace
 
 bool CMapDisplay::s_resetRequested = false;
@@ -126,6 +142,7 @@ CMapDisplay::CMapDisplay(MWin* parent) : CSceneViewWindow(parent)
     SetName("MapDisplay");
     g_display = this;
     SetMapIconRenderer(&g_iconRenderer);
+    SetMapSceneSteps(&RebuildCampaignScene, &ReleaseCampaignScene);
 }
 
 CMapDisplay::~CMapDisplay()

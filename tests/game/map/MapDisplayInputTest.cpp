@@ -17,11 +17,18 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/campaign/GameSetupData.h"
+#include "game/content/CCandidateFileList.h"
 #include "game/content/CState.h"
 #include "game/content/CStateMap.h"
 #include "game/content/MapFileXML.h"
+#include "game/content/classCandidateFromFile.h"
 #include "game/map/CMapDisplay.h"
+#include "game/map/CMapGraphic.h"
 #include "game/map/CMapIconManager.h"
+#include "game/map/MapIconKinds.h"
+#include "game/scene/CAnimManager.h"
+#include "game/scene/MapIconData.h"
 #include "game/map/MapCameraControl.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
@@ -33,6 +40,7 @@
 #include "platform/win32/Windows.h"
 #include "tests/game/shell/ShellStandIns.h"
 #include "tests/game/map/RecordingRoute.h"
+#include "tests/game/shell/TestMainWindow.h"
 #include "tests/support/TestPaths.h"
 
 class ShellTestAccess {
@@ -289,3 +297,101 @@ TEST_F(MapDisplayInput, ADoubleClickOpensDetailsAndARightClickMovesTheSelectedTo
 }
 
 } // namespace
+
+// The campaign builds the map's scene itself: the program's start only loads the map into the
+// display, and without the scene there is nothing to draw and nowhere for the opening icons to go.
+TEST_F(MapDisplayInput, ANewCampaignBuildsTheMapSceneAndItsEndReleasesIt)
+{
+    // What the program's start leaves: the map loaded into a display with no scene yet.
+    display_->UnloadMap();
+    display_->ReleaseScene();
+    display_->LoadMap();
+    ASSERT_EQ(display_->GetMapGraphic(), nullptr);
+    world_->ResetCampaign();
+    const LONG mapReferences = map_->GetRefCount();   // the world's, the display's and ours
+
+    CCandidateFileList::Create();
+    for (int32_t side = 0; side < 2; ++side) {
+        auto* definition = new classCandidateFromFile();
+        definition->AddRef();
+        definition->SetKey(side ? "RIGHTY" : "LEFTY");
+        definition->SetPoliticalParty(side);
+        CCandidateFileList::Get()->Register(definition);
+        definition->Release();
+    }
+    std::vector<uint8_t> record(WorldSetupLayout::kSize, 0);
+    const int32_t homes[2] = {20, 33};
+    for (int32_t side = 0; side < 2; ++side) {
+        CandidateSetupBlock block;
+        block.playerName = side ? "Two" : "One";
+        block.candidateName = side ? "RIGHTY" : "LEFTY";
+        block.homeState = homes[side];
+        block.party = side;
+        WriteCandidateSetupBlock(record.data(), side, block);
+    }
+    // A single-player game: the opening icons are posted to the main window.
+    struct PostingRoute : IGameMessageRoute {
+        bool IsMultiplayer() const override { return false; }
+        bool IsHost() const override { return false; }
+        CMultiplayerEngine* GetMultiplayerEngine() const override { return nullptr; }
+        HWND GetMainWindowHandle() const override { return window; }
+        HWND window = nullptr;
+    } posting;
+    posting.window = bxtest::CreateTestMainWindow("BxMapStartIcons", DefWindowProcA);
+    SetGameMessageRoute(&posting);
+    const auto openingTokens = [&posting] {
+        std::vector<MAP_ICON_DATA> tokens;
+        MSG msg;
+        while (PeekMessageA(&msg, posting.window, kGameMessageWindowMessage, kGameMessageWindowMessage, PM_REMOVE)) {
+            auto* bytes = reinterpret_cast<uint8_t*>(msg.lParam);
+            GameMessage message;
+            if (ReadGameMessage(bytes, GameMessageDefaultSize(GAMEMSG_ADDICON), message) && message.identifier == GAMEMSG_ADDICON) {
+                const MAP_ICON_DATA& icon = std::get<AddIconPayload>(message.payload).icon;
+                if (IsCandidateIconType(icon.iconType)) tokens.push_back(icon);
+            }
+            FreeGameMessage(bytes);
+        }
+        return tokens;
+    };
+
+    CMapGraphic* first = nullptr;
+    for (int game = 0; game < 2; ++game) {
+        SCOPED_TRACE(game ? "second campaign" : "first campaign");
+        world_->StartNewGame(record);
+        CMapGraphic* graphic = display_->GetMapGraphic();
+        ASSERT_NE(graphic, nullptr);
+        EXPECT_EQ(display_->GetLoadedStateMap(), map_);
+        EXPECT_EQ(map_->GetRefCount(), mapReferences);
+        ASSERT_NE(GetAnimManager(), nullptr);
+        CMapIconManager* icons = GetMapIconManager();
+        ASSERT_NE(icons, nullptr);
+        EXPECT_EQ(icons->GetParent(), static_cast<ISceneNode*>(graphic));
+        // Each candidate's token in its home state, on the map that now exists.
+        const std::vector<MAP_ICON_DATA> tokens = openingTokens();
+        ASSERT_EQ(tokens.size(), 2u);
+        for (const MAP_ICON_DATA& token : tokens) {
+            EXPECT_EQ(token.stateIndex, homes[token.iconType == IT_REP_CANDIDATE || token.iconType == IT_REP_CANDIDATE_F ? 1 : 0]);
+            EXPECT_TRUE(ApplyAddIconRecord(*icons, token));
+            MAP_ICON_DATA kept;
+            EXPECT_TRUE(FindMapIconRecord(*icons, token.iconId, kept));
+        }
+        if (game == 0) {
+            first = graphic;   // the reference the display handed out keeps it for the check below
+        } else {
+            EXPECT_EQ(first->GetRefCount(), 1) << "only ours is left on the first campaign's map graphic";
+            graphic->Release();
+        }
+    }
+    first->Release();
+
+    world_->EndCurrentGame();
+    EXPECT_EQ(display_->GetMapGraphic(), nullptr);
+    EXPECT_EQ(display_->GetLoadedStateMap(), nullptr);
+    // The display let go of the map (the world may have too).
+    EXPECT_EQ(map_->GetRefCount(), mapReferences - (world_->GetStateMap() == map_ ? 1 : 2));
+    EXPECT_EQ(GetAnimManager(), nullptr);
+    EXPECT_EQ(GetMapIconManager(), nullptr);
+    SetGameMessageRoute(&route_);
+    DestroyWindow(posting.window);
+    CCandidateFileList::Destroy();
+}
