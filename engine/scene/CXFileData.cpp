@@ -11,6 +11,7 @@
 #include "engine/render/IGFXMeshContainer.h"
 #include "engine/render/IGFXTransformFrame.h"
 #include "engine/render/IRenderer.h"
+#include "platform/win32/PathResolver.h"
 
 namespace {
 
@@ -91,7 +92,9 @@ HRESULT CXFileData::Open(const char* path)
         EchoDebugMessage("ERROR: (%s) Could not open file.", m_fileName.c_str());
         return E_FAIL;
     }
-    open(path, std::ios::in | std::ios::binary);
+    // Content names use backslash separators and another platform's letter case; the stream opens the
+    // host's path.
+    open(bx::path::Resolve(path), std::ios::in | std::ios::binary);
     if (!is_open()) {
         EchoDebugMessage("ERROR: (%s) Could not open file.", m_fileName.c_str());
         return E_FAIL;

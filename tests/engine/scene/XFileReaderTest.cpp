@@ -141,6 +141,16 @@ TEST_F(XFileReaderTest, CommentsDeclarationsAndErrorTokens)
     EXPECT_EQ(mesh.materials[0]->textureFileName, "a//b#c.png");
 }
 
+// Content names a model the way the game's files do: backslash separators, another letter case.
+TEST_F(XFileReaderTest, ContentStyleNamesOpen)
+{
+    std::filesystem::create_directories(dir.path() / "Gfx" / "Scenes");
+    std::filesystem::copy_file(Model("two_meshes.x"), dir.path() / "Gfx" / "Scenes" / "Stage.x");
+    const std::string name = dir.path().string() + "\\gfx\\Scenes/STAGE.x";
+    EXPECT_EQ(reader.LoadMeshes(name.c_str()), S_OK);
+    EXPECT_EQ(bxtest::CountOf(log.Read(), "Could not open file."), 0u);
+}
+
 TEST_F(XFileReaderTest, FramesAndMeshesOfAPlainLoad)
 {
     ASSERT_EQ(reader.LoadMeshes(Model("two_meshes.x").c_str()), S_OK);
