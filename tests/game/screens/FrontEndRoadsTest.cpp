@@ -9,6 +9,10 @@
 
 #include "engine/ui/MWin.h"
 #include "game/screens/CCandidateSetupWnd.h"
+#include "game/campaign/classCandidate.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/shell/CBXShell.h"
 
 #include "tests/game/screens/ProgramDriver.h"
 
@@ -29,7 +33,7 @@ void ExpectDrawn(const roads::ProgramDriver& driver, const std::string& what)
     EXPECT_GT(driver.ShotColours(), 16) << what << ": the frame is blank";
 }
 
-TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToTheStart)
+TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekOne)
 {
     const std::string road = std::string("road1") + kRoadSuffix;
     const auto started = std::chrono::steady_clock::now();
@@ -85,10 +89,25 @@ TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToTheStart)
     driver.Shot(road, "07_opponent_chosen");
     EXPECT_TRUE(bannerIs(false)) << std::hex << bannerPixel();
 
-    // Start takes the opponent. (The campaign's start after it is the next step of this road.)
+    // Start takes the opponent.
     ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
     EXPECT_TRUE(driver.WaitFor([&] { return driver.Log().find("Opponent chosen") != std::string::npos; }, 60))
         << "Start did not take the opponent";
+    // The campaign starts: the main screen in week 1 with both players' candidates.
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "no campaign after Start\n" << driver.Log();
+    classWorld* world = GetWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetCurrentWeek(), 1u);
+    std::string lastNames[2];
+    for (int side = 0; side < 2; ++side) {
+        classPlayer* player = world->GetPlayer(side);
+        ASSERT_TRUE(player && player->GetCandidate()) << "side " << side << " has no candidate";
+        lastNames[side] = player->GetCandidate()->GetLastName();
+        EXPECT_FALSE(lastNames[side].empty());
+    }
+    EXPECT_NE(lastNames[0], lastNames[1]);
+    driver.Shot(road, "08_week_1");
+    ExpectDrawn(driver, "main screen");
 
     driver.KeepLog(road);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
