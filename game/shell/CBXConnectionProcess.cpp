@@ -8,6 +8,7 @@
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/DebugLog.h"
 #include "game/campaign/classGame.h"
+#include "game/online/CGameSetupWnd.h"
 
 namespace {
 
@@ -43,7 +44,26 @@ void CBXConnectionProcess::OnUpdate(unsigned long ms)
     if (!m_refusalLogged) {
         TimeStampedLogLine("Connection to %s:%u refused by the engine; trying again", m_peer.c_str(), m_peerPort);
         m_refusalLogged = true;
+        return;
     }
+    m_refusedMs += ms;
+    if (m_refusedMs >= kGiveUpMs) GiveUp();
+}
+
+void CBXConnectionProcess::GiveUp()
+{
+    TimeStampedLogLine("Connection to %s:%u given up: refused by the engine for %lu ms", m_peer.c_str(), m_peerPort,
+                       m_refusedMs);
+    CGameSetupWnd* room = FindGameSetupWnd();
+    if (room && room->IsShown()) {
+        if (m_role == MultiplayerStartupSettings::Server) {
+            room->ClearGameRoom();
+        } else {
+            room->Hide();
+            if (classGame* game = GetGame()) game->ReturnToLobby();
+        }
+    }
+    Kill();
 }
 
 bool CBXConnectionProcess::Connect()

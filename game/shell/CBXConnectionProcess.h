@@ -14,6 +14,9 @@
 class CBXConnectionProcess : public CProcess {
 public:
     static constexpr int kProcessType = 16;
+    // How long refusals are tried again (the engine's own wait for a silent peer): a peer that
+    // never becomes reachable would otherwise keep the process for the rest of the program.
+    static constexpr unsigned long kGiveUpMs = 30000;
 
     // role: the engine's start-up role (0 host, 2 guest); natEnabled: its NAT setting; socket:
     // the substitute socket (the process owns it), -1 for none.
@@ -33,6 +36,9 @@ private:
     bool ConnectAsGuest();
     // The substitute socket's place among the engine's sockets once it took it, else 0.
     uint32_t AdoptSubstitute();
+    // Out of time: what a failed traversal does (the host's room waits for the next guest, a
+    // guest goes back to the lobby).
+    void GiveUp();
 
     std::string m_peer;
     uint32_t m_peerPort = 0;
@@ -41,4 +47,5 @@ private:
     int32_t m_natEnabled = 0;
     int m_socket = -1;   // until the engine takes it
     bool m_refusalLogged = false;
+    unsigned long m_refusedMs = 0;   // since the first refusal
 };

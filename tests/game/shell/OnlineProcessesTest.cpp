@@ -363,6 +363,33 @@ TEST_F(OnlineProcesses, ConnectionNoticesTheEngineCannotUseEndWithoutTouchingIt)
     EXPECT_TRUE(connect->IsDead());
 }
 
+// A connection the engine keeps refusing (its own port is taken by another socket) is tried
+// again until the time is up, then ends as a failed traversal does: the host's room is emptied
+// for the next guest, a guest's room closes.
+TEST_F(OnlineProcesses, ARefusedConnectionEndsOnceItsTimeIsUp)
+{
+    for (const int32_t role : {MultiplayerStartupSettings::Server, MultiplayerStartupSettings::Client}) {
+        SCOPED_TRACE(role);
+        windowstandins::Reset();
+        g_windows.room.exists = true;
+        g_windows.room.shown = true;
+        uint16_t taken = 0;
+        const int holder = LoopbackSocket(taken);
+        SmartPtr<CProcess> connect = Attach(new CBXConnectionProcess("127.0.0.1", 6200, taken, role, 0, -1));
+        manager.UpdateProcesses(16);
+        ASSERT_FALSE(connect->IsDead()) << "the engine refused: tried again";
+        manager.UpdateProcesses(CBXConnectionProcess::kGiveUpMs - 1);
+        EXPECT_FALSE(connect->IsDead());
+        EXPECT_EQ(g_windows.room.clears + g_windows.room.hides, 0);
+        manager.UpdateProcesses(1);
+        EXPECT_TRUE(connect->IsDead());
+        EXPECT_EQ(g_windows.room.clears, role == MultiplayerStartupSettings::Server ? 1 : 0);
+        EXPECT_EQ(g_windows.room.hides, role == MultiplayerStartupSettings::Server ? 0 : 1);
+        ::close(holder);
+        engine.Shutdown(FALSE);
+    }
+}
+
 std::vector<std::unique_ptr<CJoinGameDataHelper>> Rows(std::initializer_list<const char*> names)
 {
     std::vector<std::unique_ptr<CJoinGameDataHelper>> rows;
