@@ -273,11 +273,14 @@ TEST_F(CandidateWndTest, TheProgramsEditorCarriesItsFourPagesInItsOptionsSheet)
     EXPECT_EQ(worn, shape);
     if (worn) worn->Release();
     EXPECT_TRUE(made->IsModified());
-    // Showing the page again keeps the worn head chosen.
+    // Showing the page again keeps the worn head chosen (the showing refills the grid, so the
+    // cell clicked above is gone: the new selection is compared by its element).
+    cell = nullptr;
     W::OnKeyAction(made, 0, 1);
     W::OnKeyAction(made, 1, 1);
-    ASSERT_NE(heads->GetSelectedEntry(), nullptr);
-    EXPECT_EQ(heads->GetSelectedEntry()->GetEntryId(), cell->GetEntryId());
+    auto* chosen = dynamic_cast<CCandidateGridEntryWnd*>(heads->GetSelectedEntry());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->GetElement(), shape);
 
     // The jacket's colour button opens the picker for the jacket's material.
     W::OnKeyAction(made, 0, 1);

@@ -92,6 +92,8 @@ protected:
     void TearDown() override
     {
         SetCandidateWnd(nullptr);
+        // A window leaves its children to whoever made them.
+        if (root_) root_->DeleteAllChildren();
         delete root_;
         MWin::SetWindowHost(nullptr);
         ClearUserTypes();
