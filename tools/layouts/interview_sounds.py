@@ -9,15 +9,13 @@ writes the same bytes.
     /usr/bin/python3 tools/layouts/interview_sounds.py [content folder]     # write
     /usr/bin/python3 tools/layouts/interview_sounds.py --check [content]    # compare, change nothing
 """
-import array
-import io
 import math
 import os
 import random
 import sys
-import wave
 
-RATE = 22050
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from front_end_sounds import RATE, mix, wav_bytes  # noqa: E402
 
 
 def resonator(samples, freq, bandwidth):
@@ -33,15 +31,6 @@ def resonator(samples, freq, bandwidth):
         out.append(y)
         y2, y1 = y1, y
     return out
-
-
-def mix(into, samples, start, gain):
-    begin = int(start * RATE)
-    for i, s in enumerate(samples):
-        j = begin + i
-        if j >= len(into):
-            break
-        into[j] += gain * s
 
 
 def envelope(total, attack, release):
@@ -159,23 +148,6 @@ def sounds():
     out["PreInterview"] = normalise(chime([523.25, 659.25, 783.99], 0.16, 1.2, 70), 0.7)
     out["Interview1"] = normalise(chime([392.00, 523.25, 659.25, 1046.50], 0.22, 1.6, 71), 0.7)
     return out
-
-
-def pcm(samples):
-    data = array.array("h", (int(max(-1.0, min(1.0, s)) * 32000) for s in samples))
-    if sys.byteorder != "little":
-        data.byteswap()
-    return data.tobytes()
-
-
-def wav_bytes(samples):
-    out = io.BytesIO()
-    with wave.open(out, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(pcm(samples))
-    return out.getvalue()
 
 
 def main(argv):
