@@ -29,18 +29,9 @@
 #include "tests/engine/foundation/FoundationTestLog.h"
 #include "tests/game/screens/CampaignScreenDraw.h"
 #include "tests/game/candidate/QuietEditor.h"
+#include "tests/game/shell/ShellWindowForget.h"
 
 // The shell keeps the main window's device context; the test's window goes before the shell.
-class ShellTestAccess {
-public:
-    static void Forget(CBasicGameShell& shell)
-    {
-        ReleaseDC(shell.m_mainWindow, shell.m_deviceContext);
-        shell.m_deviceContext = nullptr;
-        shell.m_mainWindow = nullptr;
-    }
-};
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -17,24 +17,15 @@
 #include "game/candidate/CCandidateSetupScene.h"
 #include "game/candidate/CCandidateWnd.h"
 #include "game/content/CCandidateFileList.h"
+#include "tests/game/candidate/QuietEditor.h"
 
 namespace bxtest {
 namespace {
 
-class PickEditor : public CCandidateWnd {
+class PickEditor : public creatortest::QuietEditor {
 public:
-    using CCandidateWnd::CCandidateWnd;
-    int32_t LoadConfig(const char*, int32_t) override { return 1; }
-    int32_t SaveConfig(const char*) override { return 1; }
-    void ShowPage(int32_t) override {}
+    using QuietEditor::QuietEditor;
     void ShowPageForPart(int32_t part) override { parts.push_back(part); }
-    void SelectPart(int32_t, int32_t) override {}
-    void OpenAdjustPanel(int32_t, int32_t) override {}
-    void SetPartElements(int32_t, CCandidateElement*, int32_t, CCandidateElement*) override {}
-    void CopyPartSettings(int32_t, int32_t) override {}
-    void SetGender(int32_t, int32_t) override {}
-    void SetBeard(int32_t) override {}
-    void OpenColorSelect(MWin*, int32_t) override {}
     std::vector<int32_t> parts;
 };
 

@@ -27,17 +27,8 @@
 #include "platform/d3d9/D3DXGdi.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/shell/ShellStandIns.h"
+#include "tests/game/shell/ShellWindowForget.h"
 #include "tests/support/TestPaths.h"
-
-class ShellTestAccess {
-public:
-    static void Forget(CBasicGameShell& shell)
-    {
-        ReleaseDC(shell.m_mainWindow, shell.m_deviceContext);
-        shell.m_deviceContext = nullptr;
-        shell.m_mainWindow = nullptr;
-    }
-};
 
 namespace {
 
