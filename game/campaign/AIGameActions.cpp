@@ -26,8 +26,9 @@ bool LockReadOrStop(std::shared_lock<std::shared_mutex>& lock, HANDLE stopEvent)
 }
 
 AIGameActions::AIGameActions(classPlayer* player, AIRandom& random, HANDLE completionEvent, HANDLE stopEvent,
-                             std::shared_lock<std::shared_mutex>* readLock)
-    : m_player(player), m_random(random), m_event(completionEvent), m_stopEvent(stopEvent), m_readLock(readLock)
+                             std::shared_lock<std::shared_mutex>* readLock, CThread* thread)
+    : m_player(player), m_random(random), m_event(completionEvent), m_stopEvent(stopEvent), m_readLock(readLock),
+      m_thread(thread)
 {
 }
 
@@ -37,7 +38,7 @@ int32_t AIGameActions::OnMainThread(F&& work, int32_t noDecision)
     SmartPtr<CProcess> handle(new AIExecuteFuncProcess(AIExecuteFuncProcess::Task(std::forward<F>(work))));
     const bool relock = m_readLock && m_readLock->owns_lock();
     if (relock) m_readLock->unlock();
-    const bool ran = RunHandOver(handle, m_stopEvent, CAIThread::GetHandOverTimeout());
+    const bool ran = RunHandOver(handle, m_stopEvent, CAIThread::GetHandOverTimeout(), m_thread);
     if (relock && !LockReadOrStop(*m_readLock, m_stopEvent)) throw AIStopRequested{};
     if (!ran) {
         if (m_stopEvent && WaitForSingleObject(m_stopEvent, 0) == WAIT_OBJECT_0) m_stopped = true;
@@ -51,7 +52,7 @@ int32_t AIGameActions::RunOnMainThread(int32_t kind)
     SmartPtr<CProcess> handle(new AIExecuteFuncProcess(kind, m_player, 0, &m_random));
     const bool relock = m_readLock && m_readLock->owns_lock();
     if (relock) m_readLock->unlock();
-    const bool ran = RunHandOver(handle, m_stopEvent, CAIThread::GetHandOverTimeout());
+    const bool ran = RunHandOver(handle, m_stopEvent, CAIThread::GetHandOverTimeout(), m_thread);
     if (relock && !LockReadOrStop(*m_readLock, m_stopEvent)) throw AIStopRequested{};
     if (!ran) return AIExecuteFuncProcess::kNoDecision;
     return static_cast<AIExecuteFuncProcess*>(handle.Get())->GetResult();

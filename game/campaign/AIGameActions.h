@@ -15,6 +15,8 @@
 // exclusive lock itself, so the wait must not outlast the stop.
 struct AIStopRequested {};
 
+class CThread;
+
 // Takes the shared lock unless the stop event is signalled first (checked every 2 ms while the
 // lock is held elsewhere); false on a stop.
 bool LockReadOrStop(std::shared_lock<std::shared_mutex>& lock, HANDLE stopEvent);
@@ -23,8 +25,10 @@ class AIGameActions final : public IAIActions {
 public:
     // readLock: the thread's hold of the world's shared lock, released while a hand-over waits
     // (the main thread needs the exclusive lock to finish its work) and taken again after it.
+    // thread: the thread these actions run on, which answers pause requests while a hand-over
+    // waits (null: none are answered there).
     AIGameActions(classPlayer* player, AIRandom& random, HANDLE completionEvent, HANDLE stopEvent,
-                  std::shared_lock<std::shared_mutex>* readLock);
+                  std::shared_lock<std::shared_mutex>* readLock, CThread* thread = nullptr);
 
     int32_t RunOnMainThread(int32_t kind) override;
     bool RequestMove(const IconMovePayload& record) override;
@@ -57,5 +61,6 @@ private:
     HANDLE m_event;
     HANDLE m_stopEvent;
     std::shared_lock<std::shared_mutex>* m_readLock;
+    CThread* m_thread;
     bool m_stopped = false;
 };

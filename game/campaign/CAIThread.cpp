@@ -77,7 +77,7 @@ unsigned CAIThread::ThreadProc(void* data)
     if (!LockReadOrStop(readLock, stop)) return 0;
     random.Seed(world->GetSetupValue(0));
     readLock.unlock();
-    AIGameActions actions(player, random, self->m_event, stop, &readLock);
+    AIGameActions actions(player, random, self->m_event, stop, &readLock, self);
     try {
         if (!LockReadOrStop(readLock, stop)) return 0;
         AIOpponent opponent(player, actions, random);

@@ -1,9 +1,11 @@
 // The computer opponent's hand-over process and the wait on it.
 #include "game/shell/AIExecuteFuncProcess.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/CThread.h"
 #include "engine/foundation/DebugLog.h"
 #include "game/campaign/CAIThread.h"
 #include "platform/win32/Handles.h"
@@ -59,7 +61,7 @@ void AIExecuteFuncProcess::Kill()
     if (m_event) SetEvent(m_event);
 }
 
-bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t timeoutMs)
+bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t timeoutMs, CThread* waiter)
 {
     auto* process = static_cast<AIExecuteFuncProcess*>(handle.Get());
     if (!process) return false;
@@ -73,7 +75,26 @@ bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t ti
     manager->Attach(handle);
     HANDLE handles[2] = {process->GetEvent(), stopEvent};
     const DWORD count = stopEvent ? 2 : 1;
-    const DWORD waited = WaitForMultipleObjects(count, handles, FALSE, timeoutMs);
+    DWORD waited = WAIT_TIMEOUT;
+    if (!waiter) {
+        waited = WaitForMultipleObjects(count, handles, FALSE, timeoutMs);
+    } else {
+        // In slices, so that a pause request is answered: the main thread asking for the pause
+        // would otherwise wait for this thread while this thread waits for it.
+        constexpr uint32_t kSliceMs = 50;
+        uint32_t waitedMs = 0;
+        while (true) {
+            if (waiter->isPauseEventSignaled(0)) {
+                waiter->SetIsReadyToPause(1);
+                continue;
+            }
+            const uint32_t slice = std::min(kSliceMs, timeoutMs - waitedMs);
+            waited = WaitForMultipleObjects(count, handles, FALSE, slice);
+            if (waited != WAIT_TIMEOUT) break;
+            waitedMs += slice;
+            if (waitedMs >= timeoutMs) break;
+        }
+    }
     if (waited == WAIT_OBJECT_0 && process->HasRun()) return true;
     process->Cancel();
     if (waited == WAIT_TIMEOUT) DebugMessage("AI hand-over timed out after %u ms: no decision.", timeoutMs);

@@ -12,6 +12,7 @@
 
 class AIRandom;
 class CProcessManager;
+class CThread;
 class classPlayer;
 
 // The waiting thread keeps a handle of the process, so the event stays open while it waits.
@@ -68,4 +69,6 @@ CProcessManager* GetHandOverProcessManager();
 // cancelled and the answer is false.
 // The handle must hold an AIExecuteFuncProcess (made as SmartPtr<CProcess>(new
 // AIExecuteFuncProcess(...))); the caller's handle keeps the process and its event alive.
-bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t timeoutMs);
+// waiter: the waiting thread, which answers pause requests while it waits (the main thread may
+// pause it before it runs the work); the time spent paused does not count against timeoutMs.
+bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t timeoutMs, CThread* waiter = nullptr);

@@ -129,6 +129,37 @@ TEST_F(AIThreadFixture, StopWhileWaitingForAnIdleMainThread)
     EXPECT_EQ(Funds(), funds);
 }
 
+TEST_F(AIThreadFixture, PauseIsAnsweredWhileAHandOverWaitsForTheMainThread)
+{
+    // The main screen pauses the thread when it shows, on the main thread, which then runs no
+    // hand-over until the pause is answered.
+    const int32_t before = Funds();
+    auto* thread = new CAIThread(player);
+    thread->Resume();
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (manager.GetProcessCount() == 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(manager.GetProcessCount(), 1u);
+    ProcessList waiting;
+    manager.FindProcessesOfType(AIExecuteFuncProcess::kProcessType, waiting, false, 0);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_TRUE(thread->Pause());
+    EXPECT_TRUE(thread->IsSuspended());
+    // The waiting work still runs on the main thread (it was not given up meanwhile); the
+    // paused thread hands over nothing more.
+    for (int i = 0; i < 20; ++i) {
+        manager.UpdateProcesses(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(static_cast<AIExecuteFuncProcess*>(waiting.front().Get())->HasRun());
+    EXPECT_EQ(manager.GetProcessCount(), 0u);
+    // Resumed, it takes the answer and goes on: the start bonus arrives.
+    EXPECT_TRUE(thread->Resume());
+    EXPECT_TRUE(PumpUntil([&] { return Funds() >= before + 1000; }));
+    thread->StopThread();
+    EXPECT_FALSE(thread->IsRunning(classGame::kAIStopGraceMs));
+    delete thread;
+}
+
 TEST_F(AIThreadFixture, HandOverTimesOutAsNoDecision)
 {
     SmartPtr<CProcess> handle(new AIExecuteFuncProcess(AIExecuteFuncProcess::kChooseTarget, player, 0));

@@ -33,7 +33,7 @@ void ExpectDrawn(const roads::ProgramDriver& driver, const std::string& what)
     EXPECT_GT(driver.ShotColours(), 16) << what << ": the frame is blank";
 }
 
-TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekOne)
+TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekTwo)
 {
     const std::string road = std::string("road1") + kRoadSuffix;
     const auto started = std::chrono::steady_clock::now();
@@ -108,6 +108,26 @@ TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekOne)
     EXPECT_NE(lastNames[0], lastNames[1]);
     driver.Shot(road, "08_week_1");
     ExpectDrawn(driver, "main screen");
+
+    // A fresh player gets the campaign tips first; their Done closes them.
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::HelpPad, 300)) << "no campaign tips in week 1";
+    ASSERT_TRUE(driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button"));
+    EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60));
+
+    // The week ends through the main screen's turn button; the computer then plays its week.
+    ASSERT_TRUE(driver.Click(GameScreen::Main, "Turn_Button"));
+    ASSERT_TRUE(driver.WaitFor([&] { return world->GetCurrentWeek() == 2u; }, 1200)) << driver.Log();
+    for (int side = 0; side < 2; ++side) {
+        classPlayer* player = world->GetPlayer(side);
+        ASSERT_TRUE(player && player->GetCandidate()) << "side " << side << " lost its candidate";
+        EXPECT_EQ(player->GetCandidate()->GetLastName(), lastNames[side]);
+    }
+    EXPECT_TRUE(driver.WaitForScreen(GameScreen::Main, 300));
+    driver.Shot(road, "09_week_2");
+    ExpectDrawn(driver, "main screen in week 2");
+    // Neither side of the computer's thread waited the other out.
+    for (const char* stall : {"did not answer the pause request", "hand-over timed out"})
+        EXPECT_EQ(driver.Log().find(stall), std::string::npos) << stall;
 
     driver.KeepLog(road);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
