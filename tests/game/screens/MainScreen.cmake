@@ -27,3 +27,18 @@ bx_add_test(NAME test_screens_main_wnd_map
        -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
   LABELS unit gl threads)
 set_property(TEST test_screens_main_wnd_map APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+
+# The main screen driven by SDL mouse and key events through the shell's input and the game's
+# root window, over the small campaign world of the action dialogs' tests.
+bx_add_test(NAME test_screens_main_wnd_events
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MainScreenEventsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionDialogsFixture.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_SOURCE_DIR}/game/shell/CBasicGameShellInput.cpp
+          ${CMAKE_SOURCE_DIR}/game/shell/CBasicGameShellWindows.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_screens_actions game_screens_lookup game_screens_main game_screens game_map_display game_map
+       game_scene game_shell game_model -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
+  LABELS unit gl)
+target_compile_definitions(test_screens_main_wnd_events PRIVATE BX_REAL_SHELL_INPUT=1)
