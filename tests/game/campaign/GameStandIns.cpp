@@ -43,6 +43,9 @@ unsigned AIProc(void* data)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         } else if (self->isStopEventSignaled(5)) {
             break;
+        } else if (self->isPauseEventSignaled(0)) {
+            // Pauses are answered as the engine's threads answer them.
+            self->SetIsReadyToPause(1);
         }
     }
     return 0;

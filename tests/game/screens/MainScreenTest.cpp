@@ -22,6 +22,7 @@
 #include "engine/ui/ListBox.h"
 #include "engine/ui/ControlFactory.h"
 #include "engine/ui/UiObjectRecord.h"
+#include "game/campaign/CAIThread.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
@@ -442,6 +443,51 @@ TEST_F(MainScreen, ThePresenterFliesTheCameraHidesIconsAndStartsEffects)
     EXPECT_FALSE(icons->IsHidden());
     InstallMapIconManager(nullptr);
     icons->Release();
+}
+
+// Showing: the news button is dimmed in the first week (there is no earlier week to read) and
+// lit afterwards; the panels follow the week shown.
+TEST_F(MainScreen, ShowingDimsTheNewsInTheFirstWeekOnly)
+{
+    struct Row {
+        uint32_t week;
+        bool dimmed;
+        const char* counter;
+    } rows[] = {{1, true, "1/20"}, {2, false, "2/20"}, {20, false, "20/20"}, {1, true, "1/20"}};
+    for (const Row& row : rows) {
+        world_->SetCurrentWeek(row.week);
+        main_->Show();
+        main_->OnShow();
+        EXPECT_EQ(Control(CMainWnd::kNewsButton)->IsDisabled(), row.dimmed) << row.week;
+        EXPECT_EQ(Text(CMainWnd::kTurnCounterValues), row.counter);
+    }
+}
+
+// The first showing of a campaign starts it: the computer opponent's thread is made and paused
+// until the player ends the first week with the turn button, which lets it run.
+TEST_F(MainScreen, TheOpponentWaitsForTheTurnButton)
+{
+    CAIThread::SetStartDelay(0);
+    CAIThread::SetHandOverTimeout(100);
+    world_->GetPlayer(1)->SetController(1);
+    classGame* game = GetGame();
+    ASSERT_EQ(game->GetAIThread(), nullptr);
+    main_->MarkForUpdate();
+    main_->Show();
+    EXPECT_FALSE(main_->NeedsUpdate());
+    CAIThread* opponent = game->GetAIThread();
+    ASSERT_NE(opponent, nullptr);
+    EXPECT_TRUE(opponent->IsSuspended());
+    // A second showing does not start another thread or let this one go.
+    main_->Show();
+    EXPECT_EQ(game->GetAIThread(), opponent);
+    EXPECT_TRUE(opponent->IsSuspended());
+    Click(CMainWnd::kTurnButton);
+    EXPECT_FALSE(opponent->IsSuspended());
+    game->SetCampaignRunning(0);
+    EXPECT_EQ(game->GetAIThread(), nullptr);
+    CAIThread::SetStartDelay(1000);
+    CAIThread::SetHandOverTimeout(10000);
 }
 
 TEST_F(MainScreen, HoverPreviewsAViewAndLeavingRestoresTheLastClickedOne)
