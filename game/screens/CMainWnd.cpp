@@ -28,6 +28,7 @@
 #include "game/campaign/CHeadquarters.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/PopupPayloads.h"
+#include "game/campaign/classAd.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
@@ -985,12 +986,23 @@ void CMainWnd::OnTurnButton()
     if (CAIThread* opponent = game->GetAIThread(); opponent && opponent->IsSuspended()) opponent->Resume();
 }
 
+bool CMainWnd::MayRemoveAsset(const MAP_ICON_DATA& icon) const
+{
+    classWorld* world = GetWorld();
+    classPlayer* player = LocalPlayer();
+    if (!world || !player || world->IsCampaignOver() || world->GetCurrentWeek() > world->GetLastWeek()) return false;
+    if (!icon.IsAd() && !icon.IsStructure()) return false;
+    // The other player's ads and structures are theirs to remove: a request naming them would
+    // take them off the map of a single-player game or of the hosting machine.
+    return (icon.IsRepType() ? 1 : 0) == player->GetSide();
+}
+
 void CMainWnd::OnSelectedMoreButton()
 {
     CMapIconManager* icons = Icons();
     classGame* game = GetGame();
     MAP_ICON_DATA icon;
-    if (!icons || !game || !icons->FindIconData(m_selectedIcon, icon)) return;
+    if (!icons || !game || !icons->FindIconData(m_selectedIcon, icon) || !MayRemoveAsset(icon)) return;
     if (icon.IsAd()) game->RequestDeleteAd(icon.ownerId);
     else if (icon.IsStructure()) game->RequestDeleteHeadquarters(icon.iconId, icon.IsRepType() ? 1 : 0, icon.stateIndex);
 }
@@ -1260,8 +1272,12 @@ void CMainWnd::UpdateSelectedObjectPanel(int32_t iconId)
     } else if (icon.IsRunningMate() || icon.IsAgent()) {
         title = ScreenText("Common", icon.IsRunningMate() ? "RunningMate" : "PoliticalOperative");
     } else if (icon.IsAd()) {
-        title = ScreenText("Common", "Ad");
-        description = GetMapIconImageFile(kind) ? GetMapIconImageFile(kind) : "";
+        // The ad's type and whose it is (the picture's file name is no text for a player).
+        const classAd* ad = world ? world->FindAd(icon.ownerId) : nullptr;
+        const char* type = ad ? world->GetAdName(ad->GetType()) : nullptr;
+        title = type && *type ? type : ScreenText("Common", "Ad");
+        classCandidate* owner = world ? world->GetPlayerCandidate(icon.IsRepType() ? 1 : 0) : nullptr;
+        description = owner ? owner->GetFullName() : std::string();
         more = true;
         moreKey = "StopBtn";
     } else if (icon.IsStructure()) {
@@ -1283,7 +1299,7 @@ void CMainWnd::UpdateSelectedObjectPanel(int32_t iconId)
         title = week;
     }
     ShowSelectedObject(title.c_str(), description.c_str(), picture.c_str(), icon.stateIndex, iconId);
-    if (more) {
+    if (more && MayRemoveAsset(icon)) {
         SetControlText(kSelectedMore, ScreenText(kTable, moreKey));
         SetControlVisible(kSelectedMore, 0, 0);
     }

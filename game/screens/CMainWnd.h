@@ -17,6 +17,8 @@ class CEdgeScroll;
 class CSlideShowFrame;
 class classPlayer;
 
+struct MAP_ICON_DATA;
+
 class CMainWnd final : public classEditFieldWin {
 public:
     // Control indexes in bind order.
@@ -113,6 +115,9 @@ public:
     void OnNewsButton();
     void OnMenuButton();
     void OnSelectedMoreButton();
+    // Whether the selected ad or structure may be stopped or destroyed from this screen: only
+    // the local player's own, while the campaign runs.
+    bool MayRemoveAsset(const MAP_ICON_DATA& icon) const;
 
     // The edge strips' summed velocity times the seconds, with the fraction of each axis kept
     // for the next frame; what was sent to the map (0, 0 when nothing).

@@ -19,7 +19,11 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
+#include "game/campaign/CPoliticalActivist.h"
 #include "game/map/CEdgeScroll.h"
+#include "game/map/CMapIconManager.h"
+#include "game/map/MapIconKinds.h"
+#include "game/scene/MapIconData.h"
 #include "game/screens/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/CScreensPresenter.h"
@@ -355,6 +359,93 @@ TEST_F(MainScreenEvents, ActionButtonsAndTheBuildGlowFollowStamina)
         EXPECT_EQ(!main_->GetControl(CMainWnd::kBuildButton)->IsDisabled(), row.build) << row.stamina;
         EXPECT_EQ(!main_->GetControl(CMainWnd::kBuildGlow)->IsHiddenInTree(), row.build) << row.stamina;
     }
+}
+
+// The selected-object panel by icon group. Its button stops or closes only the player's own ad or
+// structure, sending the removal request; the other player's offer no button and a press that
+// reaches the screen anyway sends nothing.
+TEST_F(MainScreenEvents, TheObjectPanelNamesEachIconGroupAndRemovesOnlyOwnAssets)
+{
+    auto* icons = new CMapIconManager;
+    icons->AddRef();
+    InstallMapIconManager(icons);
+    CPoliticalActivist* activist = world_->HireActivist(0, CPoliticalActivist::kFixer, 500);
+    ASSERT_NE(activist, nullptr);
+    const std::string activistTitle = activist->GetTitle();
+    const std::string week = Table("MainWnd", "ContextNothingSelected") + "\n" + Table("MainWnd", "WeekTitle") + " 3/20";
+    struct Row {
+        int32_t kind;
+        int32_t owner;
+        std::string title;
+        const char* button;      // the button's caption key, null: no button
+        uint32_t request;        // what its press sends
+    };
+    const Row rows[] = {
+        {IT_DEM_RUNMATE, 0, Table("Common", "RunningMate"), nullptr, 0},
+        {IT_REP_OPERATIVE, 0, Table("Common", "PoliticalOperative"), nullptr, 0},
+        {IT_DEM_AD_TV, 11, Table("Common", "Ad"), "StopBtn", GAMEMSG_AD_DELETE_REQUEST},
+        {IT_REP_AD_RADIO, 12, Table("Common", "Ad"), nullptr, 0},
+        {IT_DEM_HQ_LV1, 1, "", "DestroyBtn", GAMEMSG_HQ_DELETE_REQUEST},
+        {IT_DEM_OC_LV3, 9, "", "DestroyBtn", GAMEMSG_HQ_DELETE_REQUEST},
+        {IT_REP_CO_LV2, 5, "", nullptr, 0},
+        {IT_QM_RED, 0, Table("Common", "PoliticalOpportunity"), nullptr, 0},
+        // Hired activists of either side, the other side's last kinds included.
+        {IT_DEM_ACTIVIST, 500, activistTitle, nullptr, 0},
+        {IT_REP_ACTIVIST, 500, activistTitle, nullptr, 0},
+        {83, 500, activistTitle, nullptr, 0},
+        {84, 500, activistTitle, nullptr, 0},
+        {IT_DEM_INTERVIEW, 0, "Interview in Ohio", nullptr, 0},
+        {IT_SELECTION_CURSOR, 0, week, nullptr, 0},
+    };
+    int32_t tick = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        MAP_ICON_DATA icon;
+        icon.iconType = row.kind;
+        icon.stateIndex = 0;
+        icon.ownerId = row.owner;
+        icon.iconId = MakeMapIconId(tick++, 0, row.kind);
+        ASSERT_TRUE(icons->AddIcon(icon));
+        main_->UpdateSelectedObjectPanel(icon.iconId);
+        const std::string title = main_->GetControl(CMainWnd::kSelectedTitle)->GetText();
+        if (!row.title.empty()) EXPECT_EQ(title, row.title);
+        else EXPECT_FALSE(title.empty());
+        if (row.kind != IT_SELECTION_CURSOR) EXPECT_NE(title, week);
+        MWin* button = main_->GetControl(CMainWnd::kSelectedMore);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(!button->IsHiddenInTree(), row.button != nullptr);
+        Sent().clear();
+        if (row.button) {
+            EXPECT_EQ(std::string(button->GetText()), Table("MainWnd", row.button));
+            Click(CMainWnd::kSelectedMore);
+            ASSERT_EQ(SentIdentifiers(), std::vector<uint32_t>{row.request});
+            GameMessage message;
+            ASSERT_TRUE(ReadGameMessage(Sent()[0].data(), Sent()[0].size(), message));
+            if (row.request == GAMEMSG_HQ_DELETE_REQUEST) {
+                const auto& hq = std::get<HeadquartersDeletePayload>(message.payload);
+                EXPECT_EQ(hq.side, 0);
+                EXPECT_EQ(hq.iconId, icon.iconId);
+            } else {
+                EXPECT_EQ(std::get<AdDeletePayload>(message.payload).adId, row.owner);
+            }
+        } else {
+            MWin::CallTargetCallback(button, MWinMsg::Word(MWinMsg::ButtonClicked, button->GetId()), 0, 0);
+            EXPECT_TRUE(Sent().empty());
+        }
+    }
+    // Once the campaign is decided nothing may be removed.
+    MAP_ICON_DATA own;
+    own.iconType = IT_DEM_AD_TV;
+    own.stateIndex = 0;
+    own.ownerId = 13;
+    own.iconId = MakeMapIconId(tick++, 0, IT_DEM_AD_TV);
+    ASSERT_TRUE(icons->AddIcon(own));
+    world_->SetCampaignOver(true);
+    main_->UpdateSelectedObjectPanel(own.iconId);
+    EXPECT_TRUE(main_->GetControl(CMainWnd::kSelectedMore)->IsHiddenInTree());
+    world_->SetCampaignOver(false);
+    InstallMapIconManager(nullptr);
+    icons->Release();
 }
 
 }  // namespace
