@@ -23,6 +23,7 @@
 #include "engine/ui/ControlFactory.h"
 #include "engine/ui/UiObjectRecord.h"
 #include "game/campaign/CAIThread.h"
+#include "game/campaign/classAd.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
@@ -826,6 +827,60 @@ TEST_F(MainScreen, CandidatePanelFundsBalanceAndStamina)
         EXPECT_EQ(Text(CMainWnd::kTurnCounterValues), c.text) << c.kept << " " << c.summaryWeek;
     }
     CMainWnd::SetTurnClock(saved);
+}
+
+// Ads that cost more each week than the structures bring: the funds turn red and the weekly
+// balance reads as a loss ("-$2,000 per week", thousands of dollars as dollars).
+TEST_F(MainScreen, ANegativeWeeklyBalanceReadsAsALossInRed)
+{
+    classPlayer* player = world_->GetPlayer(0);
+    AdRecord record;
+    record.ownerSide = 0;
+    record.subjectSide = 0;
+    record.type = 2;
+    record.issue = "TAXES";
+    record.positive = 1;
+    record.stateAsked = 0;
+    ASSERT_GE(world_->AddAd(record, 41), 0);
+    classAd* ad = world_->FindAd(41);
+    ASSERT_NE(ad, nullptr);
+    const int32_t upkeep = ad->GetUpkeep();
+    ASSERT_GT(upkeep, 0);
+    ASSERT_LT(upkeep, 1000);
+    player->ApplyWeeklyUpdate();
+    main_->UpdateCandidatePanel(player);
+    EXPECT_EQ(Aux(CMainWnd::kFundsValue), "-$" + std::to_string(upkeep) + ",000 per week");
+    EXPECT_EQ(Control(CMainWnd::kFundsValue)->GetTextColor(), 0xFFFF0000u);
+    // The other side's ads are not this player's costs.
+    world_->GetPlayer(1)->ApplyWeeklyUpdate();
+    main_->UpdateCandidatePanel(world_->GetPlayer(1));
+    EXPECT_EQ(Aux(CMainWnd::kFundsValue), "$0 per week");
+}
+
+// The national poll bar: the undecided share is spread over both sides in proportion, a third
+// of the half on top of each, and what is left stays undecided; the three numbers add up to 100.
+TEST_F(MainScreen, ThePollBarSpreadsTheUndecided)
+{
+    struct Row {
+        float first, second, undecided;
+        const char* shown[3];
+    } rows[] = {
+        {40, 40, 20, {"48 %", "48 %", "4 %"}},
+        {45, 15, 40, {"66 %", "26 %", "8 %"}},
+        {0, 0, 100, {"41 %", "41 %", "18 %"}},
+        {50, 50, 0, {"50 %", "50 %", "0 %"}},
+    };
+    for (const Row& row : rows) {
+        PartyTriple poll;
+        poll[0] = row.first;
+        poll[1] = row.second;
+        poll[2] = row.undecided;
+        world_->SetPollHistory(static_cast<int32_t>(world_->GetCurrentWeek()), poll);
+        main_->UpdatePollBar();
+        EXPECT_EQ(Text(CMainWnd::kPollDemValue), row.shown[0]) << row.first << "/" << row.second;
+        EXPECT_EQ(Text(CMainWnd::kPollRepValue), row.shown[1]) << row.first << "/" << row.second;
+        EXPECT_EQ(Text(CMainWnd::kPollIndValue), row.shown[2]) << row.first << "/" << row.second;
+    }
 }
 
 TEST_F(MainScreen, SelectedStatePanelShowsTheTopThreeIssues)
