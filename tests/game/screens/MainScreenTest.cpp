@@ -50,6 +50,7 @@
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CKenBurnsEffectProcess.h"
 #include "game/shell/GameFlowServices.h"
+#include "game/shell/MilestoneEvents.h"
 #include "tests/engine/Multiplayer/EngineTestSupport.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/campaign/CampaignStandIns.h"
@@ -489,6 +490,90 @@ TEST_F(MainScreen, TheOpponentWaitsForTheTurnButton)
     EXPECT_EQ(game->GetAIThread(), nullptr);
     CAIThread::SetStartDelay(1000);
     CAIThread::SetHandOverTimeout(10000);
+}
+
+// A layout without the screen's optional parts (no chat box, glows, ticker, lists, view list or
+// panels' readouts): binding, showing, refreshing, a frame and every press skip what is absent,
+// and what is there still works.
+TEST_F(MainScreen, MissingOptionalControlsAreSkipped)
+{
+    const std::vector<int32_t> missing = {
+        CMainWnd::kChatEntry,    CMainWnd::kChatHistory,   CMainWnd::kSendButton,  CMainWnd::kCloseChatButton,
+        CMainWnd::kShowChatButton, CMainWnd::kInterestGlow, CMainWnd::kBuildGlow,  CMainWnd::kTicker,
+        CMainWnd::kCardsList,    CMainWnd::kIssueList,     CMainWnd::kViewList,    CMainWnd::kFundsValue,
+        CMainWnd::kStaminaValue, CMainWnd::kPollDemValue,  CMainWnd::kSelectedMore, CMainWnd::kTurnCounterValues,
+        CMainWnd::kStateName,    CMainWnd::kEdgeScrollFirst, CMainWnd::kEdgeScrollLast};
+    auto records = std::make_shared<UiObjectRecordList>();
+    const UiObjectRecordListPtr full = MainLayout();
+    for (const UiObjectRecord& record : *full) {
+        bool skip = record.objId == "Lobby_Chat_Frame";
+        for (int32_t index : missing) skip = skip || record.objId == CMainWnd::kControlNames[index];
+        if (!skip) records->push_back(record);
+    }
+    root_->DeleteAllChildren();
+    main_ = new CMainWnd(root_);
+    main_->SetLayoutRecords(records);
+    main_->SetUsesLayout(1);
+    main_->Initialize();
+    ASSERT_TRUE(main_->IsInitialized());
+    for (int32_t index : missing) EXPECT_EQ(Control(index), nullptr) << CMainWnd::kControlNames[index];
+
+    GetGame()->SetMultiplayer(1, 0);
+    main_->MarkForUpdate();
+    main_->Show();
+    main_->OnShow();
+    main_->UpdateCandidatePanel(world_->GetPlayer(0));
+    main_->UpdateStaminaReadout();
+    main_->UpdatePollBar();
+    main_->UpdateWeekCounter();
+    main_->UpdateSelectedStatePanel(0);
+    main_->UpdateSelectedObjectPanel(-1);
+    main_->RefreshActivistCards(0);
+    main_->RefreshActivistCards(1);
+    main_->UpdateTurnButton(0);
+    main_->ToggleChatBox(0);
+    EXPECT_TRUE(main_->IsChatBoxHidden());
+    main_->AddChatLine("[Rita]: hello");
+    main_->AddChatLine(nullptr);
+    EXPECT_FALSE(main_->HasChatEntryFocus());
+    EXPECT_EQ(main_->SendEvent(MWinMsg::Word(MWinMsg::FrameUpdate), 16, 0), 1);
+    EXPECT_EQ(main_->SendEvent(MWinMsg::Word(MWinMsg::KeyDown), 'T', 0), 1);
+    for (int32_t index : missing) EXPECT_EQ(Notify(kPressed, index), 0) << CMainWnd::kControlNames[index];
+    GetGame()->SetMultiplayer(0, 0);
+
+    // What the layout has still answers.
+    flow_.modes.clear();
+    Click(CMainWnd::kAssetsButton);
+    EXPECT_EQ(flow_.modes, (std::vector<int32_t>{16}));
+    EXPECT_EQ(Text(CMainWnd::kCandidateName), "Leo Left");
+}
+
+// Brought up through the popup queue before its layout was read: the first frame asks for the
+// layout and shows nothing, the next binds the shipped layout and shows the screen.
+TEST_F(MainScreen, AScreenStillLoadingShowsNothingThatFrame)
+{
+    root_->DeleteAllChildren();
+    main_ = new CMainWnd(root_);
+    main_->Hide(0);
+    ASSERT_FALSE(main_->HasRecords());
+    CreateMilestoneEvents();
+    SignalMilestone(Milestone::InitialWindowsCreated);
+    CBXPopupManager popups;
+    SetPopupManager(&popups);
+    popups.SetKindWindow(19, main_);
+    popups.QueuePopup(19, 0);
+    popups.Update();
+    EXPECT_TRUE(main_->IsHiddenInTree());
+    EXPECT_FALSE(main_->IsInitialized());
+    EXPECT_TRUE(main_->HasRecords());   // asked for
+    EXPECT_EQ(popups.GetQueueLength(), 1u);
+    popups.Update();
+    EXPECT_TRUE(main_->IsInitialized());
+    EXPECT_FALSE(main_->IsHiddenInTree());
+    EXPECT_NE(Control(CMainWnd::kTurnButton), nullptr);
+    popups.Clear(0);
+    SetPopupManager(nullptr);
+    CloseMilestoneEvents();
 }
 
 TEST_F(MainScreen, HoverPreviewsAViewAndLeavingRestoresTheLastClickedOne)
