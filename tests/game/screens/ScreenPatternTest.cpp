@@ -2,6 +2,8 @@
 // case-blind name order, error boxes through the shared message box, tutorial switches.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,13 @@
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "engine/ui/MWin.h"
+#include "engine/ui/classEditFieldWin.h"
+#include "game/screens/CActivistCardEntryWnd.h"
 #include "game/screens/CBXMessageData.h"
+#include "game/screens/CChatBalloonWnd.h"
+#include "game/screens/CColorSelectEntryWnd.h"
+#include "game/screens/CTickerWnd.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/StateDetailsPopup.h"
@@ -79,6 +87,46 @@ TEST(ScreenNames, CaseInsensitiveLessOrdersWithoutRegardToCase)
         {"Main_Ticker", "main_tickerz", true},
     };
     for (const Case& c : cases) EXPECT_EQ(CaseInsensitiveLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+}
+
+// The accessors every window shares answer alike through a plain window pointer, whatever the
+// screen class: the input word, an integer word, the text and its length (a screen's own text
+// handling leaves them alone).
+TEST(ScreenWindows, SharedAccessorsAnswerAlikeForEveryWindowClass)
+{
+    MWin root(nullptr);
+    struct Kind {
+        const char* name;
+        std::function<MWin*(MWin*)> make;
+    };
+    const Kind kinds[] = {
+        {"window", [](MWin* p) { return new MWin(p); }},
+        {"layout window", [](MWin* p) { return static_cast<MWin*>(new classEditFieldWin(p)); }},
+        {"ticker", [](MWin* p) { return static_cast<MWin*>(new CTickerWnd(p)); }},
+        {"balloon", [](MWin* p) { return static_cast<MWin*>(new CChatBalloonWnd(p, "DemChatBalloon")); }},
+        {"colour row", [](MWin* p) { return static_cast<MWin*>(new CColorSelectEntryWnd(p)); }},
+        {"activist card", [](MWin* p) { return static_cast<MWin*>(new CActivistCardEntryWnd(p)); }},
+    };
+    const std::string texts[] = {"", "Leo", "%n %s <CandidateName>", std::string(300, 'x')};
+    for (const Kind& kind : kinds) {
+        MWin* window = kind.make(&root);
+        ASSERT_NE(window, nullptr) << kind.name;
+        window->SetAcceptsWheel(1);
+        EXPECT_EQ(window->AcceptsWheel(), 1) << kind.name;
+        window->SetAcceptsWheel(0);
+        EXPECT_EQ(window->AcceptsWheel(), 0) << kind.name;
+        window->SetShadowOffset(3);
+        EXPECT_EQ(window->GetShadowOffset(), 3) << kind.name;
+        window->SetTextOption(1);
+        window->SetTextExtra(-2, 7);
+        for (const std::string& text : texts) {
+            window->SetText(text.c_str());
+            EXPECT_EQ(std::string(window->GetText()), text) << kind.name;
+            EXPECT_EQ(window->GetTextLength(), static_cast<int32_t>(text.size())) << kind.name;
+        }
+        EXPECT_EQ(window->GetShadowOffset(), 3) << kind.name;
+    }
+    root.DeleteAllChildren();
 }
 
 TEST(ScreenTexts, ErrorBoxesAndTutorialSwitches)
