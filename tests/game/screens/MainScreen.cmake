@@ -42,3 +42,17 @@ bx_add_test(NAME test_screens_main_wnd_events
        game_scene game_shell game_model -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
   LABELS unit gl)
 target_compile_definitions(test_screens_main_wnd_events PRIVATE BX_REAL_SHELL_INPUT=1)
+
+# The in-game windows drawn by the game's draw manager with and without its render thread, and
+# pressed with SDL mouse events through the shell's input.
+bx_add_test(NAME test_in_game_windows_thread
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/InGameWindowsThreadTest.cpp
+          ${CMAKE_SOURCE_DIR}/game/shell/CBasicGameShellInput.cpp
+          ${CMAKE_SOURCE_DIR}/game/shell/CBasicGameShellWindows.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS -Wl,--start-group game_screens_main game_screens game_map_display game_map game_scene game_shell game_model
+       -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
+  LABELS unit gl threads)
+set_property(TEST test_in_game_windows_thread APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
