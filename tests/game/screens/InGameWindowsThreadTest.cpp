@@ -154,8 +154,11 @@ protected:
             DestroyWindow(input_);
             PumpMessages();
         }
-        if (GetDrawManager()) GetDrawManager()->ReleaseRootNodes();
-        OnDevice([] { ReleaseTextureTileInputLayout(); });
+        // The render thread draws the root nodes: they are let go on its own thread.
+        if (GetDrawManager()) OnDevice([] {
+                GetDrawManager()->ReleaseRootNodes();
+                ReleaseTextureTileInputLayout();
+            });
         root_->DeleteAllChildren();
         MWin::SetDeletionDelay(0);
         MWin::FlushPendingDeletions();
