@@ -125,8 +125,10 @@ TEST(ScreenWindows, SharedAccessorsAnswerAlikeForEveryWindowClass)
             EXPECT_EQ(window->GetTextLength(), static_cast<int32_t>(text.size())) << kind.name;
         }
         EXPECT_EQ(window->GetShadowOffset(), 3) << kind.name;
+        // List rows are their list's to delete, not their parent's: each window goes here.
+        delete window;
     }
-    root.DeleteAllChildren();
+    EXPECT_EQ(root.GetChildCount(), 0u);
 }
 
 TEST(ScreenTexts, ErrorBoxesAndTutorialSwitches)
