@@ -31,10 +31,21 @@ public:
     int32_t RebuildIconImages();
     // Renders one kind's thumbnail into the user folder; 0 when a picture was queued.
     int32_t Init(int32_t kind);
+    // Marks the kind's thumbnail file as new (any thread): every store drops its cached texture
+    // of the kind at the next look-up, so icons drawn before the save show the thumbnail at once.
+    static void NoteThumbnailSaved(int32_t kind);
 
 private:
     std::array<CTextureWrapper*, IT_COUNT> m_textures;   // one reference each, or null
+    std::array<uint32_t, IT_COUNT> m_savedSeen{};        // the kinds' save counts when cached
 };
+
+class CCandidateConfig;
+// The running mates' thumbnails from their appearance (null: nothing), saved under the kind's
+// thumbnail name: IT_REP_RUNMATE or IT_REP_RUNMATE_F (Rep), IT_DEM_RUNMATE or IT_DEM_RUNMATE_F
+// (Dem); another kind renders nothing. 0 when a picture was queued.
+int32_t CreateRepRunningMateIcon(CCandidateConfig* appearance, int32_t kind = IT_REP_RUNMATE);
+int32_t CreateDemRunningMateIcon(CCandidateConfig* appearance, int32_t kind = IT_DEM_RUNMATE);
 
 // The figure an activist kind (0..22, 23 the operative) is drawn with: a pair per kind, the
 // first with side 0's character number, the second with side 1's.

@@ -53,5 +53,7 @@ std::string GetMapIconImagePath(int32_t kind, bool fullPath);
 // The thumbnail file of a kind in the user folder (whether it exists or not); empty without a
 // shell or outside 0..87.
 std::string GetMapIconModeImagePath(int32_t kind);
+// Whether the shell shows every icon as a flat picture.
+bool IsMapIconOnlyMode();
 // Deletes the thumbnails of all 88 kinds from the user folder.
 void DeleteIconModeImages();

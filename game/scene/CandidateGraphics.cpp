@@ -68,6 +68,7 @@ private:
 
 // The picture of a key: cached, or made and its drawing queued by makeTask.
 CTextureWrapper* RenderedPicture(const std::string& key, int32_t width, int32_t height, const char* saveFile,
+                                 CDrawManagerTask* whenDone,
                                  const std::function<CDrawManagerTask*(CTextureWrapper*, CRenderTargetSurfaceWrapper*)>& makeTask)
 {
     if (CTextureWrapper* cached = FindRegisteredPicture(key.c_str())) return cached;
@@ -110,6 +111,7 @@ CTextureWrapper* RenderedPicture(const std::string& key, int32_t width, int32_t 
     if (texture && surface && manager) {
         if (CDrawManagerTask* task = makeTask(texture, surface)) {
             if (saveFile && *saveFile) task->AddFollowUpTask(new CSaveTextureToFileTask(texture, saveFile));
+            if (whenDone) task->AddFollowUpTask(whenDone);
             manager->QueueTask(task);
         }
     }
@@ -251,20 +253,21 @@ ISceneNode* CreateCandidateGraphicFromConfig(CScene* scene, CCandidateConfig* co
 }
 
 CTextureWrapper* CreateCandidateImage(const char* name, int32_t width, int32_t height, CCandidateConfig* candidate,
-                                      int32_t pose, const char* saveFile)
+                                      int32_t pose, const char* saveFile, CDrawManagerTask* whenDone)
 {
     const std::string key = MakePictureKey(name, CandidatePoseText(pose), width, height);
-    return RenderedPicture(key, width, height, saveFile, [&](CTextureWrapper* t, CRenderTargetSurfaceWrapper* s) {
+    return RenderedPicture(key, width, height, saveFile, whenDone, [&](CTextureWrapper* t, CRenderTargetSurfaceWrapper* s) {
         ICandidateCreatorServices* services = GetCandidateCreatorServices();
         return services ? services->CreateThumbnailTask(t, s, candidate, pose) : nullptr;
     });
 }
 
 CTextureWrapper* CreateSceneObjectImage(const char* name, int32_t width, int32_t height, ISceneNode* node,
-                                        CScene* scene, int32_t kind, const char* saveFile)
+                                        CScene* scene, int32_t kind, const char* saveFile,
+                                        CDrawManagerTask* whenDone)
 {
     const std::string key = MakePictureKey(name, SceneObjectKindText(kind), width, height);
-    return RenderedPicture(key, width, height, saveFile, [&](CTextureWrapper* t, CRenderTargetSurfaceWrapper* s) {
+    return RenderedPicture(key, width, height, saveFile, whenDone, [&](CTextureWrapper* t, CRenderTargetSurfaceWrapper* s) {
         ICandidateCreatorServices* services = GetCandidateCreatorServices();
         return services ? services->CreateThumbnailTask(t, s, node, scene, kind) : nullptr;
     });

@@ -8,6 +8,7 @@
 #include "platform/d3d9/D3DXMath.h"
 
 class CCandidateConfig;
+class CDrawManagerTask;
 class CScene;
 class CTextureWrapper;
 class ISceneNode;
@@ -29,7 +30,10 @@ const char* SceneObjectKindText(int32_t kind);
 // Pictures: the cached one (a reference added) or a new render-target texture, registered under
 // the key, whose contents the render thread draws through one queued task (followed by a save
 // into the file, when one is given). One reference for the caller; null when no texture can be had.
+// whenDone, when given, follows the drawing and the save (the chain takes its own reference); it
+// never runs when no drawing is queued (a cached picture, no draw manager).
 CTextureWrapper* CreateCandidateImage(const char* name, int32_t width, int32_t height, CCandidateConfig* candidate,
-                                      int32_t pose, const char* saveFile);
+                                      int32_t pose, const char* saveFile, CDrawManagerTask* whenDone = nullptr);
 CTextureWrapper* CreateSceneObjectImage(const char* name, int32_t width, int32_t height, ISceneNode* node,
-                                        CScene* scene, int32_t kind, const char* saveFile);
+                                        CScene* scene, int32_t kind, const char* saveFile,
+                                        CDrawManagerTask* whenDone = nullptr);

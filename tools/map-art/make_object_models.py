@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """The map's ad and structure models (text ".x" files under content/Gfx/map_data/icons), the names
 the shipped scenarios give: "AdPiece_Newspaper", "AdPiece_Radio" and "AdPiece_TV" (a newspaper
-stand, a radio mast, a television set) and the three structure lines "HQ1" (headquarters), "HQ2"
-(outreach) and "HQ3" (consulting) at sizes Small, Mid and Large (more floors and wings as they
-grow). Simple boxes on the ground plane (y up, about 20 units across), a material each for the
-walls, the party-coloured trim and the roof or screen. Everything is computed, so every run
-writes the same text.
+stand, a radio mast, a television set), the interview's microphone "InterviewIcon" and the three
+structure lines "HQ1" (headquarters), "HQ2" (outreach) and "HQ3" (consulting) at sizes Small, Mid
+and Large (more floors and wings as they grow). Simple boxes on the ground plane (y up, about 20
+units across): a body and a trim the game tints in the owner's party colour. Everything is
+computed, so every run writes the same text.
 
     /usr/bin/python3 tools/map-art/make_object_models.py [content folder]     # write
     /usr/bin/python3 tools/map-art/make_object_models.py --check [content]    # compare, change nothing
@@ -17,11 +17,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import geometry as g  # noqa: E402
 from xwriter import Frame, model_text  # noqa: E402
 
+# The game object's slots by the names the game registers: the body (slot 0) and the trim in the
+# owner's party colour (slot 1). The file's own colours are what other viewers show.
+WALL, TRIM, DARK, GLASS = "DEFAULT", "PARTY_COLOR", "DEFAULT", "DEFAULT"
 COLOURS = {
-    "OBJECT_WALL": (0.86, 0.84, 0.80, 1.0),
-    "OBJECT_TRIM": (1.0, 1.0, 1.0, 1.0),      # tinted with the owner's party colour
-    "OBJECT_DARK": (0.12, 0.12, 0.14, 1.0),
-    "OBJECT_GLASS": (0.55, 0.75, 0.95, 1.0),
+    WALL: (0.86, 0.84, 0.80, 1.0),
+    TRIM: (1.0, 1.0, 1.0, 1.0),
 }
 
 
@@ -33,22 +34,30 @@ def mesh(pieces):
 
 
 def newspaper():
-    return [(((-5, 0, -3), (5, 9, 3)), "OBJECT_TRIM"),          # the stand
-            (((-4, 9, -2.5), (4, 10, 2.5)), "OBJECT_WALL"),      # the papers on top
-            (((-4.5, 2, -3.2), (4.5, 7, -3.0)), "OBJECT_GLASS")]  # the window
+    return [(((-5, 0, -3), (5, 9, 3)), TRIM),          # the stand
+            (((-4, 9, -2.5), (4, 10, 2.5)), WALL),      # the papers on top
+            (((-4.5, 2, -3.2), (4.5, 7, -3.0)), GLASS)]  # the window
 
 
 def radio():
-    return [(((-4, 0, -4), (4, 1, 4)), "OBJECT_DARK"),           # the base
-            (((-1, 1, -1), (1, 20, 1)), "OBJECT_TRIM"),          # the mast
-            (((-3, 14, -0.3), (3, 15, 0.3)), "OBJECT_WALL"),     # the cross bars
-            (((-2, 18, -0.3), (2, 19, 0.3)), "OBJECT_WALL")]
+    return [(((-4, 0, -4), (4, 1, 4)), DARK),           # the base
+            (((-1, 1, -1), (1, 20, 1)), TRIM),          # the mast
+            (((-3, 14, -0.3), (3, 15, 0.3)), WALL),     # the cross bars
+            (((-2, 18, -0.3), (2, 19, 0.3)), WALL)]
 
 
 def television():
-    return [(((-7, 0, -2), (7, 10, 2)), "OBJECT_TRIM"),          # the cabinet
-            (((-6, 1.5, -2.2), (6, 8.5, -2.0)), "OBJECT_GLASS"),  # the screen
-            (((-1, 10, -0.5), (1, 14, 0.5)), "OBJECT_DARK")]     # the antenna
+    return [(((-7, 0, -2), (7, 10, 2)), TRIM),          # the cabinet
+            (((-6, 1.5, -2.2), (6, 8.5, -2.0)), GLASS),  # the screen
+            (((-1, 10, -0.5), (1, 14, 0.5)), DARK)]     # the antenna
+
+
+def interview():
+    """A microphone on a stand: the map's mark of a television interview."""
+    return [(((-3, 0, -3), (3, 1, 3)), DARK),                      # the foot
+            (((-0.5, 1, -0.5), (0.5, 12, 0.5)), TRIM),             # the stand
+            (((-1.5, 12, -1.5), (1.5, 16, 1.5)), TRIM),            # the microphone head
+            (((-1.7, 13, -1.7), (1.7, 14, 1.7)), DARK)]
 
 
 def building(line, size):
@@ -57,22 +66,23 @@ def building(line, size):
     floors = (1, 2, 3)[size]
     storey = 5
     top = floors * storey
-    pieces = [(((-width / 2, 0, -5), (width / 2, top, 5)), "OBJECT_WALL"),
-              (((-width / 2 - 0.5, top, -5.5), (width / 2 + 0.5, top + 1, 5.5)), "OBJECT_TRIM")]
+    pieces = [(((-width / 2, 0, -5), (width / 2, top, 5)), WALL),
+              (((-width / 2 - 0.5, top, -5.5), (width / 2 + 0.5, top + 1, 5.5)), TRIM)]
     for f in range(floors):
         y = f * storey + 1.5
-        pieces.append((((-width / 2 + 1, y, -5.2), (width / 2 - 1, y + 2.5, -5.0)), "OBJECT_GLASS"))
+        pieces.append((((-width / 2 + 1, y, -5.2), (width / 2 - 1, y + 2.5, -5.0)), GLASS))
     if size >= 1:   # a wing on either side
-        pieces.append((((-width / 2 - 5, 0, -3), (-width / 2, storey, 3)), "OBJECT_WALL"))
-        pieces.append((((width / 2, 0, -3), (width / 2 + 5, storey, 3)), "OBJECT_WALL"))
+        pieces.append((((-width / 2 - 5, 0, -3), (-width / 2, storey, 3)), WALL))
+        pieces.append((((width / 2, 0, -3), (width / 2 + 5, storey, 3)), WALL))
     if size == 2:   # a flag mast in the party's colour
-        pieces.append((((-0.3, top + 1, -0.3), (0.3, top + 8, 0.3)), "OBJECT_DARK"))
-        pieces.append((((0.3, top + 5, -0.1), (4, top + 7.5, 0.1)), "OBJECT_TRIM"))
+        pieces.append((((-0.3, top + 1, -0.3), (0.3, top + 8, 0.3)), DARK))
+        pieces.append((((0.3, top + 5, -0.1), (4, top + 7.5, 0.1)), TRIM))
     return pieces
 
 
 def models():
-    out = {"AdPiece_Newspaper": newspaper(), "AdPiece_Radio": radio(), "AdPiece_TV": television()}
+    out = {"AdPiece_Newspaper": newspaper(), "AdPiece_Radio": radio(), "AdPiece_TV": television(),
+           "InterviewIcon": interview()}
     for line in (1, 2, 3):
         for size, name in enumerate(("Small", "Mid", "Large")):
             out["HQ%d_Default_%s" % (line, name)] = building(line, size)

@@ -1,10 +1,27 @@
 // The icon records' store with the kinds' textures, and the agent figures' table.
 #include "game/map/CIconDataMap.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/PathUtils.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/render/CTextureWrapper.h"
+#include "engine/scene/CGameObjectGraphic.h"
+#include "engine/scene/CScene.h"
+#include "game/campaign/classCandidate.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateManager.h"
+#include "game/content/CScenario.h"
+#include "game/map/CIconThumbnailDoneTask.h"
+#include "game/scene/CandidateGraphics.h"
 #include "game/shell/CBXShell.h"
+#include "platform/win32/Shell.h"
 
 namespace {
 
@@ -29,6 +46,149 @@ constexpr AgentCharacterInfo kAgents[] = {
     {18, 21, "Agent_WebMaster.candidatecfgxml", 5, -1},      {18, 39, "Agent_WebMaster.candidatecfgxml", 5, -1},
 };
 static_assert(sizeof kAgents / sizeof kAgents[0] == 36);
+
+// How many times each kind's thumbnail has been saved in this process.
+std::atomic<uint32_t> g_thumbnailSaves[IT_COUNT];
+
+constexpr int32_t kFullBody = 1;
+constexpr int32_t kFigureSize = 256;
+constexpr int32_t kObjectSize = 128;
+// Picture types of the object views: the ads', the first building's, the interview's.
+constexpr int32_t kViewAdPaper = 4;
+constexpr int32_t kViewFirstBuilding = 7;
+constexpr int32_t kViewInterview = 16;
+constexpr const char* kInterviewModel = "gfx/Map_Data/icons/InterviewIcon.x";
+
+using Colour = std::array<float, 4>;
+
+uint32_t PackChannel(float c)
+{
+    if (c >= 1.0f) return 255;
+    if (!(c > 0.0f)) return 0;   // also NaN
+    return static_cast<uint32_t>(c * 255.0f + 0.5f);
+}
+
+uint32_t PackColour(const Colour& c)
+{
+    return PackChannel(c[3]) << 24 | PackChannel(c[0]) << 16 | PackChannel(c[1]) << 8 | PackChannel(c[2]);
+}
+
+std::string UniqueThumbnailName()
+{
+    std::string name = "ICONMAPICON_";
+    AppendUniqueSuffix(name);
+    return name;
+}
+
+// The thumbnail file of the kind, its folder made; empty without a user folder.
+std::string ThumbnailPath(int32_t kind)
+{
+    const std::string path = GetMapIconModeImagePath(kind);
+    if (path.empty()) return path;
+    const size_t slash = path.find_last_of("\\/");
+    if (slash != std::string::npos) SHCreateDirectoryExA(nullptr, path.substr(0, slash).c_str(), nullptr);
+    return path;
+}
+
+// Renders a figure into the kind's file; the done task tells the store when it is saved.
+int32_t QueueFigure(const char* name, int32_t size, CCandidateConfig* appearance, int32_t kind)
+{
+    const std::string path = ThumbnailPath(kind);
+    if (!appearance || path.empty()) return E_FAIL;
+    auto* done = new CIconThumbnailDoneTask(kind, nullptr);
+    done->AddRef();
+    CTextureWrapper* texture = CreateCandidateImage(name, size, size, appearance, kFullBody, path.c_str(), done);
+    done->Release();
+    if (!texture) return E_FAIL;
+    texture->Release();
+    return 0;
+}
+
+int32_t QueueCandidate(classWorld* world, int32_t party, int32_t kind)
+{
+    classCandidate* candidate = world ? world->FindPlayerCandidateBySide(party) : nullptr;
+    CCandidateConfig* appearance = candidate ? candidate->GetConfig() : nullptr;
+    if (!appearance) return E_FAIL;
+    const int32_t result = QueueFigure(UniqueThumbnailName().c_str(), kFigureSize, appearance, kind);
+    appearance->Release();
+    return result;
+}
+
+int32_t QueueRunningMate(classWorld* world, int32_t party, int32_t kind)
+{
+    classPlayer* player = world ? world->FindPlayerByParty(party, nullptr) : nullptr;
+    classCandidate* mate = player ? player->GetRunningMate() : nullptr;
+    CCandidateConfig* appearance = mate ? mate->GetConfig() : nullptr;
+    if (!appearance) return E_FAIL;
+    const int32_t result =
+        party == 1 ? CreateRepRunningMateIcon(appearance, kind) : CreateDemRunningMateIcon(appearance, kind);
+    appearance->Release();
+    return result;
+}
+
+// An agent figure (operatives and activists) in the party colour.
+int32_t QueueAgent(int32_t activistKind, const Colour& colour, int32_t kind)
+{
+    const AgentCharacterInfo* info = FindAgentCharacterInfo(activistKind);
+    if (!info) return E_FAIL;
+    // The appearance index knows its files by their names without the extension.
+    std::string file = info->appearanceFile;
+    if (const size_t dot = file.rfind('.'); dot != std::string::npos) file.resize(dot);
+    CCandidateConfig* appearance = GetCandidateConfigFromFile(file.c_str());
+    if (!appearance) return E_FAIL;
+    for (int32_t slot : {info->slotA, info->slotB})
+        if (slot != -1) appearance->SetMaterialColor(slot, PackColour(colour));
+    const int32_t result = QueueFigure(UniqueThumbnailName().c_str(), kObjectSize, appearance, kind);
+    appearance->Release();
+    return result;
+}
+
+// A game object (ad, building, interview) drawn in a temporary scene of its own, which lives
+// until the picture's chain lets go of it.
+int32_t QueueObject(int32_t kind, int32_t view, const std::string& model, const Colour& colour, const std::string& decal)
+{
+    const std::string path = ThumbnailPath(kind);
+    if (path.empty()) return E_FAIL;
+    // A model that is not there would keep its render task waiting for it every frame.
+    CResourceManager* resources = GetResourceManager();
+    if (resources && resources->Resolve(model.c_str()).empty()) {
+        DebugMessage("WARNING: No model '%s' for the thumbnail of icon kind %ld", model.c_str(), static_cast<long>(kind));
+        return E_FAIL;
+    }
+    CScene* scene = CreateScene();
+    if (!scene) {
+        DebugMessage("ERROR: Could not create temporary scene in CIconDataMap::Init.  This will cause thumbnail "
+                     "images for icon-only mode to fail.");
+        return E_FAIL;
+    }
+    auto* done = new CIconThumbnailDoneTask(kind, scene);   // owns the scene from here on
+    done->AddRef();
+    const D3DXVECTOR4 tint(colour[0], colour[1], colour[2], colour[3]);
+    CGameObjectGraphic* node = CreateGameObjectGraphic(scene, GetMapIconObjectKind(kind), model.c_str(), &tint,
+                                                       decal.empty() ? nullptr : decal.c_str());
+    int32_t result = E_FAIL;
+    if (node) {
+        // The render task puts the node into the scene itself (on the device thread).
+        CTextureWrapper* texture = CreateSceneObjectImage(UniqueThumbnailName().c_str(), kObjectSize, kObjectSize,
+                                                          node, scene, view, path.c_str(), done);
+        if (texture) {
+            texture->Release();
+            result = 0;
+        }
+        node->Release();
+    }
+    done->Release();
+    return result;
+}
+
+bool SameFileName(const char* a, const char* b)
+{
+    if (!a || !b) return false;
+    std::string x(a), y(b);
+    std::transform(x.begin(), x.end(), x.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(y.begin(), y.end(), y.begin(), [](unsigned char c) { return std::tolower(c); });
+    return x == y;
+}
 
 }  // namespace
 
@@ -60,6 +220,8 @@ CTextureWrapper* CIconDataMap::GetTexture(int32_t kind)
 {
     if (!IsMapIconKind(kind)) return nullptr;
     CTextureWrapper*& cached = m_textures[static_cast<size_t>(kind)];
+    const uint32_t saves = g_thumbnailSaves[kind].load(std::memory_order_acquire);
+    if (cached && m_savedSeen[static_cast<size_t>(kind)] != saves) ReleaseTexture(kind);
     if (cached) {
         cached->AddRef();
         return cached;
@@ -68,6 +230,7 @@ CTextureWrapper* CIconDataMap::GetTexture(int32_t kind)
     if (!resources) return nullptr;
     const std::string path = GetMapIconImagePath(kind, true);
     cached = resources->GetTexture(path.c_str(), true, true, true, -1);
+    m_savedSeen[static_cast<size_t>(kind)] = saves;
     if (!cached) {
         DebugMessage("WARNING: GetTexture failed to load texture for ID %ld: '%s'", static_cast<long>(kind), path.c_str());
         return nullptr;
@@ -86,10 +249,93 @@ int32_t CIconDataMap::RebuildIconImages()
     return 0;
 }
 
+void CIconDataMap::NoteThumbnailSaved(int32_t kind)
+{
+    if (IsMapIconKind(kind)) g_thumbnailSaves[kind].fetch_add(1, std::memory_order_acq_rel);
+}
+
 int32_t CIconDataMap::Init(int32_t kind)
 {
-    // The thumbnails are rendered by the candidate pictures' and game objects' image tasks; until
-    // those serve the map, every kind keeps its shipped picture (the path rule falls back to it).
-    (void)kind;
+    if (!IsMapIconKind(kind)) return E_FAIL;
+    classWorld* world = GetWorld();
+    CScenario* scenario = world ? world->GetScenario() : nullptr;
+    if (!scenario) DebugMessage("Warning: No scenario in CIconDataMap::Init");
+    const std::string logo = scenario && !scenario->scenarioImage.empty() ? "Gfx\\Logos\\" + scenario->scenarioImage : "";
+    // Without a scenario (or a world) the parties keep the map's neutral grey.
+    Colour dem{0.5f, 0.5f, 0.5f, 1.0f}, rep = dem;
+    if (world) {
+        world->GetPartyColor(0, dem);
+        world->GetPartyColor(1, rep);
+    }
+    const auto modelPath = [](const char* name) { return std::string("gfx/Map_Data/icons/") + (name ? name : ""); };
+
+    switch (kind) {
+    case IT_REP_CANDIDATE:
+    case IT_REP_CANDIDATE_F: return QueueCandidate(world, 1, kind);
+    case IT_DEM_CANDIDATE:
+    case IT_DEM_CANDIDATE_F: return QueueCandidate(world, 0, kind);
+    case IT_REP_OPERATIVE: return QueueAgent(23, rep, kind);
+    case IT_DEM_OPERATIVE: return QueueAgent(23, dem, kind);
+    // Each running-mate kind gets its own file, so a woman's token shows her too.
+    case IT_REP_RUNMATE:
+    case IT_REP_RUNMATE_F: return QueueRunningMate(world, 1, kind);
+    case IT_DEM_RUNMATE:
+    case IT_DEM_RUNMATE_F: return QueueRunningMate(world, 0, kind);
+    case IT_DEM_INTERVIEW: return QueueObject(kind, kViewInterview, kInterviewModel, dem, "");
+    case IT_REP_INTERVIEW: return QueueObject(kind, kViewInterview, kInterviewModel, rep, "");
+    default: break;
+    }
+    if (kind >= IT_REP_AD_NEWSPAPER && kind <= IT_DEM_AD_TV) {
+        if (!scenario) return E_FAIL;
+        const bool repAd = kind <= IT_REP_AD_TV;
+        const int32_t type = (kind - IT_REP_AD_NEWSPAPER) % 3;
+        const char* model = scenario->GetAdModel(type);
+        // A radio or television ad drawn with the newspaper's model is framed as the newspaper.
+        const int32_t view = type != 0 && SameFileName(model, scenario->GetAdModel(0)) ? kViewAdPaper : kViewAdPaper + type;
+        return QueueObject(kind, view, modelPath(model), repAd ? rep : dem, logo);
+    }
+    if (kind >= IT_REP_HQ_LV1 && kind <= IT_DEM_OC_LV3) {
+        if (!scenario) return E_FAIL;
+        const int32_t building = (kind - IT_REP_HQ_LV1) / 6;
+        const int32_t within = (kind - IT_REP_HQ_LV1) % 6;
+        const bool repBuilding = within < 3;
+        const int32_t level = within % 3;
+        const int32_t structureType = 1 + building * 3 + level;
+        return QueueObject(kind, kViewFirstBuilding + building * 3 + level,
+                           modelPath(scenario->GetStructureModel(structureType)), repBuilding ? rep : dem, "");
+    }
+    if (kind >= IT_DEM_ACTIVIST && kind < IT_DEM_CANDIDATE_ALT) {
+        const bool repActivist = kind >= IT_REP_ACTIVIST;
+        return QueueAgent(kind - (repActivist ? IT_REP_ACTIVIST : IT_DEM_ACTIVIST), repActivist ? rep : dem, kind);
+    }
+    // The markers and the alternative tokens keep their shipped pictures in both modes.
     return E_FAIL;
+}
+
+namespace {
+
+int32_t RunningMateIcon(CCandidateConfig* appearance, int32_t kind, const char* prefix)
+{
+    if (!appearance) return E_FAIL;
+    classWorld* world = GetWorld();
+    char name[256];
+    // The female kinds get names of their own: both files are written in one rebuild, and a
+    // picture cached under one name is not saved again.
+    std::snprintf(name, sizeof name, "%s%s_%s", prefix, kind == IT_REP_RUNMATE_F || kind == IT_DEM_RUNMATE_F ? "F" : "",
+                  world ? world->GetName().c_str() : "");
+    return QueueFigure(name, kFigureSize, appearance, kind);
+}
+
+}  // namespace
+
+int32_t CreateRepRunningMateIcon(CCandidateConfig* appearance, int32_t kind)
+{
+    if (kind != IT_REP_RUNMATE && kind != IT_REP_RUNMATE_F) return E_FAIL;
+    return RunningMateIcon(appearance, kind, "IT_REP_RUNMATE");
+}
+
+int32_t CreateDemRunningMateIcon(CCandidateConfig* appearance, int32_t kind)
+{
+    if (kind != IT_DEM_RUNMATE && kind != IT_DEM_RUNMATE_F) return E_FAIL;
+    return RunningMateIcon(appearance, kind, "IT_DEM_RUNMATE");
 }

@@ -129,6 +129,8 @@ std::string GetMapIconImagePath(int32_t kind, bool fullPath)
     return std::string("gfx/map_data/icons/") + g_MapIconImageFiles[kind];
 }
 
+bool IsMapIconOnlyMode() { return IconOnlyMode(); }
+
 void DeleteIconModeImages()
 {
     for (int32_t kind = 0; kind < IT_COUNT; ++kind) {

@@ -244,6 +244,11 @@ void CMapDisplay::SetupRunningMateIcon(const classPlayer* player, int32_t state,
         if (CCandidateConfig* look = mate->GetConfig()) {
             world->ClearObjectNode(icon->objectKind);
             world->SetObjectNode(icon->objectKind, look, -1, -1);
+            // In icon-only mode the token is a picture: the new mate's is drawn now.
+            if (IsMapIconOnlyMode()) {
+                if (rep) CreateRepRunningMateIcon(look, icon->iconType);
+                else CreateDemRunningMateIcon(look, icon->iconType);
+            }
             look->Release();
         }
         icon->SetUniformScale(0.35f);

@@ -17,3 +17,9 @@ bx_add_test(NAME test_map_icon_threads
   LIBS ${BX_MAP_ICON_LIBS}
   LABELS unit gl threads)
 set_property(TEST test_map_icon_threads APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# Icon-only mode's thumbnails rendered from a campaign, with and without the render thread.
+bx_add_test(NAME test_map_icon_thumbnails
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapIconThumbnailsTest.cpp ${BX_MAP_ICON_STAND_INS}
+  LIBS ${BX_MAP_ICON_LIBS}
+  LABELS unit gl threads)
+set_property(TEST test_map_icon_thumbnails APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

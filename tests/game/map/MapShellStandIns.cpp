@@ -37,7 +37,8 @@ const char* CBasicGameShell::GetLanguageDataFolder()
     g_language = bxtest::contentDir().string() + "/Data/English/";
     return g_language.c_str();
 }
-const char* CBasicGameShell::GetUserDataFolder() { return nullptr; }
+std::string g_mapUserFolder;
+const char* CBasicGameShell::GetUserDataFolder() { return g_mapUserFolder.empty() ? nullptr : g_mapUserFolder.c_str(); }
 const char* CBasicGameShell::GetModsFolder() { return nullptr; }
 const char* CBXShell::GetCandidatesFolder() { return nullptr; }
 CBasicGameShell* GetGameShell() { return &g_shell; }
