@@ -10,14 +10,13 @@
 #include "engine/foundation/PathUtils.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/render/CTextureWrapper.h"
-#include "engine/scene/CGameObjectGraphic.h"
-#include "engine/scene/CScene.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateManager.h"
 #include "game/content/CScenario.h"
+#include "game/map/CIconObjectPictureTask.h"
 #include "game/map/CIconThumbnailDoneTask.h"
 #include "game/scene/CandidateGraphics.h"
 #include "game/shell/CBXShell.h"
@@ -147,38 +146,22 @@ int32_t QueueAgent(int32_t activistKind, const Colour& colour, int32_t kind)
 // until the picture's chain lets go of it.
 int32_t QueueObject(int32_t kind, int32_t view, const std::string& model, const Colour& colour, const std::string& decal)
 {
-    const std::string path = ThumbnailPath(kind);
-    if (path.empty()) return E_FAIL;
+    CIconObjectPictureTask::Request request;
+    request.path = ThumbnailPath(kind);
+    if (request.path.empty()) return E_FAIL;
     // A model that is not there would keep its render task waiting for it every frame.
     CResourceManager* resources = GetResourceManager();
     if (resources && resources->Resolve(model.c_str()).empty()) {
         DebugMessage("WARNING: No model '%s' for the thumbnail of icon kind %ld", model.c_str(), static_cast<long>(kind));
         return E_FAIL;
     }
-    CScene* scene = CreateScene();
-    if (!scene) {
-        DebugMessage("ERROR: Could not create temporary scene in CIconDataMap::Init.  This will cause thumbnail "
-                     "images for icon-only mode to fail.");
-        return E_FAIL;
-    }
-    auto* done = new CIconThumbnailDoneTask(kind, scene);   // owns the scene from here on
-    done->AddRef();
-    const D3DXVECTOR4 tint(colour[0], colour[1], colour[2], colour[3]);
-    CGameObjectGraphic* node = CreateGameObjectGraphic(scene, GetMapIconObjectKind(kind), model.c_str(), &tint,
-                                                       decal.empty() ? nullptr : decal.c_str());
-    int32_t result = E_FAIL;
-    if (node) {
-        // The render task puts the node into the scene itself (on the device thread).
-        CTextureWrapper* texture = CreateSceneObjectImage(UniqueThumbnailName().c_str(), kObjectSize, kObjectSize,
-                                                          node, scene, view, path.c_str(), done);
-        if (texture) {
-            texture->Release();
-            result = 0;
-        }
-        node->Release();
-    }
-    done->Release();
-    return result;
+    request.kind = kind;
+    request.view = view;
+    request.model = model;
+    request.colour = colour;
+    request.decal = decal;
+    request.name = UniqueThumbnailName();
+    return CIconObjectPictureTask::Queue(request);
 }
 
 bool SameFileName(const char* a, const char* b)
