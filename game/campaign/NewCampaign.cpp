@@ -10,7 +10,9 @@
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/CBXAchievementManager.h"
+#include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/CampaignPresenter.h"
+#include "game/campaign/classAd.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/WorldStageScene.h"
 #include "game/campaign/classCandidate.h"
@@ -382,6 +384,7 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
                 }
             }
         }
+        RestoreLoadedIcons(sendsIcons);
     }
     if (!loading) {
         if (m_scenario) {
@@ -410,6 +413,35 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
             state->SetStrongLeadSeen(0);
         }
     }
+}
+
+void classWorld::RestoreLoadedIcons(bool sendsTokens)
+{
+    classGame* game = GetGame();
+    if (!game || !GetMapIconManager()) return;
+    // Each icon on a tick of its own: two of one kind in one state would otherwise share an id.
+    const auto nextTick = [game] {
+        game->SetGameState(game->GetGameState() + 1);
+        return static_cast<int32_t>(game->GetGameState());
+    };
+    // Running mates and operatives are tokens the deciding machine sends, as at their hiring.
+    if (sendsTokens) {
+        for (const OperativeRecord* r : m_operatives) {
+            const classPlayer* player = GetPlayer(r->side);
+            if (!player || r->currentState < 0 || r->currentState >= GetStateCount()) continue;
+            const int32_t key = static_cast<int32_t>(MakeOperativeKey(r->side, r->neighbourFlag, r->startState));
+            nextTick();
+            GameMessageIcon icon;
+            if (PrepareRunningMateIcon(player, r->currentState, key, icon) && IsAgentIconType(icon.iconType))
+                game->SendAddIcon(icon);
+        }
+    }
+    // Ads and activists are placed by every machine, as when their records are confirmed.
+    std::vector<int32_t> ads, activists;
+    for (const classAd* ad = GetFirstAd(); ad; ad = ad->GetNextAd()) ads.push_back(ad->GetId());
+    for (const CPoliticalActivist* activist : GetHiredActivists()) activists.push_back(activist->GetId());
+    for (int32_t id : ads) PlaceAdIcon(*this, id, nextTick());
+    for (int32_t id : activists) PlaceActivistIcon(*this, id, nextTick());
 }
 
 void classWorld::EndCurrentGame()

@@ -375,6 +375,9 @@ public:
     // Starts a new campaign from a world-setup record (2024 bytes; a shorter record is padded
     // with zeros) or, while the controller's restored flag is set, finishes a loaded one.
     void StartNewGame(const std::vector<uint8_t>& setupRecord);
+    // A loaded campaign's running mates and operatives (sent when sendsTokens is set), ads and
+    // activists get their map icons again; nothing without a map.
+    void RestoreLoadedIcons(bool sendsTokens);
     void EndCurrentGame();
     void RandomizeMap();
     void ResetStatesForNewCampaign();

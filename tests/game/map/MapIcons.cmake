@@ -23,3 +23,9 @@ bx_add_test(NAME test_map_icon_thumbnails
   LIBS ${BX_MAP_ICON_LIBS}
   LABELS unit gl threads)
 set_property(TEST test_map_icon_thumbnails APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# A saved campaign loaded again gets its ads', activists' and agents' icons back.
+bx_add_test(NAME test_map_icon_restore
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapIconRestoreTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/saves/SaveTestWorld.cpp
+          ${BX_MAP_ICON_STAND_INS}
+  LIBS ${BX_MAP_ICON_LIBS}
+  LABELS unit)
