@@ -10,6 +10,7 @@
 #include "engine/foundation/PathUtils.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/render/CTextureWrapper.h"
+#include "engine/scene/SceneNodeUtility.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
@@ -306,6 +307,9 @@ int32_t RunningMateIcon(CCandidateConfig* appearance, int32_t kind, const char* 
     // picture cached under one name is not saved again.
     std::snprintf(name, sizeof name, "%s%s_%s", prefix, kind == IT_REP_RUNMATE_F || kind == IT_DEM_RUNMATE_F ? "F" : "",
                   world ? world->GetName().c_str() : "");
+    // Drawn afresh every time: a picture cached under the name would not be saved again, so a
+    // rebuild (which deletes the files first) or another mate in the same game lost the file.
+    RemoveCandidatePicture(name, kFigureSize, kFigureSize, CandidatePoseText(kFullBody));
     return QueueFigure(name, kFigureSize, appearance, kind);
 }
 

@@ -140,6 +140,10 @@ TEST_P(Thumbnails, ARebuildWritesTheKindsPicturesInTheirPartysColour)
     // share the candidates' files).
     for (int32_t kind : {36, 37, 38, 87, IT_DEM_ACTIVIST + 2, IT_REP_ACTIVIST + 10, IT_DEM_ACTIVIST + 22})
         EXPECT_FALSE(Exists(kind)) << "kind " << kind;
+    // A second rebuild writes them all again, the running mates' too.
+    ASSERT_EQ(store.RebuildIconImages(), 0);
+    ASSERT_TRUE(UntilQueueEmpty());
+    for (int32_t kind = IT_REP_RUNMATE; kind <= IT_DEM_RUNMATE_F; ++kind) EXPECT_TRUE(Exists(kind)) << "kind " << kind;
     // The map then draws the thumbnail; with the mode off a rebuild only deletes.
     EXPECT_EQ(GetMapIconImagePath(IT_REP_HQ_LV2, true), File(IT_REP_HQ_LV2));
     g_mapIconOnly = 0;
