@@ -10,8 +10,10 @@
 #include "game/campaign/PopupPayloads.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
+#include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "game/shell/GameFlowServices.h"
+#include "game/shell/SavedProcesses.h"
 
 namespace {
 
@@ -75,7 +77,10 @@ void CStartGameProcess::Start()
         clock->SetWeekLength(static_cast<int32_t>(ReadLE32(m_worldSetup, WorldSetupLayout::kWeekLength)));
         clock->SetActive(true);
     }
+    const bool loaded = game->IsRestored();
     world->StartNewGame(m_worldSetup);
+    // A loaded campaign's waiting invitations and activists go on from where they were saved.
+    HandOverLoadedProcesses(GetHandOverProcessManager(), loaded);
     services.ClearInterviewWindowPending();
     if (!game->IsMultiplayer()) {
         services.ClearTurnSuspension();

@@ -38,6 +38,7 @@
 #include "engine/foundation/CProcessManager.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CMoveCharacterProcess.h"
+#include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/GameRoomNotices.h"
 #include "game/shell/InterviewNotices.h"
@@ -570,7 +571,14 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             WorldWriteLock lock;
             slot = world->AddForumSlot(setup.forumName.c_str(), setup.secondText.c_str(), -1);
         }
-        PlaceInterviewIcon(*world, setup.state, slot, setup.side, m_currentTick);
+        int32_t placed = -1;
+        PlaceInterviewIcon(*world, setup.state, slot, setup.side, m_currentTick, &placed);
+        // The invitation stands for a week; its process ends it and goes into saved games.
+        if (CProcessManager* processes = GetHandOverProcessManager()) {
+            auto* process = new CPlaceInterviewProcess(setup.state, slot, setup.side);
+            process->AdoptIcon(placed);
+            processes->Attach(SmartPtr<CProcess>(process));
+        }
         break;
     }
     case GAMEMSG_INTERVIEW_ATTEND_REQUEST: {

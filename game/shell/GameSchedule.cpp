@@ -63,7 +63,8 @@ void classGame::ScheduleRandomActivists()
 
 void classGame::ScheduleInterviews()
 {
-    if (m_multiplayer) return;
+    // A loaded campaign brings its own invitations.
+    if (m_multiplayer || m_restored) return;
     classWorld* world = GetWorld();
     if (!world) return;
     CScenario* scenario = world->GetScenario();

@@ -134,7 +134,8 @@ bool UpgradeHeadquartersMapIcon(classWorld& world, int32_t side, int32_t state)
     return upgrade(owner, state);
 }
 
-bool PlaceInterviewIcon(classWorld& world, int32_t state, int32_t forumSlot, int32_t side, int32_t creationTick)
+bool PlaceInterviewIcon(classWorld& world, int32_t state, int32_t forumSlot, int32_t side, int32_t creationTick,
+                        int32_t* placedId)
 {
     CMapIconManager* manager = GetMapIconManager();
     const InterviewIconSetup setup = g_interviewSetup.load();
@@ -146,7 +147,9 @@ bool PlaceInterviewIcon(classWorld& world, int32_t state, int32_t forumSlot, int
         if (!player || state < 0 || state >= world.GetStateCount() || !world.GetForumSlot(forumSlot)) return false;
         setup(state, forumSlot, player->GetParty() == 1, &icon);
     }
-    return AddWithAsset(world, *manager, icon, creationTick);
+    if (!AddWithAsset(world, *manager, icon, creationTick)) return false;
+    if (placedId) *placedId = icon.iconId;
+    return true;
 }
 
 bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTick)

@@ -75,8 +75,9 @@ void SetActivistMarkerSetup(ActivistMarkerSetup setup);
 void SetActivistIconSetup(ActivistIconSetup setup);
 // The interview of the forum slot in the state, in the party colours of the side it was set up
 // for, added on this machine with its asset row; false without a map, for a state off the map, a
-// side without player or an unknown slot.
-bool PlaceInterviewIcon(classWorld& world, int32_t state, int32_t forumSlot, int32_t side, int32_t creationTick);
+// side without player or an unknown slot. The placed icon's identifier goes to placedId when given.
+bool PlaceInterviewIcon(classWorld& world, int32_t state, int32_t forumSlot, int32_t side, int32_t creationTick,
+                        int32_t* placedId = nullptr);
 // The activist's icon on this machine, in place of the one it had: the question mark while
 // nobody owns it, else its own figure in its owner's party (hidden until a planted kind is
 // dropped); false without a map or for an unknown activist.

@@ -4,4 +4,4 @@
 # the files that answer for subsystems the program does not have yet (*Absent.cpp,
 # *StandIn.cpp). Tests link game_shell with their own stand-ins for these names.
 set(BX_GAME_PROGRAM_FILES
-    "/(CBasicGameShell[A-Za-z]*|CBXShell[A-Za-z]*|Preferences|SystemCheck|ShellFactory|ShellEntry|ScheduledProcesses|CAnimationProcess|CProjectileBitStripAnimationProcess|[A-Za-z]+Absent|[A-Za-z]+StandIn)\\.cpp$")
+    "/(CBasicGameShell[A-Za-z]*|CBXShell[A-Za-z]*|Preferences|SystemCheck|ShellFactory|ShellEntry|CAnimationProcess|CProjectileBitStripAnimationProcess|[A-Za-z]+Absent|[A-Za-z]+StandIn)\\.cpp$")

@@ -13,6 +13,7 @@
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CStartGameWaitProcess.h"
 #include "game/shell/GameStrings.h"
+#include "game/shell/SavedProcesses.h"
 #include "platform/win32/PathResolver.h"
 
 void InstallWorldSaveCallbacks(SaveGameManager& manager)
@@ -43,6 +44,7 @@ void InstallWorldSaveCallbacks(SaveGameManager& manager)
         manager->Attach(SmartPtr<CProcess>(new CStartGameWaitProcess));
     };
     SetLoadedGameHooks(hooks);
+    InstallSavedProcessesHandler();
 }
 
 void ConfigureGameSaveManager(SaveGameManager& manager, const char* userDataFolder, PrefsFile* prefs)

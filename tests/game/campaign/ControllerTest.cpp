@@ -274,6 +274,14 @@ TEST_F(Controller, NoInterviewsInANetworkGameOrWithoutForums)
     game.SetMultiplayer(1, 1);
     game.ScheduleInterviews();
     EXPECT_TRUE(cs::g_interviews.empty());
+    // A loaded campaign keeps the invitations it was saved with and plans none of its own.
+    game.SetMultiplayer(0, 0);
+    game.SetRestored(true);
+    game.ScheduleInterviews();
+    EXPECT_TRUE(cs::g_interviews.empty());
+    game.SetRestored(false);
+    game.ScheduleInterviews();
+    EXPECT_FALSE(cs::g_interviews.empty());
 }
 
 // ---- Keys ----

@@ -8,6 +8,9 @@
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/PopupPayloads.h"
 #include "game/campaign/classAd.h"
+#include "engine/foundation/CProcessManager.h"
+#include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/MapIconTarget.h"
 #include "game/screens/SpendingDialogHooks.h"
 #include "game/content/CForum.h"
@@ -213,6 +216,70 @@ TEST_F(DispatcherSpending, InterviewsAndUnownedActivistsArePlacedOnTheMap)
     dispatchstandins::g_iconManager = nullptr;
     SetInterviewIconSetup(nullptr);
     SetActivistMarkerSetup(nullptr);
+}
+
+TEST_F(DispatcherSpending, AnInterviewInvitationLeavesTheMapWhenItsWeekEnds)
+{
+    SetInterviewIconSetup([](int32_t state, int32_t slot, bool rep, GameMessageIcon* icon) {
+        icon->iconType = rep ? 35 : 34;
+        icon->stateIndex = state;
+        icon->ownerId = slot;
+        icon->iconId = 0x700 + slot;
+    });
+    CMapIconManager manager;
+    dispatchstandins::g_iconManager = &manager;
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    world->GetPlayerCandidate(0)->SetCurrentState(1);
+    world->SetCurrentWeek(5);
+    auto offered = [this](int32_t& slot) {
+        MSG msg;
+        if (!PeekMessageA(&msg, window, CPlaceInterviewProcess::kOfferMessage, CPlaceInterviewProcess::kOfferMessage, PM_REMOVE))
+            return false;
+        EXPECT_EQ(msg.wParam, 0u);   // the local player
+        slot = static_cast<int32_t>(msg.lParam);
+        return true;
+    };
+
+    // Side 0's invitation where its candidate stands is offered to it; side 1's elsewhere is not.
+    Apply(Make(GAMEMSG_INTERVIEW_SETUP, InterviewSetupPayload{1, 0, "SHOW", ""}));
+    Apply(Make(GAMEMSG_INTERVIEW_SETUP, InterviewSetupPayload{0, 1, "TALK", ""}));
+    ProcessList placed;
+    processes.FindProcessesOfType(CPlaceInterviewProcess::kProcessType, placed, false, 0);
+    ASSERT_EQ(placed.size(), 2u);
+    const auto* first = static_cast<const CPlaceInterviewProcess*>(placed.front().Get());
+    const auto* second = static_cast<const CPlaceInterviewProcess*>(placed.back().Get());
+    EXPECT_EQ(first->GetIconId(), 0x700);
+    EXPECT_EQ(second->GetIconId(), 0x701);
+    processes.UpdateProcesses(250);
+    EXPECT_EQ(first->GetEndWeek(), 6);
+    int32_t slot = -1;
+    ASSERT_TRUE(offered(slot));
+    EXPECT_EQ(slot, 0);
+    EXPECT_FALSE(offered(slot));
+
+    // Side 1's interview is taken before the week ends: its icon goes then, and only once.
+    Apply(Make(GAMEMSG_DELETE_ICON, IconIdPayload{0x701}));
+    processes.UpdateProcesses(250);
+    Pump();
+    EXPECT_EQ(manager.deletedIconIds, std::vector<int32_t>{0x701});
+    EXPECT_EQ(processes.GetProcessCount(), 2u);
+
+    // The next week removes what is left on every machine and ends both processes.
+    world->SetCurrentWeek(6);
+    processes.UpdateProcesses(250);
+    Pump();
+    EXPECT_EQ(manager.deletedIconIds, (std::vector<int32_t>{0x701, 0x700}));
+    EXPECT_TRUE(manager.icons.empty());
+    processes.UpdateProcesses(250);
+    EXPECT_EQ(processes.GetProcessCount(), 0u);
+
+    // Without the hand-over manager the icon is placed all the same.
+    SetHandOverProcessManager(nullptr);
+    Apply(Make(GAMEMSG_INTERVIEW_SETUP, InterviewSetupPayload{1, 0, "SHOW", ""}));
+    EXPECT_EQ(manager.icons.count(0x702), 1u);
+    dispatchstandins::g_iconManager = nullptr;
+    SetInterviewIconSetup(nullptr);
 }
 
 TEST_F(DispatcherSpending, LocalHiresReachThePoliticalCapitalDialog)

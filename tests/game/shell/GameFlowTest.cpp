@@ -18,7 +18,12 @@
 #include "game/content/CCandidateFileList.h"
 #include "game/content/classCandidateFromFile.h"
 #include "engine/scene/CCamera.h"
+#include "game/campaign/SaveGameStream.h"
 #include "game/shell/CElectionTintProcess.h"
+#include "game/shell/CInterviewProcess.h"
+#include "game/shell/CPlaceInterviewProcess.h"
+#include "game/shell/CPoliticalActivistProcess.h"
+#include "game/shell/SavedProcesses.h"
 #include "game/shell/CKenBurnsEffectProcess.h"
 #include "game/shell/CLockUIProcess.h"
 #include "game/shell/CRestoreGameProcess.h"
@@ -365,6 +370,141 @@ TEST_F(GameFlow, AQuickSaveIsReadBackByTheLoaderAfterTheRestoreDelay)
 
     SetHandOverProcessManager(nullptr);
     SetSaveGameManager(nullptr);
+}
+
+// The record a saved process writes of itself.
+std::string SavedRecord(CSaveProcess& process)
+{
+    std::ostringstream bytes(std::ios::binary);
+    {
+        SaveWriter out(bytes);
+        EXPECT_TRUE(process.Save(out));
+    }
+    return bytes.str();
+}
+
+TEST_F(GameFlow, WaitingInvitationsAndActivistsComeBackWithTheirSavedGame)
+{
+    const std::vector<uint8_t> record = SetupRecord(0, 7);
+    InstallTurnIncrementProcess(game, &manager);
+    services.mainWindow = services.map = IGameFlowServices::Readiness::Ready;
+    manager.Attach(SmartPtr<CProcess>(new CStartGameProcess(record.data(), record.size())));
+    manager.UpdateProcesses(16);
+    manager.UpdateProcesses(16);
+    world->SetCurrentWeek(6);
+    const int32_t slot = world->AddForumSlot("Town Hall", "", -1);
+
+    // Two scheduled processes and an invitation on the map that ends with week 6.
+    auto* interview = new CInterviewProcess();
+    interview->Set(9, 3, 1, "second", "Town Hall");
+    auto* activist = new CPoliticalActivistProcess();
+    activist->Set(8, 5, 2);
+    auto* placed = new CPlaceInterviewProcess(4, slot, 0);
+    const SmartPtr<CProcess> waiting[] = {SmartPtr<CProcess>(interview), SmartPtr<CProcess>(activist),
+                                          SmartPtr<CProcess>(placed)};
+    for (const SmartPtr<CProcess>& process : waiting) manager.Attach(process);
+    manager.UpdateProcesses(16);
+    EXPECT_EQ(placed->GetEndWeek(), 7);
+    const std::string records[] = {SavedRecord(*interview), SavedRecord(*activist), SavedRecord(*placed)};
+
+    bxtest::TempDir dir;
+    SaveGameManager saves;
+    saves.SetFolder(dir.str().c_str());
+    saves.SetExtension(".BX3Save");
+    InstallShellSaveCallbacks(saves);
+    SetSaveGameManager(&saves);
+    SetHandOverProcessManager(&manager);
+    ASSERT_EQ(QuickSave(), 1);
+    std::string path;
+    ASSERT_TRUE(saves.BuildPath(nullptr, "QuickSave", path));
+
+    // The campaign moves on and its processes end; the load keeps the saved ones for its start.
+    for (const SmartPtr<CProcess>& process : waiting) process->Kill();
+    manager.UpdateProcesses(16);
+    world->SetCurrentWeek(9);
+    ASSERT_TRUE(StartRestoredGame(path.c_str()));
+    EXPECT_EQ(world->GetCurrentWeek(), 6u);
+    EXPECT_EQ(CountLoadedProcesses(), 3u);
+    ProcessList found;
+    manager.FindProcessesOfType(CPlaceInterviewProcess::kProcessType, found, false, 0);
+    EXPECT_TRUE(found.empty()) << "nothing runs before the loaded campaign starts";
+    // Saved again before its start, the game keeps them.
+    std::ostringstream again(std::ios::binary);
+    ASSERT_TRUE(world->WriteSaveGame(again));
+    EXPECT_TRUE(again.str() == bxtest::readFile(dir / "QuickSave.BX3Save"));
+
+    manager.Attach(SmartPtr<CProcess>(new CStartGameProcess(record.data(), record.size())));
+    manager.UpdateProcesses(16);
+    manager.UpdateProcesses(16);
+    EXPECT_EQ(CountLoadedProcesses(), 0u);
+    std::vector<std::string> restored;
+    for (const int type : {CInterviewProcess::kProcessType, CPlaceInterviewProcess::kProcessType}) {
+        found.clear();
+        manager.FindProcessesOfType(type, found, false, 0);
+        for (const SmartPtr<CProcess>& process : found)
+            if (auto* saved = dynamic_cast<CSaveProcess*>(process.Get())) restored.push_back(SavedRecord(*saved));
+    }
+    EXPECT_EQ(restored, std::vector<std::string>(std::begin(records), std::end(records)));
+    // The loaded invitation ends with the week it was saved to end with.
+    found.clear();
+    manager.FindProcessesOfType(CPlaceInterviewProcess::kProcessType, found, false, 0);
+    ASSERT_EQ(found.size(), 1u);
+    world->SetCurrentWeek(7);
+    manager.UpdateProcesses(16);
+    EXPECT_TRUE(found.front()->IsDead());
+
+    // A campaign started afresh after a load drops what the load kept.
+    ASSERT_TRUE(StartRestoredGame(path.c_str()));
+    EXPECT_EQ(CountLoadedProcesses(), 3u);
+    game->SetRestored(false);
+    HandOverLoadedProcesses(&manager, false);
+    EXPECT_EQ(CountLoadedProcesses(), 0u);
+
+    SetHandOverProcessManager(nullptr);
+    SetSaveGameManager(nullptr);
+}
+
+TEST_F(GameFlow, DamagedSavedProcessRecordsAreRefused)
+{
+    // Each group as (count, name, words after the name).
+    struct Group {
+        uint32_t count;
+        std::string name;
+        int words;
+    };
+    const struct {
+        const char* what;
+        Group first, second;
+        bool reads;
+    } cases[] = {
+        {"both kinds of group 1 and a place-interview", {1, "ACTIVISTPROCESS", 3}, {1, "PLACEINTERVIEWPROCESS", 9}, true},
+        {"a name group 1 does not hold", {1, "PLACEINTERVIEWPROCESS", 9}, {0, "", 0}, false},
+        {"group 2 holds place-interviews only", {0, "", 0}, {1, "ACTIVISTPROCESS", 3}, false},
+        {"a record cut short", {0, "", 0}, {1, "PLACEINTERVIEWPROCESS", 5}, false},
+        {"a count past the data", {0x7fffffff, "ACTIVISTPROCESS", 3}, {0, "", 0}, false},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream bytes(std::ios::binary);
+        {
+            SaveWriter out(bytes);
+            for (const Group* group : {&c.first, &c.second}) {
+                out.U32(group->count);
+                if (group->name.empty()) continue;
+                out.Text(group->name);
+                for (int i = 0; i < group->words; ++i) out.U32(7);
+            }
+        }
+        const std::string data = bytes.str();
+        SaveReader in(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+        std::vector<SmartPtr<CProcess>> loaded;
+        EXPECT_EQ(ReadSavedProcesses(in, loaded), c.reads) << c.what;
+        if (c.reads) {
+            ASSERT_EQ(loaded.size(), 2u);
+            const auto* place = dynamic_cast<CPlaceInterviewProcess*>(loaded[1].Get());
+            ASSERT_NE(place, nullptr);
+            EXPECT_EQ(place->GetEndWeek(), 7);
+        }
+    }
 }
 
 TEST_F(GameFlow, ARestoreOfADamagedSaveReportsFailureAndKeepsTheGameStopped)
