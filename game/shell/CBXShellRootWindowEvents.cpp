@@ -2,7 +2,10 @@
 // toolkit's root window.
 #include "engine/render/CDrawManager.h"
 #include "engine/ui/MWin.h"
+#include "game/map/CMapDisplay.h"
+#include "game/map/CMapIconManager.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/MapIconTarget.h"
 #include "game/shell/RootWindowEvents.h"
 
 namespace {
@@ -48,6 +51,12 @@ public:
     {
         if (CDrawManager* manager = GetDrawManager()) manager->SetCursorImage(name);
     }
+    int32_t GetSelectedMapIcon() override
+    {
+        CMapIconManager* icons = GetMapIconManager();
+        return icons ? icons->GetSelectedIcon() : -1;
+    }
+    void SelectMapState(int32_t state) override { MapDisplaySelectState(state, true); }
 };
 
 ShellRootWindowAnswers g_answers;

@@ -1,7 +1,9 @@
 // The interview invitation's week on the map.
 #include "game/shell/CPlaceInterviewProcess.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "game/campaign/SaveGameStream.h"
 #include "game/campaign/classCandidate.h"
@@ -12,6 +14,13 @@
 #include "platform/win32/Windows.h"
 
 namespace {
+
+// Every live invitation, so that a state's can be found without a search of the whole map.
+std::vector<CPlaceInterviewProcess*>& LiveInvitations()
+{
+    static std::vector<CPlaceInterviewProcess*> live;
+    return live;
+}
 
 int32_t LocalSide(const classGame& game) { return game.IsMultiplayer() && !game.IsHost() ? 1 : 0; }
 
@@ -34,9 +43,27 @@ float BitsFloat(uint32_t bits)
 CPlaceInterviewProcess::CPlaceInterviewProcess(int32_t state, int32_t forumSlot, int32_t side)
     : CSaveProcess(kProcessType), m_state(state), m_forumSlot(forumSlot), m_side(side)
 {
+    LiveInvitations().push_back(this);
 }
 
-CPlaceInterviewProcess::~CPlaceInterviewProcess() = default;
+CPlaceInterviewProcess::~CPlaceInterviewProcess()
+{
+    auto& live = LiveInvitations();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+int32_t CPlaceInterviewProcess::FindIconInState(int32_t state)
+{
+    CMapIconManager* manager = GetMapIconManager();
+    if (!manager || state < 0) return -1;
+    for (const CPlaceInterviewProcess* invitation : LiveInvitations()) {
+        GameMessageIcon icon;
+        if (invitation->m_iconId != -1 && !invitation->IsDead() && FindMapIconRecord(*manager, invitation->m_iconId, icon) &&
+            icon.stateIndex == state && IsInterviewIconType(icon.iconType))
+            return invitation->m_iconId;
+    }
+    return -1;
+}
 
 void CPlaceInterviewProcess::OnInitialize()
 {

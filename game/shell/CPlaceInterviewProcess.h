@@ -26,6 +26,9 @@ public:
     bool Save(SaveWriter& out) override;
     bool Load(SaveReader& in) override;
 
+    // The icon of a live invitation standing in the state (on this machine's map), -1 when none.
+    static int32_t FindIconInState(int32_t state);
+
     int32_t GetState() const { return m_state; }
     int32_t GetForumSlot() const { return m_forumSlot; }
     int32_t GetEndWeek() const { return m_endWeek; }

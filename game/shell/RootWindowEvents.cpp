@@ -3,25 +3,31 @@
 
 #include <cctype>
 #include <ctime>
+#include <vector>
 
 #include "engine/foundation/SoundManager.h"
 #include "engine/ui/CKeyMapManager.h"
 #include "engine/ui/MWin.h"
 #include "engine/ui/ToolTipSwitch.h"
 #include "engine/ui/classToolTipWin.h"
+#include "game/campaign/CAIThread.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/PopupPayloads.h"
+#include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/scene/MapIconData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/MapIconTarget.h"
 #include "game/shell/MilestoneEvents.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "platform/win32/CrtCompat.h"
 #include "platform/win32/WinUser.h"
+#include "platform/win32/Windows.h"
 
 namespace {
 
@@ -127,13 +133,102 @@ void OpenTVShow(int32_t player, int32_t slotIndex)
     classWorld* world = GetWorld();
     if (!world || slotIndex < 0) return;
     const classWorld::ForumSlot* slot = world->GetForumSlot(slotIndex);
-    if (!slot || slot->owner != player) return;
+    // A slot is the player's until the other side takes it.
+    if (!slot || (slot->owner != player && slot->owner != -1)) return;
     CBXPopupManager* popups = GetPopupManager();
     if (!popups) return;
     auto* show = new CTVShowMsg(slotIndex);
     show->AddRef();
     popups->QueueRequest(kTVShowPopup, show, 0);
     show->Release();
+}
+
+int32_t LocalSide(const classGame& game) { return game.IsMultiplayer() && !game.IsHost() ? 1 : 0; }
+
+// Whether an interview icon invites the side: its kind follows the invited side's party.
+bool InvitesSide(const classWorld& world, const GameMessageIcon& interview, int32_t side)
+{
+    const classPlayer* player = world.GetPlayer(side);
+    return player && (player->GetParty() == 1) == (interview.iconType == 35);
+}
+
+// The interview icon standing in the state, false when none does: the live invitations know
+// theirs; an icon owned by a forum slot stands in for one whose process is gone.
+bool FindInterviewIconInState(CMapIconManager& manager, classWorld& world, int32_t state, GameMessageIcon& out)
+{
+    if (state < 0) return false;
+    const int32_t live = CPlaceInterviewProcess::FindIconInState(state);
+    if (live != -1 && FindMapIconRecord(manager, live, out)) return true;
+    const int32_t slots = static_cast<int32_t>(world.GetForumSlotCount());
+    for (int32_t slot = 0; slot < slots; ++slot) {
+        const int32_t id = FindOwnedMapIcon(slot, &IsInterviewIconType);
+        if (id != -1 && FindMapIconRecord(manager, id, out) && out.stateIndex == state) return true;
+    }
+    return false;
+}
+
+// A token arrived in a state (its move ended, or it was dropped there). The local candidate is
+// offered its own interview there and the state is selected; the computer's candidate takes its
+// own interview at once; a candidate claims the street activist waiting in the state for its
+// party; an activist that waits to be planted is planted.
+void TokenArrived(int32_t iconId)
+{
+    CMapIconManager* manager = GetMapIconManager();
+    classWorld* world = GetWorld();
+    classGame* game = GetGame();
+    GameMessageIcon token;
+    if (!manager || !world || !game || !FindMapIconRecord(*manager, iconId, token)) return;
+    const int32_t state = token.stateIndex;
+    GameMessageIcon interview;
+    const bool hasInterview = FindInterviewIconInState(*manager, *world, state, interview);
+    const bool candidateToken = IsCandidateIconType(token.iconType);
+    const int32_t side = classGame::GetIconOwnerSide(token);
+    const classCandidate* candidate = side == 0 || side == 1 ? world->GetPlayerCandidate(side) : nullptr;
+    const classPlayer* computer = game->IsMultiplayer() ? nullptr : FindComputerPlayer();
+
+    if (candidateToken && candidate && candidate == world->GetActiveCandidate()) {
+        const int32_t local = LocalSide(*game);
+        if (hasInterview && InvitesSide(*world, interview, local))
+            PostMessageA(game->GetMainWindowHandle(), kOpenTVShowMessage, static_cast<WPARAM>(local),
+                         static_cast<LPARAM>(interview.ownerId));
+        if (g_shell && g_shell->GetSelectedMapIcon() == -1) SelectMapIconRecord(*manager, iconId);
+        if (g_shell) g_shell->SelectMapState(state);
+    } else if (candidateToken && computer && computer->GetSide() == side && hasInterview &&
+               InvitesSide(*world, interview, side)) {
+        bool taken = false;
+        {
+            WorldWriteLock lock;
+            classWorld::ForumSlot* slot = world->GetForumSlot(interview.ownerId);
+            if (slot && (slot->owner == -1 || slot->owner == side)) {
+                slot->owner = side;
+                taken = true;
+            }
+        }
+        if (taken) {
+            CAIThread::AnswerInterview(interview.ownerId);
+            game->RequestDeleteIcon(interview.iconId);
+        }
+    }
+
+    if (candidateToken) {
+        std::vector<int32_t> waiting;
+        {
+            WorldReadLock lock;
+            for (const CPoliticalActivist* activist : world->GetHiredActivists())
+                if (activist->GetOwner() == -1 && activist->GetState() == state)
+                    waiting.push_back(activist->GetId());
+        }
+        for (const int32_t activist : waiting) {
+            if (FindOwnedMapIcon(activist, &IsQuestionMarkIconType) == -1) continue;
+            game->SendActivistAssign(activist, IsRepIconType(token.iconType) ? 1 : 0);
+            break;
+        }
+    }
+    if (IsActivistIconType(token.iconType)) {
+        WorldWriteLock lock;
+        CPoliticalActivist* activist = world->FindActivist(token.ownerId);
+        if (activist && activist->NeedsDrop() && !activist->IsDropped()) activist->SetDropped(true);
+    }
 }
 
 // A picked icon becomes the selection; an activist still waiting to be placed turns the cursor
@@ -313,6 +408,10 @@ int32_t GameEventHandler(MWin* /*window*/, uint32_t eventWord, WPARAM first, LPA
     }
     if (code == kIconSelectedMessage) {
         SelectIcon(static_cast<int32_t>(first));
+        return 1;
+    }
+    if (code == kTokenDroppedMessage) {
+        TokenArrived(static_cast<int32_t>(first));
         return 1;
     }
     if (code == kOpenTVShowMessage) {

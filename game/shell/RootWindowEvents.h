@@ -27,6 +27,10 @@ public:
     virtual bool TakeScreenShot(const std::string& path, int32_t imageFileFormat) = 0;
     // The mouse cursor's picture from now on.
     virtual void SetCursorImage(const char* name) = 0;
+    // The map's selected icon (-1: none), and the map's selection of a state (with its sound);
+    // nothing without a map.
+    virtual int32_t GetSelectedMapIcon() { return -1; }
+    virtual void SelectMapState(int32_t /*state*/) {}
 };
 
 // Not owned; null before the shell installs it (the rules that need it then do nothing).
@@ -36,7 +40,7 @@ IRootWindowShell* GetRootWindowShell();
 // The window messages of the map and the screens.
 constexpr uint32_t kStateSelectedMessage = 1526;   // wParam: the state
 constexpr uint32_t kIconSelectedMessage = 1527;    // wParam: the icon id
-constexpr uint32_t kTokenDroppedMessage = 1533;    // wParam: the icon id, lParam: the icon data
+constexpr uint32_t kTokenDroppedMessage = 1533;    // wParam: the icon id (the map's record is read)
 constexpr uint32_t kOpenTVShowMessage = 1534;      // wParam: the player, lParam: the forum slot
 
 // The process-wide render switch flipped by Control with W, read by the frame drawing.

@@ -12,17 +12,23 @@
 #include "engine/ui/CMessageData.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/PopupPayloads.h"
+#include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classState.h"
+#include "game/content/classCandidateFromFile.h"
 #include "game/campaign/classWorld.h"
 #include "game/scene/MapIconData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/shell/CBXPopupManager.h"
+#include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/MapIconTarget.h"
 #include "game/shell/RootWindowEvents.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/campaign/CampaignStandIns.h"
+#include "tests/game/shell/TestMainWindow.h"
 #include "tests/support/TempDir.h"
 
 using namespace bxtest;
@@ -82,6 +88,10 @@ public:
         return true;
     }
     void SetCursorImage(const char* name) override { cursors.push_back(name); }
+    int32_t GetSelectedMapIcon() override { return selectedIcon; }
+    void SelectMapState(int32_t state) override { selectedStates.push_back(state); }
+    int32_t selectedIcon = -1;
+    std::vector<int32_t> selectedStates;
     bool locked = false;
     int32_t frameRateToggles = 0;
     int32_t format = 3;
@@ -105,8 +115,12 @@ const MapIconOperations kIconOperations = {
         out = found->second;
         return true;
     },
-    [](CMapIconManager&, int32_t) { return false; },
-    [](CMapIconManager&, int32_t) { return -1; },
+    [](CMapIconManager&, int32_t id) { return g_icons.icons.erase(id) != 0; },
+    [](CMapIconManager&, int32_t owner) {
+        for (const auto& [id, icon] : g_icons.icons)
+            if (icon.ownerId == owner) return id;
+        return -1;
+    },
     [](CMapIconManager&) {},
     [](CMapIconManager&, int32_t id) { g_icons.selected.push_back(id); },
 };
@@ -282,6 +296,12 @@ TEST_F(RootWindowEvents, SelectedStateAndTheTVAppearanceOfAForumSlot)
     EXPECT_EQ(show->first, ours);
     EXPECT_EQ(show->item, nullptr);
     popups_.Clear(0);
+    // A slot nobody has taken yet is open to the player it is offered to.
+    const int32_t open = world->AddForumSlot("Radio", "", -1);
+    EXPECT_EQ(Event(kOpenTVShowMessage, 0, open), 1);
+    ASSERT_EQ(popups_.GetQueueLength(), 1u);
+    EXPECT_EQ(dynamic_cast<CTVShowMsg*>(popups_.GetRequest(0).data)->first, open);
+    popups_.Clear(0);
 }
 
 TEST_F(RootWindowEvents, APickedIconIsSelectedAndAnActivistToPlaceTakesTheDropCursor)
@@ -331,6 +351,131 @@ TEST_F(RootWindowEvents, APickedIconIsSelectedAndAnActivistToPlaceTakesTheDropCu
         EXPECT_EQ(g_icons.selected, (std::vector<int32_t>{c.iconId}));
         EXPECT_EQ(shell_.cursors, (std::vector<std::string>{c.cursor}));
     }
+    SetMapIconManager(nullptr);
+    SetMapIconOperations(nullptr);
+    world->ResetCampaign();
+    world->SetStateMap(nullptr);
+}
+
+
+// What reaches the main window: game records by identifier, and interview offers.
+struct MainWindowLog {
+    std::vector<int32_t> records;
+    std::vector<std::pair<WPARAM, LPARAM>> offers;
+} g_mainLog;
+
+LRESULT CALLBACK LoggingMainWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kOpenTVShowMessage) {
+        g_mainLog.offers.emplace_back(wParam, lParam);
+        return 0;
+    }
+    if (message != 1524) return DefWindowProcA(window, message, wParam, lParam);
+    if (const auto* record = reinterpret_cast<const int32_t*>(lParam)) g_mainLog.records.push_back(record[0]);
+    return GetGame()->OnGameMessage(message, wParam, reinterpret_cast<void*>(lParam));
+}
+
+TEST_F(RootWindowEvents, AnArrivedTokenMeetsTheInterviewsAndActivistsOfItsState)
+{
+    EXPECT_EQ(Event(kTokenDroppedMessage, 5), 1);   // no map yet: nothing happens
+
+    g_icons = IconManagerStandIn{};
+    g_mainLog = MainWindowLog{};
+    SetMapIconOperations(&kIconOperations);
+    SetMapIconManager(reinterpret_cast<CMapIconManager*>(g_iconManager));
+    classWorld* world = GetWorld();
+    auto* map = new TestStateMap();
+    for (const char* name : {"Ohio", "Iowa", "Utah", "Texas"}) map->AddState(new TestState(name, 100, 50, 50, 0, 3));
+    map->AddIssue(new TestIssue("TAXES", false, 8, 0));   // the computer answers on an issue
+    world->SetStateMap(map);
+    // Side 0 is the player (the first party), side 1 the computer (the second).
+    static classCandidateFromFile defs[2];
+    for (int32_t side = 0; side < 2; ++side) {
+        defs[side].SetKey(side ? "Computer" : "Human");
+        defs[side].SetPoliticalParty(side);
+        classPlayer* player = world->CreatePlayer(side, &defs[side], nullptr, nullptr, nullptr, side);
+        ASSERT_NE(player, nullptr);
+        player->SetParty(side);
+    }
+    HWND window = CreateTestMainWindow("BxRootWindowMain", LoggingMainWindow);
+    GetGame()->Init(window, nullptr);
+    GetGame()->UnblockRequests();
+    auto pump = [] {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    };
+    auto place = [](int32_t id, int32_t type, int32_t state, int32_t owner) {
+        GameMessageIcon icon;
+        icon.iconId = id;
+        icon.iconType = type;
+        icon.stateIndex = state;
+        icon.ownerId = owner;
+        g_icons.icons[id] = icon;
+    };
+    const int32_t playerSlot = world->AddForumSlot("Town hall", "", -1);
+    const int32_t computerSlot = world->AddForumSlot("Talk show", "", -1);
+    place(100, 1, 2, 0);                 // the player's candidate token (first party)
+    place(101, 0, 3, 1);                 // the computer's
+    place(200, 34, 2, playerSlot);       // the player's invitation in Utah
+    place(201, 35, 1, computerSlot);     // the computer's in Iowa
+    // The invitations' own processes know their icons (slot numbers may own other icons too).
+    CPlaceInterviewProcess invitations[] = {{2, playerSlot, 0}, {1, computerSlot, 1}};
+    invitations[0].AdoptIcon(200);
+    invitations[1].AdoptIcon(201);
+
+    // The player's candidate reaches its invitation: it is offered, the token and Utah selected.
+    EXPECT_EQ(Event(kTokenDroppedMessage, 100), 1);
+    pump();
+    EXPECT_EQ(g_mainLog.offers, (std::vector<std::pair<WPARAM, LPARAM>>{{0, playerSlot}}));
+    EXPECT_EQ(g_icons.selected, std::vector<int32_t>{100});
+    EXPECT_EQ(shell_.selectedStates, std::vector<int32_t>{2});
+    // Another's invitation is not offered, and a selection stays as it is.
+    g_icons.icons[100].stateIndex = 1;
+    shell_.selectedIcon = 7;
+    EXPECT_EQ(Event(kTokenDroppedMessage, 100), 1);
+    pump();
+    EXPECT_EQ(g_mainLog.offers.size(), 1u);
+    EXPECT_EQ(g_icons.selected.size(), 1u);
+    EXPECT_EQ(shell_.selectedStates, (std::vector<int32_t>{2, 1}));
+
+    // The computer's candidate at the player's invitation leaves it; at its own it answers there
+    // and the invitation leaves the map.
+    g_icons.icons[101].stateIndex = 2;
+    EXPECT_EQ(Event(kTokenDroppedMessage, 101), 1);
+    pump();
+    EXPECT_EQ(world->GetForumSlot(playerSlot)->owner, -1);
+    EXPECT_TRUE(g_mainLog.records.empty());
+    g_icons.icons[101].stateIndex = 1;
+    world->GetPlayerCandidate(1)->SetCurrentState(1);
+    const float before = world->GetClassState(0)->GetPlayerStateValue(1);
+    EXPECT_EQ(Event(kTokenDroppedMessage, 101), 1);
+    pump();
+    EXPECT_EQ(world->GetForumSlot(computerSlot)->owner, 1);
+    EXPECT_GT(world->GetClassState(0)->GetPlayerStateValue(1), before);
+    EXPECT_EQ(g_icons.icons.count(201), 0u);
+    EXPECT_EQ(g_mainLog.offers.size(), 1u);
+
+    // A candidate claims the street activist waiting in its state; a planted kind is planted on
+    // arrival.
+    const int32_t street = (3 << 16) | 0x300, heckler = 502;
+    ASSERT_NE(world->HireActivist(3, 3, street), nullptr);
+    place(300, 38, 3, street);
+    g_icons.icons[101].stateIndex = 3;
+    g_mainLog.records.clear();
+    EXPECT_EQ(Event(kTokenDroppedMessage, 101), 1);
+    pump();
+    ASSERT_FALSE(g_mainLog.records.empty());
+    EXPECT_EQ(world->FindActivist(street)->GetOwner(), 1);
+    ASSERT_NE(world->HireActivist(0, 5, heckler), nullptr);
+    ASSERT_TRUE(world->FindActivist(heckler)->NeedsDrop());
+    place(400, 39 + 5, 0, heckler);
+    EXPECT_EQ(Event(kTokenDroppedMessage, 400), 1);
+    EXPECT_TRUE(world->FindActivist(heckler)->IsDropped());
+    EXPECT_EQ(Event(kTokenDroppedMessage, 999), 1);   // an icon that is gone
+
+    pump();
+    GetGame()->Shutdown();
+    DestroyWindow(window);
     SetMapIconManager(nullptr);
     SetMapIconOperations(nullptr);
     world->ResetCampaign();
