@@ -153,6 +153,17 @@ TEST_F(ProgramRun, TheHashWordWritesTheDataVersionAndNothingElse)
     EXPECT_FALSE(fs::exists(root_ / "install" / "hash.txt"));
 }
 
+TEST_F(ProgramRun, AnArgumentWithBlanksStaysOneWord)
+{
+    // A candidate file in a folder with a blank, named on the command line as a launcher passes it
+    // (one argument): it is imported whole into the player's candidates, and the program ends.
+    const fs::path file = root_.write("my files/Jane Doe.candidatexml", "<Candidate/>");
+    ASSERT_EQ(Run({"-W", file.string()}), 0) << Log();
+    EXPECT_NE(Log().find("ParseCommandLine:-W \"" + file.string() + "\""), std::string::npos) << Log();
+    EXPECT_NE(bxtest::readFile(lastErrors_).find("successfully imported"), std::string::npos) << bxtest::readFile(lastErrors_);
+    EXPECT_EQ(bxtest::readFile(UserFolder() / "Candidates" / "Jane Doe.candidatexml"), "<Candidate/>");
+}
+
 TEST_F(ProgramRun, ASecondInstanceEndsAtOnceAndSigtermClosesTheFirst)
 {
     const pid_t first = Start({"-W"});
