@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,11 +17,14 @@
 #include "engine/render/CResourceManager.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CBXShellDrawManagerHost.h"
+#include "game/shell/CBXShellWindowHost.h"
+#include "game/shell/RootWindowEvents.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/DeviceHooks.h"
 #include "platform/d3d9/D3DXGdi.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/shell/ShellStandIns.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
@@ -226,6 +231,68 @@ TEST(ShellDisplay, AWindowAsLargeAsTheMonitorIsBorderless)
     RECT rect{};
     GetWindowRect(Shell().GetWindowHandle(), &rect);
     EXPECT_EQ(rect.right - rect.left, Shell().m_width);
+    TearDownWindow();
+}
+
+
+TEST(ShellDisplay, PrintScreenWritesTheFrameIntoTheScreenShotsFolder)
+{
+    Shell().m_fullscreen = 0;
+    Shell().m_width = 640;
+    Shell().m_height = 480;
+    Shell().m_multisample = 0;
+    ASSERT_EQ(Shell().InitializeShellWindow(nullptr, SW_SHOW), 0);
+    InstallRootWindowEvents();
+    const fs::path folder = shellstandins::UserFolder() / "ScreenShots";
+    // The preference's formats: png (3) and bmp (1), whose header and pixels are read back here.
+    for (const int32_t format : {3, 1}) {
+        SCOPED_TRACE(format);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        Shell().m_screenShotFormat = format;
+        ASSERT_EQ(RenderGameFrame(), D3D_OK);
+        const int64_t before = static_cast<int64_t>(std::time(nullptr));
+        ASSERT_TRUE(TakeGameScreenShot());
+        const int64_t after = static_cast<int64_t>(std::time(nullptr));
+        for (int pass = 0; pass < 5 && (!fs::exists(folder) || fs::is_empty(folder)); ++pass) {
+            GetDrawManager()->ExecuteTaskPass();
+            ASSERT_EQ(RenderGameFrame(), D3D_OK);
+        }
+        ASSERT_TRUE(fs::exists(folder));
+        std::vector<fs::path> shots;
+        for (const auto& entry : fs::directory_iterator(folder)) shots.push_back(entry.path());
+        ASSERT_EQ(shots.size(), 1u);
+        // "<title>_<seconds>.<extension>", taken at the press.
+        const std::string name = shots[0].filename().string();
+        const std::string prefix = std::string(Shell().GetTitle()) + "_";
+        ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
+        const int64_t seconds = std::stoll(name.substr(prefix.size()));
+        EXPECT_GE(seconds, before);
+        EXPECT_LE(seconds, after);
+        const std::string bytes = bxtest::readFile(shots[0]);
+        if (format == 3) {
+            EXPECT_EQ(shots[0].extension(), ".png");
+            EXPECT_EQ(bytes.substr(0, 4), "\x89PNG");
+            continue;
+        }
+        EXPECT_EQ(shots[0].extension(), ".bmp");
+        ASSERT_GT(bytes.size(), 54u);
+        ASSERT_EQ(bytes.substr(0, 2), "BM");
+        auto field = [&](size_t at) {
+            int32_t v;
+            std::memcpy(&v, bytes.data() + at, 4);
+            return v;
+        };
+        EXPECT_EQ(field(18), 640);
+        EXPECT_EQ(std::abs(field(22)), 480);
+        const int32_t bytesPerPixel = (field(28) & 0xffff) / 8;
+        ASSERT_GE(bytesPerPixel, 3);
+        const size_t rowBytes = (size_t(640) * bytesPerPixel + 3) / 4 * 4;
+        const size_t centre = size_t(field(10)) + 240 * rowBytes + 320 * size_t(bytesPerPixel);
+        ASSERT_LE(centre + 3, bytes.size());
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(static_cast<uint8_t>(bytes[centre + c]), 0x0a) << "the frame's background";
+    }
+    RemoveRootWindowEvents();
     TearDownWindow();
 }
 
