@@ -9,6 +9,12 @@
 // otherwise); the device 0.68 s, most of it the kernel zero-filling the 4x multisampled back
 // buffer's pages; the draw manager's set-up after the device 0.27 s. The shell's own steps
 // (preferences, command line, string tables, resource folders) take under 0.1 s together.
+// Again with every screen made at start (Debug, load 22-31): StartToFirstPresent 5.0-5.35 s a
+// run, EmptyFrame 12.2 ms. Log time stamps of one run: system check 0.36 s, device 0.6 s, data
+// files and map list 0.4 s, then 1.2-1.4 s building the creator's backdrop and drawing the stock
+// candidates' missing portraits (llvmpipe compiling the shader programs they use), the screens
+// 0.55 s, the first frame 0.2 s and the shut-down 0.75 s. The 2 s aim needs the backdrop and the
+// portraits made when first shown rather than at start.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
