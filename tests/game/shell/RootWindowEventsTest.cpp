@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SoundManager.h"
 #include "engine/ui/CMessageData.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/PopupPayloads.h"
@@ -250,6 +251,33 @@ TEST_F(RootWindowEvents, HotKeysRenderSwitchAndFrameRate)
     shell_.locked = true;
     EXPECT_EQ(Event(kKeyPressed, 0x4006), 1);
     EXPECT_EQ(shell_.frameRateToggles, 1);
+}
+
+TEST_F(RootWindowEvents, TheMusicKeysTurnTheMusicFullUpOrOff)
+{
+    EXPECT_EQ(Event(kKeyPressed, 0x6B), 1);   // no sound system yet: nothing to change
+    SoundManager sound;
+    ASSERT_EQ(GetSoundManager(), &sound);
+    sound.SetMusicVolume(0.3f);
+    // The step is larger than the whole range: one press is full volume or silence.
+    const struct {
+        uint32_t code;
+        WPARAM key;
+        bool locked;
+        float volume;
+    } steps[] = {
+        {kKeyPressed, 0x6D, false, 0.0f},            // keypad minus
+        {kKeyPressed, 0x6B, false, 1.0f},            // keypad plus
+        {kKeyPressed, 0x4000 | 0x6D, false, 1.0f},   // with Control it is another key
+        {kKeyReleased, 0x6D, false, 1.0f},           // a release changes nothing
+        {kKeyPressed, 0x6D, true, 1.0f},             // nor does a locked interface
+    };
+    for (const auto& step : steps) {
+        shell_.locked = step.locked;
+        const int32_t answer = Event(step.code, step.key);
+        if (step.code == kKeyPressed) EXPECT_EQ(answer, 1);
+        EXPECT_FLOAT_EQ(sound.GetMusicVolume(), step.volume) << std::hex << step.key;
+    }
 }
 
 TEST_F(RootWindowEvents, EscapeClosesTheChatThenOpensTheMenuButNotAfterTheElection)
