@@ -15,11 +15,12 @@
 
 namespace {
 
-// Every live invitation, so that a state's can be found without a search of the whole map.
+// Every live invitation, so that a state's can be found without a search of the whole map. Never
+// destroyed: a loaded invitation may still be held when the program's statics go.
 std::vector<CPlaceInterviewProcess*>& LiveInvitations()
 {
-    static std::vector<CPlaceInterviewProcess*> live;
-    return live;
+    static auto* live = new std::vector<CPlaceInterviewProcess*>;
+    return *live;
 }
 
 int32_t LocalSide(const classGame& game) { return game.IsMultiplayer() && !game.IsHost() ? 1 : 0; }
