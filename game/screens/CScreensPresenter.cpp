@@ -92,6 +92,7 @@ void CScreensPresenter::SetElectionNightHooks(const ElectionNightHooks& hooks) {
 
 bool CScreensPresenter::PlayElectionNight(const std::vector<ElectionNightStep>& steps)
 {
+    if (g_nightHooks.begin) g_nightHooks.begin();
     classWorld* world = GetWorld();
     CProcessManager* processes = GetHandOverProcessManager();
     if (!world || !processes || !g_nightHooks.points) return false;

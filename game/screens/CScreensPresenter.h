@@ -43,6 +43,8 @@ public:
     // height the flight's zoom there). False when there is no map to fly over.
     struct ElectionNightHooks {
         bool (*points)(std::vector<ElectionNightStep>& steps, float start[3], float home[3]) = nullptr;
+        // The campaign's screens put away before the night (whether or not it is played).
+        void (*begin)() = nullptr;
     };
     static void SetElectionNightHooks(const ElectionNightHooks& hooks);
 

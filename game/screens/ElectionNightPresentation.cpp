@@ -3,6 +3,7 @@
 
 #include "engine/scene/CBoundBox.h"
 #include "engine/scene/CCamera.h"
+#include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CState.h"
 #include "game/content/CStateMap.h"
@@ -51,10 +52,22 @@ bool ElectionNightPoints(std::vector<ElectionNightStep>& steps, float start[3], 
     return true;
 }
 
+void BeginElectionNightScreens()
+{
+    if (CMainWnd* main = FindMainWnd()) {
+        main->ShowTurnCounter(1);
+        main->RefreshActivistCards(1);
+        classGame* game = GetGame();
+        if (game && game->IsMultiplayer()) main->ToggleChatBox(0);
+    }
+    if (CMapDisplay* display = FindMapDisplay()) display->ClearSelection();
+}
+
 void InstallElectionNightPresentation()
 {
     CScreensPresenter::ElectionNightHooks night;
     night.points = &ElectionNightPoints;
+    night.begin = &BeginElectionNightScreens;
     CScreensPresenter::SetElectionNightHooks(night);
 
     EndElectionScreenHooks screen;

@@ -16,3 +16,7 @@ void InstallElectionNightPresentation();
 // a mesh), the start the camera's focus at its distance, home the state map's view centre at the
 // map's rest distance. False without a map display or its camera.
 bool ElectionNightPoints(std::vector<ElectionNightStep>& steps, float start[3], float home[3]);
+
+// The night's start on the screens: the main screen hides its turn counter and clears its
+// activist cards, a network game's chat box opens, and the map forgets its selected state.
+void BeginElectionNightScreens();

@@ -42,6 +42,7 @@ struct Seen {
     std::map<int32_t, std::array<float, 4>> lastColour;
     std::map<int32_t, int> whiteFrames;
     int armed = 0;
+    int begins = 0;   // the screens put away for the night
     bool pointsFail = false;
     float startX = 0.0f;
 };
@@ -77,6 +78,7 @@ public:
             for (ElectionNightStep& step : steps) step.target[0] = 10.0f * static_cast<float>(step.state);
             return true;
         };
+        night.begin = [] { ++g_seen.begins; };
         CScreensPresenter::SetElectionNightHooks(night);
         ElectionMapHooks map;
         map.selectState = [](int32_t state) { g_seen.selected.push_back(state); };
@@ -120,6 +122,7 @@ public:
 TEST_F(ElectionNight, StatesAreRevealedOneAtATimeUnderTheLockThenTheSummaryOpens)
 {
     ASSERT_TRUE(GetGame()->OnElectionResults(record_));
+    EXPECT_EQ(g_seen.begins, 1);
     // Nothing is decided before the first tint has run its course.
     EXPECT_EQ(Reported(), 0);
     EXPECT_TRUE(world_->IsElectionRunning());
@@ -183,8 +186,11 @@ TEST_F(ElectionNight, WithoutAMapOrProcessesTheResultsAreRecordedAtOnce)
         world_->SetCampaignOver(false);
         g_seen.pointsFail = c.pointsFail;
         g_seen.startX = c.startX;
+        g_seen.begins = 0;
         SetHandOverProcessManager(c.manager ? &processes_ : nullptr);
         ASSERT_TRUE(GetGame()->OnElectionResults(record_)) << c.name;
+        // The campaign's panels go away even when the night is not played.
+        EXPECT_EQ(g_seen.begins, 1) << c.name;
         EXPECT_EQ(Reported(), 4) << c.name;
         EXPECT_EQ(Votes(1), 84) << c.name;
         EXPECT_FALSE(processes_.HasProcesses()) << c.name;
