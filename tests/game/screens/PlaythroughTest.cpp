@@ -1,0 +1,154 @@
+// A campaign played with the mouse: the program runs in this process from the title menu (shipped
+// content, a fixed seed, the computer on the other side); only SDL events pushed into its window
+// play it. Whatever popup comes up is answered by its kind, each screen reached is saved as a PNG,
+// and each action's effect on the campaign is checked in the world.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/MersenneTwister.h"
+#include "engine/ui/MWin.h"
+#include "game/campaign/classCandidate.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/screens/CCandidateSetupWnd.h"
+
+#include "tests/game/screens/ProgramDriver.h"
+
+namespace {
+
+constexpr const char* kRoad = "playthrough";
+constexpr uint32_t kSeed = 20121106;
+
+// How each popup the campaign may raise is answered: its screen and the buttons to try, in order.
+struct PopupAnswer {
+    GameScreen screen;
+    const char* name;
+    std::vector<const char*> buttons;
+};
+const std::vector<PopupAnswer>& PopupAnswers()
+{
+    static const std::vector<PopupAnswer> answers = {
+        {GameScreen::HelpPad, "help_pad", {"HelpPad_Next_Done_Button"}},
+        {GameScreen::MessageBox, "message_box", {"YesBtn", "CloseBtn"}},
+        {GameScreen::TVShowPopup, "tv_show", {"YesBtn", "NoBtn"}},
+        {GameScreen::Newspaper, "newspaper", {"DoneBtn"}},
+        {GameScreen::AnnounceActivist, "activist", {"DoneBtn"}},
+        {GameScreen::News, "news", {"DoneBtn", "DoneButton"}},
+    };
+    return answers;
+}
+
+class Player {
+public:
+    explicit Player(roads::ProgramDriver& driver) : driver_(driver) {}
+
+    // Answers every popup shown until none is left (each kind's first picture kept); how many.
+    int AnswerPopups(int maxAnswers = 40)
+    {
+        int answered = 0;
+        for (bool any = true; any && answered < maxAnswers;) {
+            any = false;
+            driver_.WaitFor([] { return false; }, 4);
+            for (const PopupAnswer& popup : PopupAnswers()) {
+                if (!roads::ProgramDriver::Shown(popup.screen)) continue;
+                Shot(std::string("popup_") + popup.name, /*once=*/true);
+                for (const char* button : popup.buttons)
+                    if (driver_.Click(popup.screen, button)) {
+                        any = true;
+                        ++answered;
+                        seenKinds_.push_back(popup.name);
+                        break;
+                    }
+                if (any) break;
+            }
+        }
+        return answered;
+    }
+
+    // One PNG per screen (a name already saved is skipped when once is set).
+    void Shot(const std::string& step, bool once = false)
+    {
+        for (const std::string& taken : shots_)
+            if (once && taken == step) return;
+        shots_.push_back(step);
+        driver_.Shot(kRoad, std::to_string(shots_.size()) + "_" + step);
+        EXPECT_GT(driver_.ShotWidth(), 0) << step << ": no screenshot";
+        EXPECT_GT(driver_.ShotColours(), 16) << step << ": the frame is blank";
+    }
+
+    const std::vector<std::string>& SeenKinds() const { return seenKinds_; }
+
+private:
+    roads::ProgramDriver& driver_;
+    std::vector<std::string> shots_;
+    std::vector<std::string> seenKinds_;
+};
+
+TEST(Playthrough, ACampaignStartedAndItsFirstWeekPlayedWithTheMouse)
+{
+    const auto started = std::chrono::steady_clock::now();
+    roads::ProgramDriver driver;
+    ASSERT_TRUE(driver.Start("-W")) << driver.Log();
+    Player player(driver);
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    GlobalMersenneTwister().Seed(kSeed);
+    srand(kSeed);
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_1"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    player.Shot("candidate_setup");
+    auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitFor([&] { return setup->GetMode() == 1; }, 300)) << driver.Log();
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "no campaign after Start\n" << driver.Log();
+
+    classWorld* world = GetWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetCurrentWeek(), 1u);
+    classPlayer* local = world->GetPlayer(0);
+    classPlayer* opponent = world->GetPlayer(1);
+    ASSERT_TRUE(local && opponent && local->GetCandidate() && opponent->GetCandidate());
+    EXPECT_NE(local->GetCandidate()->GetLastName(), opponent->GetCandidate()->GetLastName());
+
+    // The start's popups (tips, help) are answered before play.
+    player.AnswerPopups();
+    player.Shot("week_1");
+    MWin* mainScreen = GetGameScreen(GameScreen::Main);
+    ASSERT_NE(mainScreen, nullptr);
+
+    // The fund-raiser's window opens over the candidate's state and Cancel puts it away.
+    ASSERT_TRUE(driver.Click(GameScreen::Main, "Action_FundRaising_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::FundRaising, 300)) << driver.Log();
+    player.Shot("fund_raising");
+    ASSERT_TRUE(driver.Click(GameScreen::FundRaising, "CancelBtn"));
+    EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::FundRaising); }, 100));
+    player.AnswerPopups();
+
+    // End Week (shown once the start's help is answered) moves the campaign to week 2.
+    ASSERT_TRUE(driver.Click(GameScreen::Main, "Turn_Button")) << "no End Week button in week 1";
+    EXPECT_TRUE(driver.WaitFor([&] { return world->GetCurrentWeek() == 2u; }, 1200)) << driver.Log();
+    player.AnswerPopups();
+    player.Shot("week_2");
+
+    // The log names no missing text, picture or control.
+    const std::string log = driver.Log();
+    EXPECT_EQ(log.find("String Not Found"), std::string::npos);
+
+    driver.KeepLog(kRoad);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s: %.1f s, %ld frames, %zu popups answered\n", kRoad, seconds, driver.Frames(),
+                player.SeenKinds().size());
+}
+
+}  // namespace
