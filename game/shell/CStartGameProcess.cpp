@@ -81,6 +81,8 @@ void CStartGameProcess::Start()
     world->StartNewGame(m_worldSetup);
     // A loaded campaign's waiting invitations and activists go on from where they were saved.
     HandOverLoadedProcesses(GetHandOverProcessManager(), loaded);
+    // The campaign runs: the player's actions may be asked for from here on.
+    game->UnblockRequests();
     services.ClearInterviewWindowPending();
     if (!game->IsMultiplayer()) {
         services.ClearTurnSuspension();

@@ -127,12 +127,16 @@ TEST(Playthrough, ACampaignStartedAndItsFirstWeekPlayedWithTheMouse)
     MWin* mainScreen = GetGameScreen(GameScreen::Main);
     ASSERT_NE(mainScreen, nullptr);
 
-    // The fund-raiser's window opens over the candidate's state and Cancel puts it away.
+    // A fund-raiser in the candidate's state: Begin shows the sum, OK holds it and the money comes in.
+    const int32_t raisedBefore = local->GetFundsRaised();
     ASSERT_TRUE(driver.Click(GameScreen::Main, "Action_FundRaising_Button"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::FundRaising, 300)) << driver.Log();
     player.Shot("fund_raising");
-    ASSERT_TRUE(driver.Click(GameScreen::FundRaising, "CancelBtn"));
-    EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::FundRaising); }, 100));
+    ASSERT_TRUE(driver.Click(GameScreen::FundRaising, "BeginBtn"));
+    player.Shot("fund_raising_sum");
+    ASSERT_TRUE(driver.Click(GameScreen::FundRaising, "OK_Button"));
+    EXPECT_FALSE(roads::ProgramDriver::Shown(GameScreen::MessageBox)) << "the fund-raiser was refused";
+    EXPECT_TRUE(driver.WaitFor([&] { return local->GetFundsRaised() > raisedBefore; }, 300)) << driver.Log();
     player.AnswerPopups();
 
     // End Week (shown once the start's help is answered) moves the campaign to week 2.

@@ -218,6 +218,7 @@ TEST_F(GameFlow, StartWaitsForTheMainWindowThenTheMapAndStartsTheCampaign)
     CTurnIncrementProcess* clock = InstallTurnIncrementProcess(game, &manager);
     auto* start = new CStartGameProcess(record.data(), record.size());
     manager.Attach(SmartPtr<CProcess>(start));
+    game->BlockRequests();   // as a new game's preparation leaves it
     using R = IGameFlowServices::Readiness;
     struct Step {
         R window, map;
@@ -229,6 +230,8 @@ TEST_F(GameFlow, StartWaitsForTheMainWindowThenTheMapAndStartsTheCampaign)
         services.map = s.map;
         manager.UpdateProcesses(16);
         EXPECT_EQ(start->HasStarted(), s.started);
+        // The player's requests are refused until the campaign runs (a single player's too).
+        EXPECT_EQ(game->AreRequestsBlocked(), !s.started);
     }
     EXPECT_EQ(world->GetLastWeek(), 41u);
     EXPECT_NE(world->GetPlayer(0), nullptr);
