@@ -57,15 +57,19 @@ bx_add_test(NAME test_creator_editor_pages_draw
   LABELS unit gl)
 set_property(TEST test_creator_editor_pages_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # The program's editor with its pages drawn offscreen, with and without a render thread
-# (screenshots in "creator-shots").
+# (screenshots in "creator-shots"); clicks and keys go in as SDL events through the Windows layer,
+# the shell's input and the root window's rules.
 bx_add_test(NAME test_creator_editor_draw
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EditorDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/EditorDrawStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/screens/CampaignScreenDraw.cpp
+          ${CMAKE_SOURCE_DIR}/game/shell/CBasicGameShellInput.cpp
+          ${CMAKE_SOURCE_DIR}/game/shell/CBasicGameShellWindows.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/screens/ActionWindowsNone.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
-  LIBS -Wl,--start-group game_candidate_dialogs game_screens_front game_screens game_map_display game_map game_scene
+  LIBS -Wl,--start-group game_candidate_dialogs game_screens_main game_screens_front game_screens game_map_display game_map game_scene
        game_shell game_model game_candidate -Wl,--end-group engine_ui engine_render engine_scene engine_multiplayer
   LABELS unit gl threads)
 set_property(TEST test_creator_editor_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+target_compile_definitions(test_creator_editor_draw PRIVATE BX_REAL_SHELL_INPUT=1)
