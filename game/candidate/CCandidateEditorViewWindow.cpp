@@ -106,7 +106,7 @@ MWin* CCandidateEditorViewWindow::CreateFromLayout(MWin* parent, MemManager*, ui
 void RegisterCandidateEditorViewWindow()
 {
     RegisterUserType(CCandidateEditorViewWindow::kTypeName, &CCandidateEditorViewWindow::CreateFromLayout);
-    // The candidate set-up screen's view knocks heads as the title menu's does.
+    // The views of the candidate set-up screen and the title menu knock heads.
     GetCandidateSetupLink().setupViewSwitches = [](MWin* window) {
         if (auto* view = dynamic_cast<CCandidateEditorViewWindow*>(window)) {
             view->SetKnocking(1);
