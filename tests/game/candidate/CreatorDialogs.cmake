@@ -73,3 +73,16 @@ bx_add_test(NAME test_creator_editor_draw
   LABELS unit gl threads)
 set_property(TEST test_creator_editor_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 target_compile_definitions(test_creator_editor_draw PRIVATE BX_REAL_SHELL_INPUT=1)
+# The editor in the running program, reached as a new player reaches it (the front end's road
+# driver, linked as the program itself is).
+if(TARGET ballotrix)
+  find_package(PkgConfig REQUIRED)
+  if(NOT TARGET PkgConfig::BX_PROGRAM_CURL)
+    pkg_check_modules(BX_PROGRAM_CURL REQUIRED IMPORTED_TARGET libcurl)
+  endif()
+  bx_add_test(NAME test_creator_editor_program
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EditorProgramTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/screens/ProgramDriver.cpp
+    LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
+    LABELS unit gl
+    TIMEOUT 900)
+endif()

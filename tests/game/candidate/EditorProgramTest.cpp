@@ -1,0 +1,117 @@
+// The candidate editor in the running program, reached as a new player reaches it, only by SDL
+// events pushed into the program's window: the title menu's figure view knocks heads; a new
+// candidate made on the set-up screen's new-candidate page opens the editor through "Customize";
+// a head picked from the head page's grid; Done saves the look and its portrait into the user
+// folder. A screenshot per step in the artefact folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/ui/CCustomListBox.h"
+#include "engine/ui/MWin.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateEditorViewWindow.h"
+#include "game/candidate/CCandidateElement.h"
+#include "game/candidate/CCandidateGridEntryWnd.h"
+#include "game/candidate/CCandidatePageWnd.h"
+#include "game/candidate/CCandidateWnd.h"
+#include "tests/game/screens/ProgramDriver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using roads::ProgramDriver;
+
+// The element's name, letting go of the added reference.
+std::string Worn(CCandidateConfig* config, int32_t slot)
+{
+    CCandidateElement* element = config ? config->GetPartElement(slot) : nullptr;
+    const std::string name = element ? element->GetInternalName() : "";
+    if (element) element->Release();
+    return name;
+}
+
+TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
+{
+    const std::string road = "editor_new_user";
+    ProgramDriver driver;
+    ASSERT_TRUE(driver.Start("-W")) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    driver.Shot(road, "01_title");
+
+    // The title figures are knocked with either button; nothing is picked, the wheel does not zoom.
+    auto* title = dynamic_cast<CCandidateEditorViewWindow*>(ProgramDriver::Control(GameScreen::MainMenu, "TitleScreen_Model_View"));
+    ASSERT_NE(title, nullptr) << "the title menu's view is the editor's kind";
+    EXPECT_TRUE(title->IsKnocking() && title->IsRightKnocking());
+    EXPECT_FALSE(title->IsPicking() || title->IsWheelZoom());
+
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_1"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "GameNameValue"));
+    driver.TypeText("Looks");
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+
+    // A new candidate, named, then "Customize".
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "CanNewBtn"));
+    ASSERT_TRUE(driver.WaitFor([] {
+        MWin* customize = ProgramDriver::Control(GameScreen::CandidateSetup, "New_Custom_Button");
+        return customize && !customize->IsHiddenInTree();
+    }, 300)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "New_Name_First_Value"));
+    driver.TypeText("Ada");
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "New_Name_Last_Value"));
+    driver.TypeText("Quill");
+    driver.Shot(road, "02_new_candidate");
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "New_Custom_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Candidate, 600)) << driver.Log();
+    auto* editor = dynamic_cast<CCandidateWnd*>(GetGameScreen(GameScreen::Candidate));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->GetWorkingConfig(), nullptr);
+    driver.Shot(road, "03_editor");
+
+    // The head page by its tab; a head other than the one worn, clicked where its cell shows.
+    ASSERT_TRUE(driver.Click(GameScreen::Candidate, "Candidate_Tab_Head"));
+    MWin* sheet = ProgramDriver::Control(GameScreen::Candidate, "Candidate_Options_Sheet");
+    auto* page = dynamic_cast<CCandidatePageWnd*>(ProgramDriver::Control(GameScreen::Candidate, "CandidateHeadWnd"));
+    ASSERT_TRUE(sheet && page && !page->IsHiddenInTree());
+    driver.Frame();
+    CCustomListBox* heads = page->GetGrid(page->GetDefinition().grids[0].control);
+    ASSERT_NE(heads, nullptr);
+    const std::string before = Worn(editor->GetWorkingConfig(), CCandidateConfig::kHead);
+    const RECT inside = sheet->GetScreenRect(), grid = heads->GetScreenRect();
+    CCandidateGridEntryWnd* cell = nullptr;
+    for (CCustomListBoxEntry* e : heads->GetEntries()) {
+        auto* c = dynamic_cast<CCandidateGridEntryWnd*>(e);
+        if (!c || c->IsHiddenInTree() || !c->GetElement() || c->GetPicture() == CCandidateGridEntryWnd::kLockedPicture) continue;
+        const RECT r = c->GetScreenRect();
+        if (c->GetElement()->GetName() == before || r.top < grid.top || r.bottom > grid.bottom) continue;
+        cell = c;
+        break;
+    }
+    ASSERT_NE(cell, nullptr) << "no other unlocked head shows";
+    const std::string chosen = cell->GetElement()->GetName();
+    const RECT r = cell->GetScreenRect();
+    ASSERT_TRUE(driver.ClickAt(GameScreen::Candidate, "Candidate_Options_Sheet", (r.left + r.right) / 2 - inside.left,
+                               (r.top + r.bottom) / 2 - inside.top));
+    EXPECT_EQ(Worn(editor->GetWorkingConfig(), CCandidateConfig::kHead), chosen);
+    EXPECT_TRUE(editor->IsModified());
+    driver.Shot(road, "04_new_head");
+
+    // Done: back on the set-up screen, the look saved in the user folder with its portrait.
+    ASSERT_TRUE(driver.Click(GameScreen::Candidate, "Candidate_Done_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 600)) << driver.Log();
+    std::string saved, files;
+    for (const auto& entry : fs::recursive_directory_iterator(driver.UserFolder())) {
+        files += " " + entry.path().filename().string();
+        if (entry.path().extension() == ".candidatecfgxml" && entry.path().stem().string().find("Ada") != std::string::npos)
+            saved = entry.path().stem().string();
+    }
+    ASSERT_FALSE(saved.empty()) << "no configuration of the new candidate in the user folder:" << files;
+    EXPECT_NE(files.find(" " + saved + ".png"), std::string::npos) << "no portrait:" << files;
+    driver.Shot(road, "05_back_to_setup");
+    driver.KeepLog(road);
+}
+
+}  // namespace
