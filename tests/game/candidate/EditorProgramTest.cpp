@@ -2,26 +2,43 @@
 // events pushed into the program's window: the title menu's figure view knocks heads; a new
 // candidate made on the set-up screen's new-candidate page opens the editor through "Customize";
 // a head picked from the head page's grid; Done saves the look and its portrait into the user
-// folder. A screenshot per step in the artefact folder.
+// folder; the campaign started with the candidate wears the look. A second process started on a
+// copy of that user folder reads the look back and shows the candidate last played on the title
+// screen. A screenshot per step in the artefact folder.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/MWin.h"
+#include "game/campaign/classCandidate.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateEditorViewWindow.h"
 #include "game/candidate/CCandidateElement.h"
 #include "game/candidate/CCandidateGridEntryWnd.h"
+#include "game/candidate/CCandidateManager.h"
 #include "game/candidate/CCandidatePageWnd.h"
+#include "game/candidate/CCandidateSetupScene.h"
 #include "game/candidate/CCandidateWnd.h"
+#include "game/content/CCandidateFileList.h"
+#include "game/screens/CCandidateSetupWnd.h"
 #include "tests/game/screens/ProgramDriver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using roads::ProgramDriver;
+
+// What the first run hands the second: its user folder, the candidate's key and the head worn.
+constexpr const char* kFirstRun = "BX_EDITOR_FIRST_RUN";
 
 // The element's name, letting go of the added reference.
 std::string Worn(CCandidateConfig* config, int32_t slot)
@@ -111,7 +128,80 @@ TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
     ASSERT_FALSE(saved.empty()) << "no configuration of the new candidate in the user folder:" << files;
     EXPECT_NE(files.find(" " + saved + ".png"), std::string::npos) << "no portrait:" << files;
     driver.Shot(road, "05_back_to_setup");
+
+    // Ready keeps the new candidate, Ready again takes it; the opponent's first row, Start.
+    auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    driver.Frame();
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitFor([&] { return setup->GetMode() == 1; }, 300)) << driver.Log();
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "no campaign after Start\n" << driver.Log();
+    classWorld* world = GetWorld();
+    ASSERT_NE(world, nullptr);
+    classPlayer* player = world->GetPlayer(0);
+    ASSERT_TRUE(player && player->GetCandidate());
+    classCandidate* candidate = player->GetCandidate();
+    EXPECT_NE(candidate->GetLastName().find('Q'), std::string::npos) << candidate->GetLastName();
+    EXPECT_EQ(Worn(candidate->GetConfig(), CCandidateConfig::kHead), chosen);
+    driver.Shot(road, "06_week_1");
     driver.KeepLog(road);
+    const std::string key = candidate->GetKey();
+    driver.Stop();
+
+    // The second run, on a copy of this user folder.
+    const std::string handed = std::string(kFirstRun) + "=" + driver.UserFolder().string() + "|" + key + "|" + chosen;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back(const_cast<char*>(handed.c_str()));
+    env.push_back(nullptr);
+    std::string self = "/proc/self/exe", filter = "--gtest_filter=EditorProgram.SecondRunReadsTheLookBack";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, env.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the second run failed";
+}
+
+// Started by the test above only.
+TEST(EditorProgram, SecondRunReadsTheLookBack)
+{
+    const char* handed = std::getenv(kFirstRun);
+    if (!handed) GTEST_SKIP() << "the first run starts this one";
+    const std::string all = handed;
+    const size_t a = all.find('|'), b = all.find('|', a + 1);
+    ASSERT_TRUE(a != std::string::npos && b != std::string::npos) << all;
+    const fs::path first = all.substr(0, a);
+    const std::string key = all.substr(a + 1, b - a - 1), head = all.substr(b + 1);
+
+    ProgramDriver driver;
+    fs::create_directories(driver.UserFolder());
+    fs::copy(first, driver.UserFolder(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(driver.Start("-W")) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    driver.Shot("editor_new_user", "07_second_run_title");
+
+    // The candidate's look read back from the user folder.
+    ASSERT_NE(CCandidateFileList::Get(), nullptr);
+    classCandidateFromFile* candidate = CCandidateFileList::Get()->FindCandidate(key.c_str());
+    ASSERT_NE(candidate, nullptr) << key;
+    CCandidateConfig* look = GetCandidateConfigFromFile(candidate->GetConfig().c_str());
+    candidate->Release();
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(Worn(look, CCandidateConfig::kHead), head);
+    look->Release();
+
+    // The title screen shows the candidate last played beside the four title figures.
+    auto* scene = dynamic_cast<CCandidateSetupScene*>(GetCandidateScene(0));
+    ASSERT_NE(scene, nullptr);
+    ISceneNode* special = scene->GetTitleNode(CCandidateSetupScene::kTitleCount - 1);
+    EXPECT_NE(special, nullptr) << "no candidate last played on the title screen";
+    scene->Release();
+    driver.KeepLog("editor_new_user_second");
 }
 
 }  // namespace
