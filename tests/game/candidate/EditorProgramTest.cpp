@@ -1,20 +1,22 @@
 // The candidate editor in the running program, reached as a new player reaches it, only by SDL
 // events pushed into the program's window: the title menu's figure view knocks heads; a new
 // candidate made on the set-up screen's new-candidate page opens the editor through "Customize";
-// a head picked from the head page's grid; Done saves the look and its portrait into the user
-// folder; the campaign started with the candidate wears the look. A second process started on a
-// copy of that user folder reads the look back and shows the candidate last played on the title
-// screen. A screenshot per step in the artefact folder.
+// a head picked from the head page's grid; a rotate button held turns the figure; Done saves the
+// look and its portrait into the user folder; the campaign started with the candidate wears the
+// look. A second process started on a copy of that user folder reads the look back and shows the
+// candidate last played on the title screen. A screenshot per step in the artefact folder.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/scene/ISceneNode.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/MWin.h"
 #include "game/campaign/classCandidate.h"
@@ -30,6 +32,7 @@
 #include "game/candidate/CCandidateWnd.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/screens/CCandidateSetupWnd.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "tests/game/screens/ProgramDriver.h"
 
 namespace {
@@ -115,6 +118,27 @@ TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
     EXPECT_EQ(Worn(editor->GetWorkingConfig(), CCandidateConfig::kHead), chosen);
     EXPECT_TRUE(editor->IsModified());
     driver.Shot(road, "04_new_head");
+
+    // A rotate button held over one 0.2 s frame turns the figure by a quarter turn a second for at
+    // most 0.05 s; let go, the next frame turns nothing.
+    auto* scene = dynamic_cast<CCandidateSetupScene*>(GetCandidateScene(0));
+    ASSERT_NE(scene, nullptr);
+    scene->Release();   // the editor holds it
+    ISceneNode* figure = scene->GetCandidateNode();
+    ASSERT_NE(figure, nullptr);
+    D3DXMATRIX start, after, inverse, turn;
+    figure->GetLocalTransform(&start);
+    MWin* rotate = editor->GetControl(CCandidateWnd::kRotateRight);
+    editor->HandleEvent(rotate, MWinMsg::Word(0x8570, CCandidateWnd::kRotateRight), 0, 0);
+    editor->HandleEvent(editor, MWinMsg::Word(MWinMsg::FrameUpdate), 200, 0);
+    editor->HandleEvent(rotate, MWinMsg::Word(0x8571, CCandidateWnd::kRotateRight), 0, 0);
+    editor->HandleEvent(editor, MWinMsg::Word(MWinMsg::FrameUpdate), 200, 0);
+    ASSERT_EQ(scene->GetCandidateNode(), figure);
+    figure->GetLocalTransform(&after);
+    D3DXMatrixInverse(&inverse, nullptr, &start);
+    D3DXMatrixMultiply(&turn, &after, &inverse);
+    EXPECT_NEAR(std::atan2(turn._31, turn._11), 3.14159265f / 2 * 0.05f, 1e-4f);
+    EXPECT_NEAR(turn._22, 1.0f, 1e-4f) << "the turn is about the upright axis only";
 
     // Done: back on the set-up screen, the look saved in the user folder with its portrait.
     ASSERT_TRUE(driver.Click(GameScreen::Candidate, "Candidate_Done_Button"));
