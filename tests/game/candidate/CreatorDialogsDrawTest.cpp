@@ -24,26 +24,17 @@
 #include "game/shell/CBasicGameShell.h"
 #include "platform/d3d9/D3DXGdi.h"
 #include "platform/d3d9/D3DXTexture.h"
-#include "platform/win32/Windows.h"
 #include "support/TempDir.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
 #include "tests/game/screens/CampaignScreenDraw.h"
 #include "tests/game/candidate/QuietEditor.h"
-#include "tests/game/shell/ShellWindowForget.h"
+#include "tests/game/candidate/ShellInputWindow.h"
 
 // The shell keeps the main window's device context; the test's window goes before the shell.
 namespace {
 
 namespace fs = std::filesystem;
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
 using screendraw::kWidth;
 
 class Editor : public creatortest::QuietEditor {
@@ -63,25 +54,11 @@ protected:
         StartScreens({"ColorSelectWnd.str", "SnapshotPopupWnd.str"}, "creator-shots", 0, false);
         m_log = std::make_unique<bxtest::LogCapture>();
         // The game's main window for input: SDL events pushed into it reach the shell's handler.
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.style = CS_OWNDC;
-        wc.lpfnWndProc = ShellWindowProc;
-        wc.lpszClassName = "BxCreatorDialogsDraw";
-        RegisterClassExA(&wc);   // a second test finds the class registered
-        m_input = CreateWindowExA(0, "BxCreatorDialogsDraw", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
-                                  screendraw::kHeight, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_input, nullptr);
-        m_sdl = bx::win32::GetDisplayWindow(m_input);
-        ASSERT_NE(m_sdl, nullptr);
+        m_input.Open("BxCreatorDialogsDraw", kWidth, screendraw::kHeight);
     }
     void TearDown() override
     {
-        if (m_input) {
-            ShellTestAccess::Forget(*GetGameShell());
-            DestroyWindow(m_input);
-            Pump();
-        }
+        m_input.Close();
         for (CTextureWrapper* t : textures)
             if (t) t->Release();
         // Every picture, layout and control the windows name was found.
@@ -91,38 +68,8 @@ protected:
         m_log.reset();
         CampaignScreenDraw::TearDown();
     }
-    // The mouse as SDL reports it: moved to the point, or its left button pressed or let go there.
-    void Mouse(Uint32 type, int32_t x, int32_t y)
-    {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            event.motion.windowID = SDL_GetWindowID(m_sdl);
-            event.motion.x = x;
-            event.motion.y = y;
-        } else {
-            event.button.windowID = SDL_GetWindowID(m_sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-        }
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-        Pump();
-    }
-    // A left click in the middle of the control; then the pointer leaves, so that a later click
-    // enters it afresh.
-    void Click(MWin* control)
-    {
-        ASSERT_NE(control, nullptr);
-        ASSERT_FALSE(control->IsHiddenInTree()) << control->GetName();
-        const RECT r = control->GetScreenRect();
-        const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-        Mouse(SDL_MOUSEMOTION, x, y);
-        Mouse(SDL_MOUSEBUTTONDOWN, x, y);
-        Mouse(SDL_MOUSEBUTTONUP, x, y);
-        Mouse(SDL_MOUSEMOTION, 1, 1);
-    }
+    void Mouse(Uint32 type, int32_t x, int32_t y) { m_input.Mouse(type, x, y); }
+    void Click(MWin* control) { m_input.Click(control); }
     uint32_t Centre(MWin* control) const
     {
         const RECT r = control->GetScreenRect();
@@ -139,8 +86,7 @@ protected:
     }
     CTextureWrapper* textures[4] = {};
     std::unique_ptr<bxtest::LogCapture> m_log;   // from the windows' making on
-    HWND m_input = nullptr;
-    SDL_Window* m_sdl = nullptr;
+    creatortest::ShellInputWindow m_input;
 };
 
 TEST_P(CreatorDialogsDraw, DraggingTheRedSliderTintsTheMixedSwatch)

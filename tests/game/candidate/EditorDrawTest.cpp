@@ -24,30 +24,18 @@
 #include "game/scene/CandidateWindowKeys.h"
 #include "game/screens/CandidateSetupLink.h"
 #include "game/shell/CBXShell.h"
-#include "game/shell/CBasicGameShell.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/RootWindowEvents.h"
-#include "platform/d3d9/D3DXGdi.h"
-#include "platform/win32/Windows.h"
 #include "support/TempDir.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
+#include "tests/game/candidate/ShellInputWindow.h"
 #include "tests/game/screens/CampaignScreenDraw.h"
-#include "tests/game/shell/ShellWindowForget.h"
 
 // The root window's rules reach the main screen, which is linked but never made here: the map
 // shows full icons.
 int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
 
 namespace {
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
 
 using W = CCandidateWnd;
 
@@ -62,25 +50,11 @@ protected:
         // The game's main window: SDL events pushed into it reach the shell's handler, and keys the
         // root window's rules (focus first, then the key maps).
         m_root->SetCallback(RootWindowEvent);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.style = CS_OWNDC;
-        wc.lpfnWndProc = ShellWindowProc;
-        wc.lpszClassName = "BxEditorDraw";
-        RegisterClassExA(&wc);   // a second test finds the class registered
-        m_input = CreateWindowExA(0, "BxEditorDraw", "", WS_POPUP | WS_VISIBLE, 0, 0, screendraw::kWidth,
-                                  screendraw::kHeight, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_input, nullptr);
-        m_sdl = bx::win32::GetDisplayWindow(m_input);
-        ASSERT_NE(m_sdl, nullptr);
+        m_input.Open("BxEditorDraw", screendraw::kWidth, screendraw::kHeight);
     }
     void TearDown() override
     {
-        if (m_input) {
-            ShellTestAccess::Forget(*GetGameShell());
-            DestroyWindow(m_input);
-            Pump();
-        }
+        m_input.Close();
         if (m_root) m_root->SetCallback(nullptr);
         const std::string log = m_log ? m_log->Read() : std::string();
         for (const char* complaint : {"String Not Found", "does not exist", "Error parsing"})
@@ -91,52 +65,9 @@ protected:
         SetKeyMapManager(nullptr);
         ReleaseCandidateRegistries(0);
     }
-    // The mouse as SDL reports it: moved to the point, or its left button pressed or let go there.
-    void Mouse(Uint32 type, int32_t x, int32_t y)
-    {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            event.motion.windowID = SDL_GetWindowID(m_sdl);
-            event.motion.x = x;
-            event.motion.y = y;
-        } else {
-            event.button.windowID = SDL_GetWindowID(m_sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-        }
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-        Pump();
-    }
-    // A left click in the middle of the control; then the pointer leaves, so that a later click
-    // enters it afresh.
-    void ClickAt(MWin* control)
-    {
-        ASSERT_NE(control, nullptr);
-        ASSERT_FALSE(control->IsHiddenInTree()) << control->GetName();
-        const RECT r = control->GetScreenRect();
-        const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-        Mouse(SDL_MOUSEMOTION, x, y);
-        Mouse(SDL_MOUSEBUTTONDOWN, x, y);
-        Mouse(SDL_MOUSEBUTTONUP, x, y);
-        Mouse(SDL_MOUSEMOTION, 1, 1);
-    }
-    // The digit key of the page (0 body .. 3 face) pressed and let go, as SDL reports it.
-    void Key(int32_t page)
-    {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.key.windowID = SDL_GetWindowID(m_sdl);
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.sym = SDLK_1 + page;
-            event.key.keysym.scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + page);
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-            Pump();
-        }
-    }
+    void ClickAt(MWin* control) { m_input.Click(control); }
+    // The digit key of the page (0 body .. 3 face) pressed and let go.
+    void Key(int32_t page) { m_input.Key(SDLK_1 + page, static_cast<SDL_Scancode>(SDL_SCANCODE_1 + page)); }
     int ShownPage() const
     {
         int shown = -1;
@@ -147,8 +78,7 @@ protected:
 
     CKeyMapManager m_keys;
     std::unique_ptr<bxtest::LogCapture> m_log;
-    HWND m_input = nullptr;
-    SDL_Window* m_sdl = nullptr;
+    creatortest::ShellInputWindow m_input;
     CCandidatePageWnd* pages[4] = {};
 };
 
