@@ -10,6 +10,7 @@
 #include "game/candidate/CCandidateSetupScene.h"
 #include "game/candidate/CCandidateWnd.h"
 #include "game/screens/CandidateSetupLink.h"
+#include "game/screens/SetupSceneLink.h"
 
 namespace {
 
@@ -103,15 +104,23 @@ MWin* CCandidateEditorViewWindow::CreateFromLayout(MWin* parent, MemManager*, ui
     return view;
 }
 
+namespace {
+
+void KnockingViewSwitches(MWin* window)
+{
+    if (auto* view = dynamic_cast<CCandidateEditorViewWindow*>(window)) {
+        view->SetKnocking(1);
+        view->SetRightKnocking(1);
+        view->SetWheelZoom(0);
+    }
+}
+
+}   // namespace
+
 void RegisterCandidateEditorViewWindow()
 {
     RegisterUserType(CCandidateEditorViewWindow::kTypeName, &CCandidateEditorViewWindow::CreateFromLayout);
     // The views of the candidate set-up screen and the title menu knock heads.
-    GetCandidateSetupLink().setupViewSwitches = [](MWin* window) {
-        if (auto* view = dynamic_cast<CCandidateEditorViewWindow*>(window)) {
-            view->SetKnocking(1);
-            view->SetRightKnocking(1);
-            view->SetWheelZoom(0);
-        }
-    };
+    GetCandidateSetupLink().setupViewSwitches = &KnockingViewSwitches;
+    GetSetupSceneLink().viewSwitches = &KnockingViewSwitches;
 }

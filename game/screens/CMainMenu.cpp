@@ -18,7 +18,6 @@
 #include "game/online/CTidewellReactor.h"
 #include "game/screens/CSaveLoadWnd.h"
 #include "game/screens/CWorldSetupWnd.h"
-#include "game/screens/CandidateSetupLink.h"   // the figure view's switches
 #include "game/screens/SetupSceneLink.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameScreens.h"
@@ -124,7 +123,7 @@ void CMainMenu::SetupControls()
         const float direction[3] = {1.0f, -1.0f, 1.0f};
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         view->SetLight(direction, white);
-        if (const CandidateSetupLink& link = GetCandidateSetupLink(); link.setupViewSwitches) link.setupViewSwitches(view);
+        if (scene.viewSwitches) scene.viewSwitches(view);
     }
     StartFrameUpdates();
 }

@@ -19,8 +19,8 @@ struct CandidateSetupLink {
     void (*loadAppearance)(classCandidateFromFile* candidate) = nullptr;
     void (*saveAppearance)(classCandidateFromFile* candidate) = nullptr;
     void (*forgetAppearance)(classCandidateFromFile* candidate) = nullptr;
-    // The screen's figure view (and the title menu's) set to knock heads with either button,
-    // without wheel zoom (empty: a plain view that only shows the scene).
+    // The screen's figure view set to knock heads with either button, without wheel zoom (empty:
+    // a plain view that only shows the scene).
     void (*setupViewSwitches)(MWin* view) = nullptr;
 
     // The new-candidate page: its party restriction (3 any), why it refuses the name typed (the

@@ -4,6 +4,7 @@
 #pragma once
 
 class CCandidateConfig;
+class MWin;
 class CScene;
 class classCandidateFromFile;
 
@@ -20,6 +21,9 @@ struct SetupSceneLink {
     // The title line-up on each show of the title menu: the player's own candidate in the
     // middle, then every title figure a little push.
     void (*refreshTitle)() = nullptr;
+    // The title menu's figure view set to knock heads with either button, without wheel zoom
+    // (empty: a plain view that only shows the scene).
+    void (*viewSwitches)(MWin* view) = nullptr;
 };
 
 SetupSceneLink& GetSetupSceneLink();
