@@ -9,3 +9,10 @@ bx_add_test(NAME test_front_end_roads
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
   LABELS unit gl
   TIMEOUT 1500)
+# The same roads with the render thread drawing (the program's -GFXTHREAD).
+bx_add_test(NAME test_front_end_roads_threaded
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndRoadsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
+  LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
+  LABELS unit gl threads
+  TIMEOUT 1500)
+target_compile_definitions(test_front_end_roads_threaded PRIVATE BX_ROADS_THREADED)

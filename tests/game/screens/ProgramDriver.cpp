@@ -10,6 +10,7 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
+#include "engine/render/CDrawManagerTask.h"
 #include "engine/ui/MWin.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/SteamPlatform.h"
@@ -21,6 +22,20 @@
 namespace fs = std::filesystem;
 
 namespace roads {
+
+namespace {
+
+// A task that does nothing but mark the render thread's pass in which it ran.
+class FrameMark : public CDrawManagerTask {
+public:
+    const char* GetName() override { return "FrameMark"; }
+    void Execute() override { Complete(); }
+};
+
+// Bounded waits on the render thread: 1 ms steps, at most 20 s.
+constexpr int kRenderThreadSteps = 20000;
+
+}  // namespace
 
 fs::path ArtefactFolder()
 {
@@ -214,10 +229,38 @@ fs::path ProgramDriver::Shot(const std::string& road, const std::string& step)
     shot_.clear();
     shotWidth_ = shotHeight_ = 0;
     CDrawManager* manager = GetDrawManager();
-    if (!manager || manager->TakeScreenShot(file.c_str(), D3DXIFF_PNG) != 0) return file;
-    WaitFor([&] { return fs::exists(file); }, 200);
+    if (!manager) return file;
+    if (!manager->IsThreaded()) {
+        if (manager->TakeScreenShot(file.c_str(), D3DXIFF_PNG) != 0) return file;
+        WaitFor([&] { return fs::exists(file); }, 200);
+    } else {
+        // The main loop stands still meanwhile, so that the frame saved is of its last tree.
+        if (!WaitForPresentedFrame() || manager->TakeScreenShot(file.c_str(), D3DXIFF_PNG) != 0) return file;
+        for (int i = 0; i < kRenderThreadSteps && !fs::exists(file); ++i) SDL_Delay(1);
+    }
     ReadShot(file);
     return file;
+}
+
+bool ProgramDriver::RunOnRenderThread(CDrawManagerTask* task)
+{
+    CDrawManager* manager = GetDrawManager();
+    if (!manager || !task) return false;
+    task->AddRef();
+    manager->QueueTask(task);
+    bool done = false;
+    for (int i = 0; i < kRenderThreadSteps && !(done = task->IsDone()); ++i) SDL_Delay(1);
+    task->Release();
+    return done;
+}
+
+bool ProgramDriver::WaitForPresentedFrame()
+{
+    // Tasks run at the start of the render thread's pass, before its frame: the pass that runs
+    // the second mark comes after a whole frame drawn from the latest tree.
+    for (int i = 0; i < 2; ++i)
+        if (!RunOnRenderThread(new FrameMark)) return false;
+    return true;
 }
 
 void ProgramDriver::ReadShot(const fs::path& file)

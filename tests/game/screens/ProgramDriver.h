@@ -16,6 +16,7 @@
 #include "tests/support/TempDir.h"
 
 class CBXShell;
+class CDrawManagerTask;
 class MWin;
 
 namespace roads {
@@ -66,6 +67,11 @@ public:
 
 private:
     void PushMouse(uint32_t type, int x, int y);
+    // With the render thread: waits (bounded) until it has presented a frame of the tree the
+    // main thread built last, so that a screenshot taken next shows it.
+    bool WaitForPresentedFrame();
+    // Queues a draw-manager task and waits (bounded) until the render thread ran it.
+    bool RunOnRenderThread(CDrawManagerTask* task);
     void ReadShot(const std::filesystem::path& file);
 
     bxtest::TempDir root_;
