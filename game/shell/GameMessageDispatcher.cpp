@@ -25,6 +25,7 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
+#include "game/content/CCandidateFileList.h"
 #include "game/content/CScenario.h"
 #include "game/content/InterestGroup.h"
 #include "game/shell/CTurnIncrementProcess.h"
@@ -49,6 +50,7 @@
 namespace {
 
 constexpr int32_t kInterviewPopup = 24;
+constexpr int32_t kLoadingPopup = 39;
 
 // Starts the flight of a confirmed move in the shell's processes. A candidate token's move is
 // marked as the local player's, or (in a single-player game) as the computer opponent's.
@@ -278,9 +280,21 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         if (const GameRoomNotices& room = GetGameRoomNotices(); room.settingsReceived && m_multiplayer && !m_host)
             room.settingsReceived();
         break;
-    case GAMEMSG_STARTGAME:
+    case GAMEMSG_STARTGAME: {
+        // A restored game shows its own loading window; a new one shows the two candidates its
+        // setup blocks name.
+        const bool restored = IsRestored();
         StartGame();
+        if (restored) break;
+        CCandidateFileList* files = CCandidateFileList::Get();
+        classCandidateFromFile* candidates[2] = {nullptr, nullptr};
+        for (int32_t side = 0; files && world && side < 2; ++side)
+            candidates[side] = files->FindCandidate(ReadCandidateSetupBlock(world->GetWorldSetup(), side).candidateName.c_str());
+        PresentPopup(kLoadingPopup, new CLoadingWndMsg(candidates[0], candidates[1]));
+        for (classCandidateFromFile* candidate : candidates)
+            if (candidate) candidate->Release();
         break;
+    }
 
     case GAMEMSG_OPPONENT_REQUEST: case GAMEMSG_CANDIDATE_REQUEST:
         if (ValidateCandidateRecord(std::get<CandidateInfoPayload>(msg.payload)))

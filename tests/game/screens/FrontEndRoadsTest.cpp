@@ -3,11 +3,25 @@
 // of each screen reached.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <cstdio>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/ui/CSimpleComboBox.h"
 #include "engine/ui/MWin.h"
+#include "game/campaign/GameSetupData.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
@@ -15,6 +29,7 @@
 #include "game/shell/CBXShell.h"
 
 #include "tests/game/screens/ProgramDriver.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -26,6 +41,72 @@ constexpr const char* kThread = "-W";
 constexpr const char* kRoadSuffix = "";
 #endif
 
+// Log lines that name a missing pack, picture, key, sound or movie (compared without case).
+const char* const kMissingResourceMarks[] = {
+    "not found", "could not load", "could not find", "could not open", "failed to load", "failed to open",
+    "gettexture failed", "did not load", "missing", "no such file", "error parsing", "unusable", "defaulting to",
+};
+
+// Lines with such a mark that a road expects, each with its reason.
+struct ExpectedLine {
+    const char* text;
+    const char* reason;
+};
+const ExpectedLine kExpectedLines[] = {
+    {"No files found matching mask", "the fresh user folder's own content folders are empty (never matched by a mark)"},
+};
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// The log's lines about missing resources that no expected line explains.
+std::vector<std::string> MissingResourceLines(const std::string& log)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string lower = Lower(line);
+        const bool marked = std::any_of(std::begin(kMissingResourceMarks), std::end(kMissingResourceMarks),
+                                        [&](const char* mark) { return lower.find(mark) != std::string::npos; });
+        const bool expected = std::any_of(std::begin(kExpectedLines), std::end(kExpectedLines),
+                                          [&](const ExpectedLine& e) { return line.find(e.text) != std::string::npos; });
+        if (marked && !expected) found.push_back(line);
+    }
+    return found;
+}
+
+// A value of an INI text ("" when the section or key is absent).
+std::string IniValue(const std::string& text, const std::string& section, const std::string& key)
+{
+    std::istringstream lines(text);
+    bool inSection = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inSection = line == "[" + section + "]";
+            continue;
+        }
+        if (inSection && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+std::string RecordText(const uint8_t* record, size_t offset, size_t size)
+{
+    const char* text = reinterpret_cast<const char*>(record + offset);
+    return std::string(text, strnlen(text, size));
+}
+
+uint32_t RecordValue(const uint8_t* record, size_t offset)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, record + offset, sizeof value);
+    return value;
+}
+
 // A shot of a real screen is neither blank nor one flat colour.
 void ExpectDrawn(const roads::ProgramDriver& driver, const std::string& what)
 {
@@ -33,11 +114,16 @@ void ExpectDrawn(const roads::ProgramDriver& driver, const std::string& what)
     EXPECT_GT(driver.ShotColours(), 16) << what << ": the frame is blank";
 }
 
-TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekTwo)
+// Road 1: a single-player campaign from the title menu to week 2. prefs: a "Prefs.ini" the
+// player's folder holds before the start (empty: none, a fresh player).
+void PlayRoadOne(const std::string& road, const std::string& prefs)
 {
-    const std::string road = std::string("road1") + kRoadSuffix;
     const auto started = std::chrono::steady_clock::now();
     roads::ProgramDriver driver;
+    if (!prefs.empty()) {
+        std::filesystem::create_directories(driver.UserFolder());
+        std::ofstream(driver.UserFolder() / "Prefs.ini") << prefs;
+    }
     ASSERT_TRUE(driver.Start(kThread)) << driver.Log();
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
     driver.Shot(road, "01_title");
@@ -50,14 +136,47 @@ TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekTwo)
     driver.Shot(road, "02_world_setup");
     ExpectDrawn(driver, "world setup");
 
-    // The names typed, the difficulty raised twice, then Create.
-    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "GameNameValue"));
-    driver.TypeText("Road One");
+    // The names typed, the difficulty raised twice, the second shipped scenario chosen, then Create.
+    classWorld* world = GetWorld();
+    ASSERT_NE(world, nullptr);
+    namespace L = WorldSetupLayout;
+    const uint32_t difficulty = RecordValue(world->GetWorldSetup(), L::kDifficulty);
+    // Each field holds the remembered name first: it is erased before typing.
+    auto retype = [&](const char* field, const std::string& text) {
+        ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, field));
+        MWin* entry = roads::ProgramDriver::Control(GameScreen::WorldSetup, field);
+        const size_t held = entry && entry->GetText() ? std::strlen(entry->GetText()) : 0;
+        driver.Key(SDLK_END);
+        for (size_t i = 0; i < std::max<size_t>(held, 16); ++i) driver.Key(SDLK_BACKSPACE);
+        driver.TypeText(text);
+    };
+    retype("GameNameValue", "Road One");
+    retype("PlayerNameValue", "Road Player");
     ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "DifficultySliderRight"));
     ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "DifficultySliderRight"));
+    // The scenario list stays hidden on this screen: the scenario is the one last played, else the
+    // first shipped one.
+    auto* scenarios = dynamic_cast<CSimpleComboBox*>(roads::ProgramDriver::Control(GameScreen::WorldSetup, "Game_Senerio_Combo_Back"));
+    ASSERT_NE(scenarios, nullptr);
+    ASSERT_GE(scenarios->GetItemCount(), 2) << "both shipped scenarios are listed";
+    const std::string scenario = scenarios->GetSelectedItem() ? scenarios->GetSelectedItem() : "";
+    EXPECT_FALSE(scenario.empty());
     driver.Shot(road, "03_world_setup_filled");
     ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    {
+        const uint8_t* record = world->GetWorldSetup();
+        EXPECT_EQ(RecordText(record, L::kGameName, L::kGameNameSize), "Road One");
+        EXPECT_EQ(RecordText(record, L::kPlayerName, L::kPlayerNameSize), "Road Player");
+        EXPECT_EQ(RecordValue(record, L::kDifficulty), std::min(difficulty + 2, 9u));
+        EXPECT_EQ(RecordText(record, L::kScenarioName, L::kScenarioNameField), scenario);
+        EXPECT_EQ(RecordText(record, L::kScenarioLogo, L::kScenarioLogoSize).rfind("gfx/Logos/", 0), 0u)
+            << RecordText(record, L::kScenarioLogo, L::kScenarioLogoSize);
+        const std::string prefs = bxtest::readFile(driver.UserFolder() / "Prefs.ini");
+        EXPECT_EQ(IniValue(prefs, "SetupOptions", "GameName"), "Road One") << prefs;
+        EXPECT_EQ(IniValue(prefs, "SetupOptions", "PlayerName"), "Road Player") << prefs;
+    }
+    const uint32_t chosenDifficulty = std::min(difficulty + 2, 9u);
     driver.Shot(road, "04_candidate_setup");
     ExpectDrawn(driver, "candidate setup");
     // The banner of the chosen candidate wears the party's colour: red for the list's default
@@ -72,7 +191,8 @@ TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekTwo)
         const int r = (p >> 16) & 0xFF, b = p & 0xFF;
         return blue ? b > r + 60 : r > b + 60;
     };
-    EXPECT_TRUE(bannerIs(false)) << std::hex << bannerPixel();
+    // (the remembered candidate: a fresh player's is a Conservative)
+    if (prefs.empty()) EXPECT_TRUE(bannerIs(false)) << std::hex << bannerPixel();
     ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
     driver.Shot(road, "05_candidate_chosen");
     EXPECT_TRUE(bannerIs(true)) << std::hex << bannerPixel();
@@ -93,10 +213,17 @@ TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekTwo)
     ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
     EXPECT_TRUE(driver.WaitFor([&] { return driver.Log().find("Opponent chosen") != std::string::npos; }, 60))
         << "Start did not take the opponent";
+    // The loading screen shows both last names on its banners while the campaign is made.
+    std::set<std::string> banners;
+    auto seeBanners = [&] {
+        if (!roads::ProgramDriver::Shown(GameScreen::Loading)) return;
+        for (const char* name : {"Loading_Banner_Title_1", "Loading_Banner_Title_2"})
+            if (MWin* title = roads::ProgramDriver::Control(GameScreen::Loading, name); title && title->GetText()[0])
+                banners.insert(title->GetText());
+    };
     // The campaign starts: the main screen in week 1 with both players' candidates.
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "no campaign after Start\n" << driver.Log();
-    classWorld* world = GetWorld();
-    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { seeBanners(); return roads::ProgramDriver::Shown(GameScreen::Main); }, 3000))
+        << "no campaign after Start\n" << driver.Log();
     EXPECT_EQ(world->GetCurrentWeek(), 1u);
     std::string lastNames[2];
     for (int side = 0; side < 2; ++side) {
@@ -106,12 +233,32 @@ TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekTwo)
         EXPECT_FALSE(lastNames[side].empty());
     }
     EXPECT_NE(lastNames[0], lastNames[1]);
+    EXPECT_EQ(banners, (std::set<std::string>{lastNames[0], lastNames[1]})) << "the loading screen's banners";
+    for (int side = 0; side < 2; ++side) {
+        const CandidateSetupBlock block = ReadCandidateSetupBlock(world->GetWorldSetup(), side);
+        EXPECT_NE(block.candidateName.find(lastNames[side]), std::string::npos) << side << ": " << block.candidateName;
+        EXPECT_EQ(block.party, world->GetPlayer(side)->GetParty()) << side;
+    }
+    EXPECT_EQ(ReadCandidateSetupBlock(world->GetWorldSetup(), 0).playerName, "Road Player");
+    {
+        const std::string prefs = bxtest::readFile(driver.UserFolder() / "Prefs.ini");
+        EXPECT_EQ(IniValue(prefs, "SetupOptions", "LastScenario"), scenario) << prefs;
+        EXPECT_EQ(IniValue(prefs, "SetupOptions", "Difficulty"), std::to_string(chosenDifficulty)) << prefs;
+        EXPECT_EQ(IniValue(prefs, "SetupOptions", "GameName"), "Road One") << prefs;
+        for (const auto& [key, max] : {std::pair{"CampaignLength", 3}, std::pair{"StartingFunds", 3}, std::pair{"GameSpeed", 4}}) {
+            const std::string value = IniValue(prefs, "SetupOptions", key);
+            EXPECT_TRUE(!value.empty() && value.find_first_not_of("0123456789") == std::string::npos && std::stoi(value) <= max)
+                << key << "=" << value;
+        }
+    }
+    EXPECT_EQ(world->GetDifficulty(), chosenDifficulty);
     driver.Shot(road, "08_week_1");
     ExpectDrawn(driver, "main screen");
 
     // A fresh player gets the campaign tips first; their Done closes them.
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::HelpPad, 300)) << "no campaign tips in week 1";
-    ASSERT_TRUE(driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button"));
+    const bool tips = driver.WaitForScreen(GameScreen::HelpPad, 300);
+    EXPECT_TRUE(tips || !prefs.empty()) << "no campaign tips in week 1";
+    if (tips) ASSERT_TRUE(driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button"));
     EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60));
 
     // The week ends through the main screen's turn button; the computer then plays its week.
@@ -128,10 +275,38 @@ TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekTwo)
     // Neither side of the computer's thread waited the other out.
     for (const char* stall : {"did not answer the pause request", "hand-over timed out"})
         EXPECT_EQ(driver.Log().find(stall), std::string::npos) << stall;
+    for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
 
     driver.KeepLog(road);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s: %.1f s, %ld frames\n", road.c_str(), seconds, driver.Frames());
+}
+
+// The program starts once per process: each road runs in a process of its own, this test program
+// started again for that one test. True in the starting process (the road ran elsewhere).
+bool RunsInItsOwnProcess()
+{
+    if (std::getenv("BX_ROAD_ALONE")) return false;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("BX_ROAD_ALONE", "1", 1);
+        execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    EXPECT_GT(child, 0);
+    if (child > 0) EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the road's process ended with status " << status;
+    return true;
+}
+
+TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekTwo)
+{
+    if (RunsInItsOwnProcess()) return;
+    PlayRoadOne(std::string("road1") + kRoadSuffix, "");
 }
 
 }  // namespace

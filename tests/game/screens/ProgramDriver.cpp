@@ -12,6 +12,7 @@
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CDrawManagerTask.h"
 #include "engine/ui/MWin.h"
+#include "engine/ui/classEditFieldWin.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/SteamPlatform.h"
 #include "platform/d3d9/D3DXImage.h"
@@ -226,6 +227,14 @@ fs::path ProgramDriver::Shot(const std::string& road, const std::string& step)
     std::error_code ignored;
     fs::remove(file, ignored);
     for (int i = 0; i < 8; ++i) Frame();   // pictures of a new screen load over a few frames
+    // With the render thread the main loop runs ahead of the loading: it waits (bounded) until
+    // every shown screen has its packs.
+    WaitFor([] {
+        for (int s = 0; s < static_cast<int>(GameScreen::Count); ++s)
+            if (auto* screen = dynamic_cast<classEditFieldWin*>(GetGameScreen(static_cast<GameScreen>(s))))
+                if (!screen->IsHiddenInTree() && !screen->IsReady()) return false;
+        return true;
+    }, 600);
     shot_.clear();
     shotWidth_ = shotHeight_ = 0;
     CDrawManager* manager = GetDrawManager();
