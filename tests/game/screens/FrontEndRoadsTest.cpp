@@ -191,11 +191,17 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
         const int r = (p >> 16) & 0xFF, b = p & 0xFF;
         return blue ? b > r + 60 : r > b + 60;
     };
+    // The banner's picture may still be loading on the render thread: the shot is taken again
+    // (a few times at most) until the banner shows the expected colour.
+    auto shotUntilBanner = [&](const std::string& step, bool blue) {
+        for (int i = 0; i < 10 && !bannerIs(blue); ++i) driver.Shot(road, step);
+        return bannerIs(blue);
+    };
     // (the remembered candidate: a fresh player's is a Conservative)
-    if (prefs.empty()) EXPECT_TRUE(bannerIs(false)) << std::hex << bannerPixel();
+    if (prefs.empty()) EXPECT_TRUE(shotUntilBanner("04_candidate_setup", false)) << std::hex << bannerPixel();
     ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
     driver.Shot(road, "05_candidate_chosen");
-    EXPECT_TRUE(bannerIs(true)) << std::hex << bannerPixel();
+    EXPECT_TRUE(shotUntilBanner("05_candidate_chosen", true)) << std::hex << bannerPixel();
     auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->GetMode(), 0);
@@ -207,7 +213,7 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
     ExpectDrawn(driver, "opponent setup");
     ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
     driver.Shot(road, "07_opponent_chosen");
-    EXPECT_TRUE(bannerIs(false)) << std::hex << bannerPixel();
+    EXPECT_TRUE(shotUntilBanner("07_opponent_chosen", false)) << std::hex << bannerPixel();
 
     // Start takes the opponent.
     ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
