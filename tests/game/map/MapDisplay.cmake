@@ -40,3 +40,10 @@ bx_add_test(NAME test_map_display_input
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapDisplayInputTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/shell/ShellStandIns.cpp
   LIBS -Wl,--start-group game_map_display game_program game_shell game_model game_candidate -Wl,--end-group
   LABELS unit gl)
+# A new campaign's whole map scene: the real shell, world and campaign start, each view drawn
+# offscreen with and without the render thread (a PNG per view), input as SDL events.
+bx_add_test(NAME test_map_scene_run
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapSceneRunTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/shell/ShellStandIns.cpp
+  LIBS -Wl,--start-group game_map_display game_program game_shell game_model game_candidate -Wl,--end-group
+  LABELS unit gl)
+set_property(TEST test_map_scene_run APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

@@ -1,0 +1,465 @@
+// The whole map scene of a new campaign: the real shell, world and campaign start a game on the
+// shipped USA map (scenario USAModern) with the map display drawn offscreen at 1280x720, with
+// and without the render thread. Each of the main screen's five views is drawn and kept as a
+// PNG; every state's top shows the colour the campaign gave it, the scenario's picture shows
+// behind the map, the colours follow the campaign once a second, and a click pushed as an SDL
+// event selects a state: posted, raised and bordered in the map's highlight colour.
+#include <gtest/gtest.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/render/CDrawManagerNode.h"
+#include "engine/scene/CCamera.h"
+#include "engine/ui/MWin.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classWorld.h"
+#include "game/campaign/GameSetupData.h"
+#include "game/content/CCandidateFileList.h"
+#include "game/content/CMapInfo.h"
+#include "game/content/CScenario.h"
+#include "game/content/CState.h"
+#include "game/content/CStateMap.h"
+#include "game/content/MapFileXML.h"
+#include "game/content/classCandidateFromFile.h"
+#include "game/map/CMapDisplay.h"
+#include "game/map/CMapGraphic.h"
+#include "game/map/MapCameraControl.h"
+#include "game/shell/CBXPopupManager.h"
+#include "game/shell/CBXShell.h"
+#include "game/shell/CBXShellWindowHost.h"
+#include "game/shell/GameMessageSenders.h"
+#include "game/shell/GameMessages.h"
+#include "game/shell/MapIconTarget.h"
+#include "game/map/CMapIconManager.h"
+#include "platform/d3d9/D3DXGdi.h"
+#include "platform/d3d9/D3DXTexture.h"
+#include "platform/win32/Windows.h"
+#include "tests/game/map/MapDrawFixture.h"
+#include "tests/game/map/OutlineGeometry.h"
+#include "tests/game/shell/ShellStandIns.h"
+#include "tests/game/shell/ShellWindowForget.h"
+#include "tests/game/shell/TestMainWindow.h"
+#include "tests/support/TestPaths.h"
+
+namespace maptest {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr float kTopPlane = -1.5f, kRaisedTopPlane = -2.35f;
+// The main screen's five views and the map modes their buttons choose.
+constexpr struct {
+    const char* name;
+    uint32_t mode;
+} kViews[] = {{"polls", 4}, {"awareness", 1}, {"electoral", 3}, {"wealth", 2}, {"strategy", 7}};
+
+uint32_t Packed(const MapColor& c)
+{
+    auto b = [](float f) { return static_cast<uint32_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
+    return b(c[0]) << 16 | b(c[1]) << 8 | b(c[2]);
+}
+
+// A single-player campaign posts what it sends to the main window.
+struct LocalRoute : IGameMessageRoute {
+    bool IsMultiplayer() const override { return false; }
+    bool IsHost() const override { return false; }
+    CMultiplayerEngine* GetMultiplayerEngine() const override { return nullptr; }
+    HWND GetMainWindowHandle() const override { return window; }
+    HWND window = nullptr;
+};
+
+class MapSceneRun : public MapDrawFixture {
+protected:
+    void SetUp() override
+    {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(bxtest::contentDir());
+        shell_ = new CBXShell();
+        SetGameShell(shell_);
+        StartWindowToolkit();
+        root_ = MWin::GetRootWindow();
+        ASSERT_NE(root_, nullptr);
+        root_->SetSize(kWidth, kHeight);
+
+        StartDevice(kWidth, kHeight);
+        // The pictures the program indexes: the scenario's background among them.
+        ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
+        ASSERT_EQ(CBXEffectManager::CreateInstance(), 1);
+        ASSERT_TRUE(WaitFor([] { return CBXEffectManager::GetInstance()->IsReady(); }));
+
+        // The player's input arrives in a window of the shell's own.
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof(wc);
+        wc.style = CS_OWNDC | CS_DBLCLKS;
+        wc.lpfnWndProc = ShellWindowProc;
+        wc.lpszClassName = "BxMapSceneRun";
+        RegisterClassExA(&wc);
+        window_ = CreateWindowExA(0, "BxMapSceneRun", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                                  nullptr, nullptr);
+        ASSERT_NE(window_, nullptr);
+        sdl_ = bx::win32::GetDisplayWindow(window_);
+        ASSERT_NE(sdl_, nullptr);
+
+        ASSERT_TRUE(CreateGame());
+        GetGame()->UnblockRequests();
+        ASSERT_TRUE(InitializeWorld());
+        world_ = GetWorld();
+        // The scenario loads its map into the world.
+        CScenario* scenario = LoadScenarioFile("Data/English/Scenarios/USAModern.BX2ScenarioXML");
+        ASSERT_NE(scenario, nullptr);
+        world_->SetScenario(scenario);
+        scenario->Release();
+        map_ = world_->GetStateMap();
+        ASSERT_NE(map_, nullptr);
+        ASSERT_EQ(map_->GetStateCount(), 51);
+        route_.window = bxtest::CreateTestMainWindow("BxMapSceneRunMain", DefWindowProcA);
+        SetGameMessageRoute(&route_);
+        SetPopupManager(&popups_);
+
+        CCandidateFileList::Create();
+        for (int32_t side = 0; side < 2; ++side) {
+            auto* definition = new classCandidateFromFile();
+            definition->AddRef();
+            definition->SetKey(side ? "RIGHTY" : "LEFTY");
+            definition->SetPoliticalParty(side);
+            CCandidateFileList::Get()->Register(definition);
+            definition->Release();
+        }
+
+        display_ = static_cast<CMapDisplay*>(CreateMapDisplay(root_, nullptr, 40));
+        display_->SetPosition(0, 0);
+        display_->SetSize(kWidth, kHeight);
+        display_->Show();
+        display_->UpdateDrawCoordinates();
+
+        std::vector<uint8_t> record(WorldSetupLayout::kSize, 0);
+        for (int32_t side = 0; side < 2; ++side) {
+            CandidateSetupBlock block;
+            block.playerName = side ? "Two" : "One";
+            block.candidateName = side ? "RIGHTY" : "LEFTY";
+            block.homeState = side ? 33 : 20;
+            block.party = side;
+            WriteCandidateSetupBlock(record.data(), side, block);
+        }
+        world_->StartNewGame(record);
+        // The opening icons (both candidates and their headquarters) reach the map as the main
+        // window's dispatcher hands them on.
+        int opening = 0;
+        MSG msg;
+        while (PeekMessageA(&msg, route_.window, kGameMessageWindowMessage, kGameMessageWindowMessage, PM_REMOVE)) {
+            auto* bytes = reinterpret_cast<uint8_t*>(msg.lParam);
+            GameMessage message;
+            if (ReadGameMessage(bytes, GameMessageDefaultSize(GAMEMSG_ADDICON), message) && message.identifier == GAMEMSG_ADDICON &&
+                GetMapIconManager() && ApplyAddIconRecord(*GetMapIconManager(), std::get<AddIconPayload>(message.payload).icon))
+                ++opening;
+            FreeGameMessage(bytes);
+        }
+        EXPECT_EQ(opening, 4);
+        graphic_ = display_->GetMapGraphic();
+        ASSERT_NE(graphic_, nullptr);
+        ASSERT_EQ(display_->GetLoadedStateMap(), map_);
+        // The campaign's start queued the meshes: every state's is made on the device's thread.
+        ASSERT_TRUE(WaitFor([&] { return graphic_->GetStateGraphicCount() == 51 && !graphic_->GetUnlitBatch(); }));
+        graphic_->SetTerrainTexture(bxtest::fixture("game/map/fixtures/WhiteTerrain.png").string().c_str());
+        camera_ = display_->GetMapCamera();
+        ASSERT_NE(camera_, nullptr);
+        camera_->SetSmoothing(false, mapcamera::kSmoothing);
+        camera_->Update(0.0f);
+    }
+
+    void TearDown() override
+    {
+        if (graphic_) graphic_->Release();
+        if (world_) world_->EndCurrentGame();
+        SetPopupManager(nullptr);
+        SetGameMessageRoute(nullptr);
+        if (display_) display_->Close();
+        MWin::SetDeletionDelay(0);
+        MWin::FlushPendingDeletions();
+        MWin::SetDeletionDelay(5);
+        if (started_) Pump();
+        if (world_) {
+            world_->ResetCampaign();
+            world_->SetScenario(nullptr);
+            world_->SetStateMap(nullptr);
+        }
+        DeleteWorld();
+        DestroyGame();
+        CCandidateFileList::Destroy();
+        if (shell_) ShellTestAccess::Forget(*shell_);
+        if (window_) DestroyWindow(window_);
+        if (route_.window) DestroyWindow(route_.window);
+        StopWindowToolkit();
+        SetGameShell(nullptr);
+        delete shell_;
+        MapDrawFixture::TearDown();
+        std::filesystem::current_path(previous_);
+    }
+
+    // One frame of the window tree: built here, drawn and read on the device's thread.
+    void Frame(const std::function<void()>& check)
+    {
+        Pump();
+        CDrawManagerNode* top = CreateDrawManagerNode(nullptr);
+        ASSERT_NE(top, nullptr);
+        top->AddRef();
+        root_->BuildDrawTree(top);
+        Pump();
+        camera_->CopyToRenderCopy();
+        OnDevice([&] {
+            IDirect3DDevice9* device = GetDrawManager()->GetNativeDevice();
+            device->BeginScene();
+            Clear(0xFF000000u);
+            top->Draw(nullptr);
+            device->EndScene();
+            check();
+            top->Release();
+        });
+    }
+
+    // Kept for review in $BX_ARTEFACT_DIR, else beside the test program (the content is the
+    // working folder meanwhile).
+    void SaveShot(const std::string& name)
+    {
+        const char* artefacts = std::getenv("BX_ARTEFACT_DIR");
+        const std::filesystem::path folder =
+            (artefacts && *artefacts ? std::filesystem::path(artefacts) : previous_ / "artefacts") / "map_scene_run";
+        std::filesystem::create_directories(folder);
+        IDirect3DSurface9* target = nullptr;
+        GetDrawManager()->GetNativeDevice()->GetRenderTarget(0, &target);
+        D3DXSaveSurfaceToFileA((folder / name).string().c_str(), D3DXIFF_PNG, target, nullptr, nullptr);
+        target->Release();
+    }
+
+    // The window's messages are handled; the states posted as selected are kept.
+    std::vector<WPARAM> PumpWindows()
+    {
+        std::vector<WPARAM> selected;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == CMapDisplay::kStateSelectedMessage) selected.push_back(msg.wParam);
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        return selected;
+    }
+    std::vector<WPARAM> SdlClick(POINT p)
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(sdl_);
+        e.motion.x = p.x;
+        e.motion.y = p.y;
+        SDL_PushEvent(&e);
+        for (bool down : {true, false}) {
+            SDL_Event b{};
+            b.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            b.button.windowID = SDL_GetWindowID(sdl_);
+            b.button.button = SDL_BUTTON_LEFT;
+            b.button.x = p.x;
+            b.button.y = p.y;
+            SDL_PushEvent(&b);
+        }
+        return PumpWindows();
+    }
+
+    POINT Screen(float x, float y, float z = kTopPlane)
+    {
+        D3DXVECTOR2 s;
+        camera_->ProjectToScreen(&s, D3DXVECTOR3(x, y, z));
+        return POINT{static_cast<LONG>(std::lround(s.x)), static_cast<LONG>(std::lround(s.y))};
+    }
+    static bool OnScreen(POINT p, int margin) { return p.x >= margin && p.y >= margin && p.x < kWidth - margin && p.y < kHeight - margin; }
+
+    // Anchors well inside their state whose pixel picks the state itself: its top shows there.
+    std::vector<std::pair<int32_t, POINT>> InnerTops()
+    {
+        std::vector<std::pair<int32_t, POINT>> tops;
+        for (int32_t i = 0; i < map_->GetStateCount(); ++i) {
+            const CState* s = map_->GetState(i);
+            for (const AnchorPoint& a : s->GetAnchorPoints()) {
+                const POINT p = Screen(a.x, a.y);
+                if (!OnScreen(p, 2) || DistanceToOutline(s->GetStateOutline(), a.x, a.y) < 0.8f) continue;
+                if (display_->PickState(p.x, p.y, nullptr) == i) tops.push_back({i, p});
+            }
+        }
+        return tops;
+    }
+
+    std::filesystem::path previous_;
+    CBXShell* shell_ = nullptr;
+    MWin* root_ = nullptr;
+    HWND window_ = nullptr;
+    SDL_Window* sdl_ = nullptr;
+    CStateMap* map_ = nullptr;   // the world's
+    classWorld* world_ = nullptr;
+    LocalRoute route_;
+    CBXPopupManager popups_;
+    CMapDisplay* display_ = nullptr;
+    CMapGraphic* graphic_ = nullptr;
+    CBXCamera* camera_ = nullptr;
+};
+
+TEST_P(MapSceneRun, EveryViewShowsTheCampaignsColoursOverTheScenarioPicture)
+{
+    const std::vector<std::pair<int32_t, POINT>> tops = InnerTops();
+    std::vector<bool> seen(51, false);
+    for (const auto& [state, p] : tops) seen[static_cast<size_t>(state)] = true;
+    EXPECT_GT(std::count(seen.begin(), seen.end(), true), 45) << "states with an inner anchor on screen";
+
+    // Sea far from every state: the scenario's picture, stretched over the screen.
+    std::vector<POINT> sea;
+    for (int y = 10; y < kHeight; y += 50)
+        for (int x = 10; x < kWidth; x += 50) {
+            bool open = true;
+            for (int dy = -40; dy <= 40 && open; dy += 10)
+                for (int dx = -40; dx <= 40 && open; dx += 10) open = display_->PickState(x + dx, y + dy, nullptr) < 0;
+            if (open) sea.push_back(POINT{x, y});
+        }
+    ASSERT_GT(sea.size(), 10u);
+    std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kHeight, 0);
+    OnDevice([&] {
+        IDirect3DSurface9* surface = nullptr;
+        ASSERT_EQ(GetDrawManager()->GetNativeDevice()->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                                                  &surface, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(D3DXLoadSurfaceFromFileA(surface, nullptr, nullptr, "Gfx/map_data/Scenario_USAModern_BG.png", nullptr,
+                                           D3DX_FILTER_LINEAR, 0, nullptr),
+                  D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                picture[static_cast<size_t>(y) * kWidth + x] =
+                    *reinterpret_cast<const uint32_t*>(static_cast<const char*>(locked.pBits) + y * locked.Pitch + x * 4) & 0xFFFFFFu;
+        surface->UnlockRect();
+        surface->Release();
+    });
+    // Filtering may differ by a few levels and by a pixel: the nearest of the neighbourhood counts.
+    const auto showsPicture = [&](POINT p, uint32_t pixel) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (Near(pixel, picture[static_cast<size_t>(p.y + dy) * kWidth + p.x + dx], 6)) return true;
+        return false;
+    };
+
+    // With the render thread the picture loads there, ready for a later frame.
+    int framesToPicture = 0;
+    for (bool shown = false; !shown && framesToPicture < 40; ++framesToPicture)
+        Frame([&] { shown = showsPicture(sea.front(), PixelAt(sea.front().x, sea.front().y)); });
+    EXPECT_LE(framesToPicture, Threaded() ? 40 : 1);
+
+    for (const auto& view : kViews) {
+        SCOPED_TRACE(view.name);
+        world_->SetMapModeValue(view.mode);
+        world_->UpdateMapColors(-1);
+        std::vector<std::string> wrong;
+        int pictured = 0;
+        display_->SetMapObjectsHidden(true);
+        Frame([&] {
+            for (const auto& [state, p] : tops) {
+                const uint32_t pixel = PixelAt(p.x, p.y), tint = Packed(map_->GetState(state)->GetMeshColor());
+                if (!Near(pixel, tint, 2)) wrong.push_back(std::string(map_->GetStateName(state)) + " " + Hex(pixel) + " not " + Hex(tint));
+            }
+            for (const POINT& p : sea) pictured += showsPicture(p, PixelAt(p.x, p.y)) ? 1 : 0;
+        });
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << tops.size() << ", first: " << wrong.front();
+        EXPECT_EQ(pictured, static_cast<int>(sea.size()));
+        // The view as the player sees it, with the candidates and their headquarters.
+        display_->SetMapObjectsHidden(false);
+        Frame([&] { SaveShot(std::string("view_") + view.name + (Threaded() ? "_threaded.png" : "_direct.png")); });
+    }
+}
+
+TEST_P(MapSceneRun, TheColoursFollowTheCampaignOnceASecond)
+{
+    world_->SetMapModeValue(4);
+    world_->UpdateMapColors(-1);
+    const MapColor marked{0.1f, 0.2f, 0.3f, 1.0f};
+    CState* state = map_->GetState(7);
+    // 100 ms frames for 5 s: a recolour overwrites the mark.
+    std::vector<int> recoloured;
+    for (int frame = 0; frame < 50; ++frame) {
+        state->SetMeshColor(marked);
+        MWin::SendMessage(display_, MWinMsg::Word(MWinMsg::FrameUpdate), 100, 0);
+        if (state->GetMeshColor() != marked) recoloured.push_back(frame);
+    }
+    std::string frames;
+    for (int f : recoloured) frames += std::to_string(f) + " ";
+    SCOPED_TRACE(frames);
+    // The first frame and the one after it recolour (the accumulator starts empty), then one a second.
+    ASSERT_GE(recoloured.size(), 6u);
+    EXPECT_LE(recoloured.size(), 7u);
+    EXPECT_EQ(recoloured[0], 0);
+    for (size_t k = 2; k < recoloured.size(); ++k) {
+        EXPECT_GE(recoloured[k] - recoloured[k - 1], 8) << k;
+        EXPECT_LE(recoloured[k] - recoloured[k - 1], 11) << k;
+    }
+}
+
+TEST_P(MapSceneRun, AClickSelectsAStateRaisedAndBorderedInTheHighlightColour)
+{
+    world_->SetMapModeValue(4);
+    world_->UpdateMapColors(-1);
+    display_->SetMapObjectsHidden(true);
+    const int32_t colorado = map_->FindStateByUID(5);
+    ASSERT_STREQ(map_->GetStateName(colorado), "Colorado");
+    const CState* state = map_->GetState(colorado);
+    const CStateOutline* outline = state->GetStateOutline();
+    AnchorPoint inner{};
+    bool found = false;
+    for (const AnchorPoint& a : state->GetAnchorPoints())
+        if (!found && DistanceToOutline(outline, a.x, a.y) > 0.8f) inner = a, found = true;
+    ASSERT_TRUE(found);
+
+    // A click on the sea selects nothing; on the state it posts the state's index.
+    EXPECT_TRUE(SdlClick(POINT{8, 8}).empty());
+    EXPECT_EQ(display_->GetSelectedState(), -1);
+    const std::vector<WPARAM> posted = SdlClick(Screen(inner.x, inner.y));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0], static_cast<WPARAM>(colorado));
+    EXPECT_EQ(display_->GetSelectedState(), colorado);
+    EXPECT_EQ(graphic_->GetSelectedState(), colorado);
+
+    // The border band just inside a long straight edge of the raised slab.
+    POINT band{-1, -1};
+    for (uint32_t piece = 0; piece < outline->GetPieceCount() && band.x < 0; ++piece) {
+        const std::vector<OutlinePoint> ring = Piece(outline, piece);
+        for (size_t k = 0; k + 1 < ring.size() && band.x < 0; ++k) {
+            const float dx = ring[k + 1].x - ring[k].x, dy = ring[k + 1].y - ring[k].y, len = std::hypot(dx, dy);
+            if (len < 2.0f) continue;
+            const float mx = ring[k].x + dx / 2, my = ring[k].y + dy / 2;
+            for (float side : {1.0f, -1.0f}) {
+                const float x = mx + side * dy / len * 0.2f, y = my - side * dx / len * 0.2f;
+                uint32_t hit = 0;
+                if (outline->HitTest({x, y}, &hit) && OnScreen(Screen(x, y, kRaisedTopPlane), 2)) {
+                    band = Screen(x, y, kRaisedTopPlane);
+                    break;
+                }
+            }
+        }
+    }
+    ASSERT_GE(band.x, 0);
+    const uint32_t highlight = Packed(map_->GetMapInfo()->highlightColor), tint = Packed(state->GetMeshColor());
+    ASSERT_FALSE(Near(highlight, Packed(map_->GetMapInfo()->borderColor), 8));
+    const POINT raisedTop = Screen(inner.x, inner.y, kRaisedTopPlane);
+    uint32_t bandPixel = 0, topPixel = 0;
+    Frame([&] {
+        bandPixel = PixelAt(band.x, band.y);
+        topPixel = PixelAt(raisedTop.x, raisedTop.y);
+        SaveShot(Threaded() ? "selected_colorado_threaded.png" : "selected_colorado_direct.png");
+    });
+    EXPECT_TRUE(Near(bandPixel, highlight, 2)) << Hex(bandPixel) << " not " << Hex(highlight);
+    EXPECT_TRUE(Near(topPixel, tint, 2)) << Hex(topPixel) << " not " << Hex(tint);
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderThread, MapSceneRun, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Threaded" : "Direct"; });
+
+} // namespace
+} // namespace maptest
