@@ -183,9 +183,16 @@ void classWorld::UpdateMapColors(int32_t lastState)
         case 7: {
             const int32_t winner = GetStateOutcome(i);
             // The outcome is a side; its colour is that side's party's. A state without a
-            // recorded winner stays grey.
+            // recorded winner stays grey outside the strategy view.
             const classPlayer* player = (winner == 0 || winner == 1) ? GetPlayer(winner) : nullptr;
-            if (player) GetPartyColor(player->GetParty(), colour);
+            if (player) {
+                GetPartyColor(player->GetParty(), colour);
+            } else if (m_actionMode == 18) {
+                // The strategy view: the party the player projects for the state, which a click
+                // on the map flips, so the map shows the projection being planned.
+                const int32_t party = GetStateAllegiance(i);
+                if (party == 0 || party == 1) GetPartyColor(party, colour);
+            }
             break;
         }
         case 8:

@@ -458,6 +458,45 @@ TEST_P(MapSceneRun, AClickSelectsAStateRaisedAndBorderedInTheHighlightColour)
     EXPECT_TRUE(Near(topPixel, tint, 2)) << Hex(topPixel) << " not " << Hex(tint);
 }
 
+// The strategy view: a click flips the state's projected winner and the map shows the party it
+// now goes to, before any state has a result.
+TEST_P(MapSceneRun, AStrategyClickFlipsTheStatesColourToTheOtherParty)
+{
+    const int32_t colorado = map_->FindStateByUID(5);
+    CState* state = map_->GetState(colorado);
+    AnchorPoint inner{};
+    bool found = false;
+    for (const AnchorPoint& a : state->GetAnchorPoints())
+        if (!found && DistanceToOutline(state->GetStateOutline(), a.x, a.y) > 0.8f) inner = a, found = true;
+    ASSERT_TRUE(found);
+    ASSERT_EQ(world_->GetStateOutcome(colorado), -1);
+    world_->SetMapModeValue(7);
+    world_->SetActionMode(18);
+    world_->UpdateMapColors(-1);
+    display_->SetMapObjectsHidden(true);
+
+    const POINT p = Screen(inner.x, inner.y);
+    const int32_t before = world_->GetStateAllegiance(colorado);
+    ASSERT_TRUE(before == 0 || before == 1);
+    MapColor partyColour[2];
+    for (int32_t party : {0, 1}) world_->GetPartyColor(party, partyColour[party]);
+    ASSERT_FALSE(Near(Packed(partyColour[0]), Packed(partyColour[1]), 8));
+    uint32_t shown = 0;
+    Frame([&] { shown = PixelAt(p.x, p.y); });
+    EXPECT_TRUE(Near(shown, Packed(partyColour[before]), 2)) << Hex(shown);
+
+    SdlClick(p);
+    EXPECT_EQ(world_->GetStateAllegiance(colorado), 1 - before);
+    // Selected now, the state stands raised: its top is where the raised plane projects.
+    const POINT raised = Screen(inner.x, inner.y, kRaisedTopPlane);
+    Frame([&] {
+        shown = PixelAt(raised.x, raised.y);
+        SaveShot(Threaded() ? "strategy_flipped_threaded.png" : "strategy_flipped_direct.png");
+    });
+    EXPECT_TRUE(Near(shown, Packed(partyColour[1 - before]), 2)) << Hex(shown);
+    world_->SetActionMode(0);
+}
+
 INSTANTIATE_TEST_SUITE_P(RenderThread, MapSceneRun, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Threaded" : "Direct"; });
 
