@@ -145,6 +145,8 @@ public:
 
 private:
     bool PopupShowing() const;
+    // "MapDisplayKeys" active again while the map shows (a key that met the map hidden dropped it).
+    void KeepKeyMapActive();
     void UpdateMapGlow();
     void ApplyBounds();
 

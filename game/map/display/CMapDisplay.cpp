@@ -283,6 +283,13 @@ void CMapDisplay::Show()
     if (m_mapCamera) ApplyMapPitchLimits(m_mapCamera, shell && shell->GetMapIconOnlyMode());
 }
 
+void CMapDisplay::KeepKeyMapActive()
+{
+    CKeyMapManager* keys = GetKeyMapManager();
+    const CKeyMap* map = keys ? keys->FindKeyMap("MapDisplayKeys") : nullptr;
+    if (map && !(map->active & 1u)) ActivateKeyMap();
+}
+
 // ---- Scene content and the map ---------------------------------------------------------------
 
 void CMapDisplay::BuildScene()
@@ -860,6 +867,9 @@ int32_t CMapDisplay::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, 
         break;
     }
     case FrameUpdate: {
+        // Frames come only while the map shows. Its screen shown again does not show the map
+        // itself again (only a hidden window is shown), and its keys went when a key met it hidden.
+        KeepKeyMapActive();
         m_colourTimer -= static_cast<float>(first) / 1000.0f;
         if (m_colourTimer < 1.0f) {
             m_colourTimer += 1.0f;

@@ -99,11 +99,16 @@ int32_t KeyUp(CMapDisplay* display, int32_t action)
 
 int32_t OnMapDisplayKey(MWin* window, int32_t action, intptr_t pressed)
 {
+    auto* display = dynamic_cast<CMapDisplay*>(window);
+    if (!display) display = FindMapDisplay();
+    if (display && display->IsHiddenInTree()) {
+        // The screen around the map has gone: its keys go too, until the map shows again.
+        display->DeactivateKeyMap();
+        return 0;
+    }
     classWorld* world = GetWorld();
     if (world && world->IsElectionRunning()) return 0;
     CBasicGameShell* shell = GetGameShell();
     if (shell && shell->IsUILocked()) return 0;
-    auto* display = dynamic_cast<CMapDisplay*>(window);
-    if (!display) display = FindMapDisplay();
     return pressed ? KeyDown(display, action) : KeyUp(display, action);
 }

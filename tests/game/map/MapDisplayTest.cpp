@@ -386,6 +386,32 @@ TEST_F(MapDisplayTest, TheMapKeysMoveTheCameraAndReachTheMainScreenOncePerPress)
     EXPECT_FLOAT_EQ(camera_->GetFocusX(), dragged);
 }
 
+// The map's keys act only while the map shows: hidden with its screen (the title menu after a
+// campaign) the map lets them go, and its next frame once shown again takes them back.
+TEST_F(MapDisplayTest, TheMapKeysAreLiveWhileTheMapShowsAndGoWithIt)
+{
+    const CKeyMap* map = keys_.FindKeyMap("MapDisplayKeys");
+    ASSERT_NE(map, nullptr);
+    const float x = camera_->GetFocusX();
+    Key(265);   // Left
+    EXPECT_FLOAT_EQ(camera_->GetFocusX(), x - 2.0f) << "shown, the map's keys act";
+
+    // The screen around the map hides: the map acts no more and leaves the keys to others.
+    root_->Hide(0);
+    ASSERT_TRUE(display_->IsHiddenInTree());
+    Key(265);
+    EXPECT_FALSE(map->active & 1u);
+    EXPECT_EQ(keys_.ProcessKey(265, 0, 1, 1), E_FAIL);
+    EXPECT_FLOAT_EQ(camera_->GetFocusX(), x - 2.0f);
+
+    // Shown again: the map's next frame takes them back.
+    root_->Show();
+    MWin::SendMessage(display_, MWinMsg::Word(MWinMsg::FrameUpdate), 16, 0);
+    EXPECT_TRUE(map->active & 1u);
+    Key(265);
+    EXPECT_FLOAT_EQ(camera_->GetFocusX(), x - 4.0f);
+}
+
 TEST_F(MapDisplayTest, ControlWithSQuickSavesOncePerPressAndNotWhileLocked)
 {
     bxtest::TempDir dir;

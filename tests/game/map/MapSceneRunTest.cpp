@@ -82,6 +82,7 @@ protected:
         shell_ = new CBXShell();
         SetGameShell(shell_);
         StartWindowToolkit();
+        InstallRootWindowEvents();   // the game's root: keys through the active key maps
         root_ = MWin::GetRootWindow();
         ASSERT_NE(root_, nullptr);
         root_->SetSize(kWidth, kHeight);
@@ -147,19 +148,13 @@ protected:
             WriteCandidateSetupBlock(record.data(), side, block);
         }
         world_->StartNewGame(record);
-        // The opening icons (both candidates and their headquarters) reach the map as the main
-        // window's dispatcher hands them on.
-        int opening = 0;
+        // The opening icons (both candidates and their headquarters) reach the map through the
+        // game's own handling of what was posted to the main window.
         MSG msg;
-        while (PeekMessageA(&msg, route_.window, kGameMessageWindowMessage, kGameMessageWindowMessage, PM_REMOVE)) {
-            auto* bytes = reinterpret_cast<uint8_t*>(msg.lParam);
-            GameMessage message;
-            if (ReadGameMessage(bytes, GameMessageDefaultSize(GAMEMSG_ADDICON), message) && message.identifier == GAMEMSG_ADDICON &&
-                GetMapIconManager() && ApplyAddIconRecord(*GetMapIconManager(), std::get<AddIconPayload>(message.payload).icon))
-                ++opening;
-            FreeGameMessage(bytes);
-        }
-        EXPECT_EQ(opening, 4);
+        while (PeekMessageA(&msg, route_.window, 0, 0, PM_REMOVE))
+            GetGame()->OnGameMessage(msg.message, msg.wParam, reinterpret_cast<void*>(msg.lParam));
+        ASSERT_NE(GetMapIconManager(), nullptr);
+        EXPECT_TRUE(WaitFor([] { return GetMapIconManager()->GetIconCount() == 4; }));
         graphic_ = display_->GetMapGraphic();
         ASSERT_NE(graphic_, nullptr);
         ASSERT_EQ(display_->GetLoadedStateMap(), map_);
@@ -236,13 +231,13 @@ protected:
         target->Release();
     }
 
-    // The window's messages are handled; the states posted as selected are kept.
-    std::vector<WPARAM> PumpWindows()
+    // The window's messages are handled; the values posted with the message asked for are kept.
+    std::vector<WPARAM> PumpWindows(UINT kept = CMapDisplay::kStateSelectedMessage)
     {
         std::vector<WPARAM> selected;
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == CMapDisplay::kStateSelectedMessage) selected.push_back(msg.wParam);
+            if (msg.message == kept) selected.push_back(msg.wParam);
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
@@ -456,6 +451,58 @@ TEST_P(MapSceneRun, AClickSelectsAStateRaisedAndBorderedInTheHighlightColour)
     });
     EXPECT_TRUE(Near(bandPixel, highlight, 2)) << Hex(bandPixel) << " not " << Hex(highlight);
     EXPECT_TRUE(Near(topPixel, tint, 2)) << Hex(topPixel) << " not " << Hex(tint);
+}
+
+// Tab through the map's key map: each press selects the next of the local player's own assets
+// (the main window is told its id) and its state, once; the opponent's are passed over.
+TEST_P(MapSceneRun, EachTabSelectsTheNextOwnAssetOnce)
+{
+    const auto tab = [&] {
+        for (SDL_EventType type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.windowID = SDL_GetWindowID(sdl_);
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = SDLK_TAB;
+            e.key.keysym.scancode = SDL_SCANCODE_TAB;
+            SDL_PushEvent(&e);
+        }
+        return PumpWindows(CMapDisplay::kIconPickedMessage);
+    };
+    // The local side's headquarters and candidate, both in its home state.
+    std::vector<bool> kinds;
+    std::vector<WPARAM> ids;
+    for (int press = 0; press < 2; ++press) {
+        const std::vector<WPARAM> picked = tab();
+        ASSERT_EQ(picked.size(), 1u) << "press " << press;
+        MAP_ICON_DATA icon;
+        ASSERT_TRUE(GetMapIconManager()->FindIconData(static_cast<int32_t>(picked[0]), icon));
+        EXPECT_FALSE(icon.IsRepType()) << "the local player's party is 0";
+        EXPECT_EQ(icon.stateIndex, 20);
+        EXPECT_EQ(display_->GetSelectedState(), 20);
+        kinds.push_back(icon.IsCandidate());
+        ids.push_back(picked[0]);
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(kinds[0], kinds[1]) << "the headquarters and the candidate, one a press";
+}
+
+// State lists sort by the east edge of each state's slab as the meshes of the campaign made it.
+TEST_P(MapSceneRun, TheSortKeyIsTheEastEdgeOfEachStatesSlab)
+{
+    std::vector<std::string> wrong;
+    for (int32_t i = 0; i < map_->GetStateCount(); ++i) {
+        const CStateOutline* outline = map_->GetState(i)->GetStateOutline();
+        float east = -1e9f;
+        for (uint32_t piece = 0; piece < outline->GetPieceCount(); ++piece)
+            for (const OutlinePoint& point : Piece(outline, piece)) east = std::max(east, point.x);
+        if (std::fabs(CMapDisplay::GetStateSortKey(i) - east) > 1e-3f)
+            wrong.push_back(std::string(map_->GetStateName(i)) + " " + std::to_string(CMapDisplay::GetStateSortKey(i)) + " not " +
+                            std::to_string(east));
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << ", first: " << wrong.front();
+    EXPECT_EQ(CMapDisplay::GetStateSortKey(-1), 0.0f);
+    EXPECT_EQ(CMapDisplay::GetStateSortKey(map_->GetStateCount()), 0.0f);
 }
 
 // The strategy view: a click flips the state's projected winner and the map shows the party it
