@@ -287,6 +287,37 @@ TEST_F(MapDisplayInput, ADoubleClickOpensDetailsAndARightClickMovesTheSelectedTo
     EXPECT_EQ(moves[0].moneyCost, 25);
 }
 
+// Two buttons held share one capture: the first released keeps it (and the drag it made stops),
+// the last releases it. The main screen's edge scrolling pans by the whole values it sends.
+TEST_F(MapDisplayInput, TwoButtonsShareTheCaptureAndAnEdgePanMovesByItsValues)
+{
+    const POINT p{640, 360};
+    Motion(p);
+    Button(SDL_BUTTON_LEFT, true, p);
+    Button(SDL_BUTTON_RIGHT, true, p);
+    Button(SDL_BUTTON_LEFT, false, p);
+    Pump();
+    EXPECT_EQ(MWin::GetCapture(), display_) << "the right button still holds it";
+    const float x = camera_->GetFocusX(), y = camera_->GetFocusY();
+    Motion(POINT{700, 300}, SDL_BUTTON(SDL_BUTTON_RIGHT));
+    Pump();
+    camera_->Update(0.0f);
+    EXPECT_FLOAT_EQ(camera_->GetFocusX(), x) << "no pan without the left button";
+    EXPECT_FLOAT_EQ(camera_->GetFocusY(), y);
+    Button(SDL_BUTTON_RIGHT, false, POINT{700, 300});
+    Pump();
+    EXPECT_NE(MWin::GetCapture(), display_);
+
+    for (const auto& [dx, dy] : {std::pair{3, -2}, std::pair{-7, 5}}) {
+        const float fx = camera_->GetFocusX(), fy = camera_->GetFocusY();
+        MWin::SendMessage(display_, MWinMsg::Word(0x8023), static_cast<WPARAM>(static_cast<int32_t>(dx)),
+                          static_cast<LPARAM>(dy));
+        camera_->Update(0.0f);
+        EXPECT_FLOAT_EQ(camera_->GetFocusX(), fx + static_cast<float>(dx));
+        EXPECT_FLOAT_EQ(camera_->GetFocusY(), fy + static_cast<float>(dy));
+    }
+}
+
 } // namespace
 
 // The campaign builds the map's scene itself: the program's start only loads the map into the
