@@ -240,6 +240,24 @@ TEST_P(MapDrawPixelTest, DrawNodesGiveTheSceneFrameAndTheGlowModeTheSilhouette)
     EXPECT_EQ(pixel, 0u) << Hex(pixel);
 }
 
+// A bounds task keeps its map: the display may unload the map before the render thread runs the
+// task, which waits meanwhile for a ready state and finds none.
+TEST(MapBoundsTask, KeepsItsMapUntilItGoes)
+{
+    auto* map = new CStateMap();
+    map->AddRef();
+    auto result = std::make_shared<MapBoundsResult>();
+    auto* task = new CMapBBoxTask(map, result);
+    task->AddRef();
+    EXPECT_EQ(map->GetRefCount(), 2);
+    map->Release();   // the display's, gone first
+    task->Execute();
+    EXPECT_FALSE(task->IsDone()) << "no state is ready yet";
+    EXPECT_FALSE(result->Take(nullptr));
+    EXPECT_EQ(map->GetRefCount(), 1);
+    EXPECT_EQ(task->Release(), 0);   // the map goes with the task (a leak or a second free shows under ASan)
+}
+
 INSTANTIATE_TEST_SUITE_P(RenderThread, MapDrawPixelTest, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Threaded" : "Direct"; });
 

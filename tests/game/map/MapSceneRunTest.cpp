@@ -25,6 +25,7 @@
 #include "game/content/CScenario.h"
 #include "game/content/CState.h"
 #include "game/content/CStateMap.h"
+#include "game/content/CStateMesh.h"
 #include "game/content/MapFileXML.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/map/CMapDisplay.h"
@@ -542,6 +543,63 @@ TEST_P(MapSceneRun, AStrategyClickFlipsTheStatesColourToTheOtherParty)
     });
     EXPECT_TRUE(Near(shown, Packed(partyColour[1 - before]), 2)) << Hex(shown);
     world_->SetActionMode(0);
+}
+
+// Election night's share of the map: the extensions and objects hidden, a state marked only by
+// standing raised (no selection posted, no highlight), the camera free of the map's bounds, and
+// each state coloured white then in its winner's colour as the night calls it.
+TEST_P(MapSceneRun, OnElectionNightTheMapShowsEachCallInTheWinnersColour)
+{
+    const int32_t colorado = map_->FindStateByUID(5);
+    const CState* state = map_->GetState(colorado);
+    AnchorPoint inner{};
+    bool found = false;
+    for (const AnchorPoint& a : state->GetAnchorPoints())
+        if (!found && DistanceToOutline(state->GetStateOutline(), a.x, a.y) > 0.8f) inner = a, found = true;
+    ASSERT_TRUE(found);
+    display_->SelectState(colorado, false);
+    PumpWindows();
+
+    world_->SetElectionRunning(true);
+    display_->ClearSelection();
+    display_->SetAllExtensionsHidden(true);
+    display_->SetMapObjectsHidden(true);
+    for (int32_t i = 0; i < map_->GetStateCount(); ++i)
+        EXPECT_EQ(map_->GetStateMesh(i) ? map_->GetStateMesh(i)->GetShowExtension() : 0, 0) << i;
+
+    // The night's camera goes where it likes.
+    const float far = 500.0f;
+    camera_->SetFocus(D3DXVECTOR2(far, camera_->GetFocusY()));
+    camera_->Update(0.0f);
+    Frame([] {});
+    EXPECT_FLOAT_EQ(camera_->GetFocusX(), far);
+    camera_->SetFocus(D3DXVECTOR2(map_->GetViewCentreX(), map_->GetViewCentreY()));
+    camera_->Update(0.0f);
+
+    // The call: raised, unposted, unhighlighted; white, then the winner's colour.
+    const float white[4] = {1, 1, 1, 1};
+    MapColor winner{};
+    world_->GetPartyColor(1, winner);
+    ASSERT_EQ(display_->SelectState(colorado, true), S_OK);
+    EXPECT_TRUE(PumpWindows().empty());
+    EXPECT_EQ(display_->GetSelectedState(), -1);
+    EXPECT_EQ(graphic_->GetSelectedState(), colorado);
+    const POINT raised = Screen(inner.x, inner.y, kRaisedTopPlane);
+    for (const float* colour : {white, static_cast<const float*>(winner.data())}) {
+        display_->SetStateColor(colorado, colour);
+        const uint32_t expected = Packed(MapColor{colour[0], colour[1], colour[2], colour[3]});
+        uint32_t shown = 0;
+        Frame([&] { shown = PixelAt(raised.x, raised.y); });
+        EXPECT_TRUE(Near(shown, expected, 2)) << Hex(shown) << " not " << Hex(expected);
+    }
+    Frame([&] { SaveShot(Threaded() ? "election_night_call_threaded.png" : "election_night_call_direct.png"); });
+
+    // The night over, the map keeps to its bounds again.
+    world_->SetElectionRunning(false);
+    camera_->SetFocus(D3DXVECTOR2(far, camera_->GetFocusY()));
+    camera_->Update(0.0f);
+    Frame([] {});
+    EXPECT_LT(camera_->GetFocusX(), far);
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, MapSceneRun, ::testing::Values(0, 1),
