@@ -235,7 +235,12 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         UnblockRequests();
         return 1;
     case kPacketDisconnectionNotification:
-        OnPlayerQuit(localSide);
+        // During the campaign the goodbye can only be the other player's: the one left behind is
+        // told. Before it the room and lobby close on this side.
+        if (m_campaignRunning)
+            ReportPlayerQuit(OnPlayerQuit(1 - localSide));
+        else
+            OnPlayerQuit(localSide);
         return 1;
     case kPacketConnectionLost:
         // Before the campaign the engine retries the connection itself.

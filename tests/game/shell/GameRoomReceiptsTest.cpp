@@ -166,6 +166,50 @@ TEST_F(RoomReceipts, AFailedConnectionTellsThePlayerAndOnlineTheLibrary)
     game->SetReturnWindow(nullptr);
 }
 
+// However the other machine goes (it says goodbye, its connection drops, it quits the game),
+// during a campaign the player left behind is told and offered the computer; before it, a
+// goodbye in the room closes the room on this side as it always did.
+TEST_F(RoomReceipts, TheOtherPlayerGoneDuringTheCampaignIsNamedWhateverTheNotice)
+{
+    struct Case {
+        const char* name;
+        uint8_t packet;
+        bool host, running;
+        const char* box;   // the box's text key, null: none
+        int roomHides;
+    };
+    const Case cases[] = {
+        {"goodbye to the host in the campaign", kPacketDisconnectionNotification, true, true, "GuestQuitContinue", 0},
+        {"goodbye to the guest in the campaign", kPacketDisconnectionNotification, false, true, "HostQuitContinue", 0},
+        {"lost by the host in the campaign", kPacketConnectionLost, true, true, "GuestQuitContinue", 0},
+        {"quit to the guest in the campaign", kPacketPlayerQuit, false, true, "HostQuitContinue", 0},
+        {"goodbye to the guest in the room", kPacketDisconnectionNotification, false, false, nullptr, 1},
+        {"lost by the guest in the room", kPacketConnectionLost, false, false, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windowstandins::Reset();
+        windowstandins::g_windows.room.exists = true;
+        windowstandins::g_windows.room.shown = !c.running;
+        game->SetCampaignRunning(c.running ? 1 : 0);
+        game->SetNetworkMode(c.host ? 3 : 2);
+        game->SetMultiplayer(1, c.host ? 1 : 0);
+        game->SetPlayersConnected(2);
+        world->SetActivePlayer(c.host ? 0 : 1);
+        EXPECT_EQ(Packet({c.packet}, !c.host, 0), 1);
+        const auto& boxes = windowstandins::g_windows.boxes;
+        ASSERT_EQ(boxes.size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(boxes[0].text, c.box);
+            EXPECT_EQ(boxes[0].command, 1535u);
+            EXPECT_EQ(windowstandins::g_windows.room.resets, std::vector<int32_t>{c.host ? 1 : 0});
+        }
+        EXPECT_EQ(windowstandins::g_windows.room.hides, c.roomHides);
+    }
+    game->SetCampaignRunning(0);
+    world->SetActivePlayer(0);
+}
+
 TEST_F(RoomReceipts, TheCampaignStartIsTakenOnlyFromTheOtherPlayer)
 {
     game->SetMultiplayer(1, 1);
