@@ -192,6 +192,13 @@ void CGameSetupWnd::BindTexts()
 
 void CGameSetupWnd::Initialize()
 {
+    if (IsInitialized()) return;
+    if (!HasRecords()) LoadLayout();
+    if (!HasRecords()) return;   // initialised once the layout is in
+    // The program's popup path makes the controls here (a caller may have made them already).
+    bool made = false;
+    for (int32_t i = 0; i < kControlCount && !made; ++i) made = GetControl(i) != nullptr;
+    if (!made) CreateControls();
     classEditFieldWin::Initialize();
     SetControlVisible(kDifficultyPicture, 1, 0);
     if (MWin* container = FindDescendant("Game_Setting_Container_5")) container->Hide(0);

@@ -98,6 +98,18 @@ CLoginWnd::~CLoginWnd()
     if (g_login == this) g_login = nullptr;
 }
 
+void CLoginWnd::Initialize()
+{
+    if (IsInitialized()) return;
+    if (!HasRecords()) LoadLayout();
+    if (!HasRecords()) return;   // initialised once the layout is in
+    // The program's popup path makes the controls here (a caller may have made them already).
+    bool made = false;
+    for (int32_t i = 0; i < kControlCount && !made; ++i) made = GetControl(i) != nullptr;
+    if (!made) CreateControls();
+    classEditFieldWin::Initialize();
+}
+
 void CLoginWnd::OnFirstShow()
 {
     classEditFieldWin::OnFirstShow();

@@ -28,6 +28,7 @@ public:
     CLoginWnd(MWin* parent, LoginServices services);
     ~CLoginWnd() override;
 
+    void Initialize() override;
     void OnFirstShow() override;
     void OnShow() override;
     int32_t HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second) override;

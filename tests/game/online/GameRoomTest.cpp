@@ -216,6 +216,20 @@ TEST_F(GameRoomTest, PackHoldsEveryControlAndTheTablesEveryKey)
     EXPECT_EQ(room->FindNamed("Game_Chat_Ttile")->GetText(), Table("GameSetupWnd", "ChatTitle"));
 }
 
+// The program makes the room with a layout name only; the popup manager's readiness check is all
+// that sets it up before it shows.
+TEST_F(GameRoomTest, TheProgramsRoomMakesItsControlsWhenAskedIfReady)
+{
+    auto* made = new CGameSetupWnd(root_, ServicesOf(world));
+    made->SetLayoutName((bxtest::contentDir() / "Screens" / "GameSetupWnd.kvpack").string().c_str());
+    static_cast<classEditFieldWin*>(made)->Hide(0);
+    made->LoadLayout();
+    static_cast<classEditFieldWin*>(made)->IsReady();
+    for (int32_t i = 0; i < CGameSetupWnd::kControlCount; ++i)
+        EXPECT_NE(made->GetControl(i), nullptr) << CGameSetupWnd::kControlNames[i];
+    EXPECT_EQ(made->FindNamed("Game_Chat_Ttile")->GetText(), Table("GameSetupWnd", "ChatTitle"));
+}
+
 TEST_F(GameRoomTest, SettersBringTheOtherPlayersCodesIntoRange)
 {
     struct Case {

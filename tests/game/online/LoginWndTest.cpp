@@ -192,6 +192,24 @@ TEST_F(LoginWndTest, PackHoldsEveryControlAndThePasswordIsMasked)
     EXPECT_EQ(Text(CLoginWnd::kLanButton), Table("LoginWnd", "LANBtn"));
 }
 
+// The program makes the window with a layout name only; the popup manager's readiness check is
+// all that sets it up before it shows, and a second check makes nothing twice.
+TEST_F(LoginWndTest, TheProgramsWindowMakesItsControlsWhenAskedIfReady)
+{
+    auto* made = new CLoginWnd(root_, ServicesOf(world));
+    made->SetLayoutName((bxtest::contentDir() / "Screens" / "QuorvaneLoginWnd.kvpack").string().c_str());
+    made->Hide(0);
+    made->LoadLayout();
+    made->IsReady();
+    for (int32_t i = 0; i < CLoginWnd::kControlCount; ++i) EXPECT_NE(made->GetControl(i), nullptr) << i;
+    MWin* button = made->GetControl(CLoginWnd::kLoginButton);
+    made->IsReady();
+    EXPECT_EQ(made->GetControl(CLoginWnd::kLoginButton), button);
+    made->SetMode(CLoginWnd::kPlayerName);
+    made->Show();
+    EXPECT_EQ(made->GetControl(CLoginWnd::kLoginButton)->GetText(), Table("LoginWnd", "ContinueBtn"));
+}
+
 TEST_F(LoginWndTest, EachModeShowsItsTextsAndControls)
 {
     world.prefName = "Lan Player";
