@@ -51,6 +51,8 @@ public:
     NamespaceLink& operator=(const NamespaceLink&) = delete;
 
     bool ok() const { return m_ok; }
+    // The namespace of machine 0 (A) or 1 (B), for starting programs in it.
+    const std::string& name(int machine) const { return m_names[machine]; }
     const std::string& why() const { return m_why; }
 
     // This program in namespace 0 (A) or 1 (B), with the environment entries and the filter.

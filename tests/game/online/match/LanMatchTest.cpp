@@ -1,0 +1,109 @@
+// Two players on one local network, each a game program driven only by synthesised input: two
+// network namespaces on one link (root and iproute2; skipped otherwise), the test program started
+// once in each as player A (the host) and player B (the guest), their steps exchanged through the
+// referee's pipes, a screenshot at every screen reached.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "game/online/CLobbyWnd.h"
+#include "game/online/CLoginWnd.h"
+#include "tests/game/online/NamespaceLink.h"
+#include "tests/game/online/match/MatchPlayer.h"
+#include "tests/game/online/match/MatchReferee.h"
+
+namespace {
+
+using match::MatchPlayer;
+using roads::ProgramDriver;
+
+constexpr const char* kAddressA = "10.108.1.1";
+constexpr const char* kAddressB = "10.108.1.2";
+
+std::string ThisTest()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+// From the title menu through the login window's local-network button, naming the player, to
+// the lobby.
+void ToLobby(MatchPlayer& player, const std::string& name)
+{
+    ProgramDriver& driver = player.Driver();
+    ASSERT_TRUE(driver.Start("-W")) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    player.Shot("title");
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_4"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Login)) << driver.Log();
+    player.Shot("login");
+    // The program keeps the window's network-play button hidden and reads no command-line switch
+    // for network play: the test shows the button, then clicks it as a player would.
+    CLoginWnd* login = FindLoginWnd();
+    ASSERT_NE(login, nullptr);
+    login->SetControlVisible(CLoginWnd::kLanButton, 0, 0);
+    ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Lan_Button"));
+    // Without a remembered name the window asks for one.
+    if (driver.WaitForScreen(GameScreen::MessageBox, 30)) {
+        player.Shot("no_name_box");
+        ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    }
+    ASSERT_TRUE(player.Retype(GameScreen::Login, "Quorvane_Login_User_Value", name));
+    player.Shot("player_name");
+    ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Login_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 600)) << driver.Log();
+    player.Shot("lobby");
+}
+
+void PlayHost()
+{
+    MatchPlayer player;
+    ProgramDriver& driver = player.Driver();
+    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Ann"));
+    CLobbyWnd* lobby = FindLobbyWnd();
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return lobby->IsHostingLANServer(); }, 300)) << driver.Log();
+    player.Tell("hosting");
+    ASSERT_TRUE(player.Await("connected"));
+    player.Tell("done");
+    player.Await("done");
+}
+
+void PlayGuest()
+{
+    MatchPlayer player;
+    ProgramDriver& driver = player.Driver();
+    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Bob"));
+    ASSERT_TRUE(player.Await("hosting"));
+    // The host's address typed into the lobby's server field.
+    ASSERT_TRUE(player.Retype(GameScreen::Lobby, "IPAdressValue", kAddressA));
+    driver.Key(SDLK_RETURN);
+    CLobbyWnd* lobby = FindLobbyWnd();
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->GetServerAddress(), kAddressA);
+    EXPECT_FALSE(lobby->IsHostingLANServer());
+    player.Shot("lobby_on_host_server");
+    player.Tell("connected");
+    player.Tell("done");
+    player.Await("done");
+}
+
+TEST(LanMatch, TwoProgramsHostJoinAndPlay)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayHost();
+    if (role == "B") return PlayGuest();
+
+    bxtest::NamespaceLink link("bxlan", kAddressA, kAddressB);
+    if (!link.ok()) GTEST_SKIP() << link.why();
+    const auto started = std::chrono::steady_clock::now();
+    match::MatchReferee referee("lan_match");
+    ASSERT_TRUE(referee.Start(0, "A", ThisTest(), link.name(0)));
+    ASSERT_TRUE(referee.Start(1, "B", ThisTest(), link.name(1)));
+    const bool passed = referee.Run(std::chrono::seconds(1200));
+    EXPECT_TRUE(passed) << "A:\n" << referee.Output(0) << "\nB:\n" << referee.Output(1);
+    std::printf("lan match: %.1f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "tests/game/online/match/MatchPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/ui/MWin.h"
+
+namespace match {
+
+std::string MatchPlayer::Role()
+{
+    const char* role = std::getenv("BX_MATCH_ROLE");
+    return role ? role : "";
+}
+
+MatchPlayer::MatchPlayer()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    if (const char* pipe = std::getenv("BX_MATCH_PIPE"); pipe && std::sscanf(pipe, "%d,%d", &m_in, &m_out) == 2)
+        fcntl(m_in, F_SETFL, fcntl(m_in, F_GETFL) | O_NONBLOCK);
+    else
+        m_in = m_out = -1;
+}
+
+MatchPlayer::~MatchPlayer()
+{
+    if (::testing::Test::HasFailure()) m_driver.KeepLog(Role());
+    m_driver.Stop();
+    if (m_in >= 0) close(m_in);
+    if (m_out >= 0) close(m_out);
+}
+
+void MatchPlayer::Tell(const std::string& step)
+{
+    const std::string line = step + "\n";
+    if (m_out < 0 || write(m_out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        ADD_FAILURE() << "the step \"" << step << "\" could not be told";
+}
+
+bool MatchPlayer::ReadSteps()
+{
+    if (m_in < 0) return false;
+    char buffer[1024];
+    for (;;) {
+        const ssize_t n = read(m_in, buffer, sizeof(buffer));
+        if (n > 0) {
+            m_pending.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0) m_otherGone = true;
+        break;
+    }
+    size_t end;
+    while ((end = m_pending.find('\n')) != std::string::npos) {
+        m_heard.insert(m_pending.substr(0, end));
+        m_pending.erase(0, end + 1);
+    }
+    return !m_otherGone;
+}
+
+bool MatchPlayer::Heard(const std::string& step)
+{
+    ReadSteps();
+    return m_heard.count(step) > 0;
+}
+
+bool MatchPlayer::Await(const std::string& step, int maxFrames)
+{
+    const bool heard = m_driver.WaitFor([&] { return Heard(step) || m_otherGone; }, maxFrames) && Heard(step);
+    if (!heard) ADD_FAILURE() << Role() << " never heard \"" << step << "\"" << (m_otherGone ? " (the other ended)" : "");
+    return heard;
+}
+
+bool MatchPlayer::Shot(const std::string& step)
+{
+    char number[8];
+    std::snprintf(number, sizeof(number), "%02d", ++m_shots);
+    m_driver.Shot(Role(), std::string(number) + "_" + step);
+    const bool drawn = m_driver.ShotWidth() > 0 && m_driver.ShotColours() > 16;
+    EXPECT_TRUE(drawn) << Role() << ": the shot of " << step << " is blank";
+    return drawn;
+}
+
+bool MatchPlayer::Retype(GameScreen screen, const char* name, const std::string& text)
+{
+    MWin* field = roads::ProgramDriver::Control(screen, name);
+    if (!field || !m_driver.Click(screen, name)) return false;
+    m_driver.Key(SDLK_END);
+    for (int i = 0; i < 64; ++i) m_driver.Key(SDLK_BACKSPACE);
+    m_driver.TypeText(text);
+    return true;
+}
+
+}  // namespace match

@@ -1,0 +1,54 @@
+// One player of a two-process match: the game program run in this process by the road driver,
+// and the pipe to the referee that carries this player's steps out and the other's in. Each
+// screen reached is saved as "<role>_<nn>_<step>.png"; the program's log is kept beside the
+// screenshots when the player's part failed.
+#pragma once
+
+#include <SDL.h>
+
+#include <set>
+#include <string>
+
+#include "tests/game/screens/ProgramDriver.h"
+
+namespace match {
+
+class MatchPlayer {
+public:
+    // The role this process plays ("" in the referee's run).
+    static std::string Role();
+
+    MatchPlayer();
+    ~MatchPlayer();
+    MatchPlayer(const MatchPlayer&) = delete;
+    MatchPlayer& operator=(const MatchPlayer&) = delete;
+
+    roads::ProgramDriver& Driver() { return m_driver; }
+
+    // Tells the other player a step ("hosting", "ready", ...).
+    void Tell(const std::string& step);
+    // Runs the program's frames until the other player told the step; false when the other ended
+    // (its pipe closed) or the frames ran out.
+    bool Await(const std::string& step, int maxFrames = 6000);
+    // Whether the other player told the step already (reads what arrived, runs no frame).
+    bool Heard(const std::string& step);
+
+    // A screenshot of the screen reached, numbered in order; false when the frame is blank.
+    bool Shot(const std::string& step);
+
+    // Replaces the text of the named edit control of the screen by the text (clicked, emptied
+    // with the end key and backspaces, typed).
+    bool Retype(GameScreen screen, const char* name, const std::string& text);
+
+private:
+    bool ReadSteps();
+
+    roads::ProgramDriver m_driver;
+    int m_in = -1, m_out = -1;
+    bool m_otherGone = false;
+    std::string m_pending;
+    std::set<std::string> m_heard;
+    int m_shots = 0;
+};
+
+}  // namespace match

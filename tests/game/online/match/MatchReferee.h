@@ -1,0 +1,62 @@
+// Two players of one match as two processes: this test program started again once per player,
+// each run picking its part by a test filter and the role in its environment (optionally inside a
+// network namespace). The referee relays each player's step lines to the other through pipes,
+// keeps each player's output in the artefact folder when a part fails, and stops every process it
+// started by its id within the bound.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace match {
+
+class MatchReferee {
+public:
+    // The artefact folder's part of this match ("lan_match").
+    explicit MatchReferee(std::string name);
+    ~MatchReferee();
+    MatchReferee(const MatchReferee&) = delete;
+    MatchReferee& operator=(const MatchReferee&) = delete;
+
+    // Starts this program as the player of the slot (0 or 1) in the role, running only the
+    // filter's test; inside the named network namespace unless it is empty.
+    bool Start(int slot, const std::string& role, const std::string& filter, const std::string& networkNamespace,
+               const std::vector<std::pair<std::string, std::string>>& environment = {});
+    // Relays step lines until both players ended or the bound passed; a player still running then
+    // is stopped. When one player fails the other is told (its pipe closes) and given a short
+    // while to end. Whether both ended successfully.
+    bool Run(std::chrono::seconds bound);
+    // The steps each player sent, in order (for the test's own checks).
+    const std::vector<std::string>& Steps(int slot) const { return m_players[slot].steps; }
+    // Where the players' output and screenshots go.
+    std::filesystem::path Folder() const { return m_folder; }
+    std::string Output(int slot) const;
+
+private:
+    struct Player {
+        std::string role;
+        pid_t pid = -1;
+        int toPlayer = -1;     // the referee writes the other's steps here
+        int fromPlayer = -1;   // and reads the player's steps here
+        std::string pending;
+        std::vector<std::string> steps;
+        bool ended = false;
+        bool passed = false;
+    };
+    void Relay(int slot);
+    void Reap(int slot, bool block);
+    void Stop(int slot);
+
+    std::filesystem::path m_folder;
+    Player m_players[2];
+};
+
+// $BX_ARTEFACT_DIR/<name>, else "artefacts/<name>" under the working folder.
+std::filesystem::path MatchArtefactFolder(const std::string& name);
+
+}  // namespace match
