@@ -68,7 +68,12 @@ void CBXShell::GameLoop()
     if (!drawManager || !drawManager->HasRenderer()) return;
     m_tickCounter->UpdateAll();
     if (!m_gameLoopInitialised) GameLoopInitialize();
-    if (classGame* game = GetGame()) game->DispatchDeferredMessages();
+    if (classGame* game = GetGame()) {
+        game->DispatchDeferredMessages();
+        // The network game's packets (lobby server replies, the other player's records) are
+        // handled here, on the main thread, once a frame.
+        game->PumpNetwork();
+    }
 
     const float dt = GetFrameSeconds();
     m_accumulator += dt;

@@ -7,8 +7,14 @@
 #include <chrono>
 #include <string>
 
+#include "game/online/CJoinGameEntryWnd.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CLoginWnd.h"
+#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/Multiplayer/LANMultiplayerEngineHolder.h"
+#include "game/campaign/GameSetupData.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classWorld.h"
 #include "tests/game/online/NamespaceLink.h"
 #include "tests/game/online/match/MatchPlayer.h"
 #include "tests/game/online/match/MatchReferee.h"
@@ -20,6 +26,8 @@ using roads::ProgramDriver;
 
 constexpr const char* kAddressA = "10.108.1.1";
 constexpr const char* kAddressB = "10.108.1.2";
+constexpr const char* kGameName = "Link Match";
+constexpr const char* kGamePassword = "Oak 7";
 
 std::string ThisTest()
 {
@@ -56,6 +64,31 @@ void ToLobby(MatchPlayer& player, const std::string& name)
     player.Shot("lobby");
 }
 
+// The host's game: from the lobby through the world and candidate set-up to the host-password
+// prompt, then the room.
+void CreatePrivateGame(MatchPlayer& player)
+{
+    ProgramDriver& driver = player.Driver();
+    ASSERT_TRUE(driver.Click(GameScreen::Lobby, "CreateBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup, 600)) << driver.Log();
+    ASSERT_TRUE(player.Retype(GameScreen::WorldSetup, "GameNameValue", kGameName));
+    player.Shot("world_setup");
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    player.Shot("candidate_setup");
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    // The game's password, asked before the room opens.
+    ASSERT_TRUE(driver.WaitFor([] { return ProgramDriver::Shown(GameScreen::Login) && FindLoginWnd() &&
+                                           FindLoginWnd()->GetMode() == CLoginWnd::kHostPrivate; }, 600))
+        << driver.Log();
+    ASSERT_TRUE(player.Retype(GameScreen::Login, "Quorvane_Login_Password_Value", kGamePassword));
+    player.Shot("host_password");
+    ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Login_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 600)) << driver.Log();
+    player.Shot("room");
+}
+
 void PlayHost()
 {
     MatchPlayer player;
@@ -66,6 +99,9 @@ void PlayHost()
     ASSERT_TRUE(driver.WaitFor([&] { return lobby->IsHostingLANServer(); }, 300)) << driver.Log();
     player.Tell("hosting");
     ASSERT_TRUE(player.Await("connected"));
+    ASSERT_NO_FATAL_FAILURE(CreatePrivateGame(player));
+    player.Tell("room open");
+    ASSERT_TRUE(player.Await("listed"));
     player.Tell("done");
     player.Await("done");
 }
@@ -85,6 +121,22 @@ void PlayGuest()
     EXPECT_FALSE(lobby->IsHostingLANServer());
     player.Shot("lobby_on_host_server");
     player.Tell("connected");
+    ASSERT_TRUE(player.Await("room open"));
+    // The host's game is listed with its name once the list is asked again.
+    auto listed = [&] {
+        for (CJoinGameEntryWnd* row : lobby->GetListedRows())
+            if (row && row->HasData() && std::string(row->GetData().gameName) == kGameName) return row;
+        return static_cast<CJoinGameEntryWnd*>(nullptr);
+    };
+    for (int i = 0; i < 5 && !listed(); ++i) {
+        ASSERT_TRUE(driver.Click(GameScreen::Lobby, "RefreshBtn"));
+        driver.WaitFor([&] { return listed() != nullptr; }, 60);
+    }
+    ASSERT_NE(listed(), nullptr) << driver.Log();
+    EXPECT_TRUE(listed()->GetData().isPrivate);
+    EXPECT_STREQ(listed()->GetData().playerName, "Ann");
+    player.Shot("host_game_listed");
+    player.Tell("listed");
     player.Tell("done");
     player.Await("done");
 }

@@ -93,7 +93,7 @@ bool MatchPlayer::Retype(GameScreen screen, const char* name, const std::string&
     MWin* field = roads::ProgramDriver::Control(screen, name);
     if (!field || !m_driver.Click(screen, name)) return false;
     m_driver.Key(SDLK_END);
-    for (int i = 0; i < 64; ++i) m_driver.Key(SDLK_BACKSPACE);
+    for (int i = 0; i < 24; ++i) m_driver.Key(SDLK_BACKSPACE);
     m_driver.TypeText(text);
     return true;
 }
