@@ -7,6 +7,7 @@
 
 #include "engine/foundation/StringTableManager.h"
 #include "engine/ui/EntryField.h"
+#include "game/online/CGamePasswordPrompt.h"
 #include "game/shell/GameStrings.h"
 
 namespace {
@@ -108,6 +109,14 @@ void CLoginWnd::Initialize()
     for (int32_t i = 0; i < kControlCount && !made; ++i) made = GetControl(i) != nullptr;
     if (!made) CreateControls();
     classEditFieldWin::Initialize();
+}
+
+void CLoginWnd::ReceiveMessageData(CMessageData* data)
+{
+    // The expected password stays out of the window: the host or the service checks it.
+    if (auto* prompt = dynamic_cast<CGamePasswordPrompt*>(data))
+        SetPrivateGame(prompt->GetHostAddress(), prompt->GetGameName());
+    classEditFieldWin::ReceiveMessageData(data);
 }
 
 void CLoginWnd::OnFirstShow()

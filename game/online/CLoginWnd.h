@@ -29,6 +29,8 @@ public:
     ~CLoginWnd() override;
 
     void Initialize() override;
+    // The lobby's private game (a CGamePasswordPrompt) names the host and the game to join.
+    void ReceiveMessageData(CMessageData* data) override;
     void OnFirstShow() override;
     void OnShow() override;
     int32_t HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second) override;

@@ -10,6 +10,7 @@
 #include "engine/foundation/StringTableManager.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/EntryField.h"
+#include "game/online/CGamePasswordPrompt.h"
 #include "game/online/CLoginWnd.h"
 #include "game/shell/GameStrings.h"
 #include "support/TestPaths.h"
@@ -378,6 +379,23 @@ TEST_F(LoginWndTest, LocalPlayerName)
                        MWinMsg::Word(MWinMsg::ButtonClicked) | CLoginWnd::kLanButton, 0, 0);
     EXPECT_EQ(login->GetMode(), CLoginWnd::kPlayerName);
     EXPECT_EQ(world.prefName, "Other");
+}
+
+// The lobby hands the private game as the popup's data: the join goes to that game's host, and
+// the prompt's expected password never reaches the window.
+TEST_F(LoginWndTest, ThePromptTheLobbyHandsOnNamesTheHostToJoin)
+{
+    auto* prompt = new CGamePasswordPrompt("expected", "10.0.0.9", "Their Game");
+    prompt->AddRef();
+    login->ReceiveMessageData(prompt);   // takes the reference
+    EXPECT_EQ(login->GetHostAddress(), "10.0.0.9");
+    EXPECT_EQ(login->GetGameName(), "Their Game");
+    world.canJoinOnline = false;
+    world.calls.clear();
+    Open(CLoginWnd::kJoinPrivate);
+    Type(CLoginWnd::kPasswordField, "typed");
+    Click(CLoginWnd::kLoginButton);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"join local 10.0.0.9 typed"}));
 }
 
 TEST_F(LoginWndTest, PrivateJoinHandsTheTypedPasswordToWhereTheGameIs)
