@@ -10,11 +10,6 @@
 #include "game/online/CJoinGameEntryWnd.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CLoginWnd.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/LANMultiplayerEngineHolder.h"
-#include "game/campaign/GameSetupData.h"
-#include "game/campaign/classGame.h"
-#include "game/campaign/classWorld.h"
 #include "tests/game/online/NamespaceLink.h"
 #include "tests/game/online/match/MatchPlayer.h"
 #include "tests/game/online/match/MatchReferee.h"
@@ -135,13 +130,16 @@ void PlayGuest()
     ASSERT_NE(listed(), nullptr) << driver.Log();
     EXPECT_TRUE(listed()->GetData().isPrivate);
     EXPECT_STREQ(listed()->GetData().playerName, "Ann");
+    EXPECT_EQ(listed()->GetAddress().substr(0, listed()->GetAddress().find(':')), kAddressA);
+    EXPECT_STREQ(listed()->GetData().ipAddress, kAddressA);
     player.Shot("host_game_listed");
+
     player.Tell("listed");
     player.Tell("done");
     player.Await("done");
 }
 
-TEST(LanMatch, TwoProgramsHostJoinAndPlay)
+TEST(LanMatch, TwoProgramsMeetInTheLobbyAndTheGuestListsThePrivateGame)
 {
     const std::string role = MatchPlayer::Role();
     if (role == "A") return PlayHost();
