@@ -324,6 +324,28 @@ TEST_F(GameRoomTest, OnlyAPrivateLocalGameHasItsHostCheckThePassword)
     }
 }
 
+// A local network's host lists its game as its room opens: without the row no guest could find
+// the game to join. Online the service lists it; a guest lists nothing.
+TEST_F(GameRoomTest, ALocalHostsRoomListsItsGameAsItOpens)
+{
+    struct Case {
+        bool host, online;
+        size_t rows;
+    };
+    for (const Case& c : {Case{true, false, 1}, Case{true, true, 0}, Case{false, false, 0}}) {
+        SCOPED_TRACE(std::to_string(c.host) + std::to_string(c.online));
+        world.online = c.online;
+        world.password = true;
+        world.rows.clear();
+        Open(c.host);
+        ASSERT_EQ(world.rows.size(), c.rows);
+        if (c.rows) {
+            EXPECT_TRUE(world.rows[0].isPrivate);
+            EXPECT_EQ(world.rows[0].playerName, "Host Player");
+        }
+    }
+}
+
 TEST_F(GameRoomTest, TheStartButtonWaitsForBothReadyMarks)
 {
     Open(true);
