@@ -9,6 +9,7 @@
 #include "game/campaign/SavedCampaign.h"
 #include "game/campaign/classWorld.h"
 #include "game/screens/CNewsArchive.h"
+#include "game/shell/SavedProcesses.h"
 #include "tests/game/saves/SaveTestWorld.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The news window's archive reads its own record, as in the game.
         static CNewsArchive* news = new CNewsArchive;
         news->InstallSaveHandler();
+        // So are the campaign's waiting processes (invitations, activists).
+        InstallSavedProcessesHandler();
         return true;
     }();
     (void)built;
