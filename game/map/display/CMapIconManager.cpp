@@ -16,6 +16,7 @@
 #include "engine/scene/CBXGameObject.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CScene.h"
+#include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/classAd.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
@@ -389,8 +390,15 @@ void CMapIconManager::UpdateStateDataNow()
     std::vector<bool> carries(static_cast<size_t>(count), false);
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        for (const auto& [id, icon] : m_iconMap)
-            if (icon.stateIndex >= 0 && icon.stateIndex < count) carries[static_cast<size_t>(icon.stateIndex)] = true;
+        for (const auto& [id, icon] : m_iconMap) {
+            if (icon.stateIndex < 0 || icon.stateIndex >= count) continue;
+            // An activist still waiting to be planted does not yet stand in the state.
+            if (icon.IsActivist()) {
+                const CPoliticalActivist* activist = world->FindActivist(icon.ownerId);
+                if (activist && activist->NeedsDrop() && !activist->IsDropped()) continue;
+            }
+            carries[static_cast<size_t>(icon.stateIndex)] = true;
+        }
     }
     for (int32_t state = 0; state < count; ++state) display->SetStateExtensionShown(state, carries[static_cast<size_t>(state)]);
 }

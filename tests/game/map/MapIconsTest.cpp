@@ -10,7 +10,15 @@
 #include <string>
 #include <tuple>
 
+#include "engine/scene/CBXGameObject.h"
+#include "engine/scene/CGameObjectManager.h"
+#include "game/scene/CBXGameObjectManager.h"
+#include "engine/ui/IWindowHost.h"
+#include "game/content/CStateMap.h"
+#include "game/content/CStateMesh.h"
+#include "game/content/MapFileXML.h"
 #include "game/map/CMapDisplay.h"
+#include "game/map/CStateMeshGraphic.h"
 #include "game/map/CMapIconManager.h"
 #include "engine/scene/ParticleEffectSettings.h"
 #include "game/campaign/CPoliticalActivist.h"
@@ -26,6 +34,7 @@
 #include "game/shell/MapIconTarget.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/map/MapIconStandIns.h"
+#include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/support/TestPaths.h"
 
 
@@ -730,6 +739,179 @@ TEST_F(CampaignIcons, RunningMatesAndOperatives)
     EXPECT_EQ(token.objectKind, -1);
     EXPECT_EQ(token.iconId, -1);
     EXPECT_EQ(token.ownerId, 0x7777);
+}
+
+// The USA map in a map display without a device, its icon manager and the world's objects.
+struct IconsOnTheMap : ::testing::Test {
+    void SetUp() override
+    {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(bxtest::contentDir());
+        map_ = LoadMap("USA", true);
+        ASSERT_TRUE(map_);
+        ASSERT_TRUE(InitializeWorld());
+        world_ = GetWorld();
+        world_->SetStateMap(map_);
+        for (int32_t side = 0; side < 2; ++side) world_->CreatePlayer(side, 0)->SetParty(side);
+        InstallGameObjectManager();
+        world_->CreateObjectList();
+        MWin::SetWindowHost(&host_);
+        root_ = new MWin(nullptr);
+        root_->SetSize(1280, 720);
+        display_ = static_cast<CMapDisplay*>(CreateMapDisplay(root_, nullptr, 40));
+        ASSERT_EQ(FindMapDisplay(), display_);
+        display_->SetSize(1280, 720);
+        display_->BuildScene();
+        display_->LoadMap();
+        icons_ = GetMapIconManager();
+        ASSERT_NE(icons_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (icons_) icons_->ClearIcons();
+        if (root_) {
+            root_->DeleteAllChildren();
+            delete root_;
+            MWin::SetDeletionDelay(0);
+            MWin::FlushPendingDeletions();
+            MWin::SetDeletionDelay(5);
+        }
+        MWin::SetWindowHost(nullptr);
+        if (world_) {
+            world_->DestroyObjectList();
+            world_->SetStateMap(nullptr);
+            DeleteWorld();
+        }
+        SetGameObjectManagerFactory(nullptr);
+        if (map_) map_->Release();
+        std::filesystem::current_path(previous_);
+    }
+    // An icon in the state with an object of the world attached to it; the object's handle.
+    int32_t WithObject(MAP_ICON_DATA& icon)
+    {
+        const int32_t handle = world_->CreateMapObject("IconObject", 45, 0, nullptr);
+        EXPECT_NE(handle, -1);
+        EXPECT_TRUE(icons_->AddIcon(icon));
+        icons_->AttachObject(icon.iconId, handle);
+        EXPECT_TRUE(icons_->FindIconData(icon.iconId, icon));
+        return handle;
+    }
+    CBXGameObject* Object(int32_t handle) { return world_->GetObject(handle); }
+    bool Extension(int32_t state) { return map_->GetStateMesh(state)->GetShowExtension() != 0; }
+
+    std::filesystem::path previous_;
+    bxtest::TestHost host_;
+    CStateMap* map_ = nullptr;
+    classWorld* world_ = nullptr;
+    MWin* root_ = nullptr;
+    CMapDisplay* display_ = nullptr;
+    CMapIconManager* icons_ = nullptr;
+};
+
+TEST_F(IconsOnTheMap, AnAttachedObjectJoinsTheSceneAndFollowsItsIcon)
+{
+    MAP_ICON_DATA icon = Icon(IT_REP_AD_TV, 12, 7, 3.0f, -4.0f);
+    icon.position[2] = -1.0f;
+    icon.SetScale(0.175f, 0.2f);
+    icon.facing[0] = 1.0f;   // 270 degrees: outside the random facings' range
+    icon.facing[1] = 0.0f;
+    const int32_t handle = WithObject(icon);
+    EXPECT_EQ(icon.objectHandle, handle);
+    EXPECT_NE(icon.flags & MAP_ICON_DATA::kObjectAttached, 0u);
+    CBXGameObject* object = Object(handle);
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(object->GetParent(), static_cast<ISceneNode*>(icons_));
+    object->SetHidden(true);   // as a new object stands before its first update
+
+    // The next update hangs it under the manager, shows it with a new facing and places it.
+    icons_->UpdateObjects(0.0f);
+    ASSERT_TRUE(icons_->FindIconData(icon.iconId, icon));
+    EXPECT_EQ(icon.flags & MAP_ICON_DATA::kObjectAttached, 0u);
+    EXPECT_EQ(object->GetParent(), static_cast<ISceneNode*>(icons_));
+    EXPECT_FALSE(object->IsHidden());
+    const float degrees = CampaignIcons::HeadingDegrees(icon);
+    EXPECT_GE(degrees, 139.5f);
+    EXPECT_LE(degrees, 219.5f);
+    EXPECT_FLOAT_EQ(object->rotation[2], CMapIconManager::HeadingOfFacing(icon.facing));
+    EXPECT_FLOAT_EQ(object->position[0], 3.0f);
+    EXPECT_FLOAT_EQ(object->position[1], -4.0f);
+    EXPECT_FLOAT_EQ(object->scale[0], icon.GetScale() * CMapDisplay::GetIconScaleFactor());
+    EXPECT_FLOAT_EQ(object->scale[2], object->scale[0]);
+
+    // In the selected state it sinks 0.85 toward the viewer, and rises back once deselected.
+    struct Step { int32_t selected; float z; };
+    for (const Step& s : {Step{12, -1.85f}, {13, -1.0f}, {12, -1.85f}}) {
+        ASSERT_EQ(display_->SelectState(s.selected, false), S_OK);
+        icons_->UpdateObjects(0.0f);
+        EXPECT_FLOAT_EQ(object->position[2], s.z) << s.selected;
+    }
+    display_->ClearSelection();
+    icons_->UpdateObjects(0.0f);
+    EXPECT_FLOAT_EQ(object->position[2], -1.0f);
+
+    // Bit 0 cleared hides it and keeps the facing; set again, it shows with a facing drawn anew.
+    icon.flags &= ~MAP_ICON_DATA::kShown;
+    icon.facing[0] = 1.0f;
+    icon.facing[1] = 0.0f;
+    ASSERT_TRUE(icons_->AddIcon(icon));
+    icons_->AttachObject(icon.iconId, handle);
+    icons_->UpdateObjects(0.0f);
+    EXPECT_TRUE(object->IsHidden());
+    ASSERT_TRUE(icons_->FindIconData(icon.iconId, icon));
+    EXPECT_FLOAT_EQ(icon.facing[0], 1.0f);
+    icon.flags |= MAP_ICON_DATA::kShown;
+    ASSERT_TRUE(icons_->AddIcon(icon));
+    icons_->UpdateObjects(0.0f);
+    EXPECT_FALSE(object->IsHidden());
+    ASSERT_TRUE(icons_->FindIconData(icon.iconId, icon));
+    EXPECT_GE(CampaignIcons::HeadingDegrees(icon), 139.5f);
+
+    // Removing the icon takes the object out of the scene and out of the world.
+    icons_->RemoveIcon(icon.iconId);
+    EXPECT_EQ(object->GetParent(), nullptr);
+    CBXGameObject* gone = Object(handle);
+    EXPECT_EQ(gone, nullptr);
+    if (gone) gone->Release();
+    object->Release();
+}
+
+TEST_F(IconsOnTheMap, StatesShowTheirExtensionsWhileTheyCarryIcons)
+{
+    // A street activist stands at once; a planted kind only once dropped.
+    const int32_t kook = (6 << 16) | 0x100 | 100;
+    const int32_t fixer = (14 << 16) | 0x100 | 101;
+    ASSERT_NE(world_->HireActivist(20, 6, kook), nullptr);
+    ASSERT_NE(world_->HireActivist(21, 14, fixer), nullptr);
+    // Without a device no state has its graphic yet: these states get theirs to show the switch.
+    for (int32_t state : {3, 20, 21, 30, 40}) {
+        auto* graphic = new CStateMeshGraphic(map_->GetStateName(state));
+        graphic->AddRef();
+        map_->GetStateMesh(state)->SetMeshGraphic(graphic);
+    }
+    for (int32_t state : {3, 20, 21, 30}) EXPECT_FALSE(Extension(state)) << state;
+
+    struct Case { const char* what; MAP_ICON_DATA icon; int32_t state; bool shown; };
+    const Case cases[] = {
+        {"an ad", Icon(IT_REP_AD_TV, 3, 7, 0, 0), 3, true},
+        {"a street activist", Icon(IT_DEM_ACTIVIST + 6, 20, kook, 0, 0), 20, true},
+        {"an activist waiting for its drop", Icon(IT_DEM_ACTIVIST + 14, 21, fixer, 0, 0), 21, false},
+        {"an activist the world does not know", Icon(IT_REP_ACTIVIST + 2, 30, 999, 0, 0), 30, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(icons_->AddIcon(c.icon)) << c.what;
+        icons_->UpdateStateData();
+        EXPECT_EQ(Extension(c.state), c.shown) << c.what;
+    }
+    world_->FindActivist(fixer)->SetDropped(true);
+    icons_->UpdateStateData();
+    EXPECT_TRUE(Extension(21));
+    // The last icon of a state gone, its extension goes too; a state that never had one stays bare.
+    icons_->RemoveIcon(cases[0].icon.iconId);
+    EXPECT_FALSE(Extension(3));
+    EXPECT_TRUE(Extension(20));
+    EXPECT_FALSE(Extension(40));
+    icons_->ClearIcons();
+    for (int32_t state : {20, 21, 30}) EXPECT_FALSE(Extension(state)) << state;
 }
 
 }  // namespace
