@@ -14,6 +14,8 @@
 #include "engine/scene/CGameObjectManager.h"
 #include "game/scene/CBXGameObjectManager.h"
 #include "engine/ui/IWindowHost.h"
+#include "game/candidate/CCandidateGraphic.h"
+#include "game/content/CScenario.h"
 #include "game/content/CStateMap.h"
 #include "game/content/CStateMesh.h"
 #include "game/content/MapFileXML.h"
@@ -912,6 +914,49 @@ TEST_F(IconsOnTheMap, StatesShowTheirExtensionsWhileTheyCarryIcons)
     EXPECT_FALSE(Extension(40));
     icons_->ClearIcons();
     for (int32_t state : {20, 21, 30}) EXPECT_FALSE(Extension(state)) << state;
+}
+
+TEST_F(IconsOnTheMap, TheGameObjectServicesNameTheirGraphicsAndTintThemInThePartysColour)
+{
+    auto* scenario = new CScenario;
+    scenario->AddRef();
+    scenario->SetPartyColor(0, {0.0f, 0.0f, 1.0f, 1.0f});
+    scenario->SetPartyColor(1, {1.0f, 0.0f, 0.0f, 1.0f});
+    world_->SetScenario(scenario);
+    RegisterCandidateGraphicServices();
+
+    ISceneNode* ad = display_->CreateGameObjectNode(45, "AdPiece_TV.x");
+    ASSERT_NE(ad, nullptr);
+    EXPECT_STREQ(ad->GetName(), "GameObjectNode_Type45_AdPiece_TV.x");
+    ad->Release();
+
+    // A figure's two tint slots take its side's colour on a copy: the appearance stays as it was.
+    CCandidateConfig* look = new CCandidateConfig;
+    look->AddRef();
+    look->SetDisplayName("Operative");
+    for (int32_t slot = 0; slot < 3; ++slot) look->SetMaterialColor(slot, 0xff00ff00);
+    struct Case { int32_t kind; uint32_t argb; D3DXVECTOR4 colour; };
+    for (const Case& c : {Case{33, 0xffff0000, {1, 0, 0, 1}}, {15, 0xff0000ff, {0, 0, 1, 1}}}) {
+        ISceneNode* node = display_->CreateGameObjectGraphic(c.kind, look, 0, 1);
+        ASSERT_NE(node, nullptr) << c.kind;
+        EXPECT_EQ(std::string(node->GetName()), "GameObjectGraphic_Type" + std::to_string(c.kind) + "_Config:Operative");
+        auto* figure = dynamic_cast<CCandidateGraphic*>(node);
+        ASSERT_NE(figure, nullptr);
+        for (int32_t slot : {0, 1}) {
+            const D3DXVECTOR4 got = figure->GetMaterialColor(slot);
+            EXPECT_NEAR(got.x, c.colour.x, 1e-3) << c.kind << " slot " << slot;
+            EXPECT_NEAR(got.y, c.colour.y, 1e-3) << c.kind << " slot " << slot;
+            EXPECT_NEAR(got.z, c.colour.z, 1e-3) << c.kind << " slot " << slot;
+        }
+        EXPECT_NEAR(figure->GetMaterialColor(2).y, 1.0f, 1e-3) << "an untinted slot keeps its colour";
+        node->Release();
+    }
+    for (int32_t slot = 0; slot < 3; ++slot) EXPECT_EQ(look->GetMaterialColor(slot), 0xff00ff00u);
+    EXPECT_EQ(display_->CreateGameObjectGraphic(33, nullptr, 0, 1), nullptr);
+    look->Release();
+    UnregisterCandidateGraphicServices();
+    world_->SetScenario(nullptr);
+    scenario->Release();
 }
 
 }  // namespace
