@@ -1,0 +1,148 @@
+// A full frame of the campaign map at 1280x720 on the offscreen device without the render
+// thread: the USA map with n flat icons spread over its states' anchors (several kinds' pictures,
+// one of them selected and pulsing), the window tree built and drawn each iteration.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/render/CDrawManager.h"
+#include "engine/render/CDrawManagerNode.h"
+#include "engine/render/CRenderStateManager.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/scene/CCamera.h"
+#include "engine/ui/MWin.h"
+#include "game/campaign/classWorld.h"
+#include "game/content/CState.h"
+#include "game/content/CStateMap.h"
+#include "game/content/MapFileXML.h"
+#include "game/map/CBXEffectManager.h"
+#include "game/map/CMapDisplay.h"
+#include "game/map/CMapGraphic.h"
+#include "game/map/CMapIconManager.h"
+#include "game/map/MapIconKinds.h"
+#include "game/shell/CBXDrawManager.h"
+#include "game/shell/MapIconTarget.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/SdlWindow.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+void Pass(CDrawManager* manager, int passes = 3)
+{
+    for (int i = 0; i < passes; ++i) manager->ExecuteTaskPass();
+}
+
+void BM_MapFrameWithIcons(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(bxtest::contentDir());
+    CStateMap* map = LoadMap("USA", true);
+    HWND window = bx::d3d9::CreateSdlWindow("map icon frame bench", 1280, 720, false);
+    CreateResourceManager();
+    SetResourceBaseFolder("gfx");
+    AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.fx");
+    AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png");
+    int32_t windowed = 1, multisample = 0;
+    if (!map || !window || CreateDrawManager(window, 1280, 720, &windowed, &multisample, 0, 0, 0) != S_OK) {
+        state.SkipWithError("no map or no device");
+        if (map) map->Release();
+        if (window) bx::d3d9::DestroySdlWindow(window);
+        std::filesystem::current_path(previous);
+        return;
+    }
+    CDrawManager* manager = GetDrawManager();
+    InitializeWorld();
+    GetWorld()->SetStateMap(map);
+    CBXEffectManager::CreateInstance();
+    for (int i = 0; i < 600 && !CBXEffectManager::GetInstance()->IsReady(); ++i) Pass(manager, 1);
+
+    auto* root = new MWin(nullptr);
+    root->SetSize(1280, 720);
+    auto* display = static_cast<CMapDisplay*>(CreateMapDisplay(root, nullptr, 40));
+    display->SetSize(1280, 720);
+    display->Show();
+    display->UpdateDrawCoordinates();
+    display->BuildScene();
+    display->LoadMap();
+    CMapGraphic* graphic = display->GetMapGraphic();
+    for (int i = 0; i < 600 && graphic && graphic->GetStateGraphicCount() < map->GetStateCount(); ++i) Pass(manager, 1);
+    CBXCamera* camera = display->GetMapCamera();
+    camera->SetSmoothing(false, 0.25f);
+    camera->Update(0.0f);
+
+    // n icons at the states' anchors in turn: structures, ads and activists' pictures.
+    CMapIconManager* icons = GetMapIconManager();
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    const int32_t kinds[] = {10, 13, 4, 7, 39, 62, 36};
+    int32_t placed = 0;
+    for (int32_t i = 0; placed < n && i < n * 4; ++i) {
+        const int32_t s = i % map->GetStateCount();
+        const auto& anchors = map->GetState(s)->GetAnchorPoints();
+        if (anchors.empty()) continue;
+        const AnchorPoint& a = anchors[static_cast<size_t>(i / map->GetStateCount()) % anchors.size()];
+        MAP_ICON_DATA icon;
+        icon.flags = MAP_ICON_DATA::kShown | (placed % 3 == 0 ? MAP_ICON_DATA::kUpright : 0u);
+        icon.iconType = kinds[placed % 7];
+        icon.stateIndex = s;
+        icon.iconId = MakeMapIconId(placed + 1, s, icon.iconType);
+        icon.SetUniformScale(0.2f);
+        icon.position[0] = a.x;
+        icon.position[1] = a.y;
+        icon.position[2] = -1.5f;
+        if (icons->AddIcon(icon)) ++placed;
+        if (placed == 1) icons->SelectIcon(icon.iconId);
+    }
+    IDirect3DDevice9* device = manager->GetNativeDevice();
+    auto frame = [&] {
+        Pass(manager, 1);
+        icons->Update(1.0f / 60.0f);   // the pulse of the selected icon
+        CDrawManagerNode* top = CreateDrawManagerNode(nullptr);
+        top->AddRef();
+        root->BuildDrawTree(top);
+        Pass(manager, 1);
+        camera->CopyToRenderCopy();
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        top->Draw(nullptr);
+        device->EndScene();
+        top->Release();
+    };
+    for (int i = 0; i < 20; ++i) frame();   // the pictures load on the first frames
+    for (auto _ : state) frame();
+    state.counters["icons"] = static_cast<double>(icons->GetIconCount());
+
+    icons->ClearIcons();
+    if (graphic) graphic->Release();
+    display->ReleaseScene();
+    display->UnloadMap();
+    Pass(manager);
+    root->DeleteAllChildren();
+    delete root;
+    MWin::SetDeletionDelay(0);
+    MWin::FlushPendingDeletions();
+    MWin::SetDeletionDelay(5);
+    Pass(manager);
+    DeleteWorld();
+    map->Release();
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    device->SetVertexDeclaration(nullptr);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    for (DWORD stage = 0; stage < 8; ++stage) device->SetTexture(stage, nullptr);
+    CBXEffectManager::DestroyInstance();
+    delete manager;
+    DestroyRenderStateManager();
+    if (CResourceManager* resources = GetResourceManager())
+        while (resources->Release() > 0) {
+        }
+    bx::d3d9::DestroySdlWindow(window);
+    std::filesystem::current_path(previous);
+}
+BENCHMARK(BM_MapFrameWithIcons)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace
