@@ -143,6 +143,8 @@ bool classGame::ValidateAd(const NewAdPayload& record) const
     classPlayer* player = SidePlayer(record.ownerSide);
     if (!player) return false;
     // What the saved ad record holds: two sides, a state byte, and an issue found again on load.
+    // Only the three priced kinds have a model on the map: any other type would be a free ad.
+    if (record.adType < 0 || record.adType > 2) return false;
     if (record.subjectSide != 0 && record.subjectSide != 1) return false;
     if (record.positive != 0 && record.positive != 1) return false;
     if (record.state != -1 && !MapState(record.state)) return false;

@@ -215,16 +215,22 @@ TEST_P(Seating, AdsOfOtherTypesCostNothingAndActLikeAFreeNewspaper)
     P(owner)->SetFunds(0);
     for (int32_t type : {3, 100, -1}) {
         const NewAdPayload record{subject, owner, type, "JOBS", 1, -1, 0, -1};
-        // Stamina for 3 and funds for a cost of 0: valid without a penny.
-        EXPECT_TRUE(GetGame()->ValidateAd(record)) << type;
+        // Free, but no kind the map can show: nobody may place one.
+        EXPECT_FALSE(GetGame()->ValidateAd(record)) << type;
         EXPECT_EQ(AdCost(type, 1, owner), 0) << type;
         EXPECT_EQ(AdMaintenance(type, 1, owner), 0) << type;
     }
-    // Stamina below 3 still refuses.
+    // A priced kind with the funds passes; stamina below 3 refuses it.
+    P(owner)->SetFunds(AdCost(0, 1, owner));
+    const NewAdPayload newspaper{subject, owner, 0, "JOBS", 1, -1, 0, -1};
+    EXPECT_TRUE(GetGame()->ValidateAd(newspaper));
     const int32_t stamina = candidate->GetCurrentStamina();
     candidate->AddStamina(2 - stamina);
-    EXPECT_FALSE(GetGame()->ValidateAd(NewAdPayload{subject, owner, 3, "JOBS", 1, -1, 0, -1}));
+    EXPECT_FALSE(GetGame()->ValidateAd(newspaper));
     candidate->AddStamina(stamina - 2);
+    P(owner)->SetFunds(0);
+
+    // One kept from elsewhere (a saved campaign) still runs as a free newspaper.
 
     NewAdPayload placed{subject, owner, 3, "JOBS", 1, -1, 0, 7};
     ASSERT_TRUE(ApplyNewAd(*world, placed));
