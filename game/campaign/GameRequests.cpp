@@ -122,8 +122,11 @@ bool classGame::ValidateMove(const IconMovePayload& record) const
         return false;
     }
     classCandidate* candidate = player->GetCandidate();
+    // The candidate staying in the state where it stands is free; a token sent into that state
+    // from elsewhere is paid for like any other move, so it needs the funds too.
     const bool sameState = candidate && record.targetState == candidate->GetCurrentState();
-    const bool affordable = sameState || (player->HasStaminaFor(record.staminaCost, -1) && record.icon.iconId != -1 &&
+    const bool free = sameState && record.staminaCost == 0 && record.moneyCost == 0;
+    const bool affordable = free || (player->HasStaminaFor(record.staminaCost, -1) && record.icon.iconId != -1 &&
                                           player->HasFunds(record.moneyCost));
     if (!affordable) {
         DebugMessage("Failed to Validate Move for %s. Stamina: %d, Money: %d", CandidateName(player),

@@ -56,11 +56,15 @@ TEST_F(Dispatcher, MoveValidationAndTheHostsOwnPrice)
     move.moneyCost = 25;
     EXPECT_TRUE(game->ValidateMove(move));
 
-    // Too expensive, unless the target is where the candidate already stands.
+    // Too expensive, wherever it goes: only a move that costs nothing (the candidate staying in
+    // the state where it stands) needs no funds.
     move.moneyCost = Player(0)->GetFunds() + 1;
     EXPECT_FALSE(game->ValidateMove(move));
     move.targetState = Player(0)->GetCandidate()->GetCurrentState();
+    EXPECT_FALSE(game->ValidateMove(move));
+    move.staminaCost = move.moneyCost = 0;
     EXPECT_TRUE(game->ValidateMove(move));
+    move.staminaCost = 1;
 
     // Single player: one candidate move at a time.
     move.targetState = 1;
@@ -86,6 +90,22 @@ TEST_F(Dispatcher, MoveValidationAndTheHostsOwnPrice)
     EXPECT_EQ(Pump(), 2);
     EXPECT_EQ(Player(0)->GetFunds(), funds - 25);
     EXPECT_EQ(Player(0)->GetStamina(), stamina - 1);
+
+    // A running mate sent into the candidate's state is priced like any move: without the funds
+    // it stays where it is and the side's funds never go below nothing.
+    GameMessageIcon mate;
+    mate.iconId = 6;
+    mate.iconType = 31;
+    mate.stateIndex = 1;
+    manager.icons[6] = mate;
+    Player(0)->SetFunds(0);
+    IconMovePayload mateMove;
+    mateMove.icon = mate;
+    mateMove.targetState = Player(0)->GetCandidate()->GetCurrentState();
+    ASSERT_NE(mateMove.targetState, mate.stateIndex);
+    ASSERT_TRUE(game->RequestMoveIcon(mateMove, nullptr));
+    Pump();
+    EXPECT_EQ(Player(0)->GetFunds(), 0);
     g_iconManager = nullptr;
 }
 
