@@ -763,7 +763,10 @@ void CMainWnd::RebuildActivistCards()
     for (const CPoliticalActivist* activist : world->GetWorkingActivists()) count(activist);
     for (size_t i = 0; i < kinds.size(); ++i) {
         auto* card = new CActivistCardEntryWnd(m_cardList);
-        const int32_t iconKind = classWorld::GetActivistIconType(kinds[i].first, local);
+        // The card shows the kind's map icon (not its figure's object number) in the owner's party.
+        const classPlayer* owner = world->GetPlayer(local);
+        const bool rep = owner && owner->GetParty() == 1;
+        const int32_t iconKind = (rep ? IT_REP_ACTIVIST : IT_DEM_ACTIVIST) + kinds[i].first;
         const std::string picture = GetMapIconImagePath(iconKind, true);
         card->SetCard(kinds[i].first, kinds[i].second, picture.c_str(), icons[i]);
         m_cardList->AddEntry(card, 0, 1);

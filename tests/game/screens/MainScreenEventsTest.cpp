@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/ui/CCustomListBox.h"
 #include "engine/ui/ControlFactory.h"
 #include "engine/ui/MWin.h"
 #include "game/campaign/CampaignPresenter.h"
@@ -24,6 +25,7 @@
 #include "game/map/CMapIconManager.h"
 #include "game/map/MapIconKinds.h"
 #include "game/scene/MapIconData.h"
+#include "game/screens/CActivistCardEntryWnd.h"
 #include "game/screens/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/CScreensPresenter.h"
@@ -446,6 +448,34 @@ TEST_F(MainScreenEvents, TheObjectPanelNamesEachIconGroupAndRemovesOnlyOwnAssets
     world_->SetCampaignOver(false);
     InstallMapIconManager(nullptr);
     icons->Release();
+}
+
+// An activist card shows its kind's map-icon picture in the colours of the owner's party, as
+// its figure's icon does on the map.
+TEST_F(MainScreenEvents, ActivistCardsShowTheirKindsIconInTheOwnersParty)
+{
+    auto* list = dynamic_cast<CCustomListBox*>(main_->GetControl(CMainWnd::kCardsList));
+    ASSERT_NE(list, nullptr);
+    const struct {
+        int32_t side, kind;
+    } rows[] = {{0, CPoliticalActivist::kFixer}, {1, CPoliticalActivist::kWebMaster}};
+    int32_t id = 600;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.side);
+        CPoliticalActivist* activist = world_->HireActivist(0, row.kind, id);
+        ASSERT_NE(activist, nullptr);
+        activist->SetOwner(row.side);
+        world_->AddWorkingActivist(id++);
+        world_->SetActivePlayer(row.side);
+        main_->RebuildActivistCards();
+        ASSERT_EQ(list->GetEntries().size(), 1u);
+        auto* card = dynamic_cast<CActivistCardEntryWnd*>(list->GetEntries()[0]);
+        ASSERT_NE(card, nullptr);
+        const int32_t base = world_->GetPlayer(row.side)->GetParty() == 1 ? IT_REP_ACTIVIST : IT_DEM_ACTIVIST;
+        EXPECT_EQ(card->GetPicture(), GetMapIconImagePath(base + row.kind, true));
+        EXPECT_FALSE(card->GetPicture().empty());
+    }
+    world_->SetActivePlayer(0);
 }
 
 }  // namespace
