@@ -190,7 +190,7 @@ struct IconMovePayload {
 struct NewAdPayload {
     int32_t subjectSide = 0;              // 8
     int32_t ownerSide = 0;                // 12 (who pays)
-    int32_t adType = 0;                   // 16 (0..2 priced; any other type is free)
+    int32_t adType = 0;                   // 16 (0..2; a stored record of another type costs nothing)
     std::string issue;                    // 20 [100]
     int32_t positive = 0;                 // 120
     int32_t state = -1;                   // 124

@@ -26,7 +26,7 @@ constexpr GuestRequestField kChecks[] = {
     {GAMEMSG_ICONMOVE_REQUEST, "staminaCost, moneyCost", R::Replaced, "the host's price of the move"},
     {GAMEMSG_NEWAD_REQUEST, "ownerSide", R::Checked, "the sender's side"},
     {GAMEMSG_NEWAD_REQUEST, "subjectSide", R::Checked, "0 or 1"},
-    {GAMEMSG_NEWAD_REQUEST, "adType", R::Free, "the saved record holds any type; types other than 0..2 cost nothing"},
+    {GAMEMSG_NEWAD_REQUEST, "adType", R::Checked, "0, 1 or 2: the priced kinds with a piece on the map"},
     {GAMEMSG_NEWAD_REQUEST, "issue", R::Checked, "an issue or trait the world knows"},
     {GAMEMSG_NEWAD_REQUEST, "positive", R::Checked, "0 or 1"},
     {GAMEMSG_NEWAD_REQUEST, "state", R::Checked, "-1 (where the candidate stands) or a state of the map"},

@@ -134,6 +134,9 @@ std::map<std::pair<int32_t, std::string>, Walk> Walks()
         std::vector<AdChange>{[](auto& p) { p.ownerSide = 0; }, [](auto& p) { p.ownerSide = 5; }});
     add(GAMEMSG_NEWAD_REQUEST, "subjectSide", ad,
         std::vector<AdChange>{[](auto& p) { p.subjectSide = 5; }, [](auto& p) { p.subjectSide = -1; }});
+    add(GAMEMSG_NEWAD_REQUEST, "adType", ad,
+        std::vector<AdChange>{[](auto& p) { p.adType = 3; }, [](auto& p) { p.adType = -1; },
+                              [](auto& p) { p.adType = INT32_MIN; }});
     add(GAMEMSG_NEWAD_REQUEST, "issue", ad,
         std::vector<AdChange>{[](auto& p) { p.issue = "NOSUCHISSUE"; }, [](auto& p) { p.issue.clear(); }});
     add(GAMEMSG_NEWAD_REQUEST, "positive", ad,
