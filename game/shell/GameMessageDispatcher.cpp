@@ -420,6 +420,9 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             move.icon = known;
         }
         ComputeMoveCost(move.icon, move.targetState, move.staminaCost, move.moneyCost);
+        // A start far ahead would hold the token in its state: the flight starts by the deciding
+        // machine's next tick at the latest.
+        if (move.startTick > m_currentTick + 1) move.startTick = m_currentTick + 1;
         if (ValidateMove(move)) forward(GAMEMSG_ICONMOVE);
         break;
     }

@@ -1,6 +1,7 @@
 // What a hostile guest can ask of the host: every checked field of every request, walked from the
 // controller's table with values out of range, is refused; what the host confirms, the world can
 // save and load back unchanged.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -257,6 +258,25 @@ TEST_F(GuestRequests, WhatTheHostConfirmsSavesAndLoadsBackUnchanged)
         ASSERT_TRUE(world->LoadSaveGameBytes(reinterpret_cast<const uint8_t*>(saved.data()), saved.size()));
         EXPECT_EQ(Save(), saved);
         game->SetMultiplayer(1, 1);   // a loaded game starts as this machine's own
+    }
+}
+
+// A guest's move cannot hold its flight back on the host: whatever start it names, the host's
+// confirmation starts the flight by the host's next tick at the latest.
+TEST_F(GuestRequests, AMoveStartsByTheHostsNextTickWhateverTheGuestAsks)
+{
+    game->SetGameState(40);
+    for (const int32_t start : {INT32_MAX, 42, 41, 7, -3}) {
+        SCOPED_TRACE(start);
+        IconMovePayload move;
+        move.icon.iconId = 2;
+        move.targetState = 0;
+        move.startTick = start;
+        ASSERT_TRUE(Confirmed(Make(GAMEMSG_ICONMOVE_REQUEST, move)));
+        GameMessage sent;
+        ASSERT_TRUE(ReadGameMessage(g_engineSent.back().data(), g_engineSent.back().size(), sent));
+        ASSERT_EQ(sent.identifier, GAMEMSG_ICONMOVE);
+        EXPECT_EQ(std::get<IconMovePayload>(sent.payload).startTick, std::min(start, 41));
     }
 }
 
