@@ -92,6 +92,7 @@ def stretch_problems(source, layout_text, pictures):
     problems = []
     obj, image, tiles = "?", None, {}
     own_tiles, first_image, in_event = {}, None, False     # keys outside events: the object's own
+    own_keys, normal_look = [], False   # the loader reads an object's own keys only without a normal look
 
     def judge(image, tiles):
         if image not in pictures:
@@ -109,15 +110,25 @@ def stretch_problems(source, layout_text, pictures):
         if key == "OBJID":
             obj = value
         elif key == "OBJECT":
-            own_tiles, first_image = {}, None
+            own_tiles, first_image, own_keys, normal_look = {}, None, [], False
         elif key == "!OBJECT":
             judge(first_image, own_tiles)
+            if own_keys and normal_look:
+                problems.append("%s: %s: %s outside its events are never read: the object has a normal "
+                                "look (\"Mouse away\" or \"Default\"), so they belong in it"
+                                % (source, obj, ", ".join(own_keys)))
         elif key == "EVENT":
             image, tiles, in_event = None, {}, True
+            normal_look = normal_look or value in ("Mouse away", "Default")
+        elif key in ("STRETCHX", "STRETCHY", "TILEX", "TILEY"):
+            if not in_event:
+                own_keys.append(key)
         elif key == "IMAGEFILE":
             image = value
             first_image = first_image or value
         elif key in ("TILESTARTX", "TILEENDX", "TILESTARTY", "TILEENDY"):
+            if not in_event:
+                own_keys.append(key)
             try:
                 (tiles if in_event else own_tiles)[key] = int(value)
             except ValueError:
