@@ -30,7 +30,7 @@ std::string GroupDigits(const std::string& digits)
 uint32_t PackFraction(float c)
 {
     if (c >= 1.0f) return 255;
-    if (c <= 0.0f) return 0;
+    if (!(c > 0.0f)) return 0;   // NaN too: it has no byte
     return static_cast<uint32_t>(c * 255.0f + 0.5f);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "game/screens/NumberFormat.h"
 
@@ -38,6 +39,9 @@ TEST(NumberFormat, ColourFractionsPackClampedAndRounded)
 {
     EXPECT_EQ(PackColorFractions(1.2f, -0.1f, 0.5f, 1.0f), 0xFFFF0080u);
     EXPECT_EQ(PackColorFractions(0.0f, 1.0f, 0.0f, 0.0f), 0x0000FF00u);
+    // A colour read from a broken file: what is not a number packs as nothing.
+    EXPECT_EQ(PackColorFractions(NAN, 1.0f, -NAN, NAN), 0x0000FF00u);
+    EXPECT_EQ(PackColorFractions(INFINITY, -INFINITY, 0.5f, 1.0f), 0xFFFF0080u);
 }
 
 }  // namespace
