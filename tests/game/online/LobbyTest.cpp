@@ -389,6 +389,39 @@ TEST_F(Lobby, JoiningRefusesOtherVersionsAndDataAndHandsPrivateGamesToThePasswor
     DestroyGame();
 }
 
+// On the local network a row clicked in the list and the join button clicked hand the row's host,
+// and the port it was reached at, to the join (no port known: 0, the join's default).
+TEST_F(Lobby, ANetworkPlayRowClickedAndJoinedHandsItsHostAndPortToTheJoin)
+{
+    CreateGame();
+    lobby_->online = false;
+    lobby_->Show();
+    const struct {
+        const char* address;
+        const char* expected;
+    } cases[] = {{"10.0.0.6:7010", "lan:10.0.0.6:7010"}, {"10.0.0.5", "lan:10.0.0.5:0"}};
+    for (const auto& c : cases) {
+        std::vector<std::unique_ptr<CJoinGameDataHelper>> rows;
+        rows.push_back(std::make_unique<CJoinGameDataHelper>(Game("first", "10.0.0.9")));
+        rows.back()->SetAddressText("10.0.0.9:6112");
+        rows.push_back(std::make_unique<CJoinGameDataHelper>(Game("picked", "10.0.0.1", 2, 3, 4)));
+        rows.back()->SetAddressText(c.address);
+        lobby_->RefreshRows(std::move(rows));
+        CJoinGameEntryWnd* picked = nullptr;
+        for (CJoinGameEntryWnd* row : lobby_->GetListedRows())
+            if (std::string(row->GetData().gameName) == "picked") picked = row;
+        ASSERT_NE(picked, nullptr);
+        calls_.clear();
+        Click(picked);
+        ASSERT_EQ(lobby_->GetGameList()->GetSelectedEntry(), picked) << c.address;
+        Click(lobby_->GetControl(CLobbyWnd::kJoinBtn));
+        EXPECT_EQ(calls_, (std::vector<std::string>{c.expected}));
+        EXPECT_EQ(GetGame()->GetNetworkMode(), 2);
+    }
+    lobby_->Hide(1);
+    DestroyGame();
+}
+
 // A lobby server hosted by this machine lists the lobby's own row through the game's engine.
 TEST_F(Lobby, NetworkPlayHostsTheLobbyServerAndListsItsOwnRow)
 {
