@@ -4,7 +4,8 @@ smileys under Gfx/icons, the trend arrows under Game/Gfx/Icons, the two button g
 and an ad picture in the player's (G) and the opponent's (B) colours for every shipped issue's
 image stem under Gfx/Ad_Images.
 
-    /usr/bin/python3 tools/layouts/main_screen_pictures.py [content folder]
+    /usr/bin/python3 tools/layouts/main_screen_pictures.py [content folder]            # write
+    /usr/bin/python3 tools/layouts/main_screen_pictures.py --check [content folder]    # compare pixels
 """
 import glob
 import math
@@ -109,8 +110,7 @@ def stems(content):
     return sorted(found)
 
 
-def main():
-    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "content")
+def pictures(content):
     out = []
     for i, name in enumerate(SMILEYS):
         out.append((os.path.join("Gfx", "icons", "Smiley_%s.png" % name), smiley(i + 1)))
@@ -121,12 +121,50 @@ def main():
     for stem in stems(content):
         for good, suffix in ((True, "G"), (False, "B")):
             out.append((os.path.join("Gfx", "Ad_Images", "Ad_%s_%s.png" % (stem, suffix)), ad(stem, good)))
+    return out
+
+
+def _argb(surface):
+    """The surface as premultiplied ARGB: a fully opaque picture is stored without its alpha."""
+    if surface.get_format() == cairo.FORMAT_ARGB32:
+        surface.flush()
+        return surface
+    out, c = _surface(surface.get_width(), surface.get_height())
+    c.set_source_surface(surface)
+    c.set_operator(cairo.OPERATOR_SOURCE)
+    c.paint()
+    out.flush()
+    return out
+
+
+def same_pixels(path, surface):
+    try:
+        stored = _argb(cairo.ImageSurface.create_from_png(path))
+    except (cairo.Error, OSError, MemoryError):
+        return False
+    surface = _argb(surface)
+    if stored.get_width() != surface.get_width() or stored.get_height() != surface.get_height():
+        return False
+    return bytes(stored.get_data()) == bytes(surface.get_data())
+
+
+def main(argv):
+    check = "--check" in argv
+    rest = [a for a in argv[1:] if a != "--check"]
+    content = rest[0] if rest else os.path.join(HERE, "..", "..", "content")
+    out = pictures(content)
+    if check:
+        bad = [rel for rel, surface in out if not same_pixels(os.path.join(content, rel), surface)]
+        for rel in bad:
+            print("differs or missing: %s" % rel)
+        return 1 if bad else 0
     for rel, surface in out:
         path = os.path.join(content, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         surface.write_to_png(path)
     print("%d pictures" % len(out))
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv))
