@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/ui/CCustomListBox.h"
+#include "engine/ui/CKeyMapManager.h"
 #include "engine/ui/ControlFactory.h"
 #include "engine/ui/MWin.h"
 #include "game/campaign/CampaignPresenter.h"
@@ -22,6 +23,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/map/CEdgeScroll.h"
+#include "game/map/CMapDisplay.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/MapIconKinds.h"
 #include "game/scene/MapIconData.h"
@@ -335,6 +337,39 @@ TEST_F(MainScreenEvents, TheChatKeyTogglesTheBoxOnlyInANetworkGame)
     Click(CMainWnd::kCloseChatButton);
     EXPECT_TRUE(main_->IsChatBoxHidden());
     GetGame()->SetMultiplayer(0, 0);
+}
+
+// A key the map's key map binds does its one thing: with the map's keys live the map runs it
+// (space ends the week once, '1' opens the ad dialog); with them off (the map hidden) the screen
+// does not run the game's own meaning of the key instead.
+TEST_F(MainScreenEvents, AMapKeyIsHandledOnceAndOnlyByTheMap)
+{
+    CKeyMapManager keys;
+    SetKeyMapManager(&keys);
+    keys.CreateKeyMap("MapDisplayKeys", &OnMapDisplayKey, nullptr, MapDisplayKeyTable, 0);
+    struct Row {
+        const char* name;
+        SDL_Keycode key;
+        bool mapKeysLive;
+        std::vector<uint32_t> sent;
+        int32_t actionMode;
+    } rows[] = {
+        {"space, map keys live", SDLK_SPACE, true, {GAMEMSG_WEEK_REQUEST}, 0},
+        {"space, map keys off", SDLK_SPACE, false, {}, 0},
+        {"1, map keys live", SDLK_1, true, {}, 2},
+        {"1, map keys off", SDLK_1, false, {}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.mapKeysLive) keys.ActivateMap("MapDisplayKeys", 0);
+        else keys.DeactivateMap("MapDisplayKeys");
+        world_->SetActionMode(0);
+        Sent().clear();
+        Key(row.key);
+        EXPECT_EQ(SentIdentifiers(), row.sent);
+        EXPECT_EQ(world_->GetActionMode(), row.actionMode);
+    }
+    SetKeyMapManager(nullptr);
 }
 
 // The action buttons and the build glow follow the candidate's stamina on every frame: the
