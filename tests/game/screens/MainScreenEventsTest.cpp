@@ -372,6 +372,53 @@ TEST_F(MainScreenEvents, AMapKeyIsHandledOnceAndOnlyByTheMap)
     SetKeyMapManager(nullptr);
 }
 
+namespace turnpress {
+int g_summariesShown = 0;
+void ShowNextSummary() { ++g_summariesShown; }
+}  // namespace turnpress
+
+// The turn button while weekly summaries are still to be read: it shows the next one, or once the
+// campaign is decided asks for the end-game summary (action mode 19); only with none pending does
+// it end the week.
+TEST_F(MainScreenEvents, TheTurnButtonReadsPendingSummariesBeforeEndingTheWeek)
+{
+    struct Row {
+        const char* name;
+        bool kept;
+        uint32_t summaryWeek;   // the current week is 3
+        bool over;
+        bool canShow;
+        std::vector<uint32_t> sent;
+        int shown;
+        int32_t actionMode;
+    } rows[] = {
+        {"summaries not kept", false, 0, false, true, {GAMEMSG_WEEK_REQUEST}, 0, 0},
+        {"summaries read", true, 3, false, true, {GAMEMSG_WEEK_REQUEST}, 0, 0},
+        {"one pending", true, 2, false, true, {}, 1, 0},
+        {"several pending", true, 0, false, true, {}, 1, 0},
+        {"pending, none can show", true, 2, false, false, {}, 0, 0},
+        {"pending once decided", true, 2, true, true, {}, 0, 19},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CMainWnd::TurnClock clock;
+        clock.summariesKept = row.kept;
+        clock.summaryWeek = row.summaryWeek;
+        clock.showNextSummary = row.canShow ? &turnpress::ShowNextSummary : nullptr;
+        CMainWnd::SetTurnClock(clock);
+        world_->SetCampaignOver(row.over);
+        world_->SetActionMode(0);
+        turnpress::g_summariesShown = 0;
+        Sent().clear();
+        Click(CMainWnd::kTurnButton);
+        EXPECT_EQ(SentIdentifiers(), row.sent);
+        EXPECT_EQ(turnpress::g_summariesShown, row.shown);
+        EXPECT_EQ(world_->GetActionMode(), row.actionMode);
+    }
+    CMainWnd::SetTurnClock({});
+    world_->SetCampaignOver(false);
+}
+
 // The action buttons and the build glow follow the candidate's stamina on every frame: the
 // speech costs 5, the build 4, the fund-raiser 3 (scaled for the state the candidate stands in).
 TEST_F(MainScreenEvents, ActionButtonsAndTheBuildGlowFollowStamina)
