@@ -4,6 +4,7 @@
 #include "game/screens/CNewCandidateWnd.h"
 
 #include <cmath>
+#include <cstring>
 #include <strings.h>
 
 #include "engine/foundation/CXMLFileCreator.h"
@@ -37,6 +38,7 @@ namespace {
 
 constexpr const char* kTable = "NewCandidateWnd";
 constexpr uint32_t kButtonPressed = 0x8020;
+constexpr uint32_t kFocusGained = 0x8030;
 constexpr uint32_t kFocusLost = 0x8031;
 constexpr uint32_t kComboChanged = 0x8045;
 constexpr uint32_t kRowSelected = 0x8405;
@@ -578,6 +580,15 @@ int32_t CNewCandidateWnd::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM, L
     case CNewCandidateStatEntry::kChanged:
         StoreTraits();
         return 1;
+    case kFocusGained:
+        // The default name is only a prompt: the player's typing replaces it rather than
+        // extending it.
+        if (index == kFirstName || index == kLastName) {
+            const char* prompt = candidatesetup::Text("CandidateSetupWnd", index == kFirstName ? "DefaultFirstName" : "DefaultLastName");
+            const char* shown = GetEntryText(index);
+            if (shown && *shown && strcmp(shown, prompt) == 0) SetEntryText(index, "", kNameLength);
+        }
+        return 0;
     case kFocusLost:
         if (index == kFirstName || index == kLastName) CopyNames();
         return 0;

@@ -495,6 +495,32 @@ TEST_F(NewCandidateTest, CombosGenderAndTheNameEntries)
     EXPECT_EQ(Current()->GetFirstName(), "Abcdefghij") << "the entry takes ten characters";
 }
 
+TEST_F(NewCandidateTest, TypingIntoANameStillAtItsDefaultReplacesIt)
+{
+    OpenNewPage();
+    // Clicked and typed as a player does, without emptying the entry first.
+    const auto typeInto = [&](int32_t entry, const char* text) {
+        Click(page->GetControl(entry));
+        ASSERT_EQ(MWin::GetFocus(), page->GetControl(entry));
+        for (const char* c = text; *c; ++c)
+            MWin::SendMessage(MWin::GetFocus(), MWinMsg::Word(MWinMsg::Character), static_cast<unsigned char>(*c), 0);
+    };
+    ASSERT_EQ(page->GetEntryText(CNewCandidateWnd::kFirstName), std::string("New"));
+    ASSERT_EQ(page->GetEntryText(CNewCandidateWnd::kLastName), std::string("Candidate"));
+    typeInto(CNewCandidateWnd::kFirstName, "Ada");
+    typeInto(CNewCandidateWnd::kLastName, "Quill");
+    Leave();
+    EXPECT_EQ(Current()->GetFirstName(), "Ada");
+    EXPECT_EQ(Current()->GetLastName(), "Quill");
+    EXPECT_EQ(Current()->GetKey(), "AdaQuill");
+    EXPECT_FALSE(page->NamesMarkedInvalid());
+    // A name of the player's own is edited, never thrown away.
+    typeInto(CNewCandidateWnd::kFirstName, "h");
+    Leave();
+    EXPECT_EQ(Current()->GetFirstName().size(), 4u);
+    EXPECT_NE(Current()->GetFirstName().find("Ada"), std::string::npos);
+}
+
 TEST_F(NewCandidateTest, RefusedNamesShowTheirBoxOnCustomizeAndStopReady)
 {
     OpenNewPage();
