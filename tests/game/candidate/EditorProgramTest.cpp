@@ -90,6 +90,15 @@ TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(editor->GetWorkingConfig(), nullptr);
     driver.Shot(road, "03_editor");
+    // The tabs and the bottom buttons have dark faces: their texts must be light to read.
+    for (const char* name : {"Candidate_Tab_Body", "Candidate_Tab_Head", "Candidate_Tab_Hair", "Candidate_Tab_Face",
+                             "Candidate_Load_Button", "Candidate_Save_Button", "Candidate_Back_Button", "Candidate_Done_Button"}) {
+        MWin* button = ProgramDriver::Control(GameScreen::Candidate, name);
+        ASSERT_NE(button, nullptr) << name;
+        const uint32_t c = button->GetTextColor();
+        const double luminance = 0.299 * ((c >> 16) & 0xFF) + 0.587 * ((c >> 8) & 0xFF) + 0.114 * (c & 0xFF);
+        EXPECT_GT(luminance, 128.0) << name << " text colour " << std::hex << c;
+    }
 
     // The head page by its tab; a head other than the one worn, clicked where its cell shows.
     ASSERT_TRUE(driver.Click(GameScreen::Candidate, "Candidate_Tab_Head"));
