@@ -19,10 +19,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/ui/CCustomListBox.h"
+#include "engine/ui/CCustomListBoxEntry.h"
 #include "engine/ui/CSimpleComboBox.h"
 #include "engine/ui/MWin.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CTutorialWnd.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
@@ -288,6 +291,141 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
     std::printf("%s: %.1f s, %ld frames\n", road.c_str(), seconds, driver.Frames());
 }
 
+// The window's children and, for a custom list, its rows (which the list holds apart).
+std::vector<MWin*> Below(MWin* window)
+{
+    std::vector<MWin*> below;
+    for (unsigned i = 0; i < window->GetChildCount(); ++i) below.push_back(window->GetChild(i));
+    if (auto* list = dynamic_cast<CCustomListBox*>(window))
+        for (CCustomListBoxEntry* row : list->GetEntries()) below.push_back(row);
+    return below;
+}
+
+// The first shown window of that name under the root (rows of a list box share their names).
+MWin* FirstShown(MWin* root, const std::string& name)
+{
+    if (!root || root->IsHiddenInTree()) return nullptr;
+    if (name == root->GetName()) return root;
+    for (MWin* child : Below(root))
+        if (MWin* found = FirstShown(child, name)) return found;
+    return nullptr;
+}
+
+// The names under the root, shown or hidden, for a failure's message.
+void ListNames(MWin* root, std::string& out, int depth = 0)
+{
+    if (!root) return;
+    out += std::string(depth * 2, ' ') + root->GetName() + (root->IsHiddenInTree() ? " (hidden)\n" : "\n");
+    for (MWin* child : Below(root)) ListNames(child, out, depth + 1);
+}
+
+std::string Names(MWin* root)
+{
+    std::string out;
+    ListNames(root, out);
+    return out;
+}
+
+// Road 5: the title menu's other buttons, each screen closed again back to the title menu.
+void PlayRoadFive(const std::string& road)
+{
+    const auto started = std::chrono::steady_clock::now();
+    roads::ProgramDriver driver;
+    ASSERT_TRUE(driver.Start(kThread)) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    driver.Shot(road, "01_title");
+    ExpectDrawn(driver, "title menu");
+    auto backAtTitle = [&](const char* from) {
+        EXPECT_TRUE(driver.WaitFor([] { return roads::ProgramDriver::Shown(GameScreen::MainMenu); }, 300))
+            << "no title menu after " << from;
+    };
+
+    // Options: a volume lowered by a click on its slider's track is written to the preferences.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_5"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Options)) << driver.Log();
+    driver.Shot(road, "02_options");
+    ExpectDrawn(driver, "options");
+    MWin* slider = FirstShown(GetGameScreen(GameScreen::Options), "Options_Slider_Scroll");
+    ASSERT_NE(slider, nullptr) << "no volume slider shown\n" << Names(GetGameScreen(GameScreen::Options));
+    ASSERT_TRUE(driver.ClickWindow(slider, 4, (slider->GetScreenRect().bottom - slider->GetScreenRect().top) / 2));
+    driver.Shot(road, "03_options_volume");
+    MWin* done = FirstShown(GetGameScreen(GameScreen::Options), "Options_Done_Button");
+    if (!done) done = FirstShown(GetGameScreen(GameScreen::Options), "Back");
+    ASSERT_TRUE(driver.ClickWindow(done)) << "no Done on the options";
+    EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::Options); }, 200));
+    backAtTitle("the options");
+    {
+        const std::string prefs = bxtest::readFile(driver.UserFolder() / "Prefs.ini");
+        bool lowered = false;
+        for (const char* key : {"MusicVolume", "EventMusicVolume", "SfxVolume"}) {
+            const std::string value = IniValue(prefs, "Sound", key);
+            if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos && std::stoi(value) < 100)
+                lowered = true;
+        }
+        EXPECT_TRUE(lowered) << "no lowered volume in Prefs.ini\n" << prefs;
+    }
+
+    // Load and save: opened with nothing saved yet, closed by Back.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_8"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::SaveLoad)) << driver.Log();
+    driver.Shot(road, "04_load_save");
+    ExpectDrawn(driver, "load and save");
+    ASSERT_TRUE(driver.Click(GameScreen::SaveLoad, "LoadSave_Button_4"));
+    EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::SaveLoad); }, 200));
+    backAtTitle("the load and save screen");
+
+    // High scores, closed by Done.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_6"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::HighScores)) << driver.Log();
+    driver.Shot(road, "05_high_scores");
+    ExpectDrawn(driver, "high scores");
+    ASSERT_TRUE(driver.Click(GameScreen::HighScores, "DoneBtn") || driver.Click(GameScreen::HighScores, "CloseBtn"));
+    EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HighScores); }, 200));
+    backAtTitle("the high scores");
+
+    // Credits, closed by their Back: a key pressed in the running program never reaches them (they
+    // take no keyboard focus) and would leave no title menu behind.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_7"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Credits)) << driver.Log();
+    driver.Shot(road, "06_credits");
+    ExpectDrawn(driver, "credits");
+    ASSERT_TRUE(driver.Click(GameScreen::Credits, "BackBtn"));
+    EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::Credits); }, 200));
+    backAtTitle("the credits");
+
+    // Tutorials: Next pages to another entry; Back closes them.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_3"));
+    auto tutorialsShown = [] {
+        CTutorialWnd* tutorials = FindTutorialWnd();
+        return tutorials && !tutorials->IsHiddenInTree();
+    };
+    ASSERT_TRUE(driver.WaitFor(tutorialsShown, 600)) << driver.Log();
+    CTutorialWnd* tutorials = FindTutorialWnd();
+    driver.Shot(road, "07_tutorials");
+    ExpectDrawn(driver, "tutorials");
+    // The details name the selected entry: Next moves on to another one.
+    auto detailsTitle = [&]() -> std::string {
+        MWin* title = FirstShown(tutorials, "Totorial_Details_Title");
+        return title && title->GetText() ? title->GetText() : "";
+    };
+    const std::string first = detailsTitle();
+    EXPECT_FALSE(first.empty()) << "no tutorial selected";
+    ASSERT_TRUE(driver.ClickWindow(FirstShown(tutorials, "Totorial_Next_Button"))) << "no Next shown";
+    EXPECT_TRUE(driver.WaitFor([&] { return !detailsTitle().empty() && detailsTitle() != first; }, 60))
+        << "Next kept " << first;
+    driver.Shot(road, "08_tutorials_next");
+    ASSERT_TRUE(driver.ClickWindow(FirstShown(tutorials, "Totorial_Back_Button"))) << "no Back shown";
+    EXPECT_TRUE(driver.WaitFor([&] { return !tutorialsShown(); }, 200));
+    backAtTitle("the tutorials");
+    driver.Shot(road, "09_title_again");
+    ExpectDrawn(driver, "title menu at the end");
+
+    for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
+    driver.KeepLog(road);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s: %.1f s, %ld frames\n", road.c_str(), seconds, driver.Frames());
+}
+
 // The program starts once per process: each road runs in a process of its own, this test program
 // started again for that one test. True in the starting process (the road ran elsewhere).
 bool RunsInItsOwnProcess()
@@ -313,6 +451,12 @@ TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekTwo)
 {
     if (RunsInItsOwnProcess()) return;
     PlayRoadOne(std::string("road1") + kRoadSuffix, "");
+}
+
+TEST(FrontEndRoads, Road5TheTitleMenusOtherButtons)
+{
+    if (RunsInItsOwnProcess()) return;
+    PlayRoadFive(std::string("road5") + kRoadSuffix);
 }
 
 }  // namespace

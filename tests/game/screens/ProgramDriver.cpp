@@ -175,9 +175,14 @@ bool ProgramDriver::Click(GameScreen screen, const char* name)
 
 bool ProgramDriver::ClickAt(GameScreen screen, const char* name, int dx, int dy)
 {
-    MWin* control = Control(screen, name);
+    return ClickWindow(Control(screen, name), dx, dy);
+}
+
+bool ProgramDriver::ClickWindow(MWin* control, int dx, int dy)
+{
     if (!control || control->IsHiddenInTree()) return false;
     const RECT r = control->GetScreenRect();
+    if (dx < 0) dx = (r.right - r.left) / 2, dy = (r.bottom - r.top) / 2;
     const int x = r.left + dx, y = r.top + dy;
     PushMouse(SDL_MOUSEMOTION, x, y);
     Frame();

@@ -46,6 +46,9 @@ public:
     bool Click(GameScreen screen, const char* name);
     // A left click at the point (x, y) inside the named control (a row of a list box).
     bool ClickAt(GameScreen screen, const char* name, int x, int y);
+    // A left click inside a control of a window that is not one of the shell's screens (a popup
+    // made on demand): at (x, y) inside it, or at its centre when x is negative.
+    bool ClickWindow(MWin* control, int x = -1, int y = -1);
     void TypeText(const std::string& text);
     void Key(SDL_Keycode key);
 
