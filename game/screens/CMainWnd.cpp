@@ -497,8 +497,17 @@ void CMainWnd::Update()
             if (MWin* control = GetControl(kContextImage2)) control->SetAuxTextFrom(ScreenText("Common", "Undecided"));
         }
     }
-    if (game)
+    // The opponent waits while the player plays the week; once the player has ended it, the
+    // opponent plays its own part and must not be stopped again by the refreshes its actions
+    // bring (nothing else would let it go on, and the week would never end).
+    classPlayer* local = LocalPlayer();
+    const bool playerEndedWeek =
+        world && ((local && game && game->IsWeekRequested(local->GetSide())) || m_endWeekAskedIn == world->GetCurrentWeek());
+    if (game && !playerEndedWeek)
         if (CAIThread* opponent = game->GetAIThread(); opponent && !opponent->IsSuspended()) opponent->Pause();
+    // The panels read the campaign as it now stands (week, funds, stamina, polls).
+    if (local) UpdateCandidatePanel(local);
+    OnShow();
     UpdateChatButton();
     if (!IsNetworkGame() && m_chatFrame) m_chatFrame->Hide(0);
     m_needsUpdate = false;
@@ -507,6 +516,7 @@ void CMainWnd::Update()
 void CMainWnd::HideAndClearEffects()
 {
     if (CParticleEffectManager* effects = GetParticleEffectManager()) effects->StopAllEffects();
+    m_endWeekAskedIn = 0;
     Hide(1);
 }
 
@@ -986,6 +996,7 @@ void CMainWnd::OnTurnButton()
         return;
     }
     if (player) game->RequestEndWeek(player->GetSide(), nullptr);
+    m_endWeekAskedIn = world->GetCurrentWeek();
     if (CAIThread* opponent = game->GetAIThread(); opponent && opponent->IsSuspended()) opponent->Resume();
 }
 

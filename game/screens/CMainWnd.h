@@ -195,6 +195,7 @@ private:
     int32_t m_party = 0;
     bool m_buildPending = false;
     bool m_needsUpdate = false;
+    uint32_t m_endWeekAskedIn = 0;   // the week whose turn button the player pressed (0: none)
     bool m_settingViewMode = false;
     bool m_rowPacksRequested = false;
     float m_scrollRest[2] = {0.0f, 0.0f};

@@ -492,6 +492,41 @@ TEST_F(MainScreen, TheOpponentWaitsForTheTurnButton)
     CAIThread::SetHandOverTimeout(10000);
 }
 
+// After the player ends the week, the opponent's own actions bring refreshes (their ticker
+// lines): none of them may stop it again, or the week never ends. The next week's refresh stops it
+// for the player's turn, and each refresh brings the panels up to date.
+TEST_F(MainScreen, RefreshesAfterTheTurnButtonLeaveTheOpponentRunning)
+{
+    CAIThread::SetStartDelay(0);
+    CAIThread::SetHandOverTimeout(100);
+    world_->GetPlayer(1)->SetController(1);
+    classGame* game = GetGame();
+    main_->MarkForUpdate();
+    main_->Show();
+    CAIThread* opponent = game->GetAIThread();
+    ASSERT_NE(opponent, nullptr);
+    ASSERT_TRUE(opponent->IsSuspended());
+    Click(CMainWnd::kTurnButton);
+    ASSERT_FALSE(opponent->IsSuspended());
+
+    world_->GetPlayer(0)->SetFunds(1450);
+    main_->MarkForUpdate();   // the opponent's ticker line
+    main_->Update();
+    EXPECT_FALSE(opponent->IsSuspended());
+    EXPECT_EQ(Text(CMainWnd::kFundsValue), "$1,450,000");
+
+    world_->SetLastWeek(12);
+    world_->SetCurrentWeek(4);
+    main_->MarkForUpdate();   // the new week's
+    main_->Update();
+    EXPECT_TRUE(opponent->IsSuspended());
+    EXPECT_EQ(Text(CMainWnd::kTurnCounterValues), "4/12");
+    game->SetCampaignRunning(0);
+    EXPECT_EQ(game->GetAIThread(), nullptr);
+    CAIThread::SetStartDelay(1000);
+    CAIThread::SetHandOverTimeout(10000);
+}
+
 // A layout without the screen's optional parts (no chat box, glows, ticker, lists, view list or
 // panels' readouts): binding, showing, refreshing, a frame and every press skip what is absent,
 // and what is there still works.
