@@ -23,6 +23,21 @@
 namespace {
 
 constexpr const char* kRoad = "playthrough";
+
+// A main-screen readout's text, waited for frame by frame: the panels refresh at the next frame.
+std::string ReadoutText(const char* name)
+{
+    MWin* control = roads::ProgramDriver::Control(GameScreen::Main, name);
+    return control ? control->GetText() : "<none>";
+}
+
+// Funds (thousands of dollars) as the candidate panel shows them: "$1,234,000".
+std::string FundsText(int64_t thousands)
+{
+    std::string digits = std::to_string(thousands * 1000);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
+    return "$" + digits;
+}
 constexpr uint32_t kSeed = 20121106;
 
 // How each popup the campaign may raise is answered: its screen and the buttons to try, in order.
@@ -138,12 +153,17 @@ TEST(Playthrough, ACampaignStartedAndItsFirstWeekPlayedWithTheMouse)
     EXPECT_FALSE(roads::ProgramDriver::Shown(GameScreen::MessageBox)) << "the fund-raiser was refused";
     EXPECT_TRUE(driver.WaitFor([&] { return local->GetFundsRaised() > raisedBefore; }, 300)) << driver.Log();
     player.AnswerPopups();
+    // The candidate panel shows the money raised.
+    EXPECT_TRUE(driver.WaitFor([&] { return ReadoutText("Candidate_Funds_Value") == FundsText(local->GetFunds()); }, 100))
+        << ReadoutText("Candidate_Funds_Value") << " for " << FundsText(local->GetFunds());
 
     // End Week (shown once the start's help is answered) moves the campaign to week 2.
     ASSERT_TRUE(driver.Click(GameScreen::Main, "Turn_Button")) << "no End Week button in week 1";
     EXPECT_TRUE(driver.WaitFor([&] { return world->GetCurrentWeek() == 2u; }, 1200)) << driver.Log();
     player.AnswerPopups();
     player.Shot("week_2");
+    EXPECT_TRUE(driver.WaitFor([&] { return ReadoutText("Turn_Counter_Values").rfind("2/", 0) == 0; }, 100))
+        << ReadoutText("Turn_Counter_Values");
 
     // The log names no missing text, picture or control.
     const std::string log = driver.Log();
