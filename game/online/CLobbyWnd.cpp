@@ -679,11 +679,20 @@ void CLobbyWnd::JoinSelected()
         if (CWorldSetupWnd* setupWnd = FindWorldSetupWnd()) setupWnd->SelectScenario(data.scenario);
     }
 
+    // A local host listens at the port its row was reached at (its engine's own, not the
+    // default one): a join that drops it knocks on a closed port.
+    RakNet::SystemAddress address;
+    uint32_t port = 0;
+    if (ParseSystemAddress(address, row->GetAddress().c_str(), 0) && address.GetPort() != 0 && address.GetPort() != 0xFFFF &&
+        row->GetAddress().find(':') != std::string::npos)
+        port = address.GetPort();
+
     const LobbyServices& services = GetLobbyServices();
     if (data.isPrivate) {
         if (online && services.preparePrivateJoin) services.preparePrivateJoin(data.gameId, host);
         if (CPopupManager* popups = Popups()) {
-            auto* prompt = new CGamePasswordPrompt(std::string(), host, data.gameName);
+            const std::string where = !online && port != 0 ? host + ":" + std::to_string(port) : host;
+            auto* prompt = new CGamePasswordPrompt(std::string(), where, data.gameName);
             prompt->AddRef();
             PopupRequest request = PopupRequest::InitWithKind(kLoginKind);
             request.option = kLoginPasswordMode;
@@ -698,12 +707,6 @@ void CLobbyWnd::JoinSelected()
         if (services.joinOnline) services.joinOnline(data.gameId, host);
         return;
     }
-    // The host listens at the port its row was reached at.
-    RakNet::SystemAddress address;
-    uint32_t port = 0;
-    if (ParseSystemAddress(address, row->GetAddress().c_str(), 0) && address.GetPort() != 0 && address.GetPort() != 0xFFFF &&
-        row->GetAddress().find(':') != std::string::npos)
-        port = address.GetPort();
     if (services.joinHost) services.joinHost(host, port);
 }
 

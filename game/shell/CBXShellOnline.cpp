@@ -4,6 +4,7 @@
 #include "game/shell/CBXShell.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -421,8 +422,20 @@ LoginServices ProgramLoginServices()
                                            static_cast<uint32_t>(launch->GetTestServerPort()));
         bridge->JoinGame(static_cast<uint32_t>(launch->GetGameId()), password.c_str(), launch->GetGameData().c_str(), 0);
     };
-    s.joinLocal = [](const std::string& host, const std::string& password) {
-        AttachProcess(new CJoinGameProcess(host, 0, password));   // the host checks the password
+    s.joinLocal = [](const std::string& where, const std::string& password) {
+        // "host[:port]": the lobby names the port the host's row was reached at; none (or one out
+        // of range) leaves the game's server port.
+        std::string host = where;
+        uint32_t port = 0;
+        const size_t colon = where.rfind(':');
+        if (colon != std::string::npos) {
+            host = where.substr(0, colon);
+            const char* first = where.data() + colon + 1;
+            const char* last = where.data() + where.size();
+            const auto [end, error] = std::from_chars(first, last, port);
+            if (error != std::errc() || end != last || port > 65535) port = 0;
+        }
+        AttachProcess(new CJoinGameProcess(host, port, password));   // the host checks the password
     };
     s.setupGameName = [] { return RecordText(WorldSetupLayout::kGameName, WorldSetupLayout::kGameNameSize); };
     s.gamePassword = [] {

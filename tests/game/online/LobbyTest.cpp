@@ -422,6 +422,31 @@ TEST_F(Lobby, ANetworkPlayRowClickedAndJoinedHandsItsHostAndPortToTheJoin)
     DestroyGame();
 }
 
+// A private game on the local network: the password prompt carries the port the host's row was
+// reached at, so the join knocks where the host's engine listens.
+TEST_F(Lobby, ALocalPrivateGamesPromptCarriesThePortTheHostsRowWasReachedAt)
+{
+    CreateGame();
+    lobby_->online = false;
+    JoinGameData game = Game("private", "10.0.0.3");
+    game.isPrivate = 1;
+    std::vector<std::unique_ptr<CJoinGameDataHelper>> rows;
+    rows.push_back(std::make_unique<CJoinGameDataHelper>(game));
+    rows.back()->SetAddressText("10.0.0.3:50321");
+    lobby_->RefreshRows(std::move(rows));
+    ASSERT_EQ(lobby_->GetListedRows().size(), 1u);
+    lobby_->GetGameList()->SelectEntry(lobby_->GetListedRows().front(), 0);
+    calls_.clear();
+    lobby_->HandleEvent(nullptr, Word(kButton, CLobbyWnd::kJoinBtn), 0, 0);
+    EXPECT_TRUE(calls_.empty());
+    ASSERT_EQ(popups.GetQueueLength(), 1u);
+    const auto* prompt = dynamic_cast<const CGamePasswordPrompt*>(popups.GetRequest(0).data);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->GetHostAddress(), "10.0.0.3:50321");
+    EXPECT_EQ(prompt->GetGameName(), "private");
+    DestroyGame();
+}
+
 // A lobby server hosted by this machine lists the lobby's own row through the game's engine.
 TEST_F(Lobby, NetworkPlayHostsTheLobbyServerAndListsItsOwnRow)
 {

@@ -7,9 +7,13 @@
 #include <chrono>
 #include <string>
 
+#include "game/online/CGameSetupWnd.h"
 #include "game/online/CJoinGameEntryWnd.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CLoginWnd.h"
+#include "game/screens/CMessageBox.h"
+#include "engine/foundation/StringTableManager.h"
+#include "game/shell/GameStrings.h"
 #include "tests/game/online/NamespaceLink.h"
 #include "tests/game/online/match/MatchPlayer.h"
 #include "tests/game/online/match/MatchReferee.h"
@@ -96,7 +100,14 @@ void PlayHost()
     ASSERT_TRUE(player.Await("connected"));
     ASSERT_NO_FATAL_FAILURE(CreatePrivateGame(player));
     player.Tell("room open");
-    ASSERT_TRUE(player.Await("listed"));
+    // The guest's wrong password never gets in; the right one does, and the room shows both.
+    ASSERT_TRUE(player.Await("guest in room"));
+    CGameSetupWnd* room = FindGameSetupWnd();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kGuestCandidate)->GetText()).empty(); }, 600))
+        << driver.Log();
+    EXPECT_FALSE(std::string(room->GetControl(CGameSetupWnd::kHostCandidate)->GetText()).empty());
+    player.Shot("room_with_guest");
     player.Tell("done");
     player.Await("done");
 }
@@ -134,12 +145,48 @@ void PlayGuest()
     EXPECT_STREQ(listed()->GetData().ipAddress, kAddressA);
     player.Shot("host_game_listed");
 
-    player.Tell("listed");
+    // Chosen and joined: the private game asks for its password.
+    auto join = [&](const std::string& password) {
+        CJoinGameEntryWnd* row = listed();
+        ASSERT_NE(row, nullptr);
+        const RECT list = ProgramDriver::Control(GameScreen::Lobby, "GameListBoxBack")->GetScreenRect();
+        const RECT r = row->GetScreenRect();
+        ASSERT_TRUE(driver.ClickAt(GameScreen::Lobby, "GameListBoxBack", (r.left + r.right) / 2 - list.left,
+                                   (r.top + r.bottom) / 2 - list.top));
+        ASSERT_TRUE(driver.Click(GameScreen::Lobby, "JoinBtn"));
+        ASSERT_TRUE(driver.WaitFor([] { return ProgramDriver::Shown(GameScreen::Login) && FindLoginWnd() &&
+                                               FindLoginWnd()->GetMode() == CLoginWnd::kJoinPrivate; }, 300))
+            << driver.Log();
+        ASSERT_TRUE(player.Retype(GameScreen::Login, "Quorvane_Login_Password_Value", password));
+        player.Shot("join_password");
+        ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Login_Button"));
+    };
+    ASSERT_NO_FATAL_FAILURE(join("wrong 8"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MessageBox, 1200)) << driver.Log();
+    player.Shot("wrong_password_refused");
+    auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetText(), GetStringTables()->GetString("Errors", "WrongPassword")) << box->GetTitle();
+    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::GameSetup));
+    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 600)) << driver.Log();
+    for (int i = 0; i < 5 && !listed(); ++i) {
+        ASSERT_TRUE(driver.Click(GameScreen::Lobby, "RefreshBtn"));
+        driver.WaitFor([&] { return listed() != nullptr; }, 60);
+    }
+    ASSERT_NO_FATAL_FAILURE(join(kGamePassword));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 1200)) << driver.Log();
+    CGameSetupWnd* room = FindGameSetupWnd();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kHostCandidate)->GetText()).empty(); }, 600))
+        << driver.Log();
+    player.Shot("guest_room");
+    player.Tell("guest in room");
     player.Tell("done");
     player.Await("done");
 }
 
-TEST(LanMatch, TwoProgramsMeetInTheLobbyAndTheGuestListsThePrivateGame)
+TEST(LanMatch, TheGuestIsRefusedAWrongPasswordAndJoinsThePrivateRoomWithTheRightOne)
 {
     const std::string role = MatchPlayer::Role();
     if (role == "A") return PlayHost();
