@@ -109,6 +109,8 @@ void CCreditsWnd::Show()
         m_text->SetFirstLine(0);
     }
     FillText();
+    // Keys go to the focus window only: without the focus no key could close the credits.
+    MWin::SetFocus(this);
     if (SoundManager* sound = GetSoundManager()) {
         sound->SetMusicVolume(sound->GetMusicVolume());
         sound->Play(BXTEXT("Credits"), 0, 1);
@@ -120,6 +122,12 @@ void CCreditsWnd::OnShow()
     const SetupSceneLink& scene = GetSetupSceneLink();
     if (scene.setCandidate) scene.setCandidate(nullptr);
     if (scene.setCamera) scene.setCamera("Cam_OpponentSetup", 0.5f);
+}
+
+void CCreditsWnd::CloseToTitleMenu()
+{
+    Hide(1);
+    if (CBXPopupManager* popups = GetPopupManager()) popups->QueueRequest(kTitleMenuKind, nullptr, 0);
 }
 
 int32_t CCreditsWnd::Hide(int32_t notifyParent)
@@ -134,14 +142,13 @@ int32_t CCreditsWnd::HandleEvent(MWin*, uint32_t codeWord, WPARAM first, LPARAM 
     const auto index = static_cast<int32_t>(codeWord & 0xFFFF);
     switch (code) {
     case MWinMsg::ButtonClicked:
-        if (index == kBackBtn) {
-            Hide(1);
-            if (CBXPopupManager* popups = GetPopupManager()) popups->QueueRequest(kTitleMenuKind, nullptr, 0);
-        }
+        if (index == kBackBtn) CloseToTitleMenu();
         return 1;
     case MWinMsg::Character:
     case MWinMsg::KeyDown:
-        Hide(1);
+        // The title menu hid itself to open the credits: closing without it would leave the
+        // player no screen at all.
+        CloseToTitleMenu();
         return 1;
     case MWinMsg::FrameUpdate:
         if (m_text) {

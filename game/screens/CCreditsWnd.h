@@ -38,6 +38,9 @@ public:
     int32_t HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second) override;
 
 private:
+    // Hides the credits and asks for the title menu back (Back and any key).
+    void CloseToTitleMenu();
+
     std::string m_creditsFile = "Data\\Credits.txt";
     std::string m_credits;
     std::string m_shown;

@@ -114,17 +114,29 @@ TEST_F(CreditsTest, CreditsMusicPlaysWithTheVolumesRestored)
     MilesSetManualMixing(false);
 }
 
-TEST_F(CreditsTest, AnyKeyClosesAndOnlyBackOpensTheTitleMenu)
+TEST_F(CreditsTest, BackOrAnyKeyClosesToTheTitleMenu)
 {
     home.write("Credits.txt", "Thanks");
+    // The title menu hides itself to open the credits: whatever closes them must bring it back.
+    MWin title(root_);
+    title.SetSize(50, 50);
+    KindOpeners()[0] = [&title](const PopupRequest&, MWin** shown) {
+        *shown = &title;
+        title.Show();
+        return true;
+    };
     for (uint32_t key : {uint32_t('x'), MWinKey::Escape, MWinKey::Enter}) {
+        title.Hide(1);   // the menu goes as the credits open
         ShownKinds().clear();
         Open();
+        // Keys reach only the focus window in the game: the shown credits must hold it.
+        EXPECT_EQ(MWin::GetFocus(), screen) << key;
         MWin::RouteInputMessage(root_, MWinMsg::Word(MWinMsg::KeyDown), key, 0);
         EXPECT_FALSE(Shown(screen)) << key;
         Settle();
-        EXPECT_EQ(std::count(ShownKinds().begin(), ShownKinds().end(), 0), 0) << key;
+        EXPECT_EQ(std::count(ShownKinds().begin(), ShownKinds().end(), 0), 1) << key;
     }
+    title.Hide(1);
     ShownKinds().clear();
     Open();
     Click(screen->GetControl(CCreditsWnd::kBackBtn));

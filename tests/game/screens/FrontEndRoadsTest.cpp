@@ -383,13 +383,12 @@ void PlayRoadFive(const std::string& road)
     EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HighScores); }, 200));
     backAtTitle("the high scores");
 
-    // Credits, closed by their Back: a key pressed in the running program never reaches them (they
-    // take no keyboard focus) and would leave no title menu behind.
+    // Credits, closed by a key (they hold the keyboard focus while shown).
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_7"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Credits)) << driver.Log();
     driver.Shot(road, "06_credits");
     ExpectDrawn(driver, "credits");
-    ASSERT_TRUE(driver.Click(GameScreen::Credits, "BackBtn"));
+    driver.Key(SDLK_ESCAPE);
     EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::Credits); }, 200));
     backAtTitle("the credits");
 
