@@ -8,6 +8,7 @@
 #include "engine/scene/CParticleEffectManager.h"
 #include "game/scene/CAnimManager.h"
 #include "game/scene/MapEffectServices.h"
+#include "game/map/CBXEffectManager.h"
 #include "game/map/CMapDisplay.h"
 #include "game/shell/CAnimationProcess.h"
 #include "game/shell/CElectionTintProcess.h"
@@ -35,6 +36,8 @@ public:
 };
 
 ShellMapEffectProcessFactory g_processFactory;
+// Whether the map's drawing effect is the shell's own (one made beforehand is left to its maker).
+bool g_ownsMapDrawingEffect = false;
 
 // Camera flights move the map display's camera (none while there is no map display).
 CCamera* MapDisplayCamera()
@@ -62,6 +65,11 @@ ElectionMapHooks MapDisplayElectionHooks()
 void CBXShell::StartMapEffects()
 {
     StopMapEffects();
+    // Without it the map graphic draws none of its states: the map shows only its background.
+    if (!CBXEffectManager::GetInstance()) {
+        CBXEffectManager::CreateInstance();
+        g_ownsMapDrawingEffect = true;
+    }
     CreateParticleEffectManager();
     if (auto* anims = new (std::nothrow) CAnimManager) {
         anims->AddRef();   // the shell's, given back by StopMapEffects
@@ -82,6 +90,8 @@ void CBXShell::StopMapEffects()
         anims->Release();
     }
     DestroyParticleEffectManager();
+    if (g_ownsMapDrawingEffect) CBXEffectManager::DestroyInstance();
+    g_ownsMapDrawingEffect = false;
 }
 
 bool CBXShell::StartParticleEffect(const ParticleEffectSettings& effect, const float position[3])

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/scene/CCamera.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CCustomListBoxEntry.h"
 #include "engine/ui/CSimpleComboBox.h"
@@ -29,6 +30,9 @@
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/content/CState.h"
+#include "game/content/CStateMap.h"
+#include "game/map/CMapDisplay.h"
 #include "game/shell/CBXShell.h"
 
 #include "tests/game/screens/ProgramDriver.h"
@@ -115,6 +119,37 @@ void ExpectDrawn(const roads::ProgramDriver& driver, const std::string& what)
 {
     EXPECT_GT(driver.ShotWidth(), 0) << what << ": no screenshot";
     EXPECT_GT(driver.ShotColours(), 16) << what << ": the frame is blank";
+}
+
+// How many states show their top in the last shot: the pixel at an anchor that picks its own
+// state is brighter than the scenario's dark blue backdrop (or a panel over it) ever is.
+int StatesSeenOnTheMap(const roads::ProgramDriver& driver)
+{
+    CMapDisplay* display = FindMapDisplay();
+    classWorld* world = GetWorld();
+    CStateMap* map = world ? world->GetStateMap() : nullptr;
+    CBXCamera* camera = display ? display->GetMapCamera() : nullptr;
+    if (!map || !camera) return 0;
+    constexpr float kTopPlane = -1.5f;
+    int seen = 0;
+    for (int32_t i = 0; i < map->GetStateCount(); ++i) {
+        const CState* state = map->GetState(i);
+        if (!state) continue;
+        for (const AnchorPoint& anchor : state->GetAnchorPoints()) {
+            D3DXVECTOR2 at;
+            camera->ProjectToScreen(&at, D3DXVECTOR3(anchor.x, anchor.y, kTopPlane));
+            const int x = int(at.x), y = int(at.y);
+            if (x < 0 || y < 0 || x >= driver.ShotWidth() || y >= driver.ShotHeight()) continue;
+            if (display->PickState(x, y, nullptr) != i) continue;
+            const uint32_t p = driver.ShotPixel(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (r > 0x50 || g > 0x50 || b > 0x90) {
+                ++seen;
+                break;
+            }
+        }
+    }
+    return seen;
 }
 
 // Road 1: a single-player campaign from the title menu to week 2. prefs: a "Prefs.ini" the
@@ -263,6 +298,9 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
     EXPECT_EQ(world->GetDifficulty(), chosenDifficulty);
     driver.Shot(road, "08_week_1");
     ExpectDrawn(driver, "main screen");
+    // The map behind the main screen (its meshes are made over the first frames).
+    for (int i = 0; i < 10 && StatesSeenOnTheMap(driver) < 5; ++i) driver.Shot(road, "08_week_1");
+    EXPECT_GE(StatesSeenOnTheMap(driver), 5) << "no map behind the main screen in week 1";
 
     // A fresh player gets the campaign tips first; their Done closes them.
     const bool tips = driver.WaitForScreen(GameScreen::HelpPad, 300);
