@@ -121,8 +121,8 @@ void ExpectDrawn(const roads::ProgramDriver& driver, const std::string& what)
     EXPECT_GT(driver.ShotColours(), 16) << what << ": the frame is blank";
 }
 
-// How many states show their top in the last shot: the pixel at an anchor that picks its own
-// state is brighter than the scenario's dark blue backdrop (or a panel over it) ever is.
+// How many states show their top in the last shot: where the map is the window under the point,
+// the pixel at an anchor that picks its own state is brighter than the dark blue backdrop ever is.
 int StatesSeenOnTheMap(const roads::ProgramDriver& driver)
 {
     CMapDisplay* display = FindMapDisplay();
@@ -140,7 +140,7 @@ int StatesSeenOnTheMap(const roads::ProgramDriver& driver)
             camera->ProjectToScreen(&at, D3DXVECTOR3(anchor.x, anchor.y, kTopPlane));
             const int x = int(at.x), y = int(at.y);
             if (x < 0 || y < 0 || x >= driver.ShotWidth() || y >= driver.ShotHeight()) continue;
-            if (display->PickState(x, y, nullptr) != i) continue;
+            if (display->PickState(x, y, nullptr) != i || MWin::GetRootWindow()->FindWindowAt(POINT{x, y}) != display) continue;
             const uint32_t p = driver.ShotPixel(x, y);
             const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             if (r > 0x50 || g > 0x50 || b > 0x90) {
@@ -298,15 +298,16 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
     EXPECT_EQ(world->GetDifficulty(), chosenDifficulty);
     driver.Shot(road, "08_week_1");
     ExpectDrawn(driver, "main screen");
-    // The map behind the main screen (its meshes are made over the first frames).
-    for (int i = 0; i < 10 && StatesSeenOnTheMap(driver) < 5; ++i) driver.Shot(road, "08_week_1");
-    EXPECT_GE(StatesSeenOnTheMap(driver), 5) << "no map behind the main screen in week 1";
 
     // A fresh player gets the campaign tips first; their Done closes them.
     const bool tips = driver.WaitForScreen(GameScreen::HelpPad, 300);
     EXPECT_TRUE(tips || !prefs.empty()) << "no campaign tips in week 1";
     if (tips) ASSERT_TRUE(driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button"));
     EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60));
+    // The map behind the main screen once the tips are gone (its meshes are made over the first
+    // frames).
+    for (int i = 0; i < 10 && StatesSeenOnTheMap(driver) < 5; ++i) driver.Shot(road, "08_week_1_map");
+    EXPECT_GE(StatesSeenOnTheMap(driver), 5) << "no map behind the main screen in week 1";
 
     // The week ends through the main screen's turn button; the computer then plays its week.
     ASSERT_TRUE(driver.Click(GameScreen::Main, "Turn_Button"));
