@@ -306,6 +306,7 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
     EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60));
     // The map behind the main screen once the tips are gone (its meshes are made over the first
     // frames).
+    driver.Shot(road, "08_week_1_map");
     for (int i = 0; i < 10 && StatesSeenOnTheMap(driver) < 5; ++i) driver.Shot(road, "08_week_1_map");
     EXPECT_GE(StatesSeenOnTheMap(driver), 5) << "no map behind the main screen in week 1";
 
