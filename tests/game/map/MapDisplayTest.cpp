@@ -11,6 +11,8 @@
 #include <iterator>
 #include <regex>
 
+#include "engine/render/CAnimatedMouseCursor.h"
+#include "engine/render/CDrawManager.h"
 #include "engine/scene/CCamera.h"
 #include "engine/ui/IWindowHost.h"
 #include "game/campaign/CPoliticalActivist.h"
@@ -632,6 +634,46 @@ TEST_F(MapMoveTest, ARightClickMovesOwnTokensAtTheirPriceOrShowsWhatIsMissing)
     SelectToken(1, ownCandidate);
     Mouse(MWinMsg::RightClick, away_.x, away_.y);
     EXPECT_EQ(Moves().size(), 1u) << "the last week still moves";
+}
+
+// Taking hold of an own activist shows the plain arrow, even when the click then asks for
+// nothing; other tokens leave the cursor alone.
+TEST_F(MapMoveTest, AnOwnActivistsMoveShowsTheArrowCursor)
+{
+    CDrawManager manager;   // no device: the cursor's name is all that is read
+    SetDrawManager(&manager);
+    manager.CreateCursor(nullptr, 0, "Gfx\\Cursors\\Default", "Missing.png");
+    ASSERT_NE(manager.GetCursor(), nullptr);
+    CPoliticalActivist* mover = world_->HireActivist(kHome, 0, 0x51);
+    CPoliticalActivist* theirs = world_->HireActivist(kHome, 0, 0x53);
+    ASSERT_TRUE(mover && theirs);
+    mover->SetOwner(0), theirs->SetOwner(1);
+    const int32_t activistKind = 40;
+    const POINT sea = Screen(0.0f, -80.0f);
+    struct Case {
+        const char* what;
+        int32_t kind, owner;
+        POINT where;
+        const char* cursor;
+    };
+    const Case cases[] = {
+        {"own candidate", 1, Local()->GetCandidate()->GetMapObjectId(), away_, ""},
+        {"the other side's activist", activistKind, 0x53, away_, ""},
+        {"own activist", activistKind, 0x51, away_, "Arrow.png"},
+        {"own activist over the sea", activistKind, 0x51, sea, "Arrow.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager.SetCursorImage("Missing.png");
+        ASSERT_EQ(manager.GetCursor()->GetImageName(), "");
+        SelectToken(c.kind, c.owner);
+        Mouse(MWinMsg::RightClick, c.where.x, c.where.y);
+        EXPECT_EQ(manager.GetCursor()->GetImageName(), c.cursor);
+        Moves();
+        icons_->RemoveIcon(0x200 + c.kind);
+    }
+    manager.ReleaseAllTasks();
+    SetDrawManager(nullptr);
 }
 
 TEST_F(MapMoveTest, ADoubleClickOpensTheIconsAssetsOrTheStatesDetails)
