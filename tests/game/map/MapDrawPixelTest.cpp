@@ -240,6 +240,21 @@ TEST_P(MapDrawPixelTest, DrawNodesGiveTheSceneFrameAndTheGlowModeTheSilhouette)
     EXPECT_EQ(pixel, 0u) << Hex(pixel);
 }
 
+// The whole-scene pass marks its frame done so that glow nodes under it may draw; the next
+// frame starts unmarked and only a whole-scene pass marks it again.
+TEST_P(MapDrawPixelTest, TheFullPassMarkLastsOneFrame)
+{
+    struct Step { int32_t mode; bool done; };
+    const Step steps[] = {{kMapRenderEntireScene, true}, {kMapRenderGlow, false},  {kMapRenderEntireScene, true},
+                          {kMapRenderScene, false},      {kMapRenderPause, false}, {kMapRenderEntireScene, true},
+                          {kMapRenderModel, false}};
+    for (const Step& step : steps) {
+        bool done = !step.done;
+        NodeFrame(step.mode, [&] { done = IsMapFullPassDone(); });
+        EXPECT_EQ(done, step.done) << "mode " << step.mode;
+    }
+}
+
 // A bounds task keeps its map: the display may unload the map before the render thread runs the
 // task, which waits meanwhile for a ready state and finds none.
 TEST(MapBoundsTask, KeepsItsMapUntilItGoes)
