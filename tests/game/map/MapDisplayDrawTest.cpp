@@ -10,6 +10,8 @@
 
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/scene/CCamera.h"
+#include "engine/render/IGFXEffect.h"
+#include "engine/scene/CDXSASEffect.h"
 #include "engine/scene/CDXSASEngine.h"
 #include "engine/scene/CScene.h"
 #include "game/campaign/classWorld.h"
@@ -164,6 +166,28 @@ protected:
         return value;
     }
 
+    // The glow's "ActiveTechnique" as its effect holds it, -1 without an engine or that value.
+    int32_t GlowTechnique()
+    {
+        int32_t value = -1;
+        CDXSASEngine* engine = display_->GetDXSASEngine();
+        if (!engine) return -1;
+        OnDevice([&] {
+            CDXSASEffect* effect = engine->FindEffect("MapGlow");
+            if (!effect) return;
+            for (uint32_t i = 0; i < effect->GetParamInfoCount(); ++i) {
+                CDXSASParamInfo* info = effect->GetParamInfo(i);
+                INT read = 0;
+                if (info->uiName == "ActiveTechnique" && info->GetParameter() && SUCCEEDED(info->GetParameter()->GetInt(&read)))
+                    value = read;
+                info->Release();
+            }
+            effect->Release();
+        });
+        engine->Release();
+        return value;
+    }
+
     std::filesystem::path previous_;
     CStateMap* map_ = nullptr;
     MWin* root_ = nullptr;
@@ -210,6 +234,7 @@ TEST_P(MapDisplayDrawTest, StatesShowTheirColoursAndAPopupLightsAHaloBesideTheMa
     Frame([] {});
     EXPECT_TRUE(display_->IsPopupGlowStarting());
     EXPECT_EQ(Enabled(), 1);
+    EXPECT_EQ(GlowTechnique(), 1) << "the popup's first frame";
     Frame([&] {
         for (const POINT& p : dark) litSea += PixelAt(p.x, p.y) != 0 ? 1 : 0;
         IDirect3DSurface9* target = nullptr;
@@ -220,10 +245,12 @@ TEST_P(MapDisplayDrawTest, StatesShowTheirColoursAndAPopupLightsAHaloBesideTheMa
     });
     EXPECT_FALSE(display_->IsPopupGlowStarting());
     EXPECT_EQ(Enabled(), 1);
+    EXPECT_EQ(GlowTechnique(), 2) << "the frames after it";
     EXPECT_GT(litSea, static_cast<int>(dark.size() / 2)) << litSea << " of " << dark.size();
     g_popup = false;
     Frame([] {});
     EXPECT_EQ(Enabled(), 0);
+    EXPECT_EQ(GlowTechnique(), 0);
 }
 
 // ---- Icons on the drawn map ----
