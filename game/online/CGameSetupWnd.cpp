@@ -12,6 +12,7 @@
 #include "engine/foundation/TextFormatter.h"
 #include "engine/ui/FormattedTextWin.h"
 #include "game/campaign/GameSetupData.h"
+#include "game/online/LayoutControlsOnce.h"
 #include "game/shell/GameStrings.h"
 
 namespace {
@@ -193,12 +194,7 @@ void CGameSetupWnd::BindTexts()
 void CGameSetupWnd::Initialize()
 {
     if (IsInitialized()) return;
-    if (!HasRecords()) LoadLayout();
-    if (!HasRecords()) return;   // initialised once the layout is in
-    // The program's popup path makes the controls here (a caller may have made them already).
-    bool made = false;
-    for (int32_t i = 0; i < kControlCount && !made; ++i) made = GetControl(i) != nullptr;
-    if (!made) CreateControls();
+    if (!MakeLayoutControlsOnce(*this, kControlCount)) return;
     classEditFieldWin::Initialize();
     SetControlVisible(kDifficultyPicture, 1, 0);
     if (MWin* container = FindDescendant("Game_Setting_Container_5")) container->Hide(0);

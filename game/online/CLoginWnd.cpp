@@ -8,6 +8,7 @@
 #include "engine/foundation/StringTableManager.h"
 #include "engine/ui/EntryField.h"
 #include "game/online/CGamePasswordPrompt.h"
+#include "game/online/LayoutControlsOnce.h"
 #include "game/shell/GameStrings.h"
 
 namespace {
@@ -102,12 +103,7 @@ CLoginWnd::~CLoginWnd()
 void CLoginWnd::Initialize()
 {
     if (IsInitialized()) return;
-    if (!HasRecords()) LoadLayout();
-    if (!HasRecords()) return;   // initialised once the layout is in
-    // The program's popup path makes the controls here (a caller may have made them already).
-    bool made = false;
-    for (int32_t i = 0; i < kControlCount && !made; ++i) made = GetControl(i) != nullptr;
-    if (!made) CreateControls();
+    if (!MakeLayoutControlsOnce(*this, kControlCount)) return;
     classEditFieldWin::Initialize();
 }
 
