@@ -45,5 +45,6 @@ bx_add_test(NAME test_map_display_input
 bx_add_test(NAME test_map_scene_run
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapSceneRunTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/shell/ShellStandIns.cpp
   LIBS -Wl,--start-group game_map_display game_program game_shell game_model game_candidate -Wl,--end-group
-  LABELS unit gl)
+  LABELS unit gl
+  TIMEOUT 1200)   # every view's pixels, with and without the render thread: minutes under the address sanitizer
 set_property(TEST test_map_scene_run APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

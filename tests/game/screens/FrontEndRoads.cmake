@@ -16,3 +16,5 @@ bx_add_test(NAME test_front_end_roads_threaded
   LABELS unit gl threads
   TIMEOUT 1500)
 target_compile_definitions(test_front_end_roads_threaded PRIVATE BX_ROADS_THREADED)
+bx_whole_program_test(test_front_end_roads)
+bx_whole_program_test(test_front_end_roads_threaded)

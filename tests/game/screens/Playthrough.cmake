@@ -9,3 +9,4 @@ bx_add_test(NAME test_screens_playthrough
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
   LABELS unit gl
   TIMEOUT 1500)
+bx_whole_program_test(test_screens_playthrough)
