@@ -85,4 +85,5 @@ if(TARGET ballotrix)
     LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
     LABELS unit gl
     TIMEOUT 900)
+  bx_whole_program_test(test_creator_editor_program)
 endif()

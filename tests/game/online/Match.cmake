@@ -12,3 +12,4 @@ bx_add_test(NAME test_lan_match
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
   LABELS net server gl
   TIMEOUT 1500)
+bx_whole_program_test(test_lan_match)
