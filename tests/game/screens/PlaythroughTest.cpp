@@ -13,10 +13,13 @@
 
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/ui/MWin.h"
+#include "game/campaign/CAIThread.h"
 #include "game/campaign/classCandidate.h"
+#include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/screens/CCandidateSetupWnd.h"
+#include "game/shell/CBXPopupManager.h"
 
 #include "tests/game/screens/ProgramDriver.h"
 
@@ -55,8 +58,57 @@ const std::vector<PopupAnswer>& PopupAnswers()
         {GameScreen::Newspaper, "newspaper", {"DoneBtn"}},
         {GameScreen::AnnounceActivist, "activist", {"DoneBtn"}},
         {GameScreen::News, "news", {"DoneBtn", "DoneButton"}},
+        // Mid-campaign the party asks for a running mate: the one offered first is taken.
+        {GameScreen::CandidateSetup, "running_mate", {"ReadyBtn"}},
     };
     return answers;
+}
+
+// Whether a click at the control's centre reaches it: shown, enabled and not under another window.
+bool Reachable(MWin* control)
+{
+    if (!control || control->IsHiddenInTree() || control->IsDisabled()) return false;
+    const RECT r = control->GetScreenRect();
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    MWin* from = MWin::GetFocusLock();
+    if (!from || !from->HitTest(centre.x, centre.y)) from = MWin::GetRootWindow();
+    for (MWin* hit = from ? from->FindWindowAt(centre) : nullptr; hit; hit = hit->GetParent())
+        if (hit == control) return true;
+    return false;
+}
+
+// What the campaign waits for, for a week that does not end.
+std::string CampaignState()
+{
+    std::string out;
+    classGame* game = GetGame();
+    classWorld* world = GetWorld();
+    if (world) out += " week " + std::to_string(world->GetCurrentWeek()) + ", mode " + std::to_string(world->GetActionMode());
+    if (game) {
+        out += ", week asked " + std::to_string(game->IsWeekRequested(0)) + "/" + std::to_string(game->IsWeekRequested(1));
+        if (CAIThread* opponent = game->GetAIThread()) out += ", opponent suspended " + std::to_string(opponent->IsSuspended());
+        out += ", computer move " + std::to_string(game->IsComputerMoveUnderWay()) + ", local move " +
+               std::to_string(game->IsLocalMoveUnderWay());
+    }
+    if (CBXPopupManager* popups = GetPopupManager()) {
+        out += ", popups current " + std::to_string(popups->GetCurrentKind()) + " queued";
+        for (size_t i = 0; i < popups->GetQueueLength(); ++i) out += " " + std::to_string(popups->GetRequest(int32_t(i)).kind);
+    }
+    for (int i = 0; i < int(GameScreen::Count); ++i)
+        if (roads::ProgramDriver::Shown(GameScreen(i))) out += ", screen " + std::to_string(i);
+    if (MWin* button = roads::ProgramDriver::Control(GameScreen::Main, "Turn_Button")) {
+        const RECT r = button->GetScreenRect();
+        const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        out += ", End Week reachable " + std::to_string(Reachable(button)) + " disabled " + std::to_string(button->IsDisabled());
+        MWin* lock = MWin::GetFocusLock();
+        out += std::string(", lock ") + (lock ? lock->GetName() : "none");
+        out += std::string(", capture ") + (MWin::GetCapture() ? MWin::GetCapture()->GetName() : "none");
+        std::string chain;
+        for (MWin* hit = MWin::GetRootWindow() ? MWin::GetRootWindow()->FindWindowAt(centre) : nullptr; hit; hit = hit->GetParent())
+            chain += std::string(" < ") + hit->GetName();
+        out += ", at its centre" + chain;
+    }
+    return out;
 }
 
 class Player {
@@ -70,11 +122,13 @@ public:
         for (bool any = true; any && answered < maxAnswers;) {
             any = false;
             driver_.WaitFor([] { return false; }, 4);
+            // The popup in front is answered first: one under another waits until it is uncovered.
             for (const PopupAnswer& popup : PopupAnswers()) {
                 if (!roads::ProgramDriver::Shown(popup.screen)) continue;
-                Shot(std::string("popup_") + popup.name, /*once=*/true);
                 for (const char* button : popup.buttons)
-                    if (driver_.Click(popup.screen, button)) {
+                    if (Reachable(roads::ProgramDriver::Control(popup.screen, button))) {
+                        Shot(std::string("popup_") + popup.name, /*once=*/true);
+                        if (!driver_.Click(popup.screen, button)) continue;
                         any = true;
                         ++answered;
                         seenKinds_.push_back(popup.name);
@@ -105,7 +159,7 @@ private:
     std::vector<std::string> seenKinds_;
 };
 
-TEST(Playthrough, ACampaignStartedAndItsFirstWeekPlayedWithTheMouse)
+TEST(Playthrough, AWholeCampaignPlayedWithTheMouse)
 {
     const auto started = std::chrono::steady_clock::now();
     roads::ProgramDriver driver;
@@ -164,6 +218,38 @@ TEST(Playthrough, ACampaignStartedAndItsFirstWeekPlayedWithTheMouse)
     player.Shot("week_2");
     EXPECT_TRUE(driver.WaitFor([&] { return ReadoutText("Turn_Counter_Values").rfind("2/", 0) == 0; }, 100))
         << ReadoutText("Turn_Counter_Values");
+
+    // Week after week to the election: End Week, whatever popups come, until the campaign is over.
+    const uint32_t lastWeek = world->GetLastWeek();
+    for (uint32_t week = world->GetCurrentWeek(); !world->IsCampaignOver() && week <= lastWeek + 1; ++week) {
+        const auto weekStarted = std::chrono::steady_clock::now();
+        player.AnswerPopups();
+        if (world->IsCampaignOver()) break;
+        ASSERT_TRUE(driver.WaitFor([] { return Reachable(roads::ProgramDriver::Control(GameScreen::Main, "Turn_Button")); }, 600))
+            << "no End Week button in week " << week << ":" << CampaignState();
+        const std::string before = CampaignState();
+        ASSERT_TRUE(driver.Click(GameScreen::Main, "Turn_Button"));
+        ASSERT_TRUE(driver.WaitFor([&] { return GetGame()->IsWeekRequested(0) || world->GetCurrentWeek() > week; }, 200))
+            << "End Week not taken in week " << week << "; before:" << before << "\nafter:" << CampaignState();
+        // While the opponent plays its part, its interviews and news come up: they are answered too.
+        auto weekOver = [&] { return world->GetCurrentWeek() > week || world->IsCampaignOver(); };
+        for (int round = 0; round < 12 && !weekOver(); ++round) {
+            driver.WaitFor(weekOver, 200);
+            if (!weekOver()) player.AnswerPopups();
+        }
+        if (!weekOver()) {
+            player.Shot("stuck_week_" + std::to_string(week));
+            driver.KeepLog(kRoad);
+            FAIL() << "week " << week << " never ended:" << CampaignState();
+        }
+        std::printf("week %u ended: %.1f s\n", week,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - weekStarted).count());
+    }
+    ASSERT_TRUE(world->IsCampaignOver());
+    player.Shot("election_night");
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::EndGameSummary, 6000)) << driver.Log();
+    player.Shot("summary");
+    EXPECT_EQ(local->GetElectoralVotesWon() + opponent->GetElectoralVotesWon(), 538);
 
     // The log names no missing text, picture or control.
     const std::string log = driver.Log();
