@@ -19,6 +19,7 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CHighScoresWnd.h"
 #include "game/shell/CBXPopupManager.h"
 
 #include "tests/game/screens/ProgramDriver.h"
@@ -32,6 +33,22 @@ std::string ReadoutText(const char* name)
 {
     MWin* control = roads::ProgramDriver::Control(GameScreen::Main, name);
     return control ? control->GetText() : "<none>";
+}
+
+// A control's text on one of the screens ("<none>" when it has no such control).
+std::string ScreenText(GameScreen screen, const char* name)
+{
+    MWin* control = roads::ProgramDriver::Control(screen, name);
+    return control ? control->GetText() : "<none>";
+}
+
+// The number a readout shows, its thousands separators ignored (-1 when it shows none).
+int Number(const std::string& text)
+{
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9') digits += c;
+    return digits.empty() || digits.size() > 9 ? -1 : std::stoi(digits);
 }
 
 // Funds (thousands of dollars) as the candidate panel shows them: "$1,234,000".
@@ -246,10 +263,76 @@ TEST(Playthrough, AWholeCampaignPlayedWithTheMouse)
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - weekStarted).count());
     }
     ASSERT_TRUE(world->IsCampaignOver());
+
+    // Election night: the results window opens on nothing reported and counts the states in; at
+    // every frame the two tickets and the votes not yet reported make up the map's 538.
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::ElectionResults, 600)) << CampaignState();
     player.Shot("election_night");
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::EndGameSummary, 6000)) << driver.Log();
-    player.Shot("summary");
+    EXPECT_EQ(ScreenText(GameScreen::ElectionResults, "IndyResultsTitle"), "538");
+    EXPECT_EQ(ScreenText(GameScreen::ElectionResults, "DemResultsTitle"), "0");
+    EXPECT_EQ(ScreenText(GameScreen::ElectionResults, "RepResultsTitle"), "0");
+    int badFrames = 0;
+    std::string badTally;
+    const bool nightOver = driver.WaitFor([&] {
+        const int total = Number(ScreenText(GameScreen::ElectionResults, "DemResultsTitle")) +
+                          Number(ScreenText(GameScreen::ElectionResults, "RepResultsTitle")) +
+                          Number(ScreenText(GameScreen::ElectionResults, "IndyResultsTitle"));
+        if (total != 538 && ++badFrames == 1) badTally = std::to_string(total);
+        return roads::ProgramDriver::Shown(GameScreen::EndGameSummary);
+    }, 6000);
+    ASSERT_TRUE(nightOver) << CampaignState();
+    EXPECT_EQ(badFrames, 0) << "a frame of the night showed " << badTally << " votes in all";
+    // The whole map reported: no votes left, the winner's count at least the 270 needed.
+    EXPECT_EQ(ScreenText(GameScreen::ElectionResults, "IndyResultsTitle"), "0");
+    const int leftVotes = Number(ScreenText(GameScreen::ElectionResults, "DemResultsTitle"));
+    const int rightVotes = Number(ScreenText(GameScreen::ElectionResults, "RepResultsTitle"));
+    EXPECT_EQ(leftVotes + rightVotes, 538);
     EXPECT_EQ(local->GetElectoralVotesWon() + opponent->GetElectoralVotesWon(), 538);
+    const bool localWon = local->GetElectoralVotesWon() >= opponent->GetElectoralVotesWon();
+    classPlayer* winner = localWon ? local : opponent;
+    EXPECT_GE(winner->GetElectoralVotesWon(), 270);
+
+    // The summary tells the local candidate's win or concession, shows the local ticket's
+    // electoral votes and enters the score into the high scores once.
+    player.Shot("summary");
+    const std::string localName = local->GetCandidate()->GetLastName();
+    const std::string winnerName = winner->GetCandidate()->GetLastName();
+    EXPECT_NE(ScreenText(GameScreen::EndGameSummary, "CandidateRunningmateTitle").find(localName), std::string::npos)
+        << ScreenText(GameScreen::EndGameSummary, "CandidateRunningmateTitle");
+    EXPECT_NE(ScreenText(GameScreen::EndGameSummary, "HeadlineTitle").find(localName), std::string::npos)
+        << ScreenText(GameScreen::EndGameSummary, "HeadlineTitle");
+    EXPECT_EQ(Number(ScreenText(GameScreen::EndGameSummary, "ElectoralVotesValue")), local->GetElectoralVotesWon());
+    const std::string score = ScreenText(GameScreen::EndGameSummary, "ScoreValue");
+    EXPECT_GT(Number(score), 0) << score;
+    auto scoresEntered = [&] {
+        CHighScoresWnd* table = FindHighScoresWnd();
+        int count = 0;
+        for (const HighScoreRecord& record : table ? table->GetScores() : std::vector<HighScoreRecord>{})
+            count += record.score == Number(score) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(scoresEntered(), 1);
+
+    // The exit poll: the winner's and the loser's electoral votes, 538 together; back to the
+    // summary, which does not enter the score again.
+    ASSERT_TRUE(driver.Click(GameScreen::EndGameSummary, "PollsBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::ExitPoll, 600)) << CampaignState();
+    player.Shot("exit_poll");
+    EXPECT_EQ(Number(ScreenText(GameScreen::ExitPoll, "ElectoralValue1")), winner->GetElectoralVotesWon());
+    EXPECT_EQ(Number(ScreenText(GameScreen::ExitPoll, "ElectoralValue1")) +
+                  Number(ScreenText(GameScreen::ExitPoll, "ElectoralValue2")), 538);
+    EXPECT_NE(ScreenText(GameScreen::ExitPoll, "WinnerLastNameTitle").find(winnerName), std::string::npos)
+        << ScreenText(GameScreen::ExitPoll, "WinnerLastNameTitle");
+    ASSERT_TRUE(driver.Click(GameScreen::ExitPoll, "MainMenuBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::EndGameSummary, 600)) << CampaignState();
+    EXPECT_EQ(scoresEntered(), 1);
+
+    // Main Menu leaves the campaign for the title menu.
+    ASSERT_TRUE(driver.Click(GameScreen::EndGameSummary, "MenuBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 1200)) << CampaignState();
+    player.AnswerPopups();
+    player.Shot("title_menu");
+    EXPECT_FALSE(roads::ProgramDriver::Shown(GameScreen::Main));
 
     // The log names no missing text, picture or control.
     const std::string log = driver.Log();
