@@ -469,8 +469,10 @@ void CMainWnd::Update()
 {
     if (!m_needsUpdate) return;
     RebuildActivistCards();
-    ShowTurnCounter(0);
     classWorld* world = GetWorld();
+    // Election night put the counter away: a refresh during the night or after it (the tickers,
+    // the last week's change) must not bring it back reading a week past the campaign's last.
+    ShowTurnCounter(world && world->IsCampaignOver() ? 1 : 0);
     if (world) SetViewMode(world->GetMapMode());
     classGame* game = GetGame();
     if (game) game->SetCampaignRunning(1);

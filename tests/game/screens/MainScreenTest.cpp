@@ -465,6 +465,26 @@ TEST_F(MainScreen, ShowingDimsTheNewsInTheFirstWeekOnly)
     }
 }
 
+// Election night puts the week counter away; the refreshes the night and its last week bring must
+// not show it again (it would read a week past the campaign's last).
+TEST_F(MainScreen, RefreshesAfterTheElectionLeaveTheWeekCounterAway)
+{
+    main_->MarkForUpdate();
+    main_->Show();
+    EXPECT_FALSE(Control(CMainWnd::kTurnCounterBack)->IsHiddenInTree());
+    main_->ShowTurnCounter(1);
+    world_->SetCampaignOver(true);
+    main_->MarkForUpdate();
+    main_->Update();
+    EXPECT_TRUE(Control(CMainWnd::kTurnCounterBack)->IsHiddenInTree());
+    // A new campaign's first refresh brings it back.
+    world_->SetCampaignOver(false);
+    main_->MarkForUpdate();
+    main_->Update();
+    EXPECT_FALSE(Control(CMainWnd::kTurnCounterBack)->IsHiddenInTree());
+    GetGame()->SetCampaignRunning(0);
+}
+
 // The first showing of a campaign starts it: the computer opponent's thread is made and paused
 // until the player ends the first week with the turn button, which lets it run.
 TEST_F(MainScreen, TheOpponentWaitsForTheTurnButton)
