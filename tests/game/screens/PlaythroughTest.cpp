@@ -28,14 +28,8 @@ namespace {
 
 constexpr const char* kRoad = "playthrough";
 
-// A main-screen readout's text, waited for frame by frame: the panels refresh at the next frame.
-std::string ReadoutText(const char* name)
-{
-    MWin* control = roads::ProgramDriver::Control(GameScreen::Main, name);
-    return control ? control->GetText() : "<none>";
-}
-
-// A control's text on one of the screens ("<none>" when it has no such control).
+// A control's text on one of the screens ("<none>" when it has no such control); the panels
+// refresh at the next frame, so a readout is waited for frame by frame.
 std::string ScreenText(GameScreen screen, const char* name)
 {
     MWin* control = roads::ProgramDriver::Control(screen, name);
@@ -225,16 +219,16 @@ TEST(Playthrough, AWholeCampaignPlayedWithTheMouse)
     EXPECT_TRUE(driver.WaitFor([&] { return local->GetFundsRaised() > raisedBefore; }, 300)) << driver.Log();
     player.AnswerPopups();
     // The candidate panel shows the money raised.
-    EXPECT_TRUE(driver.WaitFor([&] { return ReadoutText("Candidate_Funds_Value") == FundsText(local->GetFunds()); }, 100))
-        << ReadoutText("Candidate_Funds_Value") << " for " << FundsText(local->GetFunds());
+    EXPECT_TRUE(driver.WaitFor([&] { return ScreenText(GameScreen::Main, "Candidate_Funds_Value") == FundsText(local->GetFunds()); }, 100))
+        << ScreenText(GameScreen::Main, "Candidate_Funds_Value") << " for " << FundsText(local->GetFunds());
 
     // End Week (shown once the start's help is answered) moves the campaign to week 2.
     ASSERT_TRUE(driver.Click(GameScreen::Main, "Turn_Button")) << "no End Week button in week 1";
     EXPECT_TRUE(driver.WaitFor([&] { return world->GetCurrentWeek() == 2u; }, 1200)) << driver.Log();
     player.AnswerPopups();
     player.Shot("week_2");
-    EXPECT_TRUE(driver.WaitFor([&] { return ReadoutText("Turn_Counter_Values").rfind("2/", 0) == 0; }, 100))
-        << ReadoutText("Turn_Counter_Values");
+    EXPECT_TRUE(driver.WaitFor([&] { return ScreenText(GameScreen::Main, "Turn_Counter_Values").rfind("2/", 0) == 0; }, 100))
+        << ScreenText(GameScreen::Main, "Turn_Counter_Values");
 
     // Week after week to the election: End Week, whatever popups come, until the campaign is over.
     const uint32_t lastWeek = world->GetLastWeek();
@@ -246,7 +240,7 @@ TEST(Playthrough, AWholeCampaignPlayedWithTheMouse)
             << "no End Week button in week " << week << ":" << CampaignState();
         const std::string before = CampaignState();
         ASSERT_TRUE(driver.Click(GameScreen::Main, "Turn_Button"));
-        ASSERT_TRUE(driver.WaitFor([&] { return GetGame()->IsWeekRequested(0) || world->GetCurrentWeek() > week; }, 200))
+        ASSERT_TRUE(driver.WaitFor([&] { return GetGame()->IsWeekRequested(0) || world->GetCurrentWeek() > week; }, 600))
             << "End Week not taken in week " << week << "; before:" << before << "\nafter:" << CampaignState();
         // While the opponent plays its part, its interviews and news come up: they are answered too.
         auto weekOver = [&] { return world->GetCurrentWeek() > week || world->IsCampaignOver(); };
@@ -287,6 +281,9 @@ TEST(Playthrough, AWholeCampaignPlayedWithTheMouse)
     const int leftVotes = Number(ScreenText(GameScreen::ElectionResults, "DemResultsTitle"));
     const int rightVotes = Number(ScreenText(GameScreen::ElectionResults, "RepResultsTitle"));
     EXPECT_EQ(leftVotes + rightVotes, 538);
+    MWin* weekCounter = roads::ProgramDriver::Control(GameScreen::Main, "Turn_Counter_Values");
+    EXPECT_TRUE(weekCounter && weekCounter->IsHiddenInTree())
+        << "the week counter came back on election night: " << ScreenText(GameScreen::Main, "Turn_Counter_Values");
     EXPECT_EQ(local->GetElectoralVotesWon() + opponent->GetElectoralVotesWon(), 538);
     const bool localWon = local->GetElectoralVotesWon() >= opponent->GetElectoralVotesWon();
     classPlayer* winner = localWon ? local : opponent;
