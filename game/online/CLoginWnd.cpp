@@ -128,7 +128,6 @@ void CLoginWnd::OnFirstShow()
         field->SetFixedLength(1);
     }
     SetControlText(kLanButton, Text("LANBtn"));
-    SetControlVisible(kLanButton, 1, 0);
 }
 
 void CLoginWnd::OnShow() { RefreshTexts(); }
@@ -167,6 +166,10 @@ void CLoginWnd::RefreshTexts()
 
     const bool createShown = m_mode == kOnline || m_mode == kPlayerName || m_mode == kBridgeLogin;
     SetControlVisible(kBackButton, m_mode == kHostPrivate ? 1 : 0, 0);
+    // Network play without the service is offered where a login is asked, when the program was
+    // started for it; without it the local lobby would be out of the player's reach.
+    const bool lanOffered = (m_mode == kOnline || m_mode == kBridgeLogin) && Call(m_services.localNetworkOffered);
+    SetControlVisible(kLanButton, lanOffered ? 0 : 1, 0);
     SetControlVisible(kCreateLabel, createShown ? 0 : 1, 0);
     SetControlVisible(kCreateButton, createShown ? 0 : 1, 0);
     if (MWin* group = GetCreateGroup()) {

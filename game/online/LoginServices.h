@@ -25,6 +25,8 @@ struct LoginServices {
     // A message box of the string table (title key, text key).
     std::function<void(const char* table, const char* title, const char* text)> messageBox;
     std::function<bool()> iconOnlyMode;
+    // The launch data's local-network flag (the -LAN switch): offers network play without the service.
+    std::function<bool()> localNetworkOffered;
     std::function<void(int32_t kind, int32_t option)> queuePopup;
     std::function<void()> hideGameWindows;
     std::function<bool()> online;

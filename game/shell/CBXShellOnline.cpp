@@ -389,6 +389,10 @@ LoginServices ProgramLoginServices()
         CBXShell* shell = GetBXShell();
         return shell && shell->GetMapIconOnlyMode() != 0;
     };
+    s.localNetworkOffered = [] {
+        const CTidewellLaunchData* launch = GetTidewellLaunchData();
+        return launch && launch->GetLan() != 0;
+    };
     s.queuePopup = [](int32_t kind, int32_t option) {
         if (CBXPopupManager* popups = GetPopupManager()) popups->QueueRequestWithOption(kind, option, nullptr, 0);
     };

@@ -28,7 +28,7 @@ namespace {
 struct World {
     std::string launchUser, launchPassword, rememberedUser, rememberedPassword;
     bool updateRequired = false, bridge = true, serviceAdmits = true, iconOnly = false, online = false;
-    bool canJoinOnline = false, hosting = false, hostSucceeds = true;
+    bool canJoinOnline = false, hosting = false, hostSucceeds = true, lanOffered = false;
     int32_t networkMode = 3;
     std::string accountName = "Service Name", prefName = "LocalName", setupGameName = "My Game", gamePassword;
     std::string accountUrl = "https://accounts.example.org/new";
@@ -68,6 +68,7 @@ LoginServices ServicesOf(World& w)
         note(std::string("box ") + table + " " + title + " " + text);
     };
     s.iconOnlyMode = [&w] { return w.iconOnly; };
+    s.localNetworkOffered = [&w] { return w.lanOffered; };
     s.queuePopup = [note](int32_t kind, int32_t option) { note("popup " + std::to_string(kind) + " " + std::to_string(option)); };
     s.hideGameWindows = [note] { note("hide all"); };
     s.online = [&w] { return w.online; };
@@ -371,14 +372,27 @@ TEST_F(LoginWndTest, LocalPlayerName)
     EXPECT_FALSE(world.online);
     EXPECT_FALSE(Shown(login));
 
-    // The network-play button switches an online login to this mode and confirms it.
+    // The network-play button shows on a login only when the program was started for network
+    // play; clicked, it switches to this mode and confirms it.
     world.calls.clear();
     Open(CLoginWnd::kOnline);
+    EXPECT_FALSE(Visible(CLoginWnd::kLanButton));
+    world.lanOffered = true;
+    for (int32_t mode : {CLoginWnd::kPlayerName, CLoginWnd::kJoinPrivate, CLoginWnd::kHostPrivate}) {
+        Open(mode);
+        EXPECT_FALSE(Visible(CLoginWnd::kLanButton)) << mode;
+    }
+    Open(CLoginWnd::kBridgeLogin);
+    EXPECT_TRUE(Visible(CLoginWnd::kLanButton));
+    Open(CLoginWnd::kOnline);
+    ASSERT_TRUE(Visible(CLoginWnd::kLanButton));
     login->SetEntryText(CLoginWnd::kUserField, "Other", 0);
-    login->HandleEvent(login->GetControl(CLoginWnd::kLanButton),
-                       MWinMsg::Word(MWinMsg::ButtonClicked) | CLoginWnd::kLanButton, 0, 0);
+    world.online = true;
+    Click(CLoginWnd::kLanButton);
     EXPECT_EQ(login->GetMode(), CLoginWnd::kPlayerName);
     EXPECT_EQ(world.prefName, "Other");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"hide all", "lobby"}));
+    EXPECT_FALSE(world.online);
 }
 
 // The lobby hands the private game as the popup's data: the join goes to that game's host, and
