@@ -167,6 +167,12 @@ int ExportCandidatePackage(classCandidateFromFile* candidate)
     }
     const std::string candidatePath = folders.candidates + "\\" + fileName + ".candidatexml";
     const std::string configPath = folders.configs + "\\" + config + ".candidatecfgxml";
+    // The editor may save the look of a candidate the new-candidate page has not written yet; that
+    // page writes the package with the file, so there is nothing to pack and nothing went wrong.
+    if (candidate->GetSourceFile().empty() && !bx_exists(candidatePath.c_str())) {
+        EchoDebugMessage("Candidate %s is not saved yet: its package is written with it", fileName.c_str());
+        return 0;
+    }
     std::string candidateText, configText;
     const bool haveCandidate = ReadWholeFile(candidatePath, candidateText, kMaxCandidatePackageBytes, nullptr);
     if (!haveCandidate) EchoDebugMessage("The file %s could not be opened", candidatePath.c_str());

@@ -172,6 +172,13 @@ TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
     ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
     ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "no campaign after Start\n" << driver.Log();
+    // The editor saved the look before the candidate had a file: no error for it, and the package
+    // came with the file.
+    EXPECT_EQ(driver.Log().find(".candidatexml could not be opened"), std::string::npos) << driver.Log();
+    bool packed = false;
+    for (const auto& entry : fs::recursive_directory_iterator(driver.UserFolder()))
+        packed = packed || (entry.path().extension() == ".candidate" && entry.path().stem().string().find("Ada") != std::string::npos);
+    EXPECT_TRUE(packed) << "no package of the new candidate";
     classWorld* world = GetWorld();
     ASSERT_NE(world, nullptr);
     classPlayer* player = world->GetPlayer(0);

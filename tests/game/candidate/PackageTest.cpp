@@ -114,6 +114,22 @@ TEST_F(Packages, ExportWithoutItsConfigurationWritesNothingAndSaysSo)
     EXPECT_EQ(ExportCandidatePackage(&ann), 0);
 }
 
+TEST_F(Packages, ACandidateNotWrittenYetIsNoErrorAndAWrittenOneMissingIs)
+{
+    dir.write("user/Candidates/Configs/AdaQuill.candidatecfgxml", "<cfg/>");
+    classCandidateFromFile ada;
+    ada.SetKey("AdaQuill");
+    ada.SetConfig("AdaQuill");
+    EXPECT_EQ(ExportCandidatePackage(&ada), 0);
+    EXPECT_EQ(Log().find("could not be opened"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("AdaQuill is not saved yet"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(candidates / "Packages" / "AdaQuill.candidate"));
+    // A candidate that names its file, and the file has gone, is a fault worth the line.
+    ada.SetSourceFile((candidates.string() + "\\AdaQuill.candidatexml").c_str());
+    EXPECT_EQ(ExportCandidatePackage(&ada), 0);
+    EXPECT_NE(Log().find("AdaQuill.candidatexml could not be opened"), std::string::npos) << Log();
+}
+
 struct RefusedCase {
     const char* what;
     std::function<std::string()> package;
