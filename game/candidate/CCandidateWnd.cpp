@@ -343,7 +343,10 @@ void CCandidateWnd::BindControls()
                   {kHeightTitle, "Height"},   {kInOutTitle, "MoveInOut"}, {kFlip, "FlipBtn"},
                   {kBodyTabTitle, "BodyTab"}, {kHeadTabTitle, "HeadTab"}, {kHairTabTitle, "HairTab"},
                   {kFaceTabTitle, "FaceTab"}, {kYawTitle, "Yaw"},       {kPitchTitle, "Pitch"},
-                  {kRollTitle, "Roll"},       {kSnapshotTitle, "SnapshotHelp"}, {kFacebookTitle, "FacebookButtonText"}};
+                  {kRollTitle, "Roll"},       {kSnapshotTitle, "SnapshotHelp"}, {kFacebookTitle, "FacebookButtonText"},
+                  {kReset, "ResetAllBtn"},    {kAdjustReset, "ResetBtn"}, {kSnapshotButton, "SnapshotBtn"},
+                  {kFacebookButton, "PostBtn"}, {kProfileLeft, "ProfileLeftBtn"}, {kProfileFront, "ProfileFrontBtn"},
+                  {kProfileRight, "ProfileRightBtn"}};
     for (const auto& t : kTexts) SetControlText(t.control, Text(t.key));
     SetControlText(kTabNumber1, "1");
     SetControlText(kTabNumber2, "2");

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene/ISceneNode.h"
@@ -92,9 +93,15 @@ TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
     driver.Shot(road, "03_editor");
     // The tabs and the bottom buttons have dark faces: their texts must be light to read.
     for (const char* name : {"Candidate_Tab_Body", "Candidate_Tab_Head", "Candidate_Tab_Hair", "Candidate_Tab_Face",
-                             "Candidate_Load_Button", "Candidate_Save_Button", "Candidate_Back_Button", "Candidate_Done_Button"}) {
+                             "Candidate_Load_Button", "Candidate_Save_Button", "Candidate_Back_Button", "Candidate_Done_Button",
+                             "Candidate_Reset_Button_Image", "Candidate_Snapshot_Button", "Candidate_Adjust_Reset_Button",
+                             "Facebook_Button", "Candidate_Profile_Left_Button", "Candidate_Profile_Front_Button",
+                             "Candidate_Profile_Right_Button"}) {
         MWin* button = ProgramDriver::Control(GameScreen::Candidate, name);
         ASSERT_NE(button, nullptr) << name;
+        // The tabs' words are their own controls; every other button carries its word itself.
+        if (std::string_view(name).find("_Tab_") == std::string_view::npos)
+            EXPECT_NE(std::string(button->GetText()), "") << name << " shows no text";
         const uint32_t c = button->GetTextColor();
         const double luminance = 0.299 * ((c >> 16) & 0xFF) + 0.587 * ((c >> 8) & 0xFF) + 0.114 * (c & 0xFF);
         EXPECT_GT(luminance, 128.0) << name << " text colour " << std::hex << c;
