@@ -982,7 +982,9 @@ void CMainWnd::OnMenuButton()
     if (world && world->IsCampaignOver()) return;
     if (MWin* results = GetGameScreen(GameScreen::ElectionResults)) results->Hide(1);
     HideAndClearEffects();
-    SetOptionsReturnWindow(this);
+    // The menu of the running game (saving, loading, the title menu), not the title menu's
+    // options: those are marked by a return window, this one by none (as Escape opens it).
+    SetOptionsReturnWindow(nullptr);
     if (CBXPopupManager* popups = GetPopupManager()) popups->QueuePopup(kMenuKind, 0);
 }
 

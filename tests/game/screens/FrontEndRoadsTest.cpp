@@ -26,8 +26,11 @@
 #include "engine/ui/MWin.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CSaveLoadEntryWnd.h"
+#include "game/screens/CSaveLoadWnd.h"
 #include "game/screens/CTutorialWnd.h"
 #include "game/campaign/classCandidate.h"
+#include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CState.h"
@@ -36,6 +39,7 @@
 #include "game/shell/CBXShell.h"
 
 #include "tests/game/screens/ProgramDriver.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -236,7 +240,9 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
         return bannerIs(blue);
     };
     // (the remembered candidate: a fresh player's is a Conservative)
-    if (prefs.empty()) EXPECT_TRUE(shotUntilBanner("04_candidate_setup", false)) << std::hex << bannerPixel();
+    if (prefs.empty()) {
+        EXPECT_TRUE(shotUntilBanner("04_candidate_setup", false)) << std::hex << bannerPixel();
+    }
     ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
     driver.Shot(road, "05_candidate_chosen");
     EXPECT_TRUE(shotUntilBanner("05_candidate_chosen", true)) << std::hex << bannerPixel();
@@ -302,7 +308,9 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
     // A fresh player gets the campaign tips first; their Done closes them.
     const bool tips = driver.WaitForScreen(GameScreen::HelpPad, 300);
     EXPECT_TRUE(tips || !prefs.empty()) << "no campaign tips in week 1";
-    if (tips) ASSERT_TRUE(driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button"));
+    if (tips) {
+        ASSERT_TRUE(driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button"));
+    }
     EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60));
     // The map behind the main screen once the tips are gone (its meshes are made over the first
     // frames).
@@ -465,25 +473,154 @@ void PlayRoadFive(const std::string& road)
     std::printf("%s: %.1f s, %ld frames\n", road.c_str(), seconds, driver.Frames());
 }
 
-// The program starts once per process: each road runs in a process of its own, this test program
-// started again for that one test. True in the starting process (the road ran elsewhere).
-bool RunsInItsOwnProcess()
+// This test program started again for the running test alone, with the variables set; whether that
+// process passed.
+bool PassesAlone(const std::vector<std::pair<std::string, std::string>>& variables = {})
 {
-    if (std::getenv("BX_ROAD_ALONE")) return false;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         setenv("BX_ROAD_ALONE", "1", 1);
-        execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+        for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
+        execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     EXPECT_GT(child, 0);
-    if (child > 0) EXPECT_EQ(waitpid(child, &status, 0), child);
+    if (child > 0) {
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+    }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the road's process ended with status " << status;
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The program starts once per process: each road runs in a process of its own, this test program
+// started again for that one test. True in the starting process (the road ran elsewhere).
+bool RunsInItsOwnProcess()
+{
+    if (std::getenv("BX_ROAD_ALONE")) return false;
+    PassesAlone();
     return true;
+}
+
+// From the title menu into week 1 of a single-player campaign by the shortest clicks (the first
+// candidate of each party), the campaign tips closed.
+void StartCampaign(roads::ProgramDriver& driver)
+{
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_1"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitFor([&] { return setup->GetMode() == 1; }, 300)) << driver.Log();
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "no campaign after Start\n" << driver.Log();
+    if (driver.WaitForScreen(GameScreen::HelpPad, 300)) {
+        ASSERT_TRUE(driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button"));
+    }
+    ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60));
+}
+
+// The campaign's week and both candidates' last names, one a line.
+std::string CampaignSummary()
+{
+    classWorld* world = GetWorld();
+    if (!world) return "";
+    std::string summary = std::to_string(world->GetCurrentWeek()) + "\n";
+    for (int side = 0; side < 2; ++side) {
+        classPlayer* player = world->GetPlayer(side);
+        summary += (player && player->GetCandidate() ? player->GetCandidate()->GetLastName() : std::string("-")) + "\n";
+    }
+    return summary;
+}
+
+constexpr const char* kSaveName = "Road5";
+
+// Road 5's campaign, first start: the in-game menu's save and load screen saves it, then the
+// program is quit from the title menu. The campaign's summary is left in the home for the resume.
+void PlayRoadFiveSaveAndQuit(const std::string& road, const std::filesystem::path& home)
+{
+    roads::ProgramDriver driver(home);
+    ASSERT_TRUE(driver.Start(kThread)) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    StartCampaign(driver);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string summary = CampaignSummary();
+    ASSERT_EQ(summary.rfind("1\n", 0), 0u) << summary;
+
+    // The computer opponent makes its week's moves first (saving waits for them; the menu pauses it).
+    ASSERT_TRUE(driver.WaitFor([] { return GetGame() && GetGame()->GetWeekEndFlag(1); }, 3000))
+        << "the computer opponent never finished its week\n" << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::Main, "Menu_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Options)) << driver.Log();
+    driver.Shot(road, "10_game_menu");
+    ExpectDrawn(driver, "the in-game menu");
+    ASSERT_TRUE(driver.ClickWindow(FirstShown(GetGameScreen(GameScreen::Options), "Options_SaveLoad_Button")))
+        << "no save and load button\n" << Names(GetGameScreen(GameScreen::Options));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::SaveLoad)) << driver.Log();
+    // Save waits until the computer opponent has made its week's moves.
+    MWin* save = roads::ProgramDriver::Control(GameScreen::SaveLoad, "LoadSave_Button_3");
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return !save->IsDisabled(); }, 3000)) << "Save stays disabled\n" << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::SaveLoad, "LoadSave_Name_Value"));
+    driver.Key(SDLK_END);
+    for (int i = 0; i < 32; ++i) driver.Key(SDLK_BACKSPACE);
+    driver.TypeText(kSaveName);
+    driver.Shot(road, "11_save_named");
+    ExpectDrawn(driver, "the save screen");
+    ASSERT_TRUE(driver.Click(GameScreen::SaveLoad, "LoadSave_Button_3"));
+    const std::filesystem::path saved = driver.UserFolder() / "Saves" / (std::string(kSaveName) + ".BX3Save");
+    EXPECT_TRUE(std::filesystem::exists(saved)) << "nothing saved as " << saved;
+    // Save leads back to the in-game menu, whose main-menu button ends the campaign.
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Options, 200)) << "no in-game menu after the save";
+    ASSERT_TRUE(driver.ClickWindow(FirstShown(GetGameScreen(GameScreen::Options), "Options_Menu_Button")));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 600)) << driver.Log();
+    driver.Shot(road, "12_title_after_game");
+    ExpectDrawn(driver, "the title menu after the game");
+    std::ofstream(home / "campaign.txt") << summary;
+
+    // Quit ends the program's loop.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_9"));
+    bool running = true;
+    for (int i = 0; i < 600 && running; ++i) running = driver.Frame();
+    EXPECT_FALSE(running) << "the program still runs after Quit";
+    for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
+    driver.KeepLog(road + "_save");
+}
+
+// Road 5's campaign, second start: the title menu's load and save screen lists the save first and
+// loads it into the same week with the same candidates.
+void PlayRoadFiveResume(const std::string& road, const std::filesystem::path& home)
+{
+    const std::string summary = bxtest::readFile(home / "campaign.txt");
+    ASSERT_FALSE(summary.empty()) << "the first start left no campaign";
+    roads::ProgramDriver driver(home);
+    ASSERT_TRUE(driver.Start(kThread)) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_8"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::SaveLoad)) << driver.Log();
+    CSaveLoadWnd* saves = FindSaveLoadWnd();
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return saves->GetSelectedRow() != nullptr; }, 60)) << "no saved game listed";
+    EXPECT_EQ(saves->GetSelectedRow()->GetSaveName(), kSaveName);
+    driver.Shot(road, "13_resume_list");
+    ExpectDrawn(driver, "the load screen");
+    ASSERT_TRUE(driver.Click(GameScreen::SaveLoad, "LoadSave_Button_2"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "the saved game did not load\n" << driver.Log();
+    ASSERT_TRUE(driver.WaitFor([] { return GetWorld() && GetWorld()->GetCurrentWeek() > 0; }, 300));
+    EXPECT_EQ(CampaignSummary(), summary) << "week and candidates after the load";
+    driver.Shot(road, "14_resumed");
+    ExpectDrawn(driver, "the resumed campaign");
+    EXPECT_TRUE(std::filesystem::exists(driver.UserFolder() / "Saves" / (std::string(kSaveName) + ".BX3Save")))
+        << "loading removed the save";
+    for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
+    driver.KeepLog(road + "_resume");
 }
 
 TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekTwo)
@@ -496,6 +633,27 @@ TEST(FrontEndRoads, Road5TheTitleMenusOtherButtons)
 {
     if (RunsInItsOwnProcess()) return;
     PlayRoadFive(std::string("road5") + kRoadSuffix);
+}
+
+// A campaign saved, the program quit and started again (each start a process of its own, sharing
+// the player's home), the saved campaign resumed. Disabled: in a single-player campaign the save
+// screen's Save stays "Please Wait" until the computer opponent's week-end flag is set, and nothing
+// sets that flag outside a network guest, so the save never happens.
+TEST(FrontEndRoads, DISABLED_Road5SavesQuitsAndResumesACampaign)
+{
+    const std::string road = std::string("road5") + kRoadSuffix;
+    if (const char* phase = std::getenv("BX_ROAD_PHASE")) {
+        const std::filesystem::path home = std::getenv("BX_ROAD_HOME");
+        if (std::string(phase) == "save") PlayRoadFiveSaveAndQuit(road, home);
+        else PlayRoadFiveResume(road, home);
+        return;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    bxtest::TempDir home;
+    ASSERT_TRUE(PassesAlone({{"BX_ROAD_PHASE", "save"}, {"BX_ROAD_HOME", home.path().string()}}));
+    PassesAlone({{"BX_ROAD_PHASE", "resume"}, {"BX_ROAD_HOME", home.path().string()}});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s save, quit and resume: %.1f s\n", road.c_str(), seconds);
 }
 
 }  // namespace

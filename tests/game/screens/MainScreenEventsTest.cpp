@@ -24,6 +24,7 @@
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/map/CEdgeScroll.h"
 #include "game/map/CMapDisplay.h"
+#include "game/shell/GameScreens.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/MapIconKinds.h"
 #include "game/scene/MapIconData.h"
@@ -267,6 +268,18 @@ TEST_F(MainScreenEvents, EachPressQueuesItsPopupOrSendsItsRequest)
         EXPECT_TRUE(Boxes().empty()) << Boxes().front();
         Boxes().clear();
     }
+}
+
+// The menu button opens the running game's menu (saving, loading, the title menu), not the title
+// menu's options, which a return window marks.
+TEST_F(MainScreenEvents, MenuButtonOpensTheGamesMenu)
+{
+    SetOptionsReturnWindow(main_);
+    main_->OnShow();
+    popups_.Clear(0);
+    Click(CMainWnd::kMenuButton);
+    EXPECT_EQ(QueuedKinds(), std::vector<int32_t>{kMenuKind});
+    EXPECT_EQ(GetOptionsReturnWindow(), nullptr);
 }
 
 // What the popups carry: the news of the week before, the selected state for the viewer.

@@ -48,12 +48,14 @@ fs::path ArtefactFolder()
     return folder;
 }
 
-ProgramDriver::ProgramDriver()
+ProgramDriver::ProgramDriver() : ProgramDriver(fs::path()) {}
+
+ProgramDriver::ProgramDriver(const fs::path& homeFolder) : home_(homeFolder.empty() ? root_.path() / "home" : homeFolder)
 {
     previousFolder_ = fs::current_path();
     ArtefactFolder();
     fs::copy(bxtest::contentDir(), Install(), fs::copy_options::recursive);
-    const fs::path home = root_.path() / "home";
+    const fs::path& home = home_;
     fs::create_directories(home);
     fs::create_directories(root_.path() / "runtime");
     fs::permissions(root_.path() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
@@ -77,7 +79,7 @@ ProgramDriver::~ProgramDriver()
 
 fs::path ProgramDriver::UserFolder() const
 {
-    return root_.path() / "home" / "Documents" / "My Games" / "Ballotrix";
+    return home_ / "Documents" / "My Games" / "Ballotrix";
 }
 
 std::string ProgramDriver::Log() const { return bxtest::readFile(UserFolder() / "debug.err"); }

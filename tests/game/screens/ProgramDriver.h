@@ -25,6 +25,9 @@ class ProgramDriver {
 public:
     // Prepares the installation copy and the home; nothing runs yet.
     ProgramDriver();
+    // The same with the player's home in the given folder, which outlives the driver: a later
+    // start of the program (in another process) finds what this one left there.
+    explicit ProgramDriver(const std::filesystem::path& home);
     ~ProgramDriver();
 
     std::filesystem::path Install() const { return root_.path() / "install"; }
@@ -78,6 +81,7 @@ private:
     void ReadShot(const std::filesystem::path& file);
 
     bxtest::TempDir root_;
+    std::filesystem::path home_;
     std::filesystem::path previousFolder_;
     CBXShell* shell_ = nullptr;
     SDL_Window* window_ = nullptr;
