@@ -1,6 +1,7 @@
 // FileIndex: folder scans, keys, lookups and deletion of indexed files.
 #include "engine/foundation/FileIndex.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -205,7 +206,10 @@ int FileIndex::ScanFolder(const BXCHAR* maskPath, bool replace, uint32_t tag, bo
 
     std::vector<WIN32_FIND_DATAA> matches;
     if (!ListMatches(mask, matches)) {
-        DebugMessage("No files found matching mask %s", mask.c_str());
+        // Named with this system's separator: the joined mask mixes the caller's with the index's.
+        std::string shown = mask;
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+        DebugMessage("No files found matching mask %s", shown.c_str());
         if (!recurse) return 0;
     }
 

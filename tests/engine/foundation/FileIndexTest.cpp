@@ -107,6 +107,7 @@ TEST(FileIndex, RecursiveScansUseTheDirectoryAttribute)
     EXPECT_EQ(Found(index, "X", 1), "<none>");
     EXPECT_EQ(Found(index, "HIDDEN", 1), "<none>");
     EXPECT_TRUE(LogHas(log, "No files found matching mask")) << log.Read();   // the empty folder
+    EXPECT_TRUE(LogHas(log, "Sfx/Empty/*.wav")) << log.Read();   // named with one kind of separator
     EXPECT_EQ(U8(index.Find(BXTEXT("a"), 1)).find(dir.str() + "/Sfx/a.wav"), 0u);   // no doubled separator
 
     FileIndex all;
