@@ -162,6 +162,10 @@ void CTutorialWnd::FillList()
     if (first) {
         m_list->SelectEntry(first, 0);
         if (CTutorialEntry* entry = first->GetEntry()) {
+            // The entry the details show is the shown one, as after a click on its row.
+            entry->AddRef();
+            if (m_shown) m_shown->Release();
+            m_shown = entry;
             SetControlText(kDetailsTitle, entry->GetTitle().c_str());
             SetControlText(kDetailsText, entry->GetDetails().c_str());
         }

@@ -107,6 +107,7 @@ TEST_F(TutorialsTest, EntriesAndHeadingsComeFromTheDataFileWithDefaultsAndClampe
     // The type-1 heading is passed over: the first entry is selected and its details shown.
     EXPECT_EQ(Selected(), 1);
     EXPECT_EQ(TextOf(screen, CTutorialWnd::kDetailsTitle), "Default");
+    EXPECT_EQ(screen->GetShownEntry(), Row(1)->GetEntry());   // the entry the details show
     EXPECT_FALSE(Enabled(CTutorialWnd::kPreviousBtn));
     EXPECT_TRUE(Enabled(CTutorialWnd::kNextBtn));
     EXPECT_EQ(TextOf(screen, CTutorialWnd::kScreenTitle), Text("TutorialWnd", "ListBoxTitle"));
