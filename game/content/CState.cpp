@@ -144,8 +144,6 @@ bool CState::IsAdjacent(int32_t uid) const
 
 namespace {
 
-IStateMeshGraphic* MeshGraphicOf(const CStateMesh* mesh) { return mesh ? mesh->GetMeshGraphic() : nullptr; }
-
 StateColor ToStateColor(const MapColor& c) { return {c[0], c[1], c[2], c[3]}; }
 
 } // namespace
@@ -153,7 +151,7 @@ StateColor ToStateColor(const MapColor& c) { return {c[0], c[1], c[2], c[3]}; }
 void CState::SetMeshColor(const MapColor& c)
 {
     m_tintColor = c;
-    if (IStateMeshGraphic* graphic = MeshGraphicOf(m_mesh)) graphic->SetFillColor(ToStateColor(c));
+    if (m_mesh) m_mesh->SetFillColor(ToStateColor(c));
 }
 
 void CState::ApplyHighlightColor(bool on)
@@ -162,7 +160,7 @@ void CState::ApplyHighlightColor(bool on)
     else if (m_displayValue != 0) m_baseColor = kNeutralColor;
     else m_baseColor = m_normalColor;
     // The base colour is the graphic's border colour.
-    if (IStateMeshGraphic* graphic = MeshGraphicOf(m_mesh)) graphic->SetBorderColor(ToStateColor(m_baseColor));
+    if (m_mesh) m_mesh->SetBorderColor(ToStateColor(m_baseColor));
     m_highlighted = on ? 1 : 0;
 }
 

@@ -10,8 +10,31 @@ CStateMesh::~CStateMesh()
 
 void CStateMesh::SetMeshGraphic(IStateMeshGraphic* graphic)
 {
-    if (m_graphic) m_graphic->Release();
-    m_graphic = graphic;
+    IStateMeshGraphic* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        old = m_graphic;
+        m_graphic = graphic;
+        if (graphic && m_hasFill) graphic->SetFillColor(m_fillColor);
+        if (graphic && m_hasBorder) graphic->SetBorderColor(m_borderColor);
+    }
+    if (old) old->Release();
+}
+
+void CStateMesh::SetFillColor(const StateColor& color)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_fillColor = color;
+    m_hasFill = true;
+    if (m_graphic) m_graphic->SetFillColor(color);
+}
+
+void CStateMesh::SetBorderColor(const StateColor& color)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_borderColor = color;
+    m_hasBorder = true;
+    if (m_graphic) m_graphic->SetBorderColor(color);
 }
 
 void CStateMesh::ComputeCounts(const CStateOutline* outline)

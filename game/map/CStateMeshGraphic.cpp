@@ -53,8 +53,28 @@ HRESULT CStateMeshGraphic::CreateMesh(CStateOutline* outline, BX::CStripEngine* 
     return S_OK;
 }
 
-void CStateMeshGraphic::SetBorderColor(uint32_t argb) { m_borderColor = mapdraw::UnpackColor(argb); }
-void CStateMeshGraphic::SetFillColor(uint32_t argb) { m_fillColor = mapdraw::UnpackColor(argb); }
+void CStateMeshGraphic::SetBorderColor(const StateColor& color)
+{
+    std::lock_guard<std::mutex> lock(m_colorLock);
+    m_borderColor = color;
+}
+void CStateMeshGraphic::SetBorderColor(uint32_t argb) { SetBorderColor(mapdraw::UnpackColor(argb)); }
+StateColor CStateMeshGraphic::GetBorderColor()
+{
+    std::lock_guard<std::mutex> lock(m_colorLock);
+    return m_borderColor;
+}
+void CStateMeshGraphic::SetFillColor(const StateColor& color)
+{
+    std::lock_guard<std::mutex> lock(m_colorLock);
+    m_fillColor = color;
+}
+void CStateMeshGraphic::SetFillColor(uint32_t argb) { SetFillColor(mapdraw::UnpackColor(argb)); }
+StateColor CStateMeshGraphic::GetFillColor()
+{
+    std::lock_guard<std::mutex> lock(m_colorLock);
+    return m_fillColor;
+}
 
 void CStateMeshGraphic::SetBoundBox(const CBoundBox* box)
 {
@@ -113,7 +133,7 @@ HRESULT CStateMeshGraphic::DrawTop(CScene*, int32_t setColour)
     // A graphic of its own buffers binds the one each part lies in (the lit walls may have
     // been drawn in between).
     if (!m_shared) mapdraw::BindBuffer(m_unlitBuffer, 1);
-    if (setColour) mapdraw::SetColorize(m_fillColor);
+    if (setColour) mapdraw::SetColorize(GetFillColor());
     if (m_fitTexture)
         return DrawRanges(m_main.fitTopStart, m_main.fitTopCount, m_extension.fitTopStart, m_extension.fitTopCount);
     return DrawRanges(m_main.terrainTopStart, m_main.terrainTopCount, m_extension.terrainTopStart,
@@ -128,7 +148,7 @@ HRESULT CStateMeshGraphic::DrawBorder(CScene*, int32_t setColour)
         mapdraw::BindBuffer(m_unlitBuffer, 1);
         RenderStatePush(D3DRS_ZENABLE, 0);
     }
-    if (setColour) mapdraw::SetColorize(m_borderColor);
+    if (setColour) mapdraw::SetColorize(GetBorderColor());
     const HRESULT hr =
         DrawRanges(m_main.borderStart, m_main.borderCount, m_extension.borderStart, m_extension.borderCount);
     if (!m_shared) RenderStatePop(D3DRS_ZENABLE);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "engine/scene/CBoundBox.h"
 #include "engine/scene/CSceneNode.h"
@@ -31,12 +32,13 @@ public:
     uint32_t GetNameHash() override { return m_nameHash; }
     void SetStateIndex(int32_t index) override { m_stateIndex = index; }
     int32_t GetStateIndex() override { return m_stateIndex; }
-    void SetBorderColor(const StateColor& color) override { m_borderColor = color; }
+    // The colours are set on the game thread and read by whichever thread draws.
+    void SetBorderColor(const StateColor& color) override;
     void SetBorderColor(uint32_t argb) override;
-    StateColor GetBorderColor() override { return m_borderColor; }
-    void SetFillColor(const StateColor& color) override { m_fillColor = color; }
+    StateColor GetBorderColor() override;
+    void SetFillColor(const StateColor& color) override;
     void SetFillColor(uint32_t argb) override;
-    StateColor GetFillColor() override { return m_fillColor; }
+    StateColor GetFillColor() override;
     void SetFitTexture(int32_t on) override { m_fitTexture = on; }
     int32_t GetFitTexture() override { return m_fitTexture; }
     void SetFlags(int32_t hasExtension) override { m_hasExtension = hasExtension; }
@@ -86,6 +88,7 @@ private:
     int32_t m_showExtension = 0;
     CBoundBox m_mainBox;
     CBoundBox m_extensionBox;
+    std::mutex m_colorLock;
     StateColor m_borderColor{64.0f / 255.0f, 64.0f / 255.0f, 64.0f / 255.0f, 1.0f};
     StateColor m_fillColor{1.0f, 1.0f, 1.0f, 1.0f};
     std::atomic<int32_t> m_ready{0};

@@ -20,3 +20,10 @@ bx_add_test(NAME test_state_graphics
   LIBS game_map game_shell engine_render engine_scene
   LABELS unit gl)
 set_property(TEST test_state_graphics APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# The state's mesh record between the game thread's colours and the render thread's graphics.
+bx_add_test(NAME test_state_mesh_handover
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/StateMeshHandOverTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/MapShellStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
+          ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
+  LIBS game_map game_shell engine_render engine_scene
+  LABELS unit threads)
