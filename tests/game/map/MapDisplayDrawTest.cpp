@@ -99,7 +99,12 @@ protected:
         graphic_ = display_->GetMapGraphic();
         ASSERT_TRUE(graphic_);
         graphic_->SetTerrainTexture(bxtest::fixture("game/map/fixtures/WhiteTerrain.png").string().c_str());
-        ASSERT_TRUE(WaitFor([&] { return graphic_->GetStateGraphicCount() == 51 && !graphic_->GetUnlitBatch(); }));
+        // The mesh task fills the graphic on the device's thread: ask there.
+        ASSERT_TRUE(WaitFor([&] {
+            bool made = false;
+            OnDevice([&] { made = graphic_->GetStateGraphicCount() == 51 && !graphic_->GetUnlitBatch(); });
+            return made;
+        }));
         for (int32_t i = 0; i < map_->GetStateCount(); ++i) {
             const MapColor c{0.2f + 0.6f * static_cast<float>(i % 5) / 4.0f, 0.35f, 0.9f - 0.01f * static_cast<float>(i), 1.0f};
             display_->SetStateColor(i, c.data());
