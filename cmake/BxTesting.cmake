@@ -33,8 +33,8 @@ function(_bx_test_environment out name)
     PARENT_SCOPE)
 endfunction()
 
-# A test that runs the whole program: its leak check also passes over the candidate pictures still
-# queued for drawing when the program ends (tests/support/lsan-program.supp says why).
+# A test that runs the whole program: its leak check reads the program tests' own list
+# (tests/support/lsan-program.supp).
 function(bx_whole_program_test name)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-program.supp:print_suppressions=0:intercept_tls_get_addr=0")

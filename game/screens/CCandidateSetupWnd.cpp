@@ -20,6 +20,7 @@
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
+#include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateManager.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/classCandidateFromFile.h"
@@ -463,8 +464,11 @@ void CCandidateSetupWnd::ReloadAppearance()
         return;
     }
     const SetupSceneLink& scene = GetSetupSceneLink();
-    if (scene.setCandidate)
-        scene.setCandidate(g_current ? GetCandidateConfigFromFile(g_current->GetConfig().c_str()) : nullptr);
+    if (!scene.setCandidate) return;
+    // The scene keeps a reference of its own.
+    CCandidateConfig* config = g_current ? GetCandidateConfigFromFile(g_current->GetConfig().c_str()) : nullptr;
+    scene.setCandidate(config);
+    if (config) config->Release();
 }
 
 void CCandidateSetupWnd::RefreshPage()

@@ -29,9 +29,7 @@ void Hold(classCandidateFromFile*& slot, classCandidateFromFile* candidate)
 CCandidateConfig* ConfigOf(const classCandidateFromFile* candidate)
 {
     if (!candidate || candidate->GetConfig().empty()) return nullptr;
-    CCandidateConfig* config = GetCandidateConfigFromFile(candidate->GetConfig().c_str());
-    if (config) config->AddRef();
-    return config;
+    return GetCandidateConfigFromFile(candidate->GetConfig().c_str());
 }
 
 } // namespace

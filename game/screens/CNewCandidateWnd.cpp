@@ -17,6 +17,7 @@
 #include "engine/ui/WindowLayoutLoader.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
+#include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateManager.h"
 #include "game/candidate/CandidatePackage.h"
 #include "game/content/CCandidateFileList.h"
@@ -90,7 +91,11 @@ void ReloadAppearance(classCandidateFromFile* candidate)
         return;
     }
     const SetupSceneLink& scene = GetSetupSceneLink();
-    if (scene.setCandidate && candidate) scene.setCandidate(GetCandidateConfigFromFile(candidate->GetConfig().c_str()));
+    if (!scene.setCandidate || !candidate) return;
+    // The scene keeps a reference of its own.
+    CCandidateConfig* config = GetCandidateConfigFromFile(candidate->GetConfig().c_str());
+    scene.setCandidate(config);
+    if (config) config->Release();
 }
 
 void InstallLink()

@@ -95,7 +95,6 @@ void CPrintShopTemplateWnd::FillFromCandidate(classCandidateFromFile* candidate)
     if (!candidate || candidate->GetConfig().empty()) return;
     CCandidateConfig* config = GetCandidateConfigFromFile(candidate->GetConfig().c_str());
     if (!config) return;
-    config->AddRef();
 
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     std::string logo;

@@ -192,7 +192,9 @@ TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
     ASSERT_TRUE(player && player->GetCandidate());
     classCandidate* candidate = player->GetCandidate();
     EXPECT_NE(candidate->GetLastName().find('Q'), std::string::npos) << candidate->GetLastName();
-    EXPECT_EQ(Worn(candidate->GetConfig(), CCandidateConfig::kHead), chosen);
+    CCandidateConfig* look = candidate->GetConfig();   // a reference of ours
+    EXPECT_EQ(Worn(look, CCandidateConfig::kHead), chosen);
+    if (look) look->Release();
     driver.Shot(road, "06_week_1");
     driver.KeepLog(road);
     const std::string key = candidate->GetKey();
