@@ -21,6 +21,8 @@ struct MapIconOperations {
     void (*refresh)(CMapIconManager&);
     // Selects the icon and shows the selection on the map display and the main screen.
     void (*select)(CMapIconManager&, int32_t iconId);
+    // The interview icon standing in the state, -1 when none (null: none is found).
+    int32_t (*findInterviewInState)(CMapIconManager&, int32_t state) = nullptr;
 };
 void SetMapIconOperations(const MapIconOperations* operations);
 const MapIconOperations* GetMapIconOperations();

@@ -752,7 +752,10 @@ void MakeDisplayCandidateObjects()
     if (CMapDisplay* display = FindMapDisplay()) display->CreateCandidateObjects();
 }
 
-const MapIconOperations kOperations = {&ApplyRecord, &FindRecord, &DeleteRecord, &FindByOwner, &Refresh, &Select};
+int32_t FindInterviewInState(CMapIconManager& manager, int32_t state) { return manager.FindEventIconInState(state); }
+
+const MapIconOperations kOperations = {&ApplyRecord, &FindRecord,  &DeleteRecord,         &FindByOwner,
+                                       &Refresh,     &Select,      &FindInterviewInState};
 
 }  // namespace
 

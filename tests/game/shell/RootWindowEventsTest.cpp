@@ -11,6 +11,7 @@
 
 #include "engine/foundation/SoundManager.h"
 #include "engine/ui/CMessageData.h"
+#include "game/campaign/AIOpponent.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/PopupPayloads.h"
 #include "game/campaign/classCandidate.h"
@@ -124,6 +125,11 @@ const MapIconOperations kIconOperations = {
     },
     [](CMapIconManager&) {},
     [](CMapIconManager&, int32_t id) { g_icons.selected.push_back(id); },
+    [](CMapIconManager&, int32_t state) {
+        for (const auto& [id, icon] : g_icons.icons)
+            if (IsInterviewIconType(icon.iconType) && icon.stateIndex == state) return id;
+        return -1;
+    },
 };
 // Only its address is handed round: the operations above never look inside.
 alignas(8) unsigned char g_iconManager[64];
@@ -451,6 +457,17 @@ TEST_F(RootWindowEvents, AnArrivedTokenMeetsTheInterviewsAndActivistsOfItsState)
     invitations[0].AdoptIcon(200);
     invitations[1].AdoptIcon(201);
 
+    // The computer opponent sees the invitations through the map it was given: each state's, and
+    // whose (a slot nobody attended is the invited side's).
+    const auto& interviewIcon = GetAIMapView().interviewIcon;
+    ASSERT_TRUE(interviewIcon);
+    struct Seen { int32_t state; bool found; int32_t owner; };
+    for (const Seen& seen : {Seen{2, true, 0}, Seen{1, true, 1}, Seen{0, false, -1}, Seen{-1, false, -1}}) {
+        int32_t owner = 7;
+        EXPECT_EQ(interviewIcon(seen.state, owner), seen.found) << seen.state;
+        EXPECT_EQ(owner, seen.owner) << seen.state;
+    }
+
     // The player's candidate reaches its invitation: it is offered, the token and Utah selected.
     EXPECT_EQ(Event(kTokenDroppedMessage, 100), 1);
     pump();
@@ -482,6 +499,12 @@ TEST_F(RootWindowEvents, AnArrivedTokenMeetsTheInterviewsAndActivistsOfItsState)
     EXPECT_GT(world->GetClassState(0)->GetPlayerStateValue(1), before);
     EXPECT_EQ(g_icons.icons.count(201), 0u);
     EXPECT_EQ(g_mainLog.offers.size(), 1u);
+    int32_t owner = 7;
+    EXPECT_FALSE(interviewIcon(1, owner));   // taken: gone for the opponent too
+    world->GetForumSlot(playerSlot)->owner = 1;
+    EXPECT_TRUE(interviewIcon(2, owner));    // an attended slot is its attendee's
+    EXPECT_EQ(owner, 1);
+    world->GetForumSlot(playerSlot)->owner = -1;
 
     // A candidate claims the street activist waiting in its state; a planted kind is planted on
     // arrival.

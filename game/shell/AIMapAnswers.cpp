@@ -1,0 +1,47 @@
+// The computer opponent's view of the interview invitations on the map.
+#include "game/shell/AIMapAnswers.h"
+
+#include <mutex>
+
+#include "game/campaign/AIOpponent.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/scene/MapIconData.h"
+#include "game/shell/MapIconTarget.h"
+
+bool FindInterviewForAI(int32_t state, int32_t& slotOwner)
+{
+    slotOwner = -1;
+    CMapIconManager* manager = GetMapIconManager();
+    classWorld* world = GetWorld();
+    if (!manager || !world || state < 0) return false;
+    // Only the map's own search by state will do: forum slot numbers also own other kinds' icons.
+    const MapIconOperations* ops = GetMapIconOperations();
+    const int32_t id = ops && ops->findInterviewInState ? ops->findInterviewInState(*manager, state) : -1;
+    GameMessageIcon icon;
+    if (id == -1 || !FindMapIconRecord(*manager, id, icon) || !IsInterviewIconType(icon.iconType) ||
+        icon.stateIndex != state)
+        return false;
+    // The icon's owner is its forum slot.
+    if (const classWorld::ForumSlot* slot = world->GetForumSlot(icon.ownerId))
+        if (slot->owner == 0 || slot->owner == 1) {
+            slotOwner = slot->owner;
+            return true;
+        }
+    // Nobody attended yet: the invitation is the side's whose party the icon's kind shows.
+    const bool secondParty = icon.iconType == 35;
+    for (int32_t side = 0; side < 2; ++side) {
+        const classPlayer* player = world->GetPlayer(side);
+        if (player && (player->GetParty() == 1) == secondParty) {
+            slotOwner = side;
+            break;
+        }
+    }
+    return true;
+}
+
+void InstallAIMapAnswers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { GetAIMapView().interviewIcon = &FindInterviewForAI; });
+}
