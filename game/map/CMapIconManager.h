@@ -47,6 +47,10 @@ public:
     int32_t GetSelectedIcon() const;
     // A copy of the icon's record; false when there is none.
     bool FindIconData(int32_t iconId, MAP_ICON_DATA& out) const;
+    // Changes a standing icon's shown bit or flat image's angle in place (its object stays);
+    // false when there is no such icon.
+    bool SetIconShown(int32_t iconId, bool shown);
+    bool SetIconRotation(int32_t iconId, float radians);
     // The icon under the ray (origin and direction in map space); piles cycle from the selected
     // icon on. -1 for none; the hit point is where the ray meets the map plane.
     int32_t PickIcon(const float origin[3], const float direction[3], float hit[3]);
@@ -87,6 +91,8 @@ public:
 
     // The render-thread halves of the operations above.
     void AddIconNow(const MAP_ICON_DATA& icon);
+    // shown: 1 show, 0 hide, -1 as it is; rotation: the new angle, null as it is.
+    void RestyleIconNow(int32_t iconId, int32_t shown, const float* rotation);
     void RemoveIconNow(int32_t iconId);
     void ClearIconsNow();
     void AttachObjectNow(int32_t iconId, int32_t handle, CBXGameObject* object);

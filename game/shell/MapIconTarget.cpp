@@ -14,6 +14,18 @@ bool FindMapIconRecord(CMapIconManager& manager, int32_t iconId, GameMessageIcon
     return ops && ops->find(manager, iconId, out);
 }
 
+bool SetMapIconShown(CMapIconManager& manager, int32_t iconId, bool shown)
+{
+    const MapIconOperations* ops = GetMapIconOperations();
+    return ops && ops->setShown && ops->setShown(manager, iconId, shown);
+}
+
+bool SetMapIconRotation(CMapIconManager& manager, int32_t iconId, float radians)
+{
+    const MapIconOperations* ops = GetMapIconOperations();
+    return ops && ops->setRotation && ops->setRotation(manager, iconId, radians);
+}
+
 bool DeleteMapIconRecord(CMapIconManager& manager, int32_t iconId)
 {
     const MapIconOperations* ops = GetMapIconOperations();

@@ -23,6 +23,10 @@ struct MapIconOperations {
     void (*select)(CMapIconManager&, int32_t iconId);
     // The interview icon standing in the state, -1 when none (null: none is found).
     int32_t (*findInterviewInState)(CMapIconManager&, int32_t state) = nullptr;
+    // The shown bit and the flat image's angle of a standing icon, its object left as it is;
+    // false when the icon is gone.
+    bool (*setShown)(CMapIconManager&, int32_t iconId, bool shown) = nullptr;
+    bool (*setRotation)(CMapIconManager&, int32_t iconId, float radians) = nullptr;
 };
 void SetMapIconOperations(const MapIconOperations* operations);
 const MapIconOperations* GetMapIconOperations();
@@ -38,6 +42,10 @@ bool FindMapIconRecord(CMapIconManager& manager, int32_t iconId, GameMessageIcon
 // Selects the icon on the map and the main screen's selected-object panel (nothing when the map
 // has no way to).
 void SelectMapIconRecord(CMapIconManager& manager, int32_t iconId);
+// Shows or hides a standing icon, or sets its flat image's angle; false when it is gone (or the
+// map cannot).
+bool SetMapIconShown(CMapIconManager& manager, int32_t iconId, bool shown);
+bool SetMapIconRotation(CMapIconManager& manager, int32_t iconId, float radians);
 // Deletes the icon (clearing the selection when it was selected); false when it was gone.
 bool DeleteMapIconRecord(CMapIconManager& manager, int32_t iconId);
 // The identifier of the icon whose owner object identifier is `owner`; -1 when none.

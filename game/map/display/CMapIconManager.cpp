@@ -136,6 +136,25 @@ private:
     int32_t m_iconId;
 };
 
+// A change of a standing icon's shown bit or angle, in order with the adds before it.
+class CMapIconManagerRestyleTask : public CMapIconManagerTask {
+public:
+    CMapIconManagerRestyleTask(CMapIconManager* manager, int32_t iconId, int32_t shown, const float* rotation)
+        : CMapIconManagerTask(manager), m_iconId(iconId), m_shown(shown), m_turn(rotation != nullptr),
+          m_rotation(rotation ? *rotation : 0.0f) {}
+    void Execute() override
+    {
+        m_manager->RestyleIconNow(m_iconId, m_shown, m_turn ? &m_rotation : nullptr);
+        Complete();
+    }
+
+private:
+    int32_t m_iconId;
+    int32_t m_shown;
+    bool m_turn;
+    float m_rotation;
+};
+
 class CMapIconManagerAddGameObjectTask : public CMapIconManagerTask {
 public:
     CMapIconManagerAddGameObjectTask(CMapIconManager* manager, int32_t iconId, int32_t handle, CBXGameObject* object)
@@ -416,6 +435,33 @@ bool CMapIconManager::FindIconData(int32_t iconId, MAP_ICON_DATA& out) const
     if (it == m_iconMap.end()) return false;
     out = it->second;
     return true;
+}
+
+bool CMapIconManager::SetIconShown(int32_t iconId, bool shown)
+{
+    MAP_ICON_DATA icon;
+    // With a render thread an icon just added lands when its task runs, before this one.
+    if (!FindIconData(iconId, icon) && !RenderThreaded()) return false;
+    RunOrQueue(new CMapIconManagerRestyleTask(this, iconId, shown ? 1 : 0, nullptr));
+    return true;
+}
+
+bool CMapIconManager::SetIconRotation(int32_t iconId, float radians)
+{
+    MAP_ICON_DATA icon;
+    if (!FindIconData(iconId, icon) && !RenderThreaded()) return false;
+    RunOrQueue(new CMapIconManagerRestyleTask(this, iconId, -1, &radians));
+    return true;
+}
+
+void CMapIconManager::RestyleIconNow(int32_t iconId, int32_t shown, const float* rotation)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    auto it = m_iconMap.find(iconId);
+    if (it == m_iconMap.end()) return;
+    if (shown == 1) it->second.flags |= MAP_ICON_DATA::kShown;
+    if (shown == 0) it->second.flags &= ~MAP_ICON_DATA::kShown;
+    if (rotation) it->second.rotation = *rotation;
 }
 
 int32_t CMapIconManager::GetIconCount() const
@@ -754,8 +800,15 @@ void MakeDisplayCandidateObjects()
 
 int32_t FindInterviewInState(CMapIconManager& manager, int32_t state) { return manager.FindEventIconInState(state); }
 
-const MapIconOperations kOperations = {&ApplyRecord, &FindRecord,  &DeleteRecord,         &FindByOwner,
-                                       &Refresh,     &Select,      &FindInterviewInState};
+bool SetShown(CMapIconManager& manager, int32_t iconId, bool shown) { return manager.SetIconShown(iconId, shown); }
+
+bool SetRotation(CMapIconManager& manager, int32_t iconId, float radians)
+{
+    return manager.SetIconRotation(iconId, radians);
+}
+
+const MapIconOperations kOperations = {&ApplyRecord, &FindRecord,           &DeleteRecord, &FindByOwner, &Refresh,
+                                       &Select,      &FindInterviewInState, &SetShown,     &SetRotation};
 
 }  // namespace
 

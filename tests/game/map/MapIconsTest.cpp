@@ -33,7 +33,11 @@
 #include "game/candidate/CCandidateConfig.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/map/MapIconKinds.h"
+#include "game/shell/CHideIconProcess.h"
+#include "game/shell/CRotateIconProcess.h"
 #include "game/shell/MapIconTarget.h"
+#include "engine/foundation/SmartPtr.h"
+#include "game/campaign/AIOpponent.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/map/MapIconStandIns.h"
 #include "tests/engine/ui/WindowTestSupport.h"
@@ -227,6 +231,42 @@ TEST_F(Manager, AddReplaceRemoveClearAndLookups)
     icons->ClearIcons();
     EXPECT_EQ(icons->GetIconCount(), 0);
     EXPECT_EQ(icons->GetSelectedIcon(), -1);
+}
+
+TEST_F(Manager, ProcessesHideShowAndTurnAStandingIcon)
+{
+    MAP_ICON_DATA ad = Icon(IT_REP_AD_TV, 12, 7, 0, 0);
+    ad.objectHandle = 42;   // an attached object stays through every change
+    ASSERT_TRUE(icons->AddIcon(ad));
+    MAP_ICON_DATA found;
+    for (const bool hide : {true, false, true}) {
+        SmartPtr<CProcess> step(new CHideIconProcess(ad.iconId, hide));
+        step->OnInitialize();
+        EXPECT_TRUE(step->IsDead());
+        ASSERT_TRUE(icons->FindIconData(ad.iconId, found));
+        EXPECT_EQ(found.HasFlag0(), !hide);
+    }
+
+    // One radian a second over 250 ms frames; past a whole turn the angle starts again.
+    SmartPtr<CProcess> turn(new CRotateIconProcess(ad.iconId, 1.0f));
+    turn->OnUpdate(250);
+    ASSERT_TRUE(icons->FindIconData(ad.iconId, found));
+    EXPECT_NEAR(found.rotation, 0.25f, 1e-5f);
+    for (int i = 0; i < 25; ++i) turn->OnUpdate(250);
+    ASSERT_TRUE(icons->FindIconData(ad.iconId, found));
+    EXPECT_NEAR(found.rotation, 6.5f - 6.2831855f, 1e-4f);
+    EXPECT_FALSE(found.HasFlag0());
+    EXPECT_EQ(found.objectHandle, ad.objectHandle);
+    EXPECT_FALSE(turn->IsDead());
+
+    // Once the icon goes, the turning ends; a hide of a gone icon changes nothing.
+    icons->RemoveIcon(ad.iconId);
+    turn->OnUpdate(250);
+    EXPECT_TRUE(turn->IsDead());
+    SmartPtr<CProcess> late(new CHideIconProcess(ad.iconId, false));
+    late->OnInitialize();
+    EXPECT_TRUE(late->IsDead());
+    EXPECT_EQ(icons->GetIconCount(), 0);
 }
 
 TEST_F(Manager, BadRecordsAreRefused)
@@ -630,6 +670,12 @@ TEST_F(CampaignIcons, InterviewsAndActivistsReachTheMap)
     EXPECT_EQ(shown.iconType, IT_REP_INTERVIEW);
     EXPECT_EQ(shown.stateIndex, 1);
     EXPECT_NE(world->FindAsset(interview), nullptr);
+    // The computer opponent finds it through the map: nobody attended, so it is side 1's.
+    int32_t slotOwner = -1;
+    ASSERT_TRUE(GetAIMapView().interviewIcon);
+    EXPECT_TRUE(GetAIMapView().interviewIcon(1, slotOwner));
+    EXPECT_EQ(slotOwner, 1);
+    EXPECT_FALSE(GetAIMapView().interviewIcon(0, slotOwner));
     // A peer's state off the map, an unknown side or slot place nothing.
     for (const auto& [state, forumSlot, side] : {std::tuple{2, slot, 1}, {-1, slot, 1}, {1, slot, 2}, {1, 9, 0}})
         EXPECT_FALSE(PlaceInterviewIcon(*world, state, forumSlot, side, 4)) << state << " " << forumSlot << " " << side;
