@@ -38,6 +38,7 @@
 #include "game/shell/GameMessageSenders.h"
 #include "engine/foundation/CProcessManager.h"
 #include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CAdjustPresenceProcess.h"
 #include "game/shell/CMoveCharacterProcess.h"
 #include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/GameMessages.h"
@@ -70,6 +71,15 @@ void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multi
         const int32_t side = classGame::GetIconOwnerSide(move.icon);
         if (side == localSide) process->SetType(CMoveCharacterProcess::kLocalCandidateType);
         else if (!multiplayer && side >= 0) process->SetType(CMoveCharacterProcess::kComputerCandidateType);
+    }
+    // A candidate or an agent that reaches another state raises its side's presence there.
+    const bool candidate = IsCandidateIconType(move.icon.iconType);
+    if ((candidate || IsAgentIconType(move.icon.iconType)) && move.icon.stateIndex != move.targetState) {
+        const int32_t side = classGame::GetIconOwnerSide(move.icon);
+        if (side >= 0)
+            process->AppendNext(SmartPtr<CProcess>(new CAdjustPresenceProcess(
+                side, move.targetState,
+                candidate ? CAdjustPresenceProcess::kCandidateArrival : CAdjustPresenceProcess::kAgentArrival)));
     }
     processes->Attach(SmartPtr<CProcess>(process));
 }

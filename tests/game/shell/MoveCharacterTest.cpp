@@ -133,5 +133,36 @@ TEST_F(MoveCharacter, AConfirmedMoveStartsItsFlight)
     SetHandOverProcessManager(nullptr);
 }
 
+TEST_F(MoveCharacter, ACandidateOrAgentArrivingInAnotherStateRaisesItsSidesPresence)
+{
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    struct Case { const char* what; int32_t iconType; int32_t from; float gain; };
+    // Icon type 1 is the first party's candidate, 29 its agent; above the floor of 5 the gain shows whole.
+    for (int32_t side = 0; side < 2; ++side) world->GetClassState(1)->SetAwareness(20.0f, side);
+    for (const Case& c : {Case{"candidate", 1, 0, 2.0f}, Case{"agent", 29, 0, 1.0f}, Case{"no change of state", 1, 1, 0.0f}}) {
+        icons.icons[7].iconType = c.iconType;
+        icons.icons[7].stateIndex = c.from;
+        IconMovePayload move;
+        move.icon = icons.icons[7];
+        move.targetState = 1;
+        move.targetPosition[0] = 4.0f;
+        move.startTick = 5;
+        const int32_t side = classGame::GetIconOwnerSide(move.icon);
+        ASSERT_GE(side, 0) << c.what;
+        const float before = world->GetClassState(1)->GetPlayerStateValue(side);
+        const float otherBefore = world->GetClassState(1)->GetPlayerStateValue(1 - side);
+        ASSERT_TRUE(game->RequestMoveIcon(move, nullptr)) << c.what;
+        Pump();
+        game->SetGameState(game->GetGameState() + 100);   // the move's start tick has come
+        for (int frame = 0; frame < 8; ++frame) processes.UpdateProcesses(250);
+        EXPECT_EQ(processes.GetProcessCount(), 0u) << c.what;
+        EXPECT_FLOAT_EQ(world->GetClassState(1)->GetPlayerStateValue(side) - before, c.gain) << c.what;
+        EXPECT_FLOAT_EQ(world->GetClassState(1)->GetPlayerStateValue(1 - side), otherBefore) << c.what;
+        processes.RemoveAll(true);
+    }
+    SetHandOverProcessManager(nullptr);
+}
+
 }  // namespace
 }  // namespace dispatchtest
