@@ -87,6 +87,25 @@ TEST_P(MapIconThreadTest, ChangesReachTheRecordsWhileTheMainThreadReads)
     EXPECT_GE(seen, 0);
 }
 
+TEST_P(MapIconThreadTest, AHideAndATurnRightAfterTheAddLandAfterIt)
+{
+    for (int n = 0; n < 20; ++n) {
+        ASSERT_TRUE(icons_->AddIcon(Icon(n)));
+        // Asked before the drawing thread has taken the add: they queue behind it.
+        EXPECT_TRUE(icons_->SetIconShown(Icon(n).iconId, false));
+        EXPECT_TRUE(icons_->SetIconRotation(Icon(n).iconId, 0.5f + static_cast<float>(n)));
+    }
+    Pump();
+    for (int n = 0; n < 20; ++n) {
+        MAP_ICON_DATA record;
+        ASSERT_TRUE(icons_->FindIconData(Icon(n).iconId, record)) << n;
+        EXPECT_FALSE(record.HasFlag0()) << n;
+        EXPECT_EQ(record.rotation, 0.5f + static_cast<float>(n)) << n;
+    }
+    icons_->ClearIcons();
+    Pump();
+}
+
 INSTANTIATE_TEST_SUITE_P(RenderThread, MapIconThreadTest, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Threaded" : "Direct"; });
 
