@@ -37,11 +37,17 @@ void CMapBBoxTask::Execute()
     box.SetEmpty();
     for (int32_t i = 0; i < m_map->GetStateCount(); ++i) {
         CStateMesh* mesh = m_map->GetStateMesh(i);
-        IStateMeshGraphic* graphic = mesh ? mesh->GetMeshGraphic() : nullptr;
-        if (!graphic || !graphic->IsReady()) continue;
+        // Held by reference: a rebuild may hand over a new graphic while the box is read.
+        IStateMeshGraphic* graphic = mesh ? mesh->GetMeshGraphic(true) : nullptr;
+        if (!graphic) continue;
+        const bool ready = graphic->IsReady() != 0;
         CBoundBox main, extension;
-        graphic->GetBoundBox(&main);
-        graphic->GetExtensionBoundBox(&extension);
+        if (ready) {
+            graphic->GetBoundBox(&main);
+            graphic->GetExtensionBoundBox(&extension);
+        }
+        graphic->Release();
+        if (!ready) continue;
         box.Merge(main);
         box.Merge(extension);
     }

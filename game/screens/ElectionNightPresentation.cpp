@@ -25,10 +25,11 @@ void StateTarget(classWorld* world, int32_t state, float out[3])
     out[0] = 0.0f, out[1] = -kTowardsViewer, out[2] = kStateHeight;
     CState* s = world ? world->GetState(state) : nullptr;
     CStateMesh* mesh = s ? s->GetStateMesh() : nullptr;
-    IStateMeshGraphic* graphic = mesh ? mesh->GetMeshGraphic() : nullptr;
+    IStateMeshGraphic* graphic = mesh ? mesh->GetMeshGraphic(true) : nullptr;
     if (!graphic) return;
     CBoundBox box;
     graphic->GetBoundBox(&box);
+    graphic->Release();
     if (box.IsEmpty()) return;
     D3DXVECTOR3 centre;
     box.GetCenter(&centre);

@@ -504,10 +504,12 @@ float CMapDisplay::GetStateSortKey(int32_t state)
     classWorld* world = GetWorld();
     CState* s = world ? world->GetState(state) : nullptr;
     CStateMesh* mesh = s ? s->GetStateMesh() : nullptr;
-    IStateMeshGraphic* graphic = mesh ? mesh->GetMeshGraphic() : nullptr;
+    // Held by reference: the render thread may hand over a rebuilt graphic meanwhile.
+    IStateMeshGraphic* graphic = mesh ? mesh->GetMeshGraphic(true) : nullptr;
     if (!graphic) return 0.0f;
     CBoundBox box;
     graphic->GetBoundBox(&box);
+    graphic->Release();
     return box.IsEmpty() ? 0.0f : box.GetMax().x;
 }
 
@@ -521,10 +523,11 @@ void CMapDisplay::GetStateAnchor(int32_t state, float out[3])
     // No anchors: the middle of the state's box, else where the map's centre lies.
     out[0] = 0.0f, out[1] = 0.0f, out[2] = -1.5f;
     CStateMesh* mesh = m_stateMap ? m_stateMap->GetStateMesh(state) : nullptr;
-    IStateMeshGraphic* graphic = mesh ? mesh->GetMeshGraphic() : nullptr;
+    IStateMeshGraphic* graphic = mesh ? mesh->GetMeshGraphic(true) : nullptr;
     if (!graphic) return;
     CBoundBox box;
     graphic->GetBoundBox(&box);
+    graphic->Release();
     if (box.IsEmpty()) return;
     D3DXVECTOR3 centre;
     box.GetCenter(&centre);
