@@ -394,6 +394,11 @@ BOOL CMultiplayerEngine::IsConnectedToServer(BOOL includeInProgress)
            m_peer->IsConnected(m_serverAddress, includeInProgress != FALSE);
 }
 
+BOOL CMultiplayerEngine::HasConnectedSystem()
+{
+    return m_peer && m_started && m_peer->NumberOfConnections() > 0;
+}
+
 void CMultiplayerEngine::DisconnectAll(BOOL sendNotification)
 {
     if (!m_peer) return;

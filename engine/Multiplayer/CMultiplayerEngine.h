@@ -210,6 +210,9 @@ public:
     BOOL ConnectToServer(const RakNet::SystemAddress& address, int32_t portOfInterest, BOOL addToList);
     BOOL ReconnectToServer();
     virtual BOOL IsConnectedToServer(BOOL includeInProgress);
+    // Whether any system is connected to this engine (a game's host: its guest, its lobby server
+    // or both).
+    virtual BOOL HasConnectedSystem();
     BOOL AddSocket(uint32_t port, int socketHandle);
 
     // --- State ----------------------------------------------------------------------------

@@ -98,6 +98,15 @@ bool TokenNamesOwnGame(const CTidewellReactor* bridge, const uint8_t* bytes, siz
     }
     return true;
 }
+// A host's engine names as its server the lobby server it was a client of, never its guest: that
+// server's goodbye (the host stopped it once the guest came) is no player's.
+bool LobbyServerWent(const MultiplayerPacket& packet)
+{
+    if (!packet.fromHost) return false;
+    DebugMessage("The lobby server at %s is gone; the game goes on.", packet.senderAddress.ToString(true).c_str());
+    return true;
+}
+
 // The campaign screen shows the notice; until it exists the log keeps it.
 void ReportPlayerQuit(const classGame::PlayerQuitNotice& notice)
 {
@@ -235,6 +244,7 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         UnblockRequests();
         return 1;
     case kPacketDisconnectionNotification:
+        if (m_multiplayer && m_host && LobbyServerWent(packet)) return 1;
         // During the campaign the goodbye can only be the other player's: the one left behind is
         // told. Before it the room and lobby close on this side.
         if (m_campaignRunning)
@@ -243,6 +253,7 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
             OnPlayerQuit(localSide);
         return 1;
     case kPacketConnectionLost:
+        if (m_multiplayer && m_host && LobbyServerWent(packet)) return 1;
         // Before the campaign the engine retries the connection itself.
         if (m_campaignRunning) ReportPlayerQuit(OnPlayerQuit(1 - localSide));
         return 1;

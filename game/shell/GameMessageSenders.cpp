@@ -57,7 +57,10 @@ BOOL SendGameMessageOfSize(const void* record, uint32_t length, uint32_t default
     const bool host = route->IsHost();
     if (scope == GameMessageScope::Host && !host) return FALSE;
     CMultiplayerEngine* engine = route->GetMultiplayerEngine();
-    if (!engine || !engine->IsConnectedToServer(FALSE)) return FALSE;
+    // A guest's records go to its host, the engine's server. A host's go to its guest, who is no
+    // server of its engine: the host of a local game may have stopped the lobby server its engine
+    // was a client of once the guest came, and goes on sending.
+    if (!engine || !(host ? engine->HasConnectedSystem() : engine->IsConnectedToServer(FALSE))) return FALSE;
     const uint32_t size = length ? length : defaultSize;
     const int channel = scope == GameMessageScope::Host ? kHostScopeChannel : kAnyScopeChannel;
     if (!engine->SendGameData(record, size, channel, FALSE, kGameMessagePriority)) return FALSE;

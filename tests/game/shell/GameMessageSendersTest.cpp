@@ -21,13 +21,15 @@ struct EngineCall {
     BOOL loopback;
     int priority;
 };
-bool g_connected = true;
+bool g_connected = true;      // to the engine's server
+bool g_anyConnected = true;   // to any system
 std::vector<EngineCall> g_engineCalls;
 } // namespace
 
 class TestEngine : public CMultiplayerEngine {
 public:
     BOOL IsConnectedToServer(BOOL includeInProgress) override;
+    BOOL HasConnectedSystem() override { return g_anyConnected; }
     BOOL SendGameData(const void* data, uint32_t length, int orderingChannel, BOOL loopback, int priority) override;
     void Shutdown() override {}   // holds no session
 };
@@ -87,6 +89,7 @@ protected:
         g_posted.clear();
         g_engineCalls.clear();
         g_connected = true;
+        g_anyConnected = true;
     }
     void TearDown() override
     {
@@ -158,15 +161,26 @@ TEST_F(SendersTest, MultiplayerSendsThroughTheEngineAndTheHostAlsoPostsItself)
     ASSERT_EQ(g_posted.size(), 1u);
     EXPECT_EQ(g_posted[0], sync);
 
-    // Without a connection or an engine nothing is sent and nothing is posted.
+    // A host whose engine lost its server (the lobby's) still reaches its connected guest.
     g_connected = false;
+    EXPECT_TRUE(SendHostGameMessage16(sync.data(), 32));
+    ASSERT_EQ(g_engineCalls.size(), 3u);
+    Pump();
+    EXPECT_EQ(g_posted.size(), 2u);
+
+    // Without a connection or an engine nothing is sent and nothing is posted: a host without
+    // any connected system, a guest without its host.
+    g_anyConnected = false;
     EXPECT_FALSE(SendHostGameMessage16(sync.data(), 32));
+    route.host = false;
+    g_anyConnected = true;
+    EXPECT_FALSE(SendGameMessage12(request, 0));
     g_connected = true;
     route.engine = nullptr;
     EXPECT_FALSE(SendGameMessage12(request, 0));
     Pump();
-    EXPECT_EQ(g_engineCalls.size(), 2u);
-    EXPECT_EQ(g_posted.size(), 1u);
+    EXPECT_EQ(g_engineCalls.size(), 3u);
+    EXPECT_EQ(g_posted.size(), 2u);
 }
 
 TEST_F(SendersTest, AnotherThreadWaitsOnItsCompletionTokenUntilTheMainThreadHandlesTheRecord)

@@ -210,6 +210,30 @@ TEST_F(RoomReceipts, TheOtherPlayerGoneDuringTheCampaignIsNamedWhateverTheNotice
     world->SetActivePlayer(0);
 }
 
+// A host's engine is the client of the lobby server it ran: when the host stops that server once
+// its guest came, the server's goodbye is no player's, in the room or in the campaign.
+TEST_F(RoomReceipts, TheHostsOwnLobbyServerGoingIsNoPlayerLeaving)
+{
+    for (const uint8_t packet : {kPacketDisconnectionNotification, kPacketConnectionLost}) {
+        for (const bool running : {false, true}) {
+            SCOPED_TRACE(testing::Message() << int(packet) << (running ? " in the campaign" : " in the room"));
+            windowstandins::Reset();
+            windowstandins::g_windows.room.exists = true;
+            windowstandins::g_windows.room.shown = !running;
+            game->SetCampaignRunning(running ? 1 : 0);
+            game->SetNetworkMode(3);
+            game->SetMultiplayer(1, 1);
+            game->SetPlayersConnected(2);
+            world->SetActivePlayer(0);
+            EXPECT_EQ(Packet({packet}, /*fromHost=*/true, 1), 1);
+            EXPECT_TRUE(windowstandins::g_windows.boxes.empty());
+            EXPECT_EQ(windowstandins::g_windows.room.hides, 0);
+            EXPECT_TRUE(windowstandins::g_windows.room.resets.empty());
+        }
+    }
+    game->SetCampaignRunning(0);
+}
+
 TEST_F(RoomReceipts, TheCampaignStartIsTakenOnlyFromTheOtherPlayer)
 {
     game->SetMultiplayer(1, 1);

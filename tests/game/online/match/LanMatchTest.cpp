@@ -6,17 +6,20 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "game/online/CGameSetupWnd.h"
 #include "game/online/CJoinGameEntryWnd.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CLoginWnd.h"
+#include "game/campaign/classWorld.h"
 #include "game/screens/CMessageBox.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/shell/GameStrings.h"
 #include "tests/game/online/NamespaceLink.h"
 #include "tests/game/online/match/MatchPlayer.h"
 #include "tests/game/online/match/MatchReferee.h"
+#include "tests/game/online/match/MatchWorld.h"
 
 namespace {
 
@@ -88,6 +91,38 @@ void CreatePrivateGame(MatchPlayer& player)
     player.Shot("room");
 }
 
+// The campaign made and shown: the main screen in its first week, its start's popups answered.
+void AwaitWeekOne(MatchPlayer& player)
+{
+    ProgramDriver& driver = player.Driver();
+    ASSERT_TRUE(driver.WaitFor([] { return ProgramDriver::Shown(GameScreen::Main); }, 3000)) << driver.Log();
+    classWorld* world = GetWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetCurrentWeek(), 1u);
+    player.AnswerPopups();
+    player.Shot("week_1");
+}
+
+// Both players tell their worlds and each compares the other's with its own.
+void CompareWorlds(MatchPlayer& player, const std::string& when)
+{
+    const std::string own = match::WorldDigest();
+    player.Tell("world " + when + "=" + own);
+    const std::string other = player.AwaitValue("world " + when);
+    ASSERT_FALSE(other.empty());
+    const std::vector<std::string> differences = match::WorldDifferences(own, other);
+    std::string listed;
+    for (const std::string& d : differences) listed += "\n  " + d;
+    EXPECT_TRUE(differences.empty()) << "the worlds differ " << when << " (" << MatchPlayer::Role() << " / other):" << listed;
+}
+
+// Both in week 1 with one world.
+void PlayCampaign(MatchPlayer& player)
+{
+    ASSERT_NO_FATAL_FAILURE(AwaitWeekOne(player));
+    ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week 1"));
+}
+
 void PlayHost()
 {
     MatchPlayer player;
@@ -108,6 +143,27 @@ void PlayHost()
         << driver.Log();
     EXPECT_FALSE(std::string(room->GetControl(CGameSetupWnd::kHostCandidate)->GetText()).empty());
     player.Shot("room_with_guest");
+    // With the guest connected the host is asked whether its lobby server may stop: it may, and
+    // the match goes on without it.
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MessageBox, 600)) << driver.Log();
+    auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetTitle(), GetStringTables()->GetString("LobbyWnd", "LANServerPromptTitle"));
+    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    const bool closed = driver.WaitFor([&] { return !ProgramDriver::Shown(GameScreen::MessageBox) && !lobby->IsHostingLANServer(); }, 300);
+    player.Shot("lan_server_stopped");
+    ASSERT_TRUE(closed) << box->GetTitle() << " / " << box->GetText() << " hosting " << lobby->IsHostingLANServer() << driver.Log();
+    // Both ready, the host starts: both programs reach the campaign's first week.
+    ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_1"));
+    ASSERT_TRUE(player.Await("guest ready"));
+    ASSERT_TRUE(driver.WaitFor([&] { return room->IsReady(0) && room->IsReady(1); }, 600)) << driver.Log();
+    player.Shot("both_ready");
+    // Start is open once the game's own windows are made and both are ready.
+    ASSERT_TRUE(driver.WaitFor([] { MWin* start = ProgramDriver::Control(GameScreen::GameSetup, "Game_Start_Button");
+                                    return start && !start->IsDisabled(); }, 1200))
+        << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Start_Button"));
+    ASSERT_NO_FATAL_FAILURE(PlayCampaign(player));
     player.Tell("done");
     player.Await("done");
 }
@@ -182,11 +238,19 @@ void PlayGuest()
         << driver.Log();
     player.Shot("guest_room");
     player.Tell("guest in room");
+    // The mark takes once the game's own windows are made (they are made while the room is open).
+    for (int i = 0; i < 20 && !room->IsReady(1); ++i) {
+        ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_2"));
+        driver.WaitFor([&] { return room->IsReady(1); }, 60);
+    }
+    ASSERT_TRUE(room->IsReady(1)) << driver.Log();
+    player.Tell("guest ready");
+    ASSERT_NO_FATAL_FAILURE(PlayCampaign(player));
     player.Tell("done");
     player.Await("done");
 }
 
-TEST(LanMatch, TheGuestIsRefusedAWrongPasswordAndJoinsThePrivateRoomWithTheRightOne)
+TEST(LanMatch, TheGuestJoinsThePrivateRoomAndBothStartTheCampaignInOneWorld)
 {
     const std::string role = MatchPlayer::Role();
     if (role == "A") return PlayHost();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,7 +60,9 @@ bool MatchPlayer::ReadSteps()
     }
     size_t end;
     while ((end = m_pending.find('\n')) != std::string::npos) {
-        m_heard.insert(m_pending.substr(0, end));
+        const std::string line = m_pending.substr(0, end);
+        m_heard.insert(line);
+        if (const size_t eq = line.find('='); eq != std::string::npos) m_values[line.substr(0, eq)] = line.substr(eq + 1);
         m_pending.erase(0, end + 1);
     }
     return !m_otherGone;
@@ -76,6 +79,53 @@ bool MatchPlayer::Await(const std::string& step, int maxFrames)
     const bool heard = m_driver.WaitFor([&] { return Heard(step) || m_otherGone; }, maxFrames) && Heard(step);
     if (!heard) ADD_FAILURE() << Role() << " never heard \"" << step << "\"" << (m_otherGone ? " (the other ended)" : "");
     return heard;
+}
+
+std::string MatchPlayer::AwaitValue(const std::string& key, int maxFrames)
+{
+    auto told = [&] {
+        ReadSteps();
+        return m_values.count(key) > 0;
+    };
+    if (!m_driver.WaitFor([&] { return told() || m_otherGone; }, maxFrames) || !told()) {
+        ADD_FAILURE() << Role() << " never heard the value of \"" << key << "\"" << (m_otherGone ? " (the other ended)" : "");
+        return "";
+    }
+    return m_values[key];
+}
+
+int MatchPlayer::AnswerPopups(int maxAnswers)
+{
+    struct Answer {
+        GameScreen screen;
+        const char* name;
+        std::vector<const char*> buttons;
+    };
+    static const std::vector<Answer> answers = {
+        {GameScreen::HelpPad, "help_pad", {"HelpPad_Next_Done_Button"}},
+        {GameScreen::MessageBox, "message_box", {"YesBtn", "CloseBtn"}},
+        {GameScreen::TVShowPopup, "tv_show", {"YesBtn", "NoBtn"}},
+        {GameScreen::Newspaper, "newspaper", {"DoneBtn"}},
+        {GameScreen::AnnounceActivist, "activist", {"DoneBtn"}},
+        {GameScreen::News, "news", {"DoneBtn", "DoneButton"}},
+    };
+    int answered = 0;
+    for (bool any = true; any && answered < maxAnswers;) {
+        any = false;
+        m_driver.WaitFor([] { return false; }, 4);
+        for (const Answer& popup : answers) {
+            if (!roads::ProgramDriver::Shown(popup.screen)) continue;
+            if (m_popupShots.insert(popup.name).second) Shot(std::string("popup_") + popup.name);
+            for (const char* button : popup.buttons)
+                if (m_driver.Click(popup.screen, button)) {
+                    any = true;
+                    ++answered;
+                    break;
+                }
+            if (any) break;
+        }
+    }
+    return answered;
 }
 
 bool MatchPlayer::Shot(const std::string& step)

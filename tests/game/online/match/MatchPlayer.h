@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -32,6 +33,13 @@ public:
     bool Await(const std::string& step, int maxFrames = 6000);
     // Whether the other player told the step already (reads what arrived, runs no frame).
     bool Heard(const std::string& step);
+    // A value told as the step "<key>=<value>": runs frames until the other told it; empty (and a
+    // failure) when it never came.
+    std::string AwaitValue(const std::string& key, int maxFrames = 6000);
+
+    // Answers the popups of a campaign's start and week (help, tips, message boxes, news) until
+    // none is shown; how many were answered.
+    int AnswerPopups(int maxAnswers = 40);
 
     // A screenshot of the screen reached, numbered in order; false when the frame is blank.
     bool Shot(const std::string& step);
@@ -48,7 +56,9 @@ private:
     bool m_otherGone = false;
     std::string m_pending;
     std::set<std::string> m_heard;
+    std::map<std::string, std::string> m_values;
     int m_shots = 0;
+    std::set<std::string> m_popupShots;
 };
 
 }  // namespace match
