@@ -396,6 +396,7 @@ BOOL CMultiplayerEngine::IsConnectedToServer(BOOL includeInProgress)
 
 BOOL CMultiplayerEngine::HasConnectedSystem()
 {
+    if (IsConnectedToServer(FALSE)) return TRUE;
     return m_peer && m_started && m_peer->NumberOfConnections() > 0;
 }
 
