@@ -207,6 +207,7 @@ void CLobbyWnd::BindControls()
         {kSortFunds, "StartingFundsButton"}, {kSortParty, "PartyButton"}, {kSortTurns, "TurnsButton"},
         {kSortSpeed, "SpeedButton"}, {kSortPing, "PingButton"}, {kSendBtn, "SendButton"},
         {kJoinBtn, "JoinGameButton"}, {kCreateBtn, "CreateGameButton"}, {kBackBtn, "BackBtn"},
+        {kHostServerBtn, "HostServerButton"},
     };
     for (const auto& [control, key] : texts) SetControlText(control, Text(key).c_str());
     const std::pair<const char*, const char*> named[] = {

@@ -239,6 +239,12 @@ TEST_F(GameRoomDrawTest, HostAndGuestRoomsDraw)
     room->UpdateButtons();
     Draw("host");
     EXPECT_GT(Lit(), 200000);
+    // The backdrop lies behind the empty right-hand side, and the chat box has its gold frame.
+    const Pixels open = Region(RECT{540, 300, 1000, 390});
+    EXPECT_EQ(std::count(open.begin(), open.end(), 0u), 0) << "the backdrop";
+    const Pixels edge = Region(RECT{chat.left, chat.top + 10, chat.left + 1, chat.bottom - 10});
+    EXPECT_GT(std::count_if(edge.begin(), edge.end(), [](uint32_t p) { return (p >> 16 & 0xFF) > 0xA0 && (p & 0xFF) < 0x80; }),
+              std::ptrdiff_t(edge.size() * 9 / 10)) << "the chat box's frame";
     const Pixels hostStart = Region(start), emptyChat = Region(chat);
     room->AppendChat("[Guest Player]: ready when you are");
     room->AppendChat("*Host Player waves");

@@ -55,6 +55,7 @@ struct Host : IWindowHost {
 class DrawnLobby : public CLobbyWnd {
 public:
     using CLobbyWnd::CLobbyWnd;
+    using CLobbyWnd::FindDescendant;
     bool online = true;
     CMultiplayerEngine* engine = nullptr;
 
@@ -246,6 +247,20 @@ TEST_F(LobbyDraw, OnlineLobbyWithRowsAndAPreview)
     EXPECT_GT(Painted(list), list->GetWidth() * list->GetHeight() / 2);
     for (int32_t control : {CLobbyWnd::kJoinBtn, CLobbyWnd::kCreateBtn, CLobbyWnd::kBackBtn, CLobbyWnd::kSortGame})
         EXPECT_GT(Painted(lobby->GetControl(control)), lobby->GetControl(control)->GetWidth()) << control;
+    // The backdrop fills the screen behind everything, and the entry fields show their boxes (their
+    // dark text is read on them), not only their text.
+    const MWin* backdrop = lobby->FindDescendant("Lobby_Background");
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->GetWidth(), kWidth);
+    EXPECT_EQ(backdrop->GetHeight(), kHeight);
+    EXPECT_GT(Painted(backdrop), kWidth * kHeight * 9 / 10);
+    for (int32_t control : {CLobbyWnd::kPlayerName, CLobbyWnd::kServerAddress, CLobbyWnd::kChatEntry}) {
+        const MWin* field = lobby->GetControl(control);
+        EXPECT_EQ(Painted(field), field->GetWidth() * field->GetHeight()) << control;
+        const POINT at = field->LocalToScreen(0, 0);
+        EXPECT_GT(m_pixels[size_t(at.y + field->GetHeight() / 2) * kWidth + at.x + field->GetWidth() - 4] & 0xFF, 0xC0u)
+            << control << ": a light box";
+    }
 
     // A sort button and a row clicked through the window tree: the rows follow the game's name,
     // and the row's settings show in the preview.
@@ -276,6 +291,9 @@ TEST_F(LobbyDraw, LocalNetworkLobbyHostingItsServer)
     for (int32_t control : {CLobbyWnd::kServerAddress, CLobbyWnd::kServerCombo, CLobbyWnd::kLanCheckbox,
                             CLobbyWnd::kHostServerBtn})
         EXPECT_GT(Painted(lobby->GetControl(control)), 0) << control;
+    MWin* combo = lobby->GetControl(CLobbyWnd::kServerCombo);
+    EXPECT_GT(Painted(combo), combo->GetWidth() * combo->GetHeight() * 9 / 10) << "the field of the server list";
+    EXPECT_STREQ(lobby->GetControl(CLobbyWnd::kHostServerBtn)->GetText(), "Host Server");
     lobby->Hide(1);
     lobby->engine = nullptr;
     engine.Shutdown(TRUE);
