@@ -525,6 +525,9 @@ int32_t EntryField::HandleEvent(uint32_t codeWord, WPARAM first, LPARAM second)
         if (first & MWinKey::CtrlBit) return 0;
         const auto c = static_cast<uint32_t>(first & MWinKey::NumberMask);
         if (c >= 256 && c <= 271 && !(c >= 259 && c <= 262) && c != 266 && c != 268) return 1;
+        // Backspace, tab, return and escape were taken as keys already: their characters are
+        // no unprintable typing.
+        if (c == 0x08 || c == 0x09 || c == 0x0D || c == 0x1B) return 1;
         if (TypeCode(c)) Redraw();
         return 1;
     }

@@ -195,6 +195,7 @@ TEST_F(Fields, UnprintableCodesAreLoggedButNeverAPasswordsBytes)
     SetDebugLogPath(log.c_str());
     Focus();
     Char(0x01);
+    for (uint32_t keyed : {0x08u, 0x09u, 0x0Du, 0x1Bu}) Char(keyed);   // the characters of keys handled as keys
     field->SetPassword(1);
     Char(0x02);
     Char(0xA9);   // a stray continuation byte of a typed secret
@@ -204,6 +205,8 @@ TEST_F(Fields, UnprintableCodesAreLoggedButNeverAPasswordsBytes)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("Tried to enter unprintable character: 1"), std::string::npos) << text.str();
     EXPECT_EQ(text.str().find("character: 2"), std::string::npos);
+    for (const char* keyed : {"character: 8", "character: 9", "character: 13", "character: 27"})
+        EXPECT_EQ(text.str().find(keyed), std::string::npos) << keyed;
     EXPECT_EQ(text.str().find("character: 169"), std::string::npos);
 }
 
