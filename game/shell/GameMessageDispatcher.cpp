@@ -33,6 +33,7 @@
 #include "game/shell/GameSetupExchange.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/SaveGameManager.h"
+#include "game/shell/ShellSaveGames.h"
 #include "game/shell/SteamPlatform.h"
 #include "game/shell/GameMessageBytes.h"
 #include "game/shell/GameMessageSenders.h"
@@ -387,7 +388,8 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             m_weekRequested[side] = true;
             if (m_weekRequested[0] && m_weekRequested[1]) {
                 uint32_t weeks = m_weekCounter;
-                if (RunWeeklyAutoSave(weeks, !m_multiplayer)) {
+                // The last week cannot be saved: asking anyway would only log a failed save.
+                if (RunWeeklyAutoSave(weeks, !m_multiplayer && CampaignCanBeSaved())) {
                     const char* text = GetStringTables() ? GetStringTables()->GetString("SaveGame", "GameAutoSaved", true) : nullptr;
                     if (text) PresentTicker(text);
                 }

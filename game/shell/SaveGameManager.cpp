@@ -247,7 +247,7 @@ void SetSaveGameManager(SaveGameManager* manager)
     } : nullptr);
 }
 
-bool RunWeeklyAutoSave(uint32_t& weeksSinceAutoSave, bool singlePlayer)
+bool RunWeeklyAutoSave(uint32_t& weeksSinceAutoSave, bool maySave)
 {
     SaveGameManager* manager = GetSaveGameManager();
     ++weeksSinceAutoSave;
@@ -255,5 +255,5 @@ bool RunWeeklyAutoSave(uint32_t& weeksSinceAutoSave, bool singlePlayer)
     // The interval is never 0 (SetAutoSaveInterval keeps it within 1..10).
     if (weeksSinceAutoSave % manager->GetAutoSaveInterval() != 0) return false;
     weeksSinceAutoSave = 0;
-    return singlePlayer && manager->AutoSave() != 0;
+    return maySave && manager->AutoSave() != 0;
 }

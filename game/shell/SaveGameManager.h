@@ -126,6 +126,6 @@ void ConfigureGameSaveManager(SaveGameManager& manager, const char* userDataFold
 
 // The dispatcher's auto-save case, once both players asked to end the week: counts the week and,
 // when automatic saves are on and the count reaches a multiple of the interval, starts the count
-// again and, in single player, auto-saves. True when a save was written (the ticker then shows
-// "SaveGame" "GameAutoSaved").
-bool RunWeeklyAutoSave(uint32_t& weeksSinceAutoSave, bool singlePlayer);
+// again and, when maySave (a single-player campaign with weeks left), auto-saves. True when a
+// save was written (the ticker then shows "SaveGame" "GameAutoSaved").
+bool RunWeeklyAutoSave(uint32_t& weeksSinceAutoSave, bool maySave);

@@ -28,11 +28,16 @@ std::string SaveGameText(const char* key)
 
 } // namespace
 
+bool CampaignCanBeSaved()
+{
+    const classWorld* world = GetWorld();
+    return world && world->GetCurrentWeek() < world->GetLastWeek();
+}
+
 int32_t SaveCampaignFile(const char* path)
 {
-    classWorld* world = GetWorld();
-    if (!world || !path || world->GetCurrentWeek() >= world->GetLastWeek()) return 0;
-    return world->SaveGame(path) ? 1 : 0;
+    if (!path || !CampaignCanBeSaved()) return 0;
+    return GetWorld()->SaveGame(path) ? 1 : 0;
 }
 
 int32_t LoadCampaignFile(const char* path)

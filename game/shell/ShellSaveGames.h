@@ -7,8 +7,11 @@
 
 class SaveGameManager;
 
-// Save callback: writes the campaign into the file while the campaign world has weeks left
-// (its current week below its last); 1 when written, 0 otherwise (nothing written).
+// True while a campaign world exists with weeks left (its current week below its last): the
+// only campaign the save callback writes.
+bool CampaignCanBeSaved();
+// Save callback: writes the campaign into the file while CampaignCanBeSaved(); 1 when written,
+// 0 otherwise (nothing written).
 int32_t SaveCampaignFile(const char* path);
 // Load callback: hides the set-up screens and the main window, then attaches a restore process
 // for the file with a 2000 ms delay to the shell's process manager; 1, or 0 without a file name

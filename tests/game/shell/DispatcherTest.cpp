@@ -149,6 +149,28 @@ TEST_F(Dispatcher, BothWeekRequestsEndTheWeekAndAutoSaveEveryIntervalInSinglePla
     SetSaveGameManager(nullptr);
 }
 
+TEST_F(Dispatcher, TheLastWeekEndsWithoutAnAutoSave)
+{
+    // The last week's campaign cannot be saved: the weekly auto-save must not even ask (a refused
+    // save logs an error), though the week still ends and the count still restarts.
+    bxtest::TempDir dir;
+    SaveGameManager saves;
+    saves.SetFolder(dir.str().c_str());
+    saves.SetAutoSaveInterval(1);
+    int saved = 0;
+    saves.SetSaveCallback([&saved](const char*) { return ++saved, 1; });
+    SetSaveGameManager(&saves);
+    world->SetCurrentWeek(world->GetLastWeek());
+    ASSERT_TRUE(game->RequestEndWeek(0, nullptr));
+    ASSERT_TRUE(game->RequestEndWeek(1, nullptr));
+    Pump();
+    EXPECT_FALSE(game->IsWeekRequested(0));
+    EXPECT_FALSE(game->IsWeekRequested(1));
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(game->GetWeekCounter(), 0u);
+    SetSaveGameManager(nullptr);
+}
+
 TEST_F(Dispatcher, AddIconWaitsForTheMapAndIsDrainedOnce)
 {
     GameMessage m;
