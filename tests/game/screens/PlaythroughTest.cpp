@@ -331,9 +331,11 @@ TEST(Playthrough, AWholeCampaignPlayedWithTheMouse)
     player.Shot("title_menu");
     EXPECT_FALSE(roads::ProgramDriver::Shown(GameScreen::Main));
 
-    // The log names no missing text, picture or control.
+    // The log names no missing text, picture or control, and no save that failed (the last
+    // week's auto-save is not asked for).
     const std::string log = driver.Log();
     EXPECT_EQ(log.find("String Not Found"), std::string::npos);
+    EXPECT_EQ(log.find("Save Game function failed"), std::string::npos);
 
     driver.KeepLog(kRoad);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
