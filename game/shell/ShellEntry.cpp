@@ -2,7 +2,6 @@
 // and the main loop until the quit message.
 #include <curl/curl.h>
 
-#include <clocale>
 #include <cstring>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "engine/foundation/StringUtils.h"
 #include "engine/render/CDrawManager.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/ProgramLocale.h"
 #include "game/shell/SteamPlatform.h"
 #include "platform/win32/Windows.h"
 
@@ -43,10 +43,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand)
     shell->InitializeFacebook();
     InstallShellOnlineParts(*shell);
 
-    GetCurrentLocaleName();   // the locale in force at start is recorded before it changes
-    std::setlocale(LC_ALL, "");
-    // Numbers are always read and written with a decimal point ("usa" on Windows).
-    std::setlocale(LC_NUMERIC, "C");
+    UseProgramLocale();
     shell->GetCurrentFolder();
 
     DebugMessage("Entering WinMain");

@@ -29,3 +29,9 @@ bx_add_fuzz(NAME fuzz_shell_preferences
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzPreferences.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RootWindowStandIns.cpp
   LIBS -Wl,--start-group game_map_display game_program game_shell game_model game_candidate -Wl,--end-group
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/prefs)
+
+# The program's locale under a player's locale with a decimal comma (built with localedef).
+bx_add_test(NAME test_program_numeric_locale
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/NumericLocaleTest.cpp
+  LIBS engine_foundation
+  LABELS unit)
