@@ -10,6 +10,7 @@ Packs are deterministic: members sorted by name, one fixed date, deflated at lev
 """
 import io
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -139,6 +140,37 @@ def stretch_problems(source, layout_text, pictures):
     return problems
 
 
+# The names the engine's geometry expressions know; any other name silently evaluates to
+# garbage (a backdrop sized by it is never drawn and earlier screens show through).
+GEOMETRY_NAMES = {"Object.Parent.Object." + side for side in ("Width", "Height", "Left", "Right", "Top", "Bottom")} \
+    | {"Object." + side for side in ("Width", "Height", "Left", "Right", "Top", "Bottom")} \
+    | {"System.ScreenWidth", "System.ScreenHeight"}
+GEOMETRY_KEYS = {"Object.Width", "Object.Height", "Object.Left", "Object.Right", "Object.Top", "Object.Bottom",
+                 "Object.Rotation"}
+
+
+def expression_problems(source, layout_text):
+    """Geometry expressions naming something the engine does not know."""
+    problems = []
+    obj, in_text = "?", False
+    for line in layout_text.splitlines():
+        key, _, value = line.partition(" ")
+        if key == "TEXT":
+            in_text = True
+        elif key == "!TEXT":
+            in_text = False
+        elif in_text:
+            continue
+        elif key == "OBJID":
+            obj = value
+        elif key in GEOMETRY_KEYS or key.startswith("Object.Parent."):
+            for name in re.findall(r"[A-Za-z_][A-Za-z_0-9.]*", value):
+                if name not in GEOMETRY_NAMES:
+                    problems.append("%s: %s: %s names %r, which no expression knows (the parent's size "
+                                    "is Object.Parent.Object.Width / Height)" % (source, obj, key, name))
+    return problems
+
+
 def render(source):
     """{member name: bytes} of one layout source: its package.ini and its pictures (PNG)."""
     with open(os.path.join(HERE, source, LAYOUT_MEMBER), "rb") as f:
@@ -150,6 +182,9 @@ def render(source):
     stretched = stretch_problems(source, layout.decode("utf-8"), pictures)
     if stretched:
         raise LayoutError("\n".join(stretched))
+    unknown = expression_problems(source, layout.decode("utf-8"))
+    if unknown:
+        raise LayoutError("\n".join(unknown))
     members = {LAYOUT_MEMBER: layout}
     for name, (recipe, width, height, options) in pictures.items():
         out = io.BytesIO()
