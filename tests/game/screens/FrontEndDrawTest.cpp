@@ -246,6 +246,14 @@ protected:
         for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
         return n;
     }
+    // How many pixels of the whole frame are not the cleared background: a screen's backdrop
+    // covers whatever was shown before it.
+    int PaintedScreen() const
+    {
+        int n = 0;
+        for (uint32_t p : m_pixels) n += p != 0;
+        return n;
+    }
     // Most of the control is painted.
     void ExpectPainted(classEditFieldWin* screen, int index)
     {
@@ -279,6 +287,7 @@ TEST_P(FrontEndDrawTest, EveryScreenDrawsItsControls)
     // this program has not built.)
     for (int index : {CWorldSetupWnd::kCreate, CWorldSetupWnd::kBack, CWorldSetupWnd::kDifficultySlider})
         ExpectPainted(setup, index);
+    EXPECT_GT(PaintedScreen(), kWidth * kHeight * 9 / 10) << "the backdrop covers the screen";
     setup->Hide(1);
 
     CLoadingWnd* loading = Make<CLoadingWnd>("LoadingWnd");

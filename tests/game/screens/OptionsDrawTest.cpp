@@ -276,6 +276,14 @@ protected:
         for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
         return n;
     }
+    // How many pixels of the whole frame are not the cleared background: a screen's backdrop
+    // covers whatever was shown before it.
+    int PaintedScreen() const
+    {
+        int n = 0;
+        for (uint32_t p : m_pixels) n += p != 0;
+        return n;
+    }
     // Most of the control is painted.
     void ExpectPainted(classEditFieldWin* screen, int index)
     {
@@ -368,6 +376,7 @@ TEST_P(OptionsDrawTest, BothScreensFromTheTitleMenuAndInAGame)
     Draw("save-load-from-title");
     ASSERT_EQ(screen->GetList()->GetEntryCount(), 3);
     for (int index : {CSaveLoadWnd::kList, CSaveLoadWnd::kLoad, CSaveLoadWnd::kBack}) ExpectPainted(screen, index);
+    EXPECT_GT(PaintedScreen(), kWidth * kHeight * 9 / 10) << "the backdrop covers the screen";
     for (CCustomListBoxEntry* row : screen->GetList()->GetEntries()) {
         EXPECT_GT(Painted(row->GetControl(CSaveLoadEntryWnd::kName)), 0);
         // The save icon: its navy body, which the row's own look does not have.
