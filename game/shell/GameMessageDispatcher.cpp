@@ -636,7 +636,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         // The interviewed slot leaves the map: the deciding machine asks once for everyone,
         // whoever attends (the computer opponent's interviews too).
         if (!m_multiplayer || m_host) {
-            const int32_t icon = FindOwnedMapIcon(attend.forumSlot, &IsInterviewIconType);
+            const int32_t icon = FindSlotInterviewIcon(attend.forumSlot);
             if (icon != -1) RequestDeleteIcon(icon);
         }
         // The local player's invitation taken: the studio opens.

@@ -11,3 +11,11 @@ int32_t FindOwnedMapIcon(int32_t owner, bool (*ofKind)(int32_t iconType))
     if (iconId == -1 || !FindMapIconRecord(*manager, iconId, icon) || !ofKind(icon.iconType)) return -1;
     return iconId;
 }
+
+int32_t FindSlotInterviewIcon(int32_t slot)
+{
+    CMapIconManager* manager = GetMapIconManager();
+    const MapIconOperations* ops = GetMapIconOperations();
+    if (!manager || !ops || !ops->findInterviewByOwner) return -1;
+    return ops->findInterviewByOwner(*manager, slot);
+}

@@ -27,6 +27,8 @@ struct MapIconOperations {
     // false when the icon is gone.
     bool (*setShown)(CMapIconManager&, int32_t iconId, bool shown) = nullptr;
     bool (*setRotation)(CMapIconManager&, int32_t iconId, float radians) = nullptr;
+    // The interview icon whose owner is the forum slot, -1 when none (null: none is found).
+    int32_t (*findInterviewByOwner)(CMapIconManager&, int32_t slot) = nullptr;
 };
 void SetMapIconOperations(const MapIconOperations* operations);
 const MapIconOperations* GetMapIconOperations();
@@ -54,6 +56,10 @@ int32_t FindMapIconIdByOwner(CMapIconManager& manager, int32_t owner);
 // (ads, activists and other objects number themselves apart, so an identifier alone can name
 // another kind's icon); -1 otherwise, and before the map exists.
 int32_t FindOwnedMapIcon(int32_t owner, bool (*ofKind)(int32_t iconType));
+// The interview icon of the forum slot; -1 when none stands (or before the map exists). Slot
+// numbers are small and other objects' icons can carry the same owner number, so only interview
+// icons are looked at.
+int32_t FindSlotInterviewIcon(int32_t slot);
 
 // The map display's set-up of an ad's icon, installed with the icon manager (null: no map).
 using AdIconSetup = bool (*)(const classAd* ad, GameMessageIcon* icon);

@@ -161,7 +161,7 @@ bool FindInterviewIconInState(CMapIconManager& manager, classWorld& world, int32
     if (live != -1 && FindMapIconRecord(manager, live, out)) return true;
     const int32_t slots = static_cast<int32_t>(world.GetForumSlotCount());
     for (int32_t slot = 0; slot < slots; ++slot) {
-        const int32_t id = FindOwnedMapIcon(slot, &IsInterviewIconType);
+        const int32_t id = FindSlotInterviewIcon(slot);
         if (id != -1 && FindMapIconRecord(manager, id, out) && out.stateIndex == state) return true;
     }
     return false;

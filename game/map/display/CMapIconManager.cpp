@@ -807,8 +807,11 @@ bool SetRotation(CMapIconManager& manager, int32_t iconId, float radians)
     return manager.SetIconRotation(iconId, radians);
 }
 
+int32_t FindInterviewByOwner(CMapIconManager& manager, int32_t slot) { return manager.FindInterviewIconByOwner(slot); }
+
 const MapIconOperations kOperations = {&ApplyRecord, &FindRecord,           &DeleteRecord, &FindByOwner, &Refresh,
-                                       &Select,      &FindInterviewInState, &SetShown,     &SetRotation};
+                                       &Select,      &FindInterviewInState, &SetShown,     &SetRotation,
+                                       &FindInterviewByOwner};
 
 }  // namespace
 

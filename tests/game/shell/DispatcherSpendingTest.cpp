@@ -200,18 +200,30 @@ TEST_F(DispatcherSpending, InterviewsAndUnownedActivistsArePlacedOnTheMap)
     EXPECT_EQ(manager.appliedIconIds, (std::vector<int32_t>{0x700, 0x801}));
     EXPECT_EQ(manager.icons[0x700].iconType, 34);   // side 0 plays the Dem party
     EXPECT_EQ(manager.icons[0x801].ownerId, (6 << 16) | 356);
-    // The computer opponent attends: the slot's icon goes all the same.
+    // The computer opponent attends: the slot's icon goes all the same, and an icon of another
+    // kind whose owner carries the slot's number (found first by owner alone) stays.
+    GameMessageIcon ad{};
+    ad.iconId = 0x100;
+    ad.iconType = 1;
+    ad.ownerId = 0;
+    manager.icons[ad.iconId] = ad;
     static CMapIconManager* standIn = nullptr;
     standIn = &manager;
-    const MapIconOperations operations = {nullptr, nullptr, nullptr, [](CMapIconManager&, int32_t owner) {
+    MapIconOperations operations = {nullptr, nullptr, nullptr, [](CMapIconManager&, int32_t owner) {
         for (const auto& [id, icon] : standIn->icons)
             if (icon.ownerId == owner) return id;
         return -1;
     }, nullptr};
+    operations.findInterviewByOwner = [](CMapIconManager&, int32_t slot) {
+        for (const auto& [id, icon] : standIn->icons)
+            if (IsInterviewIconType(icon.iconType) && icon.ownerId == slot) return id;
+        return -1;
+    };
     SetMapIconOperations(&operations);
     Apply(Make(GAMEMSG_INTERVIEW_ATTEND, InterviewAttendPayload{0, 1}));
     SetMapIconOperations(nullptr);
     EXPECT_EQ(manager.deletedIconIds, std::vector<int32_t>{0x700});
+    EXPECT_EQ(manager.icons.count(0x100), 1u);
     world->ClearScenario();
     dispatchstandins::g_iconManager = nullptr;
     SetInterviewIconSetup(nullptr);

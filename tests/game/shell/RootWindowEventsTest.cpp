@@ -130,6 +130,13 @@ const MapIconOperations kIconOperations = {
             if (IsInterviewIconType(icon.iconType) && icon.stateIndex == state) return id;
         return -1;
     },
+    nullptr,
+    nullptr,
+    [](CMapIconManager&, int32_t slot) {
+        for (const auto& [id, icon] : g_icons.icons)
+            if (IsInterviewIconType(icon.iconType) && icon.ownerId == slot) return id;
+        return -1;
+    },
 };
 // Only its address is handed round: the operations above never look inside.
 alignas(8) unsigned char g_iconManager[64];
