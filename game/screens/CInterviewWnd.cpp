@@ -202,7 +202,10 @@ bool CInterviewWnd::Open(int32_t player, int32_t forumSlot)
     SetViewer(player);
     const std::string filter = slot->secondText, forum = slot->forumName;
     if (!PickQuestion(filter, forum)) return false;
-    slot->owner = player;
+    {
+        WorldWriteLock lock;   // the computer opponent's thread reads slot owners
+        slot->owner = player;
+    }
     world->SetActionMode(kInterviewMode);
     PlaySound("PreInterview");
     return true;
