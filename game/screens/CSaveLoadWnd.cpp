@@ -5,6 +5,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/ui/CCustomListBox.h"
+#include "game/campaign/CAIThread.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
@@ -144,13 +145,23 @@ void CSaveLoadWnd::Refresh()
     m_list->SelectFirst();
 }
 
+bool CSaveLoadWnd::OpponentWaits(const classGame& game)
+{
+    // The computer opponent of a single-player game sits paused while the player plays the
+    // week: nothing of its turn is half done, so the campaign can be written (or replaced) then.
+    // Once either side asked to end the week, or a move of its token still runs, it is not.
+    CAIThread* opponent = game.GetAIThread();
+    return opponent && opponent->IsSuspended() && !game.IsWeekRequested(0) && !game.IsWeekRequested(1) &&
+           !game.IsComputerMoveUnderWay();
+}
+
 void CSaveLoadWnd::UpdateButtons()
 {
     classGame* game = GetGame();
     classWorld* world = GetWorld();
     const bool running = game && game->IsCampaignRunning();
     const bool empty = !m_list || m_list->GetEntryCount() == 0;
-    if (running && (game->IsMultiplayer() || game->GetWeekEndFlag(1))) {
+    if (running && (game->IsMultiplayer() || game->GetWeekEndFlag(1) || OpponentWaits(*game))) {
         SetControlText(kSave, Text("SaveGame", "SaveBtn"));
         SetControlDisabled(kSave, 0, 0);
         SetControlText(kLoad, Text("SaveGame", "LoadBtn"));

@@ -9,6 +9,7 @@
 #include "platform/win32/WinTypes.h"
 
 class CCustomListBox;
+class classGame;
 class CSaveLoadEntryWnd;
 
 class CSaveLoadWnd : public classEditFieldWin {
@@ -48,6 +49,9 @@ public:
     void DeleteSelected();
     // Sets the buttons' texts and states (every frame while shown).
     void UpdateButtons();
+    // A single-player campaign's safe point for saving and loading: the computer opponent's
+    // thread is paused, no week-end request is pending and no computer move is under way.
+    static bool OpponentWaits(const classGame& game);
 
     CCustomListBox* GetList() const { return m_list; }
     CSaveLoadEntryWnd* GetSelectedRow() const;

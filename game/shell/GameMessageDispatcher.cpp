@@ -165,6 +165,7 @@ void classGame::Init(HWND mainWindow, CMultiplayerEngine* engine)
     m_candidateInfoReceived = m_opponentInfoReceived = 0;
     for (int side = 0; side < 2; ++side) {
         m_weekRequested[side] = false;
+        m_weekEndFlags[side] = 0;
         ForgetCompletionEvent(m_weekRequestToken[side]);
         m_weekRequestToken[side] = 0;
     }
@@ -364,6 +365,8 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
                 SignalCompletionEvent(m_weekRequestToken[side]);
                 m_weekRequestToken[side] = 0;
                 m_weekRequested[side] = false;
+                // A guest's "asked to end the week" belongs to the week that just ended.
+                m_weekEndFlags[side] = 0;
             }
             OnWeekChanged(turn.week);
         }

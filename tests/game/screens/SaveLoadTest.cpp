@@ -13,6 +13,7 @@
 #include "engine/ui/CCustomListBox.h"
 #include "game/campaign/SaveGameHooks.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/CAIThread.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/screens/CMessageBox.h"
@@ -173,6 +174,8 @@ TEST_F(SaveLoadTest, ButtonTextsAndStatesEveryFrame)
         const char* loadTable;
         const char* loadKey;
         bool loadOn, deleteOn;
+        // The computer opponent's thread: 0 none, 1 playing, 2 paused for the player's week.
+        int opponent = 0;
     };
     const Case cases[] = {
         {"asked", true, false, true, false, true, true, "SaveGame", "SaveBtn", true, "SaveGame", "LoadBtn", true, true},
@@ -181,6 +184,12 @@ TEST_F(SaveLoadTest, ButtonTextsAndStatesEveryFrame)
          false},
         {"opponent moving", true, false, false, false, true, true, "SaveGame", "WaitBtn", false, "SaveGame", "WaitBtn",
          false, true},
+        {"opponent paused", true, false, false, false, true, true, "SaveGame", "SaveBtn", true, "SaveGame", "LoadBtn",
+         true, true, 2},
+        {"opponent paused, last week", true, false, false, true, true, true, "SaveGame", "SaveBtn", false, "SaveGame",
+         "LoadBtn", true, true, 2},
+        {"opponent playing", true, false, false, false, true, true, "SaveGame", "WaitBtn", false, "SaveGame", "WaitBtn",
+         false, true, 1},
         {"last week", true, false, true, true, true, true, "SaveGame", "SaveBtn", false, "SaveGame", "LoadBtn", true, true},
         {"no campaign", false, false, false, false, true, true, "SaveLoadConfigsWnd", "SaveBtn", false,
          "SaveLoadConfigsWnd", "LoadBtn", true, true},
@@ -189,6 +198,7 @@ TEST_F(SaveLoadTest, ButtonTextsAndStatesEveryFrame)
         {"no game windows", false, false, false, false, false, true, "SaveLoadConfigsWnd", "SaveBtn", false, "SaveGame",
          "WaitBtn", false, true},
     };
+    savetest::BuildCampaign();   // both players, for the computer opponent's thread
     GetWorld()->SetCurrentWeek(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +208,15 @@ TEST_F(SaveLoadTest, ButtonTextsAndStatesEveryFrame)
         CloseMilestoneEvents();
         CreateMilestoneEvents();
         if (c.windows) SignalMilestone(Milestone::GameWindowsCreated);
+        GetGame()->SetCampaignRunning(0);
+        GetWorld()->GetPlayer(1)->SetController(c.opponent ? 1 : 0);
         GetGame()->SetCampaignRunning(c.running);
+        if (c.opponent) {
+            ASSERT_NE(GetGame()->GetAIThread(), nullptr);
+            if (c.opponent == 2) {
+                ASSERT_TRUE(GetGame()->GetAIThread()->Pause());
+            }
+        }
         GetGame()->SetMultiplayer(c.multiplayer, 1);
         GetGame()->SetWeekEndFlag(1, c.asked ? 1 : 0);
         GetWorld()->SetLastWeek(c.lastWeek ? 3 : 20);
@@ -210,11 +228,15 @@ TEST_F(SaveLoadTest, ButtonTextsAndStatesEveryFrame)
         EXPECT_EQ(TextOf(CSaveLoadWnd::kLoad), Text(c.loadTable, c.loadKey));
         EXPECT_EQ(Enabled(CSaveLoadWnd::kLoad), c.loadOn);
         EXPECT_EQ(Enabled(CSaveLoadWnd::kDelete), c.deleteOn);
-        if (!c.saveOn) EXPECT_TRUE(screen->GetControl(CSaveLoadWnd::kSave)->IsDimmed());
+        if (!c.saveOn) {
+            EXPECT_TRUE(screen->GetControl(CSaveLoadWnd::kSave)->IsDimmed());
+        }
         // The name field is typed into only while a campaign runs.
         EXPECT_EQ(screen->GetControl(CSaveLoadWnd::kName)->GetFlags() & MWinFlag::ReadOnly ? 1 : 0, c.running ? 0 : 1);
     }
+    GetGame()->SetCampaignRunning(0);
     GetGame()->SetWeekEndFlag(1, 0);
+    savetest::ClearCampaign();
 }
 
 TEST_F(SaveLoadTest, SaveUnderATypedNameAsksBeforeWritingOverOne)

@@ -96,6 +96,7 @@ TEST_F(Dispatcher, WeekRequestIsSignalledWhenTheWeekTurns)
     Pump();
     EXPECT_TRUE(game->IsWeekRequested(0));
     EXPECT_FALSE(IsSignalled(event));
+    game->SetWeekEndFlag(1, 1);   // as a guest's own request marks it
 
     // A tick within the same week leaves the waiter waiting.
     auto same = Record(Make(GAMEMSG_TURN, TurnPayload{1, 7, 0.2f}));
@@ -103,12 +104,14 @@ TEST_F(Dispatcher, WeekRequestIsSignalledWhenTheWeekTurns)
     EXPECT_EQ(game->GetGameState(), 7);
     EXPECT_FALSE(IsSignalled(event));
     EXPECT_EQ(g_weeksProcessed, 0);
+    EXPECT_EQ(game->GetWeekEndFlag(1), 1);
 
     auto next = Record(Make(GAMEMSG_TURN, TurnPayload{2, 12, 0.0f}));
     game->OnGameMessage(kGameMessageWindowMessage, 1, next.data());
     EXPECT_EQ(g_weeksProcessed, 1);
     EXPECT_EQ(world->GetCurrentWeek(), 2u);
     EXPECT_FALSE(game->IsWeekRequested(0));
+    EXPECT_EQ(game->GetWeekEndFlag(1), 0);
     EXPECT_TRUE(IsSignalled(event));
     CloseHandle(event);
 
