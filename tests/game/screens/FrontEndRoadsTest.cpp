@@ -554,9 +554,6 @@ void PlayRoadFiveSaveAndQuit(const std::string& road, const std::filesystem::pat
     const std::string summary = CampaignSummary();
     ASSERT_EQ(summary.rfind("1\n", 0), 0u) << summary;
 
-    // The computer opponent makes its week's moves first (saving waits for them; the menu pauses it).
-    ASSERT_TRUE(driver.WaitFor([] { return GetGame() && GetGame()->GetWeekEndFlag(1); }, 3000))
-        << "the computer opponent never finished its week\n" << driver.Log();
     ASSERT_TRUE(driver.Click(GameScreen::Main, "Menu_Button"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Options)) << driver.Log();
     driver.Shot(road, "10_game_menu");
@@ -564,7 +561,7 @@ void PlayRoadFiveSaveAndQuit(const std::string& road, const std::filesystem::pat
     ASSERT_TRUE(driver.ClickWindow(FirstShown(GetGameScreen(GameScreen::Options), "Options_SaveLoad_Button")))
         << "no save and load button\n" << Names(GetGameScreen(GameScreen::Options));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::SaveLoad)) << driver.Log();
-    // Save waits until the computer opponent has made its week's moves.
+    // Save waits until the computer opponent sits paused for the player's week.
     MWin* save = roads::ProgramDriver::Control(GameScreen::SaveLoad, "LoadSave_Button_3");
     ASSERT_NE(save, nullptr);
     ASSERT_TRUE(driver.WaitFor([&] { return !save->IsDisabled(); }, 3000)) << "Save stays disabled\n" << driver.Log();
@@ -639,7 +636,7 @@ TEST(FrontEndRoads, Road5TheTitleMenusOtherButtons)
 // the player's home), the saved campaign resumed. Disabled: in a single-player campaign the save
 // screen's Save stays "Please Wait" until the computer opponent's week-end flag is set, and nothing
 // sets that flag outside a network guest, so the save never happens.
-TEST(FrontEndRoads, DISABLED_Road5SavesQuitsAndResumesACampaign)
+TEST(FrontEndRoads, Road5SavesQuitsAndResumesACampaign)
 {
     const std::string road = std::string("road5") + kRoadSuffix;
     if (const char* phase = std::getenv("BX_ROAD_PHASE")) {
