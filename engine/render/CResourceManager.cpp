@@ -101,11 +101,28 @@ void CResourceManager::QueueReload(CGraphicWrapper* wrapper)
 
 // GetTexture lives in its own file (CResourceManagerTexture.cpp).
 
+// Several packs carry pictures of one name with different looks, so a pack's picture is
+// cached under its pack as well as its name.
+std::string CResourceManager::PackTextureKey(const char* packName, const char* member)
+{
+    return std::string(packName ? packName : "") + '|' + (member ? member : "");
+}
+
 CTextureWrapper* CResourceManager::GetTextureFromPack(const char* name, const char* packName, bool create, bool defer)
 {
     if (!name || !*name) return nullptr;
     const bool deferred = MustDefer(defer);
-    return GetCached(m_textures, name, create, [&](CTextureWrapper** out) -> HRESULT {
+    const bool inPack = packName && *packName;
+    std::string key = inPack ? PackTextureKey(packName, name) : std::string(name);
+    if (!inPack) {
+        // A caller naming no pack still finds a picture an earlier pack load registered.
+        RecursiveLockGuard guard(&m_lock);
+        if (!m_textures.count(key)) {
+            auto member = m_packMembers.find(key);
+            if (member != m_packMembers.end() && m_textures.count(member->second)) key = member->second;
+        }
+    }
+    return GetCached(m_textures, key, create, [&](CTextureWrapper** out) -> HRESULT {
         CDrawManager* manager = GetDrawManager();
         if (!manager) return E_FAIL;
         if (!packName || !*packName) return manager->CreateTextureFromFile(name, out, deferred, -1, nullptr, 0, nullptr);
@@ -386,7 +403,12 @@ HRESULT CResourceManager::LoadTexturePack(const char* packName)
     for (HRESULT walk = pack->MoveToFirstMember(); SUCCEEDED(walk); walk = pack->MoveToNextMember()) {
         const std::string member = Str(pack->GetCurrentName());
         if (member.empty() || member.find(".png") == std::string::npos) continue;
-        CTextureWrapper* wrapper = GetTexture(member.c_str(), false, false, true, 1);
+        const std::string key = PackTextureKey(packName, member.c_str());
+        CTextureWrapper* wrapper = nullptr;
+        if (auto found = m_textures.find(key); found != m_textures.end() && found->second) {
+            wrapper = found->second;
+            wrapper->AddRef();
+        }
         if (wrapper) {
             ++registered;
         } else if (manager) {
@@ -397,7 +419,8 @@ HRESULT CResourceManager::LoadTexturePack(const char* packName)
                 if (SUCCEEDED(manager->CreateTextureFromFile(member.c_str(), &made, deferred, -3, bytes, size,
                                                              packName)) &&
                     made) {
-                    auto [it, inserted] = m_textures.emplace(member, made);
+                    auto [it, inserted] = m_textures.emplace(key, made);
+                    m_packMembers.emplace(member, key);   // the first pack to bring a name answers for it
                     if (!inserted) {
                         made->Release();
                         made = it->second;

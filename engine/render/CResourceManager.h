@@ -112,9 +112,11 @@ private:
     W* GetCached(std::map<std::string, W*>& cache, const std::string& key, bool create, Make make);
     void QueueReload(CGraphicWrapper* wrapper);
     bool MustDefer(bool defer) const;
+    static std::string PackTextureKey(const char* packName, const char* member);
 
     RecursiveLock m_lock;
     std::set<std::string> m_packs;
+    std::map<std::string, std::string> m_packMembers;   // a pack picture's bare name -> its cache key
     std::map<std::string, CTextureWrapper*> m_textures;
     std::map<std::string, CTextureWrapper*> m_unmanagedTextures;
     std::map<std::string, CSurfaceWrapper*> m_surfaces;

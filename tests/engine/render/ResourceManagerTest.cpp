@@ -424,6 +424,50 @@ TEST_F(ResourceManagerTest, TexturePacksRegisterTheirPngMembersOnce)
     SetGlobalPackManager(nullptr);
 }
 
+// Two screens' packs may carry different pictures under one name: each pack must keep its own.
+TEST_F(ResourceManagerTest, PacksSharingAPictureNameKeepTheirOwnPictures)
+{
+    IKVPackManager* packs = nullptr;
+    ASSERT_TRUE(CreatePackManager(&packs, true));
+    SetGlobalPackManager(packs);
+    const std::string field = (dir_.path() / "field.kvpack").string();
+    const std::string grid = (dir_.path() / "grid.kvpack").string();
+    for (const auto& [zip, picture] : {std::pair{field, Gfx("UI/Button.png")}, std::pair{grid, Gfx("Models/skin.png")}}) {
+        ZipArchiveWriter writer(zip.c_str());
+        ASSERT_TRUE(writer.IsOpen());
+        ASSERT_TRUE(writer.AddFile(picture.c_str(), "entry.png"));
+    }
+    ASSERT_EQ(resources_->LoadTexturePack(field.c_str()), S_OK);
+    ASSERT_EQ(resources_->LoadTexturePack(grid.c_str()), S_OK);
+    struct Case {
+        const std::string& pack;
+        int32_t width;
+    };
+    CTextureWrapper* seen[2] = {};
+    int n = 0;
+    for (const Case& c : {Case{field, 300}, Case{grid, 8}}) {
+        SCOPED_TRACE(c.pack);
+        // Already registered by the pack load, and asked for again with creation allowed.
+        for (bool create : {false, true}) {
+            CTextureWrapper* t = resources_->GetTextureFromPack("entry.png", c.pack.c_str(), create, false);
+            ASSERT_NE(t, nullptr);
+            EXPECT_TRUE(t->IsLoaded());
+            EXPECT_EQ(t->GetSourcePack(), c.pack);
+            EXPECT_EQ(t->GetImageWidth(), c.width);
+            t->Release();
+            seen[n] = t;
+        }
+        ++n;
+    }
+    EXPECT_NE(seen[0], seen[1]);
+    // A caller naming no pack gets the first pack's picture.
+    CTextureWrapper* bare = resources_->GetTextureFromPack("entry.png", nullptr, false, false);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->GetSourcePack(), field);
+    bare->Release();
+    SetGlobalPackManager(nullptr);
+}
+
 TEST_F(ResourceManagerTest, ModelHierarchiesLoadWithMaterialTexturesAndTangentFrames)
 {
     RegisterMaterialName("SKIN", 2);
