@@ -129,6 +129,10 @@ TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
     ASSERT_NE(cell, nullptr) << "no other unlocked head shows";
     const std::string chosen = cell->GetElement()->GetName();
     const RECT r = cell->GetScreenRect();
+    // The cell shows its head, not another screen's picture of the same name laid over it.
+    driver.Shot(road, "04_head_page");
+    const uint32_t centre = driver.ShotPixel((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_NE(centre & 0xFFFFFF, 0xF5EED7u) << "the cell's centre is the grid's cream";
     ASSERT_TRUE(driver.ClickAt(GameScreen::Candidate, "Candidate_Options_Sheet", (r.left + r.right) / 2 - inside.left,
                                (r.top + r.bottom) / 2 - inside.top));
     EXPECT_EQ(Worn(editor->GetWorkingConfig(), CCandidateConfig::kHead), chosen);
