@@ -253,8 +253,12 @@ TEST_F(EndGameSummary, ButtonsLeadToThePollsTheMapAndOutOfTheCampaign)
     // A plain campaign won: the scenario's unlocks, the title menu and its music.
     summary_->Show();
     summary_->music.clear();
+    GetGame()->SetCampaignRunning(1);
     Click(ES::kMenuButton);
     EXPECT_TRUE(summary_->IsHiddenInTree());
+    // The decided campaign is over: the title menu's Resume must not lead back into it.
+    EXPECT_FALSE(GetGame()->IsCampaignRunning());
+    EXPECT_TRUE(GetGame()->IsCampaignEnded());
     EXPECT_EQ(summary_->popups, std::vector<int32_t>{0});
     EXPECT_EQ(GetUnlockableTagValue("SummaryQuickPlay"), 1);
     EXPECT_EQ(summary_->musicStops, 1);
