@@ -341,7 +341,8 @@ void CEndGameSummaryWnd::Leave()
     PlayMusic("Title_Temp", 0);
     // Election night and this summary read the running flag while they show; only leaving the
     // summary ends the decided campaign, so the title menu's Resume loads a saved game instead.
-    if (game) game->SetCampaignRunning(0);
+    // A network game keeps its flags: the title menu still has to quit or cancel it online.
+    if (game && !game->IsMultiplayer()) game->SetCampaignRunning(0);
 }
 
 int32_t CEndGameSummaryWnd::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second)

@@ -283,6 +283,12 @@ TEST_F(EndGameSummary, LeavingALostOrLadderCampaign)
     summary_->Leave();
     EXPECT_EQ(summary_->setups, 2);
     EXPECT_EQ(GetUnlockableTagValue("SummaryQuickPlay"), 0);   // a ladder run unlocks the opponent's tags instead
+    // A network game keeps its flags for the title menu, which still has to leave it online.
+    GetGame()->SetMultiplayer(1, 0);
+    summary_->Leave();
+    EXPECT_TRUE(GetGame()->IsMultiplayer());
+    EXPECT_EQ(GetGame()->GetNetworkMode(), 1);
+    GetGame()->SetMultiplayer(0, 0);
 }
 
 TEST_F(EndGameSummary, NamesGoInAsTheyStand)
