@@ -330,6 +330,8 @@ TEST(Playthrough, AWholeCampaignPlayedWithTheMouse)
     player.AnswerPopups();
     player.Shot("title_menu");
     EXPECT_FALSE(roads::ProgramDriver::Shown(GameScreen::Main));
+    // The decided campaign is over: Resume offers a saved game, not the finished one.
+    EXPECT_FALSE(GetGame()->IsCampaignRunning() && !GetGame()->IsCampaignEnded());
 
     // The log names no missing text, picture or control, and no save that failed (the last
     // week's auto-save is not asked for).
