@@ -5,6 +5,7 @@
 
 #include "game/campaign/AIOpponent.h"
 #include "game/campaign/classPlayer.h"
+#include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
 #include "game/scene/MapIconData.h"
 #include "game/shell/MapIconTarget.h"
@@ -40,8 +41,32 @@ bool FindInterviewForAI(int32_t state, int32_t& slotOwner)
     return true;
 }
 
+int32_t QuestionMarkStatusForAI(int32_t state, int32_t side)
+{
+    CMapIconManager* manager = GetMapIconManager();
+    classWorld* world = GetWorld();
+    const MapIconOperations* ops = GetMapIconOperations();
+    if (!manager || !world || state < 0 || !ops || !ops->findMarkerInState) return -1;
+    const int32_t id = ops->findMarkerInState(*manager, state);
+    GameMessageIcon icon;
+    if (id == -1 || !FindMapIconRecord(*manager, id, icon) || !IsQuestionMarkIconType(icon.iconType) ||
+        icon.stateIndex != state)
+        return -1;
+    // Only headquarters level 3, a consulting office or a level-3 outreach center see through it,
+    // as the marker's colour does for the player at this screen.
+    const classState* voters = world->GetClassState(state);
+    const int32_t structure = voters && (side == 0 || side == 1) ? voters->GetStructureType(side) : 0;
+    if (!(structure == 3 || (structure >= 4 && structure <= 6) || structure == 9)) return 2;
+    const int32_t kind = icon.ownerId >> 16;   // the marker's owner is the activist's value
+    if (kind == 4 || kind == 6 || kind == 9 || kind == 10) return 1;
+    return kind >= 0 && kind <= 22 ? 0 : 2;
+}
+
 void InstallAIMapAnswers()
 {
     static std::once_flag once;
-    std::call_once(once, [] { GetAIMapView().interviewIcon = &FindInterviewForAI; });
+    std::call_once(once, [] {
+        GetAIMapView().interviewIcon = &FindInterviewForAI;
+        GetAIMapView().questionMarkStatus = &QuestionMarkStatusForAI;
+    });
 }

@@ -29,6 +29,8 @@ struct MapIconOperations {
     bool (*setRotation)(CMapIconManager&, int32_t iconId, float radians) = nullptr;
     // The interview icon whose owner is the forum slot, -1 when none (null: none is found).
     int32_t (*findInterviewByOwner)(CMapIconManager&, int32_t slot) = nullptr;
+    // The activist marker standing in the state, -1 when none (null: none is found).
+    int32_t (*findMarkerInState)(CMapIconManager&, int32_t state) = nullptr;
 };
 void SetMapIconOperations(const MapIconOperations* operations);
 const MapIconOperations* GetMapIconOperations();

@@ -809,9 +809,11 @@ bool SetRotation(CMapIconManager& manager, int32_t iconId, float radians)
 
 int32_t FindInterviewByOwner(CMapIconManager& manager, int32_t slot) { return manager.FindInterviewIconByOwner(slot); }
 
+int32_t FindMarkerInState(CMapIconManager& manager, int32_t state) { return manager.FindMarkerIconInState(state); }
+
 const MapIconOperations kOperations = {&ApplyRecord, &FindRecord,           &DeleteRecord, &FindByOwner, &Refresh,
                                        &Select,      &FindInterviewInState, &SetShown,     &SetRotation,
-                                       &FindInterviewByOwner};
+                                       &FindInterviewByOwner, &FindMarkerInState};
 
 }  // namespace
 

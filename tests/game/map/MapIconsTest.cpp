@@ -688,6 +688,14 @@ TEST_F(CampaignIcons, InterviewsAndActivistsReachTheMap)
     const int32_t marker = icons->FindMarkerIconInState(1);
     ASSERT_NE(marker, -1);
     EXPECT_NE(world->FindAsset(marker), nullptr);
+    // The computer opponent sees the marker too, and what it hides only where its office can tell.
+    const auto& questionMark = GetAIMapView().questionMarkStatus;
+    ASSERT_TRUE(questionMark);
+    EXPECT_EQ(questionMark(0, 1), -1);
+    EXPECT_EQ(questionMark(1, 1), 2);
+    ASSERT_TRUE(world->GetClassState(1)->BuildStructure(1, 4, false, true));
+    EXPECT_EQ(questionMark(1, 1), 1);   // a kook
+    EXPECT_EQ(questionMark(1, 0), 2);
     world->FindActivist(kook)->SetOwner(1);
     ASSERT_TRUE(PlaceActivistIcon(*world, kook, 6));
     EXPECT_EQ(icons->FindMarkerIconInState(1), -1);

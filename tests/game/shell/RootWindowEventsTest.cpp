@@ -137,6 +137,11 @@ const MapIconOperations kIconOperations = {
             if (IsInterviewIconType(icon.iconType) && icon.ownerId == slot) return id;
         return -1;
     },
+    [](CMapIconManager&, int32_t state) {
+        for (const auto& [id, icon] : g_icons.icons)
+            if (IsQuestionMarkIconType(icon.iconType) && icon.stateIndex == state) return id;
+        return -1;
+    },
 };
 // Only its address is handed round: the operations above never look inside.
 alignas(8) unsigned char g_iconManager[64];
@@ -518,6 +523,11 @@ TEST_F(RootWindowEvents, AnArrivedTokenMeetsTheInterviewsAndActivistsOfItsState)
     const int32_t street = (3 << 16) | 0x300, heckler = 502;
     ASSERT_NE(world->HireActivist(3, 3, street), nullptr);
     place(300, 38, 3, street);
+    // The opponent sees the marker but not what it hides, lacking an office there.
+    const auto& questionMark = GetAIMapView().questionMarkStatus;
+    ASSERT_TRUE(questionMark);
+    EXPECT_EQ(questionMark(3, 1), 2);
+    EXPECT_EQ(questionMark(2, 1), -1);
     g_icons.icons[101].stateIndex = 3;
     g_mainLog.records.clear();
     EXPECT_EQ(Event(kTokenDroppedMessage, 101), 1);
