@@ -254,6 +254,21 @@ protected:
         for (uint32_t p : m_pixels) n += p != 0;
         return n;
     }
+    // How many pixels along the middle row of the control's rectangle are light (all channels
+    // above 0xC0).
+    int Light(MWin* control) const
+    {
+        if (!control) return 0;
+        const POINT at = control->LocalToScreen(0, 0);
+        const int y = at.y + control->GetHeight() / 2;
+        if (y < 0 || y >= kHeight) return 0;
+        int n = 0;
+        for (int x = std::max<int>(0, at.x); x < std::min<int>(kWidth, at.x + control->GetWidth()); ++x) {
+            const uint32_t p = m_pixels[size_t(y) * kWidth + x];
+            n += (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && ((p >> 16) & 0xFF) > 0xC0;
+        }
+        return n;
+    }
     // Most of the control is painted.
     void ExpectPainted(classEditFieldWin* screen, int index)
     {
@@ -288,6 +303,10 @@ TEST_P(FrontEndDrawTest, EveryScreenDrawsItsControls)
     for (int index : {CWorldSetupWnd::kCreate, CWorldSetupWnd::kBack, CWorldSetupWnd::kDifficultySlider})
         ExpectPainted(setup, index);
     EXPECT_GT(PaintedScreen(), kWidth * kHeight * 9 / 10) << "the backdrop covers the screen";
+    // The name fields' boxes and the scenario text's panel are light on the dark backdrop.
+    for (int index : {CWorldSetupWnd::kPlayerNameValue, CWorldSetupWnd::kGameNameValue,
+                      CWorldSetupWnd::kScenarioDescription})
+        EXPECT_GT(Light(setup->GetControl(index)), 0) << index;
     setup->Hide(1);
 
     CLoadingWnd* loading = Make<CLoadingWnd>("LoadingWnd");

@@ -262,6 +262,21 @@ protected:
                 out.push_back(m_pixels[size_t(y) * kWidth + x]);
         return out;
     }
+    // How many pixels along the middle row of the control's rectangle are light (all channels
+    // above 0xC0).
+    int Light(MWin* control) const
+    {
+        if (!control) return 0;
+        const POINT at = control->LocalToScreen(0, 0);
+        const int y = at.y + control->GetHeight() / 2;
+        if (y < 0 || y >= kHeight) return 0;
+        int n = 0;
+        for (int x = std::max<int>(0, at.x); x < std::min<int>(kWidth, at.x + control->GetWidth()); ++x) {
+            const uint32_t p = m_pixels[size_t(y) * kWidth + x];
+            n += (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && ((p >> 16) & 0xFF) > 0xC0;
+        }
+        return n;
+    }
     // Every pixel of the control's rectangle alike: nothing drawn there.
     bool Uniform(MWin* control) const
     {
@@ -377,6 +392,7 @@ TEST_P(OptionsDrawTest, BothScreensFromTheTitleMenuAndInAGame)
     ASSERT_EQ(screen->GetList()->GetEntryCount(), 3);
     for (int index : {CSaveLoadWnd::kList, CSaveLoadWnd::kLoad, CSaveLoadWnd::kBack}) ExpectPainted(screen, index);
     EXPECT_GT(PaintedScreen(), kWidth * kHeight * 9 / 10) << "the backdrop covers the screen";
+    EXPECT_GT(Light(screen->GetControl(CSaveLoadWnd::kName)), 0) << "the name field's box";
     for (CCustomListBoxEntry* row : screen->GetList()->GetEntries()) {
         EXPECT_GT(Painted(row->GetControl(CSaveLoadEntryWnd::kName)), 0);
         // The save icon: its navy body, which the row's own look does not have.
