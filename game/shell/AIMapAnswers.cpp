@@ -56,10 +56,8 @@ int32_t QuestionMarkStatusForAI(int32_t state, int32_t side)
     // as the marker's colour does for the player at this screen.
     const classState* voters = world->GetClassState(state);
     const int32_t structure = voters && (side == 0 || side == 1) ? voters->GetStructureType(side) : 0;
-    if (!(structure == 3 || (structure >= 4 && structure <= 6) || structure == 9)) return 2;
-    const int32_t kind = icon.ownerId >> 16;   // the marker's owner is the activist's value
-    if (kind == 4 || kind == 6 || kind == 9 || kind == 10) return 1;
-    return kind >= 0 && kind <= 22 ? 0 : 2;
+    if (!RevealsActivists(structure)) return 2;
+    return ActivistDisposition(icon.ownerId >> 16);   // the marker's owner is the activist's value
 }
 
 void InstallAIMapAnswers()

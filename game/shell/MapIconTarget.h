@@ -134,6 +134,19 @@ inline bool IsAgentIconType(int32_t type) { return type >= 28 && type <= 33; }
 inline bool IsRunningMateIconType(int32_t type) { return type >= 30 && type <= 33; }
 inline bool IsInterviewIconType(int32_t type) { return type == 34 || type == 35; }
 inline bool IsQuestionMarkIconType(int32_t type) { return type >= 36 && type <= 38; }
+// What a question mark hides, read from its activist's kind: friendly (1) for the kinds that work
+// for the player who sent them, 0 for the other side's useful ones, 2 for values no kind has.
+inline int32_t ActivistDisposition(int32_t kind)
+{
+    if (kind == 4 || kind == 6 || kind == 9 || kind == 10) return 1;
+    return kind >= 0 && kind <= 22 ? 0 : 2;
+}
+// Structures whose staff can tell what an activist is: headquarters level 3, a consulting office,
+// an outreach center level 3.
+inline bool RevealsActivists(int32_t structureType)
+{
+    return structureType == 3 || (structureType >= 4 && structureType <= 6) || structureType == 9;
+}
 // Hired personalities: 23 kinds a side, 39-61 for one party and 62-84 for the other.
 inline bool IsActivistIconType(int32_t type) { return type >= 39 && type <= 84; }
 // The icon types of the second party's variants.

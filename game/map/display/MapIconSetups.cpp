@@ -20,6 +20,7 @@
 #include "game/map/MapIconKinds.h"
 #include "game/scene/MapIconData.h"
 #include "game/shell/GameStrings.h"
+#include "game/shell/MapIconTarget.h"
 
 namespace {
 
@@ -37,21 +38,6 @@ void PlaceAtAnchor(int32_t state, MAP_ICON_DATA& icon)
     }
     icon.position[0] = icon.position[1] = 0.0f;
     icon.position[2] = -1.5f;
-}
-
-// Friendly (1) for the kinds that work for the player who sent them, 0 for the other side's
-// useful ones, 2 for values no activist kind has.
-int32_t ActivistDisposition(int32_t kind)
-{
-    if (kind == 4 || kind == 6 || kind == 9 || kind == 10) return 1;
-    return kind >= 0 && kind <= 22 ? 0 : 2;
-}
-
-// Structures whose staff can tell what an activist is: headquarters level 3, a consulting office,
-// an outreach center level 3.
-bool RevealsActivists(int32_t structureType)
-{
-    return structureType == 3 || (structureType >= 4 && structureType <= 6) || structureType == 9;
 }
 
 // Kind and object of a structure type (1-9) for each side: Rep first, then Dem.
