@@ -1,10 +1,13 @@
 // A full frame of the campaign map at 1280x720 on the offscreen device without the render
 // thread: the USA map with n flat icons spread over its states' anchors (several kinds' pictures,
-// one of them selected and pulsing), the window tree built and drawn each iteration.
+// one of them selected and pulsing), the first m of them carrying a 3-D game object (ads and
+// headquarters models in their party's colour), the window tree built and drawn each iteration.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CDrawManagerNode.h"
@@ -13,6 +16,7 @@
 #include "engine/scene/CCamera.h"
 #include "engine/ui/MWin.h"
 #include "game/campaign/classWorld.h"
+#include "game/content/CScenario.h"
 #include "game/content/CState.h"
 #include "game/content/CStateMap.h"
 #include "game/content/MapFileXML.h"
@@ -21,6 +25,7 @@
 #include "game/map/CMapGraphic.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/MapIconKinds.h"
+#include "game/scene/CBXGameObjectManager.h"
 #include "game/shell/CBXDrawManager.h"
 #include "game/shell/MapIconTarget.h"
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -46,6 +51,7 @@ void BM_MapFrameWithIcons(benchmark::State& state)
     SetResourceBaseFolder("gfx");
     AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.fx");
     AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png");
+    AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.x");
     int32_t windowed = 1, multisample = 0;
     if (!map || !window || CreateDrawManager(window, 1280, 720, &windowed, &multisample, 0, 0, 0) != S_OK) {
         state.SkipWithError("no map or no device");
@@ -56,7 +62,15 @@ void BM_MapFrameWithIcons(benchmark::State& state)
     }
     CDrawManager* manager = GetDrawManager();
     InitializeWorld();
-    GetWorld()->SetStateMap(map);
+    classWorld* world = GetWorld();
+    world->SetStateMap(map);
+    InstallGameObjectManager();
+    world->CreateObjectList();
+    auto* scenario = new CScenario;
+    scenario->AddRef();
+    scenario->SetPartyColor(0, {0.0f, 0.0f, 1.0f, 1.0f});
+    scenario->SetPartyColor(1, {1.0f, 0.0f, 0.0f, 1.0f});
+    world->SetScenario(scenario);
     CBXEffectManager::CreateInstance();
     for (int i = 0; i < 600 && !CBXEffectManager::GetInstance()->IsReady(); ++i) Pass(manager, 1);
 
@@ -74,11 +88,23 @@ void BM_MapFrameWithIcons(benchmark::State& state)
     camera->SetSmoothing(false, 0.25f);
     camera->Update(0.0f);
 
-    // n icons at the states' anchors in turn: structures, ads and activists' pictures.
+    // The object kinds' templates: television ads and level-1 headquarters of both sides.
+    struct Model { int32_t kind; const char* file; };
+    const Model models[] = {{44, "AdPiece_TV.x"}, {47, "AdPiece_TV.x"}, {48, "HQ1_Default_Small.x"}, {51, "HQ1_Default_Small.x"}};
+    for (const Model& m : models)
+        if (ISceneNode* node = display->CreateGameObjectNode(m.kind, (std::string("gfx/Map_Data/icons/") + m.file).c_str())) {
+            world->GetObjectList()->SetTemplate(m.kind, node);
+            node->Release();
+        }
+
+    // n icons at the states' anchors in turn: structures, ads and activists' pictures; the
+    // first m with an object.
     CMapIconManager* icons = GetMapIconManager();
     const int32_t n = static_cast<int32_t>(state.range(0));
+    const int32_t m = static_cast<int32_t>(state.range(1));
     const int32_t kinds[] = {10, 13, 4, 7, 39, 62, 36};
     int32_t placed = 0;
+    std::vector<int32_t> withObject;
     for (int32_t i = 0; placed < n && i < n * 4; ++i) {
         const int32_t s = i % map->GetStateCount();
         const auto& anchors = map->GetState(s)->GetAnchorPoints();
@@ -93,7 +119,14 @@ void BM_MapFrameWithIcons(benchmark::State& state)
         icon.position[0] = a.x;
         icon.position[1] = a.y;
         icon.position[2] = -1.5f;
-        if (icons->AddIcon(icon)) ++placed;
+        if (placed < m) {
+            icon.objectKind = models[placed % 4].kind;
+            icon.objectOption = 1;
+            icon.SetScale(0.175f, 0.2f);
+        }
+        if (!icons->AddIcon(icon)) continue;
+        if (icon.objectKind != -1) withObject.push_back(icon.iconId);
+        ++placed;
         if (placed == 1) icons->SelectIcon(icon.iconId);
     }
     IDirect3DDevice9* device = manager->GetNativeDevice();
@@ -114,6 +147,12 @@ void BM_MapFrameWithIcons(benchmark::State& state)
     for (int i = 0; i < 20; ++i) frame();   // the pictures load on the first frames
     for (auto _ : state) frame();
     state.counters["icons"] = static_cast<double>(icons->GetIconCount());
+    int32_t objects = 0;
+    for (int32_t id : withObject) {
+        MAP_ICON_DATA icon;
+        if (icons->FindIconData(id, icon) && icon.objectHandle != -1) ++objects;
+    }
+    state.counters["objects"] = static_cast<double>(objects);
 
     icons->ClearIcons();
     if (graphic) graphic->Release();
@@ -126,6 +165,10 @@ void BM_MapFrameWithIcons(benchmark::State& state)
     MWin::FlushPendingDeletions();
     MWin::SetDeletionDelay(5);
     Pass(manager);
+    world->DestroyObjectList();
+    world->SetScenario(nullptr);
+    scenario->Release();
+    SetGameObjectManagerFactory(nullptr);
     DeleteWorld();
     map->Release();
     device->SetStreamSource(0, nullptr, 0, 0);
@@ -143,6 +186,6 @@ void BM_MapFrameWithIcons(benchmark::State& state)
     bx::d3d9::DestroySdlWindow(window);
     std::filesystem::current_path(previous);
 }
-BENCHMARK(BM_MapFrameWithIcons)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_MapFrameWithIcons)->Args({0, 0})->Args({200, 0})->Args({200, 50})->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
