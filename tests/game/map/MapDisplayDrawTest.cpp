@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/render/CDrawManagerNode.h"
@@ -348,6 +349,132 @@ TEST_P(MapDisplayDrawTest, AFlatIconShowsItsPictureAtItsAnchorUntilHidden)
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, MapDisplayDrawTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Threaded" : "Direct"; });
+
+// The anchor nearest the screen's middle whose pixel picks its own state: state, pixel, position.
+struct Anchor {
+    int32_t state = -1;
+    POINT pixel{0, 0};
+    float at[3] = {0, 0, -1.5f};
+};
+
+// Pixels of a box that differ from the same box of another frame, by more than a few steps.
+struct Box {
+    LONG left, top, right, bottom;
+    // The box's pixels as 0xRRGGBB from one read-back (device thread only); outside the target, 0.
+    std::vector<uint32_t> Read() const
+    {
+        std::vector<uint32_t> out(static_cast<size_t>((right - left) * (bottom - top)), 0u);
+        IDirect3DDevice9* device = GetDrawManager()->GetNativeDevice();
+        IDirect3DSurface9* target = nullptr;
+        if (!device || device->GetRenderTarget(0, &target) != D3D_OK) return out;
+        D3DSURFACE_DESC desc{};
+        target->GetDesc(&desc);
+        IDirect3DSurface9* copy = nullptr;
+        D3DLOCKED_RECT locked{};
+        if (device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr) == D3D_OK &&
+            device->GetRenderTargetData(target, copy) == D3D_OK && copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            size_t i = 0;
+            for (LONG y = top; y < bottom; ++y)
+                for (LONG x = left; x < right; ++x, ++i) {
+                    if (x < 0 || y < 0 || x >= static_cast<LONG>(desc.Width) || y >= static_cast<LONG>(desc.Height)) continue;
+                    uint32_t pixel = 0;
+                    std::memcpy(&pixel, static_cast<const char*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                    out[i] = pixel & 0x00FFFFFFu;
+                }
+            copy->UnlockRect();
+        }
+        if (copy) copy->Release();
+        target->Release();
+        return out;
+    }
+};
+std::vector<uint32_t> Changed(const std::vector<uint32_t>& bare, const std::vector<uint32_t>& now)
+{
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < bare.size() && i < now.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((now[i] >> shift) & 0xFF) - static_cast<int>((bare[i] >> shift) & 0xFF)) > 12) {
+                out.push_back(now[i]);
+                break;
+            }
+    return out;
+}
+
+class MapIconDrawTest : public MapDisplayDrawTest {
+protected:
+    Anchor Middle()
+    {
+        Anchor best;
+        long bestDistance = 0;
+        for (int32_t i = 0; i < map_->GetStateCount(); ++i)
+            for (const AnchorPoint& a : map_->GetState(i)->GetAnchorPoints()) {
+                const POINT q = Screen(a.x, a.y);
+                if (q.x < 100 || q.y < 100 || q.x > 1180 || q.y > 620 || display_->PickState(q.x, q.y, nullptr) != i) continue;
+                const long d = (q.x - 640) * (q.x - 640) + (q.y - 360) * (q.y - 360);
+                if (best.state >= 0 && d >= bestDistance) continue;
+                best.state = i, best.pixel = q, best.at[0] = a.x, best.at[1] = a.y, bestDistance = d;
+            }
+        return best;
+    }
+};
+
+TEST_P(MapIconDrawTest, AnUprightIconKeepsFacingTheCameraWhileItOrbits)
+{
+    CMapIconManager* icons = GetMapIconManager();
+    ASSERT_NE(icons, nullptr);
+    AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png");
+    const Anchor a = Middle();
+    ASSERT_GE(a.state, 0);
+    MAP_ICON_DATA icon;
+    icon.flags = MAP_ICON_DATA::kShown | MAP_ICON_DATA::kUpright;
+    icon.iconType = 13;
+    icon.stateIndex = a.state;
+    icon.iconId = 0x7700 | a.state;
+    icon.SetUniformScale(0.35f);
+    for (int i = 0; i < 3; ++i) icon.position[i] = a.at[i];
+    ASSERT_TRUE(icons->AddIcon(icon));
+
+    // At the default heading and a quarter turn round the picture turns against the camera's
+    // view and shows above its anchor both times.
+    CMapDisplay::SetSnapBackWhenRotating(0);   // the camera holds its heading between frames
+    const float pitch = camera_->GetPitch(), yaw = camera_->GetYaw();
+    size_t covered[2] = {0, 0};
+    D3DXVECTOR3 faced[2];
+    for (int turn = 0; turn < 2; ++turn) {
+        camera_->SetRotation(pitch, yaw + (turn ? 1.5707964f : 0.0f));
+        camera_->Update(0.0f);
+        const POINT p = Screen(a.at[0], a.at[1]);
+        const Box box{p.x - 40, p.y - 60, p.x + 40, p.y + 5};
+        std::vector<uint32_t> bare;
+        display_->SetMapObjectsHidden(true);
+        Frame([&] { bare = box.Read(); });
+        display_->SetMapObjectsHidden(false);
+        // The picture loads on a later frame; the count is taken on the frame after it shows.
+        for (int frame = 0; frame < 40 && covered[turn] < 40; ++frame) {
+            icons->Update(0.0f);   // the frame's update turns the picture to the camera
+            Frame([&] { covered[turn] = Changed(bare, box.Read()).size(); });
+        }
+        icons->Update(0.0f);
+        Frame([&] { covered[turn] = Changed(bare, box.Read()).size(); });
+        D3DXVECTOR3 view;
+        camera_->GetViewDirection(&view);
+        const float* face = icons->GetFaceVector();
+        faced[turn] = D3DXVECTOR3(face[0], face[1], face[2]);
+        SCOPED_TRACE(turn);
+        EXPECT_NEAR(face[0], -view.x, 1e-3f);
+        EXPECT_NEAR(face[1], -view.y, 1e-3f);
+        EXPECT_NEAR(face[2], -view.z, 1e-3f);
+        EXPECT_GE(covered[turn], 40u) << "shown above its anchor";
+    }
+    // The quarter turn is seen in the facing itself: its ground direction turned with the camera.
+    const float dot = faced[0].x * faced[1].x + faced[0].y * faced[1].y;
+    EXPECT_LT(std::fabs(dot), 0.05f) << dot;
+    CMapDisplay::SetSnapBackWhenRotating(1);
+    icons->ClearIcons();
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderThread, MapIconDrawTest, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Threaded" : "Direct"; });
 
 } // namespace
