@@ -548,16 +548,22 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     case GAMEMSG_HQ: {
         const auto& hq = std::get<HeadquartersPayload>(msg.payload);
         if (!world || !ValidateHeadquarters(hq)) break;
-        bool applied, built = false;
+        bool applied;
+        int32_t levelBefore = 0;
         {
             WorldWriteLock lock;
             const classState* here = world->GetClassState(hq.state);
-            built = here && here->GetStructureLevel(hq.side) == 0;
+            levelBefore = here ? here->GetStructureLevel(hq.side) : 0;
             applied = ApplyHeadquarters(*world, hq);
         }
+        const bool built = levelBefore == 0;
         // A new structure gets an icon; an upgrade raises the one it has.
         if (applied && built) PlaceHeadquartersIcon(*world, hq.side, hq.state, m_currentTick);
         if (applied && !built) UpgradeHeadquartersMapIcon(*world, hq.side, hq.state);
+        // Raising a structure to its top level earns the local player its achievement.
+        if (applied && levelBefore == 2 && hq.side == localSide()) {
+            if (SteamPlatform* steam = SteamPlatform::Instance()) steam->AwardAchievement(5);
+        }
         if (applied) TickerHeadquarters(SidePlayer(hq.side)->GetCandidate(), hq);
         break;
     }

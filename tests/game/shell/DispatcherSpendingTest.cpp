@@ -12,6 +12,7 @@
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/MapIconTarget.h"
+#include "game/shell/SteamPlatform.h"
 #include "game/screens/SpendingDialogHooks.h"
 #include "game/content/CForum.h"
 #include "game/content/CScenario.h"
@@ -157,9 +158,27 @@ TEST_F(DispatcherSpending, ANewStructureIsPlacedAndAnUpgradeRaisesItsIcon)
     Apply(Make(GAMEMSG_HQ, HeadquartersPayload{0, 1, 1}));
     EXPECT_EQ(manager.appliedIconIds, std::vector<int32_t>{0x601});
     EXPECT_TRUE(g_upgrades.empty());
+    SteamPlatform* steam = SteamPlatform::Instance();
+    ASSERT_NE(steam, nullptr);
+    const char* key = SteamPlatform::GetAchievementKey(5);
+    auto achieved = [&] {
+        bool done = false;
+        steam->RunCallbacks();
+        SteamUserStats()->GetAchievement(key, &done);
+        return done;
+    };
+    steam->RunCallbacks();
+    SteamUserStats()->ClearAchievement(key);
+    Player(0)->SetFunds(50000000);   // means for both upgrades
+    Player(0)->ChargeStamina(100);
     Apply(Make(GAMEMSG_HQ, HeadquartersPayload{0, 1, 1}));
     EXPECT_EQ(manager.appliedIconIds.size(), 1u);   // the upgrade adds no second icon
     EXPECT_EQ(g_upgrades, (std::vector<std::pair<int32_t, int32_t>>{{-1, 1}}));
+    EXPECT_FALSE(achieved());
+    // Raising it to the top level earns the local player's achievement.
+    Apply(Make(GAMEMSG_HQ, HeadquartersPayload{0, 1, 1}));
+    EXPECT_EQ(g_upgrades.size(), 2u);
+    EXPECT_TRUE(achieved());
     dispatchstandins::g_iconManager = nullptr;
     SetHeadquartersIconSetup(nullptr);
     SetHeadquartersIconUpgrade(nullptr);
