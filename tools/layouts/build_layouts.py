@@ -171,6 +171,80 @@ def expression_problems(source, layout_text):
     return problems
 
 
+# Text controls whose normal look the engine never draws (their text is all they show).
+TEXT_TAGS = {"String", "StaticString", "FormattedText"}
+
+
+def hidden_picture_problems(source, layout_text, pictures):
+    """Text controls whose normal look ("Mouse away", else "Default") names a picture with no
+    Frame under them: the engine draws only a text control's text, so such a picture is never seen
+    unless a Frame lies under the control on the screen (places summed over parents; geometry
+    expressions are not evaluated)."""
+    objects, current, event = [], None, None
+    for line in layout_text.splitlines():
+        key, _, value = line.partition(" ")
+        if key == "OBJECT":
+            current, event = {"events": {}}, None
+        elif key == "!OBJECT":
+            if current is not None:
+                objects.append(current)
+            current = None
+        elif current is None:
+            continue
+        elif key == "EVENT":
+            event = current["events"].setdefault(value, {})
+        elif key == "!EVENT":
+            event = None
+        elif event is not None:
+            event.setdefault(key, value)
+        else:
+            current.setdefault(key, value)
+
+    def number(obj, key):
+        try:
+            return int(obj.get(key, "0"))
+        except ValueError:
+            return 0
+
+    def rect(obj, image):
+        x, y, w, h = (number(obj, k) for k in ("X", "Y", "EXPANDEDW", "EXPANDEDH"))
+        if (w <= 0 or h <= 0) and image in pictures:
+            w, h = pictures[image][1], pictures[image][2]
+        return x, y, max(w, 1), max(h, 1)
+
+    def look(obj):
+        events = obj["events"]
+        return (events.get("Mouse away") or events.get("Default") or {}).get("IMAGEFILE")
+
+    by_id = {o.get("OBJID"): o for o in objects}
+
+    def screen_rect(obj, image):
+        x, y, w, h = rect(obj, image)
+        seen, parent = set(), by_id.get(obj.get("PARENTID"))
+        while parent is not None and id(parent) not in seen:
+            seen.add(id(parent))
+            x, y = x + number(parent, "X"), y + number(parent, "Y")
+            parent = by_id.get(parent.get("PARENTID"))
+        return x, y, w, h
+
+    frames = [(look(o), screen_rect(o, look(o))) for o in objects if o.get("TAG") == "Frame"]
+    problems = []
+    for o in objects:
+        image = look(o)
+        if o.get("TAG") not in TEXT_TAGS or not image:
+            continue
+        x, y, w, h = screen_rect(o, image)
+        # A Frame drawing the picture, or one of about the control's size (its own field look),
+        # overlapping it; a backdrop or panel much larger than the control does not count.
+        if any(picture and (picture == image or (fw <= 2 * w + 16 and fh <= 2 * h + 16))
+               and fx < x + w and x < fx + fw and fy < y + h and y < fy + fh
+               for picture, (fx, fy, fw, fh) in frames):
+            continue
+        problems.append("%s: %s (%s) shows no %s: a text control draws only its text; put a Frame "
+                        "with the picture under it" % (source, o.get("OBJID"), o.get("TAG"), image))
+    return problems
+
+
 def render(source):
     """{member name: bytes} of one layout source: its package.ini and its pictures (PNG)."""
     with open(os.path.join(HERE, source, LAYOUT_MEMBER), "rb") as f:
@@ -185,6 +259,11 @@ def render(source):
     unknown = expression_problems(source, layout.decode("utf-8"))
     if unknown:
         raise LayoutError("\n".join(unknown))
+    # The engine's own sample fixtures keep such pictures on purpose: their tests show them unseen.
+    hidden = hidden_picture_problems(source, layout.decode("utf-8"), pictures) \
+        if source.startswith("screens/") else []
+    if hidden:
+        raise LayoutError("\n".join(hidden))
     members = {LAYOUT_MEMBER: layout}
     for name, (recipe, width, height, options) in pictures.items():
         out = io.BytesIO()
