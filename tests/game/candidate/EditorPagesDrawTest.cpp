@@ -70,6 +70,11 @@ TEST_F(EditorPagesDraw, EveryPageDrawsItsGridsThumbnailsAndSwatches)
         Draw(shots[i]);
         // Pages are laid over the editor's sheet: their controls paint, the gaps stay clear.
         EXPECT_GT(Painted(pages[i]), pages[i]->GetWidth() * pages[i]->GetHeight() / 5) << shots[i];
+        // The first section's bullet (a light disc at 8,8, 22 across): its top, above its text.
+        const POINT bullet = pages[i]->LocalToScreen(8 + 11, 8 + 4);
+        const uint32_t disc = PixelAt(bullet.x, bullet.y);
+        EXPECT_TRUE((disc & 0xFF) > 0xC0 && (disc >> 8 & 0xFF) > 0xC0 && (disc >> 16 & 0xFF) > 0xC0)
+            << shots[i] << " " << std::hex << disc;
         pages[i]->Hide(0);
     }
     // The body page: the jacket swatch shows red, the unlocked thumbnail differs from the locked one.
