@@ -277,6 +277,13 @@ protected:
         }
         return n;
     }
+    // How many pixels of the control's rectangle are markedly blue (the bullets' navy face).
+    int Navy(MWin* control) const
+    {
+        int n = 0;
+        for (uint32_t p : Region(control)) n += (p & 0xFF) > ((p >> 16) & 0xFF) + 0x40;
+        return n;
+    }
     // Every pixel of the control's rectangle alike: nothing drawn there.
     bool Uniform(MWin* control) const
     {
@@ -363,6 +370,8 @@ TEST_P(OptionsDrawTest, BothScreensFromTheTitleMenuAndInAGame)
         MWin* row = options->GetRow(id);
         ASSERT_NE(row, nullptr) << id;
         EXPECT_GT(Painted(row), row->GetWidth() * row->GetHeight() / 4) << id;
+        MWin* bullet = static_cast<COptionsEntryWnd*>(row)->GetControl(0);   // each kind of row's bullet comes first
+        EXPECT_GT(Navy(bullet), bullet->GetWidth() * bullet->GetHeight() / 4) << "the bullet of row " << id;
     }
     // Ticking a box changes its pixels.
     auto* bobbling = options->GetRow(COptionsWnd::kBobbling);
