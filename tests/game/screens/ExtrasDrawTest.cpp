@@ -279,6 +279,13 @@ protected:
         for (uint32_t p : Region(control)) n += ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) > 180 && (p & 0xFF) > 180;
         return n;
     }
+    // How many pixels of the control are gold (a text box's border).
+    int Gold(MWin* control) const
+    {
+        int n = 0;
+        for (uint32_t p : Region(control)) n += ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0x90 && (p & 0xFF) < 0x80;
+        return n;
+    }
     std::vector<uint32_t> Region(MWin* control) const
     {
         std::vector<uint32_t> out;
@@ -353,6 +360,7 @@ TEST_P(ExtrasDrawTest, CreditsRollOnFrameTicks)
     } while (Bright(text) < 200 && std::chrono::steady_clock::now() < end);
     Draw("credits");
     ExpectPainted(credits, CCreditsWnd::kBackBtn);
+    EXPECT_GT(Gold(text), text->GetWidth() + text->GetHeight()) << "the text's box";
     const std::vector<uint32_t> before = Region(text);
     for (int i = 0; i < 20; ++i) Tick(50);
     Draw(nullptr);
@@ -377,6 +385,8 @@ TEST_P(ExtrasDrawTest, TutorialBrowserPlaysTheSelectedEntrysMovie)
     Draw("tutorials");
     ExpectPainted(tutorials, CTutorialWnd::kList);
     ExpectPainted(tutorials, CTutorialWnd::kVideo);
+    MWin* details = tutorials->GetControl(CTutorialWnd::kDetailsText);
+    EXPECT_GT(Gold(details), details->GetWidth() + details->GetHeight()) << "the details' box";
     const std::vector<uint32_t> early = Region(video);
     for (int i = 0; i < 12; ++i) Tick(34);
     Draw(nullptr);
