@@ -360,6 +360,9 @@ TEST_F(SocialWindowsDrawTest, EachPostingStateAndEachNoticeTextLooksItsOwn)
     Draw();
     const Pixels cleared = Region(message);
     EXPECT_GT(Differences(placeholder, cleared), 30);
+    int light = 0;   // the emptied field's parchment box
+    for (uint32_t p : cleared) light += (p & 0xFF) > 0xC0 && (p >> 8 & 0xFF) > 0xC0 && (p >> 16 & 0xFF) > 0xC0;
+    EXPECT_GT(light, int(cleared.size()) / 2) << "the message field's box";
     Type("Four more years");
     Draw("post_typed");
     EXPECT_GT(Differences(cleared, Region(message)), 30);
