@@ -546,6 +546,10 @@ TEST_F(CandidateSetupDrawTest, TheLadderPanelAndTheLadderScreenDrawTheirPlacesAn
     Draw("mode4-ladder-panel");
     ExpectPainted(panel, CLadderSetupWnd::kList);
     ExpectPainted(panel, CLadderSetupWnd::kReset);
+    MWin* manager = panel->GetControl(CLadderSetupWnd::kManagerValue);
+    int light = 0;   // the manager's name box: mostly its parchment
+    for (uint32_t p : Region(manager)) light += (p & 0xFF) > 0xC0 && (p >> 8 & 0xFF) > 0xC0 && (p >> 16 & 0xFF) > 0xC0;
+    EXPECT_GT(light, manager->GetWidth() * manager->GetHeight() / 2) << "the manager's name box";
     // The dot carries the challenger's (party 0) colour; the beaten place's marker is latched.
     MWin* dot = panel->GetControl(CLadderSetupWnd::kWhiteDot);
     const uint32_t expected = candidatesetup::PartyTint(0) & 0x00FFFFFFu;
