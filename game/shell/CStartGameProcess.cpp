@@ -42,8 +42,11 @@ CStartGameProcess::CStartGameProcess(const uint8_t* worldSetup, size_t size)
 
 CStartGameProcess::~CStartGameProcess()
 {
-    classGame* game = GetGame();
-    if (game && !game->IsMultiplayer()) GetGameFlowServices().HideLoadingWindow();
+    // In a network game too: the room made the game's windows already, so the start can run
+    // before the loading screen the start record asked for is shown, and the world's switch to
+    // the main screen then finds nothing to hide; the loading screen would stay over the
+    // campaign and hold every popup back.
+    if (GetGame()) GetGameFlowServices().HideLoadingWindow();
 }
 
 void CStartGameProcess::OnUpdate(unsigned long ms)

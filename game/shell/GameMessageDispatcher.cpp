@@ -37,7 +37,9 @@
 #include "game/shell/SteamPlatform.h"
 #include "game/shell/GameMessageBytes.h"
 #include "game/shell/GameMessageSenders.h"
+#include "game/shell/GameScreens.h"
 #include "engine/foundation/CProcessManager.h"
+#include "engine/ui/MWin.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CAdjustPresenceProcess.h"
 #include "game/shell/CMoveCharacterProcess.h"
@@ -296,6 +298,9 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         // A restored game shows its own loading window; a new one shows the two candidates its
         // setup blocks name.
         const bool restored = IsRestored();
+        // The room gives way to the campaign: nothing else closes it, and left open it covers
+        // the main screen and its End Week button.
+        if (MWin* room = GetGameScreen(GameScreen::GameSetup)) room->Hide(1);
         StartGame();
         if (restored) break;
         CCandidateFileList* files = CCandidateFileList::Get();

@@ -10,6 +10,9 @@
 #include "game/content/CForum.h"
 #include "game/content/CScenario.h"
 #include "game/screens/CChatBalloonWnd.h"
+#include "engine/foundation/CProcessManager.h"
+#include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/GameScreens.h"
 #include "game/shell/InterviewNotices.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/screens/ScreenLayouts.h"
@@ -158,3 +161,20 @@ TEST_F(DispatcherScreens, InterviewRecordsReachTheLocalPlayersInterviewOnly)
 }
 
 } // namespace
+
+TEST_F(DispatcherScreens, TheStartOfTheCampaignClosesTheGameRoom)
+{
+    auto* room = new MWin(root);
+    room->Show();
+    SetGameScreen(GameScreen::GameSetup, room);
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    game->SetMultiplayer(1, 0);
+    auto start = Record(Make(GAMEMSG_STARTGAME, EmptyPayload{}));
+    ASSERT_TRUE(game->ReceiveNetworkGameMessage(start.data(), start.size(), true));
+    Pump();
+    EXPECT_TRUE(room->IsHiddenInTree());
+    SetHandOverProcessManager(nullptr);
+    processes.RemoveAll(false);
+    SetGameScreen(GameScreen::GameSetup, nullptr);
+}

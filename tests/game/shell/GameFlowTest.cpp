@@ -245,7 +245,7 @@ TEST_F(GameFlow, StartWaitsForTheMainWindowThenTheMapAndStartsTheCampaign)
     EXPECT_EQ(presenter.popups, (std::vector<int32_t>{21, 23}));
     const std::vector<std::string> expect = {"hide", "hide", "mark", "interviewWindow", "suspension", "mode0", "tip-1"};
     EXPECT_EQ(services.calls, expect);
-    manager.UpdateProcesses(16);    // the dead start leaves the list; single player hides the loading window
+    manager.UpdateProcesses(16);    // the dead start leaves the list and hides the loading window
     EXPECT_EQ(services.calls.back(), "hideLoading");
 }
 
@@ -261,6 +261,10 @@ TEST_F(GameFlow, NetworkStartRunsTurnBasedOnlyAtSpeedZero)
         manager.UpdateProcesses(16);
         EXPECT_EQ(clock->IsTurnBased(), speed == 0) << speed;
         EXPECT_EQ(services.calls[1], "online");    // a guest reports the start
+        // The dead start leaves the list and hides the loading screen, though the start may
+        // have run before that screen was shown.
+        manager.UpdateProcesses(16);
+        EXPECT_EQ(services.calls.back(), "hideLoading") << speed;
         game->SetMultiplayer(0, 0);
         manager.RemoveAll(true);
         ReleaseTurnIncrementProcess(&manager);
