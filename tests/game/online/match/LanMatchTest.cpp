@@ -12,7 +12,9 @@
 #include "game/online/CJoinGameEntryWnd.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CLoginWnd.h"
+#include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
+#include "game/shell/CTurnIncrementProcess.h"
 #include "game/screens/CMessageBox.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/shell/GameStrings.h"
@@ -100,6 +102,9 @@ void AwaitWeekOne(MatchPlayer& player)
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(world->GetCurrentWeek(), 1u);
     player.AnswerPopups();
+    // Neither the room nor the loading screen stays over the campaign.
+    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::GameSetup));
+    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::Loading));
     player.Shot("week_1");
 }
 
@@ -116,11 +121,45 @@ void CompareWorlds(MatchPlayer& player, const std::string& when)
     EXPECT_TRUE(differences.empty()) << "the worlds differ " << when << " (" << MatchPlayer::Role() << " / other):" << listed;
 }
 
-// Both in week 1 with one world.
+// What the week's end waits for, told when it does not come.
+std::string WeekState()
+{
+    classGame* game = GetGame();
+    classWorld* world = GetWorld();
+    const CTurnIncrementProcess* clock = GetTurnIncrementProcess();
+    std::string s = "week " + std::to_string(world ? world->GetCurrentWeek() : 0);
+    if (game)
+        s += " host " + std::to_string(game->IsHost()) + " net " + std::to_string(game->IsMultiplayer()) + " flags " +
+             std::to_string(game->GetWeekEndFlag(0)) + std::to_string(game->GetWeekEndFlag(1)) + " tick " +
+             std::to_string(game->GetGameState());
+    if (clock)
+        s += " clock active " + std::to_string(clock->IsActive()) + " turn-based " + std::to_string(clock->IsTurnBased()) +
+             " end asked " + std::to_string(clock->IsWeekEndRequested()) + " left " + std::to_string(clock->GetWeekTimeLeft());
+    return s;
+}
+
+// Ends the local player's week; the week after begins once both ended theirs.
+void PlayWeek(MatchPlayer& player, uint32_t week)
+{
+    ProgramDriver& driver = player.Driver();
+    classWorld* world = GetWorld();
+    ASSERT_NE(world, nullptr);
+    ASSERT_EQ(world->GetCurrentWeek(), week);
+    ASSERT_TRUE(driver.Click(GameScreen::Main, "Turn_Button")) << "no End Week button in week " << week;
+    ASSERT_TRUE(driver.WaitFor([&] { return world->GetCurrentWeek() == week + 1; }, 900)) << WeekState() << driver.Log();
+    player.AnswerPopups();
+    player.Shot("week_" + std::to_string(week + 1));
+}
+
+// Both in week 1 with one world, then two weeks played, the worlds compared after each.
 void PlayCampaign(MatchPlayer& player)
 {
     ASSERT_NO_FATAL_FAILURE(AwaitWeekOne(player));
     ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week 1"));
+    for (uint32_t week = 1; week <= 2; ++week) {
+        ASSERT_NO_FATAL_FAILURE(PlayWeek(player, week));
+        ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week " + std::to_string(week + 1)));
+    }
 }
 
 void PlayHost()
@@ -250,7 +289,7 @@ void PlayGuest()
     player.Await("done");
 }
 
-TEST(LanMatch, TheGuestJoinsThePrivateRoomAndBothStartTheCampaignInOneWorld)
+TEST(LanMatch, TheGuestJoinsThePrivateRoomAndBothPlayWeeksInOneWorld)
 {
     const std::string role = MatchPlayer::Role();
     if (role == "A") return PlayHost();
