@@ -35,6 +35,7 @@
 #include "platform/d3d9/SdlWindow.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "tests/game/screens/ScreenPixels.h"
 
 // The program's string tables (the shell factory's) stand in here.
 namespace {
@@ -361,7 +362,7 @@ TEST_F(SocialWindowsDrawTest, EachPostingStateAndEachNoticeTextLooksItsOwn)
     const Pixels cleared = Region(message);
     EXPECT_GT(Differences(placeholder, cleared), 30);
     int light = 0;   // the emptied field's parchment box
-    for (uint32_t p : cleared) light += (p & 0xFF) > 0xC0 && (p >> 8 & 0xFF) > 0xC0 && (p >> 16 & 0xFF) > 0xC0;
+    for (uint32_t p : cleared) light += screenpixels::IsLight(p);
     EXPECT_GT(light, int(cleared.size()) / 2) << "the message field's box";
     Type("Four more years");
     Draw("post_typed");

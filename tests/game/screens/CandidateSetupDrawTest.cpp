@@ -59,6 +59,7 @@
 #include "support/TempDir.h"
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/support/TestPaths.h"
+#include "tests/game/screens/ScreenPixels.h"
 
 namespace {
 
@@ -548,7 +549,7 @@ TEST_F(CandidateSetupDrawTest, TheLadderPanelAndTheLadderScreenDrawTheirPlacesAn
     ExpectPainted(panel, CLadderSetupWnd::kReset);
     MWin* manager = panel->GetControl(CLadderSetupWnd::kManagerValue);
     int light = 0;   // the manager's name box: mostly its parchment
-    for (uint32_t p : Region(manager)) light += (p & 0xFF) > 0xC0 && (p >> 8 & 0xFF) > 0xC0 && (p >> 16 & 0xFF) > 0xC0;
+    for (uint32_t p : Region(manager)) light += screenpixels::IsLight(p);
     EXPECT_GT(light, manager->GetWidth() * manager->GetHeight() / 2) << "the manager's name box";
     // The dot carries the challenger's (party 0) colour; the beaten place's marker is latched.
     MWin* dot = panel->GetControl(CLadderSetupWnd::kWhiteDot);

@@ -36,6 +36,7 @@
 #include "platform/d3d9/SdlWindow.h"
 #include "support/TempDir.h"
 #include "tests/game/content/ContentStandIns.h"
+#include "tests/game/screens/ScreenPixels.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -258,16 +259,7 @@ protected:
     // above 0xC0).
     int Light(MWin* control) const
     {
-        if (!control) return 0;
-        const POINT at = control->LocalToScreen(0, 0);
-        const int y = at.y + control->GetHeight() / 2;
-        if (y < 0 || y >= kHeight) return 0;
-        int n = 0;
-        for (int x = std::max<int>(0, at.x); x < std::min<int>(kWidth, at.x + control->GetWidth()); ++x) {
-            const uint32_t p = m_pixels[size_t(y) * kWidth + x];
-            n += (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && ((p >> 16) & 0xFF) > 0xC0;
-        }
-        return n;
+        return screenpixels::LightAcrossMiddle(m_pixels, kWidth, kHeight, control);
     }
     // Most of the control is painted.
     void ExpectPainted(classEditFieldWin* screen, int index)
