@@ -535,7 +535,20 @@ void CCandidateWnd::SetWorkingConfig(CCandidateConfig* config)
 
 int32_t CCandidateWnd::SaveConfig(const char* path)
 {
-    if (!m_config || !m_candidate || !m_candidate->IsCustom() || m_candidate->GetName().empty()) return 0;
+    if (!CanSaveConfig()) return 0;
+    const int32_t written = SaveConfigUnpacked(path);
+    ExportCandidatePackage(m_candidate);
+    return written;
+}
+
+int32_t CCandidateWnd::CanSaveConfig() const
+{
+    return m_config && m_candidate && m_candidate->IsCustom() && !m_candidate->GetName().empty() ? 1 : 0;
+}
+
+int32_t CCandidateWnd::SaveConfigUnpacked(const char* path)
+{
+    if (!CanSaveConfig()) return 0;
     const std::string folder = ConfigsFolder();
     const std::string target =
         path && *path ? std::string(path) : folder + "\\" + m_candidate->GetName() + ".candidatecfgxml";
@@ -581,7 +594,6 @@ int32_t CCandidateWnd::SaveConfig(const char* path)
         m_candidate->SetImage(portrait.c_str());
         m_modified = 0;
     }
-    ExportCandidatePackage(m_candidate);
     return written;
 }
 

@@ -70,6 +70,9 @@ public:
     // then redraws the candidate's portrait and writes its package. Only the player's own named
     // candidates are saved. Nonzero when the configuration was written.
     virtual int32_t SaveConfig(const char* path);
+    // SaveConfig without the package, for a caller that writes the candidate file next and packs
+    // both then: packing here first would pack the old candidate file (or none, for a new one).
+    int32_t SaveConfigUnpacked(const char* path);
     // Holds the configuration and gives it to the pages and the scene.
     virtual void SetWorkingConfig(CCandidateConfig* config);
 
@@ -130,6 +133,8 @@ protected:
     std::string UserDataFolder() const;
 
 private:
+    // A working configuration, a candidate of the player's own with an internal name.
+    int32_t CanSaveConfig() const;
     void BindControls();
     void CreateChildren();
     // The slider's limits of the selected part's element for slider 29-34.

@@ -97,10 +97,12 @@ void InstallEditorLinks()
     link.loadAppearance = [](classCandidateFromFile* candidate) {
         if (CCandidateWnd* editor = FindCandidateWnd()) editor->LoadCandidateConfigForCandidate(candidate);
     };
-    // Only the look the editor holds for that very candidate is written under its name.
+    // Only the look the editor holds for that very candidate is written under its name. The set-up
+    // screen writes the candidate file right after, and that write packs the two files: packing
+    // here too would pack the file as it was before (or find none for a new candidate).
     link.saveAppearance = [](classCandidateFromFile* candidate) {
         CCandidateWnd* editor = FindCandidateWnd();
-        if (editor && candidate && editor->GetCandidate() == candidate) editor->SaveConfig(nullptr);
+        if (editor && candidate && editor->GetCandidate() == candidate) editor->SaveConfigUnpacked(nullptr);
     };
     link.forgetAppearance = [](classCandidateFromFile* candidate) {
         if (candidate) ForgetCandidateConfigFile(candidate->GetConfig().c_str());

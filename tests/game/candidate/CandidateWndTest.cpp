@@ -198,8 +198,18 @@ TEST_F(CandidateWndTest, TheProgramsEditorAnswersTheSetUpScreensCalls)
     EXPECT_EQ(made->GetCandidate(), ann);
     ASSERT_NE(made->GetWorkingConfig(), nullptr);
     made->GetWorkingConfig()->SetPartSize(CCandidateConfig::kNose, 1.5f);
+    // The editor's own save packs the candidate with its look; the set-up screen's save does not,
+    // as it writes the candidate file next and that write packs both.
+    { std::ofstream(user / "Candidates" / "Ann.candidatexml") << "<PresidentialCandidates/>\n"; }
+    const fs::path package = user / "Candidates" / "Packages" / "Ann.candidate";
+    made->HandleEvent(made, MWinMsg::Word(MWinMsg::ButtonClicked, W::kDone), 0, 0);
+    EXPECT_TRUE(fs::exists(package)) << "Done packs the candidate";
+    fs::remove(package);
+    link.showEditor(ann);
+    made->GetWorkingConfig()->SetPartSize(CCandidateConfig::kNose, 1.5f);
     link.saveAppearance(Candidate("Other", true));   // not the editor's candidate: nothing written
     link.saveAppearance(ann);
+    EXPECT_FALSE(fs::exists(package)) << "the set-up screen's save packed the old candidate file";
     ForgetCandidateConfigFile("Ann");
     CCandidateConfig* reread = GetCandidateConfigFromFile("Ann");
     ASSERT_NE(reread, nullptr);
