@@ -625,3 +625,25 @@ def view_button(ctx, w, h, opts):
 
 
 RECIPES.update({"view_button": view_button})
+
+
+# --- Close buttons. ---
+
+def close_button(ctx, w, h, opts):
+    """A small button in one state with a light cross, the sign of closing its panel."""
+    button(ctx, w, h, opts)
+    state = opts.get("state", "normal")
+    ctx.save()
+    ctx.set_source_rgb(*(WHITE if state != "disabled" else GREY))
+    ctx.set_line_width(max(2.0, min(w, h) / 8.0))
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    inset = min(w, h) * 0.3
+    ctx.move_to(inset, inset)
+    ctx.line_to(w - inset, h - inset)
+    ctx.move_to(w - inset, inset)
+    ctx.line_to(inset, h - inset)
+    ctx.stroke()
+    ctx.restore()
+
+
+RECIPES.update({"close_button": close_button})
