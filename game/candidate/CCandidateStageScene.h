@@ -33,6 +33,9 @@ public:
     // Held with a reference; the figures change at the next PlaceCandidates.
     void SetCandidateConfig(CCandidateConfig* config);
     void SetRunningMateConfig(CCandidateConfig* config);
+    // The held configurations (no reference added), null when none.
+    CCandidateConfig* GetCandidateConfig() const { return m_candidateConfig; }
+    CCandidateConfig* GetRunningMateConfig() const { return m_runningMateConfig; }
     // Rebuilds both figures from the held configurations at the current mode's spots.
     void PlaceCandidates();
     // Names the frame for the camera set-up; once built, the camera moves there over the time.
