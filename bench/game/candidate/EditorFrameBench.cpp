@@ -2,7 +2,8 @@
 // thread, reached as a player reaches it (title menu, world set-up, a new candidate, "Customize").
 // A frame is one pass of the program's main loop: the scene's update and draw and the window tree.
 // The open editor's frame with the figures' outlines off and on; a colour preview on the jacket
-// until the figure is ready again ("frames" counts the frames it takes).
+// until the figure is ready again, and a move of the nose's size slider with the frame that shows
+// it ("frames" counts the frames each takes).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -113,5 +114,33 @@ void BM_ColourPreviewUntilReady(benchmark::State& state)
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ColourPreviewUntilReady)->Unit(benchmark::kMillisecond);
+
+// The nose's size slider moved as its notification arrives, then frames until the figure is whole
+// (a change of placement needs no rebuild: it shows on the next frame).
+void BM_SliderChangeUntilShown(benchmark::State& state)
+{
+    OpenEditor& program = Program();
+    if (!program.ready) {
+        state.SkipWithError("the editor never opened");
+        return;
+    }
+    CCandidateWnd* editor = program.editor;
+    editor->SelectPart(CCandidateConfig::kNose, CCandidateWnd::kNoPart);
+    int64_t frames = 0;
+    int32_t position = 30;
+    for (auto _ : state) {
+        position = 100 - position;
+        editor->SetControlPosition(CCandidateWnd::kSizeSlider, position);
+        editor->HandleEvent(editor, MWinMsg::Word(0x8301, CCandidateWnd::kSizeSlider), position, 0);
+        const int taken = program.UntilFigureReady();
+        if (taken < 0) {
+            state.SkipWithError("the figure was never ready");
+            break;
+        }
+        frames += taken;
+    }
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SliderChangeUntilShown)->Unit(benchmark::kMillisecond);
 
 }  // namespace
