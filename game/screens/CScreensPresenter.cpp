@@ -22,6 +22,7 @@
 
 namespace {
 constexpr int32_t kMainScreenKind = 19;
+constexpr int32_t kGameRoomKind = 6;
 CScreensPresenter::MainScreenHooks g_mainHooks;
 CScreensPresenter::NewsHooks g_newsHooks;
 CScreensPresenter::ElectionNightHooks g_nightHooks;
@@ -158,7 +159,18 @@ void CScreensPresenter::QueuePopup(int32_t kind, CMessageData* payload)
 
 void CScreensPresenter::QueuePopupWithOption(int32_t kind, int32_t option, CMessageData* payload)
 {
-    if (CBXPopupManager* popups = Popups()) popups->QueueRequestWithOption(kind, option, payload, 0);
+    CBXPopupManager* popups = Popups();
+    if (!popups) return;
+    // A guest's accepted connection is seen both by its join and by the connection's handling
+    // (the lobby's or the online one), and each asks for the game room: it opens once, or it
+    // would come back after the player left it.
+    if (kind == kGameRoomKind) {
+        for (size_t i = 0; i < popups->GetQueueLength(); ++i) {
+            const PopupRequest& waiting = popups->GetRequest(static_cast<int32_t>(i));
+            if (waiting.kind == kind && waiting.option == option) return;
+        }
+    }
+    popups->QueueRequestWithOption(kind, option, payload, 0);
 }
 
 void CScreensPresenter::QueuePopupAfterCurrent(int32_t kind, CMessageData* payload)

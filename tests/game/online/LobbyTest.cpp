@@ -21,17 +21,22 @@
 #include "engine/Multiplayer/CJoinGameDataHelper.h"
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/TextFormatter.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CSceneViewWindow.h"
 #include "engine/ui/CSimpleComboBox.h"
 #include "engine/ui/LayoutPacks.h"
+#include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/classWorld.h"
 #include "game/online/CGamePasswordPrompt.h"
 #include "game/online/CJoinGameEntryWnd.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/screens/CMessageBox.h"
+#include "game/screens/CScreensPresenter.h"
+#include "game/shell/CJoinGameProcess.h"
 #include "game/shell/GameControllerNetwork.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
@@ -40,6 +45,7 @@
 #include "platform/raknet/TableSerializer.h"
 #include "tests/game/online/NamespaceLink.h"
 #include "tests/game/screens/FrontEndFixture.h"
+#include "tests/game/shell/WindowStandIns.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 #include "platform/win32/Time.h"
@@ -420,6 +426,103 @@ TEST_F(Lobby, ANetworkPlayRowClickedAndJoinedHandsItsHostAndPortToTheJoin)
     }
     lobby_->Hide(1);
     DestroyGame();
+}
+
+// A local row clicked and joined goes the whole way through the game controller: the join
+// process connects the controller's engine to the host listening on loopback, the controller's
+// connection handling hands the accepted connection to the lobby, and the lobby opens the game
+// room as guest (popup 6, option 2) exactly once and closes.
+TEST_F(Lobby, ALocalRowJoinedThroughTheControllerOpensTheRoomAsGuestOnce)
+{
+    // The controller's popups reach the fixture's popup manager through the program's presenter,
+    // which passes them on while the main screen exists.
+    CScreensPresenter presenter(&popups);
+    popups.SetKindWindow(19, new classEditFieldWin(root_));   // the root deletes it
+    SetCampaignPresenter(&presenter);
+    windowstandins::Reset();
+    windowstandins::g_windows.room.exists = true;
+    CProcessManager manager;
+    GetLobbyServices().joinHost = [&manager](const std::string& host, uint32_t port) {
+        SmartPtr<CProcess> join(new CJoinGameProcess(host, port));
+        manager.Attach(join);
+    };
+
+    CreateGame();
+    ASSERT_TRUE(InitializeWorld());   // the program's world, made at its start
+    CMultiplayerEngine engine;
+    engine.SetName("BXMultiplayerEngine");
+    engine.EnableNetworkThread(0);
+    engine.SetPacketCallback(&OnMultiplayerPacket);
+    GetGame()->Init(nullptr, &engine);
+    lobby_->engine = &engine;
+    lobby_->online = false;
+    lobby_->Show();
+    ASSERT_TRUE(Shown(lobby_));
+
+    // The game's host listens on loopback, as a host's engine does once its room is open.
+    CMultiplayerEngine host;
+    host.EnableNetworkThread(0);
+    MultiplayerStartupSettings listen;
+    listen.role = MultiplayerStartupSettings::Server;
+    listen.maximumConnections = 2;
+    listen.ports.push_back(0);
+    ASSERT_TRUE(host.Startup(&listen));
+    const uint16_t hostPort = host.GetPeer()->GetBoundAddress(0).GetPort();
+    ASSERT_NE(hostPort, 0);
+
+    std::vector<std::unique_ptr<CJoinGameDataHelper>> rows;
+    rows.push_back(std::make_unique<CJoinGameDataHelper>(Game("hosted", "127.0.0.1", 2, 3, 4)));
+    rows.back()->SetAddressText(("127.0.0.1:" + std::to_string(hostPort)).c_str());
+    lobby_->RefreshRows(std::move(rows));
+    ASSERT_EQ(lobby_->GetListedRows().size(), 1u);
+    popups.Clear(0);
+    Click(lobby_->GetListedRows().front());
+    Click(lobby_->GetControl(CLobbyWnd::kJoinBtn));
+    EXPECT_EQ(manager.GetProcessCount(), 1u) << "the join process was not attached";
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto frame = [&] {
+        manager.UpdateProcesses(16);
+        GetGame()->PumpNetwork();
+        lobby_->ProcessLANServer();
+        host.ProcessPackets();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    while ((manager.GetProcessCount() != 0 || host.GetPeer()->NumberOfConnections() == 0) &&
+           std::chrono::steady_clock::now() < deadline)
+        frame();
+    for (int i = 0; i < 20; ++i) frame();   // anything the connection still leads to
+    EXPECT_EQ(manager.GetProcessCount(), 0u) << "the join never ended";
+    EXPECT_EQ(host.GetPeer()->NumberOfConnections(), 1u);
+    EXPECT_TRUE(engine.IsConnectedToServer(FALSE));
+    EXPECT_EQ(engine.GetServerAddress().GetPort(), hostPort);
+
+    size_t rooms = 0;
+    for (size_t i = 0; i < popups.GetQueueLength(); ++i) {
+        const PopupRequest& request = popups.GetRequest(static_cast<int32_t>(i));
+        if (request.kind == 6) {
+            ++rooms;
+            EXPECT_EQ(request.option, 2);
+        }
+    }
+    EXPECT_EQ(rooms, 1u) << testing::PrintToString(QueuedKinds());
+    EXPECT_FALSE(Shown(lobby_));
+    EXPECT_EQ(GetGame()->GetNetworkMode(), 2);
+    EXPECT_FALSE(GetGame()->IsHost());
+    ASSERT_NE(GetWorld(), nullptr);
+    EXPECT_EQ(GetWorld()->GetActivePlayer(), 1u);
+    EXPECT_TRUE(windowstandins::g_windows.boxes.empty());
+
+    manager.RemoveAll(false);
+    lobby_->engine = nullptr;
+    GetGame()->Shutdown();
+    engine.Shutdown(TRUE);
+    host.Shutdown(TRUE);
+    DestroyGame();
+    DeleteWorld();
+    SetCampaignPresenter(nullptr);
+    popups.SetKindWindow(19, nullptr);
+    windowstandins::Reset();
 }
 
 // A private game on the local network: the password prompt carries the port the host's row was
