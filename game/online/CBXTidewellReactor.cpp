@@ -23,6 +23,7 @@
 #include "platform/raknet/BitStream.h"
 #include "platform/raknet/PacketPriority.h"
 #include "platform/raknet/RakClock.h"
+#include "platform/win32/Profile.h"
 #include "platform/win32/Registry.h"
 
 namespace {
@@ -93,6 +94,7 @@ CBXTidewellReactor::CBXTidewellReactor()
     QPLSetNATFailedCallbackA(&CBXTidewellReactor::OnNATFailedCallback);
     if (VLCrashReporter* reporter = VLCrashReporter::GetCurrentReporter())
         reporter->SetAfterDumpCallback(&CBXTidewellReactor::UploadCrashReport);
+    UseFacilitatorWhenSet();
     int useLocal = 0;
     ReadRegistryDword(&useLocal, HKEY_LOCAL_MACHINE, "Software\\Velmora\\Ballotrix", "UseLocalIP", 0);
     if (useLocal == 1) {
@@ -100,6 +102,24 @@ CBXTidewellReactor::CBXTidewellReactor()
             if (const char* local = game->GetMultiplayerEngine()->GetLocalAddress(0)) m_localAddressOverride = local;
         }
     }
+}
+
+// The library connects an online game's players through a NAT facilitator (the service names
+// it) only when the installation's settings ask for it ("Online" / "NATFacilitator" of
+// Data/Default.ini, 0 by default): otherwise a guest reaches the host at the address the service
+// lists.
+void CBXTidewellReactor::UseFacilitatorWhenSet()
+{
+    CBasicGameShell* shell = GetGameShell();
+    if (!shell || !shell->GetCurrentFolder()) return;
+    const std::string defaults = std::string(shell->GetCurrentFolder()) + "\\Data\\Default.ini";
+    if (GetPrivateProfileIntA("Online", "NATFacilitator", 0, defaults.c_str()) != 1) return;
+    _QPL_GameConnectionSettingsExA settings{};
+    settings.Size = sizeof settings;
+    settings.UseNATFacilitator = 1;
+    settings.MinFacilitatorConnections = 1;
+    QPLInitializeGameConnectionSettingsExA(&settings);
+    TimeStampedLogLine("Online games connect through a NAT facilitator");
 }
 
 CBXTidewellReactor::~CBXTidewellReactor()

@@ -119,6 +119,7 @@ protected:
 
 private:
     GameSpecificDataContext DocumentContext() const;
+    void UseFacilitatorWhenSet();
     void RunOnMainThread(std::function<void()> work);
 
     std::thread::id m_mainThread;

@@ -25,3 +25,13 @@ bx_add_fuzz(NAME fuzz_bridge_messages
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzBridgeMessages.cpp ${CMAKE_SOURCE_DIR}/game/online/BridgeMessages.cpp
   LIBS engine_foundation
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/bridge_messages)
+# An online game's host and guest (two copies of the program's parts) meeting at the
+# nat-facilitator on loopback through the library's connection manager.
+bx_add_test(NAME test_online_nat_run
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/NatRunTest.cpp
+  LIBS bx_test_web_service bx_test_support
+  LABELS server net threads
+  TIMEOUT 300)
+target_link_libraries(test_online_nat_run PRIVATE "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>")
+target_compile_definitions(test_online_nat_run PRIVATE BX_NAT_FACILITATOR="$<TARGET_FILE:nat-facilitator>")
+add_dependencies(test_online_nat_run nat-facilitator)
