@@ -3,7 +3,9 @@
 // and the join process. The guest joins a private game on the local network at the port its row
 // names — refused with a wrong password, admitted with the right one and taken to the game room
 // as guest —, chat lines cross both ways into the shown rooms, both ready marks reach both rooms
-// through the host, and the host kicks the guest, whose room closes with the host's notice.
+// through the host, and the host kicks the guest, whose room closes with the host's notice. On one
+// machine: the campaign start's ready message reaches the guest of a host that kept its lobby
+// server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "engine/foundation/CProcessManager.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/classWorld.h"
 #include "game/shell/CJoinGameProcess.h"
 #include "game/shell/GameControllerNetwork.h"
 #include "game/shell/GameMessages.h"
@@ -31,6 +34,7 @@
 #include "tests/game/shell/WindowStandIns.h"
 #include "platform/win32/Windows.h"
 #include "tests/support/TempDir.h"
+#include "tests/engine/Multiplayer/EngineTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -231,6 +235,97 @@ TEST(RoomLink, AGuestJoinsAPrivateRoomTalksAndIsKicked)
     const pid_t host = start(0, "host", "Host"), guest = start(1, "guest", "Guest");
     bxtest::NamespaceLink::Finish(host, "the host", std::chrono::seconds(150));
     bxtest::NamespaceLink::Finish(guest, "the guest", std::chrono::seconds(150));
+}
+
+// --- The campaign start on one machine -----------------------------------------------------------
+// A local network's host keeps the lobby server its engine is a database client of (the engine's
+// recorded server); its guest connected to it. The start's ready message goes to the guest, never
+// to the lobby server, and only the guest's own ready message lets the host's requests run.
+
+std::vector<int>& ReadyHeardBy(int who)
+{
+    static std::vector<int> heard[2];   // 0 the guest, 1 the lobby server: the packets' first ids
+    return heard[who];
+}
+int FirstId(const MultiplayerPacket* packet)
+{
+    if (!packet || !packet->data || packet->length == 0) return -1;
+    return packet->data[0] == RakNet::ID_TIMESTAMP && packet->length > 9 ? packet->data[9] : packet->data[0];
+}
+int GuestHears(const MultiplayerPacket* packet)
+{
+    ReadyHeardBy(0).push_back(FirstId(packet));
+    return 1;
+}
+int LobbyServerHears(const MultiplayerPacket* packet)
+{
+    ReadyHeardBy(1).push_back(FirstId(packet));
+    return 1;
+}
+
+TEST(RoomStart, TheStartsReadyMessageGoesToTheGuestNotToTheHostsLobbyServer)
+{
+    windowstandins::Reset();
+    MultiplayerEngineSettings& settings = GetMultiplayerEngineSettings();
+    const uint32_t savedDatabasePort = settings.databasePort;
+    settings.databasePort = mp_test::FreeUdpPort();
+    PopupRecorder presenter;
+    SetCampaignPresenter(&presenter);
+    ASSERT_TRUE(CreateGame());
+    ASSERT_TRUE(InitializeWorld());
+    classGame* game = GetGame();
+    CMultiplayerEngine lobbyServer, engine, guest;
+    for (CMultiplayerEngine* e : {&lobbyServer, &engine, &guest}) e->EnableNetworkThread(0);
+    lobbyServer.SetPacketCallback(&LobbyServerHears);
+    engine.SetPacketCallback(&OnMultiplayerPacket);
+    guest.SetPacketCallback(&GuestHears);
+    game->Init(nullptr, &engine);
+    auto pumpUntil = [&](auto done, int seconds = 20) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            lobbyServer.ProcessPackets();
+            game->PumpNetwork();
+            if (guest.IsStarted()) guest.ProcessPackets();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    ASSERT_TRUE(lobbyServer.StartAsDatabaseServer(10));
+    ASSERT_TRUE(engine.StartAsDatabaseClient("127.0.0.1", 0));
+    ASSERT_TRUE(pumpUntil([&] { return engine.IsConnectedToServer(FALSE) != FALSE; }));
+    // The host's game, then its guest at the port the host's row names.
+    game->SetNetworkMode(3);
+    game->SetMultiplayer(1, 1);
+    ASSERT_TRUE(guest.StartAsClient("127.0.0.1", engine.GetPeer()->GetBoundAddress(0).GetPort()));
+    // Connected: this machine, the lobby server and the guest.
+    ASSERT_TRUE(pumpUntil([&] { return guest.IsConnectedToServer(FALSE) && game->GetPlayersConnected() >= 3; }));
+    EXPECT_EQ(engine.GetServerAddress().GetPort(), settings.databasePort) << "the lobby server stays the recorded server";
+
+    game->BlockRequests();   // as the campaign's start does before it tells the other player
+    ReadyHeardBy(0).clear();
+    ReadyHeardBy(1).clear();
+    ASSERT_TRUE(game->SendPlayerReady());
+    auto heard = [](int who) { return std::count(ReadyHeardBy(who).begin(), ReadyHeardBy(who).end(), kPacketPlayerReady); };
+    EXPECT_TRUE(pumpUntil([&] { return heard(0) > 0; })) << "the guest never heard the start";
+    pumpUntil([] { return false; }, 1);   // anything else on the way
+    EXPECT_EQ(heard(0), 1);
+    EXPECT_EQ(heard(1), 0) << "the lobby server was told the start";
+
+    // The lobby server's word does not start the host's requests; the guest's does.
+    lobbyServer.SendSimpleMessage(kPacketPlayerReady, FALSE, FALSE, RakNet::HIGH_PRIORITY);
+    pumpUntil([] { return false; }, 1);
+    EXPECT_TRUE(game->AreRequestsBlocked());
+    ASSERT_TRUE(guest.SendSimpleMessage(kPacketPlayerReady, TRUE, FALSE, RakNet::HIGH_PRIORITY));
+    EXPECT_TRUE(pumpUntil([&] { return !game->AreRequestsBlocked(); }));
+
+    game->Shutdown();
+    guest.Shutdown(TRUE);
+    engine.Shutdown(TRUE);
+    lobbyServer.Shutdown(TRUE);
+    DestroyGame();
+    DeleteWorld();
+    SetCampaignPresenter(nullptr);
+    settings.databasePort = savedDatabasePort;
 }
 
 }  // namespace
