@@ -16,8 +16,9 @@ public:
     static const char* const kControlNames[kControlCount];
     static constexpr const char* kLayout = "screens\\JoinGameEntryWnd.kvpack";
     static constexpr const char* kSizeEntry = "FindGameListEntryWnd";
-    // The colour word of a game whose data differ from ours.
-    static constexpr uint32_t kOtherDataColor = 0x0000FFFF;
+    // The colour word (ARGB) of a game whose data differ from ours: cyan, opaque (a word without
+    // its alpha would draw the name invisibly).
+    static constexpr uint32_t kOtherDataColor = 0xFF00FFFF;
 
     explicit CJoinGameEntryWnd(MWin* list);
 

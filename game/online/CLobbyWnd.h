@@ -66,8 +66,6 @@ public:
     static constexpr const char* kTable = "LobbyWnd";
     // Message-box results of the hosting question and of the controller's shut-down question.
     static constexpr int32_t kHostYes = 1546, kHostNo = 1547, kShutdownYes = 1548, kShutdownNo = 1549;
-    // The colour word of a game whose data differ from ours.
-    static constexpr uint32_t kOtherDataColor = 0x0000FFFF;
     static constexpr size_t kMaxChatLength = 255;
 
     explicit CLobbyWnd(MWin* parent);

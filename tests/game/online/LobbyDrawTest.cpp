@@ -3,6 +3,8 @@
 // through the window tree, and a screenshot of each under the build folder ("lobby-shots").
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -247,6 +249,23 @@ TEST_F(LobbyDraw, OnlineLobbyWithRowsAndAPreview)
     EXPECT_GT(Painted(list), list->GetWidth() * list->GetHeight() / 2);
     for (int32_t control : {CLobbyWnd::kJoinBtn, CLobbyWnd::kCreateBtn, CLobbyWnd::kBackBtn, CLobbyWnd::kSortGame})
         EXPECT_GT(Painted(lobby->GetControl(control)), lobby->GetControl(control)->GetWidth()) << control;
+    // A game of other data shows its name as plainly as one of the same data, in another colour.
+    auto ink = [&](const MWin* control) {
+        std::map<uint32_t, int> colours;
+        const POINT at = control->LocalToScreen(0, 0);
+        for (int y = at.y; y < at.y + control->GetHeight(); ++y)
+            for (int x = at.x; x < at.x + control->GetWidth(); ++x) ++colours[m_pixels[size_t(y) * kWidth + x]];
+        int background = 0;
+        for (const auto& [colour, n] : colours) background = std::max(background, n);
+        return control->GetWidth() * control->GetHeight() - background;
+    };
+    const MWin* otherName = nullptr;
+    const MWin* sameName = nullptr;
+    for (CJoinGameEntryWnd* entry : lobby->GetListedRows())
+        (std::string(entry->GetData().dataVersion) == "other" ? otherName : sameName) = entry->GetControl(CJoinGameEntryWnd::kGameName);
+    ASSERT_TRUE(otherName && sameName);
+    EXPECT_GT(ink(sameName), 40);
+    EXPECT_GT(ink(otherName), ink(sameName) / 2) << "the other data's game name is not drawn";
     // The backdrop fills the screen behind everything, and the entry fields show their boxes (their
     // dark text is read on them), not only their text.
     const MWin* backdrop = lobby->FindDescendant("Lobby_Background");

@@ -223,6 +223,22 @@ TEST_F(LoginDrawTest, EveryModeDrawsAndThePasswordIsMasked)
         login->Show();
         Draw(names[mode]);
         EXPECT_GT(Lit(), 20000);
+        // Each shown button's label sits in the middle of the button.
+        for (int32_t control : {CLoginWnd::kCreateButton, CLoginWnd::kLoginButton, CLoginWnd::kBackButton}) {
+            MWin* button = login->GetControl(control);
+            if (!button || button->IsHiddenInTree()) continue;
+            const RECT r = Rect(button);
+            int left = kWidth, right = -1, top = kHeight, bottom = -1;
+            for (int y = r.top + 6; y < r.bottom - 6; ++y)
+                for (int x = r.left + 6; x < r.right - 6; ++x) {
+                    const uint32_t p = pixels[size_t(y) * kWidth + x];
+                    if ((p & 0xFF) < 0xE0 || ((p >> 8) & 0xFF) < 0xE0 || ((p >> 16) & 0xFF) < 0xE0) continue;
+                    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+            ASSERT_GE(right, left) << control << ": no label drawn";
+            EXPECT_NEAR((left + right) / 2, (r.left + r.right) / 2, 6) << control << ": the label is not centred";
+            EXPECT_NEAR((top + bottom) / 2, (r.top + r.bottom) / 2, 6) << control << ": the label is not centred";
+        }
     }
     // Two passwords of one length draw alike; two names of one length do not.
     login->Hide(0);
