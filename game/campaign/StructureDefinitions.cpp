@@ -1,5 +1,6 @@
 // The ten structure definitions the world keeps (nothing, headquarters, consulting offices and
 // outreach centres at three levels) and the map-object types with their models.
+#include <atomic>
 #include <cstdio>
 
 #include "engine/foundation/DebugLog.h"
@@ -112,6 +113,12 @@ float classWorld::GetStructureBaseAwareness(int32_t type) const
 
 // ---- Map-object types -------------------------------------------------------------------------------
 
+namespace {
+std::atomic<classWorld::ObjectTypeGraphicsMaker> g_objectTypeGraphics{nullptr};
+} // namespace
+
+void classWorld::SetObjectTypeGraphicsMaker(ObjectTypeGraphicsMaker maker) { g_objectTypeGraphics.store(maker); }
+
 int32_t classWorld::SetupMapObjectTypes()
 {
     CreateObjectList();
@@ -122,12 +129,17 @@ int32_t classWorld::SetupMapObjectTypes()
         MapObjectType& t = a.objectTypes[type];
         t = MapObjectType();
         t.owner = GetMapObjectGraphicKind(type);
-        if (type == 2 || type == 3) {
+        if (type == 0 || type == 1) {
+            t.figure = true;   // the side's candidate: its own appearance
+        } else if (type == 2 || type == 3) {
             t.model = "Data/Configs/Agent_Operative.candidatecfgxml";
+            t.figure = true;
         } else if (type >= 4 && type <= 39) {
             const int32_t row = FindActivistRowByIconType(type);
             const char* file = row >= 0 ? GetActivistConfigFile(row) : nullptr;
             if (file) t.model = std::string("Data/Configs/") + file;
+            if (row >= 0) GetActivistTintSlots(row, t.tintSlots[0], t.tintSlots[1]);
+            t.figure = true;
         } else if (type >= 42 && type <= 47) {
             const char* model = m_scenario ? m_scenario->GetAdModel((type - 42) % 3) : nullptr;
             if (model && *model) t.model = icons + model;
@@ -140,11 +152,10 @@ int32_t classWorld::SetupMapObjectTypes()
         } else if (type == 66 || type == 67) {
             t.model = icons + "InterviewIcon.x";
         }
-        // Candidates (0, 1) and the scenario's own types (40, 41) are drawn from the candidates'
-        // appearances and the map display's models; the graphic itself comes with the map display.
-        t.graphic = nullptr;
+        // The scenario names no model for its own types (40, 41): they stay without a graphic.
     }
     a.objectTypesSet = true;
+    if (const ObjectTypeGraphicsMaker maker = g_objectTypeGraphics.load()) maker(*this);
     return 1;
 }
 

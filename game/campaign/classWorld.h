@@ -312,6 +312,11 @@ public:
     // in the kind's party colour, -1: none); none when there is no appearance or map display.
     void SetObjectNode(int32_t kind, CCandidateConfig* source, int32_t slotA, int32_t slotB);
     void ClearObjectNode(int32_t kind);
+    // The map display's maker of every map-object type's template, installed while it exists
+    // (the world makes no scene node of its own); SetupMapObjectTypes runs it once the types are
+    // set. A type whose node cannot be made stays without one.
+    using ObjectTypeGraphicsMaker = void (*)(classWorld& world);
+    static void SetObjectTypeGraphicsMaker(ObjectTypeGraphicsMaker maker);
     void RemoveObject(int32_t id);
     // The object with a reference for the caller; null for -1 or an unknown identifier.
     CBXGameObject* GetObject(int32_t id) const;
@@ -329,7 +334,8 @@ public:
     struct MapObjectType {
         int32_t owner = -1;      // the owning party (GetMapObjectGraphicKind)
         std::string model;       // the model or figure configuration it is drawn with
-        void* graphic = nullptr; // the map display's node; none until the map display exists
+        bool figure = false;     // drawn as a figure of an appearance (model names its file)
+        int32_t tintSlots[2] = {-1, -1};   // a figure's material slots in the party colour
     };
     static constexpr int32_t kMapObjectTypes = 73;
     static constexpr int32_t kMapObjectCapacity = 128;

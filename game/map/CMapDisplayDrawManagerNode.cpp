@@ -210,16 +210,19 @@ HRESULT CMapDisplayDrawManagerNode::DrawContents(CScene* context)
                 kind = true;
             }
             if (kind) batch->SetVisible(objects);
+            batch->Release();
         }
     }
     if (mode == kMapRenderEntireScene) g_fullPassDone.store(true, std::memory_order_relaxed);
-    if (m_scene) m_scene->RenderBatches();
     for (CDrawManagerNode* child : m_children) {
         const bool report = scene && scene->GetReportPolyCounts();
         const int32_t before = report ? scene->GetPolyCount() : 0;
         child->Draw(scene);
         if (report) ReportPolygons(scene, before, child->GetName());
     }
+    // The game objects and figures add their instances while the children draw: the batches
+    // go once they all have, before what draws over them.
+    if (m_scene) m_scene->RenderBatches();
     if ((mode == kMapRenderEntireScene || mode == kMapRenderScene) && !m_deferred.empty()) DrawDeferred(scene);
     if (m_scene) {
         if (CParticleEffectManager* particles = GetParticleEffectManager()) particles->Render();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/foundation/DebugLog.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/CBoundBox.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CDXSASEngine.h"
+#include "engine/scene/CGameObjectManager.h"
 #include "engine/scene/CGameObjectGraphic.h"
 #include "engine/scene/CScene.h"
 #include "engine/ui/CBackgroundNode.h"
@@ -43,6 +45,7 @@
 #include "game/map/MapCameraControl.h"
 #include "game/map/MapPicking.h"
 #include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateManager.h"
 #include "game/scene/CAnimManager.h"
 #include "game/scene/CandidateGraphicServices.h"
 #include "game/scene/CandidateGraphics.h"
@@ -131,6 +134,35 @@ void RebuildCampaignScene()
     g_display->LoadMap();
 }
 
+// Every map-object type's template, as the world's types name it: a model node, or a figure of
+// the side's candidate or of a configuration file.
+void CreateMapObjectTypeGraphics(classWorld& world)
+{
+    CGameObjectManager* list = world.GetObjectList();
+    if (!list || !g_display) return;
+    for (int32_t type = 0; type < classWorld::kMapObjectTypes; ++type) {
+        const classWorld::MapObjectType* t = world.GetMapObjectType(type);
+        if (!t) return;
+        if (!t->figure) {
+            ISceneNode* node = t->model.empty() ? nullptr : g_display->CreateGameObjectNode(type, t->model.c_str());
+            list->SetTemplate(type, node);
+            if (node) node->Release();
+            continue;
+        }
+        CCandidateConfig* look = nullptr;
+        if (t->model.empty()) {
+            if (classCandidate* candidate = world.GetPlayerCandidate(type)) look = candidate->GetConfig();
+        } else {
+            // The index keys files by their bare name, with or without the extension.
+            const std::filesystem::path file(t->model);
+            for (const std::string& key : {file.stem().string(), file.filename().string()})
+                if (!look && FindCandidateDataFile(key.c_str())) look = GetCandidateConfigFromFile(key.c_str());
+        }
+        world.SetObjectNode(type, look, t->tintSlots[0], t->tintSlots[1]);
+        if (look) look->Release();
+    }
+}
+
 } // namespace
 
 bool CMapDisplay::s_resetRequested = false;
@@ -143,6 +175,7 @@ CMapDisplay::CMapDisplay(MWin* parent) : CSceneViewWindow(parent)
     g_display = this;
     SetMapIconRenderer(&g_iconRenderer);
     SetMapSceneSteps(&RebuildCampaignScene, &ReleaseCampaignScene);
+    classWorld::SetObjectTypeGraphicsMaker(&CreateMapObjectTypeGraphics);
 }
 
 CMapDisplay::~CMapDisplay()
@@ -150,6 +183,7 @@ CMapDisplay::~CMapDisplay()
     if (g_display == this) {
         g_display = nullptr;
         if (GetMapIconRenderer() == &g_iconRenderer) SetMapIconRenderer(nullptr);
+        classWorld::SetObjectTypeGraphicsMaker(nullptr);
     }
     ReleaseScene();
     UnloadMap();

@@ -233,26 +233,28 @@ TEST_F(Tallies, MapObjectTypesAndOwners)
         int type;
         int owner;
         const char* model;
+        bool figure;
     } cases[] = {
-        {0, 0, ""},
-        {1, 1, ""},
-        {2, 0, "Data/Configs/Agent_Operative.candidatecfgxml"},
-        {3, 1, "Data/Configs/Agent_Operative.candidatecfgxml"},
-        {42, 0, "gfx/Map_Data/icons/AdPiece_Newspaper.x"},
-        {47, 1, "gfx/Map_Data/icons/AdPiece_TV.x"},
-        {48, 0, "gfx/Map_Data/icons/HQ1_Default_Small.x"},
-        {53, 1, "gfx/Map_Data/icons/HQ1_Default_Large.x"},
-        {55, 0, "gfx/Map_Data/icons/HQ3_Default_Mid.x"},
-        {63, 1, "gfx/Map_Data/icons/HQ2_Default_Small.x"},
-        {66, 0, "gfx/Map_Data/icons/InterviewIcon.x"},
-        {67, 1, "gfx/Map_Data/icons/InterviewIcon.x"},
+        {0, 0, "", true},
+        {1, 1, "", true},
+        {2, 0, "Data/Configs/Agent_Operative.candidatecfgxml", true},
+        {3, 1, "Data/Configs/Agent_Operative.candidatecfgxml", true},
+        {40, 0, "", false},
+        {42, 0, "gfx/Map_Data/icons/AdPiece_Newspaper.x", false},
+        {47, 1, "gfx/Map_Data/icons/AdPiece_TV.x", false},
+        {48, 0, "gfx/Map_Data/icons/HQ1_Default_Small.x", false},
+        {53, 1, "gfx/Map_Data/icons/HQ1_Default_Large.x", false},
+        {55, 0, "gfx/Map_Data/icons/HQ3_Default_Mid.x", false},
+        {63, 1, "gfx/Map_Data/icons/HQ2_Default_Small.x", false},
+        {66, 0, "gfx/Map_Data/icons/InterviewIcon.x", false},
+        {67, 1, "gfx/Map_Data/icons/InterviewIcon.x", false},
     };
     for (const Case& c : cases) {
         const classWorld::MapObjectType* t = world->GetMapObjectType(c.type);
         ASSERT_NE(t, nullptr) << c.type;
         EXPECT_EQ(t->owner, c.owner) << c.type;
         EXPECT_EQ(t->model, c.model) << c.type;
-        EXPECT_EQ(t->graphic, nullptr);                   // no map display: no graphic
+        EXPECT_EQ(t->figure, c.figure) << c.type;
     }
     // Activist figures carry their configuration.
     const classWorld::MapObjectType* figure = world->GetMapObjectType(classWorld::GetActivistIconType(15, 0));

@@ -27,6 +27,12 @@
 #include "game/map/CMapGraphic.h"
 #include "game/map/CStateMeshGraphic.h"
 #include "game/map/MapPicking.h"
+#include "game/content/CScenario.h"
+#include "game/map/MapIconKinds.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/scene/CXFileMaterial.h"
+#include "engine/scene/SceneNodeUtility.h"
+#include "game/scene/CBXGameObjectManager.h"
 #include "game/screens/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
@@ -149,6 +155,7 @@ protected:
             IDirect3DDevice9* device = GetDrawManager()->GetNativeDevice();
             device->BeginScene();
             Clear(0xFF000000u);
+            GetDrawManager()->UpdateRegisteredScenes();   // as the frame does: the batches start empty
             top->Draw(nullptr);
             device->EndScene();
             check();
@@ -418,6 +425,78 @@ protected:
         return best;
     }
 };
+
+// A 3-D ad stands at its icon in its party's colour, is hidden with the map objects and goes
+// with its icon.
+TEST_P(MapIconDrawTest, AnAdsObjectStandsAtItsIconInItsPartysColour)
+{
+    CMapIconManager* icons = GetMapIconManager();
+    ASSERT_NE(icons, nullptr);
+    // The models, the animation manager and the material names as the game sets them up.
+    AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.x");
+    ASSERT_EQ(InitializeAnimationManager(), S_OK);
+    RegisterMaterialName("DEFAULT", 0);
+    RegisterMaterialName("PARTY_COLOR", 1);
+    classWorld* world = GetWorld();
+    InstallGameObjectManager();
+    world->CreateObjectList();
+    auto* scenario = new CScenario;
+    scenario->AddRef();
+    scenario->SetPartyColor(0, {0.0f, 0.0f, 1.0f, 1.0f});
+    scenario->SetPartyColor(1, {1.0f, 0.0f, 0.0f, 1.0f});
+    world->SetScenario(scenario);
+    world->SetupMapObjectTypes();
+    const Anchor a = Middle();
+    ASSERT_GE(a.state, 0);
+    const Box box{a.pixel.x - 40, a.pixel.y - 60, a.pixel.x + 40, a.pixel.y + 20};
+    std::vector<uint32_t> bare;
+    Frame([&] { bare = box.Read(); });
+
+    // A television ad of each side; the Rep party's colour is red, the Dem party's blue.
+    // The objects' graphics are the ones the world's set-up gave their kinds.
+    struct Case { const char* side; int32_t kind, object; bool red; };
+    for (const Case& c : {Case{"Rep", IT_REP_AD_TV, 47, true}, Case{"Dem", IT_DEM_AD_TV, 44, false}}) {
+        SCOPED_TRACE(c.side);
+        MAP_ICON_DATA icon;
+        icon.flags = MAP_ICON_DATA::kShown;
+        icon.iconType = c.kind;
+        icon.stateIndex = a.state;
+        icon.iconId = MakeMapIconId(3, a.state, c.kind);
+        icon.objectKind = c.object;
+        icon.objectOption = 1;
+        icon.SetScale(0.175f, 0.2f);
+        for (int i = 0; i < 3; ++i) icon.position[i] = a.at[i];
+        ASSERT_TRUE(icons->AddIcon(icon));
+        // The model loads on a later frame: a bounded number of frames until it shows.
+        std::vector<uint32_t> lit;
+        for (int frame = 0; frame < 40 && lit.size() < 20; ++frame) {
+            icons->Update(0.0f);
+            Frame([&] { lit = Changed(bare, box.Read()); });
+        }
+        ASSERT_GE(lit.size(), 20u);
+        long red = 0, blue = 0;
+        for (uint32_t p : lit) red += (p >> 16) & 0xFF, blue += p & 0xFF;
+        if (c.red) EXPECT_GT(red, 2 * blue) << lit.size() << " pixels";
+        else EXPECT_GT(blue, 2 * red) << lit.size() << " pixels";
+
+        display_->SetMapObjectsHidden(true);
+        Frame([&] { EXPECT_LT(Changed(bare, box.Read()).size(), 5u) << "hidden with the map objects"; });
+        display_->SetMapObjectsHidden(false);
+        icons->RemoveIcon(icon.iconId);
+        Pump();
+        icons->Update(0.0f);
+        Frame([&] { EXPECT_LT(Changed(bare, box.Read()).size(), 5u) << "gone with its icon"; });
+    }
+    icons->ClearIcons();
+    Pump();
+    world->DestroyObjectList();
+    SetGameObjectManagerFactory(nullptr);
+    world->SetScenario(nullptr);
+    scenario->Release();
+    ClearRegisteredMaterials();
+    // The shared batches outlive the scene in the registry: gone before this device goes.
+    OnDevice([] { ShutdownSceneNodeUtility(); });
+}
 
 TEST_P(MapIconDrawTest, AnUprightIconKeepsFacingTheCameraWhileItOrbits)
 {

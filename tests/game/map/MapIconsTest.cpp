@@ -31,6 +31,8 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateManager.h"
+#include "game/content/ContentFactories.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/map/MapIconKinds.h"
 #include "game/shell/CHideIconProcess.h"
@@ -1008,6 +1010,73 @@ TEST_F(IconsOnTheMap, TheGameObjectServicesNameTheirGraphicsAndTintThemInThePart
     for (int32_t slot = 0; slot < 3; ++slot) EXPECT_EQ(look->GetMaterialColor(slot), 0xff00ff00u);
     EXPECT_EQ(display_->CreateGameObjectGraphic(33, nullptr, 0, 1), nullptr);
     look->Release();
+    UnregisterCandidateGraphicServices();
+    world_->SetScenario(nullptr);
+    scenario->Release();
+}
+
+// The world's set-up of the map-object types gives every type its graphic through the map
+// display: the scenario's models, the candidates' own figures and the agents' figures in their
+// party's colour; the scenario's own types (40, 41) have no model and stay bare.
+TEST_F(IconsOnTheMap, TheWorldsSetUpGivesEveryObjectTypeItsGraphic)
+{
+    auto* scenario = new CScenario;
+    scenario->AddRef();
+    scenario->SetPartyColor(0, {0.0f, 0.0f, 1.0f, 1.0f});
+    scenario->SetPartyColor(1, {1.0f, 0.0f, 0.0f, 1.0f});
+    world_->SetScenario(scenario);
+    RegisterCandidateGraphicServices();
+    InstallContentFactories();
+    InstallCandidateCreators();
+    AddCandidateConfigFolder((bxtest::contentDir() / "Data" / "Configs").string().c_str());
+    classCandidateFromFile definition, mate;
+    definition.SetPoliticalParty(1);
+    mate.SetPoliticalParty(1);
+    CCandidateConfig* look = new CCandidateConfig;
+    look->AddRef();
+    look->SetDisplayName("Governor");
+    ASSERT_NE(world_->CreatePlayer(1, &definition, look, &mate, look, 0), nullptr);
+    look->Release();
+
+    ASSERT_EQ(world_->SetupMapObjectTypes(), 1);
+    CGameObjectManager* list = world_->GetObjectList();
+    ASSERT_NE(list, nullptr);
+    auto name = [&](int32_t type) {
+        ISceneNode* node = static_cast<CBXGameObjectManager*>(list)->GetTemplateNode(type, false);
+        const std::string text = node && node->GetName() ? node->GetName() : "";
+        if (node) node->Release();
+        return text;
+    };
+    const struct { int32_t type; const char* name; } cases[] = {
+        {0, ""},   // side 0's player has no candidate
+        {1, "GameObjectGraphic_Type1_Config:Governor"},
+        {3, "GameObjectGraphic_Type3_Config:"},
+        {40, ""},
+        {41, ""},
+        {42, "GameObjectNode_Type42_gfx/Map_Data/icons/AdPiece_Newspaper.x"},
+        {47, "GameObjectNode_Type47_gfx/Map_Data/icons/AdPiece_TV.x"},
+        {51, "GameObjectNode_Type51_gfx/Map_Data/icons/HQ1_Default_Small.x"},
+        {65, "GameObjectNode_Type65_gfx/Map_Data/icons/HQ2_Default_Large.x"},
+        {67, "GameObjectNode_Type67_gfx/Map_Data/icons/InterviewIcon.x"},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.name).back() == ':') EXPECT_EQ(name(c.type).rfind(c.name, 0), 0u) << c.type << " " << name(c.type);
+        else EXPECT_EQ(name(c.type), c.name) << c.type;
+    }
+    // Every agent type has its figure; a figure's tint slots take its side's colour.
+    for (int32_t type = 2; type <= 39; ++type) EXPECT_EQ(name(type).rfind("GameObjectGraphic_Type", 0), 0u) << type;
+    for (const auto& [kind, side, slot, colour] :
+         {std::tuple{11, 0, 5, D3DXVECTOR4(0, 0, 1, 1)}, std::tuple{19, 1, 0, D3DXVECTOR4(1, 0, 0, 1)}}) {
+        const int32_t type = classWorld::GetActivistIconType(kind, side);
+        ISceneNode* node = static_cast<CBXGameObjectManager*>(list)->GetTemplateNode(type, false);
+        auto* figure = dynamic_cast<CCandidateGraphic*>(node);
+        ASSERT_NE(figure, nullptr) << type;
+        const D3DXVECTOR4 got = figure->GetMaterialColor(slot);
+        EXPECT_NEAR(got.x, colour.x, 1e-3) << type;
+        EXPECT_NEAR(got.z, colour.z, 1e-3) << type;
+        node->Release();
+    }
+    world_->CreateObjectList();
     UnregisterCandidateGraphicServices();
     world_->SetScenario(nullptr);
     scenario->Release();
