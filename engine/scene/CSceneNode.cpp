@@ -1,6 +1,7 @@
 // Scene node: tree operations, transforms, dirty marks and bounds.
 #include "engine/scene/CSceneNode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/render/CDrawManager.h"
@@ -48,7 +49,7 @@ HRESULT CSceneNode::Update(float) { return S_OK; }
 bool CSceneNode::IsDirty(bool includeChildren)
 {
     if (!m_visible) return false;
-    if (m_dirty) return true;
+    if (m_dirty.load()) return true;
     if (includeChildren)
         for (ISceneNode* child : m_children)
             if (child && child->IsDirty(true)) return true;
@@ -89,10 +90,19 @@ HRESULT CSceneNode::PopTransformFromStack(CScene*)
 
 HRESULT CSceneNode::Render(CScene*)
 {
-    if (m_showBounds) {
-        m_bounds.SetColor(m_boundsColor[0], m_boundsColor[1], m_boundsColor[2], m_boundsColor[3]);
-        m_bounds.Draw();
+    if (!m_showBounds.load()) return S_OK;
+    {
+        // The wire frame's buffers are made from the box they were drawn with: they are dropped
+        // whenever the box or its colour changed since.
+        std::lock_guard<std::mutex> lock(m_boundsLock);
+        const float* drawnColor = m_drawnBounds.GetColor();
+        if (m_drawnBounds.IsEmpty() != m_bounds.IsEmpty() || m_drawnBounds.GetMin() != m_bounds.GetMin() ||
+            m_drawnBounds.GetMax() != m_bounds.GetMax() || std::memcmp(drawnColor, m_boundsColor, sizeof m_boundsColor) != 0) {
+            m_drawnBounds = m_bounds;
+            m_drawnBounds.SetColor(m_boundsColor[0], m_boundsColor[1], m_boundsColor[2], m_boundsColor[3]);
+        }
     }
+    m_drawnBounds.Draw();
     return S_OK;
 }
 
@@ -108,24 +118,31 @@ HRESULT CSceneNode::AddChild(ISceneNode* node)
     if (!node) return E_POINTER;
     if (IsSelfOrAncestor(node)) return E_INVALIDARG;
     node->AddRef();   // first, so that leaving the old parent cannot free it
+    // The old parent's lock is taken and let go before this node's: two parents never wait on
+    // each other.
     if (ISceneNode* old = node->GetParent()) old->RemoveChild(node);
-    m_children.push_back(node);
+    {
+        std::lock_guard<std::mutex> lock(m_boundsLock);
+        m_children.push_back(node);
+    }
     node->SetParent(this);
-    m_dirty = true;
+    m_dirty.store(true);
     return S_OK;
 }
 
 HRESULT CSceneNode::RemoveChild(ISceneNode* node)
 {
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        if (m_children[i] != node) continue;
-        m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(i));
-        node->SetParent(nullptr);
-        node->Release();
-        m_dirty = true;
-        return S_OK;
+    {
+        std::lock_guard<std::mutex> lock(m_boundsLock);
+        auto found = std::find(m_children.begin(), m_children.end(), node);
+        if (found == m_children.end()) return E_FAIL;
+        m_children.erase(found);
     }
-    return E_FAIL;
+    // Outside the lock: the release may free the child, which takes its own subtree apart.
+    node->SetParent(nullptr);
+    node->Release();
+    m_dirty.store(true);
+    return S_OK;
 }
 
 HRESULT CSceneNode::RemoveDescendant(ISceneNode* node)
@@ -134,22 +151,26 @@ HRESULT CSceneNode::RemoveDescendant(ISceneNode* node)
     for (size_t i = 0; !removed && i < m_children.size(); ++i)
         if (m_children[i]) removed = SUCCEEDED(m_children[i]->RemoveChild(node));
     if (!removed) return E_FAIL;
-    m_dirty = true;
+    m_dirty.store(true);
     return S_OK;
 }
 
 HRESULT CSceneNode::RemoveAllChildren()
 {
-    while (!m_children.empty()) {
-        ISceneNode* child = m_children.front();
-        if (child) child->RemoveAllChildren();
-        m_children.erase(m_children.begin());
-        if (child) {
-            child->SetParent(nullptr);
-            child->Release();
+    for (;;) {
+        ISceneNode* child = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_boundsLock);
+            if (m_children.empty()) break;
+            child = m_children.front();
+            m_children.erase(m_children.begin());
         }
+        if (!child) continue;
+        child->RemoveAllChildren();
+        child->SetParent(nullptr);
+        child->Release();
     }
-    m_dirty = true;
+    m_dirty.store(true);
     return S_OK;
 }
 
@@ -189,80 +210,121 @@ void CSceneNode::SetLocalTransform(const D3DXMATRIX* matrix)
 {
     if (matrix) m_local = *matrix;
     else D3DXMatrixIdentity(&m_local);
-    m_dirty = true;
+    m_dirty.store(true);
 }
 
 const CBoundBox* CSceneNode::GetBounds(CBoundBox* out)
 {
-    if (m_boundsInvalid) UpdateBounds();
+    std::lock_guard<std::mutex> lock(m_boundsLock);
+    if (m_boundsInvalid) RebuildBounds();
     if (out) *out = m_bounds;
     return &m_bounds;
 }
 
 void CSceneNode::SetLocalBounds(const CBoundBox* box)
 {
-    if (box) m_localBounds = *box;
-    else m_localBounds.SetEmpty();
+    std::lock_guard<std::mutex> lock(m_boundsLock);
+    if (box) {
+        m_localBounds = *box;
+        m_localBounds.ReleaseGraphics();   // a drawn box's buffers stay with the caller's box
+    } else {
+        m_localBounds.SetEmpty();
+    }
     m_boundsInvalid = true;
 }
 
 void CSceneNode::UpdateBounds()
 {
+    std::lock_guard<std::mutex> lock(m_boundsLock);
+    RebuildBounds();
+}
+
+void CSceneNode::RebuildBounds()
+{
     m_bounds = m_localBounds;
     for (ISceneNode* child : m_children) {
         if (!child) continue;
-        CBoundBox box = *child->GetBounds(nullptr);
+        CBoundBox box;
+        child->GetBounds(&box);
         if (box.IsEmpty()) continue;
-        box.Transform(child->GetLocalTransform(nullptr));
+        D3DXMATRIX local;
+        child->GetLocalTransform(&local);
+        box.Transform(&local);
         m_bounds.Merge(box);
     }
     m_boundsInvalid = false;
-    m_dirty = true;
+    m_dirty.store(true);
+}
+
+void CSceneNode::InvalidateBounds()
+{
+    std::lock_guard<std::mutex> lock(m_boundsLock);
+    m_boundsInvalid = true;
+}
+
+bool CSceneNode::AreBoundsInvalid()
+{
+    std::lock_guard<std::mutex> lock(m_boundsLock);
+    return m_boundsInvalid;
 }
 
 void CSceneNode::SetBoundsColor(float r, float g, float b, float a)
 {
-    m_boundsColor[0] = r;
-    m_boundsColor[1] = g;
-    m_boundsColor[2] = b;
-    m_boundsColor[3] = a;
-    m_localBounds.SetColor(r, g, b, a);
-    m_bounds.SetColor(r, g, b, a);
-    m_dirty = true;
+    {
+        std::lock_guard<std::mutex> lock(m_boundsLock);
+        m_boundsColor[0] = r;
+        m_boundsColor[1] = g;
+        m_boundsColor[2] = b;
+        m_boundsColor[3] = a;
+        m_localBounds.SetColor(r, g, b, a);
+        m_bounds.SetColor(r, g, b, a);
+    }
+    m_dirty.store(true);
 }
 
 void CSceneNode::CenterOnBounds()
 {
     if (!m_centerOnBounds) return;
-    const CBoundBox* bounds = GetBounds(nullptr);
-    if (bounds->IsEmpty()) return;
+    CBoundBox bounds;
+    GetBounds(&bounds);
+    if (bounds.IsEmpty()) return;
     D3DXVECTOR3 centre;
-    bounds->GetCenter(&centre);
+    bounds.GetCenter(&centre);
     D3DXMATRIX translation;
     D3DXMatrixTranslation(&translation, -centre.x, -centre.y, -centre.z);
     SetLocalTransform(&translation);
 }
 
-ISceneNode* CSceneNode::GetChild(uint32_t index) { return index < m_children.size() ? m_children[index] : nullptr; }
+uint32_t CSceneNode::GetChildCount()
+{
+    std::lock_guard<std::mutex> lock(m_boundsLock);
+    return GetNumChildren();
+}
+
+ISceneNode* CSceneNode::GetChild(uint32_t index)
+{
+    std::lock_guard<std::mutex> lock(m_boundsLock);
+    return index < m_children.size() ? m_children[index] : nullptr;
+}
 
 void CSceneNode::SetHidden(bool hidden)
 {
     if (hidden == !m_visible) return;
-    m_dirty = true;
+    m_dirty.store(true);
     m_visible = !hidden;
 }
 
 void CSceneNode::SetAuxFlag(bool on)
 {
     if (on == m_auxFlag) return;
-    m_dirty = true;
+    m_dirty.store(true);
     m_auxFlag = on;
 }
 
 void CSceneNode::SetDeferred(bool deferred)
 {
     m_deferred = deferred;
-    m_dirty = true;
+    m_dirty.store(true);
 }
 
 HRESULT CSceneNode::Initialize(CScene*)

@@ -2,7 +2,9 @@
 // bounds, a bounds colour and the flags the scene's walks and the draw manager read.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "engine/foundation/CCoreRefCount.h"
@@ -13,7 +15,11 @@
 // A new node has a count of 0 (its creator takes the first reference) and starts dirty, so that a
 // node drawn before it is ever attached or changed is still drawn once. The tree holds one
 // reference per child; the parent pointer is weak. Nodes belong to the thread that builds the
-// scene and take no lock of their own.
+// scene, with one exception: the render thread sets some nodes up (a skinned model's box comes
+// from its model there) and draws them. So the bounds, the child list and the bounds colour are
+// kept under the node's bounds lock, and the dirty and show-bounds marks are atomic. A rebuild
+// holds a node's lock while it takes its children's, never the other way round, and calls out to
+// nothing but the children's bounds and transforms.
 class CSceneNode : public ISceneNode, public CCoreRefCount, public CHierarchical<ISceneNode*> {
 public:
     CSceneNode();
@@ -29,7 +35,7 @@ public:
     bool NameEquals(ISceneNode* other) override;
     HRESULT Update(float seconds) override;
     bool IsDirty(bool includeChildren) override;
-    void SetDirty(bool dirty) override { m_dirty = dirty; }
+    void SetDirty(bool dirty) override { m_dirty.store(dirty); }
     void* ReservedA() override { return nullptr; }
     HRESULT PushTransform(CScene* scene) override;
     HRESULT Render(CScene* scene) override;
@@ -51,15 +57,17 @@ public:
     // Walks the parent chain on every call: nothing is cached.
     D3DXMATRIX* GetWorldTransform(D3DXMATRIX* out) override;
     void SetLocalTransform(const D3DXMATRIX* matrix) override;
+    // Any thread may ask for the copy in out. The returned address is the node's own box, which a
+    // rebuild on another thread may be changing: read it only where no other thread touches the node.
     const CBoundBox* GetBounds(CBoundBox* out) override;
     void SetLocalBounds(const CBoundBox* box) override;
     // Local bounds merged with every child's subtree bounds in this node's space. Adding or
     // moving children does not invalidate: the scene's update rebuilds invalid bounds bottom-up.
     void UpdateBounds() override;
-    void InvalidateBounds() override { m_boundsInvalid = true; }
-    bool AreBoundsInvalid() override { return m_boundsInvalid; }
-    void SetShowBounds(bool show) override { m_showBounds = show; }
-    bool GetShowBounds() override { return m_showBounds; }
+    void InvalidateBounds() override;
+    bool AreBoundsInvalid() override;
+    void SetShowBounds(bool show) override { m_showBounds.store(show); }
+    bool GetShowBounds() override { return m_showBounds.load(); }
     void SetBoundsColor(float r, float g, float b, float a) override;
     void SetCenterOnBounds(bool on) override { m_centerOnBounds = on; }
     bool GetCenterOnBounds() override { return m_centerOnBounds; }
@@ -68,7 +76,7 @@ public:
     void CenterOnBounds() override;
     void SetOwner(void* owner) override { m_owner = owner; }
     void* GetOwner() override { return m_owner; }
-    uint32_t GetChildCount() override { return GetNumChildren(); }
+    uint32_t GetChildCount() override;
     ISceneNode* GetChild(uint32_t index) override;
     void SetHidden(bool hidden) override;
     bool IsHidden() override { return !m_visible; }
@@ -91,21 +99,27 @@ public:
 protected:
     // Whether node is this node or one of its ancestors.
     bool IsSelfOrAncestor(ISceneNode* node);
+    // UpdateBounds with m_boundsLock held.
+    void RebuildBounds();
 
     std::string m_name;
     D3DXMATRIX m_local;
+    // Guards the child list (its writes, and reads on other threads than the tree's), the local and
+    // subtree boxes, the bounds colour and the invalid mark.
+    std::mutex m_boundsLock;
     CBoundBox m_localBounds;
-    CBoundBox m_bounds;                        // subtree bounds, node space
+    CBoundBox m_bounds;                        // subtree bounds, node space; never drawn, so copies share nothing
+    CBoundBox m_drawnBounds;                   // Render's own copy, which keeps the wire frame's buffers
     float m_boundsColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     bool m_boundsInvalid = true;
     bool m_visible = true;
     bool m_auxFlag = false;
     bool m_deferred = false;
-    bool m_showBounds = false;
+    std::atomic<bool> m_showBounds{false};
     bool m_markFlag = false;
     bool m_initialized = false;
     bool m_centerOnBounds = false;
-    bool m_dirty = true;
+    std::atomic<bool> m_dirty{true};
     int32_t m_userValue = 1;
     void* m_owner = nullptr;                   // not owned
     ISceneNode* m_parent = nullptr;            // weak
