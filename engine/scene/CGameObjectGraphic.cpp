@@ -214,7 +214,8 @@ HRESULT CGameObjectGraphic::Render(CScene* scene)
     CRenderStateManager* states = GetRenderStateManager();
     if (!states) return E_FAIL;
     float w = 0;
-    if (CCamera* camera = scene ? scene->GetCamera() : nullptr)
+    // Drawn on the render thread: the render camera, not the one the game's thread moves.
+    if (CCamera* camera = scene ? scene->GetRenderCamera() : nullptr)
         w = m_outlineNear + (m_outlineFar - m_outlineNear) * (1.0f - camera->GetZoomFraction());
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);

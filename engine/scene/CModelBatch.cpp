@@ -521,14 +521,14 @@ HRESULT CModelBatch::EndGeometrySet(IGFXEffectTechnique* technique, uint32_t, in
     return pass ? pass->EndPass() : E_FAIL;
 }
 
-void CModelBatch::SetSceneParameters(CScene* scene, bool renderCamera)
+void CModelBatch::SetSceneParameters(CScene* scene)
 {
     if (CRenderStateManager* states = GetRenderStateManager()) {
         if (Param(kViewProj)) Param(kViewProj)->SetMatrix(states->GetViewProjection());
         if (Param(kViewInv)) Param(kViewInv)->SetMatrix(states->GetViewInverse());
         if (Param(kViewMatrix)) Param(kViewMatrix)->SetMatrix(states->GetView());
     }
-    CCamera* camera = scene ? (renderCamera ? scene->GetRenderCamera() : scene->GetCamera()) : nullptr;
+    CCamera* camera = scene ? scene->GetRenderCamera() : nullptr;
     if (camera) {
         D3DXVECTOR3 eye;
         camera->GetEye(&eye);
@@ -548,7 +548,7 @@ HRESULT CModelBatch::Render(CScene* scene)
 {
     if (m_instanceCount == 0) return S_OK;
     if (!scene) return E_INVALIDARG;
-    if (m_effect && m_effect->IsLoaded()) SetSceneParameters(scene, true);
+    if (m_effect && m_effect->IsLoaded()) SetSceneParameters(scene);
     HRESULT hr = S_OK;
     if (m_mode == kHardwareInstancing)
         hr = RenderHardware(scene);
@@ -579,7 +579,7 @@ HRESULT CModelBatch::RenderHardware(CScene* scene)
     manager->SetStreamSourceFreq(0, kStreamIndexedData | m_instanceCount);
     manager->SetStreamSourceFreq(1, kStreamInstanceData | 1u);
     if (SUCCEEDED(BeginTechnique(m_technique))) {
-        SetSceneParameters(scene, false);
+        SetSceneParameters(scene);
         for (uint32_t i = 0; i < m_merger.GetGeometrySetCount(); ++i) {
             if (m_selectedSet >= 0 && static_cast<uint32_t>(m_selectedSet) != i) continue;
             const int32_t attribute = m_merger.GetGeometrySetAttribute(i);
@@ -605,7 +605,7 @@ HRESULT CModelBatch::RenderShader(CScene* scene)
     const ModelBatchLayout layout = ChooseModelBatchLayout(false, m_skinned);
     manager->SetInputLayout(m_layout);
     if (FAILED(BeginTechnique(m_technique))) return S_OK;
-    SetSceneParameters(scene, false);
+    SetSceneParameters(scene);
     manager->SetVertexBuffer(0, m_geometryBuffer, 0, ModelBatchLayoutStride(layout, 0));
     const uint32_t vertices = m_merger.GetMergedVertexCount();
     for (uint32_t i = 0; i < m_merger.GetGeometrySetCount() && i < m_setIndexBuffers.size(); ++i) {

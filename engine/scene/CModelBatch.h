@@ -97,8 +97,9 @@ protected:
     // Whether the subclass has bound the diffuse texture of the attribute's geometry sets itself
     // (in BeginGeometrySet), so the model's own picture must not replace it.
     virtual bool BindsOwnDiffuse(int32_t) { return false; }
-    // The effect-dependent values of the scene, light and rim lights.
-    void SetSceneParameters(CScene* scene, bool renderCamera);
+    // The effect-dependent values of the scene, light and rim lights. The camera values come from
+    // the scene's render camera: the game's thread moves the camera itself while a frame draws.
+    void SetSceneParameters(CScene* scene);
 
 private:
     HRESULT RenderHardware(CScene* scene);

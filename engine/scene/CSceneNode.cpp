@@ -60,7 +60,8 @@ HRESULT CSceneNode::PushTransform(CScene*)
 {
     CRenderStateManager* states = GetRenderStateManager();
     if (!states) return E_FAIL;
-    HRESULT hr = states->PushWorld(&m_local, 0);
+    const D3DXMATRIX local = LocalCopy();
+    HRESULT hr = states->PushWorld(&local, 0);
     if (FAILED(hr)) return hr;
     hr = ApplyWorldToDevice(states);
     if (FAILED(hr)) states->PopWorld(0);   // a failed push leaves the stack as it was
@@ -79,7 +80,9 @@ HRESULT CSceneNode::PopTransform(CScene*)
 HRESULT CSceneNode::PushTransformToStack(CScene*)
 {
     CRenderStateManager* states = GetRenderStateManager();
-    return states ? states->PushWorld(&m_local, 0) : E_FAIL;
+    if (!states) return E_FAIL;
+    const D3DXMATRIX local = LocalCopy();
+    return states->PushWorld(&local, 0);
 }
 
 HRESULT CSceneNode::PopTransformFromStack(CScene*)
@@ -94,7 +97,7 @@ HRESULT CSceneNode::Render(CScene*)
     {
         // The wire frame's buffers are made from the box they were drawn with: they are dropped
         // whenever the box or its colour changed since.
-        std::lock_guard<std::mutex> lock(m_boundsLock);
+        std::lock_guard<std::mutex> lock(m_nodeLock);
         const float* drawnColor = m_drawnBounds.GetColor();
         if (m_drawnBounds.IsEmpty() != m_bounds.IsEmpty() || m_drawnBounds.GetMin() != m_bounds.GetMin() ||
             m_drawnBounds.GetMax() != m_bounds.GetMax() || std::memcmp(drawnColor, m_boundsColor, sizeof m_boundsColor) != 0) {
@@ -122,7 +125,7 @@ HRESULT CSceneNode::AddChild(ISceneNode* node)
     // each other.
     if (ISceneNode* old = node->GetParent()) old->RemoveChild(node);
     {
-        std::lock_guard<std::mutex> lock(m_boundsLock);
+        std::lock_guard<std::mutex> lock(m_nodeLock);
         m_children.push_back(node);
     }
     node->SetParent(this);
@@ -133,7 +136,7 @@ HRESULT CSceneNode::AddChild(ISceneNode* node)
 HRESULT CSceneNode::RemoveChild(ISceneNode* node)
 {
     {
-        std::lock_guard<std::mutex> lock(m_boundsLock);
+        std::lock_guard<std::mutex> lock(m_nodeLock);
         auto found = std::find(m_children.begin(), m_children.end(), node);
         if (found == m_children.end()) return E_FAIL;
         m_children.erase(found);
@@ -160,7 +163,7 @@ HRESULT CSceneNode::RemoveAllChildren()
     for (;;) {
         ISceneNode* child = nullptr;
         {
-            std::lock_guard<std::mutex> lock(m_boundsLock);
+            std::lock_guard<std::mutex> lock(m_nodeLock);
             if (m_children.empty()) break;
             child = m_children.front();
             m_children.erase(m_children.begin());
@@ -192,30 +195,44 @@ ISceneNode* CSceneNode::FindChildByName(const char* name)
     return nullptr;
 }
 
+D3DXMATRIX CSceneNode::LocalCopy()
+{
+    std::lock_guard<std::mutex> lock(m_nodeLock);
+    return m_local;
+}
+
 const D3DXMATRIX* CSceneNode::GetLocalTransform(D3DXMATRIX* out)
 {
-    if (out) *out = m_local;
+    if (out) *out = LocalCopy();
     return &m_local;
 }
 
 D3DXMATRIX* CSceneNode::GetWorldTransform(D3DXMATRIX* out)
 {
     if (!out) return nullptr;
-    *out = m_local;
-    for (ISceneNode* p = m_parent; p; p = p->GetParent()) D3DXMatrixMultiply(out, out, p->GetLocalTransform(nullptr));
+    *out = LocalCopy();
+    // One ancestor's lock at a time, each taken and let go on its own.
+    for (ISceneNode* p = m_parent; p; p = p->GetParent()) {
+        D3DXMATRIX local;
+        p->GetLocalTransform(&local);
+        D3DXMatrixMultiply(out, out, &local);
+    }
     return out;
 }
 
 void CSceneNode::SetLocalTransform(const D3DXMATRIX* matrix)
 {
-    if (matrix) m_local = *matrix;
-    else D3DXMatrixIdentity(&m_local);
+    {
+        std::lock_guard<std::mutex> lock(m_nodeLock);
+        if (matrix) m_local = *matrix;
+        else D3DXMatrixIdentity(&m_local);
+    }
     m_dirty.store(true);
 }
 
 const CBoundBox* CSceneNode::GetBounds(CBoundBox* out)
 {
-    std::lock_guard<std::mutex> lock(m_boundsLock);
+    std::lock_guard<std::mutex> lock(m_nodeLock);
     if (m_boundsInvalid) RebuildBounds();
     if (out) *out = m_bounds;
     return &m_bounds;
@@ -223,7 +240,7 @@ const CBoundBox* CSceneNode::GetBounds(CBoundBox* out)
 
 void CSceneNode::SetLocalBounds(const CBoundBox* box)
 {
-    std::lock_guard<std::mutex> lock(m_boundsLock);
+    std::lock_guard<std::mutex> lock(m_nodeLock);
     if (box) {
         m_localBounds = *box;
         m_localBounds.ReleaseGraphics();   // a drawn box's buffers stay with the caller's box
@@ -235,7 +252,7 @@ void CSceneNode::SetLocalBounds(const CBoundBox* box)
 
 void CSceneNode::UpdateBounds()
 {
-    std::lock_guard<std::mutex> lock(m_boundsLock);
+    std::lock_guard<std::mutex> lock(m_nodeLock);
     RebuildBounds();
 }
 
@@ -258,20 +275,20 @@ void CSceneNode::RebuildBounds()
 
 void CSceneNode::InvalidateBounds()
 {
-    std::lock_guard<std::mutex> lock(m_boundsLock);
+    std::lock_guard<std::mutex> lock(m_nodeLock);
     m_boundsInvalid = true;
 }
 
 bool CSceneNode::AreBoundsInvalid()
 {
-    std::lock_guard<std::mutex> lock(m_boundsLock);
+    std::lock_guard<std::mutex> lock(m_nodeLock);
     return m_boundsInvalid;
 }
 
 void CSceneNode::SetBoundsColor(float r, float g, float b, float a)
 {
     {
-        std::lock_guard<std::mutex> lock(m_boundsLock);
+        std::lock_guard<std::mutex> lock(m_nodeLock);
         m_boundsColor[0] = r;
         m_boundsColor[1] = g;
         m_boundsColor[2] = b;
@@ -297,13 +314,13 @@ void CSceneNode::CenterOnBounds()
 
 uint32_t CSceneNode::GetChildCount()
 {
-    std::lock_guard<std::mutex> lock(m_boundsLock);
+    std::lock_guard<std::mutex> lock(m_nodeLock);
     return GetNumChildren();
 }
 
 ISceneNode* CSceneNode::GetChild(uint32_t index)
 {
-    std::lock_guard<std::mutex> lock(m_boundsLock);
+    std::lock_guard<std::mutex> lock(m_nodeLock);
     return index < m_children.size() ? m_children[index] : nullptr;
 }
 

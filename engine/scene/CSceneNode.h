@@ -16,10 +16,10 @@
 // node drawn before it is ever attached or changed is still drawn once. The tree holds one
 // reference per child; the parent pointer is weak. Nodes belong to the thread that builds the
 // scene, with one exception: the render thread sets some nodes up (a skinned model's box comes
-// from its model there) and draws them. So the bounds, the child list and the bounds colour are
-// kept under the node's bounds lock, and the dirty and show-bounds marks are atomic. A rebuild
-// holds a node's lock while it takes its children's, never the other way round, and calls out to
-// nothing but the children's bounds and transforms.
+// from its model there) and draws them. So the bounds, the child list, the local transform and
+// the bounds colour are kept under the node's lock, and the dirty and show-bounds marks are
+// atomic. A rebuild holds a node's lock while it takes its children's, never the other way round,
+// and calls out to nothing but the children's bounds and transforms.
 class CSceneNode : public ISceneNode, public CCoreRefCount, public CHierarchical<ISceneNode*> {
 public:
     CSceneNode();
@@ -53,6 +53,8 @@ public:
     ISceneNode* FindChildByName(const char* name) override;
     ISceneNode* GetParent() override { return m_parent; }
     void SetParent(ISceneNode* parent) override { m_parent = parent; }
+    // Like GetBounds: the copy in out for any thread, the address only where no other thread
+    // touches the node.
     const D3DXMATRIX* GetLocalTransform(D3DXMATRIX* out) override;
     // Walks the parent chain on every call: nothing is cached.
     D3DXMATRIX* GetWorldTransform(D3DXMATRIX* out) override;
@@ -99,14 +101,16 @@ public:
 protected:
     // Whether node is this node or one of its ancestors.
     bool IsSelfOrAncestor(ISceneNode* node);
-    // UpdateBounds with m_boundsLock held.
+    // UpdateBounds with m_nodeLock held.
     void RebuildBounds();
+    // The local transform, read under m_nodeLock.
+    D3DXMATRIX LocalCopy();
 
     std::string m_name;
+    // Guards the child list (its writes, and reads on other threads than the tree's), the local
+    // transform, the local and subtree boxes, the bounds colour and the invalid mark.
+    std::mutex m_nodeLock;
     D3DXMATRIX m_local;
-    // Guards the child list (its writes, and reads on other threads than the tree's), the local and
-    // subtree boxes, the bounds colour and the invalid mark.
-    std::mutex m_boundsLock;
     CBoundBox m_localBounds;
     CBoundBox m_bounds;                        // subtree bounds, node space; never drawn, so copies share nothing
     CBoundBox m_drawnBounds;                   // Render's own copy, which keeps the wire frame's buffers

@@ -358,7 +358,7 @@ HRESULT CDXSASEngine::PreEffectRender(CScene* scene, CDXSASEffect* dxsasEffect)
             break;
         }
         case kCameraPosition: {
-            CCamera* camera = scene->GetCamera();
+            CCamera* camera = scene->GetRenderCamera();
             if (!camera) return fail("CDXSASEngine ERROR: PreEffectRender failed to get camera from scene for parameter %s");
             D3DXVECTOR3 eye;
             camera->GetEye(&eye);

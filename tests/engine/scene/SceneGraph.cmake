@@ -6,6 +6,5 @@ bx_add_test(NAME test_scene_draw SOURCES SceneDrawTest.cpp LIBS engine_render en
 bx_add_test(NAME test_scene_render_thread SOURCES SceneRenderThreadTest.cpp LIBS engine_render engine_scene
   LABELS unit gl threads)
 set_property(TEST test_scene_render_thread APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
-# Node bounds set up by one thread while another reads and rebuilds them (also under TSan).
-bx_add_test(NAME test_scene_node_bounds_threads SOURCES SceneNodeBoundsThreadTest.cpp LIBS engine_scene
-  LABELS unit threads)
+# Node bounds and transforms changed by one thread while another reads them (also under TSan).
+bx_add_test(NAME test_scene_node_threads SOURCES SceneNodeThreadTest.cpp LIBS engine_scene LABELS unit threads)

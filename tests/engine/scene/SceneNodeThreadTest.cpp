@@ -1,12 +1,15 @@
-// Scene-node bounds shared between threads: the render thread sets a skinned model's node up again
+// Scene-node state shared between threads: the render thread sets a skinned model's node up again
 // and again (its box comes from the model) while the game's thread reads the node's and its
-// parent's boxes, rebuilds them and changes the node's children. Meant to run under TSan too.
+// parent's boxes, rebuilds them and changes the node's children; the game's thread moves a node
+// while the render thread pushes its transform. Meant to run under TSan too.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 
+#include "engine/render/CRenderStateManager.h"
 #include "engine/scene/CFrameHierarchyWrapper.h"
 #include "engine/scene/CSceneNode.h"
 #include "engine/scene/CSkinnedModelNode.h"
@@ -140,6 +143,47 @@ TEST(SceneNodeBoundsThreads, RootFrameSetUpOnTheRenderThreadWhileTheGameThreadRe
     leaf->Release();
     parent->Release();   // takes the node with it
     EXPECT_EQ(model.GetRefCount(), 1);
+}
+
+TEST(SceneNodeTransformThreads, MovedOnTheGameThreadWhileTheRenderThreadPushesTheTransform)
+{
+    CRenderStateManager* states = GetRenderStateManager();
+    ASSERT_NE(states, nullptr);
+    auto* parent = new CSceneNode;
+    parent->AddRef();
+    auto* node = new CSceneNode;
+    parent->AddChild(node);
+    D3DXMATRIX poses[2];
+    D3DXMatrixTranslation(&poses[0], 1, 2, 3);
+    D3DXMatrixScaling(&poses[1], 4, 5, 6);
+    node->SetLocalTransform(&poses[0]);
+    auto isPose = [&](const D3DXMATRIX& m) {
+        return std::memcmp(&m, &poses[0], sizeof m) == 0 || std::memcmp(&m, &poses[1], sizeof m) == 0;
+    };
+
+    std::atomic<bool> done{false};
+    std::atomic<int> draws{0};
+    std::atomic<int> wrong{0};
+    std::thread render([&] {
+        while (!done.load() || draws.load() < 1000) {
+            if (FAILED(node->PushTransform(nullptr))) wrong.fetch_add(1);
+            const D3DXMATRIX pushed = *states->GetWorld();
+            node->PopTransform(nullptr);
+            D3DXMATRIX world;
+            node->GetWorldTransform(&world);
+            if (!isPose(pushed) || !isPose(world)) wrong.fetch_add(1);
+            draws.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 20000; ++i) {
+        node->SetLocalTransform(&poses[i % 2]);
+        parent->SetLocalTransform(nullptr);
+    }
+    done.store(true);
+    render.join();
+    EXPECT_EQ(wrong.load(), 0) << "of " << draws.load() << " draws";
+    parent->Release();
+    DestroyRenderStateManager();
 }
 
 } // namespace
