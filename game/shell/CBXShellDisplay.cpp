@@ -3,18 +3,25 @@
 #include "game/shell/CBXShell.h"
 
 #include <cstdlib>
+#include <new>
+#include <string_view>
 #include <vector>
 
 #include "engine/foundation/CThread.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CResourceManager.h"
+#include "engine/render/CTexturePainter.h"
 #include "engine/render/DXSASManager.h"
 #include "engine/render/DrawManagerThread.h"
+#include "engine/ui/MWin.h"
+#include "engine/ui/classEFFrame.h"
 #include "engine/ui/CKVPackManager.h"
 #include "game/shell/CBXDrawManager.h"
 #include "game/shell/CBXShellDrawManagerHost.h"
+#include "game/shell/CBXShellWindowHost.h"
 #include "game/shell/GameScreens.h"
+#include "game/shell/ShellRootWindow.h"
 #include "platform/win32/Windows.h"
 
 namespace {
@@ -229,6 +236,34 @@ void CBXShell::ShutdownGraphics()
 
 HRESULT CBXShell::CreateRootWindow()
 {
-    // The splash screen is a window of the toolkit, which the program does not have yet.
-    return E_FAIL;
+    // The toolkit and its root window exist from here on (the game's start-up finds them made).
+    StartWindowToolkit();
+    MWin* root = MWin::GetRootWindow();
+    if (!root) return E_FAIL;
+    for (unsigned i = 0; i < root->GetChildCount(); ++i)
+        if (MWin* child = root->GetChild(i); child && std::string_view(child->GetName()) == kSplashWindowName) return E_FAIL;
+
+    auto* splash = new (std::nothrow) classEFFrame(root);
+    if (!splash) return E_FAIL;
+    splash->SetName(kSplashWindowName);
+    splash->SetId(MWin::NextWindowId());
+    splash->SetFrameAlpha(255);
+    splash->SetType(30);
+    splash->SetPosition(0, 0);
+    splash->SetSize(static_cast<int16_t>(m_width), static_cast<int16_t>(m_height));
+    // No input: a click, the hover and the focus find the windows above it or the root.
+    splash->SetFlags(MWinFlag::PassThrough | MWinFlag::Transparent | MWinFlag::RefusesFocus);
+    auto* painter = new (std::nothrow) CTexturePainter;
+    if (!painter) {
+        splash->Close();
+        return E_FAIL;
+    }
+    painter->AddRef();
+    splash->SetPainter(painter);
+    painter->Release();
+    splash->SetStateMask(0x10);
+    // (the painter looks the picture up in the resource index, else takes the path as it is)
+    splash->SetPictureFrame(m_splashImage.c_str());
+    splash->Show();
+    return 0;
 }

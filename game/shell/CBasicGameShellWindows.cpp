@@ -1,5 +1,8 @@
 // The shell's input into the window toolkit: mouse and window messages routed from the root
 // window, keys straight to the root window's callback.
+#include <string_view>
+#include <vector>
+
 #include "engine/ui/MWin.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/ShellRootWindow.h"
@@ -30,5 +33,11 @@ LRESULT DeliverToRootCallback(uint32_t eventWord, uint32_t first, uint32_t secon
 
 void HideAllGameWindows()
 {
-    if (MWin* root = MWin::GetRootWindow()) root->HideChildren(0);
+    MWin* root = MWin::GetRootWindow();
+    if (!root) return;
+    std::vector<MWin*> children;
+    for (unsigned i = 0; i < root->GetChildCount(); ++i) children.push_back(root->GetChild(i));
+    // The splash frame is the backdrop of every screen, not one of the game's windows.
+    for (MWin* child : children)
+        if (child && std::string_view(child->GetName()) != kSplashWindowName) child->Hide(1);
 }

@@ -17,3 +17,8 @@ LRESULT RouteRootWindowMessage(uint32_t message, WPARAM first, LPARAM second);
 bool IsRootWindowReady();
 // Delivers an event straight to the root window's callback; 0 when it has none.
 LRESULT DeliverToRootCallback(uint32_t eventWord, uint32_t first, uint32_t second);
+
+// The root window's first child: a full-size opaque picture frame under every screen, so that
+// where no screen draws the frame shows it rather than what an earlier frame left there. It takes
+// no input and stays shown when the game's windows are hidden.
+constexpr const char* kSplashWindowName = "SplashScreen";

@@ -1,19 +1,28 @@
 #include "tests/game/screens/ProgramDriver.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CDrawManagerTask.h"
+#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CCustomListBoxEntry.h"
+#include "engine/ui/CModelViewWindow.h"
+#include "engine/ui/IWindowHost.h"
 #include "engine/ui/MWin.h"
+#include "engine/ui/classBinkWin.h"
+#include "engine/ui/classEFFrame.h"
 #include "engine/ui/classEditFieldWin.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/ShellRootWindow.h"
 #include "game/shell/SteamPlatform.h"
 #include "platform/d3d9/D3DXImage.h"
 #include "platform/win32/WinUser.h"
@@ -35,6 +44,57 @@ public:
 
 // Bounded waits on the render thread: 1 ms steps, at most 20 s.
 constexpr int kRenderThreadSteps = 20000;
+
+// A picture file as 0xFFRRGGBB pixels, rows top down.
+bool ReadPicture(const fs::path& file, std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    d3dx::Image image;
+    if (bytes.empty() || d3dx::decodeImage(bytes.data(), bytes.size(), image) != D3D_OK || image.surfaces.empty())
+        return false;
+    std::vector<d3dx::Color4> colours(size_t(image.width) * image.height);
+    if (!d3dx::decodePixels(image.format, image.surface(0, 0).data(), d3dx::rowPitch(image.format, image.width),
+                            image.width, image.height, colours.data()))
+        return false;
+    width = int(image.width);
+    height = int(image.height);
+    pixels.resize(colours.size());
+    auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    for (size_t i = 0; i < colours.size(); ++i)
+        pixels[i] = 0xFF000000u | byte(colours[i].r) << 16 | byte(colours[i].g) << 8 | byte(colours[i].b);
+    return true;
+}
+
+// Two colours the same but for filtering's rounding.
+bool Near(uint32_t a, uint32_t b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 6) return false;
+    return true;
+}
+
+// Whether a window draws anything of its own: a picture, a text, or a view or movie it renders;
+// the screens and their layouts' plain frames only hold what draws.
+bool DrawsItself(MWin* window)
+{
+    if (CTexturePainter* painter = window->GetPainter(); painter && painter->GetTileCount() > 0) return true;
+    if (window->GetText() && window->GetText()[0]) return true;
+    if (dynamic_cast<CModelViewWindow*>(window) || dynamic_cast<classBinkWin*>(window) ||
+        dynamic_cast<CCustomListBoxEntry*>(window))
+        return true;
+    return !(typeid(*window) == typeid(MWin) || typeid(*window) == typeid(classEFFrame) ||
+             dynamic_cast<classEditFieldWin*>(window));
+}
+
+// The screen rectangles of the shown windows that draw something (the splash aside).
+void CollectDrawnRects(MWin* window, std::vector<RECT>& rects)
+{
+    if (!window || window->IsHiddenInTree()) return;
+    if (window->GetParent() == MWin::GetRootWindow() && std::string(window->GetName()) == kSplashWindowName) return;
+    if (window->GetParent() && DrawsItself(window)) rects.push_back(window->GetScreenRect());
+    for (unsigned i = 0; i < window->GetChildCount(); ++i) CollectDrawnRects(window->GetChild(i), rects);
+}
 
 }  // namespace
 
@@ -281,20 +341,8 @@ bool ProgramDriver::WaitForPresentedFrame()
 
 void ProgramDriver::ReadShot(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    d3dx::Image image;
-    if (bytes.empty() || d3dx::decodeImage(bytes.data(), bytes.size(), image) != D3D_OK || image.surfaces.empty()) return;
-    std::vector<d3dx::Color4> colours(size_t(image.width) * image.height);
-    if (!d3dx::decodePixels(image.format, image.surface(0, 0).data(), d3dx::rowPitch(image.format, image.width),
-                            image.width, image.height, colours.data()))
-        return;
-    shotWidth_ = int(image.width);
-    shotHeight_ = int(image.height);
-    shot_.resize(colours.size());
-    auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    for (size_t i = 0; i < colours.size(); ++i)
-        shot_[i] = 0xFF000000u | byte(colours[i].r) << 16 | byte(colours[i].g) << 8 | byte(colours[i].b);
+    shotWidth_ = shotHeight_ = 0;
+    if (!ReadPicture(file, shot_, shotWidth_, shotHeight_)) shot_.clear();
 }
 
 uint32_t ProgramDriver::ShotPixel(int x, int y) const
@@ -303,11 +351,52 @@ uint32_t ProgramDriver::ShotPixel(int x, int y) const
     return shot_[size_t(y) * shotWidth_ + x];
 }
 
+uint32_t ProgramDriver::SplashPixel(int x, int y) const
+{
+    if (splash_.empty()) ReadPicture(Install() / "Gfx" / "SplashScreen.png", splash_, splashWidth_, splashHeight_);
+    if (splash_.empty() || shotWidth_ <= 0 || shotHeight_ <= 0) return 0;
+    const int sx = std::clamp(x * splashWidth_ / shotWidth_, 0, splashWidth_ - 1);
+    const int sy = std::clamp(y * splashHeight_ / shotHeight_, 0, splashHeight_ - 1);
+    return splash_[size_t(sy) * splashWidth_ + sx];
+}
+
 int ProgramDriver::ShotColours() const
 {
     std::set<uint32_t> seen;
-    for (size_t i = 0; i < shot_.size() && seen.size() < 1000; i += 7) seen.insert(shot_[i]);
+    for (size_t i = 0; i < shot_.size() && seen.size() < 1000; i += 7) {
+        const int x = int(i % shotWidth_), y = int(i / shotWidth_);
+        if (!Near(shot_[i], SplashPixel(x, y))) seen.insert(shot_[i]);
+    }
     return int(seen.size());
+}
+
+ProgramDriver::BareGround ProgramDriver::CheckBareGround(int step) const
+{
+    BareGround result;
+    std::vector<RECT> drawn;
+    CollectDrawnRects(MWin::GetRootWindow(), drawn);
+    // The pointer (the program may draw its own) and the frame's one-pixel edge aside.
+    POINT mouse{-100, -100};
+    if (IWindowHost* host = MWin::GetWindowHost()) mouse = host->GetMousePosition();
+    for (int y = 1; y < shotHeight_ - 1; y += step) {
+        for (int x = 1; x < shotWidth_ - 1; x += step) {
+            if (x >= mouse.x - 8 && x < mouse.x + 48 && y >= mouse.y - 8 && y < mouse.y + 48) continue;
+            // (a window's edge may be filtered into its neighbour by a pixel)
+            const bool covered = std::any_of(drawn.begin(), drawn.end(), [&](const RECT& r) {
+                return x >= r.left - 2 && x < r.right + 2 && y >= r.top - 2 && y < r.bottom + 2;
+            });
+            if (covered) continue;
+            ++result.points;
+            const uint32_t shown = ShotPixel(x, y), splash = SplashPixel(x, y);
+            if (Near(shown, splash)) continue;
+            if (result.differing++ == 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "(%d, %d) shows %08x, the splash %08x", x, y, shown, splash);
+                result.example = text;
+            }
+        }
+    }
+    return result;
 }
 
 void ProgramDriver::KeepLog(const std::string& road) const

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/shell/GameScreens.h"
 #include "tests/support/TempDir.h"
@@ -60,8 +61,17 @@ public:
     std::filesystem::path Shot(const std::string& road, const std::string& step);
     // The pixel (0xAARRGGBB) of the last shot at the point; 0 when out of range.
     uint32_t ShotPixel(int x, int y) const;
-    // How many distinct colours the last shot holds (a blank frame has one).
+    // How many distinct colours the last shot holds where it differs from the splash picture
+    // under every screen (a frame where nothing but the splash draws has none).
     int ShotColours() const;
+    // Where no window of the shown screens lies, the last shot must show the splash picture: an
+    // earlier screen's pixels there mean the frame kept what an earlier frame drew.
+    struct BareGround {
+        int points = 0;       // sampled points that no shown window covers
+        int differing = 0;    // of those, the ones that do not show the splash
+        std::string example;  // the first differing point and its colours
+    };
+    BareGround CheckBareGround(int step = 8) const;
     int ShotWidth() const { return shotWidth_; }
     int ShotHeight() const { return shotHeight_; }
     long Frames() const { return frames_; }
@@ -79,6 +89,8 @@ private:
     // Queues a draw-manager task and waits (bounded) until the render thread ran it.
     bool RunOnRenderThread(CDrawManagerTask* task);
     void ReadShot(const std::filesystem::path& file);
+    // The splash picture scaled to the shot's size (read once).
+    uint32_t SplashPixel(int x, int y) const;
 
     bxtest::TempDir root_;
     std::filesystem::path home_;
@@ -89,6 +101,8 @@ private:
     long frames_ = 0;
     std::vector<uint32_t> shot_;
     int shotWidth_ = 0, shotHeight_ = 0;
+    mutable std::vector<uint32_t> splash_;
+    mutable int splashWidth_ = 0, splashHeight_ = 0;
 };
 
 // Where screenshots go: $BX_ARTEFACT_DIR, else "artefacts/front_end_roads" under the working folder.

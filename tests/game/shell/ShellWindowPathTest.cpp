@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/ui/CKeyMapManager.h"
 #include "engine/ui/MWin.h"
+#include "engine/ui/classEFFrame.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CBXShellWindowHost.h"
 #include "platform/d3d9/D3DXGdi.h"
@@ -121,6 +123,49 @@ TEST(ShellWindowPath, SdlEventsReachTheWindowUnderTheMouseAndKeysTheRootCallback
     EXPECT_EQ(MWin::GetRootWindow(), nullptr);
     EXPECT_EQ(MWin::GetWindowHost(), nullptr);
     EXPECT_EQ(GetKeyMapManager(), nullptr);
+}
+
+// The splash frame lies under every screen: the root's first child at the shell's size, shown
+// and never under the mouse; hiding the game's windows keeps it; it is made once.
+TEST(ShellWindowPath, TheSplashFrameLiesUnderEveryScreenAndIsMadeOnce)
+{
+    const std::filesystem::path install = shellstandins::Home() / "install";
+    std::filesystem::create_directories(install);
+    std::filesystem::current_path(install);
+    auto* shell = new CBXShell();
+    SetGameShell(shell);
+
+    ASSERT_EQ(shell->CreateRootWindow(), 0);
+    MWin* root = MWin::GetRootWindow();
+    ASSERT_NE(root, nullptr);
+    auto* screen = new MWin(root);
+    screen->SetPosition(20, 30);
+    screen->SetSize(40, 20);
+    ASSERT_EQ(root->GetChildCount(), 2u);
+    auto* splash = dynamic_cast<classEFFrame*>(root->GetChild(0));
+    ASSERT_NE(splash, nullptr);
+    EXPECT_STREQ(splash->GetName(), "SplashScreen");
+    EXPECT_EQ(splash->GetX(), 0);
+    EXPECT_EQ(splash->GetY(), 0);
+    EXPECT_EQ(splash->GetWidth(), shell->GetClientWidth());
+    EXPECT_EQ(splash->GetHeight(), shell->GetClientHeight());
+    EXPECT_EQ(splash->GetFrameAlpha(), 255);
+    EXPECT_NE(splash->GetPainter(), nullptr);
+    EXPECT_NE(splash->GetPictureName().find("SplashScreen.png"), std::string::npos) << splash->GetPictureName();
+    EXPECT_FALSE(splash->IsHiddenInTree());
+    // The mouse finds the screen over it, and the root where no screen lies.
+    EXPECT_EQ(root->FindWindowAt(POINT{30, 40}), screen);
+    EXPECT_EQ(root->FindWindowAt(POINT{5, 5}), root);
+
+    HideAllGameWindows();
+    EXPECT_TRUE(screen->IsHiddenInTree());
+    EXPECT_FALSE(splash->IsHiddenInTree());
+    EXPECT_EQ(shell->CreateRootWindow(), E_FAIL);
+    EXPECT_EQ(root->GetChildCount(), 2u);
+    StopWindowToolkit();
+    EXPECT_EQ(MWin::GetRootWindow(), nullptr);
+    SetGameShell(nullptr);
+    delete shell;
 }
 
 } // namespace
