@@ -26,14 +26,23 @@
 #include "engine/ui/MWin.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CLadderSetupWnd.h"
+#include "game/screens/CNewCandidateStatEntry.h"
+#include "game/screens/CNewCandidateWnd.h"
+#include "game/screens/CNewIssueListEntry.h"
+#include "game/screens/CNewIssueListWnd.h"
+#include "game/screens/CRepLadderWnd.h"
 #include "game/screens/CSaveLoadEntryWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
+#include "game/screens/CSelectCandidateEntryWnd.h"
+#include "game/screens/CSelectCandidateWnd.h"
 #include "game/screens/CTutorialWnd.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CState.h"
+#include "game/content/classCandidateFromFile.h"
 #include "game/content/CStateMap.h"
 #include "game/map/CMapDisplay.h"
 #include "game/shell/CBXShell.h"
@@ -118,11 +127,15 @@ uint32_t RecordValue(const uint8_t* record, size_t offset)
     return value;
 }
 
-// A shot of a real screen is neither blank nor one flat colour.
+// A shot of a real screen is neither blank nor one flat colour, and where none of the shown
+// screens' windows lies it shows the splash under them, not what an earlier screen drew.
 void ExpectDrawn(const roads::ProgramDriver& driver, const std::string& what)
 {
     EXPECT_GT(driver.ShotWidth(), 0) << what << ": no screenshot";
     EXPECT_GT(driver.ShotColours(), 16) << what << ": the frame is blank";
+    const roads::ProgramDriver::BareGround bare = driver.CheckBareGround();
+    EXPECT_EQ(bare.differing, 0) << what << ": " << bare.differing << " of " << bare.points
+                                 << " points outside every shown window keep an earlier frame, e.g. " << bare.example;
 }
 
 // How many states show their top in the last shot: where the map is the window under the point,
@@ -156,6 +169,28 @@ int StatesSeenOnTheMap(const roads::ProgramDriver& driver)
     return seen;
 }
 
+// The shown rows of a list, in order.
+template <typename Row>
+std::vector<Row*> ShownRows(CCustomListBox* list)
+{
+    std::vector<Row*> rows;
+    if (!list) return rows;
+    for (CCustomListBoxEntry* entry : list->GetEntries())
+        if (auto* row = dynamic_cast<Row*>(entry); row && !row->IsHiddenInTree()) rows.push_back(row);
+    return rows;
+}
+
+// A field's text erased, then the text typed (the fields hold a remembered or default text).
+void Retype(roads::ProgramDriver& driver, GameScreen screen, const char* field, const std::string& text)
+{
+    ASSERT_TRUE(driver.Click(screen, field)) << field;
+    MWin* entry = roads::ProgramDriver::Control(screen, field);
+    const size_t held = entry && entry->GetText() ? std::strlen(entry->GetText()) : 0;
+    driver.Key(SDLK_END);
+    for (size_t i = 0; i < std::max<size_t>(held, 16); ++i) driver.Key(SDLK_BACKSPACE);
+    driver.TypeText(text);
+}
+
 // Road 1: a single-player campaign from the title menu to week 2. prefs: a "Prefs.ini" the
 // player's folder holds before the start (empty: none, a fresh player).
 void PlayRoadOne(const std::string& road, const std::string& prefs)
@@ -184,16 +219,8 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
     namespace L = WorldSetupLayout;
     const uint32_t difficulty = RecordValue(world->GetWorldSetup(), L::kDifficulty);
     // Each field holds the remembered name first: it is erased before typing.
-    auto retype = [&](const char* field, const std::string& text) {
-        ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, field));
-        MWin* entry = roads::ProgramDriver::Control(GameScreen::WorldSetup, field);
-        const size_t held = entry && entry->GetText() ? std::strlen(entry->GetText()) : 0;
-        driver.Key(SDLK_END);
-        for (size_t i = 0; i < std::max<size_t>(held, 16); ++i) driver.Key(SDLK_BACKSPACE);
-        driver.TypeText(text);
-    };
-    retype("GameNameValue", "Road One");
-    retype("PlayerNameValue", "Road Player");
+    Retype(driver, GameScreen::WorldSetup, "GameNameValue", "Road One");
+    Retype(driver, GameScreen::WorldSetup, "PlayerNameValue", "Road Player");
     ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "DifficultySliderRight"));
     ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "DifficultySliderRight"));
     // The scenario list stays hidden on this screen: the scenario is the one last played, else the
@@ -334,6 +361,168 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
         EXPECT_EQ(driver.Log().find(stall), std::string::npos) << stall;
     for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
 
+    driver.KeepLog(road);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s: %.1f s, %ld frames\n", road.c_str(), seconds, driver.Frames());
+}
+
+// Road 2: a custom candidate made on the set-up's new page (names typed, a trait point moved, a
+// stance taken), kept by Ready, then taken into a campaign as road 1 takes a listed one.
+void PlayRoadTwo(const std::string& road)
+{
+    const auto started = std::chrono::steady_clock::now();
+    roads::ProgramDriver driver;
+    ASSERT_TRUE(driver.Start(kThread)) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_1"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
+    ASSERT_NE(setup, nullptr);
+
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "CanNewBtn"));
+    CNewCandidateWnd* page = FindNewCandidateWnd();
+    CNewIssueListWnd* platform = FindNewIssueListWnd();
+    ASSERT_TRUE(page && platform);
+    ASSERT_TRUE(driver.WaitFor([&] { return !page->IsHiddenInTree() && !platform->IsHiddenInTree(); }, 300))
+        << "no new-candidate page\n" << driver.Log();
+    driver.Shot(road, "01_new_page");
+    ExpectDrawn(driver, "the new-candidate page");
+    Retype(driver, GameScreen::CandidateSetup, "New_Name_First_Value", "Rhea");
+    Retype(driver, GameScreen::CandidateSetup, "New_Name_Last_Value", "Tallis");
+
+    // A trait lowered frees a point, which another trait's rise spends.
+    auto points = [&] {
+        MWin* value = page->GetControl(CNewCandidateWnd::kPointsValue);
+        return std::string(value && value->GetText() ? value->GetText() : "");
+    };
+    const std::vector<CNewCandidateStatEntry*> traits = ShownRows<CNewCandidateStatEntry>(page->GetTraitList());
+    ASSERT_GE(traits.size(), 2u) << "no trait rows";
+    const std::string pointsBefore = points();
+    const int32_t lowered = traits[0]->GetValue(), raised = traits[1]->GetValue();
+    ASSERT_TRUE(driver.ClickWindow(traits[0]->GetControl(CNewCandidateStatEntry::kDown)));
+    EXPECT_EQ(traits[0]->GetValue(), lowered - 1) << traits[0]->GetLabel();
+    EXPECT_NE(points(), pointsBefore) << "lowering a trait freed no point";
+    ASSERT_TRUE(driver.ClickWindow(traits[1]->GetControl(CNewCandidateStatEntry::kUp)));
+    EXPECT_EQ(traits[1]->GetValue(), raised + 1) << traits[1]->GetLabel();
+    EXPECT_EQ(points(), pointsBefore) << "the freed point was not spent";
+
+    // A stance taken on the first issue by a click on its slider's right end.
+    const std::vector<CNewIssueListEntry*> issues = ShownRows<CNewIssueListEntry>(platform->GetList());
+    ASSERT_FALSE(issues.empty()) << "no issue rows";
+    MWin* slider = issues[0]->GetControl(CNewIssueListEntry::kSlider);
+    ASSERT_NE(slider, nullptr);
+    const RECT track = slider->GetScreenRect();
+    ASSERT_TRUE(driver.ClickWindow(slider, (track.right - track.left) - 4, (track.bottom - track.top) / 2));
+    EXPECT_GT(issues[0]->GetStance(), 0) << "no stance on " << issues[0]->GetLabel();
+    const std::string issue = issues[0]->GetLabel();
+    const int32_t stance = issues[0]->GetStance();
+    driver.Shot(road, "02_new_candidate_filled");
+
+    // Ready keeps the candidate: its file in the player's candidates folder, its row in the list.
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitFor([&] { return page->IsHiddenInTree(); }, 300)) << "Ready kept the new page\n" << driver.Log();
+    std::string file;
+    if (std::filesystem::is_directory(driver.UserFolder() / "Candidates"))
+        for (const auto& entry : std::filesystem::directory_iterator(driver.UserFolder() / "Candidates"))
+            if (entry.path().extension() == ".candidatexml" && bxtest::readFile(entry.path()).find("Tallis") != std::string::npos)
+                file = entry.path().string();
+    EXPECT_FALSE(file.empty()) << "no candidate file of Rhea Tallis in the player's Candidates folder";
+    CSelectCandidateWnd* select = FindSelectCandidateWnd();
+    ASSERT_NE(select, nullptr);
+    bool listed = false;
+    for (CSelectCandidateEntryWnd* row : ShownRows<CSelectCandidateEntryWnd>(select->GetList()))
+        listed = listed || (row->GetCandidate() && row->GetCandidate()->GetLastName() == "Tallis");
+    EXPECT_TRUE(listed) << "the new candidate is not in the list";
+    classCandidateFromFile* kept = select->GetSelected();
+    ASSERT_TRUE(kept && kept->GetLastName() == "Tallis") << "the new candidate is not chosen";
+    EXPECT_TRUE(kept->IsCustom());
+    EXPECT_NEAR(kept->GetIssueStance(traits[0]->GetLabel().c_str(), -1), float(lowered - 1), 0.01f) << traits[0]->GetLabel();
+    EXPECT_NEAR(kept->GetIssueStance(traits[1]->GetLabel().c_str(), -1), float(raised + 1), 0.01f) << traits[1]->GetLabel();
+    EXPECT_NEAR(kept->GetIssueStance(issue.c_str(), -1), float(stance), 0.01f) << issue;
+    driver.Shot(road, "03_custom_listed");
+    ExpectDrawn(driver, "the list with the custom candidate");
+
+    // Road 1 with it: Ready takes it, the opponent's first row, Start.
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitFor([&] { return setup->GetMode() == 1; }, 300)) << driver.Log();
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "no campaign after Start\n" << driver.Log();
+    classWorld* world = GetWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetCurrentWeek(), 1u);
+    classPlayer* player = world->GetPlayer(0);
+    ASSERT_TRUE(player && player->GetCandidate());
+    EXPECT_EQ(player->GetCandidate()->GetLastName(), "Tallis");
+    EXPECT_EQ(player->GetCandidate()->GetFirstName(), "Rhea");
+    driver.Shot(road, "04_week_1");
+    ExpectDrawn(driver, "the campaign of the custom candidate");
+    for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
+    driver.KeepLog(road);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s: %.1f s, %ld frames\n", road.c_str(), seconds, driver.Frames());
+}
+
+// Road 3: a ladder campaign from the title menu: the set-up's ladder panel, the ladder screen,
+// then week 1 against the ladder's first challenger with the ladder's fixed settings.
+void PlayRoadThree(const std::string& road)
+{
+    const auto started = std::chrono::steady_clock::now();
+    roads::ProgramDriver driver;
+    ASSERT_TRUE(driver.Start(kThread)) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_2"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->GetMode(), 4);
+    CLadderSetupWnd* panel = FindLadderSetupWnd();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return !panel->IsHiddenInTree(); }, 300)) << "no ladder panel";
+    // A fresh player's candidates have no ladder profile: each starts at place 6, none beaten.
+    ASSERT_TRUE(driver.WaitFor([&] { return panel->GetCurrentCandidate() != nullptr; }, 300)) << "no candidate chosen";
+    EXPECT_EQ(panel->GetLadderIndex(), 6);
+    MWin* progress = panel->GetControl(CLadderSetupWnd::kPlaceTitle);
+    ASSERT_TRUE(progress && progress->GetText());
+    const std::string progressText = progress->GetText();
+    EXPECT_TRUE(progressText.size() >= 3 && progressText.compare(progressText.size() - 3, 3, "0/6") == 0) << progressText;
+    const std::string own = panel->GetCurrentCandidate()->GetLastName();
+    driver.Shot(road, "01_ladder_setup");
+    ExpectDrawn(driver, "the ladder panel");
+
+    // Ready opens the ladder screen at place 6.
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::RepLadder, 600)) << driver.Log();
+    CRepLadderWnd* ladderScreen = FindRepLadderWnd();
+    ASSERT_NE(ladderScreen, nullptr);
+    EXPECT_EQ(ladderScreen->GetSelectedPlace(), 6);
+    ASSERT_TRUE(ladderScreen->GetOpponent() != nullptr) << "no challenger at place 6";
+    const std::string challenger = ladderScreen->GetOpponent()->GetLastName();
+    driver.Shot(road, "02_ladder");
+    ExpectDrawn(driver, "the ladder screen");
+
+    // Start: week 1 of a ladder game with its fixed settings.
+    ASSERT_TRUE(driver.Click(GameScreen::RepLadder, "StartBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "no campaign after Start\n" << driver.Log();
+    classWorld* world = GetWorld();
+    classGame* game = GetGame();
+    ASSERT_TRUE(world && game);
+    EXPECT_EQ(world->GetCurrentWeek(), 1u);
+    EXPECT_EQ(game->GetNetworkMode(), 1);
+    EXPECT_EQ(world->GetSetupValue(WorldSetupLayout::kStartingFunds), 1u);
+    EXPECT_EQ(world->GetSetupValue(WorldSetupLayout::kCampaignLength), 1u);
+    EXPECT_EQ(world->GetDifficulty(), 2u);
+    for (int side = 0; side < 2; ++side) {
+        classPlayer* player = world->GetPlayer(side);
+        ASSERT_TRUE(player && player->GetCandidate()) << "side " << side << " has no candidate";
+    }
+    EXPECT_EQ(world->GetPlayer(0)->GetCandidate()->GetLastName(), own);
+    EXPECT_EQ(world->GetPlayer(1)->GetCandidate()->GetLastName(), challenger);
+    driver.Shot(road, "03_week_1");
+    ExpectDrawn(driver, "the ladder campaign");
+    for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
     driver.KeepLog(road);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s: %.1f s, %ld frames\n", road.c_str(), seconds, driver.Frames());
@@ -624,6 +813,18 @@ TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekTwo)
 {
     if (RunsInItsOwnProcess()) return;
     PlayRoadOne(std::string("road1") + kRoadSuffix, "");
+}
+
+TEST(FrontEndRoads, Road2ACustomCandidateIntoACampaign)
+{
+    if (RunsInItsOwnProcess()) return;
+    PlayRoadTwo(std::string("road2") + kRoadSuffix);
+}
+
+TEST(FrontEndRoads, Road3ALadderCampaign)
+{
+    if (RunsInItsOwnProcess()) return;
+    PlayRoadThree(std::string("road3") + kRoadSuffix);
 }
 
 TEST(FrontEndRoads, Road5TheTitleMenusOtherButtons)
