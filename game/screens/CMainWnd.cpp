@@ -156,6 +156,22 @@ int32_t CandidateState()
 
 CMapIconManager* Icons() { return GetMapIconManagerInstance(); }
 
+// The map token of the candidate (-1 when the map has none): tokens without a figure of their own
+// share object numbers across parties, so the party must match as well.
+int32_t CandidateTokenIcon(const classCandidate& candidate)
+{
+    CMapIconManager* icons = Icons();
+    if (!icons) return -1;
+    const bool rep = candidate.GetPoliticalParty() == 1;
+    for (const int32_t id : icons->ListIconIds()) {
+        MAP_ICON_DATA icon;
+        if (icons->FindIconData(id, icon) && icon.IsCandidate() && icon.IsRepType() == rep &&
+            icon.ownerId == candidate.GetMapObjectId())
+            return id;
+    }
+    return -1;
+}
+
 void PostToMain(uint32_t message, WPARAM first, LPARAM second)
 {
     classGame* game = GetGame();
@@ -724,7 +740,16 @@ void CMainWnd::UpdateTurnButton(int32_t waiting)
     SetControlText(kTurnButton, text.c_str());
 }
 
-void CMainWnd::ShowTurnCounter(int32_t hide) { SetControlVisible(kTurnCounterBack, hide ? 1 : 0, 0); }
+// The counter's label and value sit beside its bar in the layout, not inside it: all three go.
+void CMainWnd::ShowTurnCounter(int32_t hide)
+{
+    SetControlVisible(kTurnCounterBack, hide ? 1 : 0, 0);
+    SetControlVisible(kTurnCounterValues, hide ? 1 : 0, 0);
+    if (MWin* label = FindByName("Turn_Counter_Title")) {
+        if (hide) label->Hide(1);
+        else label->Show();
+    }
+}
 
 void CMainWnd::SetPartyColors(int32_t party)
 {
@@ -1104,8 +1129,10 @@ int32_t CMainWnd::HandleEvent(MWin*, uint32_t codeWord, WPARAM first, LPARAM sec
     case MWinMsg::LeftClick:
     case MWinMsg::RightClick:
         if (index == kCandidateModel) {
-            classCandidate* candidate = ActiveCandidate();
-            if (candidate) PostToMain(kSelectIconMessage, static_cast<WPARAM>(candidate->GetMapObjectId()), 0);
+            // The map selects by icon, never by the candidate's object number.
+            const classCandidate* candidate = ActiveCandidate();
+            const int32_t token = candidate ? CandidateTokenIcon(*candidate) : -1;
+            if (token != -1) PostToMain(kSelectIconMessage, static_cast<WPARAM>(token), 0);
             return 1;
         }
         return 0;

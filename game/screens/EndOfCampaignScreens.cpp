@@ -2,6 +2,8 @@
 // and the summary is linked to the front end's high-score table and candidate set-up.
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
+#include "game/campaign/CampaignPresenter.h"
+#include "game/campaign/PopupPayloads.h"
 #include "game/screens/CampaignOutcome.h"
 #include "game/screens/CEndGameSummaryWnd.h"
 #include "game/screens/CExitPollWnd.h"
@@ -30,6 +32,19 @@ MWin* CreateEndGameSummaryWnd(MWin* parent)
     night.winner = [] {
         const CampaignOutcome outcome = CampaignOutcome::Compute(GetWorld(), false);
         return outcome.valid ? outcome.winner : -1;
+    };
+    // The result's front page over the map, in place of the night's scoreboard.
+    night.showResultPaper = [](int32_t winner) {
+        constexpr int32_t kNewspaperKind = 22;
+        CBXPopupManager* popups = GetPopupManager();
+        ICampaignPresenter* presenter = GetCampaignPresenter();
+        if (!popups || !popups->GetKindWindow(kNewspaperKind) || !presenter || presenter->SuppressesPopups()) return false;
+        auto* page = new CNewspaperMsg();
+        page->playerIndex = winner;
+        page->AddRef();
+        presenter->QueuePopupAfterCurrent(kNewspaperKind, page);
+        page->Release();
+        return true;
     };
     SetEndElectionSummaryHooks(night);
     auto* window = new CEndGameSummaryWnd(parent);

@@ -39,10 +39,14 @@ void CEndElectionProcess::OnInitialize()
     if (world && world->GetCurrentWeek() <= world->GetLastWeek() && g_screenHooks.putAwayCampaignPanels)
         g_screenHooks.putAwayCampaignPanels();
 
-    if (g_summaryHooks.armHighScore) g_summaryHooks.armHighScore();
-    GetGameFlowServices().SetWorldActionMode(kSummaryMode);
-
     const int32_t winner = g_summaryHooks.winner ? g_summaryHooks.winner() : ElectionNightWinnerByCounters();
+    // The paper's button arms and opens the summary; it is done here only where no paper shows.
+    const bool paper = winner >= 0 && g_summaryHooks.showResultPaper && g_summaryHooks.showResultPaper(winner);
+    if (!paper) {
+        if (g_summaryHooks.armHighScore) g_summaryHooks.armHighScore();
+        GetGameFlowServices().SetWorldActionMode(kSummaryMode);
+    }
+
     if (world && winner >= 0 && winner == static_cast<int32_t>(world->GetActivePlayer())) {
         if (game) game->AdvanceLadder();
         // The wins statistics are counted once, by the end-of-game check below.

@@ -1,5 +1,6 @@
-// The last step of election night: the campaign's panels are put away, the end-of-game summary
-// is armed and opened (action mode 19), a local win advances the ladder, the end-of-game
+// The last step of election night: the campaign's panels are put away, the result's front page
+// comes up (its button opens the armed end-of-game summary; without a newspaper the summary is
+// armed and opened at once, action mode 19), a local win advances the ladder, the end-of-game
 // achievements are checked and the map shows its icons again.
 #pragma once
 
@@ -29,6 +30,9 @@ struct EndElectionSummaryHooks {
     void (*armHighScore)() = nullptr;
     // The winning player's index by the night's count (-1: no result).
     int32_t (*winner)() = nullptr;
+    // Queues the front page of the result for the winner; false when there is no newspaper to
+    // show it (the summary then opens at once).
+    bool (*showResultPaper)(int32_t winner) = nullptr;
 };
 void SetEndElectionScreenHooks(const EndElectionScreenHooks& hooks);
 void SetEndElectionSummaryHooks(const EndElectionSummaryHooks& hooks);

@@ -1,7 +1,7 @@
 // Election night as the screens' presenter plays it over a small campaign world: the states
 // revealed one at a time in flight order under the interface lock, each tinted to its winner's
-// party colour, then the end of the election (summary armed, mode 19, the map's icons back, the
-// lock released); a skipped presentation that still counts every vote; the night without a map
+// party colour, then the end of the election (the result's front page, or without one the summary
+// armed and opened in mode 19, the map's icons back, the lock released); a skipped presentation that still counts every vote; the night without a map
 // recorded at once; the winner by the players' counters.
 #include <gtest/gtest.h>
 
@@ -42,6 +42,8 @@ struct Seen {
     std::map<int32_t, std::array<float, 4>> lastColour;
     std::map<int32_t, int> whiteFrames;
     int armed = 0;
+    std::vector<int32_t> papers;   // the winners the result's front page was asked for
+    bool paperShows = false;
     int begins = 0;   // the screens put away for the night
     bool pointsFail = false;
     float startX = 0.0f;
@@ -194,6 +196,39 @@ TEST_F(ElectionNight, WithoutAMapOrProcessesTheResultsAreRecordedAtOnce)
         EXPECT_EQ(Reported(), 4) << c.name;
         EXPECT_EQ(Votes(1), 84) << c.name;
         EXPECT_FALSE(processes_.HasProcesses()) << c.name;
+        EXPECT_FALSE(world_->IsElectionRunning()) << c.name;
+        EXPECT_FALSE(flow_.locked) << c.name;
+    }
+}
+
+TEST_F(ElectionNight, TheResultsFrontPageComesBeforeTheSummaryWhereAPaperShows)
+{
+    struct Case { const char* name; bool hook, shows; std::vector<int32_t> papers, modes; int armed; };
+    const std::vector<int32_t> summary{CEndElectionProcess::kSummaryMode};
+    for (const Case& c : {Case{"paper shown", true, true, {1}, {}, 0},
+                          Case{"no paper window", true, false, {1}, summary, 1},
+                          Case{"no paper hook", false, false, {}, summary, 1}}) {
+        world_->ResetElectionTallies();
+        world_->SetCampaignOver(false);
+        g_seen.armed = 0;
+        g_seen.papers.clear();
+        g_seen.paperShows = c.shows;
+        flow_.modes.clear();
+        EndElectionSummaryHooks summaryHooks;
+        summaryHooks.armHighScore = [] { ++g_seen.armed; };
+        if (c.hook)
+            summaryHooks.showResultPaper = [](int32_t winner) {
+                g_seen.papers.push_back(winner);
+                return g_seen.paperShows;
+            };
+        SetEndElectionSummaryHooks(summaryHooks);
+        ASSERT_TRUE(GetGame()->OnElectionResults(record_)) << c.name;
+        for (int updates = 0; updates < 400 && processes_.HasProcesses(); ++updates) processes_.UpdateProcesses(50);
+        ASSERT_FALSE(processes_.HasProcesses()) << c.name;
+        // The right wins 84 to 58: its page; the paper's button arms and opens the summary.
+        EXPECT_EQ(g_seen.papers, c.papers) << c.name;
+        EXPECT_EQ(flow_.modes, c.modes) << c.name;
+        EXPECT_EQ(g_seen.armed, c.armed) << c.name;
         EXPECT_FALSE(world_->IsElectionRunning()) << c.name;
         EXPECT_FALSE(flow_.locked) << c.name;
     }

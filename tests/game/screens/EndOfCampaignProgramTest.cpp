@@ -2,9 +2,12 @@
 // armed score into the program's high-score table, once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/ui/CPopupManager.h"
+#include "game/campaign/PopupPayloads.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/classCandidateFromFile.h"
@@ -13,6 +16,7 @@
 #include "game/screens/CHighScoresWnd.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/CEndElectionProcess.h"
 #include "game/shell/GameScreens.h"
 #include "tests/game/shell/ShellStandIns.h"
 
@@ -87,6 +91,51 @@ TEST(EndOfCampaignProgram, TheSummaryEntersAnArmedScoreInTheProgramsTableOnce)
     world->DeletePlayer(1);
     Shell().GameUninitialize();
     fs::remove(scores);
+}
+
+// The night's last step in the program: the winner's front page is queued and the summary waits
+// for its button (neither armed nor queued yet).
+TEST(EndOfCampaignProgram, TheNightEndsOnTheWinnersFrontPage)
+{
+    Shell().ReadPreferences();
+    Shell().LoadStringTables();
+    Shell().SetResourceFolders();
+    Shell().GameInitialize();
+    classWorld* world = GetWorld();
+    CBXPopupManager* popups = GetPopupManager();
+    ASSERT_TRUE(world && popups);
+    classCandidateFromFile left, right;
+    // No state reported: equal votes, which the first ticket takes.
+    left.SetKey("Lefty");
+    left.SetLastName("Left");
+    left.SetPoliticalParty(1);
+    right.SetKey("Righty");
+    right.SetLastName("Right");
+    right.SetPoliticalParty(0);
+    ASSERT_NE(world->CreatePlayer(0, &left, nullptr, nullptr, nullptr, 0), nullptr);
+    ASSERT_NE(world->CreatePlayer(1, &right, nullptr, nullptr, nullptr, 0), nullptr);
+    popups->Clear(0);
+    CEndGameSummaryWnd::ArmHighScore(0);
+
+    CEndElectionProcess end;
+    end.OnInitialize();
+    std::vector<int32_t> kinds;
+    const CNewspaperMsg* page = nullptr;
+    for (size_t i = 0; i < popups->GetQueueLength(); ++i) {
+        const PopupRequest& request = popups->GetRequest(static_cast<int32_t>(i));
+        kinds.push_back(request.kind);
+        if (request.kind == 22) page = dynamic_cast<const CNewspaperMsg*>(request.data);
+    }
+    ASSERT_NE(page, nullptr) << kinds.size() << " requests queued";
+    EXPECT_EQ(page->playerIndex, 0);
+    EXPECT_TRUE(page->showName.empty() && page->storyText.empty() && page->GetAdMarker() == -1);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), CEndGameSummaryWnd::kPopupKind), 0);
+    EXPECT_EQ(CEndGameSummaryWnd::IsHighScoreArmed(), 0);
+
+    popups->Clear(0);
+    world->DeletePlayer(0);
+    world->DeletePlayer(1);
+    Shell().GameUninitialize();
 }
 
 }  // namespace

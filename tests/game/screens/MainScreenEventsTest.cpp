@@ -66,10 +66,18 @@ struct WorldFlow : IGameFlowServices {
     }
 };
 
+// Messages posted to no window (the game's main window is not set here), as they were posted.
+std::vector<MSG>& ThreadMessages()
+{
+    static std::vector<MSG> messages;
+    return messages;
+}
+
 void Pump()
 {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!msg.hwnd) ThreadMessages().push_back(msg);
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
@@ -541,6 +549,40 @@ TEST_F(MainScreenEvents, TheObjectPanelNamesEachIconGroupAndRemovesOnlyOwnAssets
     main_->UpdateSelectedObjectPanel(own.iconId);
     EXPECT_TRUE(main_->GetControl(CMainWnd::kSelectedMore)->IsHiddenInTree());
     world_->SetCampaignOver(false);
+    InstallMapIconManager(nullptr);
+    icons->Release();
+}
+
+// A click on the candidate's portrait selects the candidate's own token on the map, told apart
+// from the other party's token of the same object number and from icons whose identifier happens
+// to be that number.
+TEST_F(MainScreenEvents, ThePortraitSelectsTheCandidatesTokenOnTheMap)
+{
+    auto* icons = new CMapIconManager;
+    icons->AddRef();
+    InstallMapIconManager(icons);
+    classCandidate* candidate = world_->GetPlayerCandidate(0);
+    ASSERT_NE(candidate, nullptr);
+    const bool rep = candidate->GetPoliticalParty() == 1;
+    auto add = [&](int32_t kind, int32_t owner, int32_t id) {
+        MAP_ICON_DATA icon;
+        icon.iconType = kind;
+        icon.stateIndex = 0;
+        icon.ownerId = owner;
+        icon.iconId = id;
+        EXPECT_TRUE(icons->AddIcon(icon));
+        return id;
+    };
+    const int32_t object = candidate->GetMapObjectId();
+    add(rep ? IT_DEM_AD_TV : IT_REP_AD_TV, 7, object);
+    add(rep ? IT_DEM_CANDIDATE : IT_REP_CANDIDATE, object, MakeMapIconId(1, 0, rep ? IT_DEM_CANDIDATE : IT_REP_CANDIDATE));
+    const int32_t token = add(rep ? IT_REP_CANDIDATE : IT_DEM_CANDIDATE, object, MakeMapIconId(2, 0, rep ? IT_REP_CANDIDATE : IT_DEM_CANDIDATE));
+    ThreadMessages().clear();
+    Click(CMainWnd::kCandidateModel);
+    std::vector<WPARAM> selected;
+    for (const MSG& msg : ThreadMessages())
+        if (msg.message == 1527) selected.push_back(msg.wParam);
+    EXPECT_EQ(selected, std::vector<WPARAM>{static_cast<WPARAM>(token)});
     InstallMapIconManager(nullptr);
     icons->Release();
 }

@@ -476,12 +476,19 @@ TEST_F(MainScreen, RefreshesAfterTheElectionLeaveTheWeekCounterAway)
     world_->SetCampaignOver(true);
     main_->MarkForUpdate();
     main_->Update();
+    // The bar, the value and its label, which the layout sets beside the bar.
+    MWin* label = main_->FindByName("Turn_Counter_Title");
+    ASSERT_NE(label, nullptr);
     EXPECT_TRUE(Control(CMainWnd::kTurnCounterBack)->IsHiddenInTree());
+    EXPECT_TRUE(Control(CMainWnd::kTurnCounterValues)->IsHiddenInTree());
+    EXPECT_TRUE(label->IsHiddenInTree());
     // A new campaign's first refresh brings it back.
     world_->SetCampaignOver(false);
     main_->MarkForUpdate();
     main_->Update();
     EXPECT_FALSE(Control(CMainWnd::kTurnCounterBack)->IsHiddenInTree());
+    EXPECT_FALSE(Control(CMainWnd::kTurnCounterValues)->IsHiddenInTree());
+    EXPECT_FALSE(label->IsHiddenInTree());
     GetGame()->SetCampaignRunning(0);
 }
 

@@ -5,8 +5,10 @@ if(NOT TARGET PkgConfig::BX_PROGRAM_CURL)
   pkg_check_modules(BX_PROGRAM_CURL REQUIRED IMPORTED_TARGET libcurl)
 endif()
 bx_add_test(NAME test_screens_playthrough
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PlaythroughTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PlaythroughTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/PlaythroughPlayer.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
   LABELS unit gl
   TIMEOUT 1500)
 bx_whole_program_test(test_screens_playthrough)
+

@@ -1,0 +1,61 @@
+// What the whole-campaign tests share: the player that answers whatever popup comes up by its kind
+// and saves a picture of each screen, the way from the title menu into week 1, readouts of the
+// shown screens, and the mouse on the campaign map (a state found by projecting its anchor
+// through the map camera and right-clicked there).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/shell/GameScreens.h"
+#include "tests/game/screens/ProgramDriver.h"
+
+class MWin;
+
+namespace playthrough {
+
+// A control's text on one of the screens ("<none>" when it has no such control).
+std::string ScreenText(GameScreen screen, const char* name);
+// The number a readout shows, its thousands separators ignored (-1 when it shows none).
+int Number(const std::string& text);
+// Thousands of dollars as the panels show them: "$1,234,000".
+std::string FundsText(int64_t thousands);
+
+// Whether a click at the control's centre reaches it: shown, enabled and not under another window.
+bool Reachable(MWin* control);
+// What the campaign waits for, for a week that does not end.
+std::string CampaignState();
+
+class Player {
+public:
+    Player(roads::ProgramDriver& driver, const char* road) : driver_(driver), road_(road) {}
+
+    // Answers every popup shown until none is left (each kind's first picture kept); how many.
+    int AnswerPopups(int maxAnswers = 40);
+    // One PNG per screen (a name already saved is skipped when once is set).
+    void Shot(const std::string& step, bool once = false);
+    const std::vector<std::string>& SeenKinds() const { return seenKinds_; }
+
+    // From the title menu through the world and both candidates' set-up to week 1 of a new
+    // single-player campaign (the seed set at the title menu); false with the reason added.
+    bool StartCampaign(unsigned seed, std::string& why);
+    // End Week, and the popups of the opponent's part answered, until the week changes.
+    bool EndWeek(std::string& why);
+
+    // The screen point where a click reaches the campaign map over the state (false when the
+    // state is not on screen or covered).
+    static bool StatePoint(int32_t state, int& x, int& y);
+    // A right click there (the map moves the selected token to the state).
+    bool RightClickState(int32_t state);
+
+private:
+    void PushMouse(uint32_t type, uint8_t button, int x, int y);
+
+    roads::ProgramDriver& driver_;
+    std::string road_;
+    std::vector<std::string> shots_;
+    std::vector<std::string> seenKinds_;
+};
+
+}  // namespace playthrough
