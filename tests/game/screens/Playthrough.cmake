@@ -12,3 +12,11 @@ bx_add_test(NAME test_screens_playthrough
   TIMEOUT 1500)
 bx_whole_program_test(test_screens_playthrough)
 
+# The first weeks played by mouse: each action through its dialog, checked by its effect.
+bx_add_test(NAME test_screens_playthrough_first_weeks
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PlaythroughFirstWeeksTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/PlaythroughPlayer.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
+  LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
+  LABELS unit gl
+  TIMEOUT 1500)
+bx_whole_program_test(test_screens_playthrough_first_weeks)
