@@ -16,6 +16,12 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
+#include "game/scene/MapIconData.h"
+#include "game/screens/CInterviewWnd.h"
+#include "game/screens/CNewspaperWnd.h"
+#include "game/screens/CTVShowPopupWnd.h"
+#include "game/shell/CPlaceInterviewProcess.h"
+#include "game/shell/MapIconTarget.h"
 
 #include "tests/game/screens/PlaythroughPlayer.h"
 
@@ -26,6 +32,29 @@ using roads::ProgramDriver;
 
 constexpr const char* kRoad = "first_weeks";
 constexpr unsigned kSeed = 20121106;
+constexpr uint32_t kLastInvitationWeek = 8;
+
+// The player's invitation standing on the map: its forum slot and state (false when none).
+bool FindLocalInvitation(int32_t& slot, int32_t& state)
+{
+    classWorld* world = GetWorld();
+    CMapIconManager* icons = GetMapIconManager();
+    const classPlayer* local = world ? world->GetPlayer(0) : nullptr;
+    if (!icons || !local) return false;
+    for (int32_t s = 0; s < static_cast<int32_t>(world->GetForumSlotCount()); ++s) {
+        const classWorld::ForumSlot* forum = world->GetForumSlot(s);
+        GameMessageIcon icon;
+        const int32_t id = FindSlotInterviewIcon(s);
+        // An invitation's icon wears the invited side's party.
+        if (!forum || forum->owner != -1 || id == -1 || !FindMapIconRecord(*icons, id, icon)) continue;
+        // Only a standing invitation: last week's icon may linger a few frames into the next.
+        if (CPlaceInterviewProcess::FindIconInState(icon.stateIndex) != id) continue;
+        if ((icon.iconType == 35) != (local->GetParty() == 1)) continue;
+        slot = s, state = icon.stateIndex;
+        return true;
+    }
+    return false;
+}
 
 int LocalAds()
 {
@@ -119,6 +148,104 @@ TEST(PlaythroughFirstWeeks, EachActionThroughItsDialog)
     EXPECT_EQ(log.find("String Not Found"), std::string::npos);
     std::printf("%s: %.1f s, %ld frames\n", kRoad,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), driver.Frames());
+}
+
+// The interview road. Left disabled: accepting the invitation (Yes on the show's popup) gives the
+// slot to the player, but the interview window never opens and nothing is queued after it.
+TEST(PlaythroughFirstWeeks, DISABLED_AnInterviewTakenWithTheMouse)
+{
+    ProgramDriver driver;
+    struct KeepLog {
+        ProgramDriver& driver;
+        ~KeepLog() { driver.KeepLog("interview"); }
+    } keepLog{driver};
+    ASSERT_TRUE(driver.Start("-W")) << driver.Log();
+    Player player(driver, "interview");
+    std::string why;
+    ASSERT_TRUE(player.StartCampaign(kSeed, why)) << why << "\n" << driver.Log();
+    classWorld* world = GetWorld();
+    ASSERT_NE(world, nullptr);
+    classPlayer* local = world->GetPlayer(0);
+    ASSERT_TRUE(local && local->GetCandidate());
+    player.AnswerPopups();
+
+    // Weeks go by until the player is invited somewhere.
+    int32_t slot = -1, state = -1;
+    auto invitation = [&] { return FindLocalInvitation(slot, state); };
+    while (!driver.WaitFor(invitation, 30) && world->GetCurrentWeek() < kLastInvitationWeek)
+        ASSERT_TRUE(player.EndWeek(why)) << why;
+    ASSERT_GE(state, 0) << "no invitation by week " << world->GetCurrentWeek() << ":" << CampaignState();
+    player.AnswerPopups();
+    const uint32_t week = world->GetCurrentWeek();
+    std::printf("invited in week %u to state %d (slot %d)\n", week, state, slot);
+    player.Shot("invitation_on_map");
+
+    // The candidate is picked on the main screen and sent by a right click onto the state.
+    ASSERT_TRUE(driver.Click(GameScreen::Main, "Main_Candidate_Model"));
+    const int32_t fundsBefore = local->GetFunds();
+    const int32_t from = local->GetCandidate()->GetCurrentState();
+    ASSERT_TRUE(player.RightClickState(state)) << "state " << state << " is not on screen";
+    EXPECT_TRUE(driver.WaitFor([&] { return local->GetCandidate()->GetCurrentState() == state; }, 600))
+        << "the candidate stayed in state " << local->GetCandidate()->GetCurrentState() << ":" << CampaignState();
+    if (from != state) {
+        EXPECT_LT(local->GetFunds(), fundsBefore) << "the move cost nothing";
+    }
+
+    // Arriving there, the show invites the candidate; Yes takes the invitation.
+    CTVShowPopupWnd* tv = FindTVShowPopupWnd();
+    ASSERT_NE(tv, nullptr);
+    auto invited = [&] { return ProgramDriver::Shown(GameScreen::TVShowPopup) && !tv->IsNewsMode() && tv->GetForumSlot() == slot; };
+    for (int round = 0; round < 10 && !invited(); ++round)
+        if (!driver.WaitFor(invited, 60) && !ProgramDriver::Shown(GameScreen::TVShowPopup)) player.AnswerPopups(1);
+    ASSERT_TRUE(invited()) << "no invitation offered:" << CampaignState();
+    player.Shot("invitation");
+    ASSERT_TRUE(driver.Click(GameScreen::TVShowPopup, "YesBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Interview, 600)) << CampaignState();
+    EXPECT_EQ(world->GetForumSlot(slot)->owner, 0);
+    player.Shot("interview");
+
+    // The studio: the host's lines are skipped with Stop, each question answered with the first
+    // response and Respond, until the interview ends on its front page.
+    CInterviewWnd* interview = FindInterviewWnd();
+    ASSERT_NE(interview, nullptr);
+    int answered = 0;
+    bool shotAnswer = false;
+    for (int step = 0; step < 200 && ProgramDriver::Shown(GameScreen::Interview); ++step) {
+        if (interview->GetPhase() == CInterviewWnd::kAnswer &&
+            Reachable(ProgramDriver::Control(GameScreen::Interview, "AnswerBtn1"))) {
+            if (!shotAnswer) player.Shot("interview_question"), shotAnswer = true;
+            const int before = interview->GetAnswerCount();
+            ASSERT_TRUE(driver.Click(GameScreen::Interview, "AnswerBtn1"));
+            EXPECT_EQ(interview->GetSelected(), 0);
+            ASSERT_TRUE(driver.Click(GameScreen::Interview, "RespondBtn"));
+            EXPECT_EQ(interview->GetAnswerCount(), before + 1) << "the response was not taken";
+            ++answered;
+        } else if (interview->GetPhase() != CInterviewWnd::kAnswer &&
+                   Reachable(ProgramDriver::Control(GameScreen::Interview, "StopBtn"))) {
+            driver.Click(GameScreen::Interview, "StopBtn");
+        } else {
+            driver.WaitFor([] { return false; }, 10);
+        }
+    }
+    EXPECT_GE(answered, 1);
+    ASSERT_FALSE(ProgramDriver::Shown(GameScreen::Interview)) << "the interview never ended:" << CampaignState();
+
+    // The interview's front page tells of the player's candidate; it is no election page.
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Newspaper, 600)) << CampaignState();
+    player.Shot("interview_paper");
+    CNewspaperWnd* paper = FindNewspaperWnd();
+    ASSERT_NE(paper, nullptr);
+    EXPECT_FALSE(paper->IsElectionPage());
+    const std::string lastName = local->GetCandidate()->GetLastName();
+    EXPECT_NE(ScreenText(GameScreen::Newspaper, "HeadlineTile").find(lastName), std::string::npos)
+        << ScreenText(GameScreen::Newspaper, "HeadlineTile");
+    ASSERT_TRUE(driver.Click(GameScreen::Newspaper, "DoneBtn"));
+    EXPECT_TRUE(driver.WaitFor([] { return !ProgramDriver::Shown(GameScreen::Newspaper); }, 100));
+    // The taken invitation left the map; the week goes on.
+    EXPECT_EQ(FindSlotInterviewIcon(slot), -1);
+    EXPECT_EQ(world->GetCurrentWeek(), week);
+    ASSERT_TRUE(player.EndWeek(why)) << why;
+
 }
 
 }  // namespace
