@@ -138,11 +138,11 @@ def main():
         for name, v, t in stats:
             print("%-36s %6d vertices %6d triangles" % (name, v, t))
     if args.check:
-        problems = check(out)
+        problems = check(out) + parts.hair_fit_problems()
         for p in problems:
             print(p)
         if problems:
-            print("make_candidate_art: %d file(s) differ; run the generator and commit its output" % len(problems))
+            print("make_candidate_art: %d problem(s); mend the generator, run it and commit its output" % len(problems))
             return 1
         print("make_candidate_art: %d files match (%.1f s)" % (len(out), time.monotonic() - started))
         return 0

@@ -227,8 +227,19 @@ def hair(spec):
         pieces.append((_cap(0.52, 0.2, 0.01, seed), "HAIR"))
         pieces.append((g.superellipsoid((0.6, 2.7, -0.6), (1.6, 0.45, 1.6), 0.8, 0.8, nu=12, nv=6), "HAIR"))
     elif name == "HairBaldTop":
-        ring = g.torus((0, 0.2, 0.35), 2.15, 0.35, nu=20, nv=6, arc=0.6)
-        pieces.append((g.transform(ring, g.rot_y(-math.pi * 0.3 + math.pi)), "HAIR"))
+        # A horseshoe round the back from temple to temple, over the ears and lower at the nape:
+        # the arc is turned so its middle lies behind the head (+z) before it is stretched to the
+        # skull's section, lifted and tipped; turning it after the lift swings it into the face.
+        arc = 0.62
+        ring = g.torus((0, 0, 0), 2.0, 0.32, nu=24, nv=8, arc=arc)
+        ring = g.transform(ring, g.rot_y(math.pi * (arc - 0.5)))
+        stretch, lift = (1.06, 1.9, 1.1), (0.0, 0.9, 0.0)
+        band = [g.transform(ring, scale=stretch, translate=lift)]
+        for end in (0.0, 2 * math.pi * arc):
+            a = end - math.pi * (arc - 0.5)   # where the turn took each open end
+            centre = (2.0 * math.cos(a) * stretch[0] + lift[0], lift[1], 2.0 * math.sin(a) * stretch[2] + lift[2])
+            band.append(g.superellipsoid(centre, tuple(0.32 * s for s in stretch), 1.0, 1.0, nu=10, nv=6))
+        pieces += [(g.transform(part, g.rot_x(0.2)), "HAIR") for part in band]
     elif name == "HairCrewCut":
         pieces.append((_cap(0.6, 0.06, 0.004, seed), "HAIR"))
     elif name == "HairLong":
@@ -245,6 +256,37 @@ def hair(spec):
         pieces.append((g.loft([(-3.5, 0.3, 0.3, 0, 2.9), (-1.0, 0.5, 0.5, 0, 2.7), (1.5, 0.7, 0.6, 0, 2.3)], nu=10), "HAIR"))
     return Frame("Hair", mesh=_mesh(*pieces))
 
+
+
+def _head_level(p, radii, e1, e2, cy):
+    """The head's inside-outside function at the points p: below 1 inside the skin."""
+    ax, ay, az = (np.abs(p[:, 0]) / radii[0], np.abs(p[:, 1] - cy) / radii[1], np.abs(p[:, 2]) / radii[2])
+    return (ax ** (2 / e2) + az ** (2 / e2)) ** (e2 / e1) + ay ** (2 / e1)
+
+
+def hair_fit_problems():
+    """Every hair placed on every head: nothing may hang in front of the eyes or stand out past
+    the sides of the head by more than a hair's thickness."""
+    problems = []
+    for hspec in HEADS:
+        name, sex, radii, e1, e2 = hspec
+        root = head(hspec)
+        frame = next(f for f in root.walk() if f.name == "Hair")
+        fn = head_surface(radii, e1, e2, radii[1] * 0.92)
+        eye_x = abs(fn(0.12, 0.56)[0][0])      # the eyes' outer corners
+        eye_top = fn(0.0, 0.62)[0][1]
+        for spec in HAIRS:
+            pos = np.asarray(hair(spec).mesh.pos, dtype=float)
+            placed = pos @ frame.matrix[:3, :3] + frame.matrix[3, :3]
+            outside = _head_level(placed, radii, e1, e2, radii[1] * 0.92) > 1.0
+            face = placed[outside & (placed[:, 2] < 0) & (np.abs(placed[:, 0]) < eye_x)]
+            if len(face) and face[:, 1].min() < eye_top:
+                problems.append("%s on %s: hangs over the eyes (y %.2f below %.2f)"
+                                % (spec[0], name, face[:, 1].min(), eye_top))
+            wide = np.abs(placed[:, 0]).max()
+            if wide > radii[0] + 0.4:
+                problems.append("%s on %s: stands %.2f past the side of the head" % (spec[0], name, wide - radii[0]))
+    return problems
 
 FACIAL = [("Moustache", "M"), ("Goatee", "M"), ("MuttonChops", "M"), ("FullBeard", "M")]
 
