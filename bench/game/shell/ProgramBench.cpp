@@ -15,10 +15,17 @@
 // candidates' missing portraits (llvmpipe compiling the shader programs they use), the screens
 // 0.55 s, the first frame 0.2 s and the shut-down 0.75 s. The 2 s aim needs the backdrop and the
 // portraits made when first shown rather than at start.
+// Later (Release, load 38-41): StartToFirstPresent 5.2 s a run, 3.3 s of it the program's own
+// processor time (cpu_s). The stock portraits are already drawn only when a screen asks for one
+// (none at start). The set is still built at start (about 1.1 s of a traced run, mostly llvmpipe
+// compiling the scene and candidate effects, about 0.3 s each), although the first presented
+// frame comes before the title menu is first shown; the screens attach the set's graph when they
+// are made, so a later build has to keep the graph and load only its models on first sight.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -65,6 +72,7 @@ void StartToFirstPresent(benchmark::State& state)
     envp.push_back(nullptr);
     std::string program = BX_BALLOTRIX_PATH;
     char* argv[] = {program.data(), nullptr};
+    double cpuSeconds = 0;
     for (auto _ : state) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -74,9 +82,14 @@ void StartToFirstPresent(benchmark::State& state)
         posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage used{};
+        wait4(pid, &status, 0, &used);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) state.SkipWithError("the program did not end normally");
+        // The machine is shared: the program's own processor time says more than the wall clock.
+        cpuSeconds += static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                      static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
     }
+    state.counters["cpu_s"] = benchmark::Counter(cpuSeconds, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(StartToFirstPresent)->Unit(benchmark::kMillisecond)->Iterations(5);
 
