@@ -43,6 +43,8 @@
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CAdjustPresenceProcess.h"
 #include "game/shell/CMoveCharacterProcess.h"
+#include "game/shell/CPlaceAdProcess.h"
+#include "game/shell/CPlaceHeadquartersProcess.h"
 #include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/GameRoomNotices.h"
@@ -478,7 +480,11 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             if (!ApplyNewAd(*world, ad)) break;
             ApplyAdPlacement(*world, ad.adId);
         }
-        PlaceAdIcon(*world, ad.adId, m_currentTick);
+        // The icon shows from the ad's tick on, the deciding machine's record on both maps.
+        if (CProcessManager* processes = GetHandOverProcessManager())
+            processes->Attach(SmartPtr<CProcess>(new CPlaceAdProcess(ad.adId, ad.startTick)));
+        else
+            PlaceAdIcon(*world, ad.adId, m_currentTick);
         if (classPlayer* player = SidePlayer(ad.ownerSide)) TickerAdCampaign(player->GetCandidate(), ad);
         // A priced ad against the other side makes the front page, with the record as it stands.
         if (ad.adType != 0 && ad.subjectSide != ad.ownerSide) PresentNegativeAdPaper(msg, ad.ownerSide);
@@ -563,8 +569,12 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         }
         const bool built = levelBefore == 0;
         // A new structure gets an icon; an upgrade raises the one it has.
-        if (applied && built) PlaceHeadquartersIcon(*world, hq.side, hq.state, m_currentTick);
-        if (applied && !built) UpgradeHeadquartersMapIcon(*world, hq.side, hq.state);
+        if (CProcessManager* processes = GetHandOverProcessManager(); applied && processes) {
+            processes->Attach(SmartPtr<CProcess>(new CPlaceHeadquartersProcess(hq.side, hq.state)));
+        } else {
+            if (applied && built) PlaceHeadquartersIcon(*world, hq.side, hq.state, m_currentTick);
+            if (applied && !built) UpgradeHeadquartersMapIcon(*world, hq.side, hq.state);
+        }
         // Raising a structure to its top level earns the local player its achievement.
         if (applied && levelBefore == 2 && hq.side == localSide()) {
             if (SteamPlatform* steam = SteamPlatform::Instance()) steam->AwardAchievement(5);

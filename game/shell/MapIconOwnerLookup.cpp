@@ -5,5 +5,5 @@
 int32_t FindMapIconIdByOwner(CMapIconManager& manager, int32_t owner)
 {
     const MapIconOperations* ops = GetMapIconOperations();
-    return ops ? ops->findByOwner(manager, owner) : -1;
+    return ops && ops->findByOwner ? ops->findByOwner(manager, owner) : -1;
 }

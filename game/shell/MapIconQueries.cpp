@@ -1,4 +1,7 @@
 // Look-ups over the map-icon manager that the campaign's objects share.
+#include "game/campaign/classCandidate.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
 
@@ -18,4 +21,21 @@ int32_t FindSlotInterviewIcon(int32_t slot)
     const MapIconOperations* ops = GetMapIconOperations();
     if (!manager || !ops || !ops->findInterviewByOwner) return -1;
     return ops->findInterviewByOwner(*manager, slot);
+}
+
+bool FindHeadquartersMapIcon(classWorld& world, int32_t side, int32_t state, GameMessageIcon& out)
+{
+    CMapIconManager* manager = GetMapIconManager();
+    const MapIconOperations* ops = GetMapIconOperations();
+    if (!manager || !ops || !ops->findHeadquarters) return false;
+    int32_t owner;
+    {
+        WorldReadLock lock;
+        const classPlayer* player = (side == 0 || side == 1) ? world.GetPlayer(side) : nullptr;
+        if (!player) return false;
+        // A structure's icon names its side by the side's candidate figure.
+        const classCandidate* candidate = player->GetCandidate();
+        owner = candidate ? candidate->GetMapObjectId() : -1;
+    }
+    return ops->findHeadquarters(*manager, owner, state, out);
 }

@@ -89,17 +89,19 @@ bool PrepareHeadquartersIcon(const classPlayer* player, int32_t state, GameMessa
     return true;
 }
 
+bool PrepareAdIcon(classWorld& world, int32_t adId, GameMessageIcon& icon)
+{
+    const AdIconSetup setup = g_adSetup.load();
+    if (!GetMapIconManager() || !setup) return false;
+    WorldReadLock lock;
+    return setup(world.FindAd(adId), &icon);
+}
+
 bool PlaceAdIcon(classWorld& world, int32_t adId, int32_t creationTick)
 {
     CMapIconManager* manager = GetMapIconManager();
-    const AdIconSetup setup = g_adSetup.load();
-    if (!manager || !setup) return false;
     GameMessageIcon icon;
-    {
-        WorldReadLock lock;
-        if (!setup(world.FindAd(adId), &icon)) return false;
-    }
-    return AddWithAsset(world, *manager, icon, creationTick);
+    return manager && PrepareAdIcon(world, adId, icon) && AddWithAsset(world, *manager, icon, creationTick);
 }
 
 bool PlaceHeadquartersIcon(classWorld& world, int32_t side, int32_t state, int32_t creationTick)

@@ -31,6 +31,8 @@ struct MapIconOperations {
     int32_t (*findInterviewByOwner)(CMapIconManager&, int32_t slot) = nullptr;
     // The activist marker standing in the state, -1 when none (null: none is found).
     int32_t (*findMarkerInState)(CMapIconManager&, int32_t state) = nullptr;
+    // The structure icon of the owner (a candidate's map object) in the state; false when none.
+    bool (*findHeadquarters)(CMapIconManager&, int32_t ownerId, int32_t state, GameMessageIcon& out) = nullptr;
 };
 void SetMapIconOperations(const MapIconOperations* operations);
 const MapIconOperations* GetMapIconOperations();
@@ -66,6 +68,9 @@ int32_t FindSlotInterviewIcon(int32_t slot);
 // The map display's set-up of an ad's icon, installed with the icon manager (null: no map).
 using AdIconSetup = bool (*)(const classAd* ad, GameMessageIcon* icon);
 void SetAdIconSetup(AdIconSetup setup);
+// Fills an ad's icon as the map sets it up; false without a map, for an unknown ad or an ad whose
+// record gives no icon.
+bool PrepareAdIcon(classWorld& world, int32_t adId, GameMessageIcon& icon);
 // A confirmed ad's icon, set up and added on this machine (every machine applies the ad, so the
 // icon needs no message of its own) with its asset row; false without a map, for an unknown ad
 // or an ad whose record gives no icon.
@@ -76,6 +81,8 @@ void SetHeadquartersIconSetup(HeadquartersIconSetup setup);
 // The icon of a structure the side just built in the state, added on this machine with its asset
 // row; false without a map or when the side has no structure there.
 bool PlaceHeadquartersIcon(classWorld& world, int32_t side, int32_t state, int32_t creationTick);
+// The side's structure icon standing in the state on this map; false without one (or a map).
+bool FindHeadquartersMapIcon(classWorld& world, int32_t side, int32_t state, GameMessageIcon& out);
 // The map display's upgrade of a structure's icon by its owner id and state.
 using HeadquartersIconUpgrade = bool (*)(int32_t ownerId, int32_t state);
 void SetHeadquartersIconUpgrade(HeadquartersIconUpgrade upgrade);

@@ -811,9 +811,14 @@ int32_t FindInterviewByOwner(CMapIconManager& manager, int32_t slot) { return ma
 
 int32_t FindMarkerInState(CMapIconManager& manager, int32_t state) { return manager.FindMarkerIconInState(state); }
 
+bool FindHeadquarters(CMapIconManager& manager, int32_t ownerId, int32_t state, GameMessageIcon& out)
+{
+    return manager.FindHeadquartersIcon(ownerId, state, out);
+}
+
 const MapIconOperations kOperations = {&ApplyRecord, &FindRecord,           &DeleteRecord, &FindByOwner, &Refresh,
                                        &Select,      &FindInterviewInState, &SetShown,     &SetRotation,
-                                       &FindInterviewByOwner, &FindMarkerInState};
+                                       &FindInterviewByOwner, &FindMarkerInState, &FindHeadquarters};
 
 }  // namespace
 

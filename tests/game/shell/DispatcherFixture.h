@@ -126,6 +126,15 @@ protected:
         return true;
     }
     classPlayer* Player(int side) { return world->GetPlayer(side); }
+    // Posts a confirmed record as a peer's would arrive and handles it.
+    void Apply(const GameMessage& message)
+    {
+        const auto bytes = Record(message);
+        void* copy = AllocateGameMessage(bytes.size());
+        std::memcpy(copy, bytes.data(), bytes.size());
+        ASSERT_TRUE(PostMessageA(window, kGameMessageWindowMessage, 0, reinterpret_cast<LPARAM>(copy)));
+        Pump();
+    }
 
     // Set before SetUp: player 0 plays the Right party and player 1 the Left (same world otherwise).
     bool rightFirst = false;

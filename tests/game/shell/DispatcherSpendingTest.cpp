@@ -70,16 +70,6 @@ protected:
         SetCampaignPresenter(savedPresenter);
         Dispatcher::TearDown();
     }
-    // Posts a confirmed record as a peer's would arrive and handles it.
-    void Apply(const GameMessage& message)
-    {
-        const auto bytes = Record(message);
-        void* copy = AllocateGameMessage(bytes.size());
-        std::memcpy(copy, bytes.data(), bytes.size());
-        ASSERT_TRUE(PostMessageA(window, kGameMessageWindowMessage, 0, reinterpret_cast<LPARAM>(copy)));
-        Pump();
-    }
-
     PaperRecorder recorder;
     ICampaignPresenter* savedPresenter = nullptr;
     SpendingHireReceiver savedHire = nullptr;

@@ -1,0 +1,254 @@
+// The placements that follow a confirmed ad or structure onto the map: the ad waits for its tick,
+// the deciding machine hands every new icon to both maps under an identifier no standing icon
+// has, and a raised structure waits for the icon it raises, one step at a time.
+#include <utility>
+
+#include "engine/foundation/CProcessManager.h"
+#include "game/campaign/classAd.h"
+#include "game/campaign/classState.h"
+#include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CPlaceIconProcess.h"
+#include "game/shell/CUpdateHQProc.h"
+#include "game/shell/MapIconTarget.h"
+#include "tests/game/shell/DispatcherFixture.h"
+
+namespace {
+
+using namespace dispatchtest;
+
+CMapIconManager* g_map = nullptr;
+std::vector<std::pair<int32_t, int32_t>> g_raises;
+bool g_raiseLands = true;   // false: a raise reaches the map only when the test says so
+
+int32_t TickId(int32_t state, int32_t kind)
+{
+    return static_cast<int32_t>((static_cast<uint32_t>(GetGame()->GetGameState()) << 16) |
+                                (static_cast<uint32_t>(state) & 0xFFu) << 8 | static_cast<uint32_t>(kind));
+}
+
+bool FindStructure(CMapIconManager&, int32_t owner, int32_t state, GameMessageIcon& out)
+{
+    for (const auto& [id, icon] : g_map->icons)
+        if (IsStructureIconType(icon.iconType) && icon.ownerId == owner && icon.stateIndex == state) {
+            out = icon;
+            return true;
+        }
+    return false;
+}
+
+int32_t FindOwned(CMapIconManager&, int32_t owner)
+{
+    for (const auto& [id, icon] : g_map->icons)
+        if (icon.ownerId == owner) return id;
+    return -1;
+}
+
+class Placement : public Dispatcher {
+protected:
+    void SetUp() override
+    {
+        Dispatcher::SetUp();
+        g_map = &manager;
+        g_iconManager = &manager;
+        g_raises.clear();
+        g_raiseLands = true;
+        operations.findByOwner = &FindOwned;
+        operations.findHeadquarters = &FindStructure;
+        SetMapIconOperations(&operations);
+        SetHandOverProcessManager(&processes);
+        CPlaceIconProcess::ForgetSentIds();
+        // The map's set-ups as the map display's: identifiers from the tick, state and kind.
+        SetAdIconSetup([](const classAd* ad, GameMessageIcon* icon) {
+            if (!ad) return false;
+            icon->iconType = 4 + ad->GetType();
+            icon->stateIndex = ad->GetState();
+            icon->ownerId = ad->GetId();
+            icon->iconId = TickId(icon->stateIndex, icon->iconType);
+            return true;
+        });
+        // A raised structure's kind is set only when the map is rebuilt from a save (restore).
+        SetHeadquartersIconSetup([](const classPlayer* player, int32_t state, GameMessageIcon* icon, bool restore) {
+            const int32_t level = GetWorld()->GetClassState(state)->GetStructureLevel(player->GetSide());
+            if (level == 1 || restore) icon->iconType = 12 + level;
+            icon->stateIndex = state;
+            icon->ownerId = -1;   // the side's candidate figure (none here)
+            icon->iconId = TickId(state, icon->iconType);
+        });
+        SetHeadquartersIconUpgrade([](int32_t owner, int32_t state) {
+            g_raises.emplace_back(owner, state);
+            GameMessageIcon icon;
+            if (!FindStructure(*g_map, owner, state, icon)) return false;
+            if (g_raiseLands) ++g_map->icons[icon.iconId].iconType;
+            return true;
+        });
+        for (int side = 0; side < 2; ++side) {
+            Player(side)->SetFunds(50000000);
+            Player(side)->ChargeStamina(100);
+        }
+    }
+    void TearDown() override
+    {
+        processes.RemoveAll(false);
+        SetHandOverProcessManager(nullptr);
+        SetMapIconOperations(nullptr);
+        SetAdIconSetup(nullptr);
+        SetHeadquartersIconSetup(nullptr);
+        SetHeadquartersIconUpgrade(nullptr);
+        g_iconManager = nullptr;
+        g_map = nullptr;
+        Dispatcher::TearDown();
+    }
+    // Three frames of the shell's processes (a finished process hands over to its successor, or
+    // leaves, at the next one) and the messages they posted.
+    void Frame()
+    {
+        for (int i = 0; i < 3; ++i) {
+            processes.UpdateProcesses(250);
+            Pump();
+        }
+    }
+    NewAdPayload Ad(int32_t id, int32_t tick) { return NewAdPayload{1, 0, 2, "TAXES", 0, 1, tick, id}; }
+
+    CMapIconManager manager;
+    MapIconOperations operations{};
+    CProcessManager processes;
+};
+
+TEST_F(Placement, AnAdShowsAtItsTickUnlessItWasWithdrawn)
+{
+    game->SetGameState(38);
+    Apply(Make(GAMEMSG_NEWAD, Ad(5, 40)));
+    Frame();
+    game->SetGameState(39);
+    Frame();
+    EXPECT_TRUE(manager.appliedIconIds.empty());
+    game->SetGameState(40);
+    Frame();
+    const int32_t id = (40 << 16) | (1 << 8) | 6;
+    ASSERT_EQ(manager.appliedIconIds, std::vector<int32_t>{id});
+    EXPECT_EQ(manager.icons[id].ownerId, 5);
+    EXPECT_NE(world->FindAsset(id), nullptr);
+    EXPECT_EQ(processes.GetProcessCount(), 0u);
+
+    // Withdrawn before its tick: nothing is placed and the wait ends.
+    Apply(Make(GAMEMSG_NEWAD, Ad(6, 42)));
+    Apply(Make(GAMEMSG_AD_DELETE, AdDeletePayload{6}));
+    game->SetGameState(42);
+    Frame();
+    EXPECT_EQ(manager.appliedIconIds.size(), 1u);
+    EXPECT_EQ(processes.GetProcessCount(), 0u);
+
+    // A guest sets the icon up too but sends nothing: the host's record places it on both maps.
+    game->SetMultiplayer(1, 0);
+    g_engineSent.clear();
+    Apply(Make(GAMEMSG_NEWAD, Ad(7, 42)));
+    Frame();
+    EXPECT_TRUE(g_engineSent.empty());
+    EXPECT_EQ(manager.appliedIconIds.size(), 1u);
+    game->SetMultiplayer(0, 0);
+}
+
+TEST_F(Placement, IconsThatWouldShareAnIdentifierTakeTheNextFreeOne)
+{
+    // Two ads of one kind in one state in the same tick; then one whose tick came round 65,536
+    // ticks after an icon that still stands.
+    game->SetGameState(7);
+    Apply(Make(GAMEMSG_NEWAD, Ad(1, 7)));
+    Apply(Make(GAMEMSG_NEWAD, Ad(2, 7)));
+    Frame();
+    const int32_t first = (7 << 16) | (1 << 8) | 6, next = (8 << 16) | (1 << 8) | 6;
+    EXPECT_EQ(manager.appliedIconIds, (std::vector<int32_t>{first, next}));
+    EXPECT_EQ(manager.icons[first].ownerId, 1);
+    EXPECT_EQ(manager.icons[next].ownerId, 2);
+
+    GameMessageIcon old;
+    old.iconId = (9 << 16) | (1 << 8) | 6;
+    manager.icons[old.iconId] = old;
+    game->SetGameState(65536 + 9);
+    Apply(Make(GAMEMSG_NEWAD, Ad(3, 65536 + 9)));
+    Frame();
+    EXPECT_EQ(manager.appliedIconIds.back(), (10 << 16) | (1 << 8) | 6);
+    EXPECT_EQ(manager.icons[old.iconId].ownerId, old.ownerId);   // the standing icon is left alone
+    EXPECT_NE(world->FindAsset((10 << 16) | (1 << 8) | 6), nullptr);
+}
+
+TEST_F(Placement, AStructureIsPlacedOnceAndRaisedWhenItsIconStands)
+{
+    auto build = [this](int32_t side, int32_t state) {
+        Player(side)->ChargeStamina(100);
+        Apply(Make(GAMEMSG_HQ, HeadquartersPayload{side, state, 1}));
+    };
+    // Built, then raised: one icon, raised once it stands.
+    build(0, 1);
+    Frame();
+    build(0, 1);
+    Frame();
+    ASSERT_EQ(manager.appliedIconIds.size(), 1u);
+    const int32_t placed = manager.appliedIconIds[0];
+    EXPECT_EQ(manager.icons[placed].iconType, 14);
+    EXPECT_EQ(g_raises, (std::vector<std::pair<int32_t, int32_t>>{{-1, 1}}));
+    // Built and raised twice before any frame ran: the new icon shows the level reached and is
+    // raised from there, still one icon.
+    build(1, 0);
+    build(1, 0);
+    build(1, 0);
+    ASSERT_EQ(world->GetClassState(0)->GetStructureLevel(1), 3);
+    Frame();
+    Frame();
+    ASSERT_EQ(manager.appliedIconIds.size(), 2u);
+    EXPECT_EQ(manager.icons[manager.appliedIconIds[1]].iconType, 15);
+    EXPECT_EQ(manager.icons.size(), 2u);
+    EXPECT_EQ(processes.GetProcessCount(), 0u);
+    manager.icons.clear();
+    manager.appliedIconIds.clear();
+
+    // A guest's raise waits for the host's icon, then raises it; one whose structure goes first
+    // stops waiting.
+    game->SetMultiplayer(1, 0);
+    build(0, 0);
+    build(0, 0);
+    build(1, 1);
+    build(1, 1);
+    Frame();
+    Frame();
+    EXPECT_TRUE(manager.appliedIconIds.empty());
+    EXPECT_EQ(processes.GetProcessCount(), 2u);
+    GameMessageIcon host;
+    host.iconType = 13;
+    host.stateIndex = 0;   // side 0's
+    host.ownerId = -1;
+    host.iconId = 0x4242;
+    Apply(Make(GAMEMSG_ADDICON, AddIconPayload{host}));
+    Apply(Make(GAMEMSG_HQ_DELETE, HeadquartersDeletePayload{1, 1, -1}));
+    Frame();
+    Frame();
+    EXPECT_EQ(manager.icons[host.iconId].iconType, 14);
+    EXPECT_EQ(g_raises.back(), (std::pair<int32_t, int32_t>{-1, 0}));
+    EXPECT_EQ(processes.GetProcessCount(), 0u);
+    game->SetMultiplayer(0, 0);
+}
+
+TEST_F(Placement, ARaiseIsAskedOnceUntilTheMapShowsIt)
+{
+    GameMessageIcon standing;
+    standing.iconType = 13;
+    standing.stateIndex = 1;
+    standing.ownerId = -1;
+    standing.iconId = 0x1234;
+    manager.icons[standing.iconId] = standing;
+    g_raiseLands = false;   // the drawing thread takes the change later
+    SmartPtr<CProcess> raise(new CUpdateHQProc(1, 0, 3));
+    for (int i = 0; i < 3; ++i) raise->OnUpdate(250);
+    EXPECT_EQ(g_raises.size(), 1u);
+    EXPECT_FALSE(raise->IsDead());
+    manager.icons[standing.iconId].iconType = 14;   // the first step landed
+    raise->OnUpdate(250);
+    raise->OnUpdate(250);
+    EXPECT_EQ(g_raises.size(), 2u);
+    manager.icons[standing.iconId].iconType = 15;
+    raise->OnUpdate(250);
+    EXPECT_TRUE(raise->IsDead());
+    EXPECT_EQ(g_raises.size(), 2u);
+}
+
+}  // namespace
