@@ -18,3 +18,20 @@ void CampaignFlowServices::SetWorldActionMode(int32_t mode)
 {
     if (classWorld* world = GetWorld()) world->SetActionMode(mode);
 }
+
+bool CampaignFlowServices::TakeSoloRestartMark()
+{
+    const classGame* game = GetGame();
+    return game && game->GetSoloRestartMark() != 0;
+}
+
+void CampaignFlowServices::ClearTurnSuspension()
+{
+    if (classGame* game = GetGame()) game->ClearTurnSuspension();
+}
+
+bool CampaignFlowServices::IsPresentationSkipped()
+{
+    const classWorld* world = GetWorld();
+    return world && world->IsPresentationSkipped();
+}

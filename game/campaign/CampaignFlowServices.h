@@ -1,6 +1,6 @@
 // The game controller's and the world's answers to the game-flow processes: the new campaign's
-// schedules and the world's action mode. The shell derives its own services from these and adds
-// the windows' answers.
+// schedules, the world's action mode and the marks the two keep. The shell derives its own
+// services from these and adds the windows' answers.
 #pragma once
 
 #include "game/shell/GameFlowServices.h"
@@ -13,4 +13,9 @@ public:
     void PlanRandomEvents() override;
     // The world's action mode: the other action windows close and the mode's popup opens.
     void SetWorldActionMode(int32_t mode) override;
+    // The controller's solo-restart mark (it stays until the game is left).
+    bool TakeSoloRestartMark() override;
+    void ClearTurnSuspension() override;
+    // The world's skip-presentation flag.
+    bool IsPresentationSkipped() override;
 };

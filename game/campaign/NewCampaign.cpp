@@ -402,6 +402,7 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
     }
     m_setupSceneImage = std::string("gfx/logos/") + (m_scenario ? m_scenario->flag : std::string("US_Flag_50.png"));
     m_openingCameraMoveDone = false;
+    m_presentationSkipped = false;
     if (game) {
         game->SetRestored(false);
         game->BlockRequests();
@@ -448,6 +449,7 @@ void classWorld::EndCurrentGame()
 {
     classGame* game = GetGame();
     if (game) {
+        game->ClearSoloRestartMark();
         game->SetCampaignRunning(0);
         game->SetGamePassword(nullptr);
     }
@@ -463,6 +465,7 @@ void classWorld::EndCurrentGame()
     SetSetupValue(0, static_cast<uint32_t>(std::time(nullptr)));
     for (size_t block : WorldSetupLayout::kCandidateBlock) Write32(m_worldSetup.data() + block + kLastField, 0);
     m_openingCameraMoveDone = false;
+    m_presentationSkipped = false;
     ResetAchievements();
     m_actionMode = 14;
 }

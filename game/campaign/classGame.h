@@ -57,6 +57,17 @@ public:
     // server) is told, and its requests may run from then on. False when it cannot be sent.
     bool SendPlayerReady();
     bool AreRequestsBlocked() const { return m_requestBlock != 0; }
+    // The turn suspension is the request block: set from the controller's set-up, while a
+    // campaign is set up and while a game is handed to the computer; the start of a campaign
+    // clears it.
+    void ClearTurnSuspension() { m_requestBlock = 0; }
+
+    // The solo-restart mark: a game started while it is set is played alone, whatever the set-up
+    // said. The game set-up window sets it; leaving a game clears it, and clearing it in a network
+    // game ends that game's network part.
+    void SetSoloRestartMark(uint32_t mark) { m_soloRestart = mark; }
+    uint32_t GetSoloRestartMark() const { return m_soloRestart; }
+    void ClearSoloRestartMark();
 
     // Clock state.
     void SetGameState(int32_t tick) { m_currentTick = tick; }
@@ -394,6 +405,7 @@ private:
     int32_t m_candidateInfoReceived = 0;
     int32_t m_opponentInfoReceived = 0;
     int32_t m_lobbyFlag = 0;
+    uint32_t m_soloRestart = 0;
     bool m_computerMoveUnderWay = false;
     bool m_localMoveUnderWay = false;
 

@@ -276,6 +276,10 @@ public:
     // state map's view centre; nothing until there is a map to fly over.
     void StartOpeningCameraMove();
     bool IsOpeningCameraMoveDone() const { return m_openingCameraMoveDone; }
+    // The player's wish to skip election night's show: its camera flights and state tints end at
+    // once. Each campaign starts (and ends) without it.
+    void SetPresentationSkipped(bool on) { m_presentationSkipped = on; }
+    bool IsPresentationSkipped() const { return m_presentationSkipped; }
 
     // Scenario lookups and game objects.
     // The scenario's endorsement (special interest) of that name; null without a scenario.
@@ -445,6 +449,7 @@ private:
     int32_t m_actionMode = -1;
     // Opening camera move.
     bool m_openingCameraMoveDone = false;
+    bool m_presentationSkipped = false;
     uint32_t m_activePlayer = 0;
     uint32_t m_currentWeek = 1;
     uint32_t m_lastWeek = 0;

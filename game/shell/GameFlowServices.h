@@ -25,7 +25,7 @@ public:
     // The online bridge's report of the start (only a guest of an online game; once per game).
     virtual void ReportStartToOnlineService() {}
     virtual void MarkTopLevelWindows() {}
-    // The controller's solo-restart mark: true once when it was set (then cleared).
+    // The controller's solo-restart mark: a game started while it is set is played alone.
     virtual bool TakeSoloRestartMark() { return false; }
     virtual void ClearInterviewWindowPending() {}
     virtual void ClearTurnSuspension() {}

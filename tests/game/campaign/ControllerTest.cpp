@@ -669,6 +669,48 @@ TEST_F(Controller, FlowServicesRunTheControllersSchedules)
     DestroyGame();
 }
 
+TEST_F(Controller, FlowServicesReadTheMarksTheGameIsLeftWithout)
+{
+    Build(4, 0, 1);
+    RecordingEngine engine;
+    CreateGame();
+    classGame& g = *GetGame();
+    g.Init(nullptr, &engine);
+    CampaignFlowServices services;
+
+    // The solo-restart mark holds until the game is left; leaving a network game with it set
+    // ends the network part as well.
+    EXPECT_FALSE(services.TakeSoloRestartMark());
+    g.SetSoloRestartMark(1);
+    EXPECT_TRUE(services.TakeSoloRestartMark());
+    EXPECT_TRUE(services.TakeSoloRestartMark());
+    g.SetMultiplayer(1, 1);
+    g.ClearSoloRestartMark();
+    EXPECT_FALSE(services.TakeSoloRestartMark());
+    EXPECT_FALSE(g.IsMultiplayer());
+    EXPECT_EQ(engine.shutdowns, 1);
+    g.SetMultiplayer(1, 0);
+    g.ClearSoloRestartMark();   // no mark: the network game goes on
+    EXPECT_TRUE(g.IsMultiplayer());
+    EXPECT_EQ(engine.shutdowns, 1);
+    g.SetMultiplayer(0, 0);
+
+    // The turn suspension the controller starts with.
+    EXPECT_TRUE(g.AreRequestsBlocked());
+    services.ClearTurnSuspension();
+    EXPECT_FALSE(g.AreRequestsBlocked());
+
+    // Both marks go with the campaign.
+    g.SetSoloRestartMark(1);
+    world->SetPresentationSkipped(true);
+    EXPECT_TRUE(services.IsPresentationSkipped());
+    world->EndCurrentGame();
+    EXPECT_FALSE(services.IsPresentationSkipped());
+    EXPECT_FALSE(services.TakeSoloRestartMark());
+    g.Shutdown();
+    DestroyGame();
+}
+
 TEST_F(Controller, WaitingForTheStartReplacesTheFlowProcesses)
 {
     Build(4, 0, 1);
