@@ -81,3 +81,20 @@ classEditFieldWin* CBXPopupManager::GetKindWindow(int32_t kind) const
 void SetPopupManager(CBXPopupManager* manager) { g_manager = manager; }
 
 CBXPopupManager* GetPopupManager() { return g_manager; }
+
+size_t CBXPopupManager::DropWaitingRequests(int32_t kind)
+{
+    size_t dropped = 0;
+    auto it = m_queue.begin();
+    // The front request is the one on screen while a popup shows.
+    if (it != m_queue.end() && m_current) ++it;
+    while (it != m_queue.end()) {
+        if (it->kind == kind) {
+            it = m_queue.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}

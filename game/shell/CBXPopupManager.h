@@ -60,6 +60,9 @@ public:
     classEditFieldWin* GetKindWindow(int32_t kind) const;
     // ShowRequest under the name the screens know it by.
     void ShowByKind(int32_t position) { ShowRequest(position); }
+    // Drops the requests of the kind still waiting in the queue (one already showing stays); how
+    // many went.
+    size_t DropWaitingRequests(int32_t kind);
 
 private:
     struct KindWindow {

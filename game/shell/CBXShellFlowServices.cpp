@@ -8,12 +8,16 @@
 #include "game/online/CTidewellReactor.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ExtrasScreens.h"
+#include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/MilestoneEvents.h"
 #include "game/shell/ShellSaveGames.h"
 
 namespace {
+
+// The interview window's popup kind.
+constexpr int32_t kInterviewPopupKind = 24;
 
 CMainWnd* MainScreen() { return dynamic_cast<CMainWnd*>(GetGameScreen(GameScreen::Main)); }
 
@@ -79,4 +83,21 @@ void CBXShellFlowServices::ResetMainWindowPanels()
     if (!main) return;
     main->RefreshActivistCards(1);
     main->ShowTurnCounter(1);
+}
+
+void CBXShellFlowServices::MarkTopLevelWindows()
+{
+    MWin* root = MWin::GetRootWindow();
+    if (!root) return;
+    for (unsigned i = 0, count = root->GetChildCount(); i < count; ++i) {
+        MWin* child = root->GetChild(i);
+        // Screens are the toolkit's general windows (type 1).
+        auto* screen = child && child->GetType() == 1 ? dynamic_cast<classEditFieldWin*>(child) : nullptr;
+        if (screen) screen->ResetFirstShow(1);
+    }
+}
+
+void CBXShellFlowServices::ClearInterviewWindowPending()
+{
+    if (CBXPopupManager* popups = GetPopupManager()) popups->DropWaitingRequests(kInterviewPopupKind);
 }

@@ -25,4 +25,10 @@ public:
     void ReportStartToOnlineService() override;
     // A restored game: no activist cards, no turn counter.
     void ResetMainWindowPanels() override;
+    // A campaign starts: every screen under the root (and the screens inside it) runs its
+    // first-show set-up again when it next shows.
+    void MarkTopLevelWindows() override;
+    // The interviews still waiting for the interview window (an earlier campaign's forum slots
+    // would open the wrong one) are dropped.
+    void ClearInterviewWindowPending() override;
 };

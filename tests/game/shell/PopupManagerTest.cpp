@@ -186,6 +186,23 @@ TEST_F(GamePopupManagerTest, RefusedKindStaysAtTheFront)
     EXPECT_EQ(g_shownKinds, (std::vector<int32_t>{kRefusedKind, kRefusedKind}));
 }
 
+TEST_F(GamePopupManagerTest, WaitingRequestsOfAKindAreDroppedButNotTheOneOnScreen)
+{
+    SignalMilestone(Milestone::InitialWindowsCreated);
+    CBXPopupManager m;
+    for (const int32_t kind : {24, 1, 24, 24}) m.QueuePopup(kind, 0);
+    m.Update();
+    ASSERT_EQ(m.GetCurrentKind(), 24);
+    EXPECT_EQ(m.DropWaitingRequests(24), 2u);
+    EXPECT_EQ(Kinds(m), (std::vector<int32_t>{24, 1}));
+    EXPECT_EQ(m.DropWaitingRequests(7), 0u);
+    m.GetCurrent()->Hide(1);
+    m.Update();
+    m.QueuePopup(24, 0);
+    EXPECT_EQ(m.DropWaitingRequests(24), 1u);   // nothing on screen: the front waits too
+    EXPECT_EQ(Kinds(m), (std::vector<int32_t>{1}));
+}
+
 TEST_F(GamePopupManagerTest, GroupedPayloadRequestsAndTheirReferences)
 {
     CBXPopupManager m;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -891,6 +892,9 @@ TEST(ShellGameFlow, TheStartWaitsForTheMainScreenAndTheMapDisplayThenStartsTheCa
     auto* start = new CStartGameProcess(record.data(), record.size());
     processes.Attach(SmartPtr<CProcess>(start));
     auto step = [&] { processes.UpdateProcesses(250); };
+    // An interview an earlier campaign left waiting for its window.
+    ASSERT_NE(GetPopupManager(), nullptr);
+    GetPopupManager()->QueuePopup(24, 0);
 
     // This installation ships no layouts: the main screen is asked for its layout and waits.
     EXPECT_EQ(flow.MainWindowState(), R::Loading);
@@ -906,6 +910,7 @@ TEST(ShellGameFlow, TheStartWaitsForTheMainScreenAndTheMapDisplayThenStartsTheCa
     main->SetUsesLayout(1);
     main->SetLayoutRecords(records);
     main->Show();
+    EXPECT_FALSE(main->IsFirstShowPending());
     EXPECT_EQ(flow.MainWindowState(), R::Ready);
     step();
     EXPECT_FALSE(start->HasStarted());
@@ -920,6 +925,11 @@ TEST(ShellGameFlow, TheStartWaitsForTheMainScreenAndTheMapDisplayThenStartsTheCa
     step();
     EXPECT_TRUE(start->HasStarted());
     EXPECT_NE(Log().find("******* GameStarted *******"), std::string::npos);
+    // Shown before the start, the screen runs its first-show set-up again when next shown; the
+    // waiting interview is gone.
+    EXPECT_TRUE(main->IsFirstShowPending());
+    const std::vector<int32_t> kinds = QueuedKinds();
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 24), 0);
 
     // Another campaign's map is loaded anew.
     world->SetStateMap(new CStateMap());
