@@ -13,6 +13,7 @@
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CLoginWnd.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "game/screens/CMessageBox.h"
@@ -44,18 +45,14 @@ std::string ThisTest()
 void ToLobby(MatchPlayer& player, const std::string& name)
 {
     ProgramDriver& driver = player.Driver();
-    ASSERT_TRUE(driver.Start("-W")) << driver.Log();
+    ASSERT_TRUE(driver.Start("-W -LAN")) << driver.Log();
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
     player.Shot("title");
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_4"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Login)) << driver.Log();
     player.Shot("login");
-    // The program keeps the window's network-play button hidden and reads no command-line switch
-    // for network play: the test shows the button, then clicks it as a player would.
-    CLoginWnd* login = FindLoginWnd();
-    ASSERT_NE(login, nullptr);
-    login->SetControlVisible(CLoginWnd::kLanButton, 0, 0);
-    ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Lan_Button"));
+    // The local-network switch shows the window's network-play button.
+    ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Lan_Button")) << "no local-network button";
     // Without a remembered name the window asks for one.
     if (driver.WaitForScreen(GameScreen::MessageBox, 30)) {
         player.Shot("no_name_box");
@@ -162,6 +159,50 @@ void PlayCampaign(MatchPlayer& player)
     }
 }
 
+// The guest leaves in week 3 through the running game's menu: its program returns to the title
+// menu with the network game over.
+void LeaveCampaign(MatchPlayer& player)
+{
+    ProgramDriver& driver = player.Driver();
+    player.Tell("leaving");
+    ASSERT_TRUE(driver.Click(GameScreen::Main, "Menu_Button")) << "no menu button in the campaign";
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Options, 600)) << driver.Log();
+    player.Shot("game_menu");
+    ASSERT_TRUE(driver.Click(GameScreen::Options, "Options_Menu_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 600)) << driver.Log();
+    player.Shot("title_after_leaving");
+    classGame* game = GetGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_FALSE(game->IsCampaignRunning());
+    EXPECT_FALSE(game->IsMultiplayer());
+    player.Tell("left");
+}
+
+// The host left alone is asked whether the computer takes the guest's side; it does, and the
+// week after passes.
+void ContinueAgainstComputer(MatchPlayer& player, uint32_t week)
+{
+    ProgramDriver& driver = player.Driver();
+    StringTableManager* strings = GetStringTables();
+    auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
+    ASSERT_NE(box, nullptr);
+    const std::string title = strings->GetString("Errors", "PlayerQuit");
+    ASSERT_TRUE(driver.WaitFor([&] { return ProgramDriver::Shown(GameScreen::MessageBox) && box->GetTitle() == title; }, 1800))
+        << "no notice of the guest leaving; " << WeekState() << driver.Log();
+    player.Shot("guest_left");
+    EXPECT_EQ(box->GetText(), strings->GetString("Errors", "GuestQuitContinue"));
+    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    classGame* game = GetGame();
+    classWorld* world = GetWorld();
+    ASSERT_TRUE(driver.WaitFor([&] { return !game->IsMultiplayer() && game->GetAIThread(); }, 300)) << WeekState() << driver.Log();
+    EXPECT_TRUE(game->IsCampaignRunning());
+    ASSERT_NE(world->GetPlayer(1), nullptr);
+    EXPECT_EQ(world->GetPlayer(1)->GetController(), 1);
+    EXPECT_EQ(world->GetActivePlayer(), 0u);
+    player.AnswerPopups();
+    ASSERT_NO_FATAL_FAILURE(PlayWeek(player, week));
+}
+
 void PlayHost()
 {
     MatchPlayer player;
@@ -203,8 +244,10 @@ void PlayHost()
         << driver.Log();
     ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Start_Button"));
     ASSERT_NO_FATAL_FAILURE(PlayCampaign(player));
+    ASSERT_TRUE(player.Await("leaving"));
+    ASSERT_NO_FATAL_FAILURE(ContinueAgainstComputer(player, 3));
     player.Tell("done");
-    player.Await("done");
+    player.Await("left");
 }
 
 void PlayGuest()
@@ -285,7 +328,7 @@ void PlayGuest()
     ASSERT_TRUE(room->IsReady(1)) << driver.Log();
     player.Tell("guest ready");
     ASSERT_NO_FATAL_FAILURE(PlayCampaign(player));
-    player.Tell("done");
+    ASSERT_NO_FATAL_FAILURE(LeaveCampaign(player));
     player.Await("done");
 }
 
