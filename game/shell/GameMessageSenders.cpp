@@ -8,12 +8,20 @@
 #include <cstring>
 
 #include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "game/shell/GameMessageReceipt.h"
 #include "game/shell/GameMessages.h"
 #include "platform/win32/WinUser.h"
 
 namespace {
 
 std::atomic<IGameMessageRoute*> g_route{nullptr};
+
+int32_t ReadRecordIdentifier(const void* record)
+{
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+}
 
 // Posts a heap copy of `size` bytes (the record's first `available` bytes, then zeros).
 BOOL PostCopy(const IGameMessageRoute& route, const void* record, size_t available, size_t size)
@@ -23,12 +31,7 @@ BOOL PostCopy(const IGameMessageRoute& route, const void* record, size_t availab
     // The receiver reads a record by its identifier's layout: a copy cut short by a smaller
     // sender is padded with zeros up to that layout, never read past its end.
     size_t allocated = size;
-    if (available >= 4) {
-        const auto* bytes = static_cast<const uint8_t*>(record);
-        const int32_t identifier = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                                        static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-        allocated = std::max(size, GameMessageDefaultSize(identifier));
-    }
+    if (available >= 4) allocated = std::max(size, GameMessageDefaultSize(ReadRecordIdentifier(record)));
     auto* copy = static_cast<uint8_t*>(AllocateGameMessage(allocated));
     if (!copy) return FALSE;
     const size_t taken = std::min(available, size);
@@ -62,6 +65,10 @@ BOOL SendGameMessageOfSize(const void* record, uint32_t length, uint32_t default
     // was a client of once the guest came, and goes on sending.
     if (!engine || !(host ? engine->HasConnectedSystem() : engine->IsConnectedToServer(FALSE))) return FALSE;
     const uint32_t size = length ? length : defaultSize;
+    // A host decides its own requests: the guest takes requests from nobody and would drop them,
+    // so they reach only the host's dispatcher, which sends the confirmed form to both.
+    if (host && size >= 4 && GetGameMessageAuthority(ReadRecordIdentifier(record)) == GameMessageAuthority::Request)
+        return PostCopy(*route, record, size, size);
     const int channel = scope == GameMessageScope::Host ? kHostScopeChannel : kAnyScopeChannel;
     if (!engine->SendGameData(record, size, channel, FALSE, kGameMessagePriority)) return FALSE;
     // The host's dispatcher decides and applies too: its own requests and confirmed records

@@ -161,6 +161,14 @@ TEST_F(SendersTest, MultiplayerSendsThroughTheEngineAndTheHostAlsoPostsItself)
     ASSERT_EQ(g_posted.size(), 1u);
     EXPECT_EQ(g_posted[0], sync);
 
+    // The host's own request goes to its own dispatcher only: the guest takes no requests.
+    EXPECT_TRUE(SendGameMessage12(request, 0));
+    EXPECT_EQ(g_engineCalls.size(), 2u);
+    Pump();
+    ASSERT_EQ(g_posted.size(), 2u);
+    EXPECT_EQ(g_posted[1], std::vector<uint8_t>(request, request + 12));
+    g_posted.pop_back();
+
     // A host whose engine lost its server (the lobby's) still reaches its connected guest.
     g_connected = false;
     EXPECT_TRUE(SendHostGameMessage16(sync.data(), 32));

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "game/online/CJoinGameEntryWnd.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CLoginWnd.h"
+#include "game/campaign/GameSetupData.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
@@ -90,6 +94,47 @@ void CreatePrivateGame(MatchPlayer& player)
     player.Shot("room");
 }
 
+// What the room shows of the world's settings: each setting's code, slider and text, and the
+// scenario's name.
+std::string RoomSettings(CGameSetupWnd& room)
+{
+    using W = CGameSetupWnd;
+    std::string shown;
+    const struct {
+        const char* name;
+        size_t offset;
+        int32_t slider, text;
+    } settings[] = {
+        {"length", WorldSetupLayout::kCampaignLength, W::kLengthSlider, W::kLengthText},
+        {"speed", WorldSetupLayout::kGameSpeed, W::kSpeedSlider, W::kSpeedText},
+        {"funds", WorldSetupLayout::kStartingFunds, W::kFundsSlider, W::kFundsText},
+        {"difficulty", WorldSetupLayout::kDifficulty, W::kDifficultySlider, W::kDifficultyText},
+    };
+    for (const auto& s : settings)
+        shown += std::string(s.name) + " " + std::to_string(room.Setting(s.offset)) + " at " +
+                 std::to_string(room.GetControlPosition(s.slider)) + " \"" + room.GetControl(s.text)->GetText() + "\"; ";
+    return shown + "scenario \"" + room.GetControl(W::kScenarioName)->GetText() + "\"";
+}
+
+// The host moves a setting one step by its arrows (down unless it is at its lowest).
+void StepRoomSetting(MatchPlayer& player, CGameSetupWnd& room, size_t offset, int number)
+{
+    const std::string arrow = std::string(room.Setting(offset) > 0 ? "Game_Setting_Slider_Down_" : "Game_Setting_Slider_Up_") +
+                              std::to_string(number);
+    const int32_t before = room.Setting(offset);
+    ASSERT_TRUE(player.Driver().Click(GameScreen::GameSetup, arrow.c_str())) << arrow;
+    EXPECT_NE(room.Setting(offset), before) << arrow;
+}
+
+// The guest's room shows what the host's shows, once the host's settings arrived.
+void ExpectHostsSettings(MatchPlayer& player, CGameSetupWnd& room, const std::string& key)
+{
+    const std::string host = player.AwaitValue(key);
+    ASSERT_FALSE(host.empty());
+    player.Driver().WaitFor([&] { return RoomSettings(room) == host; }, 300);
+    EXPECT_EQ(RoomSettings(room), host) << "the guest's room (" << key << ")";
+}
+
 // The campaign made and shown: the main screen in its first week, its start's popups answered.
 void AwaitWeekOne(MatchPlayer& player)
 {
@@ -148,23 +193,38 @@ void PlayWeek(MatchPlayer& player, uint32_t week)
     player.Shot("week_" + std::to_string(week + 1));
 }
 
-// Both in week 1 with one world, then two weeks played, the worlds compared after each.
-void PlayCampaign(MatchPlayer& player)
+// How the guest leaves the campaign: through the game's menu in week 3, or its program killed
+// in week 2 (no goodbye reaches the host, which notices the silence).
+enum class Leaving { ThroughTheMenu, Killed };
+
+uint32_t LeavingWeek(Leaving leaving) { return leaving == Leaving::ThroughTheMenu ? 3 : 2; }
+
+// Both in week 1 with one world, then the weeks up to the guest's leaving played, the worlds
+// compared after each.
+void PlayCampaign(MatchPlayer& player, Leaving leaving)
 {
     ASSERT_NO_FATAL_FAILURE(AwaitWeekOne(player));
     ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week 1"));
-    for (uint32_t week = 1; week <= 2; ++week) {
+    for (uint32_t week = 1; week < LeavingWeek(leaving); ++week) {
         ASSERT_NO_FATAL_FAILURE(PlayWeek(player, week));
         ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week " + std::to_string(week + 1)));
     }
 }
 
-// The guest leaves in week 3 through the running game's menu: its program returns to the title
-// menu with the network game over.
-void LeaveCampaign(MatchPlayer& player)
+// The guest leaves: through the running game's menu its program returns to the title menu with
+// the network game over; killed, it ends at once.
+void LeaveCampaign(MatchPlayer& player, Leaving leaving)
 {
     ProgramDriver& driver = player.Driver();
     player.Tell("leaving");
+    if (leaving == Leaving::Killed) {
+        player.Shot("before_dying");
+        // Nothing of the program's is left behind: its folders go first (what it holds open
+        // stays readable until it ends).
+        std::error_code ignored;
+        std::filesystem::remove_all(driver.Install().parent_path(), ignored);
+        std::raise(SIGKILL);
+    }
     ASSERT_TRUE(driver.Click(GameScreen::Main, "Menu_Button")) << "no menu button in the campaign";
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Options, 600)) << driver.Log();
     player.Shot("game_menu");
@@ -187,8 +247,11 @@ void ContinueAgainstComputer(MatchPlayer& player, uint32_t week)
     auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
     ASSERT_NE(box, nullptr);
     const std::string title = strings->GetString("Errors", "PlayerQuit");
-    ASSERT_TRUE(driver.WaitFor([&] { return ProgramDriver::Shown(GameScreen::MessageBox) && box->GetTitle() == title; }, 1800))
-        << "no notice of the guest leaving; " << WeekState() << driver.Log();
+    // A killed guest is noticed once its connection times out (half a minute).
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    auto told = [&] { return ProgramDriver::Shown(GameScreen::MessageBox) && box->GetTitle() == title; };
+    driver.WaitFor([&] { return told() || std::chrono::steady_clock::now() > bound; }, std::numeric_limits<int>::max());
+    ASSERT_TRUE(told()) << "no notice of the guest leaving; " << WeekState() << driver.Log();
     player.Shot("guest_left");
     EXPECT_EQ(box->GetText(), strings->GetString("Errors", "GuestQuitContinue"));
     ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
@@ -203,7 +266,7 @@ void ContinueAgainstComputer(MatchPlayer& player, uint32_t week)
     ASSERT_NO_FATAL_FAILURE(PlayWeek(player, week));
 }
 
-void PlayHost()
+void PlayHost(Leaving leaving)
 {
     MatchPlayer player;
     ProgramDriver& driver = player.Driver();
@@ -214,11 +277,15 @@ void PlayHost()
     player.Tell("hosting");
     ASSERT_TRUE(player.Await("connected"));
     ASSERT_NO_FATAL_FAILURE(CreatePrivateGame(player));
+    CGameSetupWnd* room = FindGameSetupWnd();
+    ASSERT_NE(room, nullptr);
+    // The host's settings reach the guest when it joins, and each later change as it is made.
+    ASSERT_NO_FATAL_FAILURE(StepRoomSetting(player, *room, WorldSetupLayout::kCampaignLength, 1));
+    ASSERT_NO_FATAL_FAILURE(StepRoomSetting(player, *room, WorldSetupLayout::kStartingFunds, 3));
+    player.Tell("settings before joining=" + RoomSettings(*room));
     player.Tell("room open");
     // The guest's wrong password never gets in; the right one does, and the room shows both.
     ASSERT_TRUE(player.Await("guest in room"));
-    CGameSetupWnd* room = FindGameSetupWnd();
-    ASSERT_NE(room, nullptr);
     ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kGuestCandidate)->GetText()).empty(); }, 600))
         << driver.Log();
     EXPECT_FALSE(std::string(room->GetControl(CGameSetupWnd::kHostCandidate)->GetText()).empty());
@@ -233,6 +300,8 @@ void PlayHost()
     const bool closed = driver.WaitFor([&] { return !ProgramDriver::Shown(GameScreen::MessageBox) && !lobby->IsHostingLANServer(); }, 300);
     player.Shot("lan_server_stopped");
     ASSERT_TRUE(closed) << box->GetTitle() << " / " << box->GetText() << " hosting " << lobby->IsHostingLANServer() << driver.Log();
+    ASSERT_NO_FATAL_FAILURE(StepRoomSetting(player, *room, WorldSetupLayout::kStartingFunds, 3));
+    player.Tell("settings changed=" + RoomSettings(*room));
     // Both ready, the host starts: both programs reach the campaign's first week.
     ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_1"));
     ASSERT_TRUE(player.Await("guest ready"));
@@ -243,14 +312,16 @@ void PlayHost()
                                     return start && !start->IsDisabled(); }, 1200))
         << driver.Log();
     ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Start_Button"));
-    ASSERT_NO_FATAL_FAILURE(PlayCampaign(player));
+    ASSERT_NO_FATAL_FAILURE(PlayCampaign(player, leaving));
     ASSERT_TRUE(player.Await("leaving"));
-    ASSERT_NO_FATAL_FAILURE(ContinueAgainstComputer(player, 3));
-    player.Tell("done");
-    player.Await("left");
+    ASSERT_NO_FATAL_FAILURE(ContinueAgainstComputer(player, LeavingWeek(leaving)));
+    if (leaving == Leaving::ThroughTheMenu) {
+        player.Tell("done");
+        player.Await("left");
+    }
 }
 
-void PlayGuest()
+void PlayGuest(Leaving leaving)
 {
     MatchPlayer player;
     ProgramDriver& driver = player.Driver();
@@ -318,8 +389,10 @@ void PlayGuest()
     ASSERT_NE(room, nullptr);
     ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kHostCandidate)->GetText()).empty(); }, 600))
         << driver.Log();
+    ASSERT_NO_FATAL_FAILURE(ExpectHostsSettings(player, *room, "settings before joining"));
     player.Shot("guest_room");
     player.Tell("guest in room");
+    ASSERT_NO_FATAL_FAILURE(ExpectHostsSettings(player, *room, "settings changed"));
     // The mark takes once the game's own windows are made (they are made while the room is open).
     for (int i = 0; i < 20 && !room->IsReady(1); ++i) {
         ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_2"));
@@ -327,26 +400,41 @@ void PlayGuest()
     }
     ASSERT_TRUE(room->IsReady(1)) << driver.Log();
     player.Tell("guest ready");
-    ASSERT_NO_FATAL_FAILURE(PlayCampaign(player));
-    ASSERT_NO_FATAL_FAILURE(LeaveCampaign(player));
+    ASSERT_NO_FATAL_FAILURE(PlayCampaign(player, leaving));
+    ASSERT_NO_FATAL_FAILURE(LeaveCampaign(player, leaving));
     player.Await("done");
 }
 
-TEST(LanMatch, TheGuestJoinsThePrivateRoomAndBothPlayWeeksInOneWorld)
+// The referee's part: the two players in two network namespaces on one link.
+void RunMatch(const std::string& name, Leaving leaving)
 {
-    const std::string role = MatchPlayer::Role();
-    if (role == "A") return PlayHost();
-    if (role == "B") return PlayGuest();
-
     bxtest::NamespaceLink link("bxlan", kAddressA, kAddressB);
     if (!link.ok()) GTEST_SKIP() << link.why();
     const auto started = std::chrono::steady_clock::now();
-    match::MatchReferee referee("lan_match");
+    match::MatchReferee referee(name);
     ASSERT_TRUE(referee.Start(0, "A", ThisTest(), link.name(0)));
     ASSERT_TRUE(referee.Start(1, "B", ThisTest(), link.name(1)));
+    if (leaving == Leaving::Killed) referee.MayBeKilledAfter(1, "leaving");
     const bool passed = referee.Run(std::chrono::seconds(1200));
     EXPECT_TRUE(passed) << "A:\n" << referee.Output(0) << "\nB:\n" << referee.Output(1);
-    std::printf("lan match: %.1f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    std::printf("%s: %.1f s\n", name.c_str(), std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+// The guest leaves in week 3 through the game's menu; the host goes on against the computer.
+TEST(LanMatch, TheGuestJoinsThePrivateRoomAndBothPlayWeeksInOneWorld)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayHost(Leaving::ThroughTheMenu);
+    if (role == "B") return PlayGuest(Leaving::ThroughTheMenu);
+    RunMatch("lan_match", Leaving::ThroughTheMenu);
+}
+
+TEST(LanMatch, TheHostGoesOnAgainstTheComputerWhenTheGuestsProgramIsKilled)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayHost(Leaving::Killed);
+    if (role == "B") return PlayGuest(Leaving::Killed);
+    RunMatch("lan_match_killed", Leaving::Killed);
 }
 
 }  // namespace

@@ -145,6 +145,10 @@ void MatchReferee::Reap(int slot, bool block)
     if (ended != player.pid) return;
     player.ended = true;
     player.passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!player.killedAfter.empty() && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+        Relay(slot);   // the step it told just before
+        for (const std::string& step : player.steps) player.passed = player.passed || step == player.killedAfter;
+    }
 }
 
 void MatchReferee::Stop(int slot)

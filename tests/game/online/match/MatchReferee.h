@@ -27,6 +27,8 @@ public:
     // filter's test; inside the named network namespace unless it is empty.
     bool Start(int slot, const std::string& role, const std::string& filter, const std::string& networkNamespace,
                const std::vector<std::pair<std::string, std::string>>& environment = {});
+    // The player of the slot may end by a kill once it told the step (it counts as passed then).
+    void MayBeKilledAfter(int slot, std::string step) { m_players[slot].killedAfter = std::move(step); }
     // Relays step lines until both players ended or the bound passed; a player still running then
     // is stopped. When one player fails the other is told (its pipe closes) and given a short
     // while to end. Whether both ended successfully.
@@ -47,6 +49,7 @@ private:
         std::vector<std::string> steps;
         bool ended = false;
         bool passed = false;
+        std::string killedAfter;
     };
     void Relay(int slot);
     void Reap(int slot, bool block);
