@@ -230,6 +230,9 @@ MWin* CreateGameSetupWnd(MWin* parent)
             shown->SetDifficulty(shown->Setting(WorldSetupLayout::kDifficulty));
         }
     };
+    notices.playerJoined = [] {
+        if (CGameSetupWnd* shown = FindGameSetupWnd()) shown->PublishGameSettings();
+    };
     notices.candidateReceived = [](int32_t side) {
         if (CGameSetupWnd* shown = FindGameSetupWnd()) side == 0 ? shown->ShowHostCandidate() : shown->ShowGuestCandidate();
     };

@@ -107,6 +107,18 @@ bool LobbyServerWent(const MultiplayerPacket& packet)
     return true;
 }
 
+// The address the host's guest joined from (a connection's goodbye no longer carries its slot).
+RakNet::SystemAddress g_guestAddress;
+bool g_guestKnown = false;
+
+// Whether a host's connection that went is its guest's (any, while no guest joined).
+bool FromMatchGuest(const MultiplayerPacket& packet)
+{
+    if (!g_guestKnown || packet.senderAddress == g_guestAddress) return true;
+    DebugMessage("A connection that is not the guest's (%s) went; the game goes on.", packet.senderAddress.ToString(true).c_str());
+    return false;
+}
+
 // The campaign screen shows the notice; until it exists the log keeps it.
 void ReportPlayerQuit(const classGame::PlayerQuitNotice& notice)
 {
@@ -183,6 +195,10 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
     case kPacketConnectionRequestAccepted:
     case kPacketNewIncomingConnection:
         m_remoteSystemSlot = packet.systemSlot;
+        if (identifier == kPacketNewIncomingConnection) {
+            g_guestAddress = packet.senderAddress;
+            g_guestKnown = true;
+        }
         SetPlayersConnected(GetPlayersConnected() + 1);
         ConsoleDebugMessage("A player joined the game.");
         OnNetworkConnected();
@@ -244,16 +260,17 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         UnblockRequests();
         return 1;
     case kPacketDisconnectionNotification:
-        if (m_multiplayer && m_host && LobbyServerWent(packet)) return 1;
+        if (m_multiplayer && m_host && (LobbyServerWent(packet) || !FromMatchGuest(packet))) return 1;
         // During the campaign the goodbye can only be the other player's: the one left behind is
-        // told. Before it the room and lobby close on this side.
-        if (m_campaignRunning)
+        // told. A host hears only its guest's goodbye (kicked or gone), which clears the guest's
+        // side of the room. A guest's room and lobby close when its host says goodbye.
+        if (m_campaignRunning || (m_multiplayer && m_host))
             ReportPlayerQuit(OnPlayerQuit(1 - localSide));
         else
             OnPlayerQuit(localSide);
         return 1;
     case kPacketConnectionLost:
-        if (m_multiplayer && m_host && LobbyServerWent(packet)) return 1;
+        if (m_multiplayer && m_host && (LobbyServerWent(packet) || !FromMatchGuest(packet))) return 1;
         // Before the campaign the engine retries the connection itself.
         if (m_campaignRunning) ReportPlayerQuit(OnPlayerQuit(1 - localSide));
         return 1;

@@ -281,7 +281,11 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     auto localSide = [this]() { return (m_multiplayer && !m_host) ? 1 : 0; };
 
     switch (msg.identifier) {
-    case kGameMessagePlayerJoined: case GAMEMSG_PLAYERSETUP:
+    case kGameMessagePlayerJoined:
+        BroadcastLocalCandidate();
+        if (const GameRoomNotices& room = GetGameRoomNotices(); room.playerJoined) room.playerJoined();
+        break;
+    case GAMEMSG_PLAYERSETUP:
         BroadcastLocalCandidate();
         break;
     case GAMEMSG_CANDIDATE: case GAMEMSG_OPPONENT:

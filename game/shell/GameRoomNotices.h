@@ -5,6 +5,8 @@
 #include <cstdint>
 
 struct GameRoomNotices {
+    // A player joined the room: the host's room publishes its settings again.
+    void (*playerJoined)() = nullptr;
     // The host's world setup arrived and was written into the record.
     void (*settingsReceived)() = nullptr;
     // A side's candidate block arrived (0 the host's, 1 the guest's).

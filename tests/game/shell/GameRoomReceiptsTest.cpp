@@ -15,6 +15,7 @@ namespace {
 using namespace dispatchtest;
 
 struct Heard {
+    int joined = 0;
     std::vector<std::string> chat;
     std::vector<std::pair<int32_t, int32_t>> ready;
     std::vector<std::string> failed;
@@ -31,6 +32,7 @@ protected:
         g_heard = Heard();
         saved = GetGameRoomNotices();
         GameRoomNotices& n = GetGameRoomNotices();
+        n.playerJoined = [] { ++g_heard.joined; };
         n.chatReceived = [](const char* text) { g_heard.chat.emplace_back(text); };
         n.readyReceived = [](int32_t slot, int32_t ready) { g_heard.ready.emplace_back(slot, ready); };
         n.roomShown = [] { return g_heard.shown; };
@@ -48,7 +50,7 @@ protected:
         GetGameRoomNotices() = saved;
         Dispatcher::TearDown();
     }
-    int32_t Packet(const std::vector<uint8_t>& bytes, bool fromHost = true, int32_t slot = 0)
+    int32_t Packet(const std::vector<uint8_t>& bytes, bool fromHost = true, int32_t slot = 0, const char* from = "10.1.2.3")
     {
         MultiplayerPacket packet;
         packet.data = bytes.data();
@@ -56,7 +58,7 @@ protected:
         packet.fromHost = fromHost;
         packet.systemSlot = slot;
         RakNet::SystemAddress address;
-        ParseSystemAddress(address, "10.1.2.3", 6112);
+        ParseSystemAddress(address, from, 6112);
         packet.senderAddress = address;
         return game->HandleMultiplayerPacket(packet);
     }
@@ -177,8 +179,10 @@ TEST_F(RoomReceipts, TheOtherPlayerGoneDuringTheCampaignIsNamedWhateverTheNotice
         bool host, running;
         const char* box;   // the box's text key, null: none
         int roomHides;
+        int roomClears = 0;
     };
     const Case cases[] = {
+        {"goodbye to the host in the room (the guest kicked or gone)", kPacketDisconnectionNotification, true, false, nullptr, 0, 1},
         {"goodbye to the host in the campaign", kPacketDisconnectionNotification, true, true, "GuestQuitContinue", 0},
         {"goodbye to the guest in the campaign", kPacketDisconnectionNotification, false, true, "HostQuitContinue", 0},
         {"lost by the host in the campaign", kPacketConnectionLost, true, true, "GuestQuitContinue", 0},
@@ -205,9 +209,40 @@ TEST_F(RoomReceipts, TheOtherPlayerGoneDuringTheCampaignIsNamedWhateverTheNotice
             EXPECT_EQ(windowstandins::g_windows.room.resets, std::vector<int32_t>{c.host ? 1 : 0});
         }
         EXPECT_EQ(windowstandins::g_windows.room.hides, c.roomHides);
+        EXPECT_EQ(windowstandins::g_windows.room.clears, c.roomClears);
     }
     game->SetCampaignRunning(0);
     world->SetActivePlayer(0);
+}
+
+// A host hears a goodbye or a lost connection of a system other than its guest's (a lobby
+// client, a refused joiner): neither the room nor the campaign changes.
+TEST_F(RoomReceipts, OnlyTheGuestsConnectionGoingIsTheGuestLeaving)
+{
+    for (const uint8_t packet : {kPacketDisconnectionNotification, kPacketConnectionLost}) {
+        for (const bool running : {false, true}) {
+            SCOPED_TRACE(testing::Message() << int(packet) << (running ? " in the campaign" : " in the room"));
+            windowstandins::Reset();
+            windowstandins::g_windows.room.exists = true;
+            windowstandins::g_windows.room.shown = !running;
+            game->SetCampaignRunning(running ? 1 : 0);
+            game->SetNetworkMode(3);
+            game->SetMultiplayer(1, 1);
+            Packet({static_cast<uint8_t>(kPacketNewIncomingConnection)}, false, 3);   // the guest
+            windowstandins::Reset();
+            windowstandins::g_windows.room.exists = true;
+            windowstandins::g_windows.room.shown = !running;
+            EXPECT_EQ(Packet({packet}, false, 65535, "10.1.2.4"), 1);
+            EXPECT_TRUE(windowstandins::g_windows.boxes.empty());
+            EXPECT_EQ(windowstandins::g_windows.room.clears, 0);
+            EXPECT_TRUE(windowstandins::g_windows.room.resets.empty());
+            if (packet == kPacketDisconnectionNotification || running) {
+                EXPECT_EQ(Packet({packet}, false, 65535), 1);
+                EXPECT_EQ(windowstandins::g_windows.room.clears + windowstandins::g_windows.boxes.size(), 1u);
+            }
+        }
+    }
+    game->SetCampaignRunning(0);
 }
 
 // A host's engine is the client of the lobby server it ran: when the host stops that server once
@@ -232,6 +267,18 @@ TEST_F(RoomReceipts, TheHostsOwnLobbyServerGoingIsNoPlayerLeaving)
         }
     }
     game->SetCampaignRunning(0);
+}
+
+TEST_F(RoomReceipts, AJoiningGuestHasTheRoomsSettingsPublishedAgain)
+{
+    game->SetMultiplayer(1, 1);
+    auto joined = Record(Make(kGameMessagePlayerJoined, EmptyPayload{}));
+    game->OnGameMessage(kGameMessageWindowMessage, 1, joined.data());
+    EXPECT_EQ(g_heard.joined, 1);
+    // A player's set-up request only sends the local candidate again.
+    auto setup = Record(Make(GAMEMSG_PLAYERSETUP, EmptyPayload{}));
+    game->OnGameMessage(kGameMessageWindowMessage, 1, setup.data());
+    EXPECT_EQ(g_heard.joined, 1);
 }
 
 TEST_F(RoomReceipts, TheCampaignStartIsTakenOnlyFromTheOtherPlayer)
