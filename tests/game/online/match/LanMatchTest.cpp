@@ -321,69 +321,98 @@ void PlayHost(Leaving leaving)
     }
 }
 
-void PlayGuest(Leaving leaving)
+// The guest's lobby on the host's lobby server: its address typed into the server field.
+void ConnectToHostsLobby(MatchPlayer& player)
 {
-    MatchPlayer player;
     ProgramDriver& driver = player.Driver();
-    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Bob"));
-    ASSERT_TRUE(player.Await("hosting"));
-    // The host's address typed into the lobby's server field.
     ASSERT_TRUE(player.Retype(GameScreen::Lobby, "IPAdressValue", kAddressA));
     driver.Key(SDLK_RETURN);
     CLobbyWnd* lobby = FindLobbyWnd();
     ASSERT_NE(lobby, nullptr);
     EXPECT_EQ(lobby->GetServerAddress(), kAddressA);
     EXPECT_FALSE(lobby->IsHostingLANServer());
+}
+
+// The host's game's row in the lobby's list, or null.
+CJoinGameEntryWnd* ListedGame()
+{
+    CLobbyWnd* lobby = FindLobbyWnd();
+    if (!lobby) return nullptr;
+    for (CJoinGameEntryWnd* row : lobby->GetListedRows())
+        if (row && row->HasData() && std::string(row->GetData().gameName) == kGameName) return row;
+    return nullptr;
+}
+
+// The list asked again until it shows the host's game.
+void AwaitListedGame(MatchPlayer& player)
+{
+    ProgramDriver& driver = player.Driver();
+    for (int i = 0; i < 5 && !ListedGame(); ++i) {
+        ASSERT_TRUE(driver.Click(GameScreen::Lobby, "RefreshBtn"));
+        driver.WaitFor([] { return ListedGame() != nullptr; }, 60);
+    }
+    ASSERT_NE(ListedGame(), nullptr) << driver.Log();
+}
+
+// The host's game chosen and joined: the private game asks for its password.
+void JoinListedGame(MatchPlayer& player, const std::string& password)
+{
+    ProgramDriver& driver = player.Driver();
+    CJoinGameEntryWnd* row = ListedGame();
+    ASSERT_NE(row, nullptr);
+    const RECT list = ProgramDriver::Control(GameScreen::Lobby, "GameListBoxBack")->GetScreenRect();
+    const RECT r = row->GetScreenRect();
+    ASSERT_TRUE(driver.ClickAt(GameScreen::Lobby, "GameListBoxBack", (r.left + r.right) / 2 - list.left,
+                               (r.top + r.bottom) / 2 - list.top));
+    ASSERT_TRUE(driver.Click(GameScreen::Lobby, "JoinBtn"));
+    ASSERT_TRUE(driver.WaitFor([] { return ProgramDriver::Shown(GameScreen::Login) && FindLoginWnd() &&
+                                           FindLoginWnd()->GetMode() == CLoginWnd::kJoinPrivate; }, 300))
+        << driver.Log();
+    ASSERT_TRUE(player.Retype(GameScreen::Login, "Quorvane_Login_Password_Value", password));
+    player.Shot("join_password");
+    ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Login_Button"));
+}
+
+// The message box with the text shown within the time; answered, the lobby is shown again.
+void AnswerBoxBackToLobby(MatchPlayer& player, const std::string& text, const std::string& shot, int seconds)
+{
+    ProgramDriver& driver = player.Driver();
+    auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
+    ASSERT_NE(box, nullptr);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto told = [&] { return ProgramDriver::Shown(GameScreen::MessageBox) && box->GetText() == text; };
+    driver.WaitFor([&] { return told() || std::chrono::steady_clock::now() > bound; }, std::numeric_limits<int>::max());
+    ASSERT_TRUE(told()) << "no box \"" << text << "\"; shown: \"" << box->GetTitle() << "\" \"" << box->GetText() << "\""
+                        << driver.Log();
+    player.Shot(shot);
+    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 600)) << driver.Log();
+    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::GameSetup));
+}
+
+void PlayGuest(Leaving leaving)
+{
+    MatchPlayer player;
+    ProgramDriver& driver = player.Driver();
+    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Bob"));
+    ASSERT_TRUE(player.Await("hosting"));
+    ASSERT_NO_FATAL_FAILURE(ConnectToHostsLobby(player));
     player.Shot("lobby_on_host_server");
     player.Tell("connected");
     ASSERT_TRUE(player.Await("room open"));
     // The host's game is listed with its name once the list is asked again.
-    auto listed = [&] {
-        for (CJoinGameEntryWnd* row : lobby->GetListedRows())
-            if (row && row->HasData() && std::string(row->GetData().gameName) == kGameName) return row;
-        return static_cast<CJoinGameEntryWnd*>(nullptr);
-    };
-    for (int i = 0; i < 5 && !listed(); ++i) {
-        ASSERT_TRUE(driver.Click(GameScreen::Lobby, "RefreshBtn"));
-        driver.WaitFor([&] { return listed() != nullptr; }, 60);
-    }
-    ASSERT_NE(listed(), nullptr) << driver.Log();
-    EXPECT_TRUE(listed()->GetData().isPrivate);
-    EXPECT_STREQ(listed()->GetData().playerName, "Ann");
-    EXPECT_EQ(listed()->GetAddress().substr(0, listed()->GetAddress().find(':')), kAddressA);
-    EXPECT_STREQ(listed()->GetData().ipAddress, kAddressA);
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player));
+    EXPECT_TRUE(ListedGame()->GetData().isPrivate);
+    EXPECT_STREQ(ListedGame()->GetData().playerName, "Ann");
+    EXPECT_EQ(ListedGame()->GetAddress().substr(0, ListedGame()->GetAddress().find(':')), kAddressA);
+    EXPECT_STREQ(ListedGame()->GetData().ipAddress, kAddressA);
     player.Shot("host_game_listed");
 
-    // Chosen and joined: the private game asks for its password.
-    auto join = [&](const std::string& password) {
-        CJoinGameEntryWnd* row = listed();
-        ASSERT_NE(row, nullptr);
-        const RECT list = ProgramDriver::Control(GameScreen::Lobby, "GameListBoxBack")->GetScreenRect();
-        const RECT r = row->GetScreenRect();
-        ASSERT_TRUE(driver.ClickAt(GameScreen::Lobby, "GameListBoxBack", (r.left + r.right) / 2 - list.left,
-                                   (r.top + r.bottom) / 2 - list.top));
-        ASSERT_TRUE(driver.Click(GameScreen::Lobby, "JoinBtn"));
-        ASSERT_TRUE(driver.WaitFor([] { return ProgramDriver::Shown(GameScreen::Login) && FindLoginWnd() &&
-                                               FindLoginWnd()->GetMode() == CLoginWnd::kJoinPrivate; }, 300))
-            << driver.Log();
-        ASSERT_TRUE(player.Retype(GameScreen::Login, "Quorvane_Login_Password_Value", password));
-        player.Shot("join_password");
-        ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Login_Button"));
-    };
-    ASSERT_NO_FATAL_FAILURE(join("wrong 8"));
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MessageBox, 1200)) << driver.Log();
-    player.Shot("wrong_password_refused");
-    auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->GetText(), GetStringTables()->GetString("Errors", "WrongPassword")) << box->GetTitle();
-    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::GameSetup));
-    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 600)) << driver.Log();
-    for (int i = 0; i < 5 && !listed(); ++i) {
-        ASSERT_TRUE(driver.Click(GameScreen::Lobby, "RefreshBtn"));
-        driver.WaitFor([&] { return listed() != nullptr; }, 60);
-    }
-    ASSERT_NO_FATAL_FAILURE(join(kGamePassword));
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, "wrong 8"));
+    ASSERT_NO_FATAL_FAILURE(
+        AnswerBoxBackToLobby(player, GetStringTables()->GetString("Errors", "WrongPassword"), "wrong_password_refused", 60));
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player));
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGamePassword));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 1200)) << driver.Log();
     CGameSetupWnd* room = FindGameSetupWnd();
     ASSERT_NE(room, nullptr);
@@ -405,8 +434,59 @@ void PlayGuest(Leaving leaving)
     player.Await("done");
 }
 
-// The referee's part: the two players in two network namespaces on one link.
-void RunMatch(const std::string& name, Leaving leaving)
+// A failed join: the host kicks its guest from the room; the guest is told and finds its way back
+// to the lobby, the host's room shows no guest.
+void PlayKickingHost()
+{
+    MatchPlayer player;
+    ProgramDriver& driver = player.Driver();
+    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Ann"));
+    CLobbyWnd* lobby = FindLobbyWnd();
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return lobby->IsHostingLANServer(); }, 300)) << driver.Log();
+    player.Tell("hosting");
+    ASSERT_TRUE(player.Await("connected"));
+    ASSERT_NO_FATAL_FAILURE(CreatePrivateGame(player));
+    player.Tell("room open");
+    ASSERT_TRUE(player.Await("guest in room"));
+    CGameSetupWnd* room = FindGameSetupWnd();
+    ASSERT_NE(room, nullptr);
+    auto guestShown = [&] { return !std::string(room->GetControl(CGameSetupWnd::kGuestCandidate)->GetText()).empty(); };
+    ASSERT_TRUE(driver.WaitFor(guestShown, 600)) << driver.Log();
+    // The host keeps its lobby server.
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MessageBox, 600)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "NoBtn"));
+    ASSERT_TRUE(driver.WaitFor([] { return !ProgramDriver::Shown(GameScreen::MessageBox); }, 300)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Edit_Button_2")) << "no kick button";
+    ASSERT_TRUE(driver.WaitFor([&] { return !guestShown(); }, 600)) << driver.Log();
+    EXPECT_TRUE(ProgramDriver::Shown(GameScreen::GameSetup));
+    player.Shot("guest_kicked");
+    player.Tell("kicked");
+    player.Await("done");
+}
+
+void PlayKickedGuest()
+{
+    MatchPlayer player;
+    ProgramDriver& driver = player.Driver();
+    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Bob"));
+    ASSERT_TRUE(player.Await("hosting"));
+    ASSERT_NO_FATAL_FAILURE(ConnectToHostsLobby(player));
+    player.Tell("connected");
+    ASSERT_TRUE(player.Await("room open"));
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player));
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGamePassword));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 1200)) << driver.Log();
+    player.Tell("guest in room");
+    StringTableManager* strings = GetStringTables();
+    ASSERT_NO_FATAL_FAILURE(AnswerBoxBackToLobby(player, strings->GetString("GameSetupWnd", "PlayerKicked"), "kicked", 120));
+    ASSERT_TRUE(player.Await("kicked"));
+    player.Tell("done");
+}
+
+// The referee's part: the two players in two network namespaces on one link; the player of
+// the slot (when not -1) may be killed once it told the step.
+void RunMatch(const std::string& name, int killedSlot = -1, const std::string& killedAfter = "")
 {
     bxtest::NamespaceLink link("bxlan", kAddressA, kAddressB);
     if (!link.ok()) GTEST_SKIP() << link.why();
@@ -414,7 +494,7 @@ void RunMatch(const std::string& name, Leaving leaving)
     match::MatchReferee referee(name);
     ASSERT_TRUE(referee.Start(0, "A", ThisTest(), link.name(0)));
     ASSERT_TRUE(referee.Start(1, "B", ThisTest(), link.name(1)));
-    if (leaving == Leaving::Killed) referee.MayBeKilledAfter(1, "leaving");
+    if (killedSlot >= 0) referee.MayBeKilledAfter(killedSlot, killedAfter);
     const bool passed = referee.Run(std::chrono::seconds(1200));
     EXPECT_TRUE(passed) << "A:\n" << referee.Output(0) << "\nB:\n" << referee.Output(1);
     std::printf("%s: %.1f s\n", name.c_str(), std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
@@ -426,7 +506,7 @@ TEST(LanMatch, TheGuestJoinsThePrivateRoomAndBothPlayWeeksInOneWorld)
     const std::string role = MatchPlayer::Role();
     if (role == "A") return PlayHost(Leaving::ThroughTheMenu);
     if (role == "B") return PlayGuest(Leaving::ThroughTheMenu);
-    RunMatch("lan_match", Leaving::ThroughTheMenu);
+    RunMatch("lan_match");
 }
 
 TEST(LanMatch, TheHostGoesOnAgainstTheComputerWhenTheGuestsProgramIsKilled)
@@ -434,7 +514,15 @@ TEST(LanMatch, TheHostGoesOnAgainstTheComputerWhenTheGuestsProgramIsKilled)
     const std::string role = MatchPlayer::Role();
     if (role == "A") return PlayHost(Leaving::Killed);
     if (role == "B") return PlayGuest(Leaving::Killed);
-    RunMatch("lan_match_killed", Leaving::Killed);
+    RunMatch("lan_match_killed", 1, "leaving");
+}
+
+TEST(LanMatch, AKickedGuestIsToldAndBackInTheLobbyAndTheHostsRoomHasNoGuest)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayKickingHost();
+    if (role == "B") return PlayKickedGuest();
+    RunMatch("lan_match_kicked");
 }
 
 }  // namespace
