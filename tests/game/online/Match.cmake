@@ -14,3 +14,16 @@ bx_add_test(NAME test_lan_match
   LABELS net server gl
   TIMEOUT 1500)
 bx_whole_program_test(test_lan_match)
+# Each match runs two programs for minutes: the three matches run as tests of their own, side by
+# side, each within its own time limit and home folder.
+set_property(TEST test_lan_match APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=LanMatch.TheGuestJoins*")
+foreach(part IN ITEMS guest_killed:LanMatch.TheHostGoesOn* guest_kicked:LanMatch.AKickedGuest*)
+  string(REPLACE ":" ";" part "${part}")
+  list(GET part 0 suffix)
+  list(GET part 1 filter)
+  add_test(NAME test_lan_match.${suffix} COMMAND test_lan_match --gtest_color=no)
+  _bx_test_environment(env test_lan_match.${suffix})
+  set_tests_properties(test_lan_match.${suffix} PROPERTIES LABELS "net;server;gl"
+    ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500)
+  bx_whole_program_test(test_lan_match.${suffix})
+endforeach()
