@@ -312,6 +312,9 @@ int32_t CTidewellReactor::StartGame()
 int32_t CTidewellReactor::CancelGame()
 {
     PauseReactorThread();
+    // The service takes a cancel from the game's host only: a guest leaving before the start
+    // quits the game, or it stays one of its players and keeps the host's only seat taken.
+    if (HasJoined() && !IsHost()) return QuitGame();
     return QPLCancelGame() != 0 ? 1 : 0;
 }
 

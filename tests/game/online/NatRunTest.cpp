@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -51,14 +52,37 @@ void Say(const std::string& line)
     std::fflush(stdout);
 }
 
-// True once the parent wrote "quit" (or closed the pipe).
-bool Told()
+// The parent's next command line, "" while none is waiting; "quit" also for a closed pipe.
+std::string Command()
 {
-    pollfd in{0, POLLIN, 0};
-    if (poll(&in, 1, 0) <= 0) return false;
-    char buffer[64];
-    const ssize_t n = read(0, buffer, sizeof buffer);
-    return n <= 0 || std::string(buffer, static_cast<size_t>(n)).find("quit") != std::string::npos;
+    static std::string pending;
+    for (;;) {
+        const size_t end = pending.find('\n');
+        if (end != std::string::npos) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            return line;
+        }
+        pollfd in{0, POLLIN, 0};
+        if (poll(&in, 1, 0) <= 0) return "";
+        char buffer[256];
+        const ssize_t n = read(0, buffer, sizeof buffer);
+        if (n <= 0) return "quit";
+        pending.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// The bridges' own messages as this player's engine received them: kept in a file of the
+// player's home for the parent to read, then handled as the game handles every packet.
+std::atomic<int> g_received135{0}, g_received136{0};
+int KeepBridgeMessages(const MultiplayerPacket* packet)
+{
+    if (packet && packet->length > 9 && packet->data[0] == 25 && (packet->data[9] == 135 || packet->data[9] == 136)) {
+        const fs::path file = fs::path(std::getenv("HOME")) / ("got" + std::to_string(packet->data[9]) + ".bin");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(packet->data), packet->length);
+        (packet->data[9] == 135 ? g_received135 : g_received136) = 1;
+    }
+    return OnMultiplayerPacket(packet);
 }
 
 std::vector<uint8_t> HostSetup()
@@ -94,14 +118,23 @@ TEST(NatRunPlayer, HostOrGuest)
     CMultiplayerEngine engine;
     engine.SetName("BXMultiplayerEngine");
     engine.EnableNetworkThread(0);
-    engine.SetPacketCallback(&OnMultiplayerPacket);
+    engine.SetPacketCallback(&KeepBridgeMessages);
     game->Init(nullptr, &engine);
     game->SetReturnWindow(shell);   // online
     InstallShellOnlineParts(*shell);
     const CBXShell::OnlineParts parts = shell->GetOnlineParts();
     ASSERT_TRUE(parts.initialize && parts.frame && parts.uninitialize);
     parts.initialize(*shell);
-    CBXTidewellReactor::Services().postWorldSetup = [](std::vector<uint8_t>) {};   // no main window here
+    // No main window, popup manager or game room here: stand-ins tell the parent what reached them.
+    TidewellShellServices& services = CBXTidewellReactor::Services();
+    services.postWorldSetup = [](std::vector<uint8_t>) {};
+    services.textBox = [](const char*, const char* titleKey, const char*, const char* textKey,
+                          std::vector<std::string> arguments) {
+        std::string line = std::string("BOX ") + titleKey + " " + textKey;
+        for (const std::string& argument : arguments) line += " [" + argument + "]";
+        Say(line);
+    };
+    services.leaveGameRoom = [](bool host) { Say(host ? "ROOM cleared" : "ROOM left for the lobby"); };
 
     // Two players on one machine: the library's connection takes any free port, not the default ones.
     HKEY key = nullptr;
@@ -110,6 +143,12 @@ TEST(NatRunPlayer, HostOrGuest)
               ERROR_SUCCESS);
     const DWORD off = 0;
     RegSetValueExW(key, u"EnableDefaultNATPorts", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+    // A player that may reach the other only through a proxy server, where the facilitator runs
+    // none: no connection can be made.
+    if (const char* mode = std::getenv("BX_NAT_RUN_CONNECTION_MODE")) {
+        const DWORD value = static_cast<DWORD>(std::atoi(mode));
+        RegSetValueExW(key, u"ConnectionMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    }
     RegCloseKey(key);
 
     CTidewellReactor* bridge = GetTidewellReactor();
@@ -127,9 +166,15 @@ TEST(NatRunPlayer, HostOrGuest)
     }
 
     // The frames of the program: its processes, the online parts and the controller's network.
+    // The parent's commands: "send" (the host its game record, a guest its player record),
+    // "cancel" (leave the game before its start), "quit".
     bool connected = false;
+    bool reported135 = false, reported136 = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!Told() && std::chrono::steady_clock::now() < deadline) {
+    for (std::string command; (command = Command()) != "quit" && std::chrono::steady_clock::now() < deadline;) {
+        if (command == "send")
+            Say("SENT " + std::to_string(role == "host" ? bridge->BroadcastGameData(0) : bridge->BroadcastPlayerData(0)));
+        if (command == "cancel") Say("CANCELLED " + std::to_string(bridge->CancelGame()));
         manager->UpdateProcesses(16);
         parts.frame(*shell, 0.016f);
         game->PumpNetwork();
@@ -143,9 +188,19 @@ TEST(NatRunPlayer, HostOrGuest)
                 " mode " + std::to_string(game->GetNetworkMode()));
             connected = true;
         }
+        // What each bridge made of the other's record.
+        if (g_received135 && !reported135) {
+            reported135 = true;
+            Say("GAMENAME " + bridge->GetGameRecord().texts[TidewellGameRecord::kGameName]);
+        }
+        if (g_received136 && !reported136) {
+            reported136 = true;
+            const CandidateSetupBlock guest = ReadCandidateSetupBlock(GetWorld()->GetWorldSetup(), 1);
+            Say("GUESTNAME " + guest.playerName);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_TRUE(connected);
+    Say(std::string("ENDED ") + (connected ? "connected" : "unconnected"));
     bridge->QuitGame();
     manager->RemoveAll(false);
     game->Shutdown();
@@ -155,34 +210,79 @@ TEST(NatRunPlayer, HostOrGuest)
     DeleteWorld();
 }
 
-TEST(NatRun, AHostAndAGuestMeetAtTheFacilitatorAndTheirEnginesConnect)
-{
-    if (!Role().empty()) GTEST_SKIP() << "the parent's part";
-    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-        unsetenv(name);
-    bxtest::WebService service;
-    ASSERT_TRUE(service.running()) << service.why();
-    mp_test::FacilitatorProcess facilitator;
-    ASSERT_TRUE(facilitator.ready);
-    Json::Value seed, server;
-    server["Address"] = "127.0.0.2";   // the library takes no server at 127.0.0.1 from the list
-    server["Port"] = static_cast<int>(facilitator.port);
-    seed["servers"].append(server);
-    service.control("seed", seed);
-    const auto account = [&](const std::string& login, const std::string& name) {
-        Json::Value player;
-        player["PlayerName"] = name;
-        player["DefaultPlayer"] = true;
-        Json::Value players(Json::arrayValue);
-        players.append(player);
-        return service.seedAccount(login, "pw", players)["players"][0].asInt();
-    };
-    const int hostId = account("osgood", "Osgood"), guestId = account("hattie", "Harriet");
-    service.requestLog(true);
+// The bridges' messages as the other side received them, read by the layout the peers agree on.
+class MessageReader {
+public:
+    explicit MessageReader(const fs::path& file)
+        : m_bytes(std::istreambuf_iterator<char>(std::ifstream(file, std::ios::binary).rdbuf()), {})
+    {
+    }
+    uint8_t U8() { return Need(1) ? static_cast<uint8_t>(m_bytes[m_at++]) : 0; }
+    uint32_t U32()
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) value = value << 8 | U8();
+        return value;
+    }
+    std::string Text()
+    {
+        const uint32_t bytes = U32(), characters = U32();
+        if (bytes != characters || !Need(bytes)) {
+            m_ok = false;
+            return "";
+        }
+        m_at += bytes;
+        return m_bytes.substr(m_at - bytes, bytes);
+    }
+    void Skip(size_t n) { m_at = Need(n) ? m_at + n : m_at; }
+    bool AllReadExactly() const { return m_ok && m_at == m_bytes.size(); }
 
-    bxtest::TempDir dir;
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const auto player = [&](const std::string& role, std::vector<std::string> more) {
+private:
+    bool Need(size_t n)
+    {
+        m_ok = m_ok && m_bytes.size() - m_at >= n;
+        return m_ok;
+    }
+    std::string m_bytes;
+    size_t m_at = 0;
+    bool m_ok = true;
+};
+
+// The service and the facilitator on loopback, two seeded accounts and the two players.
+class NatRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Role().empty()) GTEST_SKIP() << "the parent's part";
+        for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+            unsetenv(name);
+        ASSERT_TRUE(service.running()) << service.why();
+        // A proxy coordinator too, with no proxy server behind it: a forwarding asked of it is
+        // refused at once.
+        const fs::path settings = dir.path() / "facilitator.ini";
+        std::ofstream(settings) << "[Setup]\nIsProxyCoordinator=1\n";
+        facilitator = std::make_unique<mp_test::FacilitatorProcess>(std::vector<std::string>{"--settings", settings});
+        ASSERT_TRUE(facilitator->ready);
+        Json::Value seed, server;
+        server["Address"] = "127.0.0.2";   // the library takes no server at 127.0.0.1 from the list
+        server["Port"] = static_cast<int>(facilitator->port);
+        seed["servers"].append(server);
+        service.control("seed", seed);
+        const auto account = [&](const std::string& login, const std::string& name) {
+            Json::Value player;
+            player["PlayerName"] = name;
+            player["DefaultPlayer"] = true;
+            Json::Value players(Json::arrayValue);
+            players.append(player);
+            return service.seedAccount(login, "pw", players)["players"][0].asInt();
+        };
+        hostId = account("osgood", "Osgood");
+        guestId = account("hattie", "Harriet");
+        service.requestLog(true);
+    }
+
+    std::unique_ptr<mp_test::Child> Player(const std::string& role, std::vector<std::string> more)
+    {
         const std::string home = dir.str() + "/" + role;
         fs::create_directories(home);
         std::vector<std::string> environment{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
@@ -193,28 +293,139 @@ TEST(NatRun, AHostAndAGuestMeetAtTheFacilitatorAndTheirEnginesConnect)
                                              "NORVASK_CA_FILE=" + service.caFile().string(), "BX_NAT_RUN_ROLE=" + role};
         environment.insert(environment.end(), more.begin(), more.end());
         return std::make_unique<mp_test::Child>(
-            std::vector<std::string>{self, "--gtest_filter=NatRunPlayer.*"}, environment);
-    };
-    auto host = player("host", {});
-    EXPECT_EQ(host->Next("PLAYER", 30000), "PLAYER " + std::to_string(hostId));
-    const std::string created = host->Next("CREATED", 30000);
-    ASSERT_EQ(created.rfind("CREATED ", 0), 0u) << "the host created no game";
-    auto guest = player("guest", {"BX_NAT_RUN_GAME=" + created.substr(8)});
-    EXPECT_EQ(guest->Next("PLAYER", 30000), "PLAYER " + std::to_string(guestId));
-    EXPECT_EQ(guest->Next("JOINED", 30000), "JOINED");
+            std::vector<std::string>{fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=NatRunPlayer.*"},
+            environment);
+    }
 
+    // The host creates, the guest joins: true once both said so.
+    bool Meet(std::vector<std::string> guestEnvironment = {})
+    {
+        host = Player("host", {});
+        EXPECT_EQ(host->Next("PLAYER", 30000), "PLAYER " + std::to_string(hostId));
+        const std::string created = host->Next("CREATED", 30000);
+        if (created.rfind("CREATED ", 0) != 0) return false;
+        gameId = std::stoi(created.substr(8));
+        guestEnvironment.push_back("BX_NAT_RUN_GAME=" + std::to_string(gameId));
+        guest = Player("guest", guestEnvironment);
+        EXPECT_EQ(guest->Next("PLAYER", 30000), "PLAYER " + std::to_string(guestId));
+        return guest->Next("JOINED", 30000) == "JOINED";
+    }
+
+    // The game as the service keeps it: listed, cancelled by its host, or absent (null).
+    Json::Value ServiceGame(const char* list) const
+    {
+        const Json::Value state = service.control("state");
+        for (const Json::Value& game : state[list])
+            if (game["GameID"].asInt() == gameId) return game;
+        return Json::nullValue;
+    }
+
+    bxtest::TempDir dir;
+    bxtest::WebService service;
+    std::unique_ptr<mp_test::FacilitatorProcess> facilitator;
+    int hostId = 0, guestId = 0, gameId = 0;
+    std::unique_ptr<mp_test::Child> host, guest;
+};
+
+TEST_F(NatRun, AHostAndAGuestMeetExchangeTheirRecordsAndLeaveBeforeTheStart)
+{
+    ASSERT_TRUE(Meet());
     // Each was handed the other by the library (the peer table) and its engine is connected.
     EXPECT_EQ(host->Next("PEER", 60000).rfind("PEER " + std::to_string(guestId) + " ", 0), 0u);
     EXPECT_EQ(guest->Next("PEER", 60000).rfind("PEER " + std::to_string(hostId) + " ", 0), 0u);
     const std::string hostSees = host->Next("CONNECTED", 60000), guestSees = guest->Next("CONNECTED", 60000);
     EXPECT_NE(hostSees.find(" mode 3"), std::string::npos) << hostSees;
     EXPECT_NE(guestSees.find(" mode 2"), std::string::npos) << guestSees;
+
+    // The host's game record reaches the guest, the guest's player record the host.
+    host->Send("send");
+    EXPECT_EQ(host->Next("SENT", 15000), "SENT 1");
+    EXPECT_EQ(guest->Next("GAMENAME", 15000), "GAMENAME Iowa caucus");
+    guest->Send("send");
+    EXPECT_EQ(guest->Next("SENT", 15000), "SENT 1");
+    EXPECT_EQ(host->Next("GUESTNAME", 15000), "GUESTNAME Harriet");
+    {
+        MessageReader game(dir.path() / "guest" / "got135.bin");
+        EXPECT_EQ(game.U8(), 25);
+        game.Skip(8);
+        EXPECT_EQ(game.U8(), 135);
+        std::string texts[10];
+        for (std::string& text : texts) text = game.Text();
+        uint32_t numbers[9];
+        for (uint32_t& number : numbers) number = game.U32();
+        const uint8_t ranked = game.U8(), privateGame = game.U8(), inProgress = game.U8();
+        EXPECT_TRUE(game.AllReadExactly());
+        EXPECT_EQ(texts[0], "Iowa caucus");
+        EXPECT_EQ(texts[1], "Osgood");
+        EXPECT_EQ(texts[3], "") << "a password never travels";
+        EXPECT_EQ(texts[4], "Capitol Run");
+        EXPECT_NE(texts[5].find("Capitol Run"), std::string::npos) << "the game document";
+        EXPECT_EQ(numbers[0], static_cast<uint32_t>(hostId));
+        EXPECT_EQ(numbers[2], 2u);
+        EXPECT_EQ(numbers[3], 2u);
+        EXPECT_EQ(numbers[5], 4u) << "scenario code of \"Capitol Run\"";
+        EXPECT_EQ(numbers[7], static_cast<uint32_t>(gameId));
+        EXPECT_EQ(privateGame, 0);
+        EXPECT_EQ(inProgress, 0);
+        EXPECT_LE(ranked, 1);
+    }
+    {
+        MessageReader player(dir.path() / "host" / "got136.bin");
+        EXPECT_EQ(player.U8(), 25);
+        player.Skip(8);
+        EXPECT_EQ(player.U8(), 136);
+        const std::string name = player.Text();
+        player.Text();
+        player.Text();
+        uint32_t numbers[7];
+        for (uint32_t& number : numbers) number = player.U32();
+        player.U8();
+        player.U8();
+        const uint32_t side = player.U32();
+        EXPECT_TRUE(player.AllReadExactly());
+        EXPECT_EQ(name, "Harriet");
+        EXPECT_EQ(numbers[1], static_cast<uint32_t>(guestId));
+        EXPECT_EQ(side, 1u);
+    }
+
+    // The guest leaves before the start: the service's game keeps the host alone, listed for
+    // another guest; then the host cancels it and the lobby lists it no more.
+    ASSERT_FALSE(ServiceGame("games").isNull());
+    EXPECT_EQ(ServiceGame("games")["PlayerIDs"].size(), 2u);
+    guest->Send("cancel");
+    EXPECT_EQ(guest->Next("CANCELLED", 15000), "CANCELLED 1");
+    EXPECT_EQ(ServiceGame("games")["PlayerIDs"].size(), 1u) << ServiceGame("games").toStyledString();
+    host->Send("cancel");
+    EXPECT_EQ(host->Next("CANCELLED", 15000), "CANCELLED 1");
+    EXPECT_TRUE(ServiceGame("games").isNull());
+    EXPECT_FALSE(ServiceGame("cancelled_games").isNull());
     EXPECT_EQ(guest->Finish(), 0);
     EXPECT_EQ(host->Finish(), 0);
     std::string operations;
     for (const Json::Value& entry : service.requestLog()) operations += entry["operation"].asString() + " ";
-    for (const char* op : {"GetServerList", "CreateGame", "JoinGame"})
+    for (const char* op : {"GetServerList", "CreateGame", "JoinGame", "QuitGame", "CancelGame"})
         EXPECT_NE(operations.find(op), std::string::npos) << op << " in " << operations;
+}
+
+// A guest that may only use a proxy server, and the facilitator has none: both sides give up, and
+// the facilitator tells the guest. The guest's bridge leaves the room for the lobby, says why and
+// quits the service's game; the host's game stays listed for the next guest; nothing waits.
+TEST_F(NatRun, AGuestTheLibraryCannotConnectReturnsToTheLobby)
+{
+    ASSERT_TRUE(Meet({"BX_NAT_RUN_CONNECTION_MODE=3"}));
+    EXPECT_EQ(guest->Next("ROOM", 60000), "ROOM left for the lobby");
+    EXPECT_EQ(guest->Next("BOX Error", 15000), "BOX Error OnNATFailedGuest [Harriet] [Iowa caucus] [Osgood]");
+    Json::Value game;
+    for (int i = 0; i < 500 && (game = ServiceGame("games"), game.isNull() || game["PlayerIDs"].size() != 1); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(game.isNull()) << "the host's game stays listed";
+    EXPECT_EQ(game["PlayerIDs"].size(), 1u) << game.toStyledString();
+    EXPECT_EQ(game["PlayerIDs"][0].asInt(), hostId);
+    EXPECT_EQ(guest->Finish(), 0);
+    EXPECT_EQ(host->Finish(), 0);
+    EXPECT_EQ(guest->Next("ENDED", 1), "ENDED unconnected");
+    EXPECT_EQ(host->Next("ENDED", 1), "ENDED unconnected");
+    EXPECT_EQ(host->Next("ROOM", 1), "") << "the host keeps its room";
 }
 
 } // namespace
