@@ -354,7 +354,14 @@ int32_t CTidewellReactor::GetPlayerAchievements(std::vector<uint32_t>& ids)
     ids.clear();
     _QPL_AchievementA* records = nullptr;
     uint32_t count = 0;
-    if (QPLGetPlayerAchievementsA(&records, &count, nullptr) == 0) return 0;
+    // Asked by the own player's id: the library's by-name form finds only a player of the current
+    // game by a name, and the game has no name to give it, so it never answered.
+    uint32_t playerId = 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        playerId = m_playerId;
+    }
+    if (playerId == 0 || QPLGetPlayerAchievementsByIDA(&records, &count, playerId) == 0) return 0;
     for (uint32_t i = 0; i < count && records; ++i) ids.push_back(records[i].AchievementID);
     if (records) QPLFreeAchievementsListA(records, count);
     return 1;

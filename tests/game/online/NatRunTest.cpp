@@ -167,7 +167,8 @@ TEST(NatRunPlayer, HostOrGuest)
 
     // The frames of the program: its processes, the online parts and the controller's network.
     // The parent's commands: "send" (the host its game record, a guest its player record),
-    // "cancel" (leave the game before its start), "quit".
+    // "cancel" (leave the game before its start), "start", "achieve" (post two and read them
+    // back), "incomplete" (the result of a game left unfinished), "quit".
     bool connected = false;
     bool reported135 = false, reported136 = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
@@ -175,6 +176,16 @@ TEST(NatRunPlayer, HostOrGuest)
         if (command == "send")
             Say("SENT " + std::to_string(role == "host" ? bridge->BroadcastGameData(0) : bridge->BroadcastPlayerData(0)));
         if (command == "cancel") Say("CANCELLED " + std::to_string(bridge->CancelGame()));
+        if (command == "start") Say("STARTED " + std::to_string(bridge->StartGame()));
+        if (command == "achieve") {
+            std::vector<uint32_t> ids;
+            const int32_t posted = bridge->PostAchievements({3, 7});
+            const int32_t read = bridge->GetPlayerAchievements(ids);
+            std::string line = "ACHIEVED " + std::to_string(posted) + " " + std::to_string(read);
+            for (uint32_t id : ids) line += " " + std::to_string(id);
+            Say(line);
+        }
+        if (command == "incomplete") Say("POSTED " + std::to_string(bridge->PostIncompleteGame()));
         manager->UpdateProcesses(16);
         parts.frame(*shell, 0.016f);
         game->PumpNetwork();
@@ -405,6 +416,44 @@ TEST_F(NatRun, AHostAndAGuestMeetExchangeTheirRecordsAndLeaveBeforeTheStart)
     for (const Json::Value& entry : service.requestLog()) operations += entry["operation"].asString() + " ";
     for (const char* op : {"GetServerList", "CreateGame", "JoinGame", "QuitGame", "CancelGame"})
         EXPECT_NE(operations.find(op), std::string::npos) << op << " in " << operations;
+}
+
+// The host starts the game and the guest's start follows; a player's achievements go to the
+// service and come back; the host's result of the unfinished game is posted, a guest's not.
+TEST_F(NatRun, AStartedGameCarriesAchievementsAndTheHostsUnfinishedResult)
+{
+    ASSERT_TRUE(Meet());
+    EXPECT_NE(host->Next("CONNECTED", 60000), "");
+    EXPECT_NE(guest->Next("CONNECTED", 60000), "");
+    host->Send("start");
+    EXPECT_EQ(host->Next("STARTED", 15000), "STARTED 1");
+    EXPECT_EQ(ServiceGame("games")["GameStateID"].asInt(), 3);
+    guest->Send("start");
+    EXPECT_EQ(guest->Next("STARTED", 15000), "STARTED 1");
+
+    guest->Send("achieve");
+    EXPECT_EQ(guest->Next("ACHIEVED", 15000), "ACHIEVED 1 1 3 7");
+    const Json::Value kept = service.control("state")["player_achievements"][std::to_string(guestId)];
+    ASSERT_EQ(kept.size(), 2u) << kept.toStyledString();
+    EXPECT_EQ(kept[0]["GameID"].asInt(), gameId);
+
+    guest->Send("incomplete");
+    EXPECT_EQ(guest->Next("POSTED", 15000), "POSTED 1");
+    host->Send("incomplete");
+    EXPECT_EQ(host->Next("POSTED", 15000), "POSTED 1");
+    const Json::Value results = ServiceGame("games")["Results"];
+    ASSERT_EQ(results.size(), 1u) << results.toStyledString();
+    const Json::Value& result = results[std::to_string(hostId)];
+    EXPECT_FALSE(result["Completed"].asBool());
+    EXPECT_EQ(result["Players"].size(), 2u) << result.toStyledString();
+
+    EXPECT_EQ(guest->Finish(), 0);
+    EXPECT_EQ(host->Finish(), 0);
+    std::string operations;
+    for (const Json::Value& entry : service.requestLog()) operations += entry["operation"].asString() + " ";
+    for (const char* op : {"StartGame", "PostPlayerAchievements", "GetPlayerAchievements", "PostIncompleteGame"})
+        EXPECT_NE(operations.find(op), std::string::npos) << op << " in " << operations;
+    EXPECT_EQ(operations.find("StartGame"), operations.rfind("StartGame")) << "the guest's start asks nothing";
 }
 
 // A guest that may only use a proxy server, and the facilitator has none: both sides give up, and
