@@ -23,6 +23,7 @@
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/Multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/DebugLog.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
@@ -125,6 +126,12 @@ TEST(NatRunPlayer, HostOrGuest)
     const CBXShell::OnlineParts parts = shell->GetOnlineParts();
     ASSERT_TRUE(parts.initialize && parts.frame && parts.uninitialize);
     parts.initialize(*shell);
+    // The program's log and the debug lines stay in the player's home for a failed run to show.
+    static std::ofstream debugLines(fs::path(std::getenv("HOME")) / "debug.txt");
+    SetConsoleEchoStream(&debugLines);
+    SetConsoleDebugEcho(true);
+    SetDebugLogPath((fs::path(std::getenv("HOME")) / "log.txt").string().c_str());
+
     // No main window, popup manager or game room here: stand-ins tell the parent what reached them.
     TidewellShellServices& services = CBXTidewellReactor::Services();
     services.postWorldSetup = [](std::vector<uint8_t>) {};
@@ -306,6 +313,24 @@ protected:
         return std::make_unique<mp_test::Child>(
             std::vector<std::string>{fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=NatRunPlayer.*"},
             environment);
+    }
+
+    // A failed run shows the last lines each player logged.
+    void TearDown() override
+    {
+        if (!HasFailure()) return;
+        host.reset();
+        guest.reset();
+        for (const char* role : {"host", "guest"}) {
+            for (const char* name : {"log.txt", "debug.txt"}) {
+                std::ifstream file(dir.path() / role / name);
+                std::vector<std::string> lines;
+                for (std::string line; std::getline(file, line);) lines.push_back(line);
+                std::printf("---- %s %s (last 80 of %zu lines)\n", role, name, lines.size());
+                for (size_t i = lines.size() > 80 ? lines.size() - 80 : 0; i < lines.size(); ++i)
+                    std::printf("%s\n", lines[i].c_str());
+            }
+        }
     }
 
     // The host creates, the guest joins: true once both said so.
