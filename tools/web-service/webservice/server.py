@@ -242,6 +242,10 @@ class _Handler(BaseHTTPRequestHandler):
             return self._download(path[len(FILES_PREFIX):])
         except BadInput as e:
             self._bad_input(str(e))
+        except (ssl.SSLEOFError, ConnectionResetError, BrokenPipeError):
+            # The client went away in the middle of its request (its program ended or it gave up
+            # waiting): nothing of the service failed and nobody is left to answer.
+            self.close_connection = True
         except Exception as e:  # noqa: BLE001 - a fault of the service must not end the connection unanswered
             self.service.problems.error("%s %s: the service failed: %s: %s"
                                         % (self.command, self.path, type(e).__name__, e))
