@@ -363,7 +363,7 @@ protected:
     std::unique_ptr<mp_test::Child> host, guest;
 };
 
-TEST_F(NatRun, AHostAndAGuestMeetExchangeTheirRecordsAndLeaveBeforeTheStart)
+TEST_F(NatRun, AHostAndAGuestMeetExchangeTheirRecordsAndPlayAStartedGame)
 {
     ASSERT_TRUE(Meet());
     // Each was handed the other by the library (the peer table) and its engine is connected.
@@ -424,32 +424,8 @@ TEST_F(NatRun, AHostAndAGuestMeetExchangeTheirRecordsAndLeaveBeforeTheStart)
         EXPECT_EQ(side, 1u);
     }
 
-    // The guest leaves before the start: the service's game keeps the host alone, listed for
-    // another guest; then the host cancels it and the lobby lists it no more.
-    ASSERT_FALSE(ServiceGame("games").isNull());
-    EXPECT_EQ(ServiceGame("games")["PlayerIDs"].size(), 2u);
-    guest->Send("cancel");
-    EXPECT_EQ(guest->Next("CANCELLED", 15000), "CANCELLED 1");
-    EXPECT_EQ(ServiceGame("games")["PlayerIDs"].size(), 1u) << ServiceGame("games").toStyledString();
-    host->Send("cancel");
-    EXPECT_EQ(host->Next("CANCELLED", 15000), "CANCELLED 1");
-    EXPECT_TRUE(ServiceGame("games").isNull());
-    EXPECT_FALSE(ServiceGame("cancelled_games").isNull());
-    EXPECT_EQ(guest->Finish(), 0);
-    EXPECT_EQ(host->Finish(), 0);
-    std::string operations;
-    for (const Json::Value& entry : service.requestLog()) operations += entry["operation"].asString() + " ";
-    for (const char* op : {"GetServerList", "CreateGame", "JoinGame", "QuitGame", "CancelGame"})
-        EXPECT_NE(operations.find(op), std::string::npos) << op << " in " << operations;
-}
-
-// The host starts the game and the guest's start follows; a player's achievements go to the
-// service and come back; the host's result of the unfinished game is posted, a guest's not.
-TEST_F(NatRun, AStartedGameCarriesAchievementsAndTheHostsUnfinishedResult)
-{
-    ASSERT_TRUE(Meet());
-    EXPECT_NE(host->Next("CONNECTED", 60000), "");
-    EXPECT_NE(guest->Next("CONNECTED", 60000), "");
+    // The host starts the game and the guest's start follows; a player's achievements go to the
+    // service and come back; the host's result of the unfinished game is posted, a guest's not.
     host->Send("start");
     EXPECT_EQ(host->Next("STARTED", 15000), "STARTED 1");
     EXPECT_EQ(ServiceGame("games")["GameStateID"].asInt(), 3);
@@ -472,13 +448,36 @@ TEST_F(NatRun, AStartedGameCarriesAchievementsAndTheHostsUnfinishedResult)
     EXPECT_FALSE(result["Completed"].asBool());
     EXPECT_EQ(result["Players"].size(), 2u) << result.toStyledString();
 
+    // Both leave the started game.
     EXPECT_EQ(guest->Finish(), 0);
     EXPECT_EQ(host->Finish(), 0);
+    const Json::Value left = ServiceGame("games");
+    EXPECT_EQ(left["PlayerIDs"].size(), 0u) << left.toStyledString();
+    EXPECT_EQ(left["QuitPlayerIDs"].size(), 2u) << left.toStyledString();
     std::string operations;
     for (const Json::Value& entry : service.requestLog()) operations += entry["operation"].asString() + " ";
-    for (const char* op : {"StartGame", "PostPlayerAchievements", "GetPlayerAchievements", "PostIncompleteGame"})
+    for (const char* op : {"GetServerList", "CreateGame", "JoinGame", "StartGame", "PostPlayerAchievements",
+                           "GetPlayerAchievements", "PostIncompleteGame"})
         EXPECT_NE(operations.find(op), std::string::npos) << op << " in " << operations;
     EXPECT_EQ(operations.find("StartGame"), operations.rfind("StartGame")) << "the guest's start asks nothing";
+}
+
+// The guest leaves before the start: the service's game keeps the host alone, listed for another
+// guest; then the host cancels it and the lobby lists it no more.
+TEST_F(NatRun, TheGuestAndThenTheHostLeaveBeforeTheStart)
+{
+    ASSERT_TRUE(Meet());
+    ASSERT_FALSE(ServiceGame("games").isNull());
+    EXPECT_EQ(ServiceGame("games")["PlayerIDs"].size(), 2u);
+    guest->Send("cancel");
+    EXPECT_EQ(guest->Next("CANCELLED", 15000), "CANCELLED 1");
+    EXPECT_EQ(ServiceGame("games")["PlayerIDs"].size(), 1u) << ServiceGame("games").toStyledString();
+    host->Send("cancel");
+    EXPECT_EQ(host->Next("CANCELLED", 15000), "CANCELLED 1");
+    EXPECT_TRUE(ServiceGame("games").isNull());
+    EXPECT_FALSE(ServiceGame("cancelled_games").isNull());
+    EXPECT_EQ(guest->Finish(), 0);
+    EXPECT_EQ(host->Finish(), 0);
 }
 
 // A guest that may only use a proxy server, and the facilitator has none: both sides give up, and
