@@ -8,6 +8,7 @@
 
 #include "engine/foundation/CCoreRefCount.h"
 #include "engine/foundation/DebugLog.h"
+#include "engine/render/CDrawManager.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/scene/IGameObjectGraphic.h"
 #include "engine/scene/IModelBatch.h"
@@ -26,6 +27,8 @@ struct Registries {
     std::vector<ISceneNode*> nodes;
     std::map<std::string, ISceneNodeBatch*> batches;
     std::map<std::string, CTextureWrapper*> pictures;
+    // Whether the current device's shut-down is to drop the batches (see HookDeviceShutdown).
+    bool batchesHooked = false;
 };
 
 Registries& TheRegistries()
@@ -87,6 +90,18 @@ void CollectMap(Map& map)
     }
 }
 
+// A batch's buffers, effect and layout come from the device's caches: a batch found by its key
+// on a later device would draw with the earlier one's objects. The registry's batches therefore
+// go with the device that made them (its shut-down runs before its caches go).
+void HookDeviceShutdown(Registries& r)
+{
+    if (r.batchesHooked) return;
+    CDrawManager* manager = GetDrawManager();
+    if (!manager || manager->IsDestroyed()) return;
+    manager->AddShutdownCallback(ReleaseRegisteredBatches);
+    r.batchesHooked = true;
+}
+
 } // namespace
 
 void RegisterNode(ISceneNode* node)
@@ -105,6 +120,7 @@ void RegisterBatch(const char* key, ISceneNodeBatch* batch)
     CountUnderLock(batch);
     Registries& r = TheRegistries();
     const std::lock_guard<std::recursive_mutex> guard(r.lock);
+    HookDeviceShutdown(r);
     batch->AddRef();
     ISceneNodeBatch*& slot = r.batches[key ? key : ""];
     // An entry replaced under its key keeps the registry's old reference out of reach; let it go
@@ -177,6 +193,20 @@ void CollectGarbage()
     }
     CollectMap(r.batches);
     CollectMap(r.pictures);
+}
+
+void ReleaseRegisteredBatches()
+{
+    Registries& r = TheRegistries();
+    std::map<std::string, ISceneNodeBatch*> batches;
+    {
+        const std::lock_guard<std::recursive_mutex> guard(r.lock);
+        batches.swap(r.batches);
+        r.batchesHooked = false;
+    }
+    // Released outside the lock: a batch's last release drops its device objects.
+    for (auto& [key, batch] : batches)
+        if (batch) batch->Release();
 }
 
 void ShutdownSceneNodeUtility()

@@ -22,6 +22,9 @@ CTextureWrapper* FindRegisteredPicture(const char* key);            // one refer
 // "%s_%s_%ld_%ld": the name, the pose or kind text, the width and the height.
 std::string MakePictureKey(const char* name, const char* pose, long width, long height);
 void RemoveCandidatePicture(const char* name, long width, long height, const char* pose);
+// Releases the registry's reference of every batch and forgets them (a scene still holding one
+// keeps it); runs by itself when the device that the batches were registered on shuts down.
+void ReleaseRegisteredBatches();
 // Releases every entry only its registry still holds.
 void CollectGarbage();
 // Reports every entry still held elsewhere, then releases and empties the three registries.

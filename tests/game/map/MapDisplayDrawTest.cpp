@@ -31,7 +31,6 @@
 #include "game/map/MapIconKinds.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/scene/CXFileMaterial.h"
-#include "engine/scene/SceneNodeUtility.h"
 #include "game/scene/CBXGameObjectManager.h"
 #include "game/screens/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
@@ -426,58 +425,103 @@ protected:
     }
 };
 
+// The 3-D objects of the map as the game sets them up: the models, the animation manager, the
+// material names, the object list and a scenario whose Rep party is red and Dem party blue.
+class MapObjectDrawTest : public MapIconDrawTest {
+protected:
+    void SetUpObjects()
+    {
+        AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.x");
+        ASSERT_EQ(InitializeAnimationManager(), S_OK);
+        RegisterMaterialName("DEFAULT", 0);
+        RegisterMaterialName("PARTY_COLOR", 1);
+        InstallGameObjectManager();
+        GetWorld()->CreateObjectList();
+        scenario_ = new CScenario;
+        scenario_->AddRef();
+        scenario_->SetPartyColor(0, {0.0f, 0.0f, 1.0f, 1.0f});
+        scenario_->SetPartyColor(1, {1.0f, 0.0f, 0.0f, 1.0f});
+        GetWorld()->SetScenario(scenario_);
+        GetWorld()->SetupMapObjectTypes();
+    }
+    void TearDownObjects()
+    {
+        if (CMapIconManager* icons = GetMapIconManager()) icons->ClearIcons();
+        Pump();
+        if (classWorld* world = GetWorld()) {
+            world->DestroyObjectList();
+            world->SetScenario(nullptr);
+        }
+        SetGameObjectManagerFactory(nullptr);
+        if (scenario_) scenario_->Release();
+        scenario_ = nullptr;
+        ClearRegisteredMaterials();
+    }
+    void TearDown() override
+    {
+        if (scenario_) TearDownObjects();
+        MapIconDrawTest::TearDown();
+    }
+
+    struct Ad { const char* side; int32_t kind, object; bool red; };
+    static constexpr Ad kRepAd{"Rep", IT_REP_AD_TV, 47, true};
+    static constexpr Ad kDemAd{"Dem", IT_DEM_AD_TV, 44, false};
+
+    // The ad's icon at the anchor; the pixels of the box its object changes, once it shows (the
+    // model loads on a later frame: a bounded number of frames).
+    std::vector<uint32_t> ShowAd(const Ad& ad, const Anchor& a, const Box& box, const std::vector<uint32_t>& bare,
+                                 MAP_ICON_DATA* out)
+    {
+        MAP_ICON_DATA icon;
+        icon.flags = MAP_ICON_DATA::kShown;
+        icon.iconType = ad.kind;
+        icon.stateIndex = a.state;
+        icon.iconId = MakeMapIconId(3, a.state, ad.kind);
+        icon.objectKind = ad.object;
+        icon.objectOption = 1;
+        icon.SetScale(0.175f, 0.2f);
+        for (int i = 0; i < 3; ++i) icon.position[i] = a.at[i];
+        EXPECT_TRUE(GetMapIconManager()->AddIcon(icon));
+        *out = icon;
+        std::vector<uint32_t> lit;
+        for (int frame = 0; frame < 40 && lit.size() < 20; ++frame) {
+            GetMapIconManager()->Update(0.0f);
+            Frame([&] { lit = Changed(bare, box.Read()); });
+        }
+        return lit;
+    }
+    static void ExpectColour(const Ad& ad, const std::vector<uint32_t>& lit)
+    {
+        long red = 0, blue = 0;
+        for (uint32_t p : lit) red += (p >> 16) & 0xFF, blue += p & 0xFF;
+        if (ad.red) EXPECT_GT(red, 2 * blue) << lit.size() << " pixels";
+        else EXPECT_GT(blue, 2 * red) << lit.size() << " pixels";
+    }
+
+    CScenario* scenario_ = nullptr;
+};
+
 // A 3-D ad stands at its icon in its party's colour, is hidden with the map objects and goes
 // with its icon.
-TEST_P(MapIconDrawTest, AnAdsObjectStandsAtItsIconInItsPartysColour)
+TEST_P(MapObjectDrawTest, AnAdsObjectStandsAtItsIconInItsPartysColour)
 {
     CMapIconManager* icons = GetMapIconManager();
     ASSERT_NE(icons, nullptr);
-    // The models, the animation manager and the material names as the game sets them up.
-    AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.x");
-    ASSERT_EQ(InitializeAnimationManager(), S_OK);
-    RegisterMaterialName("DEFAULT", 0);
-    RegisterMaterialName("PARTY_COLOR", 1);
-    classWorld* world = GetWorld();
-    InstallGameObjectManager();
-    world->CreateObjectList();
-    auto* scenario = new CScenario;
-    scenario->AddRef();
-    scenario->SetPartyColor(0, {0.0f, 0.0f, 1.0f, 1.0f});
-    scenario->SetPartyColor(1, {1.0f, 0.0f, 0.0f, 1.0f});
-    world->SetScenario(scenario);
-    world->SetupMapObjectTypes();
+    SetUpObjects();
     const Anchor a = Middle();
     ASSERT_GE(a.state, 0);
     const Box box{a.pixel.x - 40, a.pixel.y - 60, a.pixel.x + 40, a.pixel.y + 20};
     std::vector<uint32_t> bare;
     Frame([&] { bare = box.Read(); });
 
-    // A television ad of each side; the Rep party's colour is red, the Dem party's blue.
-    // The objects' graphics are the ones the world's set-up gave their kinds.
-    struct Case { const char* side; int32_t kind, object; bool red; };
-    for (const Case& c : {Case{"Rep", IT_REP_AD_TV, 47, true}, Case{"Dem", IT_DEM_AD_TV, 44, false}}) {
-        SCOPED_TRACE(c.side);
+    // A television ad of each side; the objects' graphics are the ones the world's set-up gave
+    // their kinds.
+    for (const Ad& ad : {kRepAd, kDemAd}) {
+        SCOPED_TRACE(ad.side);
         MAP_ICON_DATA icon;
-        icon.flags = MAP_ICON_DATA::kShown;
-        icon.iconType = c.kind;
-        icon.stateIndex = a.state;
-        icon.iconId = MakeMapIconId(3, a.state, c.kind);
-        icon.objectKind = c.object;
-        icon.objectOption = 1;
-        icon.SetScale(0.175f, 0.2f);
-        for (int i = 0; i < 3; ++i) icon.position[i] = a.at[i];
-        ASSERT_TRUE(icons->AddIcon(icon));
-        // The model loads on a later frame: a bounded number of frames until it shows.
-        std::vector<uint32_t> lit;
-        for (int frame = 0; frame < 40 && lit.size() < 20; ++frame) {
-            icons->Update(0.0f);
-            Frame([&] { lit = Changed(bare, box.Read()); });
-        }
+        const std::vector<uint32_t> lit = ShowAd(ad, a, box, bare, &icon);
         ASSERT_GE(lit.size(), 20u);
-        long red = 0, blue = 0;
-        for (uint32_t p : lit) red += (p >> 16) & 0xFF, blue += p & 0xFF;
-        if (c.red) EXPECT_GT(red, 2 * blue) << lit.size() << " pixels";
-        else EXPECT_GT(blue, 2 * red) << lit.size() << " pixels";
+        ExpectColour(ad, lit);
 
         display_->SetMapObjectsHidden(true);
         Frame([&] { EXPECT_LT(Changed(bare, box.Read()).size(), 5u) << "hidden with the map objects"; });
@@ -487,16 +531,37 @@ TEST_P(MapIconDrawTest, AnAdsObjectStandsAtItsIconInItsPartysColour)
         icons->Update(0.0f);
         Frame([&] { EXPECT_LT(Changed(bare, box.Read()).size(), 5u) << "gone with its icon"; });
     }
-    icons->ClearIcons();
-    Pump();
-    world->DestroyObjectList();
-    SetGameObjectManagerFactory(nullptr);
-    world->SetScenario(nullptr);
-    scenario->Release();
-    ClearRegisteredMaterials();
-    // The shared batches outlive the scene in the registry: gone before this device goes.
-    OnDevice([] { ShutdownSceneNodeUtility(); });
 }
+
+// The objects' shared batches belong to the device that made them: after the device is shut down
+// and a new one started in the same process, the same ad draws again in its colour.
+TEST_P(MapObjectDrawTest, AnAdDrawsAgainOnTheNextDevice)
+{
+    for (int device = 0; device < 2; ++device) {
+        SCOPED_TRACE(device);
+        if (device) {
+            TearDownObjects();
+            MapIconDrawTest::TearDown();
+            graphic_ = nullptr, root_ = nullptr, display_ = nullptr, map_ = nullptr;
+            window_ = nullptr, started_ = false;
+            SetUp();
+            if (HasFatalFailure()) return;
+        }
+        SetUpObjects();
+        const Anchor a = Middle();
+        ASSERT_GE(a.state, 0);
+        const Box box{a.pixel.x - 40, a.pixel.y - 60, a.pixel.x + 40, a.pixel.y + 20};
+        std::vector<uint32_t> bare;
+        Frame([&] { bare = box.Read(); });
+        MAP_ICON_DATA icon;
+        const std::vector<uint32_t> lit = ShowAd(kRepAd, a, box, bare, &icon);
+        ASSERT_GE(lit.size(), 20u);
+        ExpectColour(kRepAd, lit);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderThread, MapObjectDrawTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Threaded" : "Direct"; });
 
 TEST_P(MapIconDrawTest, AnUprightIconKeepsFacingTheCameraWhileItOrbits)
 {
