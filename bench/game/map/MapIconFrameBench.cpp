@@ -2,6 +2,8 @@
 // thread: the USA map with n flat icons spread over its states' anchors (several kinds' pictures,
 // one of them selected and pulsing), the first m of them carrying a 3-D game object (ads and
 // headquarters models in their party's colour), the window tree built and drawn each iteration.
+// The objects are set up as the game sets them up (animation manager, material names, the
+// world's object types): the "copies" counter shows the copies the object batches drew.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,6 +16,9 @@
 #include "engine/render/CRenderStateManager.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/scene/CCamera.h"
+#include "engine/scene/CModelBatch.h"
+#include "engine/scene/CScene.h"
+#include "engine/scene/CXFileMaterial.h"
 #include "engine/ui/MWin.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
@@ -61,6 +66,9 @@ void BM_MapFrameWithIcons(benchmark::State& state)
         return;
     }
     CDrawManager* manager = GetDrawManager();
+    InitializeAnimationManager();
+    RegisterMaterialName("DEFAULT", 0);
+    RegisterMaterialName("PARTY_COLOR", 1);
     InitializeWorld();
     classWorld* world = GetWorld();
     world->SetStateMap(map);
@@ -88,14 +96,9 @@ void BM_MapFrameWithIcons(benchmark::State& state)
     camera->SetSmoothing(false, 0.25f);
     camera->Update(0.0f);
 
-    // The object kinds' templates: television ads and level-1 headquarters of both sides.
-    struct Model { int32_t kind; const char* file; };
-    const Model models[] = {{44, "AdPiece_TV.x"}, {47, "AdPiece_TV.x"}, {48, "HQ1_Default_Small.x"}, {51, "HQ1_Default_Small.x"}};
-    for (const Model& m : models)
-        if (ISceneNode* node = display->CreateGameObjectNode(m.kind, (std::string("gfx/Map_Data/icons/") + m.file).c_str())) {
-            world->GetObjectList()->SetTemplate(m.kind, node);
-            node->Release();
-        }
+    // Every object kind's model or figure, as the game's world sets them up.
+    world->SetupMapObjectTypes();
+    const int32_t objectKinds[] = {44, 47, 48, 51};   // television ads and level-1 headquarters of both sides
 
     // n icons at the states' anchors in turn: structures, ads and activists' pictures; the
     // first m with an object.
@@ -120,7 +123,7 @@ void BM_MapFrameWithIcons(benchmark::State& state)
         icon.position[1] = a.y;
         icon.position[2] = -1.5f;
         if (placed < m) {
-            icon.objectKind = models[placed % 4].kind;
+            icon.objectKind = objectKinds[placed % 4];
             icon.objectOption = 1;
             icon.SetScale(0.175f, 0.2f);
         }
@@ -138,6 +141,7 @@ void BM_MapFrameWithIcons(benchmark::State& state)
         root->BuildDrawTree(top);
         Pass(manager, 1);
         camera->CopyToRenderCopy();
+        manager->UpdateRegisteredScenes();   // as the engine's frame does: the batches start empty
         device->BeginScene();
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         top->Draw(nullptr);
@@ -153,6 +157,16 @@ void BM_MapFrameWithIcons(benchmark::State& state)
         if (icons->FindIconData(id, icon) && icon.objectHandle != -1) ++objects;
     }
     state.counters["objects"] = static_cast<double>(objects);
+    // The copies the object batches drew in the last frame.
+    uint32_t copies = 0;
+    if (CScene* scene = display->GetScene())
+        for (uint32_t i = 0; i < scene->GetBatchCount(); ++i)
+            if (ISceneNodeBatch* batch = scene->GetBatch(i)) {
+                for (auto* model = dynamic_cast<CModelBatch*>(batch); model; model = model->GetOverflowBatch())
+                    copies += model->GetInstanceCount();
+                batch->Release();
+            }
+    state.counters["copies"] = static_cast<double>(copies);
 
     icons->ClearIcons();
     if (graphic) graphic->Release();
@@ -169,6 +183,7 @@ void BM_MapFrameWithIcons(benchmark::State& state)
     world->SetScenario(nullptr);
     scenario->Release();
     SetGameObjectManagerFactory(nullptr);
+    ClearRegisteredMaterials();
     DeleteWorld();
     map->Release();
     device->SetStreamSource(0, nullptr, 0, 0);
