@@ -54,6 +54,9 @@ public:
     int32_t GetHeight() const { return m_height; }
     void SetWidthHeight(int32_t width, int32_t height) { m_width = width; m_height = height; }
     int IsLoaded() const { return m_loaded.load(std::memory_order_acquire); }
+    // How many times the device object was made: what was written into an earlier one (before a
+    // device reset, say) is not in the current one.
+    uint32_t GetLoadCount() const { return m_loadCount.load(std::memory_order_acquire); }
     // A buffer's capacity in vertices or indices.
     void SetElementCount(int32_t count) { m_elementCapacity = count; }
     int32_t GetElementCapacity() const { return m_elementCapacity; }
@@ -68,7 +71,11 @@ public:
     bool HasLoadFailed() const { return m_loadFailed.load(); }
 
 protected:
-    void SetLoaded(int loaded) { m_loaded.store(loaded, std::memory_order_release); }
+    void SetLoaded(int loaded)
+    {
+        if (loaded) m_loadCount.fetch_add(1, std::memory_order_acq_rel);
+        m_loaded.store(loaded, std::memory_order_release);
+    }
     // Only the path: the campaign's stand-ins name textures without a full source.
     void SetPathOnly(const char* path) { m_path = path ? path : ""; }
 
@@ -84,6 +91,7 @@ private:
     uint32_t m_sourceSize = 0;
     GFXImageInfo m_imageInfo{};
     std::atomic<int> m_loaded{0};
+    std::atomic<uint32_t> m_loadCount{0};
     std::atomic<bool> m_reloadPending{false};
     std::atomic<bool> m_loadFailed{false};
 };

@@ -70,6 +70,7 @@ void CModelBatch::ReleaseSetUp()
     Drop(m_layout);
     m_merger.Clear();
     m_mergedOnce = false;
+    m_writtenLoads = 0;
 }
 
 CModelBatch* CreateModelBatch(const char* effectFile)
@@ -334,9 +335,19 @@ HRESULT CModelBatch::InitMeshMerger()
     return WriteReplicatedGeometry();
 }
 
+uint32_t CModelBatch::GeometryLoadCount() const
+{
+    uint32_t count = m_geometryBuffer ? m_geometryBuffer->GetLoadCount() : 0;
+    for (const CIndexBufferWrapper* buffer : m_setIndexBuffers)
+        if (buffer) count += buffer->GetLoadCount();
+    return count;
+}
+
 HRESULT CModelBatch::WriteReplicatedGeometry()
 {
     if (!m_geometryBuffer || !m_geometryBuffer->IsLoaded()) return E_FAIL;
+    // Counted before writing: a buffer made again meanwhile is written again at the next draw.
+    m_writtenLoads = GeometryLoadCount();
     const uint32_t stride = m_merger.GetVertexStride();
     const uint32_t vertices = m_merger.GetMergedVertexCount();
     if (const uint8_t* source = m_merger.GetVertexArray()) {
@@ -602,6 +613,8 @@ HRESULT CModelBatch::RenderShader(CScene* scene)
     if (!manager || !m_layout || !m_layout->IsLoaded() || !m_geometryBuffer || !m_geometryBuffer->IsLoaded() ||
         m_instancesPerDraw == 0)
         return S_OK;
+    // The buffers were made again (a device reset): the copies of the model are written anew.
+    if (GeometryLoadCount() != m_writtenLoads) WriteReplicatedGeometry();
     const ModelBatchLayout layout = ChooseModelBatchLayout(false, m_skinned);
     manager->SetInputLayout(m_layout);
     if (FAILED(BeginTechnique(m_technique))) return S_OK;

@@ -105,6 +105,7 @@ private:
     HRESULT RenderHardware(CScene* scene);
     HRESULT RenderShader(CScene* scene);
     HRESULT WriteReplicatedGeometry();
+    uint32_t GeometryLoadCount() const;   // the loads of the replicated geometry's buffers, summed
     HRESULT FindTechnique(bool hardware, IGFXEffect* effect);
     void ReleaseSetUp();
     std::string ModelFileName();
@@ -136,6 +137,7 @@ private:
     std::atomic<bool> m_ready{false};
     uint32_t m_instancesPerDraw = 0;
     bool m_mergedOnce = false;
+    uint32_t m_writtenLoads = 0;   // GeometryLoadCount when the replicated geometry was written
 };
 
 // A plain model batch for the effect file, with one reference (null when out of memory).

@@ -1,6 +1,7 @@
 // Game-object graphics and their shared batches: the batch keys, the lookup that shares and adds
 // batches, the copies a graphic adds (outlines included), the placed object's transform, and the
-// pixels of the outline ring, a colour change and the replaced picture in both instancing modes.
+// pixels of the outline ring, a colour change, the replaced picture and a device reset in both
+// instancing modes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/CTextureWrapper.h"
+#include "engine/render/DXSASManager.h"
 #include "engine/scene/CBXGameObject.h"
 #include "engine/scene/CGameObjectBatch.h"
 #include "engine/scene/CGameObjectGraphic.h"
@@ -270,6 +272,28 @@ TEST_P(GameObjectGraphicTest, OutlineRingColourChangeAndReplacedPicture)
     for (size_t i = 0; i + 1 < hues.size(); ++i) EXPECT_EQ(hues[i], 'b') << i;
     FramesUntil([] { return true; });
     EXPECT_EQ(Hue(PixelAt(4, 1.6f)), 'g');
+}
+
+// A lost device and its reset, as the shell recovers from them: the objects draw again after it.
+TEST_P(GameObjectGraphicTest, ObjectsDrawAgainAfterTheDeviceIsReset)
+{
+    CGameObjectGraphic* graphic = Place(0, 0, D3DXVECTOR4(1, 0, 0, 1));
+    ASSERT_TRUE(graphic);
+    ASSERT_TRUE(Ready(graphic));
+    ASSERT_EQ(Hue(PixelAt(0, 1.6f)), 'r');
+
+    bx::d3d9::SimulateDeviceLoss(Device());
+    Unbind();   // what the last draw left bound would keep its buffers past the reset
+    CDXSASOnDeviceLost();
+    manager_->OnDeviceLost();
+    InvalidateResources();
+    HRESULT hr = manager_->ValidateDevice();
+    for (int i = 0; i < 5 && hr == CDrawManager::kDeviceStillLost; ++i) hr = manager_->ValidateDevice();
+    ASSERT_EQ(hr, S_OK);
+    RestoreResources();
+    manager_->OnDeviceReset();
+    CDXSASOnDeviceReset();
+    EXPECT_TRUE(FramesUntil([&] { return Hue(PixelAt(0, 1.6f)) == 'r'; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Instancing, GameObjectGraphicTest,
