@@ -108,7 +108,10 @@ CNewsWnd::CNewsWnd(MWin* parent) : classEditFieldWin(parent)
     SetName("NewsWnd");
     SetLayoutName("screens\\NewsWnd.kvpack");
     SetUsesLayout(1);
-    m_archive.SetReplacingObserver([this] { ForgetRows(); });
+    m_archive.SetReplacingObserver([this] {
+        ForgetRows();
+        if (g_news == this) CScreensPresenter::NewsReleasing();
+    });
     if (!g_news) {
         g_news = this;
         // The one window's archive is the running game's: saved and restored with it.
@@ -127,6 +130,8 @@ CNewsWnd::~CNewsWnd()
 {
     m_archive.SetReplacingObserver(nullptr);
     if (g_news == this) {
+        // The archive's items go with the window.
+        CScreensPresenter::NewsReleasing();
         g_news = nullptr;
         CScreensPresenter::SetNewsHooks({});
     }

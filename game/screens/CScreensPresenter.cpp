@@ -25,6 +25,7 @@ constexpr int32_t kMainScreenKind = 19;
 constexpr int32_t kGameRoomKind = 6;
 CScreensPresenter::MainScreenHooks g_mainHooks;
 CScreensPresenter::NewsHooks g_newsHooks;
+void (*g_newsReleasing)() = nullptr;
 CScreensPresenter::ElectionNightHooks g_nightHooks;
 
 // Election night's pace: the first flight and the flight home are faster than those between
@@ -145,6 +146,13 @@ void CScreensPresenter::AddNewsItem(CNewsItem* item)
 void CScreensPresenter::SetNewsHooks(const NewsHooks& hooks) { g_newsHooks = hooks; }
 
 const CScreensPresenter::NewsHooks& CScreensPresenter::GetNewsHooks() { return g_newsHooks; }
+
+void CScreensPresenter::SetNewsReleasingHook(void (*releasing)()) { g_newsReleasing = releasing; }
+
+void CScreensPresenter::NewsReleasing()
+{
+    if (g_newsReleasing) g_newsReleasing();
+}
 
 CBXPopupManager* CScreensPresenter::Popups() const
 {

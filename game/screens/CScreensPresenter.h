@@ -70,6 +70,10 @@ public:
     };
     static void SetNewsHooks(const NewsHooks& hooks);
     static const NewsHooks& GetNewsHooks();
+    // Who else keeps the running game's news items without owning them (the television popup's
+    // queue): told before the archive empties or is replaced by a loaded game, while they exist.
+    static void SetNewsReleasingHook(void (*releasing)());
+    static void NewsReleasing();
 
 private:
     // The popup manager, when popups may be queued now.

@@ -11,6 +11,7 @@
 #include "game/content/CForum.h"
 #include "game/content/CScenario.h"
 #include "game/screens/ScreenConventions.h"
+#include "game/screens/CScreensPresenter.h"
 #include "game/shell/GameScreens.h"
 #include "game/screens/LookUpScreens.h"
 #include "game/shell/CBXPopupManager.h"
@@ -22,6 +23,23 @@ constexpr uint32_t kButtonPressed = 0x8020;
 constexpr const char* kTable = "TVShowPopupWnd";
 
 CTVShowPopupWnd* g_tvShow = nullptr;
+
+// Waiting notices point into the news archive too, whether or not the window exists.
+void DropWaitingNotices()
+{
+    CBXPopupManager* popups = GetPopupManager();
+    if (!popups) return;
+    popups->DropWaitingRequests(CTVShowPopupWnd::kPopupKind, [](const PopupRequest& request) {
+        const auto* message = dynamic_cast<const CTVShowMsg*>(request.data);
+        return message && message->first == -1 && message->item;
+    });
+}
+
+void ForgetQueuedNews()
+{
+    if (g_tvShow) g_tvShow->ForgetNews();
+    else DropWaitingNotices();
+}
 
 } // namespace
 
@@ -37,7 +55,10 @@ CTVShowPopupWnd::CTVShowPopupWnd(MWin* parent) : classEditFieldWin(parent)
     SetName("TVShowPopupWnd");
     SetLayoutName("screens\\TVShowPopupWnd.kvpack");
     SetUsesLayout(1);
-    if (!g_tvShow) g_tvShow = this;
+    if (!g_tvShow) {
+        g_tvShow = this;
+        CScreensPresenter::SetNewsReleasingHook(ForgetQueuedNews);
+    }
 }
 
 CTVShowPopupWnd::~CTVShowPopupWnd()
@@ -107,6 +128,16 @@ void CTVShowPopupWnd::AddNewsItem(CNewsItem* item)
         SetControlDisabled(kNo, 0, 0);
         RerunOnShow();
     }
+}
+
+void CTVShowPopupWnd::ForgetNews()
+{
+    DropWaitingNotices();
+    const bool reading = m_newsMode && !IsHiddenInTree();
+    m_queue.clear();
+    m_itemIndex = 0;
+    m_followUp = false;
+    if (reading) Hide(1);
 }
 
 void CTVShowPopupWnd::ShowNews()

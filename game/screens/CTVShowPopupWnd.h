@@ -49,6 +49,10 @@ public:
     // What popup kind 21 does with its payload; 1 when the popup manager is to show the window.
     int32_t ApplyPayload(const CTVShowMsg* message);
     void SetFollowUp(bool on) { m_followUp = on; }
+    // The news archive lets go of its items (a campaign ends, a game loads, the news window goes):
+    // the queued notices and the notices still waiting for the window are dropped, and a notice
+    // being read closes. Invitations stay.
+    void ForgetNews();
 
     bool IsNewsMode() const { return m_newsMode; }
     bool HasFollowUp() const { return m_followUp; }

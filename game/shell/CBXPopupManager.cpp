@@ -84,12 +84,17 @@ CBXPopupManager* GetPopupManager() { return g_manager; }
 
 size_t CBXPopupManager::DropWaitingRequests(int32_t kind)
 {
+    return DropWaitingRequests(kind, [](const PopupRequest&) { return true; });
+}
+
+size_t CBXPopupManager::DropWaitingRequests(int32_t kind, const std::function<bool(const PopupRequest&)>& which)
+{
     size_t dropped = 0;
     auto it = m_queue.begin();
     // The front request is the one on screen while a popup shows.
     if (it != m_queue.end() && m_current) ++it;
     while (it != m_queue.end()) {
-        if (it->kind == kind) {
+        if (it->kind == kind && which(*it)) {
             it = m_queue.erase(it);
             ++dropped;
         } else {

@@ -63,6 +63,8 @@ public:
     // Drops the requests of the kind still waiting in the queue (one already showing stays); how
     // many went.
     size_t DropWaitingRequests(int32_t kind);
+    // The same for the waiting requests of the kind the test picks.
+    size_t DropWaitingRequests(int32_t kind, const std::function<bool(const PopupRequest&)>& which);
 
 private:
     struct KindWindow {

@@ -441,20 +441,29 @@ TEST_F(NewsWindow, ItsArchiveComesBackWithASavedGame)
 
 TEST_F(NewsWindow, ThePresenterHandsItsNewsToTheWindow)
 {
+    // Whoever else keeps the items hears of each letting go while they still exist.
+    static int releasings = 0;
+    releasings = 0;
+    CScreensPresenter::SetNewsReleasingHook([] { ++releasings; });
     CScreensPresenter presenter(nullptr);
     presenter.AddNewsItem(Item(new CNewsItem, 1, 0, "handed"));
     ASSERT_EQ(news_->GetArchive().GetCount(), 1u);
     EXPECT_EQ(news_->GetArchive().GetItem(0)->GetCaption(), "handed");
     news_->Fill(-1);
     presenter.ClearCampaignPresentation();
+    EXPECT_EQ(releasings, 1);
     EXPECT_EQ(news_->GetArchive().GetCount(), 0u);
     EXPECT_TRUE(Rows().empty());
+    news_->GetArchive().Restore({});
+    EXPECT_EQ(releasings, 2) << "a loaded game's archive";
     // Without the window the presenter frees what it is handed (the sanitizer run sees a leak).
     root_->DeleteAllChildren();
     MWin::FlushPendingDeletions();
     EXPECT_EQ(FindNewsWnd(), nullptr);
+    EXPECT_EQ(releasings, 3) << "the window's items go with it";
     presenter.AddNewsItem(Item(new CNewsItem, 1, 0, "dropped"));
     presenter.ClearCampaignPresentation();
+    CScreensPresenter::SetNewsReleasingHook(nullptr);
 }
 
 } // namespace

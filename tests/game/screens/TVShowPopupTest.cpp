@@ -18,6 +18,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/content/CForum.h"
 #include "game/content/CScenario.h"
+#include "game/screens/CScreensPresenter.h"
 #include "game/screens/CTVShowPopupWnd.h"
 #include "game/screens/LookUpScreens.h"
 #include "game/shell/CBXPopupManager.h"
@@ -255,6 +256,38 @@ TEST_F(TVShowPopup, NewsWithNothingQueuedClosesAtOnce)
     window_->ShowNews();
     EXPECT_FALSE(Shown());
     EXPECT_EQ(window_->GetQueueSize(), 0u);
+}
+
+// The queue and the waiting notices point into the news archive: when it lets go of its items (a
+// campaign ends, a game loads) nothing may page to them afterwards.
+TEST_F(TVShowPopup, NoticesGoWhenTheNewsArchiveLetsGoOfItsItems)
+{
+    CBXPopupManager popups;
+    SetPopupManager(&popups);
+    auto* waitingNotice = new CTVShowMsg(items_[2].get(), 1);
+    auto* invitation = new CTVShowMsg(0);
+    popups.QueueRequest(TV::kPopupKind, waitingNotice, 0);
+    popups.QueueRequest(TV::kPopupKind, invitation, 0);
+    popups.QueuePopup(TV::kPopupKind, 0);
+    window_->SetFollowUp(true);
+    window_->AddNewsItem(items_[0].get());
+    window_->AddNewsItem(items_[1].get());
+    window_->ShowNews();
+    ASSERT_TRUE(Shown());
+
+    CScreensPresenter::NewsReleasing();
+    EXPECT_EQ(window_->GetQueueSize(), 0u);
+    EXPECT_FALSE(Shown()) << "the notice being read closes";
+    EXPECT_FALSE(window_->HasFollowUp());
+    EXPECT_EQ(popups.GetQueueLength(), 2u) << "the invitation and the bare request stay";
+    window_->ShowNews();
+    EXPECT_FALSE(Shown()) << "nothing left to page to";
+
+    window_->ShowInvitation(0);
+    window_->Show();
+    CScreensPresenter::NewsReleasing();
+    EXPECT_TRUE(Shown()) << "an invitation on screen stays";
+    SetPopupManager(nullptr);
 }
 
 TEST_F(TVShowPopup, KindTwentyOneReachesTheWindowThroughThePopupManager)
