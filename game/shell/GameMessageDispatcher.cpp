@@ -45,6 +45,7 @@
 #include "game/shell/CMoveCharacterProcess.h"
 #include "game/shell/CPlaceAdProcess.h"
 #include "game/shell/CPlaceHeadquartersProcess.h"
+#include "game/shell/CPlaceIconProcess.h"
 #include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/GameRoomNotices.h"
@@ -151,6 +152,29 @@ void PresentActivistPaper(const std::string& story, int32_t owner)
     paper->playerIndex = owner;
     paper->storyText = story;
     PresentPaper(paper);
+}
+
+// A structure raised to its top level brings an operative into its state: one record on every
+// machine, and one token the deciding machine sends to both maps. A side with an operative in the
+// state already, or one that started there (a structure pulled down and raised again), gets none.
+void AddHeadquartersOperative(classWorld& world, int32_t side, int32_t state)
+{
+    const uint32_t key = classWorld::MakeOperativeKey(side, 0, state);
+    GameMessageIcon icon;
+    {
+        WorldWriteLock lock;
+        if (world.FindRunningMateRecord(key)) return;
+        for (const classWorld::OperativeRecord* r : world.GetOperatives())
+            if (r->side == side && r->currentState == state) return;
+        if (!world.AddOperative(side, state, false)) return;
+        if (!PrepareRunningMateIcon(world.GetPlayer(side), state, static_cast<int32_t>(key), icon)) return;
+    }
+    if (!IsAgentIconType(icon.iconType)) return;
+    if (CProcessManager* processes = GetHandOverProcessManager()) {
+        processes->Attach(SmartPtr<CProcess>(new CPlaceIconProcess(icon)));
+    } else if (classGame* game = GetGame(); game && (!game->IsMultiplayer() || game->IsHost())) {
+        game->SendAddIcon(icon);
+    }
 }
 
 }  // namespace
@@ -596,6 +620,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         if (applied && levelBefore == 2 && hq.side == localSide()) {
             if (SteamPlatform* steam = SteamPlatform::Instance()) steam->AwardAchievement(5);
         }
+        if (applied && levelBefore == 2) AddHeadquartersOperative(*world, hq.side, hq.state);
         if (applied) TickerHeadquarters(SidePlayer(hq.side)->GetCandidate(), hq);
         break;
     }

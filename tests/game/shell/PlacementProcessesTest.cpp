@@ -94,6 +94,7 @@ protected:
         SetAdIconSetup(nullptr);
         SetHeadquartersIconSetup(nullptr);
         SetHeadquartersIconUpgrade(nullptr);
+        SetRunningMateIconSetup(nullptr);
         g_iconManager = nullptr;
         g_map = nullptr;
         Dispatcher::TearDown();
@@ -277,6 +278,71 @@ TEST_F(Placement, ARaiseIsAskedOnceUntilTheMapShowsIt)
     raise->OnUpdate(250);
     EXPECT_TRUE(raise->IsDead());
     EXPECT_EQ(g_raises.size(), 2u);
+}
+
+// A structure reaching its top level brings an operative token into its state: one record and one
+// token per side and state, sent by the deciding machine only.
+TEST_F(Placement, AStructureAtItsTopLevelBringsOneOperativeTokenIntoItsState)
+{
+    // The map display's set-up: a record without the neighbour flag is an operative.
+    SetRunningMateIconSetup([](const classPlayer* player, int32_t state, int32_t key, GameMessageIcon* icon) {
+        icon->stateIndex = state;
+        icon->ownerId = key;
+        const classWorld::OperativeRecord* record = GetWorld()->FindRunningMateRecord(static_cast<uint32_t>(key));
+        if (!record) return;
+        icon->iconType = record->neighbourFlag ? 30 : 28 + player->GetSide();
+        icon->iconId = TickId(state, icon->iconType);
+    });
+    auto build = [this](int32_t side, int32_t state) {
+        Player(side)->ChargeStamina(100);
+        Apply(Make(GAMEMSG_HQ, HeadquartersPayload{side, state, 1}));
+        Frame();
+    };
+    auto tokens = [this] {
+        std::vector<GameMessageIcon> out;
+        for (const auto& [id, icon] : manager.icons)
+            if (IsAgentIconType(icon.iconType)) out.push_back(icon);
+        return out;
+    };
+    build(1, 1);
+    build(1, 1);
+    EXPECT_TRUE(tokens().empty()) << "level two brings nobody";
+    EXPECT_TRUE(world->GetOperatives().empty());
+    build(1, 1);
+    ASSERT_EQ(world->GetClassState(1)->GetStructureLevel(1), 3);
+    ASSERT_EQ(world->GetOperatives().size(), 1u);
+    const classWorld::OperativeRecord& record = *world->GetOperatives()[0];
+    EXPECT_EQ(record.side, 1);
+    EXPECT_EQ(record.startState, 1);
+    EXPECT_EQ(record.neighbourFlag, 0);
+    ASSERT_EQ(tokens().size(), 1u);
+    EXPECT_EQ(tokens()[0].ownerId, (1 << 16) | 1);
+    EXPECT_EQ(tokens()[0].iconType, 29);
+    EXPECT_EQ(tokens()[0].stateIndex, 1);
+    EXPECT_NE(world->FindAsset(tokens()[0].iconId), nullptr);
+
+    // Pulled down and raised to the top again: the operative who started there stays the one.
+    Apply(Make(GAMEMSG_HQ_DELETE, HeadquartersDeletePayload{1, 1, -1}));
+    for (int i = 0; i < 3; ++i) build(1, 1);
+    ASSERT_EQ(world->GetClassState(1)->GetStructureLevel(1), 3);
+    EXPECT_EQ(world->GetOperatives().size(), 1u);
+    EXPECT_EQ(tokens().size(), 1u);
+
+    // A side whose running mate works in the state gets nobody more there.
+    world->AddOperative(0, 0, true);
+    for (int i = 0; i < 3; ++i) build(0, 0);
+    EXPECT_EQ(world->GetOperatives().size(), 2u);
+    EXPECT_EQ(tokens().size(), 1u);
+
+    // A guest keeps the record and sends nothing: the host's token reaches its map.
+    game->SetMultiplayer(1, 0);
+    g_engineSent.clear();
+    for (int i = 0; i < 3; ++i) build(1, 0);
+    EXPECT_EQ(world->GetOperatives().size(), 3u);
+    EXPECT_NE(world->FindRunningMateRecord(classWorld::MakeOperativeKey(1, 0, 0)), nullptr);
+    EXPECT_TRUE(g_engineSent.empty());
+    EXPECT_EQ(tokens().size(), 1u);
+    game->SetMultiplayer(0, 0);
 }
 
 }  // namespace
