@@ -1245,7 +1245,7 @@ HRESULT CCandidateGraphic::PushTransform(CScene* scene)
     const HRESULT hr = PushTransformToStack(scene);
     Lock lock(m_lock);
     if (m_lookAtCamera) {
-        if (CCamera* camera = scene ? scene->GetCamera() : nullptr) {
+        if (CCamera* camera = scene ? scene->GetRenderCamera() : nullptr) {
             D3DXVECTOR3 eye;
             camera->GetEye(&eye);
             eye.y -= 10.0f;
@@ -1261,7 +1261,8 @@ HRESULT CCandidateGraphic::Render(CScene* scene)
     if (!states) return E_FAIL;
     float w = 0;
     Lock lock(m_lock);
-    if (CCamera* camera = scene ? scene->GetCamera() : nullptr) {
+    // Drawn on the render thread: the render camera, not the one the game's thread moves.
+    if (CCamera* camera = scene ? scene->GetRenderCamera() : nullptr) {
         const float zoom = std::clamp(camera->GetZoomFraction(), 0.0f, 1.0f);
         w = m_outlineFullZoom + (m_outlineNoZoom - m_outlineFullZoom) * (1.0f - zoom);
     }

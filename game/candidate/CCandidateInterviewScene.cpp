@@ -70,7 +70,7 @@ HRESULT CCandidateInterviewScene::SetupCamera()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const HRESULT result = SetupCameraAt(m_cameraName.c_str());
-    if (SUCCEEDED(result)) m_cameraName.clear();
+    if (SUCCEEDED(result)) SetupDone();
     return result;
 }
 

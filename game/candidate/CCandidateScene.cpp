@@ -74,7 +74,7 @@ const std::string& CCandidateScene::GetCameraName()
 int32_t CCandidateScene::HasPendingCameraMove()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    return IsMove(m_pending.position, m_pending.direction, m_pending.duration) ? 1 : 0;
+    return m_setup.placed || IsMove(m_pending.position, m_pending.direction, m_pending.duration) ? 1 : 0;
 }
 
 ISceneNode* CCandidateScene::FindBackground()
@@ -129,8 +129,31 @@ bool CCandidateScene::CameraPoseFromFrame(const char* frameName, D3DXVECTOR3* po
 HRESULT CCandidateScene::SetupCameraAt(const char* frameName)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_scene || !m_scene->GetCamera()) return E_FAIL;
+    // Runs on the render thread: the camera itself is the game thread's, so the set-up is only
+    // recorded here and the next update applies it.
+    m_setup.basics = true;
+    D3DXVECTOR3 position, direction;
+    if (!FindBackground() || !CameraPoseFromFrame(frameName, &position, &direction)) return E_FAIL;
+    m_setup.placed = true;
+    m_setup.position = position;
+    m_setup.direction = direction;
+    m_pending = PendingMove{};
+    return S_OK;
+}
+
+void CCandidateScene::SetupDone()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_setup.done = true;
+    m_setup.frameName = m_cameraName;
+}
+
+void CCandidateScene::ApplyCameraSetup()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     CCamera* camera = m_scene ? m_scene->GetCamera() : nullptr;
-    if (!camera) return E_FAIL;
+    if (!camera || !m_setup.basics) return;
     camera->SetFieldOfView(kPi / 8);
     camera->SetPitchLimits(-kPi / 2, kPi / 2);
     camera->SetYUp(true);
@@ -141,11 +164,10 @@ HRESULT CCandidateScene::SetupCameraAt(const char* frameName)
     viewport.MaxZ = 500.0f;
     camera->SetViewport(viewport);
     camera->SetPathMode(true);
-    D3DXVECTOR3 position, direction;
-    if (!FindBackground() || !CameraPoseFromFrame(frameName, &position, &direction)) return E_FAIL;
-    camera->SetPathPose(position, direction);
-    m_pending = PendingMove{};
-    return S_OK;
+    if (m_setup.placed) camera->SetPathPose(m_setup.position, m_setup.direction);
+    // A frame named since the set-up read its name stays for that later move.
+    if (m_setup.done && m_cameraName == m_setup.frameName) m_cameraName.clear();
+    m_setup = PendingSetup{};
 }
 
 void CCandidateScene::QueueCameraMove(const D3DXVECTOR3& position, const D3DXVECTOR3& direction, float duration,
@@ -161,6 +183,7 @@ void CCandidateScene::QueueCameraMove(const D3DXVECTOR3& position, const D3DXVEC
 void CCandidateScene::ApplyPendingCameraMove()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    ApplyCameraSetup();
     if (!IsMove(m_pending.position, m_pending.direction, m_pending.duration)) return;
     if (CCamera* camera = m_scene ? m_scene->GetCamera() : nullptr) {
         if (m_pending.duration > 0.0001f)

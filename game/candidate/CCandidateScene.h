@@ -19,9 +19,10 @@ class ISceneGraphic;
 class ISceneNode;
 
 // Scenes are built, updated and changed on the main thread; only the camera set-up runs on the
-// render thread (inside its draw-manager task). The two meet under the scene's lock: the set-up
-// holds it throughout, and every main-thread operation that touches the camera, the pending
-// move or what the set-up places takes it too.
+// render thread (inside its draw-manager task), and it leaves the camera to the main thread's next
+// update. The two meet under the scene's lock: the set-up holds it throughout, and every
+// main-thread operation that touches the pending set-up, the pending move or what the set-up
+// places takes it too.
 class CCandidateScene : public CCoreRefCount {
 public:
     enum Kind : uint32_t { kSetup, kStage, kInterview, kKindCount };
@@ -51,10 +52,14 @@ protected:
 
     // The common camera set-up: field of view π/8, pitch limits, y-up picking, view angles
     // (0, 0), clip planes 10 and 500, path moves, and the camera placed at the named frame; the
-    // pending move is cleared on success.
+    // pending move is cleared on success. Recorded on the render thread; the camera takes it at
+    // the next update, before any pending move.
     HRESULT SetupCameraAt(const char* frameName);
+    // The whole set-up succeeded: once applied, the camera name (when still the same) is cleared.
+    void SetupDone();
     void QueueCameraMove(const D3DXVECTOR3& position, const D3DXVECTOR3& direction, float duration, int32_t pathFlag);
-    // Applies a pending move (when it is one) and zeroes it; under the lock.
+    // Applies a recorded camera set-up, then a pending move (when it is one) and zeroes it;
+    // under the lock, on the game's thread.
     void ApplyPendingCameraMove();
     // The background node (no reference added), found by name under the scene's root.
     ISceneNode* FindBackground();
@@ -93,6 +98,19 @@ protected:
         int32_t pathFlag = 0;
         float duration = 0.0f;
     } m_pending;
+
+private:
+    void ApplyCameraSetup();
+
+    // The camera set-up the render thread recorded for the game thread.
+    struct PendingSetup {
+        bool basics = false;   // the settings every set-up makes
+        bool placed = false;   // and the pose of the frame
+        bool done = false;     // the scene's whole set-up succeeded
+        D3DXVECTOR3 position{0, 0, 0};
+        D3DXVECTOR3 direction{0, 0, 0};
+        std::string frameName;
+    } m_setup;
 };
 
 // The shared scene of a kind with a reference for the caller (made unbuilt on the first

@@ -239,7 +239,7 @@ HRESULT CCandidateSetupScene::SetupCamera()
     }
     // The task retries a failed set-up: the frame's name stays for the retry (cleared, the
     // camera would never reach the frame once the backdrop had loaded).
-    if (SUCCEEDED(result)) m_cameraName.clear();
+    if (SUCCEEDED(result)) SetupDone();
     return result;
 }
 

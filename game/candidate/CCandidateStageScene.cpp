@@ -161,7 +161,7 @@ HRESULT CCandidateStageScene::SetupCamera()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const HRESULT result = SetupCameraAt(m_cameraName.c_str());
-    if (SUCCEEDED(result)) m_cameraName.clear();
+    if (SUCCEEDED(result)) SetupDone();
     return result;
 }
 

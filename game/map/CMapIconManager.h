@@ -98,6 +98,7 @@ public:
     void AttachObjectNow(int32_t iconId, int32_t handle, CBXGameObject* object);
     void DetachObjectNow(int32_t iconId, bool erase);
     void UpdateStateDataNow();
+    // Places, shows and updates every icon's object; on the game's thread (from Update).
     void UpdateObjects(float seconds);
 
     float GetPulse() const;

@@ -211,20 +211,6 @@ public:
     }
 };
 
-class CMapIconManagerUpdateIconsTask : public CMapIconManagerTask {
-public:
-    CMapIconManagerUpdateIconsTask(CMapIconManager* manager, float seconds)
-        : CMapIconManagerTask(manager), m_seconds(seconds) {}
-    void Execute() override
-    {
-        m_manager->UpdateObjects(m_seconds);
-        Complete();
-    }
-
-private:
-    float m_seconds;
-};
-
 // ---- The manager ----
 
 CMapIconManager::CMapIconManager()
@@ -620,7 +606,8 @@ HRESULT CMapIconManager::Update(float seconds)
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         m_pulser.Update(seconds);
     }
-    RunOrQueue(new CMapIconManagerUpdateIconsTask(this, seconds));
+    // Here, not on the render thread: the objects are scene nodes this thread updates and reads.
+    UpdateObjects(seconds);
     return S_OK;
 }
 

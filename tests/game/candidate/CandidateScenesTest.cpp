@@ -1,8 +1,9 @@
 // The shared candidate scenes: the cache's references and leak report, and the creator's backdrop
-// built from the shipped art with and without the render thread (title line-up at "Cam_Title", each
-// figure in its configuration's jacket at its spot, the zoom along its spline, the special candidate
-// chosen from the setup options, the pedestal candidate's edits and pushes, the versus pair), with a
-// PNG per view in "candidate-figure-pictures" under the build folder.
+// built from the shipped art with and without the render thread (the drawing thread's camera set-up
+// applied by the game's thread, title line-up at "Cam_Title", each figure in its configuration's
+// jacket at its spot, the zoom along its spline, the special candidate chosen from the setup
+// options, the pedestal candidate's edits and pushes, the versus pair), with a PNG per view in
+// "candidate-figure-pictures" under the build folder.
 #include "tests/game/candidate/CandidateSceneSupport.h"
 
 #include <cmath>
@@ -205,6 +206,36 @@ TEST_P(SetupSceneTest, TitleLineUpStandsOnItsSpotsBeforeTheTitleCamera)
         EXPECT_NE(BoxPixels(setup_->GetTitleNode(i)), shown[i]) << "title " << i;
         setup_->GetTitleNode(i)->SetHidden(false);
     }
+}
+
+TEST_P(SetupSceneTest, TheDrawingThreadsSetUpReachesTheCameraAtTheGamesNextUpdate)
+{
+    setup_->SetCamera("Cam_Title", 0.0f, 0);
+    setup_->Build();
+    ASSERT_TRUE(setup_->IsBuilt());
+    CCamera* camera = setup_->GetScene()->GetCamera();
+    const float fieldOfView = camera->GetFieldOfView();
+    ASSERT_GT(std::fabs(fieldOfView - 3.14159265f / 8), 1e-3f);
+    // Only the drawing thread's passes, no game update: the set-up has run once it waits as a
+    // move, and the game's thread, reading the camera meanwhile, finds it as it was.
+    bool recorded = false;
+    for (int pass = 0; pass < 600 && !recorded; ++pass) {
+        OnRenderThread([this] {
+            if (!thread_) manager_->ExecuteTaskPass();
+        });
+        recorded = setup_->HasPendingCameraMove() != 0;
+        EXPECT_FLOAT_EQ(camera->GetFieldOfView(), fieldOfView) << pass;
+    }
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(setup_->GetCameraName(), "Cam_Title");
+    UpdateCandidateScenes(0.0f);
+    EXPECT_NEAR(camera->GetFieldOfView(), 3.14159265f / 8, 1e-5f);
+    D3DXVECTOR3 expected, direction, position, looking;
+    ASSERT_TRUE(setup_->CameraPoseFromFrame("Cam_Title", &expected, &direction));
+    camera->GetPathPose(&position, &looking);
+    ExpectNear(position, expected, "camera at Cam_Title");
+    EXPECT_EQ(setup_->GetCameraName(), "");
+    EXPECT_EQ(setup_->HasPendingCameraMove(), 0);
 }
 
 TEST_P(SetupSceneTest, EveryTitleFigureWearsItsConfigurationsJacketAtItsSpot)

@@ -1,11 +1,13 @@
 // The icon manager with and without the render thread: changes made on the main thread reach the
 // records through the draw manager's tasks while the main thread keeps reading them, and the
-// per-frame update runs beside it.
+// per-frame update, which places the icons' objects on the main thread, runs beside it.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <vector>
 
+#include "engine/scene/CBXGameObject.h"
+#include "game/map/CMapDisplay.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/MapIconKinds.h"
 #include "game/shell/MapIconTarget.h"
@@ -104,6 +106,35 @@ TEST_P(MapIconThreadTest, AHideAndATurnRightAfterTheAddLandAfterIt)
     }
     icons_->ClearIcons();
     Pump();
+}
+
+TEST_P(MapIconThreadTest, TheFrameUpdatePlacesTheObjectsOnTheGameThread)
+{
+    MAP_ICON_DATA icon = Icon(23);   // at (9, 6)
+    icon.SetUniformScale(0.5f);
+    ASSERT_TRUE(icons_->AddIcon(icon));
+    Pump();
+    auto* object = new CBXGameObject(0, nullptr);
+    object->AddRef();   // the test's
+    object->AddRef();   // handed to the manager
+    icons_->AttachObjectNow(icon.iconId, 1, object);
+    // The scene's update on this thread reads the placement right after the manager's update:
+    // with the render thread running, it must not be writing the object meanwhile.
+    for (int frame = 0; frame < 40; ++frame) {
+        icons_->Update(0.016f);
+        ASSERT_EQ(object->GetParent(), static_cast<ISceneNode*>(icons_)) << frame;
+        EXPECT_FLOAT_EQ(object->position[0], 9.0f) << frame;
+        EXPECT_FLOAT_EQ(object->position[1], 6.0f) << frame;
+        EXPECT_FLOAT_EQ(object->scale[0], 0.5f * CMapDisplay::GetIconScaleFactor()) << frame;
+        object->Update(0.016f);
+        D3DXMATRIX local;
+        object->GetLocalTransform(&local);
+        EXPECT_FLOAT_EQ(local._41, 9.0f) << frame;
+    }
+    icons_->ClearIcons();
+    Pump();
+    EXPECT_EQ(object->GetParent(), nullptr);
+    object->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, MapIconThreadTest, ::testing::Values(0, 1),
