@@ -256,6 +256,9 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
     }
 
     TakeWorldStageScene();
+    // The forums' questions come with the campaign, a loaded one too: without them no interview
+    // has anything to ask. A scenario that has them keeps them (a window may still hold one).
+    if (m_scenario && m_scenario->Questions().empty()) m_scenario->LoadForumQuestions();
 
     if (!loading) {
         const int32_t localSide = deciding ? 0 : 1;

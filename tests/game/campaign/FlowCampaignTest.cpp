@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "engine/foundation/MersenneTwister.h"
@@ -13,6 +14,8 @@
 #include "game/candidate/CCandidateManager.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/CState.h"
+#include "game/content/CForum.h"
+#include "game/content/CScenario.h"
 #include "game/content/ContentFactories.h"
 #include "game/content/classCandidateFromFile.h"
 #include "platform/win32/Random.h"
@@ -22,6 +25,7 @@
 #include "game/shell/MapIconTarget.h"
 #include "tests/game/campaign/FlowFixture.h"
 #include "tests/game/shell/TestMainWindow.h"
+#include "tests/game/content/ContentStandIns.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -372,6 +376,45 @@ TEST_F(FlowWorld, CandidatesWearTheLookTheirConfigNames)
     mate->Release();
     world->EndCurrentGame();
     ResetCandidateManager();
+}
+
+TEST_F(FlowWorld, TheForumsQuestionsComeWithTheCampaignOnce)
+{
+    bxtest::TempDir dir;
+    const contenttest::ShellFolders folders = contenttest::Folders();
+    contenttest::UseFolders((dir / "install").string(), (dir / "user").string());
+    std::filesystem::create_directories(dir / "install/Data/English/Questions");
+    dir.write("install/Data/English/Questions/Desk.BX2questionsXML",
+              "<?xml version=\"1.0\"?><XMLBody><Interview><Intro>Hello.</Intro></Interview>"
+              "<Question><Q_Tag>Q1</Q_Tag><Q_MainQuestion>1</Q_MainQuestion><Q_Issue>ECONOMY</Q_Issue>"
+              "<Q_Forum>Desk</Q_Forum></Question>"
+              "<Question><Q_Tag>Q2</Q_Tag><Q_MainQuestion>1</Q_MainQuestion><Q_Forum>Desk</Q_Forum></Question>"
+              "</XMLBody>");
+    auto* scenario = new CScenario();
+    scenario->AddRef();
+    auto* forum = new CForum();
+    forum->AddRef();
+    forum->SetTag("Desk");
+    forum->SetQuestionsFile("Desk.BX2questionsXML");
+    scenario->AddForum(forum);   // the scenario takes the reference
+    world->SetScenario(scenario);
+    scenario->Release();
+
+    // An invitation's forum asks with no issue named: every main question of the forum.
+    std::vector<std::string> keys;
+    EXPECT_EQ(world->ListForumEntries("", "DESK", &keys), 0);
+    StartGame();
+    EXPECT_EQ(world->ListForumEntries("", "DESK", &keys), 2) << "the new campaign has nothing to ask";
+    EXPECT_NE(forum->GetInterview(false), nullptr);
+    StartGame();
+    EXPECT_EQ(world->ListForumEntries("", "DESK", &keys), 2) << "loaded twice";
+    // A saved game's scenario comes without them.
+    scenario->ReleaseQuestionsAndResponses();
+    game->SetRestored(true);
+    world->StartNewGame(MakeSetupRecord(5, 3, 0, 0));
+    EXPECT_EQ(world->ListForumEntries("", "DESK", &keys), 2);
+    world->EndCurrentGame();
+    contenttest::Folders() = folders;
 }
 
 TEST_F(FlowWorld, EndingTheGameLeavesAnEmptyWorld)

@@ -152,7 +152,7 @@ TEST(PlaythroughFirstWeeks, EachActionThroughItsDialog)
 
 // The interview road. Left disabled: accepting the invitation (Yes on the show's popup) gives the
 // slot to the player, but the interview window never opens and nothing is queued after it.
-TEST(PlaythroughFirstWeeks, DISABLED_AnInterviewTakenWithTheMouse)
+TEST(PlaythroughFirstWeeks, AnInterviewTakenWithTheMouse)
 {
     ProgramDriver driver;
     struct KeepLog {
