@@ -150,8 +150,8 @@ TEST(PlaythroughFirstWeeks, EachActionThroughItsDialog)
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), driver.Frames());
 }
 
-// The interview road. Left disabled: accepting the invitation (Yes on the show's popup) gives the
-// slot to the player, but the interview window never opens and nothing is queued after it.
+// The interview road: the invitation found on the map, the candidate sent there by a right click,
+// the show's invitation accepted, the questions answered and the interview's front page read.
 TEST(PlaythroughFirstWeeks, AnInterviewTakenWithTheMouse)
 {
     ProgramDriver driver;
@@ -199,6 +199,10 @@ TEST(PlaythroughFirstWeeks, AnInterviewTakenWithTheMouse)
         if (!driver.WaitFor(invited, 60) && !ProgramDriver::Shown(GameScreen::TVShowPopup)) player.AnswerPopups(1);
     ASSERT_TRUE(invited()) << "no invitation offered:" << CampaignState();
     player.Shot("invitation");
+    // Arriving may also claim an activist waiting there, whose announcement covers the invitation.
+    auto yesReachable = [] { return Reachable(ProgramDriver::Control(GameScreen::TVShowPopup, "YesBtn")); };
+    for (int round = 0; round < 10 && !yesReachable(); ++round) player.AnswerPopups(1);
+    ASSERT_TRUE(yesReachable()) << CampaignState();
     ASSERT_TRUE(driver.Click(GameScreen::TVShowPopup, "YesBtn"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Interview, 600)) << CampaignState();
     EXPECT_EQ(world->GetForumSlot(slot)->owner, 0);
@@ -245,7 +249,6 @@ TEST(PlaythroughFirstWeeks, AnInterviewTakenWithTheMouse)
     EXPECT_EQ(FindSlotInterviewIcon(slot), -1);
     EXPECT_EQ(world->GetCurrentWeek(), week);
     ASSERT_TRUE(player.EndWeek(why)) << why;
-
 }
 
 }  // namespace
