@@ -42,7 +42,9 @@ classGame::PlayerQuitNotice classGame::OnPlayerQuit(int32_t side)
         if (side == local) {
             room->Hide();
             PresentPopup(kPopupLobby, nullptr);
-            if (m_networkMode == 3 && m_returnWindow) {
+            // The host's cancel ends the listed game; a guest's quits it, or the service keeps the
+            // guest as one of its players and the host's only seat stays taken.
+            if ((m_networkMode == 3 || m_networkMode == 2) && m_returnWindow) {
                 if (CTidewellReactor* bridge = FindTidewellReactor()) bridge->CancelGame();
             }
             if (m_engine) {

@@ -30,6 +30,8 @@
 #include "tests/game/campaign/ControllerStandIns.h"
 #include "tests/game/shell/WindowStandIns.h"
 
+extern int g_standInBridgeLookups;   // WorldStandIns.cpp
+
 namespace {
 
 using controllerstandins::ScheduledActivist;
@@ -591,6 +593,7 @@ TEST_F(Controller, PlayerQuitTable)
         {"room: we left", Room, 3, true, 0, 0, false, 1, nullptr, false, 1, 0, 1, 1, {4}, {0}},
         {"room: the guest left the host", Room, 3, false, 0, 1, false, 1, nullptr, false, 0, 1, 0, 0, {}, {}},
         {"room: the host left the guest", Room, 2, false, 1, 0, false, 1, nullptr, false, 1, 0, 0, 1, {4}, {0, 0}},
+        {"room: the online guest left", Room, 2, true, 1, 1, false, 1, nullptr, false, 1, 0, 1, 1, {4}, {1}},
         {"campaign: we left", Campaign, 3, false, 0, 0, true, 5, nullptr, false, 0, 0, 0, 0, {}, {}},
         {"campaign: the guest left", Campaign, 3, false, 0, 1, true, 5, "GuestQuitContinue", true, 0, 0, 0, 0, {}, {}},
         {"campaign: the host left in the last week", Campaign, 2, false, 1, 0, true, 21, "HostQuitContinue", true, 0, 0, 0, 0, {}, {}},
@@ -617,7 +620,11 @@ TEST_F(Controller, PlayerQuitTable)
         ws::g_windows.room.shown = c.where == Room;
         if (c.running) g.SetCampaignRunning(1);
 
+        g_standInBridgeLookups = 0;
         const classGame::PlayerQuitNotice n = g.OnPlayerQuit(c.left);
+        // Leaving an online room, host or guest, goes to the bridge so the service lets the game go.
+        const bool leftOnlineRoom = c.online && c.where == Room && c.left == static_cast<int32_t>(c.local);
+        EXPECT_EQ(g_standInBridgeLookups, leftOnlineRoom ? 1 : 0) << c.name;
         EXPECT_EQ(g.GetPlayersConnected(), 1) << c.name;
         EXPECT_EQ(n.show, c.text != nullptr) << c.name;
         if (c.text) {
