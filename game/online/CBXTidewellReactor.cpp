@@ -277,6 +277,13 @@ int32_t CBXTidewellReactor::JoinGame(uint32_t gameId, const char* password, cons
         TimeStampedLogLine("Bridge: no main window to hand the world setup to");
     const std::string address = GetHostAddress();
     TimeStampedLogLine("Attempting to join game with host address %s", address.c_str());
+    // A host the service lists no address for is reached through the NAT path only (its complete
+    // callback connects, its failed callback returns to the lobby): a direct join towards no
+    // address would fail at once, send the player back to the lobby and stop the engine.
+    if (address.empty()) {
+        TimeStampedLogLine("Bridge: no host address listed: the connection is left to the NAT path");
+        return 1;
+    }
     if (Services().joinHost)
         Services().joinHost(address, GetHostPort());
     else

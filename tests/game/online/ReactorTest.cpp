@@ -77,7 +77,14 @@ Json::Value SeedService(bxtest::WebService& service)
     game["HostIP"] = "127.0.0.1";
     game["HostPort"] = 6200;
     seed["games"].append(game);
-    return service.control("seed", seed)["games"][0];
+    // A host the service knows no address of: its guests can reach it only through the NAT path.
+    game["GameName"] = "Unaddressed";
+    game.removeMember("HostIP");
+    game.removeMember("HostPort");
+    seed["games"].append(game);
+    const Json::Value games = service.control("seed", seed)["games"];
+    setenv("BX_BRIDGE_UNADDRESSED_GAME", std::to_string(games[1].asInt()).c_str(), 1);
+    return games[0];
 }
 
 // The bridge's cases run only in the child, where the library knows the service.
@@ -232,6 +239,23 @@ TEST_F(Bridge, TheReactorThreadListsTheLobbyIntoRowsAndAJoinHandsOverTheHostsSet
     ASSERT_EQ(m_delivered.joins.size(), 1u);
     EXPECT_EQ(m_delivered.joins[0].first, "127.0.0.1");
     EXPECT_EQ(m_delivered.joins[0].second, 6200u);
+}
+
+TEST_F(Bridge, AJoinOfAHostWithoutAListedAddressLeavesTheConnectionToTheNatPath)
+{
+    CTidewellReactor* bridge = GetTidewellReactor();
+    bridge->SetCredentials("zo\xC3\xAB", "p\xC3\xA4ssw\xE2\x9C\x93");
+    ASSERT_EQ(bridge->Login(), 1);
+    const char* game = std::getenv("BX_BRIDGE_UNADDRESSED_GAME");
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(bridge->JoinGame(static_cast<uint32_t>(std::strtoul(game, nullptr, 10)), nullptr, nullptr, 0), 1);
+    EXPECT_TRUE(bridge->HasJoined());
+    EXPECT_EQ(bridge->GetHostAddress(), "");
+    std::lock_guard<std::mutex> hold(m_delivered.lock);
+    EXPECT_EQ(m_delivered.worldSetups.size(), 1u);
+    // A direct join towards no address fails at once and sends the player back to the lobby
+    // with a connection-failure box, while the NAT path may still connect.
+    EXPECT_TRUE(m_delivered.joins.empty());
 }
 
 TEST_F(Bridge, HostUpdatesOffTheMainThreadSendThePlayersTheMainThreadLastSaw)
@@ -542,6 +566,9 @@ TEST(ServiceRun, TheBridgeCasesAgainstTheTestService)
 
     operations = RunChild(service, gameId, "TheReactorThread*");
     EXPECT_GE(Count(operations, "GetAvailableGames"), 1u) << operations;
+    EXPECT_EQ(Count(operations, "JoinGame"), 1u) << operations;
+
+    operations = RunChild(service, gameId, "AJoinOfAHostWithoutAListedAddress*");
     EXPECT_EQ(Count(operations, "JoinGame"), 1u) << operations;
 
     const Json::Value problems = service.takeProblems();
