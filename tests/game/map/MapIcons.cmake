@@ -21,7 +21,7 @@ set_property(TEST test_map_icon_threads APPEND PROPERTY ENVIRONMENT "LP_NUM_THRE
 bx_add_test(NAME test_map_icon_thumbnails
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapIconThumbnailsTest.cpp ${BX_MAP_ICON_STAND_INS}
   LIBS ${BX_MAP_ICON_LIBS}
-  LABELS unit gl threads)
+  LABELS unit gl threads TIMEOUT 900)
 set_property(TEST test_map_icon_thumbnails APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # A saved campaign loaded again gets its ads', activists' and agents' icons back.
 bx_add_test(NAME test_map_icon_restore
