@@ -4,6 +4,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CGraphicWrapper.h"
+#include "engine/render/ResourceTasks.h"
 
 CReloadGraphicTask::CReloadGraphicTask(CGraphicWrapper* wrapper) : m_wrapper(wrapper)
 {
@@ -31,6 +32,8 @@ void CReloadGraphicTask::Execute()
             // source itself is missing or broken: say so once and leave the wrapper unloaded.
             CDrawManager* manager = GetDrawManager();
             if (manager && manager->IsDeviceLost()) return;
+            // A picture drawn on this thread whose save is still queued: its file comes later.
+            if (IsTextureFileBeingSaved(m_wrapper->GetPath())) return;
             DebugMessage("Could not load graphic resource %s (0x%08X)", m_wrapper->GetPath().c_str(),
                          static_cast<unsigned>(hr));
             m_wrapper->MarkLoadFailed(true);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/FileIndex.h"
@@ -19,6 +21,7 @@
 #include "engine/render/IRenderer.h"
 #include "engine/ui/MWin.h"
 #include "platform/win32/Files.h"
+#include "platform/win32/PathResolver.h"
 
 namespace {
 
@@ -219,15 +222,57 @@ void CCreateSpriteTask::Execute()
 
 // ---- saving textures and screenshots -------------------------------------------------------------
 
+namespace {
+
+// Files that queued save tasks will write, by their file-system path without case, each with the
+// number of saves pending.
+std::mutex g_savesLock;
+std::map<std::string, int32_t> g_saves;
+
+std::string SaveKey(const std::string& path)
+{
+    std::string key = bx::path::Resolve(path);
+    if (key.empty()) key = path;
+    for (char& c : key) c = c == '\\' ? '/' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return key;
+}
+
+} // namespace
+
+bool IsTextureFileBeingSaved(const std::string& path)
+{
+    if (path.empty()) return false;
+    const std::string key = SaveKey(path);
+    std::lock_guard<std::mutex> guard(g_savesLock);
+    return g_saves.count(key) != 0;
+}
+
 CSaveTextureToFileTask::CSaveTextureToFileTask(CTextureWrapper* texture, const char* path)
     : m_texture(texture), m_path(path ? path : "")
 {
     if (m_texture) m_texture->AddRef();
+    if (m_texture && !m_path.empty()) {
+        const std::string key = SaveKey(m_path);
+        std::lock_guard<std::mutex> guard(g_savesLock);
+        ++g_saves[key];
+        m_saving = true;
+    }
 }
 
 CSaveTextureToFileTask::~CSaveTextureToFileTask()
 {
+    EndSave();
     if (m_texture) m_texture->Release();
+}
+
+void CSaveTextureToFileTask::EndSave()
+{
+    if (!m_saving) return;
+    m_saving = false;
+    const std::string key = SaveKey(m_path);
+    std::lock_guard<std::mutex> guard(g_savesLock);
+    auto it = g_saves.find(key);
+    if (it != g_saves.end() && --it->second <= 0) g_saves.erase(it);
 }
 
 int32_t CSaveTextureToFileTask::FormatOfPath(const char* path)
@@ -275,6 +320,7 @@ void CSaveTextureToFileTask::Execute()
         resources->AddFile(m_path.c_str(), true);
         ReleaseResourceManager();
     }
+    EndSave();
     Complete();
 }
 

@@ -100,6 +100,10 @@ private:
 // Writes a loaded texture to a file through a temporary file of its own in the target folder,
 // which replaces the target only once it was written completely; a save that fails keeps the
 // old file, logs once, sets Failed and completes.
+// Whether a queued save task has yet to write the file of this path: a picture made on the render
+// thread may be asked for by its file before the save ran, and its load then waits for the save.
+bool IsTextureFileBeingSaved(const std::string& path);
+
 class CSaveTextureToFileTask : public CDrawManagerTask {
 public:
     CSaveTextureToFileTask(CTextureWrapper* texture, const char* path);
@@ -113,9 +117,13 @@ public:
     static int32_t FormatOfPath(const char* path);
 
 private:
+    // The file is written (or will never be): loads of it stop waiting.
+    void EndSave();
+
     CTextureWrapper* m_texture;
     std::string m_path;
     bool m_failed = false;
+    bool m_saving = false;
 };
 
 class CCameraSetViewTask : public CDrawManagerTask {

@@ -100,6 +100,8 @@ void CStartGameProcess::Start()
     } else {
         auto* item = new CGameStatusNewsItem();
         item->SetCaption("Election Begins");
+        // The opening week's headline and story (the popup shows the item's texts, nothing else).
+        item->GenerateText();
         if (GetCampaignPresenter()) {
             // The news window owns the item from here; the TV show refers to it.
             PresentNewsItem(item);

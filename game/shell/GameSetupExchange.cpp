@@ -132,13 +132,19 @@ void classGame::LoadSetupOptions()
     std::memset(block, 0, WorldSetupLayout::kSize);
     PutLE32(block + WorldSetupLayout::kSeed, static_cast<uint32_t>(std::time(nullptr)));
     PrefsFile* prefs = GetPreferences();
-    auto option = [prefs](const char* key, int32_t fallback) {
-        return prefs ? prefs->ReadInt("SetupOptions", key, fallback) : fallback;
+    // The file may have been edited by hand: a value outside its setting's range gives way to the
+    // setting's default, and the file is left as it is (the next campaign writes what it used).
+    auto option = [prefs](const char* key, int32_t fallback, int32_t highest) {
+        const int32_t value = prefs ? prefs->ReadInt("SetupOptions", key, fallback) : fallback;
+        if (value >= 0 && value <= highest) return value;
+        DebugMessage("Prefs.ini: SetupOptions %s=%d is out of range (0..%d); the default %d is used", key, value,
+                     highest, fallback);
+        return fallback;
     };
-    PutLE32(block + WorldSetupLayout::kGameSpeed, static_cast<uint32_t>(option("GameSpeed", 1)));
-    PutLE32(block + WorldSetupLayout::kCampaignLength, static_cast<uint32_t>(option("CampaignLength", 1)));
-    PutLE32(block + WorldSetupLayout::kDifficulty, static_cast<uint32_t>(option("Difficulty", 4)));
-    PutLE32(block + WorldSetupLayout::kStartingFunds, static_cast<uint32_t>(option("StartingFunds", 1)));
+    PutLE32(block + WorldSetupLayout::kGameSpeed, static_cast<uint32_t>(option("GameSpeed", 1, 4)));
+    PutLE32(block + WorldSetupLayout::kCampaignLength, static_cast<uint32_t>(option("CampaignLength", 1, 3)));
+    PutLE32(block + WorldSetupLayout::kDifficulty, static_cast<uint32_t>(option("Difficulty", 4, 9)));
+    PutLE32(block + WorldSetupLayout::kStartingFunds, static_cast<uint32_t>(option("StartingFunds", 1, 3)));
     const std::string defaultName = TableText("WorldSetupScreen", "GameName");
     const std::string gameName = prefs ? prefs->ReadString("SetupOptions", "GameName", defaultName.c_str()) : defaultName;
     // A hand-edited name is cut to leave the field's terminator, as the world setup screen cuts typed ones.

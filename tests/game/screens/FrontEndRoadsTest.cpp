@@ -74,12 +74,6 @@ struct ExpectedLine {
 };
 const ExpectedLine kExpectedLines[] = {
     {"No files found matching mask", "the fresh user folder's own content folders are empty (never matched by a mark)"},
-#ifdef BX_ROADS_THREADED
-    // A known fault left open: with the render thread a new candidate's portrait is drawn and saved
-    // by a render task that finishes after the first look-up of the portrait has already tried to
-    // load the file (without the render thread the task runs first).
-    {"Gfx\\Candidates\\RheaTallis.png", "road 2's new candidate's portrait is asked for before its render task saved it"},
-#endif
 };
 
 std::string Lower(std::string text)
@@ -345,6 +339,18 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
         ASSERT_TRUE(driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button"));
     }
     EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60));
+    // A player without the tips reads the campaign's opening news instead; the computer's week waits
+    // for its Done.
+    if (!tips) {
+        ASSERT_TRUE(driver.WaitForScreen(GameScreen::TVShowPopup, 300)) << "no opening news in week 1";
+        for (const char* name : {"TVShowPopupTitle", "TVShowDiscription"}) {
+            MWin* text = roads::ProgramDriver::Control(GameScreen::TVShowPopup, name);
+            EXPECT_TRUE(text && text->GetText() && *text->GetText()) << "the opening news shows no " << name;
+        }
+        driver.Shot(road, "08_opening_news");
+        ASSERT_TRUE(driver.Click(GameScreen::TVShowPopup, "YesBtn"));
+        EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::TVShowPopup); }, 60));
+    }
     // The map behind the main screen once the tips are gone (its meshes are made over the first
     // frames).
     driver.Shot(road, "08_week_1_map");
@@ -878,6 +884,14 @@ TEST(FrontEndRoads, Road1SinglePlayerFromTheTitleMenuToWeekTwo)
 {
     if (RunsInItsOwnProcess()) return;
     PlayRoadOne(std::string("road1") + kRoadSuffix, "");
+}
+
+// Road 1 from a player's folder whose settings are out of range (and which turned the tips off):
+// the same campaign with the settings' defaults, opened by its first news.
+TEST(FrontEndRoads, Road1WithBadSettings)
+{
+    if (RunsInItsOwnProcess()) return;
+    PlayRoadOne(std::string("road1_bad_settings") + kRoadSuffix, kBadInput.prefs);
 }
 
 TEST(FrontEndRoads, Road2ACustomCandidateIntoACampaign)

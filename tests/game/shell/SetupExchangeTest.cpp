@@ -1,6 +1,7 @@
 // Game set-up: the candidate setup blocks as bytes, the setup options, running mates, unlocks
 // and the campaign ladder; the engine's packets as the controller takes them.
 #include <filesystem>
+#include <fstream>
 
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/PrefsFile.h"
@@ -101,6 +102,37 @@ TEST_F(Dispatcher, SetupOptionsAndTheWeekLengthOfTheGameSpeed)
     SetHandOverProcessManager(nullptr);
     processes.RemoveAll(false);
     contenttest::SetPreferences(nullptr);
+}
+
+// A hand-edited preferences file: each value outside its setting's range gives way to the default.
+TEST_F(Dispatcher, OutOfRangeSetupOptionsFallBackToTheirDefaults)
+{
+    bxtest::TempDir dir;
+    const std::string path = (dir / "Prefs.ini").string();
+    const struct {
+        const char* key;
+        size_t offset;
+        const char* written;
+        uint32_t taken;
+    } cases[] = {
+        {"GameSpeed", WorldSetupLayout::kGameSpeed, "12", 1},
+        {"GameSpeed", WorldSetupLayout::kGameSpeed, "4", 4},
+        {"CampaignLength", WorldSetupLayout::kCampaignLength, "-7", 1},
+        {"CampaignLength", WorldSetupLayout::kCampaignLength, "0", 0},
+        {"Difficulty", WorldSetupLayout::kDifficulty, "4000000000", 4},
+        {"Difficulty", WorldSetupLayout::kDifficulty, "10", 4},
+        {"Difficulty", WorldSetupLayout::kDifficulty, "9", 9},
+        {"StartingFunds", WorldSetupLayout::kStartingFunds, "99", 1},
+        {"StartingFunds", WorldSetupLayout::kStartingFunds, "3", 3},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path) << "[SetupOptions]\n" << c.key << "=" << c.written << "\n";
+        PrefsFile prefs(path.c_str(), false);
+        contenttest::SetPreferences(&prefs);
+        game->LoadSetupOptions();
+        EXPECT_EQ(world->GetSetupValue(c.offset), c.taken) << c.key << "=" << c.written;
+        contenttest::SetPreferences(nullptr);
+    }
 }
 
 TEST_F(Dispatcher, TheHostsDifficultyIsClampedToItsRange)
