@@ -9,6 +9,7 @@
 
 #include "engine/foundation/ZipArchiveWriter.h"
 #include "engine/render/CIndexBufferWrapper.h"
+#include "engine/render/CReloadGraphicTask.h"
 #include "engine/render/CSpriteWrapper.h"
 #include "engine/render/CSurfaceWrapper.h"
 #include "engine/render/CTextureWrapper.h"
@@ -196,6 +197,49 @@ TEST_F(ResourceTasksTest, SavedTexturesReplaceTheTargetOnlyWhenWrittenCompletely
     files = 0;
     for (const auto& entry : fs::directory_iterator(out)) files += entry.is_regular_file();
     EXPECT_EQ(files, 2u);
+    texture->Release();
+}
+
+// A picture drawn on the render thread may be asked for by its file before its save task ran: the
+// load waits for the save instead of failing for good.
+TEST_F(ResourceTasksTest, ALoadWaitsForTheQueuedSaveOfItsFile)
+{
+    CTextureWrapper* texture = resources_->GetTexture("Gfx/UI/Button.png", true, false, false, -1);
+    ASSERT_NE(texture, nullptr);
+    const fs::path target = dir_.path() / "Candidates" / "Portrait.png";
+    fs::create_directories(target.parent_path());
+    LogCapture log;
+    auto* save = new CSaveTextureToFileTask(texture, target.string().c_str());
+    save->AddRef();
+    EXPECT_TRUE(IsTextureFileBeingSaved(target.string()));
+    EXPECT_FALSE(IsTextureFileBeingSaved((dir_.path() / "Candidates" / "Other.png").string()));
+
+    CTextureWrapper* portrait = nullptr;
+    ASSERT_TRUE(SUCCEEDED(manager_->CreateTextureFromFile(target.string().c_str(), &portrait, true, -1, nullptr, 0, nullptr)));
+    ASSERT_NE(portrait, nullptr);
+    auto* load = new CReloadGraphicTask(portrait);
+    EXPECT_EQ(Run(load, 3), 3);
+    EXPECT_FALSE(Idle()) << "the load gave up before the save";
+    EXPECT_FALSE(portrait->IsLoaded());
+    EXPECT_FALSE(portrait->HasLoadFailed());
+
+    Run(save);
+    EXPECT_TRUE(Idle());
+    EXPECT_FALSE(save->Failed());
+    EXPECT_TRUE(portrait->IsLoaded());
+    EXPECT_FALSE(IsTextureFileBeingSaved(target.string()));
+    EXPECT_EQ(CountOf(log.Read(), "Could not load graphic resource"), 0u);
+    save->Release();
+
+    // With no save to come a missing file fails at once, and says so.
+    CTextureWrapper* missing = nullptr;
+    ASSERT_TRUE(SUCCEEDED(manager_->CreateTextureFromFile((dir_.path() / "Candidates" / "Other.png").string().c_str(),
+                                                          &missing, true, -1, nullptr, 0, nullptr)));
+    EXPECT_EQ(Run(new CReloadGraphicTask(missing)), 1);
+    EXPECT_TRUE(missing->HasLoadFailed());
+    EXPECT_EQ(CountOf(log.Read(), "Could not load graphic resource"), 1u);
+    missing->Release();
+    portrait->Release();
     texture->Release();
 }
 
