@@ -10,9 +10,10 @@ bx_add_test(NAME test_front_end_roads
   LABELS unit gl
   TIMEOUT 1500)
 # The same roads with the render thread drawing (the program's -GFXTHREAD). Not yet in the thread
-# sanitizer's set: there the whole program still shows a race of its own (a skinned model's bounds
-# set by the render thread's root-frame task while the main thread reads them) besides the GL
-# driver's; the roads run threaded in the normal and address-sanitizer stages.
+# sanitizer's set: there the whole program still shows two races of its own (a scene registered
+# with the draw manager before it is built, a candidate part made on the render thread and counted
+# on the main thread) besides the GL driver's; the roads run threaded in the normal and
+# address-sanitizer stages.
 bx_add_test(NAME test_front_end_roads_threaded
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndRoadsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
@@ -21,3 +22,20 @@ bx_add_test(NAME test_front_end_roads_threaded
 target_compile_definitions(test_front_end_roads_threaded PRIVATE BX_ROADS_THREADED)
 bx_whole_program_test(test_front_end_roads)
 bx_whole_program_test(test_front_end_roads_threaded)
+# Each road plays the whole program for minutes: the roads run as tests of their own, side by
+# side, each within its own time limit and home folder (the first road stays under the program's name).
+foreach(program IN ITEMS test_front_end_roads test_front_end_roads_threaded)
+  set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=FrontEndRoads.Road1SinglePlayer*")
+  foreach(part IN ITEMS road1_bad_settings:FrontEndRoads.Road1WithBadSettings road2:FrontEndRoads.Road2*
+                        road3:FrontEndRoads.Road3* road5:FrontEndRoads.Road5TheTitleMenusOtherButtons
+                        road5_bad_input:FrontEndRoads.Road5WithBadInput road5_save:FrontEndRoads.Road5SavesQuits*)
+    string(REPLACE ":" ";" part "${part}")
+    list(GET part 0 suffix)
+    list(GET part 1 filter)
+    add_test(NAME ${program}.${suffix} COMMAND ${program} --gtest_color=no)
+    _bx_test_environment(env ${program}.${suffix})
+    set_tests_properties(${program}.${suffix} PROPERTIES LABELS "unit;gl"
+      ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500)
+    bx_whole_program_test(${program}.${suffix})
+  endforeach()
+endforeach()
