@@ -16,6 +16,8 @@ import sys
 import cairo
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_map_art import png_bytes, write_or_check  # noqa: E402  (the art scripts' shared writer)
 ICONS = os.path.join(ROOT, "content", "Gfx", "map_data", "icons")
 PARTICLES = os.path.join(ROOT, "content", "Gfx", "Particles")
 SIZE = 64
@@ -23,12 +25,6 @@ SIZE = 64
 REP = (0.80, 0.16, 0.16)
 DEM = (0.16, 0.30, 0.80)
 NEUTRAL = (0.92, 0.92, 0.92)   # tinted by the icon's colour where it is drawn
-
-
-def png_bytes(surface):
-    out = io.BytesIO()
-    surface.write_to_png(out)
-    return out.getvalue()
 
 
 def canvas():
@@ -238,24 +234,9 @@ for name, text in ACTIVISTS.items():
 
 
 def main(argv):
-    check = "--check" in argv
-    differ = []
     targets = {os.path.join(ICONS, name): make for name, make in OUTPUTS.items()}
     targets[os.path.join(PARTICLES, "AlphaMap01.png")] = alpha_map
-    for path, make in targets.items():
-        data = png_bytes(make())
-        old = open(path, "rb").read() if os.path.exists(path) else None
-        if old == data:
-            continue
-        if check:
-            differ.append(os.path.relpath(path, ROOT))
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
-    for path in differ:
-        print("differs:", path)
-    return 1 if differ else 0
+    return write_or_check(targets, "--check" in argv)
 
 
 if __name__ == "__main__":

@@ -208,10 +208,11 @@ OUTPUTS = {
 }
 
 
-def main(argv):
-    check = "--check" in argv
+def write_or_check(targets, check):
+    """Writes each target's picture where it differs (or, with check, only lists those that
+    differ); the exit status: 1 when a checked file differs. The other art scripts share it."""
     differ = []
-    for path, make in OUTPUTS.items():
+    for path, make in targets.items():
         data = png_bytes(make())
         old = open(path, "rb").read() if os.path.exists(path) else None
         if old == data:
@@ -225,6 +226,10 @@ def main(argv):
     for path in differ:
         print("differs:", path)
     return 1 if differ else 0
+
+
+def main(argv):
+    return write_or_check(OUTPUTS, "--check" in argv)
 
 
 if __name__ == "__main__":

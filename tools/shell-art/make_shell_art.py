@@ -6,7 +6,6 @@ Run with Debian's own interpreter (the one that sees python3-cairo):
     /usr/bin/python3 tools/shell-art/make_shell_art.py           # rewrite the files
     /usr/bin/python3 tools/shell-art/make_shell_art.py --check   # exit 1 when a file differs
 """
-import io
 import os
 import sys
 
@@ -15,14 +14,10 @@ import cairo
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tools", "layouts"))
 import recipes  # noqa: E402  (the screens' own looks)
+sys.path.insert(0, os.path.join(ROOT, "tools", "map-art"))
+from make_map_art import png_bytes, write_or_check  # noqa: E402  (the art scripts' shared writer)
 
 GFX_FOLDER = os.path.join(ROOT, "content", "Gfx")
-
-
-def png_bytes(surface):
-    out = io.BytesIO()
-    surface.write_to_png(out)
-    return out.getvalue()
 
 
 def splash(width=1024, height=768):
@@ -39,22 +34,7 @@ OUTPUTS = {
 
 
 def main(argv):
-    check = "--check" in argv
-    differ = []
-    for path, make in OUTPUTS.items():
-        data = png_bytes(make())
-        old = open(path, "rb").read() if os.path.exists(path) else None
-        if old == data:
-            continue
-        if check:
-            differ.append(os.path.relpath(path, ROOT))
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
-    for path in differ:
-        print("differs:", path)
-    return 1 if differ else 0
+    return write_or_check(OUTPUTS, "--check" in argv)
 
 
 if __name__ == "__main__":
