@@ -451,19 +451,6 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             return 0;
         }
         const GameMessageIcon& icon = std::get<AddIconPayload>(msg.payload).icon;
-        // An ad withdrawn while its icon was on the way found no icon to take away with it: its
-        // icon is not put up afterwards.
-        if (IsAdIconType(icon.iconType) && world) {
-            bool standing;
-            {
-                WorldReadLock lock;
-                standing = world->FindAd(icon.ownerId) != nullptr;
-            }
-            if (!standing) {
-                DebugMessage("GAMEMSG_ADDICON dropped: ad %d no longer runs.", icon.ownerId);
-                break;
-            }
-        }
         if (ApplyAddIconRecord(*manager, icon) && world) {
             WorldWriteLock lock;
             world->AddAsset(icon.iconId, m_currentTick);

@@ -149,34 +149,6 @@ TEST_F(Placement, AnAdShowsAtItsTickUnlessItWasWithdrawn)
     game->SetMultiplayer(0, 0);
 }
 
-// The withdrawal reaches a machine before the icon the deciding machine sent while the ad still
-// ran: there is no icon to take away then, and the icon arriving later is not put up.
-TEST_F(Placement, AnAdsIconArrivingAfterItsWithdrawalStaysOff)
-{
-    game->SetMultiplayer(1, 0);
-    game->SetGameState(40);
-    Apply(Make(GAMEMSG_NEWAD, Ad(8, 40)));
-    Apply(Make(GAMEMSG_NEWAD, Ad(9, 40)));
-    Frame();
-    ASSERT_TRUE(manager.appliedIconIds.empty()) << "a guest waits for the host's record";
-    GameMessageIcon sent[2];
-    for (int i = 0; i < 2; ++i) {
-        sent[i].iconType = 6;
-        sent[i].stateIndex = 1;
-        sent[i].ownerId = 8 + i;
-        sent[i].iconId = 0x2800106 + i;
-    }
-    Apply(Make(GAMEMSG_AD_DELETE, AdDeletePayload{8}));
-    ASSERT_EQ(world->FindAd(8), nullptr);
-    Apply(Make(GAMEMSG_ADDICON, AddIconPayload{sent[0]}));
-    Apply(Make(GAMEMSG_ADDICON, AddIconPayload{sent[1]}));
-    EXPECT_EQ(manager.appliedIconIds, std::vector<int32_t>{sent[1].iconId}) << "the running ad's icon goes up";
-    EXPECT_EQ(manager.icons.count(sent[0].iconId), 0u);
-    EXPECT_EQ(world->FindAsset(sent[0].iconId), nullptr);
-    EXPECT_NE(world->FindAsset(sent[1].iconId), nullptr);
-    game->SetMultiplayer(0, 0);
-}
-
 TEST_F(Placement, IconsThatWouldShareAnIdentifierTakeTheNextFreeOne)
 {
     // Two ads of one kind in one state in the same tick; then one whose tick came round 65,536
