@@ -7,7 +7,7 @@ void RefreshMapIcons()
 {
     const MapIconOperations* ops = GetMapIconOperations();
     CMapIconManager* manager = GetMapIconManager();
-    if (ops && manager) ops->refresh(*manager);
+    if (ops && ops->refresh && manager) ops->refresh(*manager);
 }
 
 bool FindMapIconModelFrame(int32_t, const char*, float*) { return false; }
