@@ -20,3 +20,12 @@ bx_add_test(NAME test_screens_playthrough_first_weeks
   LABELS unit gl
   TIMEOUT 1500)
 bx_whole_program_test(test_screens_playthrough_first_weeks)
+# The program holds one world per process: the interview road starts its own program in a test of
+# its own.
+set_property(TEST test_screens_playthrough_first_weeks APPEND PROPERTY ENVIRONMENT
+  "GTEST_FILTER=PlaythroughFirstWeeks.EachActionThroughItsDialog")
+add_test(NAME test_screens_playthrough_first_weeks.interview COMMAND test_screens_playthrough_first_weeks --gtest_color=no)
+_bx_test_environment(env test_screens_playthrough_first_weeks.interview)
+set_tests_properties(test_screens_playthrough_first_weeks.interview PROPERTIES LABELS "unit;gl"
+  ENVIRONMENT "${env};GTEST_FILTER=PlaythroughFirstWeeks.AnInterviewTakenWithTheMouse" TIMEOUT 1500)
+bx_whole_program_test(test_screens_playthrough_first_weeks.interview)
