@@ -35,12 +35,6 @@ CBXDrawManager::CBXDrawManager()
 
 CBXDrawManager::~CBXDrawManager()
 {
-    StopRenderThread();
-    Shutdown();
-}
-
-void CBXDrawManager::StopRenderThread()
-{
     if (CThread* thread = GetGfxThread()) {
         thread->Stop(1);
         SetGfxThread(nullptr);
@@ -48,6 +42,7 @@ void CBXDrawManager::StopRenderThread()
     }
     // The device is free for this thread now.
     SetDeviceThreadId(GetCurrentThreadId());
+    Shutdown();
 }
 
 HRESULT CBXDrawManager::RenderFrame()
