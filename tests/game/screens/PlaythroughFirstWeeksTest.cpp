@@ -249,6 +249,8 @@ TEST(PlaythroughFirstWeeks, AnInterviewTakenWithTheMouse)
     EXPECT_EQ(FindSlotInterviewIcon(slot), -1);
     EXPECT_EQ(world->GetCurrentWeek(), week);
     ASSERT_TRUE(player.EndWeek(why)) << why;
+    // The week's last records are still on their way: they are read before the program stops.
+    driver.WaitFor([] { return false; }, 60);
 }
 
 }  // namespace
