@@ -90,20 +90,13 @@ void BM_OpenEditorFrame(benchmark::State& state)
 }
 BENCHMARK(BM_OpenEditorFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The jacket's colour previewed as the picker does it, then frames until the figure is whole.
-void BM_ColourPreviewUntilReady(benchmark::State& state)
+// Each iteration makes one change, then counts the frames until the figure is whole again.
+template <typename Change>
+void FramesUntilReady(benchmark::State& state, OpenEditor& program, Change change)
 {
-    OpenEditor& program = Program();
-    if (!program.ready) {
-        state.SkipWithError("the editor never opened");
-        return;
-    }
     int64_t frames = 0;
-    uint32_t colour = 0xFF102030u;
     for (auto _ : state) {
-        colour ^= 0x00406080u;
-        program.editor->GetWorkingConfig()->SetMaterialColor(4, colour);
-        program.scene->RebuildCandidate();
+        change();
         const int taken = program.UntilFigureReady();
         if (taken < 0) {
             state.SkipWithError("the figure was never ready");
@@ -112,6 +105,22 @@ void BM_ColourPreviewUntilReady(benchmark::State& state)
         frames += taken;
     }
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+
+// The jacket's colour previewed as the picker does it, then frames until the figure is whole.
+void BM_ColourPreviewUntilReady(benchmark::State& state)
+{
+    OpenEditor& program = Program();
+    if (!program.ready) {
+        state.SkipWithError("the editor never opened");
+        return;
+    }
+    uint32_t colour = 0xFF102030u;
+    FramesUntilReady(state, program, [&] {
+        colour ^= 0x00406080u;
+        program.editor->GetWorkingConfig()->SetMaterialColor(4, colour);
+        program.scene->RebuildCandidate();
+    });
 }
 BENCHMARK(BM_ColourPreviewUntilReady)->Unit(benchmark::kMillisecond);
 
@@ -126,20 +135,12 @@ void BM_SliderChangeUntilShown(benchmark::State& state)
     }
     CCandidateWnd* editor = program.editor;
     editor->SelectPart(CCandidateConfig::kNose, CCandidateWnd::kNoPart);
-    int64_t frames = 0;
     int32_t position = 30;
-    for (auto _ : state) {
+    FramesUntilReady(state, program, [&] {
         position = 100 - position;
         editor->SetControlPosition(CCandidateWnd::kSizeSlider, position);
         editor->HandleEvent(editor, MWinMsg::Word(0x8301, CCandidateWnd::kSizeSlider), position, 0);
-        const int taken = program.UntilFigureReady();
-        if (taken < 0) {
-            state.SkipWithError("the figure was never ready");
-            break;
-        }
-        frames += taken;
-    }
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    });
 }
 BENCHMARK(BM_SliderChangeUntilShown)->Unit(benchmark::kMillisecond);
 
