@@ -123,6 +123,8 @@ TEST(ShellWindowPath, SdlEventsReachTheWindowUnderTheMouseAndKeysTheRootCallback
     EXPECT_EQ(MWin::GetRootWindow(), nullptr);
     EXPECT_EQ(MWin::GetWindowHost(), nullptr);
     EXPECT_EQ(GetKeyMapManager(), nullptr);
+    SetGameShell(nullptr);
+    delete shell;
 }
 
 // The splash frame lies under every screen: the root's first child at the shell's size, shown
