@@ -66,6 +66,9 @@ void CTurnIncrementProcess::OnUpdate(unsigned long ms)
 {
     CProcess::OnUpdate(ms);
     if (IsDead() || !m_controller) return;
+    // The turn suspension (a campaign being set up, a game handed to the computer) holds the
+    // clock: no tick goes out and none of the week's time or a week-end request is used up.
+    if (m_controller->AreRequestsBlocked()) return;
     // Frames are short; a longer value than a week is still one step of the clock.
     const int32_t elapsed = ms > 0x3fffffffUL ? 0x3fffffff : static_cast<int32_t>(ms);
     m_tickCountdown -= elapsed;

@@ -26,6 +26,7 @@ protected:
         world = GetWorld();
         world->SetCurrentWeek(1);
         GetGame()->SetGameState(0);
+        GetGame()->ClearTurnSuspension();   // as a campaign's start does
         clock = InstallTurnIncrementProcess(GetGame(), &manager);
         ASSERT_NE(clock, nullptr);
         // What the dispatcher does with each record: the tick and the week move on.
@@ -119,6 +120,34 @@ TEST_F(TurnClock, TurnBasedWeeksMoveOnlyOnRequest)
     EXPECT_FALSE(clock->IsWeekEndRequested());
     Run(1, 100);                                  // not yet a tick
     EXPECT_EQ(turns.size(), 2001u);
+}
+
+// While the turn suspension is set (a campaign being set up, a game handed over to the computer)
+// nothing is sent, and the week's time and a week-end request wait for the clock to go on.
+TEST_F(TurnClock, TheTurnSuspensionHoldsTheClock)
+{
+    for (const bool turnBased : {false, true}) {
+        SCOPED_TRACE(turnBased);
+        turns.clear();
+        clock->SetTurnBased(turnBased ? 1 : 0);
+        clock->SetActive(true);
+        Run(120, 250);
+        ASSERT_EQ(turns.size(), 120u);
+        const int32_t weekLeft = clock->GetWeekTimeLeft();
+        GetGame()->BlockRequests();
+        clock->RequestWeekEnd();
+        Run(1000, 250);
+        EXPECT_EQ(turns.size(), 120u);
+        EXPECT_EQ(clock->GetWeekTimeLeft(), weekLeft);
+        EXPECT_TRUE(clock->IsWeekEndRequested());
+        GetGame()->ClearTurnSuspension();
+        const int32_t week = static_cast<int32_t>(world->GetCurrentWeek());
+        Run(1, 250);
+        ASSERT_EQ(turns.size(), 121u);
+        EXPECT_EQ(turns.back().tick, turns[119].tick + 1);
+        EXPECT_EQ(turns.back().week, week + 1);
+        clock->SetActive(false);
+    }
 }
 
 TEST_F(TurnClock, WithoutAControllerTheClockEndsItself)
