@@ -360,6 +360,15 @@ int32_t RootWindowEvent(MWin* window, uint32_t eventWord, WPARAM first, LPARAM s
     }
 
     if (code == kKeyPressed) {
+        // Election night holds the user interface while it plays; Escape is the one key it hears:
+        // the rest of the show (camera flights and state tints) runs through at once.
+        if ((static_cast<uint32_t>(first) & 0xFFFF) == kEscape && !ChatEntryHasFocus()) {
+            classWorld* world = GetWorld();
+            if (world && world->IsElectionRunning()) {
+                world->SetPresentationSkipped(true);
+                return 1;
+            }
+        }
         if (IsLocked() && !ChatEntryHasFocus()) return 1;
         LRESULT answer = 0;
         if (GiveToFocus(eventWord, first, second, &answer) && answer != 0) {

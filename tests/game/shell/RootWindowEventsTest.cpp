@@ -319,6 +319,33 @@ TEST_F(RootWindowEvents, EscapeClosesTheChatThenOpensTheMenuButNotAfterTheElecti
     EXPECT_EQ(Event(kKeyPressed, 0x100), 1);
     EXPECT_EQ(popups_.GetQueueLength(), 1u);
     EXPECT_EQ(g_main.chatToggles.size(), 1u);
+    EXPECT_FALSE(GetWorld()->IsPresentationSkipped());
+}
+
+// Election night locks the user interface while it plays; Escape skips the rest of its show, and
+// only while it plays (not while typing into the chat).
+TEST_F(RootWindowEvents, EscapeSkipsElectionNightsShow)
+{
+    classWorld* world = GetWorld();
+    world->SetCampaignOver(true);
+    shell_.locked = true;
+    world->SetElectionRunning(true);
+    g_main.chatFocus = true;
+    Event(kKeyPressed, 0x100);
+    EXPECT_FALSE(world->IsPresentationSkipped());
+    g_main.chatFocus = false;
+    EXPECT_EQ(Event(kKeyPressed, 'A'), 1);
+    EXPECT_FALSE(world->IsPresentationSkipped());
+    EXPECT_EQ(Event(kKeyPressed, 0x100), 1);
+    EXPECT_TRUE(world->IsPresentationSkipped());
+    EXPECT_EQ(popups_.GetQueueLength(), 0u);
+
+    world->SetPresentationSkipped(false);
+    world->SetElectionRunning(false);
+    Event(kKeyPressed, 0x100);
+    EXPECT_FALSE(world->IsPresentationSkipped());
+    shell_.locked = false;
+    world->SetCampaignOver(false);
 }
 
 TEST_F(RootWindowEvents, SelectedStateAndTheTVAppearanceOfAForumSlot)
