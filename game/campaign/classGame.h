@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ public:
     uint32_t GetWeekCounter() const { return m_weekCounter; }
     int32_t GetNextAdId() const { return m_nextAdId; }
     void SetNextAdId(int32_t id) { m_nextAdId = id; }
+    // Ads withdrawn while their add-icon record was still on its way: the icon is taken off again
+    // when it arrives. Ad identifiers start again with each campaign, so its start forgets them.
+    void ForgetWithdrawnAds() { m_withdrawnAdsAwaitingIcon.clear(); }
 
     // Network game.
     uint8_t SetMultiplayer(int mp, int host);      // returns the host flag
@@ -391,6 +395,7 @@ private:
     uint32_t m_weekCounter = 0;
     int32_t m_playersConnected = 1;
     int32_t m_nextAdId = 0;
+    std::set<int32_t> m_withdrawnAdsAwaitingIcon;
     uint8_t m_weekEndFlags[2] = {0, 0};
     char m_music[kMusicNameSize] = {};
     uint8_t m_campaignRunning = 0;

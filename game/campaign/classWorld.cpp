@@ -381,6 +381,17 @@ classWorld::OperativeRecord* classWorld::FindRunningMateRecord(uint32_t key) con
     return nullptr;
 }
 
+bool classWorld::RemoveOperative(uint32_t key)
+{
+    for (auto it = m_operatives.begin(); it != m_operatives.end(); ++it) {
+        if (MakeOperativeKey((*it)->side, (*it)->neighbourFlag, (*it)->startState) != key) continue;
+        delete *it;
+        m_operatives.erase(it);
+        return true;
+    }
+    return false;
+}
+
 int32_t classWorld::AddForumSlot(const char* forumName, const char* secondText, int32_t owner)
 {
     m_forumSlots.push_back(ForumSlot{forumName ? forumName : "", secondText ? secondText : "", owner});

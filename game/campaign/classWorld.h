@@ -135,6 +135,8 @@ public:
     // Operatives and forum slots.
     OperativeRecord* AddOperative(int32_t side, int32_t state, bool neighbour);
     OperativeRecord* FindRunningMateRecord(uint32_t key) const;
+    // Drops the record of the key; false when there is none.
+    bool RemoveOperative(uint32_t key);
     static uint32_t MakeOperativeKey(int32_t side, uint8_t flag, int32_t startState);
     const std::vector<OperativeRecord*>& GetOperatives() const { return m_operatives; }
     int32_t AddForumSlot(const char* forumName, const char* secondText, int32_t owner);

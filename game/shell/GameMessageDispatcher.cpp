@@ -177,6 +177,18 @@ void AddHeadquartersOperative(classWorld& world, int32_t side, int32_t state)
     }
 }
 
+// The operative a structure brought at its top level leaves with the structure, wherever it
+// works now: its record on every machine, and its token.
+void RemoveHeadquartersOperative(classWorld& world, int32_t side, int32_t state)
+{
+    const uint32_t key = classWorld::MakeOperativeKey(side, 0, state);
+    if (!world.RemoveOperative(key)) return;
+    const int32_t token = FindOwnedMapIcon(static_cast<int32_t>(key), &IsAgentIconType);
+    if (token == -1) return;
+    if (classGame* game = GetGame()) game->RequestDeleteIcon(token);
+    world.RemoveAsset(token);
+}
+
 }  // namespace
 
 void classGame::Init(HWND mainWindow, CMultiplayerEngine* engine)
@@ -186,6 +198,7 @@ void classGame::Init(HWND mainWindow, CMultiplayerEngine* engine)
     m_host = m_multiplayer = 0;
     m_weekCounter = 0;
     m_nextAdId = 0;
+    m_withdrawnAdsAwaitingIcon.clear();
     m_campaignRunning = m_restored = m_campaignEnded = 0;
     m_password.clear();
     m_latency = 0.0f;
@@ -451,6 +464,12 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             return 0;
         }
         const GameMessageIcon& icon = std::get<AddIconPayload>(msg.payload).icon;
+        // The ad was withdrawn before its icon got here (the withdrawal found none to take away):
+        // every machine had the same records, so every machine leaves the icon off.
+        if (IsAdIconType(icon.iconType) && m_withdrawnAdsAwaitingIcon.erase(icon.ownerId) != 0) {
+            DebugMessage("GAMEMSG_ADDICON dropped: ad %d was withdrawn.", icon.ownerId);
+            break;
+        }
         if (ApplyAddIconRecord(*manager, icon) && world) {
             WorldWriteLock lock;
             world->AddAsset(icon.iconId, m_currentTick);
@@ -613,14 +632,24 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     }
     case GAMEMSG_HQ_DELETE: {
         if (!world) break;
+        const auto& hq = std::get<HeadquartersDeletePayload>(msg.payload);
+        // The structure's icon as this map has it (the record's identifier is the sender's word).
+        GameMessageIcon standing;
+        const bool hasIcon = FindHeadquartersMapIcon(*world, hq.side, hq.state, standing);
         WorldWriteLock lock;
-        ApplyHeadquartersDelete(*world, std::get<HeadquartersDeletePayload>(msg.payload));
+        if (ApplyHeadquartersDelete(*world, hq)) {
+            if (hasIcon) world->DemolishStructureIcon(standing.iconId);
+            RemoveHeadquartersOperative(*world, hq.side, hq.state);
+        }
         break;
     }
     case GAMEMSG_AD_DELETE: {
         if (!world) break;
+        const int32_t adId = std::get<AdDeletePayload>(msg.payload).adId;
         WorldWriteLock lock;
-        ApplyAdDelete(*world, std::get<AdDeletePayload>(msg.payload));
+        const bool iconStands = FindOwnedMapIcon(adId, &IsAdIconType) != -1;
+        if (ApplyAdDelete(*world, std::get<AdDeletePayload>(msg.payload)) && !iconStands)
+            m_withdrawnAdsAwaitingIcon.insert(adId);
         break;
     }
     case GAMEMSG_DELETE_ICON: {

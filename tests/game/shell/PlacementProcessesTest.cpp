@@ -108,6 +108,14 @@ protected:
             Pump();
         }
     }
+    // Handles a record at once, ahead of whatever waits in the window's queue.
+    void ApplyBeforeTheQueue(const GameMessage& message)
+    {
+        const auto bytes = Record(message);
+        void* copy = AllocateGameMessage(bytes.size());
+        std::memcpy(copy, bytes.data(), bytes.size());
+        game->OnGameMessage(kGameMessageWindowMessage, 0, copy);
+    }
     NewAdPayload Ad(int32_t id, int32_t tick) { return NewAdPayload{1, 0, 2, "TAXES", 0, 1, tick, id}; }
 
     CMapIconManager manager;
@@ -146,6 +154,43 @@ TEST_F(Placement, AnAdShowsAtItsTickUnlessItWasWithdrawn)
     Frame();
     EXPECT_TRUE(g_engineSent.empty());
     EXPECT_EQ(manager.appliedIconIds.size(), 1u);
+    game->SetMultiplayer(0, 0);
+}
+
+// An ad withdrawn while its add-icon record is on its way: the withdrawal finds no icon to take
+// away, and the icon arriving after it does not stay. Other ads' icons, and icons whose owner
+// runs no ad at all (the asset rows are built from such), still go up.
+TEST_F(Placement, AnAdWithdrawnWhileItsIconIsOnItsWayLeavesNoIcon)
+{
+    // Alone: the icon's record waits in the window's queue when the withdrawal is handled.
+    game->SetGameState(40);
+    Apply(Make(GAMEMSG_NEWAD, Ad(5, 40)));
+    for (int i = 0; i < 3; ++i) processes.UpdateProcesses(250);
+    ASSERT_TRUE(manager.appliedIconIds.empty());
+    ApplyBeforeTheQueue(Make(GAMEMSG_AD_DELETE, AdDeletePayload{5}));
+    ASSERT_EQ(world->FindAd(5), nullptr);
+    ASSERT_GT(Pump(), 0) << "the icon's record was queued";
+    EXPECT_TRUE(manager.icons.empty());
+    EXPECT_TRUE(world->GetAssets().empty());
+
+    // A guest: the host's records for two ads, one withdrawn before its icon arrives.
+    game->SetMultiplayer(1, 0);
+    Apply(Make(GAMEMSG_NEWAD, Ad(8, 40)));
+    Apply(Make(GAMEMSG_NEWAD, Ad(9, 40)));
+    Frame();
+    ASSERT_TRUE(manager.appliedIconIds.empty()) << "a guest waits for the host's record";
+    GameMessageIcon sent[3];
+    for (int i = 0; i < 3; ++i) {
+        sent[i].iconType = 6;
+        sent[i].stateIndex = 1;
+        sent[i].ownerId = 8 + i;   // 10 runs no ad
+        sent[i].iconId = 0x2800106 + i;
+    }
+    Apply(Make(GAMEMSG_AD_DELETE, AdDeletePayload{8}));
+    for (const GameMessageIcon& icon : sent) Apply(Make(GAMEMSG_ADDICON, AddIconPayload{icon}));
+    EXPECT_EQ(manager.appliedIconIds, (std::vector<int32_t>{sent[1].iconId, sent[2].iconId}));
+    EXPECT_EQ(world->FindAsset(sent[0].iconId), nullptr);
+    EXPECT_NE(world->FindAsset(sent[1].iconId), nullptr);
     game->SetMultiplayer(0, 0);
 }
 
@@ -253,7 +298,7 @@ TEST_F(Placement, ARaiseIsAskedOnceUntilTheMapShowsIt)
 }
 
 // A structure reaching its top level brings an operative token into its state: one record and one
-// token per side and state, sent by the deciding machine only.
+// token per side and state, sent by the deciding machine only; both leave with the structure.
 TEST_F(Placement, AStructureAtItsTopLevelBringsOneOperativeTokenIntoItsState)
 {
     // The map display's set-up: a record without the neighbour flag is an operative.
@@ -293,8 +338,17 @@ TEST_F(Placement, AStructureAtItsTopLevelBringsOneOperativeTokenIntoItsState)
     EXPECT_EQ(tokens()[0].stateIndex, 1);
     EXPECT_NE(world->FindAsset(tokens()[0].iconId), nullptr);
 
-    // Pulled down and raised to the top again: the operative who started there stays the one.
+    // Pulled down: the structure's icon, the operative and its token go with it; raised to the
+    // top again, the structure brings one again.
+    const int32_t token = tokens()[0].iconId;
+    GameMessageIcon structure;
+    ASSERT_TRUE(FindStructure(manager, -1, 1, structure));
     Apply(Make(GAMEMSG_HQ_DELETE, HeadquartersDeletePayload{1, 1, -1}));
+    EXPECT_FALSE(FindStructure(manager, -1, 1, structure));
+    EXPECT_EQ(world->FindAsset(structure.iconId), nullptr);
+    EXPECT_TRUE(world->GetOperatives().empty());
+    EXPECT_TRUE(tokens().empty());
+    EXPECT_EQ(world->FindAsset(token), nullptr);
     for (int i = 0; i < 3; ++i) build(1, 1);
     ASSERT_EQ(world->GetClassState(1)->GetStructureLevel(1), 3);
     EXPECT_EQ(world->GetOperatives().size(), 1u);
@@ -314,6 +368,10 @@ TEST_F(Placement, AStructureAtItsTopLevelBringsOneOperativeTokenIntoItsState)
     EXPECT_NE(world->FindRunningMateRecord(classWorld::MakeOperativeKey(1, 0, 0)), nullptr);
     EXPECT_TRUE(g_engineSent.empty());
     EXPECT_EQ(tokens().size(), 1u);
+    // Its structure pulled down, the guest drops the record too.
+    Apply(Make(GAMEMSG_HQ_DELETE, HeadquartersDeletePayload{1, 0, -1}));
+    EXPECT_EQ(world->FindRunningMateRecord(classWorld::MakeOperativeKey(1, 0, 0)), nullptr);
+    EXPECT_EQ(world->GetOperatives().size(), 2u);
     game->SetMultiplayer(0, 0);
 }
 
