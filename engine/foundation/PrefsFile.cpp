@@ -1,4 +1,5 @@
-// PrefsFile: the caches over the platform's INI profile functions.
+// PrefsFile: the caches over the platform's INI profile functions. A write of either kind drops the
+// other kind's cache entry for the setting, so that a later read of that kind sees the file.
 #include "engine/foundation/PrefsFile.h"
 
 #include <cstdio>
@@ -53,6 +54,13 @@ void ReportMalformedLines(const std::string& path)
     std::fclose(file);
 }
 
+// Writes the value's text to the file, the caches untouched; whether it was written.
+bool Store(const BXString& path, const BXCHAR* section, const BXCHAR* key, const std::string& text)
+{
+    return WritePrivateProfileStringA(ToUtf8(section).c_str(), ToUtf8(key).c_str(), text.c_str(),
+                                      ToUtf8(path.c_str()).c_str()) == 1;
+}
+
 } // namespace
 
 PrefsFile::PrefsFile(const BXCHAR* path, bool readThrough)
@@ -84,7 +92,7 @@ int32_t PrefsFile::ReadInt(const BXCHAR* section, const BXCHAR* key, int32_t def
     const int32_t value = static_cast<int32_t>(
         GetPrivateProfileIntA(ToUtf8(section).c_str(), ToUtf8(key).c_str(), defaultValue, ToUtf8(m_path.c_str()).c_str()));
     m_numbers[cacheKey] = value;
-    if (!m_readThrough) WriteInt(section, key, value);   // a failed write-back is ignored
+    if (!m_readThrough) Store(m_path, section, key, std::to_string(value));   // a failed write-back is ignored
     return value;
 }
 
@@ -103,29 +111,25 @@ BXString PrefsFile::ReadString(const BXCHAR* section, const BXCHAR* key, const B
                              static_cast<DWORD>(buffer.size()), ToUtf8(m_path.c_str()).c_str());
     BXString value = ToBxString(std::string(buffer.data()));
     m_texts[cacheKey] = value;
-    if (!m_readThrough) WriteString(section, key, value.c_str());
+    if (!m_readThrough) Store(m_path, section, key, ToUtf8(value.c_str()));
     return value;
 }
 
 bool PrefsFile::WriteInt(const BXCHAR* section, const BXCHAR* key, int32_t value)
 {
-    if (!IsSetting(section, key)) return false;
-    const std::string text = std::to_string(value);
-    if (WritePrivateProfileStringA(ToUtf8(section).c_str(), ToUtf8(key).c_str(), text.c_str(),
-                                   ToUtf8(m_path.c_str()).c_str()) != 1)
-        return false;
-    m_numbers[CacheKey(section, key)] = value;
+    if (!IsSetting(section, key) || !Store(m_path, section, key, std::to_string(value))) return false;
+    const CacheKey cacheKey(section, key);
+    m_numbers[cacheKey] = value;
+    m_texts.erase(cacheKey);   // the text read before is no longer the file's: read it again
     return true;
 }
 
 bool PrefsFile::WriteString(const BXCHAR* section, const BXCHAR* key, const BXCHAR* value)
 {
-    if (!IsSetting(section, key)) return false;
-    const std::string text = ToUtf8(value);
-    if (WritePrivateProfileStringA(ToUtf8(section).c_str(), ToUtf8(key).c_str(), text.c_str(),
-                                   ToUtf8(m_path.c_str()).c_str()) != 1)
-        return false;
-    m_texts[CacheKey(section, key)] = value ? value : BXTEXT("");
+    if (!IsSetting(section, key) || !Store(m_path, section, key, ToUtf8(value))) return false;
+    const CacheKey cacheKey(section, key);
+    m_texts[cacheKey] = value ? value : BXTEXT("");
+    m_numbers.erase(cacheKey);   // likewise the number read before
     return true;
 }
 

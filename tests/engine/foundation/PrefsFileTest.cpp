@@ -51,12 +51,23 @@ TEST_F(PrefsFileTest, ReadThroughNeverWritesAndAlwaysReads)
     EXPECT_EQ(ladder.ReadInt(BXTEXT("Ladder"), BXTEXT("Rounds"), 0), 4);
 }
 
-TEST_F(PrefsFileTest, NumbersAndTextsAreCachedApart)
+// A setting read as one kind and written as the other reads back what was written, in either order.
+TEST_F(PrefsFileTest, AWriteOfOneKindIsReadBackAsTheOther)
 {
     PrefsFile prefs(widePath.c_str(), false);
-    EXPECT_EQ(U8(prefs.ReadString(BXTEXT("S"), BXTEXT("K"), BXTEXT("old"))), "old");
-    EXPECT_TRUE(prefs.WriteInt(BXTEXT("S"), BXTEXT("K"), 5));
-    EXPECT_EQ(U8(prefs.ReadString(BXTEXT("S"), BXTEXT("K"), BXTEXT("x"))), "old");
+    EXPECT_EQ(prefs.ReadInt(BXTEXT("S"), BXTEXT("N"), 7), 7);
+    EXPECT_TRUE(prefs.WriteString(BXTEXT("S"), BXTEXT("N"), BXTEXT("12")));
+    EXPECT_EQ(prefs.ReadInt(BXTEXT("S"), BXTEXT("N"), 0), 12);
+
+    EXPECT_EQ(U8(prefs.ReadString(BXTEXT("S"), BXTEXT("T"), BXTEXT("old"))), "old");
+    EXPECT_TRUE(prefs.WriteInt(BXTEXT("S"), BXTEXT("T"), -5));
+    EXPECT_EQ(U8(prefs.ReadString(BXTEXT("S"), BXTEXT("T"), BXTEXT("x"))), "-5");
+
+    // Each kind keeps its own entry: a number read again is cached, the file changed behind it.
+    EXPECT_EQ(prefs.ReadInt(BXTEXT("S"), BXTEXT("T"), 0), -5);
+    WriteIni("[S]\nT=99\nN=12\n");
+    EXPECT_EQ(prefs.ReadInt(BXTEXT("S"), BXTEXT("T"), 0), -5);
+    EXPECT_EQ(U8(prefs.ReadString(BXTEXT("S"), BXTEXT("T"), BXTEXT("x"))), "-5");
 }
 
 TEST_F(PrefsFileTest, CacheKeysArePairsAndCaseSensitive)
