@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "engine/foundation/PrefsFile.h"
 #include "engine/scene/CGameObjectGraphic.h"
 #include "game/shell/CBXShell.h"
@@ -21,11 +23,63 @@ PrefsFile* g_prefs = nullptr;
 // The host written as the default multiplayer server.
 constexpr const char* kDefaultServerHost = "play.talmoret.net";
 
-struct IntDefault {
+// One setting of the complete set of defaults, a number or a text.
+struct Default {
     const char* section;
     const char* key;
-    int32_t value;
+    int32_t number;
+    const char* text;   // null: the setting is a number
 };
+
+// The defaults in the order a new file is written (the display size comes first, from the desktop).
+const Default kDefaults[] = {
+    {"Video", "Fullscreen", 0, nullptr}, {"Video", "HardwareMouseCursor", 0, nullptr},
+    {"Video", "Multisample", 4, nullptr}, {"Video", "Brightness", 50, nullptr}, {"Video", "Contrast", 50, nullptr},
+    {"Video", "AmbientLight", 25, nullptr}, {"Video", "SpecularIntensity", 100, nullptr},
+    {"Video", "GfxForceNoBump", 0, nullptr}, {"Video", "MaxMipMapLevels", 0, nullptr},
+    {"Sound", "MusicVolume", 70, nullptr}, {"Sound", "EventMusicVolume", 70, nullptr},
+    {"Sound", "SFXVolume", 60, nullptr}, {"Sound", "Sfx", 1, nullptr}, {"Sound", "Music", 1, nullptr},
+    {"Sound", "EventMusic", 1, nullptr}, {"Display", "SnapBack", 1, nullptr},
+    {"Display", "LevelOfDetailZoomLevel", 4, nullptr}, {"Display", "ShowAutoPilotLines", 1, nullptr},
+    {"Display", "TacticalMapZoom", 25, nullptr}, {"Display", "DrawOutlines", 1, nullptr},
+    {"Display", "MapIconOnlyMode", 0, nullptr}, {"Display", "MapIconScaleRate", 5, nullptr},
+    {"GameOptions", "ScreenShotFormat", 0, nullptr}, {"SetupOptions", "CampaignLength", 0, nullptr},
+    {"SetupOptions", "StartingFunds", 1, nullptr}, {"SetupOptions", "Difficulty", 1, nullptr},
+    {"SetupOptions", "GameSpeed", 2, nullptr}, {"SetupOptions", "PlayerName", 0, "Pat Smith"},
+    {"SetupOptions", "GameName", 0, "Campaign 2012"}, {"SetupOptions", "DefIP", 0, kDefaultServerHost},
+    {"SetupOptions", "DefPort", 2509, nullptr}, {"SetupOptions", "CandidateName", 0, "GarrisonThale"},
+    {"SetupOptions", "OpponentName", 0, "DesmondWhitlock"}, {"SetupOptions", "DefaultRepublican", 0, "GarrisonThale"},
+    {"SetupOptions", "DefaultDemocrat", 0, "DesmondWhitlock"}, {"SetupOptions", "LastScenario", 0, "Campaign 2012"},
+    {"GameOptions", "ShowNews", 1, nullptr}, {"GameOptions", "DynamicImportance", 1, nullptr},
+    {"GameOptions", "ClampImportance", 1, nullptr}, {"GameOptions", "TemperedAds", 1, nullptr},
+    {"GameOptions", "KillAds", 1, nullptr}, {"GameOptions", "UseStateError", 1, nullptr},
+    {"GameOptions", "ChatBalloonDelay", 3000, nullptr}, {"GameOptions", "ShowHelpOnStartGame", 1, nullptr},
+    {"GameOptions", "ShowAdTutorial", 1, nullptr}, {"GameOptions", "ShowSpeechTutorial", 1, nullptr},
+    {"GameOptions", "ShowFundraiseTutorial", 1, nullptr}, {"GameOptions", "ShowBuildTutorial", 1, nullptr},
+    {"GameOptions", "ShowSpecialInterestTutorial", 1, nullptr},
+    {"GameOptions", "ShowBattlegroundStateTutorial", 1, nullptr},
+    {"GameOptions", "ShowStrongLeadStateTutorial", 1, nullptr}, {"GameOptions", "ShowEndorsementTutorial", 1, nullptr},
+    {"GameOptions", "ShowPRCandPCTutorial", 1, nullptr}, {"GameOptions", "ShowRunningMateTutorial", 1, nullptr},
+    {"FacebookSettings", "FacebookUserCode", 0, ""}, {"FacebookSettings", "FacebookUserCodeUid", 0, nullptr},
+    {"FacebookSettings", "FacebookUserAccessToken", 0, ""},
+};
+
+void WriteDefault(PrefsFile& prefs, const Default& d)
+{
+    if (d.text)
+        prefs.WriteString(d.section, d.key, d.text);
+    else
+        prefs.WriteInt(d.section, d.key, d.number);
+}
+
+// Whether the file names the key in the section (the profile functions trim values, so no stored
+// value reads back as the control character).
+bool HasKey(const char* path, const char* section, const char* key)
+{
+    char value[4] = {};
+    GetPrivateProfileStringA(section, key, "\x01", value, sizeof value, path);
+    return std::strcmp(value, "\x01") != 0;
+}
 
 } // namespace
 
@@ -56,42 +110,13 @@ void CBXShell::ReadPreferences()
         GetClientRect(GetDesktopWindow(), &desktop);
         prefs.WriteInt("Video", "DisplayWidth", desktop.right - desktop.left);
         prefs.WriteInt("Video", "DisplayHeight", desktop.bottom - desktop.top);
-        static const IntDefault video[] = {
-            {"Video", "Fullscreen", 0}, {"Video", "HardwareMouseCursor", 0}, {"Video", "Multisample", 4},
-            {"Video", "Brightness", 50}, {"Video", "Contrast", 50}, {"Video", "AmbientLight", 25},
-            {"Video", "SpecularIntensity", 100}, {"Video", "GfxForceNoBump", 0}, {"Video", "MaxMipMapLevels", 0},
-            {"Sound", "MusicVolume", 70}, {"Sound", "EventMusicVolume", 70}, {"Sound", "SFXVolume", 60},
-            {"Sound", "Sfx", 1}, {"Sound", "Music", 1}, {"Sound", "EventMusic", 1},
-            {"Display", "SnapBack", 1}, {"Display", "LevelOfDetailZoomLevel", 4}, {"Display", "ShowAutoPilotLines", 1},
-            {"Display", "TacticalMapZoom", 25}, {"Display", "DrawOutlines", 1}, {"Display", "MapIconOnlyMode", 0},
-            {"Display", "MapIconScaleRate", 5}, {"GameOptions", "ScreenShotFormat", 0},
-            {"SetupOptions", "CampaignLength", 0}, {"SetupOptions", "StartingFunds", 1}, {"SetupOptions", "Difficulty", 1},
-            {"SetupOptions", "GameSpeed", 2},
-        };
-        for (const auto& d : video) prefs.WriteInt(d.section, d.key, d.value);
-        prefs.WriteString("SetupOptions", "PlayerName", "Pat Smith");
-        prefs.WriteString("SetupOptions", "GameName", "Campaign 2012");
-        prefs.WriteString("SetupOptions", "DefIP", kDefaultServerHost);
-        prefs.WriteInt("SetupOptions", "DefPort", 2509);
-        prefs.WriteString("SetupOptions", "CandidateName", "GarrisonThale");
-        prefs.WriteString("SetupOptions", "OpponentName", "DesmondWhitlock");
-        prefs.WriteString("SetupOptions", "DefaultRepublican", "GarrisonThale");
-        prefs.WriteString("SetupOptions", "DefaultDemocrat", "DesmondWhitlock");
-        prefs.WriteString("SetupOptions", "LastScenario", "Campaign 2012");
-        static const IntDefault options[] = {
-            {"GameOptions", "ShowNews", 1}, {"GameOptions", "DynamicImportance", 1}, {"GameOptions", "ClampImportance", 1},
-            {"GameOptions", "TemperedAds", 1}, {"GameOptions", "KillAds", 1}, {"GameOptions", "UseStateError", 1},
-            {"GameOptions", "ChatBalloonDelay", 3000}, {"GameOptions", "ShowHelpOnStartGame", 1},
-            {"GameOptions", "ShowAdTutorial", 1}, {"GameOptions", "ShowSpeechTutorial", 1},
-            {"GameOptions", "ShowFundraiseTutorial", 1}, {"GameOptions", "ShowBuildTutorial", 1},
-            {"GameOptions", "ShowSpecialInterestTutorial", 1}, {"GameOptions", "ShowBattlegroundStateTutorial", 1},
-            {"GameOptions", "ShowStrongLeadStateTutorial", 1}, {"GameOptions", "ShowEndorsementTutorial", 1},
-            {"GameOptions", "ShowPRCandPCTutorial", 1}, {"GameOptions", "ShowRunningMateTutorial", 1},
-        };
-        for (const auto& d : options) prefs.WriteInt(d.section, d.key, d.value);
-        prefs.WriteString("FacebookSettings", "FacebookUserCode", "");
-        prefs.WriteInt("FacebookSettings", "FacebookUserCodeUid", 0);
-        prefs.WriteString("FacebookSettings", "FacebookUserAccessToken", "");
+        for (const Default& d : kDefaults) WriteDefault(prefs, d);
+    } else {
+        // A file from an earlier version, or edited by hand, gets the defaults it lacks, so that
+        // every part of the game reads the same value a new file holds; its own values stay. The
+        // display size is left out: a file without one starts at the smallest size (read below).
+        for (const Default& d : kDefaults)
+            if (!HasKey(GetPrefsPath(), d.section, d.key)) WriteDefault(prefs, d);
     }
 
     m_fullscreen = prefs.ReadInt("Video", "Fullscreen", 0);

@@ -310,6 +310,72 @@ TEST(ShellPreferences, ExistingValuesAreKeptUnlessTheInstallationAsksForAReset)
     WriteDefaults(0);
 }
 
+// Every "section/key=value" of an INI file, sorted (keys in lower case, as the file matches them).
+std::vector<std::string> IniSettings(const fs::path& file)
+{
+    std::vector<std::string> settings;
+    std::istringstream lines(bxtest::readFile(file));
+    std::string section;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            section = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string key = line.substr(0, equals);
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        settings.push_back(section + "/" + key + "=" + line.substr(equals + 1));
+    }
+    std::sort(settings.begin(), settings.end());
+    return settings;
+}
+
+// A file that lacks settings (an earlier version's, or one edited by hand) gets the defaults a
+// new file holds, so that no part of the game reads its own fallback for them; what it holds stays.
+TEST(ShellPreferences, AnExistingFileGetsTheDefaultsItLacksAndKeepsItsOwnValues)
+{
+    Shell();
+    const fs::path prefs = shellstandins::UserFolder() / "Prefs.ini";
+    WriteDefaults(0);
+    fs::remove(prefs);
+    Shell().ReadPreferences();
+    const std::vector<std::string> fresh = IniSettings(prefs);
+
+    const struct {
+        const char* file;                    // the player's file before the start
+        std::vector<std::string> kept;       // its own settings, unchanged after the start
+    } cases[] = {
+        {"", {}},
+        {"[GameOptions]\nShowHelpOnStartGame=0\n", {"GameOptions/showhelponstartgame=0"}},
+        {"; the player's own\n[Sound]\nmusicvolume=33\n[SetupOptions]\nCandidateName=RheaTallis\nGameName=\n",
+         {"Sound/musicvolume=33", "SetupOptions/candidatename=RheaTallis", "SetupOptions/gamename="}},
+        {"[Video]\nFullscreen=1\n[Custom]\nMine=7\n", {"Video/fullscreen=1", "Custom/mine=7"}},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(prefs, std::ios::trunc) << c.file;
+        Shell().ReadPreferences();
+        const std::vector<std::string> filled = IniSettings(prefs);
+        for (const std::string& setting : c.kept)
+            EXPECT_NE(std::find(filled.begin(), filled.end(), setting), filled.end()) << setting << " lost from:\n" << c.file;
+        // Every default of a new file is there, with the new file's value unless the player's
+        // file held the key; a file without a display size starts at the smallest one.
+        for (const std::string& setting : fresh) {
+            const std::string key = setting.substr(0, setting.find('=') + 1);
+            const bool own = std::any_of(c.kept.begin(), c.kept.end(), [&](const std::string& k) { return k.rfind(key, 0) == 0; });
+            if (own) continue;
+            const std::string expected = key == "Video/displaywidth=" ? key + "1024"
+                                         : key == "Video/displayheight=" ? key + "768" : setting;
+            EXPECT_NE(std::find(filled.begin(), filled.end(), expected), filled.end()) << expected << " after:\n" << c.file;
+        }
+        EXPECT_EQ(GetPreferences()->ReadInt("GameOptions", "ShowHelpOnStartGame", 5),
+                  std::string(c.file).find("ShowHelpOnStartGame=0") == std::string::npos ? 1 : 0) << c.file;
+    }
+    EXPECT_EQ(bxtest::readFile(prefs).rfind("[Video]\nFullscreen=1\n", 0), 0u) << "the player's lines come first";
+}
+
 TEST(ShellPreferences, AFileWrittenByAnotherIniWriterIsRead)
 {
     Shell();
