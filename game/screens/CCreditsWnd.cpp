@@ -43,7 +43,11 @@ CCreditsWnd* FindCreditsWnd() { return g_credits; }
 void CCreditsWnd::LoadCredits()
 {
     FILE* file = bx_fopen(m_creditsFile.c_str(), "rb");
-    if (!file) return;
+    if (!file) {
+        // The screen still opens, without its rolling text: the log says why it is empty.
+        DebugMessage("Could not open the credits file %s", m_creditsFile.c_str());
+        return;
+    }
     std::vector<char> bytes(kMaxCredits + 1);
     const size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);

@@ -70,11 +70,12 @@ TEST_F(CreditsTest, TheFileIsKeptToFiveThousandBytesAndShownAsItStands)
         EXPECT_EQ(CreditText(), kept) << c.size;
         EXPECT_EQ(Log().find(kCutLine) != std::string::npos, c.cut) << c.size;
     }
-    // A file that goes away keeps what was read last.
+    // A file that goes away keeps what was read last, and the log names it.
     std::filesystem::remove(home / "Credits.txt");
     screen->Hide(1);
     Open();
     EXPECT_EQ(screen->GetCredits().size(), 5000u);
+    EXPECT_NE(Log().find("Could not open the credits file " + (home / "Credits.txt").string()), std::string::npos) << Log();
 }
 
 TEST_F(CreditsTest, TheShippedCreditsFitAndShowWhole)
