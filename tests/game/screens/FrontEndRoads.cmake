@@ -6,6 +6,7 @@ if(NOT TARGET PkgConfig::BX_PROGRAM_CURL)
 endif()
 bx_add_test(NAME test_front_end_roads
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndRoadsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
+          ${CMAKE_SOURCE_DIR}/tests/platform/print/PrivateCups.cpp
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
   LABELS unit gl
   TIMEOUT 1500)
@@ -16,6 +17,7 @@ bx_add_test(NAME test_front_end_roads
 # address-sanitizer stages.
 bx_add_test(NAME test_front_end_roads_threaded
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndRoadsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
+          ${CMAKE_SOURCE_DIR}/tests/platform/print/PrivateCups.cpp
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
   LABELS unit gl
   TIMEOUT 1500)
@@ -28,7 +30,8 @@ foreach(program IN ITEMS test_front_end_roads test_front_end_roads_threaded)
   set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=FrontEndRoads.Road1SinglePlayer*")
   foreach(part IN ITEMS road1_bad_settings:FrontEndRoads.Road1WithBadSettings road2:FrontEndRoads.Road2*
                         road3:FrontEndRoads.Road3* road5:FrontEndRoads.Road5TheTitleMenusOtherButtons
-                        road5_bad_input:FrontEndRoads.Road5WithBadInput road5_save:FrontEndRoads.Road5SavesQuits*)
+                        road5_bad_input:FrontEndRoads.Road5WithBadInput road5_save:FrontEndRoads.Road5SavesQuits*
+                        missing_data:FrontEndRoads.RoadWithAMissingDataFile)
     string(REPLACE ":" ";" part "${part}")
     list(GET part 0 suffix)
     list(GET part 1 filter)

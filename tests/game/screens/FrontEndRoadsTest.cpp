@@ -31,6 +31,8 @@
 #include "game/screens/CNewCandidateWnd.h"
 #include "game/screens/CNewIssueListEntry.h"
 #include "game/screens/CNewIssueListWnd.h"
+#include "game/screens/CPrintShopTemplate.h"
+#include "game/screens/CPrintShopWnd.h"
 #include "game/screens/CRepLadderWnd.h"
 #include "game/screens/CSaveLoadEntryWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
@@ -48,6 +50,7 @@
 #include "game/shell/CBXShell.h"
 
 #include "tests/game/screens/ProgramDriver.h"
+#include "tests/platform/print/PrivateCups.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
@@ -191,11 +194,35 @@ void Retype(roads::ProgramDriver& driver, GameScreen screen, const char* field, 
     driver.TypeText(text);
 }
 
+// A road's wall time and frames, and the share of both its start took to the title menu (beside
+// the start benchmark's figures for the same machine); nothing is asserted on them.
+class RoadClock {
+public:
+    // Once the title menu shows.
+    void AtTitle(const roads::ProgramDriver& driver)
+    {
+        titleSeconds_ = Seconds();
+        titleFrames_ = driver.Frames();
+    }
+    void Report(const std::string& road, const roads::ProgramDriver& driver) const
+    {
+        std::printf("%s: %.1f s, %ld frames (the title menu after %.1f s, %ld frames)\n", road.c_str(), Seconds(),
+                    driver.Frames(), titleSeconds_, titleFrames_);
+    }
+
+private:
+    double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count(); }
+
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    double titleSeconds_ = -1;
+    long titleFrames_ = -1;
+};
+
 // Road 1: a single-player campaign from the title menu to week 2. prefs: a "Prefs.ini" the
 // player's folder holds before the start (empty: none, a fresh player).
 void PlayRoadOne(const std::string& road, const std::string& prefs)
 {
-    const auto started = std::chrono::steady_clock::now();
+    RoadClock clock;
     roads::ProgramDriver driver;
     if (!prefs.empty()) {
         std::filesystem::create_directories(driver.UserFolder());
@@ -203,6 +230,7 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
     }
     ASSERT_TRUE(driver.Start(kThread)) << driver.Log();
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    clock.AtTitle(driver);
     driver.Shot(road, "01_title");
     ExpectDrawn(driver, "title menu");
 
@@ -374,18 +402,18 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
     for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
 
     driver.KeepLog(road);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s: %.1f s, %ld frames\n", road.c_str(), seconds, driver.Frames());
+    clock.Report(road, driver);
 }
 
 // Road 2: a custom candidate made on the set-up's new page (names typed, a trait point moved, a
 // stance taken), kept by Ready, then taken into a campaign as road 1 takes a listed one.
 void PlayRoadTwo(const std::string& road)
 {
-    const auto started = std::chrono::steady_clock::now();
+    RoadClock clock;
     roads::ProgramDriver driver;
     ASSERT_TRUE(driver.Start(kThread)) << driver.Log();
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    clock.AtTitle(driver);
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_1"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup)) << driver.Log();
     ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
@@ -473,18 +501,18 @@ void PlayRoadTwo(const std::string& road)
     ExpectDrawn(driver, "the campaign of the custom candidate");
     for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
     driver.KeepLog(road);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s: %.1f s, %ld frames\n", road.c_str(), seconds, driver.Frames());
+    clock.Report(road, driver);
 }
 
 // Road 3: a ladder campaign from the title menu: the set-up's ladder panel, the ladder screen,
 // then week 1 against the ladder's first challenger with the ladder's fixed settings.
 void PlayRoadThree(const std::string& road)
 {
-    const auto started = std::chrono::steady_clock::now();
+    RoadClock clock;
     roads::ProgramDriver driver;
     ASSERT_TRUE(driver.Start(kThread)) << driver.Log();
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    clock.AtTitle(driver);
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_2"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
     auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
@@ -536,8 +564,96 @@ void PlayRoadThree(const std::string& road)
     ExpectDrawn(driver, "the ladder campaign");
     for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
     driver.KeepLog(road);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s: %.1f s, %ld frames\n", road.c_str(), seconds, driver.Frames());
+    clock.Report(road, driver);
+}
+
+// Road 4: the print shop from the title menu: the candidate set-up's print-shop mode, the shop,
+// a slogan typed and the poster printed on the default printer of a print server of the test's
+// own; the poster printed again without the slogan shows where the slogan stands on the paper.
+// Back, then Back again, leads to the title menu.
+void PlayRoadFour(const std::string& road)
+{
+    bxtest::PrivateCups cups;
+    ASSERT_TRUE(cups.running()) << "no print server";
+    ASSERT_TRUE(cups.addQueue("Posters") && cups.addQueue("PlainPosters") && cups.setDefault("Posters"));
+    RoadClock clock;
+    roads::ProgramDriver driver;
+    ASSERT_TRUE(driver.Start(kThread)) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    clock.AtTitle(driver);
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_11"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->GetMode(), 5);
+    driver.Shot(road, "01_candidate_setup");
+    ExpectDrawn(driver, "the print shop's candidate set-up");
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    CSelectCandidateWnd* select = FindSelectCandidateWnd();
+    ASSERT_TRUE(select && select->GetSelected()) << "no candidate chosen";
+    const std::string lastName = select->GetSelected()->GetLastName();
+
+    // Ready opens the shop with the chosen candidate and its first poster.
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::PrintShop, 600)) << driver.Log();
+    CPrintShopWnd* shop = FindPrintShopWnd();
+    ASSERT_NE(shop, nullptr);
+    auto posterChosen = [&] {
+        CPrintShopTemplate* item = shop->GetSelectedTemplate();
+        if (item) item->Release();
+        return item != nullptr;
+    };
+    ASSERT_TRUE(driver.WaitFor(posterChosen, 300)) << "no poster chosen\n" << driver.Log();
+    ASSERT_TRUE(shop->GetCandidate() != nullptr);
+    EXPECT_EQ(shop->GetCandidate()->GetLastName(), lastName);
+    driver.Shot(road, "02_print_shop");
+    ExpectDrawn(driver, "the print shop");
+
+    // The slogan typed, then Print: the notice, then one page on the default printer.
+    const std::string slogan = "WWW ROAD FOUR WWW";
+    Retype(driver, GameScreen::PrintShop, "PrintShop_Slogan_Value", slogan);
+    ASSERT_EQ(std::string(shop->GetEntryText(CPrintShopWnd::kSlogan)), slogan);
+    driver.Shot(road, "03_slogan");
+    auto print = [&](const std::string& queue) {
+        const size_t from = driver.Log().size();
+        EXPECT_TRUE(driver.Click(GameScreen::PrintShop, "PrintShop_Print_Button"));
+        EXPECT_TRUE(driver.WaitFor([&] { return driver.Log().find("Printing Finished", from) != std::string::npos; }, 600))
+            << "printing never finished\n" << driver.Log().substr(from);
+        EXPECT_EQ(driver.Log().find("FAILED", from), std::string::npos) << driver.Log().substr(from);
+        EXPECT_TRUE(cups.waitForOutput(queue)) << "nothing printed on " << queue;
+        const std::string info = bxtest::run("pdfinfo '" + cups.outputOf(queue) + "'");
+        EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+        return bxtest::RenderPdfPage(cups.outputOf(queue));
+    };
+    const bxtest::PdfPage page = print("Posters");
+    ASSERT_FALSE(page.pixels.empty()) << "the printed page cannot be read";
+    EXPECT_GT(std::count_if(page.pixels.begin(), page.pixels.end(), [](uint32_t p) { return p != 0xFFFFFFu; }), 4000)
+        << "the page is blank";
+    driver.Shot(road, "04_printed");
+    ExpectDrawn(driver, "the print shop after printing");
+
+    ASSERT_TRUE(cups.setDefault("PlainPosters"));
+    Retype(driver, GameScreen::PrintShop, "PrintShop_Slogan_Value", "");
+    ASSERT_EQ(std::string(shop->GetEntryText(CPrintShopWnd::kSlogan)), "");
+    const bxtest::PdfPage plain = print("PlainPosters");
+    ASSERT_EQ(plain.pixels.size(), page.pixels.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < page.pixels.size(); ++i) changed += page.pixels[i] != plain.pixels[i];
+    EXPECT_GT(changed, 200u) << "the slogan is not on the paper";
+
+    // Back to the set-up, Back again to the title menu.
+    ASSERT_TRUE(driver.Click(GameScreen::PrintShop, "PrintShop_Back_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 600)) << driver.Log();
+    EXPECT_FALSE(roads::ProgramDriver::Shown(GameScreen::PrintShop));
+    EXPECT_EQ(setup->GetMode(), 5);
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "Back"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 600)) << driver.Log();
+    EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::CandidateSetup); }, 200));
+    driver.Shot(road, "05_title_again");
+    ExpectDrawn(driver, "the title menu after the print shop");
+    for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
+    driver.KeepLog(road);
+    clock.Report(road, driver);
 }
 
 // The window's children and, for a custom list, its rows (which the list holds apart).
@@ -594,7 +710,8 @@ struct BadInput {
 const BadInput kBadInput = {
     "[SetupOptions]\nDifficulty=4000000000\nCampaignLength=-7\nStartingFunds=99\nGameSpeed=12\n"
     "LastScenario=No Such Scenario\nGameName=" + std::string(300, 'x') + "\nCandidateName=..\\..\\Nobody\n"
-    "OpponentName=\n[Sound]\nMusicVolume=900\nSFXVolume=-40\nEventMusicVolume=loud\n",
+    "OpponentName=\n[Sound]\nMusicVolume=900\nSFXVolume=-40\nEventMusicVolume=loud\n"
+    "[GameOptions]\nShowHelpOnStartGame=0\n",
     " -NOSUCHOPTION -ADAPTERID=abc -X=-99999 -TESTSERVERPORT=notaport -GAMEID= \"unclosed",
 };
 constexpr const char* kDamagedSave = "Damaged";
@@ -617,11 +734,12 @@ std::vector<std::filesystem::path> PlantBadInput(const roads::ProgramDriver& dri
 // so, back on the title menu.
 void PlayRoadFive(const std::string& road, bool badInput = false)
 {
-    const auto started = std::chrono::steady_clock::now();
+    RoadClock clock;
     roads::ProgramDriver driver;
     const std::vector<std::filesystem::path> planted = badInput ? PlantBadInput(driver) : std::vector<std::filesystem::path>{};
     ASSERT_TRUE(driver.Start(std::string(kThread) + (badInput ? kBadInput.commandLine : ""))) << driver.Log();
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    clock.AtTitle(driver);
     driver.Shot(road, "01_title");
     ExpectDrawn(driver, "title menu");
     auto backAtTitle = [&](const char* from) {
@@ -634,6 +752,9 @@ void PlayRoadFive(const std::string& road, bool badInput = false)
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Options)) << driver.Log();
     driver.Shot(road, "02_options");
     ExpectDrawn(driver, "options");
+    // The options have a backdrop of their own: the splash under every screen hardly shows.
+    const auto [splash, points] = driver.SplashPoints();
+    EXPECT_LT(splash, points / 10) << splash << " of " << points << " points of the options show the splash";
     MWin* slider = FirstShown(GetGameScreen(GameScreen::Options), "Options_Slider_Scroll");
     ASSERT_NE(slider, nullptr) << "no volume slider shown\n" << Names(GetGameScreen(GameScreen::Options));
     ASSERT_TRUE(driver.ClickWindow(slider, 4, (slider->GetScreenRect().bottom - slider->GetScreenRect().top) / 2));
@@ -729,8 +850,35 @@ void PlayRoadFive(const std::string& road, bool badInput = false)
 
     for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
     driver.KeepLog(road);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s: %.1f s, %ld frames\n", road.c_str(), seconds, driver.Frames());
+    clock.Report(road, driver);
+}
+
+// A shipped data file missing from the installation (the credits' text): the screen that reads it
+// still opens and closes back to the title menu, and the log names the file, which the roads'
+// check of missing resources reports.
+void PlayRoadWithAMissingDataFile(const std::string& road)
+{
+    RoadClock clock;
+    roads::ProgramDriver driver;
+    const std::filesystem::path credits = driver.Install() / "Data" / "Credits.txt";
+    ASSERT_TRUE(std::filesystem::remove(credits)) << credits;
+    ASSERT_TRUE(driver.Start(kThread)) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    clock.AtTitle(driver);
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_7"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Credits)) << driver.Log();
+    driver.Shot(road, "01_credits");
+    ExpectDrawn(driver, "credits without their text");
+    driver.Key(SDLK_ESCAPE);
+    EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::Credits); }, 200));
+    EXPECT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300)) << "no title menu after the credits";
+    driver.Shot(road, "02_title_again");
+    ExpectDrawn(driver, "the title menu after the credits");
+    const std::vector<std::string> missing = MissingResourceLines(driver.Log());
+    EXPECT_FALSE(missing.empty()) << "the missing file went unreported\n" << driver.Log();
+    for (const std::string& line : missing) EXPECT_NE(line.find("Credits.txt"), std::string::npos) << line;
+    driver.KeepLog(road);
+    clock.Report(road, driver);
 }
 
 // This test program started again for the running test alone, with the variables set; whether that
@@ -906,10 +1054,24 @@ TEST(FrontEndRoads, Road3ALadderCampaign)
     PlayRoadThree(std::string("road3") + kRoadSuffix);
 }
 
+// Disabled: in the running program Ready on the print shop's candidate set-up does not show the
+// print shop within 600 frames (the shop's request is queued; why it never shows is still to find).
+TEST(FrontEndRoads, DISABLED_Road4ThePrintShopPrintsAPoster)
+{
+    if (RunsInItsOwnProcess()) return;
+    PlayRoadFour(std::string("road4") + kRoadSuffix);
+}
+
 TEST(FrontEndRoads, Road5TheTitleMenusOtherButtons)
 {
     if (RunsInItsOwnProcess()) return;
     PlayRoadFive(std::string("road5") + kRoadSuffix);
+}
+
+TEST(FrontEndRoads, RoadWithAMissingDataFile)
+{
+    if (RunsInItsOwnProcess()) return;
+    PlayRoadWithAMissingDataFile(std::string("missing_data") + kRoadSuffix);
 }
 
 // Road 5 from a player's folder holding settings out of range, a saved game cut short and a file
@@ -922,9 +1084,7 @@ TEST(FrontEndRoads, Road5WithBadInput)
 }
 
 // A campaign saved, the program quit and started again (each start a process of its own, sharing
-// the player's home), the saved campaign resumed. Disabled: in a single-player campaign the save
-// screen's Save stays "Please Wait" until the computer opponent's week-end flag is set, and nothing
-// sets that flag outside a network guest, so the save never happens.
+// the player's home), the saved campaign resumed.
 TEST(FrontEndRoads, Road5SavesQuitsAndResumesACampaign)
 {
     const std::string road = std::string("road5") + kRoadSuffix;

@@ -28,24 +28,7 @@ namespace {
 const float kMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
 bool IsMagenta(uint32_t p) { return (p >> 16 & 0xFF) > 180 && (p >> 8 & 0xFF) < 90 && (p & 0xFF) > 180; }
 
-// The first page of a PDF at 72 dots per inch, 0xRRGGBB row by row (empty when unreadable).
-std::vector<uint32_t> PagePixels(const std::string& pdf)
-{
-    TempDir pages;
-    run("pdftoppm -r 72 -f 1 -l 1 -singlefile '" + pdf + "' '" + (pages / "page").string() + "'");
-    const std::string ppm = readFile(pages / "page.ppm");
-    // "P6\n<w> <h>\n255\n" then the pixels.
-    int w = 0, h = 0, depth = 0, used = 0;
-    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &depth, &used) != 3 || depth != 255) return {};
-    const size_t start = size_t(used) + 1;
-    if (ppm.size() < start + size_t(w) * h * 3) return {};
-    std::vector<uint32_t> out(size_t(w) * h);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + start + 3 * i);
-        out[i] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    }
-    return out;
-}
+std::vector<uint32_t> PagePixels(const std::string& pdf) { return RenderPdfPage(pdf).pixels; }
 
 class PrintShopPreviewTest : public WindowDrawTest {
 protected:

@@ -399,6 +399,14 @@ ProgramDriver::BareGround ProgramDriver::CheckBareGround(int step) const
     return result;
 }
 
+std::pair<int, int> ProgramDriver::SplashPoints(int step) const
+{
+    int splash = 0, points = 0;
+    for (int y = 1; y < shotHeight_ - 1; y += step)
+        for (int x = 1; x < shotWidth_ - 1; x += step, ++points) splash += Near(ShotPixel(x, y), SplashPixel(x, y)) ? 1 : 0;
+    return {splash, points};
+}
+
 void ProgramDriver::KeepLog(const std::string& road) const
 {
     fs::create_directories(ArtefactFolder());

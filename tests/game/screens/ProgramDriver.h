@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/shell/GameScreens.h"
@@ -72,6 +73,9 @@ public:
         std::string example;  // the first differing point and its colours
     };
     BareGround CheckBareGround(int step = 8) const;
+    // Of the last shot's points (every step pixels each way), how many show the splash picture,
+    // and how many were looked at: a screen with a backdrop of its own shows few.
+    std::pair<int, int> SplashPoints(int step = 8) const;
     int ShotWidth() const { return shotWidth_; }
     int ShotHeight() const { return shotHeight_; }
     long Frames() const { return frames_; }

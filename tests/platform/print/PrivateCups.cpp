@@ -71,6 +71,28 @@ std::string run(const std::string& command, int* status)
     return out;
 }
 
+PdfPage RenderPdfPage(const std::string& pdf, int page)
+{
+    TempDir folder;
+    const std::string prefix = (folder / "page").string(), number = std::to_string(page);
+    run("pdftoppm -r 72 -f " + number + " -l " + number + " -singlefile " + quote(pdf) + " " + quote(prefix));
+    const std::string ppm = readFile(prefix + ".ppm");
+    // "P6\n<w> <h>\n255\n" then the pixels.
+    PdfPage out;
+    int depth = 0, used = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &out.width, &out.height, &depth, &used) != 3 || depth != 255 ||
+        out.width <= 0 || out.height <= 0)
+        return {};
+    const size_t start = size_t(used) + 1, count = size_t(out.width) * size_t(out.height);
+    if (ppm.size() < start + count * 3) return {};
+    out.pixels.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + start + 3 * i);
+        out.pixels[i] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    return out;
+}
+
 PrivateCups::PrivateCups()
 {
     const std::string d = dir_.str();

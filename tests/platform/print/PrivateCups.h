@@ -4,8 +4,10 @@
 
 #include "tests/support/TempDir.h"
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace bxtest {
 
@@ -37,5 +39,12 @@ private:
 
 // Runs a shell command; its standard output, and the exit status in *status when given.
 std::string run(const std::string& command, int* status = nullptr);
+
+// One page of a PDF drawn at 72 dots per inch (a pixel per point), 0xRRGGBB row by row.
+struct PdfPage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;   // empty when the page could not be drawn
+};
+PdfPage RenderPdfPage(const std::string& pdf, int page = 1);
 
 } // namespace bxtest
