@@ -103,9 +103,14 @@ std::string CModelBatch::ModelFileName()
 HRESULT CModelBatch::Initialize(CScene* scene)
 {
     if (!scene || !m_model) return S_OK;
-    CResourceManager* resources = AcquireResourceManager();
     CSceneNodeBatch::Initialize(scene);
-    m_scene = scene;
+    return StartSetUp();
+}
+
+HRESULT CModelBatch::StartSetUp()
+{
+    CResourceManager* resources = AcquireResourceManager();
+    m_setUpStarted = true;
     if (!m_effect && resources) m_effect = resources->GetEffect(m_effectFile.c_str(), true, false);
     if (resources) ReleaseResourceManager();
     CModelBatchTask* tasks[] = {new (std::nothrow) CModelBatchInitEffectTask(this),
@@ -128,7 +133,7 @@ HRESULT CModelBatch::Initialize(CScene* scene)
 
 void CModelBatch::AddInstance(const D3DXMATRIX* world, float alpha)
 {
-    if (!world || m_locked || !m_scene || !m_ready.load(std::memory_order_acquire)) return;
+    if (!world || m_locked || !m_setUpStarted || !m_ready.load(std::memory_order_acquire)) return;
     if (m_instanceCount < kModelBatchCapacity) {
         Instance& instance = m_instances[m_instanceCount++];
         instance.world = *world;
@@ -149,7 +154,10 @@ void CModelBatch::AddInstance(const D3DXMATRIX* world, float alpha)
         m_overflow->m_rimLight0 = m_rimLight0;
         m_overflow->m_rimLight1 = m_rimLight1;
         m_overflow->m_selectedSet = m_selectedSet;
-        m_overflow->Initialize(m_scene);
+        // Shared batches outlive the scene that set them up: the overflow needs none, only the
+        // instancing mode this batch chose.
+        m_overflow->m_mode = m_mode;
+        m_overflow->StartSetUp();
     }
     m_overflow->AddInstance(world, alpha);
 }

@@ -108,6 +108,9 @@ private:
     uint32_t GeometryLoadCount() const;   // the loads of the replicated geometry's buffers, summed
     HRESULT FindTechnique(bool hardware, IGFXEffect* effect);
     void ReleaseSetUp();
+    // Queues the four set-up tasks for the chosen mode. A batch keeps no scene: game-object
+    // batches are shared by scenes that come and go.
+    HRESULT StartSetUp();
     std::string ModelFileName();
 
     ISkinnedModel* m_model = nullptr;            // one reference
@@ -130,7 +133,7 @@ private:
     std::vector<CIndexBufferWrapper*> m_setIndexBuffers;        // shader instancing, one per set
     CVertexBufferWrapper* m_instanceBuffer = nullptr;           // hardware instancing
     CInputLayoutWrapper* m_layout = nullptr;
-    CScene* m_scene = nullptr;                                  // not held: the scene holds the batch
+    bool m_setUpStarted = false;   // Initialize (or the chain's first batch) queued the set-up
     std::vector<D3DXVECTOR4> m_column1, m_column2, m_column3;   // shader instancing staging
     std::vector<float> m_alphas;
     // Set last by the render thread's set-up; the main thread asks IsReady while it runs.

@@ -202,7 +202,12 @@ TEST_P(ModelBatchTest, CopiesAreRefusedUntilReadyAndWhileLockedThenEachShowsItsO
 
 TEST_P(ModelBatchTest, TheCopyPastTheTableOpensAnOverflowBatchThatDrawsOnceReady)
 {
-    ASSERT_EQ(batch_->Initialize(scene_), S_OK);
+    // A shared batch is set up by the first scene that asks for it, which may be gone by the
+    // time the copies pass the table: the overflow is set up without it.
+    CScene* first = CreateScene();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(batch_->Initialize(first), S_OK);
+    first->Destroy();
     for (int i = 0; i < 5 && !batch_->IsTechniqueReady(); ++i) Frame(0);
     ASSERT_TRUE(batch_->IsTechniqueReady());
     Frame(513);
