@@ -58,11 +58,32 @@ namespace {
 
 CandidateBatchFactory g_candidateFactory = nullptr;
 
-// The batch of the key, or one made and set up by make(); shared by both forms.
-template <class Make, class Light>
-CModelBatch* FindOrCreate(CScene* scene, const std::string& key, const char* modelName, Make make, Light light)
+bool SceneHoldsBatch(CScene* scene, ISceneNodeBatch* batch)
 {
-    if (ISceneNodeBatch* found = FindRegisteredBatch(key.c_str())) {
+    const uint32_t count = scene->GetBatchCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        ISceneNodeBatch* held = scene->GetBatch(i);
+        if (!held) continue;
+        held->Release();
+        if (held == batch) return true;
+    }
+    return false;
+}
+
+// The batch of the key, or one made and set up by make(); shared by both forms. A key that names
+// its scene (ownScene) was added to that scene when made and stays in its list while the scene
+// lives: a registered batch missing from the scene belongs to an earlier scene at the same
+// address, and a new one takes its key.
+template <class Make, class Light>
+CModelBatch* FindOrCreate(CScene* scene, const std::string& key, const char* modelName, bool ownScene, Make make,
+                          Light light)
+{
+    ISceneNodeBatch* found = FindRegisteredBatch(key.c_str());
+    if (found && ownScene && scene && !SceneHoldsBatch(scene, found)) {
+        found->Release();
+        found = nullptr;
+    }
+    if (found) {
         auto* batch = dynamic_cast<CModelBatch*>(found);
         if (!batch) {
             found->Release();
@@ -129,7 +150,7 @@ CModelBatch* FindOrCreateModelBatch(CScene* scene, const CandidateBatchLook& loo
 {
     const std::string key = MakeCandidateBatchKey(scene, look);
     return FindOrCreate(
-        scene, key, look.modelName,
+        scene, key, look.modelName, true,
         [&]() -> CModelBatch* {
             CModelBatch* batch = g_candidateFactory ? g_candidateFactory(look) : nullptr;
             if (batch) {
@@ -157,7 +178,7 @@ CModelBatch* FindOrCreateModelBatch(CScene* scene, const GameObjectBatchLook& lo
 {
     const std::string key = MakeGameObjectBatchKey(look);
     return FindOrCreate(
-        scene, key, look.modelName,
+        scene, key, look.modelName, false,
         [&]() -> CModelBatch* {
             CGameObjectBatch* batch =
                 CreateGameObjectBatch(look.flags, look.effectFile, look.colour0, look.colour1, look.texture);

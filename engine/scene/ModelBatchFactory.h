@@ -98,4 +98,6 @@ void SetCandidateBatchFactory(CandidateBatchFactory factory);
 
 // As the game-object form, with the candidate key, the creator's factory, and the four light
 // vectors (light positions 0 and 1, light colours 0 and 1) given to the batch's candidate interface.
+// A registered batch that the scene does not hold was made for a scene since gone whose address
+// the new one reuses: a batch of the scene's own replaces it under the key.
 CModelBatch* FindOrCreateModelBatch(CScene* scene, const CandidateBatchLook& look);

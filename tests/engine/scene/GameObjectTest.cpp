@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/scene/CBXGameObject.h"
 #include "engine/scene/CGameObjectBatch.h"
 #include "engine/scene/CGameObjectGraphic.h"
+#include "engine/scene/CScene.h"
 #include "engine/scene/ModelBatchFactory.h"
 #include "tests/engine/scene/GameObjectDrawSupport.h"
 
@@ -294,6 +296,40 @@ TEST_P(GameObjectGraphicTest, ObjectsDrawAgainAfterTheDeviceIsReset)
     manager_->OnDeviceReset();
     CDXSASOnDeviceReset();
     EXPECT_TRUE(FramesUntil([&] { return Hue(PixelAt(0, 1.6f)) == 'r'; }));
+}
+
+TEST_P(GameObjectGraphicTest, ACandidateBatchOfAGoneSceneIsNotHandedToTheNextSceneAtItsAddress)
+{
+    SetCandidateBatchFactory([](const CandidateBatchLook&) -> CModelBatch* {
+        auto* batch = new RecordingCandidateBatch;
+        batch->AddRef();
+        return batch;
+    });
+    CandidateBatchLook look;
+    look.modelName = kTokenModel;
+    look.effectFile = CGameObjectGraphic::kMainEffect;
+    // Two scenes, one after the other, in the same place: the key names the address.
+    alignas(CScene) unsigned char place[sizeof(CScene)];
+    auto* first = new (place) CScene;
+    CModelBatch* old = FindOrCreateModelBatch(first, look);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(FindOrCreateModelBatch(first, look), old);   // shared within its scene
+    old->Release();
+    old->Release();
+    first->~CScene();   // the registry's reference is the last
+    auto* second = new (place) CScene;
+    CModelBatch* fresh = FindOrCreateModelBatch(second, look);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, old);
+    ASSERT_EQ(second->GetBatchCount(), 1u);
+    ISceneNodeBatch* held = second->GetBatch(0);
+    EXPECT_EQ(held, static_cast<ISceneNodeBatch*>(fresh));
+    held->Release();
+    EXPECT_EQ(FindOrCreateModelBatch(second, look), fresh);
+    fresh->Release();
+    fresh->Release();
+    second->~CScene();
+    SetCandidateBatchFactory(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Instancing, GameObjectGraphicTest,
