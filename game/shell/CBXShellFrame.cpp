@@ -2,6 +2,7 @@
 #include "game/shell/CBXShell.h"
 
 #include <ctime>
+#include <new>
 
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/CTimeBlock.h"
@@ -15,6 +16,7 @@
 #include "engine/render/CFontManager.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/scene/CParticleEffectManager.h"
+#include "engine/scene/SceneNodeUtility.h"
 #include "game/campaign/CampaignFlowServices.h"
 #include "game/campaign/classGame.h"
 #include "game/content/ContentFactories.h"
@@ -97,7 +99,15 @@ void CBXShell::GameLoop()
     }
     if (CBXPopupManager* popups = GetPopupManager()) popups->Update();
     if (elapsed < 0.01f && m_throttle == 1) Sleep(5);
-    if (m_garbageCollectionCounter >= 40) m_garbageCollectionCounter = 0;
+    // The graphics registries let go of what no one else holds any more, on the drawing thread.
+    if (m_garbageCollectionCounter >= 40) {
+        if (auto* collection = new (std::nothrow) CSceneNodeUtilGarbageCollectionTask) {
+            collection->AddRef();
+            drawManager->QueueTask(collection);
+            collection->Release();
+        }
+        m_garbageCollectionCounter = 0;
+    }
     ++m_garbageCollectionCounter;
     MWin::FlushPendingDeletions();
     // The next frame's tree; with the render thread it runs the tasks and draws on its own.

@@ -15,6 +15,8 @@
 
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CResourceManager.h"
+#include "engine/scene/CModelBatch.h"
+#include "engine/scene/SceneNodeUtility.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CBXShellDrawManagerHost.h"
 #include "game/shell/CBXShellWindowHost.h"
@@ -234,6 +236,34 @@ TEST(ShellDisplay, AWindowAsLargeAsTheMonitorIsBorderless)
     TearDownWindow();
 }
 
+TEST(ShellDisplay, EveryFortiethPassTheRegistriesLetGoOfTheGraphicsOnlyTheyHold)
+{
+    Shell().m_fullscreen = 0;
+    Shell().m_width = 640;
+    Shell().m_height = 480;
+    Shell().m_multisample = 0;
+    ASSERT_EQ(Shell().InitializeShellWindow(nullptr, SW_SHOW), 0);
+    const int32_t initialised = Shell().m_gameLoopInitialised;
+    Shell().m_gameLoopInitialised = 1;   // the game's own set-up plays no part here
+    CModelBatch* unused = CreateModelBatch("Gfx\\fx\\none.fx");
+    CModelBatch* held = CreateModelBatch("Gfx\\fx\\none.fx");
+    RegisterBatch("unused", unused);
+    RegisterBatch("held", held);
+    unused->Release();
+    uint32_t batches = 0;
+    GetSceneNodeUtilityCounts(nullptr, &batches, nullptr);
+    EXPECT_EQ(batches, 2u);
+    for (int pass = 0; pass < 41; ++pass) Shell().GameLoop();
+    GetSceneNodeUtilityCounts(nullptr, &batches, nullptr);
+    EXPECT_EQ(batches, 1u);
+    ISceneNodeBatch* found = FindRegisteredBatch("held");
+    EXPECT_EQ(found, static_cast<ISceneNodeBatch*>(held));
+    if (found) found->Release();
+    held->Release();
+    ShutdownSceneNodeUtility();
+    Shell().m_gameLoopInitialised = initialised;
+    TearDownWindow();
+}
 
 TEST(ShellDisplay, PrintScreenWritesTheFrameIntoTheScreenShotsFolder)
 {
