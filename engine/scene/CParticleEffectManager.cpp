@@ -162,6 +162,16 @@ bool CParticleEffectManager::SetEffectPosition(int32_t id, const D3DXVECTOR3& po
     return effect != nullptr;
 }
 
+bool CParticleEffectManager::GetEffectPlace(int32_t id, D3DXVECTOR3* position, int32_t* hidden)
+{
+    std::lock_guard<std::recursive_mutex> guard(ParticleSystemLock());
+    CParticleEffect* effect = Find(id);
+    if (!effect) return false;
+    if (position) *position = effect->GetPosition();
+    if (hidden) *hidden = effect->IsHidden();
+    return true;
+}
+
 bool CParticleEffectManager::SetEffectFrozen(int32_t id, int32_t frozen)
 {
     std::lock_guard<std::recursive_mutex> guard(ParticleSystemLock());

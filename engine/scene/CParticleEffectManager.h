@@ -42,6 +42,8 @@ public:
     bool SetEffectFrozen(int32_t id, int32_t frozen);
     bool SetEffectHidden(int32_t id, int32_t hidden);
     bool StopEffect(int32_t id);
+    // Where a listed effect stands and whether it is hidden; false when no listed effect has the id.
+    bool GetEffectPlace(int32_t id, D3DXVECTOR3* position, int32_t* hidden);
     bool ResetEffect(int32_t id);
 
     size_t GetEffectCount();

@@ -6,6 +6,8 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/MersenneTwister.h"
+#include "engine/scene/CParticleEffectManager.h"
+#include "game/campaign/BuildingDust.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
@@ -91,6 +93,7 @@ CMoveCharacterProcess::CMoveCharacterProcess(const MoveCharacterRecord& record)
 
 CMoveCharacterProcess::~CMoveCharacterProcess()
 {
+    StopEffects();   // a move cut short (a game left) takes its dust along
     if (m_registered) LiveMoves().erase(m_record.iconId);
     if (classGame* game = GetGame()) {
         if (m_markedType == kComputerCandidateType) game->SetComputerMoveUnderWay(false);
@@ -158,6 +161,45 @@ void CMoveCharacterProcess::OnInitialize()
                                              (static_cast<uint32_t>(travelling.iconType) & 0xFFu));
     m_travellingIcon = travelling.iconId;
     if (classGame* game = GetGame()) game->SendAddIcon(travelling);
+
+    if (CParticleEffectManager* particles = GetParticleEffectManager()) {
+        const D3DXVECTOR3 at(m_start[0], m_start[1], m_start[2]);
+        for (int32_t& effect : m_effects) {
+            particles->CreateEffect(ExhaustEffect(), at, nullptr, &effect);
+            if (effect != -1) particles->SetEffectHidden(effect, 1);   // shown once the flight starts
+        }
+    }
+}
+
+void CMoveCharacterProcess::StopEffects()
+{
+    CParticleEffectManager* particles = GetParticleEffectManager();
+    for (int32_t& effect : m_effects) {
+        // Effects without an end of their own: hidden only, they would hold their places in the
+        // manager for the rest of the game.
+        if (effect != -1 && particles) particles->StopEffect(effect);
+        effect = -1;
+    }
+}
+
+void CMoveCharacterProcess::PlaceEffects(const float position[3])
+{
+    CParticleEffectManager* particles = GetParticleEffectManager();
+    if (!particles) return;
+    for (int i = 0; i < 2; ++i) {
+        if (m_effects[i] == -1) continue;
+        // Without the travelling model's emitter frames the dust trails under the character.
+        const bool shown = i < m_emitters || (m_emitters == 0 && i == 0);
+        float at[3] = {position[0], position[1], position[2] + kLift};
+        if (i < m_emitters) {
+            float upright[3], turned[3];
+            TurnAboutX(m_emitterOffsets[i], -kPi / 2.0f, upright);
+            TurnAboutZ(upright, m_heading, turned);
+            for (int k = 0; k < 3; ++k) at[k] = position[k] + turned[k];
+        }
+        particles->SetEffectPosition(m_effects[i], D3DXVECTOR3(at[0], at[1], at[2]));
+        particles->SetEffectHidden(m_effects[i], shown ? 0 : 1);
+    }
 }
 
 void CMoveCharacterProcess::OnUpdate(unsigned long ms)
@@ -181,11 +223,10 @@ void CMoveCharacterProcess::OnUpdate(unsigned long ms)
         if (FindMapIconRecord(*manager, m_record.iconId, icon) && icon.stateIndex != m_record.targetState)
             RefreshMapIcons();
     }
-    if (!m_offsetsRead) {
-        // The travelling model comes with the map's next frames; until then the path goes on
-        // without it.
-        float candidate[3];
-        if (!FindMapIconModelFrame(m_travellingIcon, "Candidate", candidate)) return;
+    // The travelling model's frames are read once it has come; until then (and for a kind without
+    // a model) the icon flies with no offsets and the dust trails right under it.
+    float candidate[3];
+    if (!m_offsetsRead && FindMapIconModelFrame(m_travellingIcon, "Candidate", candidate)) {
         for (int i = 0; i < 3; ++i) m_characterOffset[i] = candidate[i] * kTravellingScale;
         for (const char* name : {"Emitter1", "Emitter2"}) {
             float offset[3];
@@ -196,6 +237,9 @@ void CMoveCharacterProcess::OnUpdate(unsigned long ms)
         m_offsetsRead = true;
     }
     PlaceTravellingIcon();
+    float position[3];
+    GetPosition(position);
+    PlaceEffects(position);
 }
 
 void CMoveCharacterProcess::GetPosition(float out[3]) const
@@ -247,6 +291,7 @@ void CMoveCharacterProcess::Arrive()
         icon.facing[2] = 0.0f;
         ApplyAddIconRecord(*manager, icon);
     }
+    StopEffects();
     classGame* game = GetGame();
     if (game && m_travellingIcon != -1) game->RequestDeleteIcon(m_travellingIcon);
     RefreshMapIcons();

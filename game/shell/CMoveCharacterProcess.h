@@ -47,6 +47,8 @@ public:
     float GetTravelled() const { return m_travelled; }
     float GetHeading() const { return m_heading; }
     int32_t GetTravellingIconId() const { return m_travellingIcon; }
+    // The dust effects' ids in the particle effect manager (-1: none, or stopped).
+    int32_t GetEffectId(int index) const { return index >= 0 && index < 2 ? m_effects[index] : -1; }
     bool HasArrived() const { return m_arrived; }
     // Where the path stands now (start position plus the eased share of the way).
     void GetPosition(float out[3]) const;
@@ -54,6 +56,9 @@ public:
 private:
     void Arrive();
     void PlaceTravellingIcon();
+    // The two dust effects follow the emitter frames (or the path itself without them).
+    void PlaceEffects(const float position[3]);
+    void StopEffects();
 
     MoveCharacterRecord m_record;
     float m_speed = 0.025f;

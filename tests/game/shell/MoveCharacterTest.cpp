@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/foundation/CProcessManager.h"
+#include "engine/scene/CParticleEffectManager.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CMoveCharacterProcess.h"
 #include "game/shell/MapIconTarget.h"
@@ -86,6 +87,44 @@ TEST_F(MoveCharacter, ThePathIsEasedAndWaitsForItsTick)
     // The travelling icon went out for the map; the character's icon stands in no state.
     EXPECT_NE(move.GetTravellingIconId(), -1);
     EXPECT_EQ(icons.icons[7].stateIndex, -1);
+}
+
+TEST_F(MoveCharacter, DustTrailsUnderTheFlyingCharacterAndGoesWithTheMove)
+{
+    ASSERT_EQ(CreateParticleEffectManager(), 1);
+    CParticleEffectManager* particles = GetParticleEffectManager();
+    {
+        CMoveCharacterProcess move(Record(20, 0, 0));   // 800 ms
+        move.OnUpdate(0);
+        ASSERT_NE(move.GetEffectId(0), -1);
+        ASSERT_NE(move.GetEffectId(1), -1);
+        EXPECT_EQ(particles->GetEffectCount(), 2u);
+        move.OnUpdate(400);
+        // No model frames of the travelling vehicle: one trail, on the ground under the character.
+        D3DXVECTOR3 at(0, 0, 0);
+        int32_t hidden = 1;
+        ASSERT_TRUE(particles->GetEffectPlace(move.GetEffectId(0), &at, &hidden));
+        EXPECT_EQ(hidden, 0);
+        EXPECT_NEAR(at.x, 10.0f, 1e-3);
+        EXPECT_FLOAT_EQ(at.z, 0.0f);
+        ASSERT_TRUE(particles->GetEffectPlace(move.GetEffectId(1), nullptr, &hidden));
+        EXPECT_EQ(hidden, 1);
+        move.OnUpdate(401);
+        ASSERT_TRUE(move.HasArrived());
+        EXPECT_EQ(move.GetEffectId(0), -1);
+        particles->Update(0.016f);
+        // Gone from the manager, not merely hidden: it holds at most 255 effects.
+        EXPECT_EQ(particles->GetEffectCount(), 0u);
+    }
+    {
+        CMoveCharacterProcess cut(Record(0, -20, 0));   // a game left halfway
+        cut.OnUpdate(0);
+        cut.OnUpdate(400);
+        EXPECT_EQ(particles->GetEffectCount(), 2u);
+    }
+    particles->Update(0.016f);
+    EXPECT_EQ(particles->GetEffectCount(), 0u);
+    DestroyParticleEffectManager();
 }
 
 TEST_F(MoveCharacter, MovesWithNowhereToGoEndAtOnce)
