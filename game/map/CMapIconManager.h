@@ -97,7 +97,14 @@ public:
     void ClearIconsNow();
     void AttachObjectNow(int32_t iconId, int32_t handle, CBXGameObject* object);
     void DetachObjectNow(int32_t iconId, bool erase);
-    void UpdateStateDataNow();
+    // What the state bits need of the campaign world, read on the game's thread: the state count
+    // and the activists still waiting for their drop.
+    struct StateDataFacts {
+        int32_t stateCount = 0;
+        std::vector<int32_t> waitingActivists;   // ascending
+    };
+    static StateDataFacts TakeStateDataFacts();
+    void UpdateStateDataNow(const StateDataFacts& facts);
     // Places, shows and updates every icon's object; on the game's thread (from Update).
     void UpdateObjects(float seconds);
 

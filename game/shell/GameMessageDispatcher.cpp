@@ -764,8 +764,13 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             }
         }
         // Hired kinds from 20 on work off the map and get no icon.
-        if (applied && (!activist.hired || activist.type < 20 || msg.identifier == GAMEMSG_ACTIVIST_ASSIGN))
-            PlaceActivistIcon(*world, activist.activistId, m_currentTick);
+        if (applied && (!activist.hired || activist.type < 20 || msg.identifier == GAMEMSG_ACTIVIST_ASSIGN)) {
+            int32_t placed = -1;
+            // Nobody's new activist appears as its marker, revealed by a flash of its colour.
+            if (PlaceActivistIcon(*world, activist.activistId, m_currentTick, &placed) && !activist.hired &&
+                msg.identifier == GAMEMSG_ACTIVIST_SETUP)
+                RevealMarkerIcon(placed);
+        }
         if (applied && (activist.hired || msg.identifier == GAMEMSG_ACTIVIST_ASSIGN)) {
             if (classPlayer* player = SidePlayer(activist.side)) NewsActivist(player->GetCandidate(), activist);
             // The local player's hire is announced; the activist already took its place above.

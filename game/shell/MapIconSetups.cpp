@@ -154,7 +154,7 @@ bool PlaceInterviewIcon(classWorld& world, int32_t state, int32_t forumSlot, int
     return true;
 }
 
-bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTick)
+bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTick, int32_t* placedId)
 {
     CMapIconManager* manager = GetMapIconManager();
     const ActivistMarkerSetup marker = g_markerSetup.load();
@@ -188,5 +188,7 @@ bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTi
         WorldWriteLock lock;
         world.RemoveAsset(previous);
     }
-    return AddWithAsset(world, *manager, icon, creationTick);
+    if (!AddWithAsset(world, *manager, icon, creationTick)) return false;
+    if (placedId) *placedId = icon.iconId;
+    return true;
 }

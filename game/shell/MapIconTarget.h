@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "engine/foundation/CProcess.h"
+#include "engine/foundation/SmartPtr.h"
+
 class CMapIconManager;
 class classAd;
 class classCandidate;
@@ -33,6 +36,9 @@ struct MapIconOperations {
     int32_t (*findMarkerInState)(CMapIconManager&, int32_t state) = nullptr;
     // The structure icon of the owner (a candidate's map object) in the state; false when none.
     bool (*findHeadquarters)(CMapIconManager&, int32_t ownerId, int32_t state, GameMessageIcon& out) = nullptr;
+    // The event flash at a map position (kind 0 green, 1 red, 2 yellow), a process to attach, or
+    // an empty one (null: no flash is played).
+    SmartPtr<CProcess> (*eventAnimation)(const float position[3], int32_t kind) = nullptr;
 };
 void SetMapIconOperations(const MapIconOperations* operations);
 const MapIconOperations* GetMapIconOperations();
@@ -106,7 +112,12 @@ bool PlaceInterviewIcon(classWorld& world, int32_t state, int32_t forumSlot, int
 // The activist's icon on this machine, in place of the one it had: the question mark while
 // nobody owns it, else its own figure in its owner's party (hidden until a planted kind is
 // dropped); false without a map or for an unknown activist.
-bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTick);
+// placedId, when given, receives the identifier of the icon placed.
+bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTick, int32_t* placedId = nullptr);
+// A new question-mark marker (kinds 36 to 38) is revealed by its event flash: hidden while the
+// flash of its colour plays at its place, then shown. Attached to the process manager; false
+// (the marker left as it stands) without one or for another icon.
+bool RevealMarkerIcon(int32_t iconId);
 
 // A campaign's start through the map display, installed with the icon manager: the candidates'
 // map figures and their tokens.

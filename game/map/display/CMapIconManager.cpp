@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/MersenneTwister.h"
@@ -25,6 +26,7 @@
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapDisplayDrawManagerNode.h"
 #include "game/map/MapIconKinds.h"
+#include "game/scene/MapEffectAnimations.h"
 #include "game/scene/MapEffectServices.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/MapIconTarget.h"
@@ -201,14 +203,20 @@ public:
     }
 };
 
+// Runs after the changes queued before it: the bits see the icons as they then stand. The world's
+// facts come along, read on the game's thread.
 class CMapIconManagerUpdateStateDataTask : public CMapIconManagerTask {
 public:
-    using CMapIconManagerTask::CMapIconManagerTask;
+    CMapIconManagerUpdateStateDataTask(CMapIconManager* manager, CMapIconManager::StateDataFacts facts)
+        : CMapIconManagerTask(manager), m_facts(std::move(facts)) {}
     void Execute() override
     {
-        m_manager->UpdateStateDataNow();
+        m_manager->UpdateStateDataNow(m_facts);
         Complete();
     }
+
+private:
+    CMapIconManager::StateDataFacts m_facts;
 };
 
 // ---- The manager ----
@@ -382,26 +390,35 @@ void CMapIconManager::ClearIconsNow()
 void CMapIconManager::UpdateStateData()
 {
     if (ElectionNight()) return;
-    UpdateStateDataNow();
+    RunOrQueue(new CMapIconManagerUpdateStateDataTask(this, TakeStateDataFacts()));
 }
 
-void CMapIconManager::UpdateStateDataNow()
+CMapIconManager::StateDataFacts CMapIconManager::TakeStateDataFacts()
 {
+    StateDataFacts facts;
     classWorld* world = GetWorld();
+    if (!world) return facts;
+    facts.stateCount = world->GetStateCount();
+    for (const CPoliticalActivist* activist : world->GetHiredActivists())
+        if (activist && activist->NeedsDrop() && !activist->IsDropped()) facts.waitingActivists.push_back(activist->GetId());
+    std::sort(facts.waitingActivists.begin(), facts.waitingActivists.end());
+    return facts;
+}
+
+void CMapIconManager::UpdateStateDataNow(const StateDataFacts& facts)
+{
     CMapDisplay* display = FindMapDisplay();
-    if (!world || !display) return;
-    const int32_t count = world->GetStateCount();
-    if (count <= 0) return;
+    const int32_t count = facts.stateCount;
+    if (!display || count <= 0) return;
     std::vector<bool> carries(static_cast<size_t>(count), false);
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         for (const auto& [id, icon] : m_iconMap) {
             if (icon.stateIndex < 0 || icon.stateIndex >= count) continue;
             // An activist still waiting to be planted does not yet stand in the state.
-            if (icon.IsActivist()) {
-                const CPoliticalActivist* activist = world->FindActivist(icon.ownerId);
-                if (activist && activist->NeedsDrop() && !activist->IsDropped()) continue;
-            }
+            if (icon.IsActivist() &&
+                std::binary_search(facts.waitingActivists.begin(), facts.waitingActivists.end(), icon.ownerId))
+                continue;
             carries[static_cast<size_t>(icon.stateIndex)] = true;
         }
     }
@@ -803,9 +820,15 @@ bool FindHeadquarters(CMapIconManager& manager, int32_t ownerId, int32_t state, 
     return manager.FindHeadquartersIcon(ownerId, state, out);
 }
 
+SmartPtr<CProcess> EventAnimation(const float position[3], int32_t kind)
+{
+    return CreateEventAnimation(D3DXVECTOR3(position[0], position[1], position[2]), kind);
+}
+
 const MapIconOperations kOperations = {&ApplyRecord, &FindRecord,           &DeleteRecord, &FindByOwner, &Refresh,
                                        &Select,      &FindInterviewInState, &SetShown,     &SetRotation,
-                                       &FindInterviewByOwner, &FindMarkerInState, &FindHeadquarters};
+                                       &FindInterviewByOwner, &FindMarkerInState, &FindHeadquarters,
+                                       &EventAnimation};
 
 }  // namespace
 

@@ -30,6 +30,14 @@ bool ApplyAddIconRecord(CMapIconManager&, const GameMessageIcon& icon)
     g_icons[icon.iconId] = icon;
     return true;
 }
+bool SetMapIconShown(CMapIconManager&, int32_t iconId, bool shown)
+{
+    const auto it = g_icons.find(iconId);
+    if (it == g_icons.end()) return false;
+    if (shown) it->second.flags |= MAP_ICON_DATA::kShown;
+    else it->second.flags &= ~MAP_ICON_DATA::kShown;
+    return true;
+}
 bool FindMapIconRecord(CMapIconManager&, int32_t iconId, GameMessageIcon& out)
 {
     const auto it = g_icons.find(iconId);

@@ -19,6 +19,15 @@ bool ApplyAddIconRecord(CMapIconManager& manager, const GameMessageIcon& icon)
     return true;
 }
 
+bool SetMapIconShown(CMapIconManager& manager, int32_t iconId, bool shown)
+{
+    auto found = manager.icons.find(iconId);
+    if (found == manager.icons.end()) return false;
+    if (shown) found->second.flags |= MAP_ICON_DATA::kShown;
+    else found->second.flags &= ~MAP_ICON_DATA::kShown;
+    return true;
+}
+
 bool FindMapIconRecord(CMapIconManager& manager, int32_t iconId, GameMessageIcon& out)
 {
     auto found = manager.icons.find(iconId);

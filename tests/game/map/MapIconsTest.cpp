@@ -10,6 +10,12 @@
 #include <string>
 #include <tuple>
 
+#include "engine/render/CDrawManager.h"
+#include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/CWaitProcess.h"
+#include "game/scene/IAnim.h"
+#include "game/scene/MapEffectServices.h"
+#include "game/shell/AIExecuteFuncProcess.h"
 #include "engine/scene/CBXGameObject.h"
 #include "engine/scene/CGameObjectManager.h"
 #include "game/scene/CBXGameObjectManager.h"
@@ -970,6 +976,78 @@ TEST_F(IconsOnTheMap, StatesShowTheirExtensionsWhileTheyCarryIcons)
     EXPECT_FALSE(Extension(40));
     icons_->ClearIcons();
     for (int32_t state : {20, 21, 30}) EXPECT_FALSE(Extension(state)) << state;
+}
+
+TEST_F(IconsOnTheMap, WithTheDrawingThreadTheStateBitsSeeTheChangesQueuedBeforeThem)
+{
+    auto* graphic = new CStateMeshGraphic(map_->GetStateName(3));
+    graphic->AddRef();
+    map_->GetStateMesh(3)->SetMeshGraphic(graphic);
+    // Tasks wait for the drawing thread's pass, run here by hand.
+    CDrawManager* before = GetDrawManager();
+    auto* drawing = new CDrawManager;
+    drawing->SetThreaded(1);
+    SetDrawManager(drawing);
+    const MAP_ICON_DATA ad = Icon(IT_REP_AD_TV, 3, 7, 0, 0);
+    ASSERT_TRUE(icons_->AddIcon(ad));
+    drawing->ExecuteTaskPass();
+    EXPECT_TRUE(Extension(3));
+    icons_->RemoveIcon(ad.iconId);
+    drawing->ExecuteTaskPass();
+    EXPECT_FALSE(Extension(3));
+    drawing->ReleaseAllTasks();
+    SetDrawManager(before);
+    delete drawing;
+}
+
+// Stands for the shell's animation processes: each flash is a wait of 100 ms.
+struct CountingFlashes : IMapEffectProcessFactory {
+    SmartPtr<CProcess> CreateAnimationProcess(IAnim* animation) override
+    {
+        ++made;
+        if (animation) animation->Destroy();
+        return SmartPtr<CProcess>(new CWaitProcess(100));
+    }
+    SmartPtr<CProcess> CreateProjectileProcess(IAnim* animation, const D3DXVECTOR3&, const D3DXVECTOR3&, float, float,
+                                               uint32_t) override
+    {
+        if (animation) animation->Destroy();
+        return SmartPtr<CProcess>();
+    }
+    int made = 0;
+};
+
+TEST_F(IconsOnTheMap, ANewMarkerStaysHiddenWhileItsFlashPlaysThenShows)
+{
+    CountingFlashes flashes;
+    SetMapEffectProcessFactory(&flashes);
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    const MAP_ICON_DATA marker = Icon(IT_QM_RED, 5, 100, 0, 0);
+    const MAP_ICON_DATA ad = Icon(IT_REP_AD_TV, 5, 7, 0, 0);
+    ASSERT_TRUE(icons_->AddIcon(marker));
+    ASSERT_TRUE(icons_->AddIcon(ad));
+    EXPECT_FALSE(RevealMarkerIcon(ad.iconId));   // only markers have their flash
+    ASSERT_TRUE(RevealMarkerIcon(marker.iconId));
+    auto shown = [&] {
+        MAP_ICON_DATA record;
+        return icons_->FindIconData(marker.iconId, record) && record.HasFlag0();
+    };
+    processes.UpdateProcesses(16);
+    processes.UpdateProcesses(16);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(flashes.made, 1);
+    int frames = 0;
+    while (!shown() && frames < 20) {
+        processes.UpdateProcesses(16);
+        ++frames;
+    }
+    EXPECT_TRUE(shown());
+    EXPECT_GE(frames, 3);   // not before the flash has played
+    processes.UpdateProcesses(16);   // the last step leaves
+    EXPECT_EQ(processes.GetProcessCount(), 0u);
+    SetHandOverProcessManager(nullptr);
+    SetMapEffectProcessFactory(nullptr);
 }
 
 TEST_F(IconsOnTheMap, TheGameObjectServicesNameTheirGraphicsAndTintThemInThePartysColour)

@@ -35,6 +35,14 @@ bool FindMapIconRecord(CMapIconManager& manager, int32_t iconId, GameMessageIcon
     out = found->second;
     return true;
 }
+bool SetMapIconShown(CMapIconManager& manager, int32_t iconId, bool shown)
+{
+    auto found = manager.icons.find(iconId);
+    if (found == manager.icons.end()) return false;
+    if (shown) found->second.flags |= MAP_ICON_DATA::kShown;
+    else found->second.flags &= ~MAP_ICON_DATA::kShown;
+    return true;
+}
 bool DeleteMapIconRecord(CMapIconManager& manager, int32_t iconId)
 {
     manager.deletedIconIds.push_back(iconId);
