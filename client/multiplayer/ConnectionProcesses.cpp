@@ -62,9 +62,17 @@ void HandOverConnections(CRakPeerWrapper& peer, int socket)
     for (const PlayerConnectionData& entry : connected) {
         int substitute = -1;
         uint16_t localPort = 0;
+        bool opened = false;
         if (!OpenLocalProxy(entry.IP.c_str(), socket, &peer.GetReceiveEvent(), static_cast<uint16_t>(entry.Port),
-                            &substitute, &localPort)) {
+                            &substitute, &localPort, &opened)) {
             TimeStampedDebugMessage("COnNatSuccessProcess: no local proxy for player %ld", static_cast<long>(entry.PlayerID));
+            continue;
+        }
+        // Each side's exchange completes the connection again (both ping, both are answered): a
+        // player handed over before keeps its proxy, and the game keeps the socket it took then.
+        // Handing that socket out once more would give it a second owner.
+        if (!opened) {
+            TimeStampedDebugMessage("COnNatSuccessProcess: player %ld was handed over already", static_cast<long>(entry.PlayerID));
             continue;
         }
         RaiseNATComplete(entry.PlayerID, u"127.0.0.1", localPort, ownText, own.GetPort(), static_cast<uint32_t>(substitute));

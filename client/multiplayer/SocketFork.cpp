@@ -435,8 +435,9 @@ Fork* GetOrOpenFork(int realSocket, RakNet::ReceiveEvent* readEvent)
     return fork;
 }
 
-LocalProxy* GetOrOpenLocalProxy(Fork* fork, const sockaddr_in& remote, Leftovers& leftovers)
+LocalProxy* GetOrOpenLocalProxy(Fork* fork, const sockaddr_in& remote, Leftovers& leftovers, bool& opened)
 {
+    opened = false;
     if (!fork) return nullptr;
     if (LocalProxy* existing = FindLocalProxyByAddress(*fork, remote)) return existing;
     LocalProxy* proxy = nullptr;
@@ -495,16 +496,18 @@ LocalProxy* GetOrOpenLocalProxy(Fork* fork, const sockaddr_in& remote, Leftovers
         fork->realPort, remoteText.c_str(), proxy->remotePort, substitutePort, ownPort);
     Log("SocketFork: -Routing outgoing data recieved on local-port %i (sent from local-port %i) to %s:%i via port %i.",
         ownPort, substitutePort, remoteText.c_str(), proxy->remotePort, fork->realPort);
+    opened = true;
     return proxy;
 }
 
 } // namespace
 
 bool OpenLocalProxy(const char16_t* remoteAddress, int realSocket, RakNet::ReceiveEvent* readEvent, uint16_t remotePort,
-                    int* substituteSocket, uint16_t* localPort)
+                    int* substituteSocket, uint16_t* localPort, bool* opened)
 {
     Leftovers leftovers;
-    bool opened = false;
+    bool found = false, made = false;
+    if (opened) *opened = false;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         EnsureForkTable();
@@ -514,15 +517,16 @@ bool OpenLocalProxy(const char16_t* remoteAddress, int realSocket, RakNet::Recei
         const ULONG address = static_cast<ULONG>(inet_addr(narrow.c_str()));
         if (address == INADDR_NONE) return false;
         Fork* fork = GetOrOpenFork(realSocket, readEvent);
-        LocalProxy* proxy = GetOrOpenLocalProxy(fork, MakeSockaddr(address, remotePort), leftovers);
+        LocalProxy* proxy = GetOrOpenLocalProxy(fork, MakeSockaddr(address, remotePort), leftovers, made);
         if (proxy) {
             *substituteSocket = static_cast<int>(proxy->substitute);
             *localPort = proxy->ownPort;
-            opened = true;
+            found = true;
+            if (opened) *opened = made;
         }
     }
     leftovers.Finish();
-    return opened;
+    return found;
 }
 
 void ShutdownAllForks()

@@ -19,8 +19,10 @@ RakNet::ReceiveEvent* const FORK_MISSING_READ_EVENT = reinterpret_cast<RakNet::R
 // Forks 'realSocket' (once) and opens the local proxy of remoteAddress:remotePort (once): the
 // second user sends to 'localPort' on the loopback (or binding) address from 'substituteSocket'
 // and receives the remote host's datagrams there. False when anything could not be made.
+// 'opened' (optional) tells whether this call made the local proxy: a proxy that existed
+// already hands back the substitute socket given out before, which its first taker owns.
 bool OpenLocalProxy(const char16_t* remoteAddress, int realSocket, RakNet::ReceiveEvent* readEvent,
-                    uint16_t remotePort, int* substituteSocket, uint16_t* localPort);
+                    uint16_t remotePort, int* substituteSocket, uint16_t* localPort, bool* opened = nullptr);
 // Shuts every fork down (their real sockets are closed) and waits for their listeners.
 void ShutdownAllForks();
 // The engine's side of every fork closes: datagrams for the engine are dropped from now on,

@@ -132,6 +132,7 @@ BOOL CMultiplayerEngine::Startup(const MultiplayerStartupSettings* settings)
 {
     const MultiplayerEngineSettings& global = GetMultiplayerEngineSettings();
     m_serverAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    m_serverSocketIndex = 0;
     if (settings && settings != &m_settings) m_settings = *settings;
     if (m_peer || m_started) Shutdown(TRUE);
     // A peer left by a failed start-up goes with its plugins.
@@ -322,8 +323,9 @@ BOOL CMultiplayerEngine::StartAsDatabaseClient(const char* host, uint32_t port)
     return Startup(nullptr);
 }
 
-void CMultiplayerEngine::RecordServer(const char* host, uint32_t port)
+void CMultiplayerEngine::RecordServer(const char* host, uint32_t port, uint32_t socketIndex)
 {
+    m_serverSocketIndex = socketIndex;
     SystemAddress address;
     if (ParseSystemAddress(address, host, static_cast<uint16_t>(port))) {
         if (port != 0) address.SetPort(static_cast<uint16_t>(port));
@@ -343,7 +345,7 @@ BOOL CMultiplayerEngine::ConnectToServer(const char* host, uint32_t port, uint32
     const bool ok = host && m_peer->Connect(host, static_cast<uint16_t>(port), PasswordData(), PasswordLength(), socketIndex, kConnectAttempts,
                                             kConnectIntervalMs);
     if (ok && addToList) m_settings.AddServer(host, static_cast<uint16_t>(port), socketIndex);
-    RecordServer(host, port);
+    RecordServer(host, port, socketIndex);
     return ok;
 }
 
@@ -385,7 +387,8 @@ BOOL CMultiplayerEngine::ReconnectToServer()
     m_gaveUp = FALSE;
     const uint16_t port = m_serverAddress.IsAssigned() ? m_serverAddress.GetPort()
                                                       : static_cast<uint16_t>(GetMultiplayerEngineSettings().serverPort);
-    return m_peer->Connect(m_serverHost.c_str(), port, PasswordData(), PasswordLength(), 0, kConnectAttempts, kConnectIntervalMs);
+    return m_peer->Connect(m_serverHost.c_str(), port, PasswordData(), PasswordLength(), m_serverSocketIndex, kConnectAttempts,
+                           kConnectIntervalMs);
 }
 
 BOOL CMultiplayerEngine::IsConnectedToServer(BOOL includeInProgress)

@@ -343,7 +343,7 @@ private:
 #endif
     struct ThreadState;
     bool BuildSocketDescriptors(std::vector<RakNet::SocketDescriptor>& descriptors, unsigned& used);
-    void RecordServer(const char* host, uint32_t port);
+    void RecordServer(const char* host, uint32_t port, uint32_t socketIndex);
     bool BeginMessage(RakNet::BitStream& stream, uint8_t identifier) const;
     void ListPass();
     void RelayClientToClient(RakNet::Packet* packet);
@@ -384,6 +384,8 @@ private:
     IMPPacketHelper* m_packetHandler = nullptr;
     RakNet::SystemAddress m_serverAddress;
     std::string m_serverHost;
+    // The socket the server is reached from: attempts again leave from the same one.
+    unsigned m_serverSocketIndex = 0;
     BOOL m_gaveUp = FALSE;
     std::string m_connectionPassword;
     std::string m_incomingPassword;

@@ -350,8 +350,11 @@ bool CMultiplayerEngine::HandleInternalMessage(Packet* packet)
             return false;
         }
         if (m_peer) {
+            // Again from the socket the attempt left from: a server reached through a substitute
+            // socket (a forked port's local proxy) answers no other.
+            const unsigned index = packet->systemAddress == m_serverAddress ? m_serverSocketIndex : 0;
             const std::string host = packet->systemAddress.ToString(false);
-            m_peer->Connect(host.c_str(), packet->systemAddress.GetPort(), PasswordData(), PasswordLength(), 0, 7, 500);
+            m_peer->Connect(host.c_str(), packet->systemAddress.GetPort(), PasswordData(), PasswordLength(), index, 7, 500);
         }
         return true;
     }

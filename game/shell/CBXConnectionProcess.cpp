@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/Multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/DebugLog.h"
 #include "game/campaign/classGame.h"
 #include "game/online/CGameSetupWnd.h"
@@ -78,6 +79,13 @@ bool CBXConnectionProcess::Connect()
 uint32_t CBXConnectionProcess::AdoptSubstitute()
 {
     CMultiplayerEngine* engine = Engine();
+    // The library gives one substitute to every peer behind its port: a handle the engine holds
+    // already is the engine's, and closing it here would cut the connection made through it.
+    if (m_socket >= 0 && engine->GetPeer()) {
+        std::vector<int> held;
+        engine->GetPeer()->GetSockets(held);
+        if (std::find(held.begin(), held.end(), m_socket) != held.end()) m_socket = -1;
+    }
     const std::vector<uint32_t>& ports = engine->GetSettings().ports;
     if (m_socket >= 0 && std::find(ports.begin(), ports.end(), m_ownPort) == ports.end()) {
         engine->AddSocket(m_ownPort, m_socket);

@@ -7,6 +7,7 @@
 
 #include "tests/client/multiplayer/ClientThreadSession.h"
 
+#include "client/api/ConnectionCallbacks.h"
 #include "client/api/Norvask.h"
 #include "client/api/PlayerDataUpdatedCallback.h"
 #include "client/core/LastResponseTable.h"
@@ -15,6 +16,7 @@
 #include "client/multiplayer/ConnectionPackets.h"
 #include "client/multiplayer/ConnectionProcesses.h"
 #include "client/multiplayer/QPLConnectionManager.h"
+#include "client/multiplayer/SocketFork.h"
 #include "engine/foundation/CProcessManager.h"
 
 using clientthread::Message;
@@ -266,6 +268,45 @@ TEST(ConnectionLadder, GuestsGiveEachOtherUpInTheirRows)
         EXPECT_EQ(User().FindConnection(2).NATFailed, 1);
         EXPECT_EQ(User().FindConnection(2).IsPending, 0);
     });
+}
+
+// The substitute sockets the NAT-complete callback was handed.
+std::vector<uint32_t>& HandedSockets()
+{
+    static std::vector<uint32_t> sockets;
+    return sockets;
+}
+int32_t TakeSocket(const char*, uint32_t, const char*, uint32_t, uint32_t, uint32_t socket)
+{
+    HandedSockets().push_back(socket);
+    return 0;
+}
+
+// Both sides of a new connection ping and are answered, so the game's connection completes twice
+// on each side, often after the first completion has handed the player over already. The game
+// owns the substitute socket from the first hand-over: a second one would give it a second
+// owner, which closes it under the connection made through it.
+TEST(ConnectionProcesses, ASecondCompletionHandsThePlayerOverNoMore)
+{
+    HandedSockets().clear();
+    QPLSetOnNATCompleteCallbackA(&TakeSocket);
+    {
+        Session session;
+        ASSERT_TRUE(session.Started());
+        session.Run([] {
+            PlayerConnectionData e = PeerEntry(2);
+            e.SetConnectionStatus(kStatusDirect);
+            User().AddOrUpdateConnection(e);
+            for (int completion = 0; completion < 2; ++completion) {
+                OnNATSuccess();
+                Manager().Processes().UpdateProcesses(16);
+            }
+        });
+        ASSERT_EQ(HandedSockets().size(), 1u);
+    }
+    ShutdownAllForks();
+    closesocket(static_cast<SOCKET>(HandedSockets()[0]));
+    ClearConnectionCallbacks();
 }
 
 TEST(ConnectionProcesses, PingTimeoutOnSyntheticTimes)

@@ -202,12 +202,17 @@ TEST_F(SocketForkTest, SameRemoteGivesTheSameProxyAndOneSubstituteServesAll)
     ASSERT_GE(real, 0);
     int substitute = -1, again = -1, other = -1;
     uint16_t port = 0, portAgain = 0, otherPort = 0;
-    ASSERT_TRUE(OpenLocalProxy(u"127.0.0.9", real, nullptr, 4000, &substitute, &port));
-    ASSERT_TRUE(OpenLocalProxy(u"127.0.0.9", real, nullptr, 4000, &again, &portAgain));
+    bool opened = false;
+    ASSERT_TRUE(OpenLocalProxy(u"127.0.0.9", real, nullptr, 4000, &substitute, &port, &opened));
+    EXPECT_TRUE(opened);
+    // The second call only says where the proxy is: its substitute went to the first caller.
+    ASSERT_TRUE(OpenLocalProxy(u"127.0.0.9", real, nullptr, 4000, &again, &portAgain, &opened));
+    EXPECT_FALSE(opened);
     EXPECT_EQ(again, substitute);
     EXPECT_EQ(portAgain, port);
     EXPECT_EQ(SocketFork::LocalProxyCount(real), 1u);
-    ASSERT_TRUE(OpenLocalProxy(u"127.0.0.9", real, nullptr, 4001, &other, &otherPort));
+    ASSERT_TRUE(OpenLocalProxy(u"127.0.0.9", real, nullptr, 4001, &other, &otherPort, &opened));
+    EXPECT_TRUE(opened);
     EXPECT_EQ(other, substitute);
     EXPECT_NE(otherPort, port);
     EXPECT_EQ(SocketFork::ForkCount(), 1u);

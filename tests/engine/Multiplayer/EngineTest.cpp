@@ -182,6 +182,56 @@ TEST_F(EngineStartup, FourFailuresAreRetriedSilentlyAndTheFifthReachesTheOwner)
     EXPECT_TRUE(engine.ReconnectToServer());
 }
 
+// A server reached from a socket other than the first (a substitute socket that speaks through a
+// local proxy, which answers no other) is asked again from that socket after a failed attempt.
+TEST_F(EngineStartup, AFailedAttemptIsRetriedFromTheSocketItLeftFrom)
+{
+    const int server = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    socklen_t length = sizeof at;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&at), &length);
+    const timeval wait{5, 0};
+    ::setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    // The port of the next open-connection request the server receives (0: none came).
+    const auto nextRequestFrom = [&] {
+        unsigned char data[64];
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t n = ::recvfrom(server, data, sizeof data, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        return n > 0 && data[0] == RakNet::ID_OPEN_CONNECTION_REQUEST ? ntohs(from.sin_port) : 0;
+    };
+
+    CMultiplayerEngine engine;
+    ASSERT_TRUE(engine.StartAsClient("", 0));
+    ASSERT_TRUE(engine.AddSocket(mp_test::FreeUdpPort(), -1));
+    const uint16_t second = engine.GetPeer()->GetBoundAddress(1).GetPort();
+    ASSERT_NE(second, engine.GetPeer()->GetBoundAddress(0).GetPort());
+    const uint16_t port = ntohs(at.sin_port);
+    ASSERT_TRUE(engine.ConnectToServer("127.0.0.1", port, 1, FALSE));
+    EXPECT_EQ(nextRequestFrom(), second);
+
+    RakNet::SystemAddress target;
+    ParseSystemAddress(target, "127.0.0.1", port);
+    engine.GetPeer()->CancelConnectionAttempt(target);
+    const timeval brief{0, 200000};
+    ::setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &brief, sizeof brief);
+    while (nextRequestFrom() != 0) {
+    }
+    ::setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    mp_test::Inject(engine, {RakNet::ID_CONNECTION_ATTEMPT_FAILED}, target, RakNet::UNASSIGNED_SYSTEM_INDEX);
+    engine.ProcessPackets();
+    EXPECT_EQ(engine.GetAttemptCount(), 1u);
+    EXPECT_EQ(nextRequestFrom(), second) << "the retry";
+    engine.GetPeer()->CancelConnectionAttempt(target);
+    EXPECT_TRUE(engine.ReconnectToServer());
+    EXPECT_EQ(nextRequestFrom(), second) << "the owner's reconnect";
+    engine.Shutdown(FALSE);
+    ::close(server);
+}
+
 TEST_F(EngineStartup, AddSocketCases)
 {
     CMultiplayerEngine engine;

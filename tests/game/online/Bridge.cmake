@@ -35,3 +35,9 @@ bx_add_test(NAME test_online_nat_run
 target_link_libraries(test_online_nat_run PRIVATE "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>")
 target_compile_definitions(test_online_nat_run PRIVATE BX_NAT_FACILITATOR="$<TARGET_FILE:nat-facilitator>")
 add_dependencies(test_online_nat_run nat-facilitator)
+# The records' crossing runs as a test of its own, so that it can be repeated alone.
+set_property(TEST test_online_nat_run APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-NatRun.TheGameAndPlayerRecordsCross*")
+add_test(NAME test_online_nat_run.records COMMAND test_online_nat_run --gtest_color=no)
+_bx_test_environment(env test_online_nat_run.records)
+set_tests_properties(test_online_nat_run.records PROPERTIES LABELS "server;net;threads"
+  ENVIRONMENT "${env};GTEST_FILTER=NatRun.TheGameAndPlayerRecordsCross*" TIMEOUT 300)

@@ -412,10 +412,8 @@ TEST_F(NatRun, AHostAndAGuestMeetStartTheGameAndLeaveIt)
 }
 
 // The host's game record reaches the guest and the guest's player record the host, each read by
-// the other side's bridge. Not run by default: about one connected pair in eight under load
-// carries nothing after the engines' handshake (each side loses the other 30 s later), so the
-// records never cross; run it with --gtest_also_run_disabled_tests.
-TEST_F(NatRun, DISABLED_TheGameAndPlayerRecordsCrossByteForByte)
+// the other side's bridge.
+TEST_F(NatRun, TheGameAndPlayerRecordsCrossByteForByte)
 {
     ASSERT_TRUE(Meet());
     EXPECT_NE(host->Next("CONNECTED", 60000), "");
