@@ -432,12 +432,13 @@ void OnNATFailed(int32_t playerID)
     const std::u16string ip = userIsHost ? player.IP : row.Player().IP;
     const int32_t port = userIsHost ? player.Port : row.Player().Port;
     RakNet::BitStream message;
-    if (!BuildNATFailedMessage(message, static_cast<uint32_t>(row.Player().TitleID),
-                               static_cast<uint32_t>(row.Player().GameID), guest, ip, port))
-        return;
-    if (CMultiplayerEngine* engine = StartedEngine())
-        engine->SendBitStream(message, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, kNoticeChannel,
-                              engine->GetServerAddress(), false, false);
+    if (BuildNATFailedMessage(message, static_cast<uint32_t>(row.Player().TitleID),
+                              static_cast<uint32_t>(row.Player().GameID), guest, ip, port))
+        if (CMultiplayerEngine* engine = StartedEngine())
+            engine->SendBitStream(message, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, kNoticeChannel,
+                                  engine->GetServerAddress(), false, false);
+    // The facilitator tells the guest; the host's own game gives the guest's place up.
+    if (userIsHost) ReportGuestUnreachable(playerID, ip, static_cast<uint32_t>(port));
 }
 
 void OnConnectionAttemptFailed(const std::u16string& failedAddress, uint16_t failedPort, const std::u16string& guidText)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "client/api/ConnectionCallbacks.h"
@@ -160,6 +161,15 @@ bool QueueIfElsewhere(const Request& request)
 
 // The session's flags, reset with each new engine.
 bool g_natCompleteSeen = false;
+// Players whose failed traversal the game was told of, this session.
+std::mutex g_unreachableLock;
+std::set<int32_t> g_unreachable;
+
+bool FirstNATFailure(int32_t playerID)
+{
+    std::lock_guard<std::mutex> hold(g_unreachableLock);
+    return g_unreachable.insert(playerID).second;
+}
 
 // --- Network events -----------------------------------------------------------------------------
 
@@ -508,6 +518,8 @@ void OnNATFailedNotice(const MultiplayerPacket& packet)
     if (!in.Ok() || !IsOwnGame(titleID, gameID)) return;
     TimeStampedDebugMessage("Nat failed for player %lu", static_cast<unsigned long>(guest));
     if (guest == UserID()) {
+        // The host's notice and the guest's own (passed back by the facilitator) may both come.
+        if (!FirstNATFailure(guest)) return;
         DelayedShutdown(kDisconnectNATFailed);
         RaiseNATFailed(UserID(), Wide(address.ToString(false)), address.GetPort());
         return;
@@ -522,6 +534,7 @@ void OnNATFailedNotice(const MultiplayerPacket& packet)
         client->SetPlayerIsConnected(guest, 0);
         client->RaisePlayerDataUpdated();
     }
+    ReportGuestUnreachable(guest, Wide(address.ToString(false)), address.GetPort());
 }
 
 void OnGameNotice(uint8_t id, const MultiplayerPacket& packet)
@@ -737,9 +750,19 @@ void DrainConnectionRequests()
 
 void ResetConnectionHandlerState()
 {
-    std::lock_guard<std::mutex> hold(g_requestLock);
-    g_requests.clear();
-    g_natCompleteSeen = false;
+    {
+        std::lock_guard<std::mutex> hold(g_requestLock);
+        g_requests.clear();
+        g_natCompleteSeen = false;
+    }
+    std::lock_guard<std::mutex> hold(g_unreachableLock);
+    g_unreachable.clear();
+}
+
+void ReportGuestUnreachable(int32_t guestID, const std::u16string& address, uint32_t port)
+{
+    if (guestID == 0 || guestID == UserID() || UserID() != HostID() || !FirstNATFailure(guestID)) return;
+    RaiseNATFailed(guestID, address, port);
 }
 
 bool CheckForNATComplete()

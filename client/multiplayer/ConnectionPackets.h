@@ -34,6 +34,10 @@ void ResetConnectionHandlerState();
 
 bool CheckForNATComplete();
 void SendNATPlayerIDPing(const RakNet::SystemAddress& address);
+// The host's game hears once per guest and session that the guest cannot be reached (its own
+// attempts gave up, or the guest's did and the facilitator passed that on): the game's NATFailed
+// callback with the guest's id and address. Nothing on a guest's side.
+void ReportGuestUnreachable(int32_t guestID, const std::u16string& address, uint32_t port);
 // Ends the session at the client thread's next check and files the reason (0-6) for the
 // disconnect message.
 void DelayedShutdown(int32_t reason);

@@ -244,6 +244,13 @@ bool NatFacilitator::HandlePacket(const uint8_t* data, size_t length, const Syst
             identity.ended = true;
         }
         RelayToGame(data, length, sender, titleID, gameID);
+        // A guest that gave up on its host names itself: the notice is for that guest too,
+        // which ends its own session on it (the host hears it with the others).
+        uint32_t guest = 0;
+        if (identifier == MP_MSG_NAT_FAILED && identity.playerID != 0 &&
+            ReadField(data, length, kHeaderSize + 8, guest) && guest == identity.playerID && m_engine->GetPeer())
+            m_engine->GetPeer()->Send(reinterpret_cast<const char*>(data), static_cast<int>(length), RakNet::HIGH_PRIORITY,
+                                      RakNet::RELIABLE_ORDERED, kNoticeChannel, sender, false);
         return true;
     }
     default:

@@ -270,6 +270,41 @@ TEST(ConnectionLadder, GuestsGiveEachOtherUpInTheirRows)
     });
 }
 
+// The NAT-failed callback's calls: the player ids it was given.
+std::vector<uint32_t>& FailedCalls()
+{
+    static std::vector<uint32_t> calls;
+    return calls;
+}
+void CountFailure(uint32_t playerId, const char*, uint32_t) { FailedCalls().push_back(playerId); }
+
+// A host hears of a guest it cannot reach once, whether the guest's failure comes through the
+// facilitator (again and again) or its own attempts give up; a guest hears of its own failure
+// once, though the host's notice and its own may both come back.
+TEST(ConnectionHandler, AFailedTraversalReachesEachGameOnce)
+{
+    FailedCalls().clear();
+    QPLSetNATFailedCallbackA(&CountFailure);
+    for (const int32_t host : {1, 2}) {
+        SCOPED_TRACE(host == 1 ? "the user hosts" : "the user is a guest");
+        FailedCalls().clear();
+        Session session(host);
+        ASSERT_TRUE(session.Started());
+        session.Run([host] {
+            const uint32_t guest = host == 1 ? 2 : 1;
+            RakNet::BitStream notice;
+            ASSERT_TRUE(BuildNATFailedMessage(notice, 5, 9, guest, u"127.0.0.2", 40002));
+            const MultiplayerPacket packet = Session::FromFacilitator(notice);
+            OnMultiplayerPacket(&packet);
+            OnMultiplayerPacket(&packet);
+            if (host == 1) OnNATFailed(2);
+            EXPECT_EQ(FailedCalls(), std::vector<uint32_t>{guest});
+            EXPECT_EQ(Manager().IsDelayedShutdown(), host != 1) << "only the failed guest's session ends";
+        });
+    }
+    ClearConnectionCallbacks();
+}
+
 // The substitute sockets the NAT-complete callback was handed.
 std::vector<uint32_t>& HandedSockets()
 {

@@ -492,13 +492,16 @@ TEST_F(NatRun, TheGuestAndThenTheHostLeaveBeforeTheStart)
 }
 
 // A guest that may only use a proxy server, and the facilitator has none: both sides give up, and
-// the facilitator tells the guest. The guest's bridge leaves the room for the lobby, says why and
-// quits the service's game; the host's game stays listed for the next guest; nothing waits.
+// the facilitator tells each the other's failure. The guest's bridge leaves the room for the
+// lobby, says why and quits the service's game; the host's bridge clears its room once and says
+// whom it lost, and its game stays listed for the next guest; nothing waits.
 TEST_F(NatRun, AGuestTheLibraryCannotConnectReturnsToTheLobby)
 {
     ASSERT_TRUE(Meet({"BX_NAT_RUN_CONNECTION_MODE=3"}));
     EXPECT_EQ(guest->Next("ROOM", 60000), "ROOM left for the lobby");
     EXPECT_EQ(guest->Next("BOX Error", 15000), "BOX Error OnNATFailedGuest [Harriet] [Iowa caucus] [Osgood]");
+    EXPECT_EQ(host->Next("ROOM", 60000), "ROOM cleared");
+    EXPECT_EQ(host->Next("BOX Error", 15000), "BOX Error OnNATFailedHost [Harriet]");
     Json::Value game;
     for (int i = 0; i < 500 && (game = ServiceGame("games"), game.isNull() || game["PlayerIDs"].size() != 1); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -509,7 +512,9 @@ TEST_F(NatRun, AGuestTheLibraryCannotConnectReturnsToTheLobby)
     EXPECT_EQ(host->Finish(), 0);
     EXPECT_EQ(guest->Next("ENDED", 1), "ENDED unconnected");
     EXPECT_EQ(host->Next("ENDED", 1), "ENDED unconnected");
-    EXPECT_EQ(host->Next("ROOM", 1), "") << "the host keeps its room";
+    EXPECT_EQ(guest->Next("ROOM", 1), "") << "the guest leaves its room once";
+    EXPECT_EQ(host->Next("ROOM", 1), "") << "the host's room is cleared once";
+    EXPECT_EQ(host->Next("BOX Error", 1), "") << "and the host told once";
 }
 
 } // namespace

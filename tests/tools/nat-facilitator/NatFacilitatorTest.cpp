@@ -253,6 +253,19 @@ TEST(NatFacilitator, NoticesReachThePlayersOfTheSameGame)
     EXPECT_TRUE(c.Received(MP_MSG_GAME_CANCELLED).empty());
     EXPECT_FALSE(facilitator.process->WaitLine("not its game: not relayed", 2000).empty());
 
+    // A failed traversal: a guest naming itself hears its own notice back (it ends its session
+    // on it) and so does the rest of its game; one naming another player reaches only the others.
+    b.SendNotice(MP_MSG_NAT_FAILED, {5, 9, 22, 0x80FFFFFEu});
+    ASSERT_TRUE(WaitFor([&] { return a.Received(MP_MSG_NAT_FAILED).size() == 1 && b.Received(MP_MSG_NAT_FAILED).size() == 1; },
+                        pumpAll, 5000));
+    EXPECT_EQ(Player::Field(b.Received(MP_MSG_NAT_FAILED)[0], 18), 22u);
+    a.SendNotice(MP_MSG_NAT_FAILED, {5, 9, 22, 0x80FFFFFEu});
+    ASSERT_TRUE(WaitFor([&] { return b.Received(MP_MSG_NAT_FAILED).size() == 2; }, pumpAll, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pumpAll();
+    EXPECT_EQ(a.Received(MP_MSG_NAT_FAILED).size(), 1u);
+    EXPECT_TRUE(c.Received(MP_MSG_NAT_FAILED).empty());
+
     // B's connection ends without a notice: A hears of it with B's ids from byte 10; C does not.
     b.engine.Shutdown(TRUE);
     ASSERT_TRUE(WaitFor([&] { return a.Received(MP_MSG_PLAYER_DISCONNECTED_FROM_NAT_FACILITATOR).size() == 1; },
