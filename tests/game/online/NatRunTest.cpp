@@ -491,6 +491,31 @@ TEST_F(NatRun, TheGuestAndThenTheHostLeaveBeforeTheStart)
     EXPECT_EQ(host->Finish(), 0);
 }
 
+// The host leaves its room before the start: its cancel ends the service's game, the facilitator
+// passes the cancel on, and the guest's library leaves the game on the service as well, so the
+// guest is nobody's player any more.
+TEST_F(NatRun, TheHostsCancelMakesTheGuestLeaveTheServicesGame)
+{
+    ASSERT_TRUE(Meet());
+    EXPECT_NE(host->Next("CONNECTED", 60000), "");
+    EXPECT_NE(guest->Next("CONNECTED", 60000), "");
+    service.requestLog(true);
+    host->Send("cancel");
+    EXPECT_EQ(host->Next("CANCELLED", 15000), "CANCELLED 1");
+    Json::Value cancelled;
+    for (int i = 0; i < 1000; ++i) {
+        cancelled = ServiceGame("cancelled_games");
+        if (!cancelled.isNull() && cancelled["QuitPlayerIDs"].size() > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(cancelled.isNull());
+    ASSERT_EQ(cancelled["QuitPlayerIDs"].size(), 1u) << cancelled.toStyledString();
+    EXPECT_EQ(cancelled["QuitPlayerIDs"][0].asInt(), guestId);
+    EXPECT_EQ(cancelled["PlayerIDs"].size(), 1u) << "the host's own place went with its cancel";
+    EXPECT_EQ(guest->Finish(), 0);
+    EXPECT_EQ(host->Finish(), 0);
+}
+
 // A guest that may only use a proxy server, and the facilitator has none: both sides give up, and
 // the facilitator tells each the other's failure. The guest's bridge leaves the room for the
 // lobby, says why and quits the service's game; the host's bridge clears its room once and says

@@ -7,7 +7,8 @@ Who may do what, checked on the session (the client tests the host only for show
                     player's values; a guest only its own player's values
   StartGame         the host (5009 for anyone else); the game becomes started (GameStateID 3)
   CancelGame        the host; the game is gone (kept under the model's `cancelled_games`)
-  QuitGame          a player of the game (5006 for a player id not of the account); leaves it
+  QuitGame          a player of the game (5006 for a player id not of the account); leaves it,
+                    also a game its host cancelled meanwhile
   KickPlayer        the host (its session's player); the kicked player leaves, the action kept
   ReplaceHost       a player of the game other than the host, and only once the host has left
                     it (5132 while the host is still in it); the sender becomes the host
@@ -192,7 +193,13 @@ def cancel_game(context, request):
 @operation(QUIT_GAME)
 def quit_game(context, request):
     with context.model.lock:
-        model, game, player_id = _state_request(context, request)
+        model = context.model
+        session = context.session(request)
+        player_id = _own_player(model, session, request.int("PlayerID"))
+        game_id = request.int("GameID")
+        game = model.cancelled_games.get(game_id) if game_id not in model.games else None
+        if game is None:
+            game = model.game(game_id)
         _in_game(game, player_id)
         game.player_ids.remove(player_id)
         game.extra.setdefault("QuitPlayerIDs", []).append(player_id)
