@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/Multiplayer/CRakPeerWrapper.h"
 #include "engine/Multiplayer/MultiplayerMessages.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PrefsFile.h"
@@ -111,12 +112,39 @@ bool LobbyServerWent(const MultiplayerPacket& packet)
 RakNet::SystemAddress g_guestAddress;
 bool g_guestKnown = false;
 
+// Set while the guest's connection stands, for an engine without a connection table to ask.
+bool g_guestPresent = false;
+
 // Whether a host's connection that went is its guest's (any, while no guest joined).
 bool FromMatchGuest(const MultiplayerPacket& packet)
 {
-    if (!g_guestKnown || packet.senderAddress == g_guestAddress) return true;
+    if (!g_guestKnown || packet.senderAddress == g_guestAddress) {
+        g_guestPresent = false;
+        return true;
+    }
     DebugMessage("A connection that is not the guest's (%s) went; the game goes on.", packet.senderAddress.ToString(true).c_str());
     return false;
+}
+
+// Whether the host's guest is still connected: the engine's connection table tells when it has
+// one (a guest whose program died without a goodbye stays until its time-out).
+bool GuestStillConnected(CMultiplayerEngine* engine)
+{
+    if (!g_guestKnown) return false;
+    if (CRakPeerWrapper* peer = engine ? engine->GetPeer() : nullptr) return peer->GetIndexFromSystemAddress(g_guestAddress) != -1;
+    return g_guestPresent;
+}
+
+// What a guest's connection says for the other side of the match; on a host nothing else may say it.
+bool SpeaksForTheGuest(uint8_t identifier)
+{
+    switch (identifier) {
+    case kPacketJoinedGameRequestData: case kPacketGenericGameData: case kPacketLobbyChat: case kPacketGameChat:
+    case kPacketPlayerReady: case kPacketPlayerQuit: case kPacketBridgePlayerData:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The campaign screen shows the notice; until it exists the log keeps it.
@@ -174,6 +202,20 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
     }
     if (identifier < kFirstGamePacket || identifier > kLastGamePacket) return 1;
     const int32_t localSide = (m_multiplayer && !m_host) ? 1 : 0;
+    // A host plays one guest, the first connection that came in: another program reaching the
+    // host's port (a full room, a started game) neither takes the guest's place nor speaks for it.
+    if (m_multiplayer && m_host && !packet.fromHost && g_guestKnown && !(packet.senderAddress == g_guestAddress)) {
+        if (identifier == kPacketNewIncomingConnection && GuestStillConnected(m_engine)) {
+            DebugMessage("A further connection (%s) refused: the game has its guest.", packet.senderAddress.ToString(true).c_str());
+            if (CRakPeerWrapper* peer = m_engine ? m_engine->GetPeer() : nullptr) peer->CloseConnection(packet.senderAddress, true);
+            return 1;
+        }
+        if (SpeaksForTheGuest(identifier)) {
+            DebugMessage("Network packet %u dropped: %s is not the game's guest.", static_cast<unsigned>(identifier),
+                         packet.senderAddress.ToString(true).c_str());
+            return 1;
+        }
+    }
 
     switch (identifier) {
     case kPacketGenericGameData: {
@@ -197,7 +239,7 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         m_remoteSystemSlot = packet.systemSlot;
         if (identifier == kPacketNewIncomingConnection) {
             g_guestAddress = packet.senderAddress;
-            g_guestKnown = true;
+            g_guestKnown = g_guestPresent = true;
         }
         SetPlayersConnected(GetPlayersConnected() + 1);
         ConsoleDebugMessage("A player joined the game.");

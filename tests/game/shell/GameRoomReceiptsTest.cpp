@@ -294,4 +294,51 @@ TEST_F(RoomReceipts, TheCampaignStartIsTakenOnlyFromTheOtherPlayer)
     EXPECT_FALSE(game->AreRequestsBlocked());
 }
 
+// A program that is not in the match reaches the host's port after the guest: the room is full,
+// so its connection is refused, and nothing it sends speaks for the guest's side.
+TEST_F(RoomReceipts, AThirdProgramNeitherTakesTheGuestsPlaceNorSpeaksForIt)
+{
+    game->SetNetworkMode(3);
+    game->SetMultiplayer(1, 1);
+    Packet({static_cast<uint8_t>(kPacketNewIncomingConnection)}, false, 3);   // the guest
+    ASSERT_EQ(game->GetPlayersConnected(), 2);
+    constexpr const char* kThird = "10.1.2.9";
+    Packet({static_cast<uint8_t>(kPacketNewIncomingConnection)}, false, 4, kThird);
+    EXPECT_EQ(game->GetPlayersConnected(), 2);
+
+    const int32_t funds = Player(1)->GetFunds();
+    auto request = Record(Make(GAMEMSG_FUNDRAISE_REQUEST, FundRaisePayload{1, 100}));
+    std::vector<uint8_t> data = {static_cast<uint8_t>(kPacketGenericGameData)};
+    for (int i = 3; i >= 0; --i) data.push_back(static_cast<uint8_t>(request.size() >> (8 * i)));
+    data.insert(data.end(), request.begin(), request.end());
+    const std::string line = "[Eve]: hello";
+    game->SetCampaignRunning(1);
+    game->BlockRequests();
+    for (const std::vector<uint8_t>& bytes :
+         {data, Bytes(kPacketLobbyChat, &line), Bytes(kPacketPlayerReady), Bytes(kPacketJoinedGameRequestData),
+          Bytes(kPacketPlayerQuit), std::vector<uint8_t>{kPacketDisconnectionNotification}}) {
+        SCOPED_TRACE(int(bytes[bytes[0] == kPacketTimestamp ? 9 : 0]));
+        windowstandins::Reset();
+        EXPECT_EQ(Packet(bytes, false, 4, kThird), 1);
+        EXPECT_TRUE(windowstandins::g_windows.boxes.empty());
+    }
+    EXPECT_EQ(Player(1)->GetFunds(), funds);
+    EXPECT_TRUE(g_heard.chat.empty());
+    EXPECT_TRUE(game->AreRequestsBlocked());
+    EXPECT_TRUE(game->IsCampaignRunning());
+    EXPECT_EQ(game->GetPlayersConnected(), 2);
+
+    // The guest's own connection still speaks (its ready mark on its own slot), and once it went
+    // the next program to come in is the guest.
+    Packet(Bytes(kPacketPlayerReady), false, 3);
+    EXPECT_FALSE(game->AreRequestsBlocked());
+    game->SetCampaignRunning(0);
+    windowstandins::Reset();
+    Packet({static_cast<uint8_t>(kPacketDisconnectionNotification)}, false, 65535);
+    Packet({static_cast<uint8_t>(kPacketNewIncomingConnection)}, false, 4, kThird);
+    game->BlockRequests();
+    Packet(Bytes(kPacketPlayerReady), false, 4, kThird);
+    EXPECT_FALSE(game->AreRequestsBlocked());
+}
+
 }  // namespace
