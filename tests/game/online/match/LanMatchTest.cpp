@@ -26,23 +26,18 @@
 #include "tests/game/online/NamespaceLink.h"
 #include "tests/game/online/match/MatchPlayer.h"
 #include "tests/game/online/match/MatchReferee.h"
+#include "tests/game/online/match/MatchSteps.h"
 #include "tests/game/online/match/MatchWorld.h"
 
 namespace {
 
-using match::MatchPlayer;
+using namespace match;
 using roads::ProgramDriver;
 
 constexpr const char* kAddressA = "10.108.1.1";
 constexpr const char* kAddressB = "10.108.1.2";
 constexpr const char* kGameName = "Link Match";
 constexpr const char* kGamePassword = "Oak 7";
-
-std::string ThisTest()
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
 
 // From the title menu through the login window's local-network button, naming the player, to
 // the lobby.
@@ -67,31 +62,6 @@ void ToLobby(MatchPlayer& player, const std::string& name)
     ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Login_Button"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 600)) << driver.Log();
     player.Shot("lobby");
-}
-
-// The host's game: from the lobby through the world and candidate set-up to the host-password
-// prompt, then the room.
-void CreatePrivateGame(MatchPlayer& player)
-{
-    ProgramDriver& driver = player.Driver();
-    ASSERT_TRUE(driver.Click(GameScreen::Lobby, "CreateBtn"));
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup, 600)) << driver.Log();
-    ASSERT_TRUE(player.Retype(GameScreen::WorldSetup, "GameNameValue", kGameName));
-    player.Shot("world_setup");
-    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
-    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
-    player.Shot("candidate_setup");
-    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
-    // The game's password, asked before the room opens.
-    ASSERT_TRUE(driver.WaitFor([] { return ProgramDriver::Shown(GameScreen::Login) && FindLoginWnd() &&
-                                           FindLoginWnd()->GetMode() == CLoginWnd::kHostPrivate; }, 600))
-        << driver.Log();
-    ASSERT_TRUE(player.Retype(GameScreen::Login, "Quorvane_Login_Password_Value", kGamePassword));
-    player.Shot("host_password");
-    ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Login_Button"));
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 600)) << driver.Log();
-    player.Shot("room");
 }
 
 // What the room shows of the world's settings: each setting's code, slider and text, and the
@@ -133,64 +103,6 @@ void ExpectHostsSettings(MatchPlayer& player, CGameSetupWnd& room, const std::st
     ASSERT_FALSE(host.empty());
     player.Driver().WaitFor([&] { return RoomSettings(room) == host; }, 300);
     EXPECT_EQ(RoomSettings(room), host) << "the guest's room (" << key << ")";
-}
-
-// The campaign made and shown: the main screen in its first week, its start's popups answered.
-void AwaitWeekOne(MatchPlayer& player)
-{
-    ProgramDriver& driver = player.Driver();
-    ASSERT_TRUE(driver.WaitFor([] { return ProgramDriver::Shown(GameScreen::Main); }, 3000)) << driver.Log();
-    classWorld* world = GetWorld();
-    ASSERT_NE(world, nullptr);
-    EXPECT_EQ(world->GetCurrentWeek(), 1u);
-    player.AnswerPopups();
-    // Neither the room nor the loading screen stays over the campaign.
-    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::GameSetup));
-    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::Loading));
-    player.Shot("week_1");
-}
-
-// Both players tell their worlds and each compares the other's with its own.
-void CompareWorlds(MatchPlayer& player, const std::string& when)
-{
-    const std::string own = match::WorldDigest();
-    player.Tell("world " + when + "=" + own);
-    const std::string other = player.AwaitValue("world " + when);
-    ASSERT_FALSE(other.empty());
-    const std::vector<std::string> differences = match::WorldDifferences(own, other);
-    std::string listed;
-    for (const std::string& d : differences) listed += "\n  " + d;
-    EXPECT_TRUE(differences.empty()) << "the worlds differ " << when << " (" << MatchPlayer::Role() << " / other):" << listed;
-}
-
-// What the week's end waits for, told when it does not come.
-std::string WeekState()
-{
-    classGame* game = GetGame();
-    classWorld* world = GetWorld();
-    const CTurnIncrementProcess* clock = GetTurnIncrementProcess();
-    std::string s = "week " + std::to_string(world ? world->GetCurrentWeek() : 0);
-    if (game)
-        s += " host " + std::to_string(game->IsHost()) + " net " + std::to_string(game->IsMultiplayer()) + " flags " +
-             std::to_string(game->GetWeekEndFlag(0)) + std::to_string(game->GetWeekEndFlag(1)) + " tick " +
-             std::to_string(game->GetGameState());
-    if (clock)
-        s += " clock active " + std::to_string(clock->IsActive()) + " turn-based " + std::to_string(clock->IsTurnBased()) +
-             " end asked " + std::to_string(clock->IsWeekEndRequested()) + " left " + std::to_string(clock->GetWeekTimeLeft());
-    return s;
-}
-
-// Ends the local player's week; the week after begins once both ended theirs.
-void PlayWeek(MatchPlayer& player, uint32_t week)
-{
-    ProgramDriver& driver = player.Driver();
-    classWorld* world = GetWorld();
-    ASSERT_NE(world, nullptr);
-    ASSERT_EQ(world->GetCurrentWeek(), week);
-    ASSERT_TRUE(driver.Click(GameScreen::Main, "Turn_Button")) << "no End Week button in week " << week;
-    ASSERT_TRUE(driver.WaitFor([&] { return world->GetCurrentWeek() == week + 1; }, 900)) << WeekState() << driver.Log();
-    player.AnswerPopups();
-    player.Shot("week_" + std::to_string(week + 1));
 }
 
 // How the guest leaves the campaign: through the game's menu in week 3, or its program killed
@@ -238,34 +150,6 @@ void LeaveCampaign(MatchPlayer& player, Leaving leaving)
     player.Tell("left");
 }
 
-// The host left alone is asked whether the computer takes the guest's side; it does, and the
-// week after passes.
-void ContinueAgainstComputer(MatchPlayer& player, uint32_t week)
-{
-    ProgramDriver& driver = player.Driver();
-    StringTableManager* strings = GetStringTables();
-    auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
-    ASSERT_NE(box, nullptr);
-    const std::string title = strings->GetString("Errors", "PlayerQuit");
-    // A killed guest is noticed once its connection times out (half a minute).
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    auto told = [&] { return ProgramDriver::Shown(GameScreen::MessageBox) && box->GetTitle() == title; };
-    driver.WaitFor([&] { return told() || std::chrono::steady_clock::now() > bound; }, std::numeric_limits<int>::max());
-    ASSERT_TRUE(told()) << "no notice of the guest leaving; " << WeekState() << driver.Log();
-    player.Shot("guest_left");
-    EXPECT_EQ(box->GetText(), strings->GetString("Errors", "GuestQuitContinue"));
-    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
-    classGame* game = GetGame();
-    classWorld* world = GetWorld();
-    ASSERT_TRUE(driver.WaitFor([&] { return !game->IsMultiplayer() && game->GetAIThread(); }, 300)) << WeekState() << driver.Log();
-    EXPECT_TRUE(game->IsCampaignRunning());
-    ASSERT_NE(world->GetPlayer(1), nullptr);
-    EXPECT_EQ(world->GetPlayer(1)->GetController(), 1);
-    EXPECT_EQ(world->GetActivePlayer(), 0u);
-    player.AnswerPopups();
-    ASSERT_NO_FATAL_FAILURE(PlayWeek(player, week));
-}
-
 void PlayHost(Leaving leaving)
 {
     MatchPlayer player;
@@ -276,7 +160,7 @@ void PlayHost(Leaving leaving)
     ASSERT_TRUE(driver.WaitFor([&] { return lobby->IsHostingLANServer(); }, 300)) << driver.Log();
     player.Tell("hosting");
     ASSERT_TRUE(player.Await("connected"));
-    ASSERT_NO_FATAL_FAILURE(CreatePrivateGame(player));
+    ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, kGamePassword));
     CGameSetupWnd* room = FindGameSetupWnd();
     ASSERT_NE(room, nullptr);
     // The host's settings reach the guest when it joins, and each later change as it is made.
@@ -314,7 +198,7 @@ void PlayHost(Leaving leaving)
     ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Start_Button"));
     ASSERT_NO_FATAL_FAILURE(PlayCampaign(player, leaving));
     ASSERT_TRUE(player.Await("leaving"));
-    ASSERT_NO_FATAL_FAILURE(ContinueAgainstComputer(player, LeavingWeek(leaving)));
+    ASSERT_NO_FATAL_FAILURE(ContinueAgainstComputer(player, LeavingWeek(leaving), "GuestQuitContinue"));
     if (leaving == Leaving::ThroughTheMenu) {
         player.Tell("done");
         player.Await("left");
@@ -333,63 +217,6 @@ void ConnectToHostsLobby(MatchPlayer& player)
     EXPECT_FALSE(lobby->IsHostingLANServer());
 }
 
-// The host's game's row in the lobby's list, or null.
-CJoinGameEntryWnd* ListedGame()
-{
-    CLobbyWnd* lobby = FindLobbyWnd();
-    if (!lobby) return nullptr;
-    for (CJoinGameEntryWnd* row : lobby->GetListedRows())
-        if (row && row->HasData() && std::string(row->GetData().gameName) == kGameName) return row;
-    return nullptr;
-}
-
-// The list asked again until it shows the host's game.
-void AwaitListedGame(MatchPlayer& player)
-{
-    ProgramDriver& driver = player.Driver();
-    for (int i = 0; i < 5 && !ListedGame(); ++i) {
-        ASSERT_TRUE(driver.Click(GameScreen::Lobby, "RefreshBtn"));
-        driver.WaitFor([] { return ListedGame() != nullptr; }, 60);
-    }
-    ASSERT_NE(ListedGame(), nullptr) << driver.Log();
-}
-
-// The host's game chosen and joined: the private game asks for its password.
-void JoinListedGame(MatchPlayer& player, const std::string& password)
-{
-    ProgramDriver& driver = player.Driver();
-    CJoinGameEntryWnd* row = ListedGame();
-    ASSERT_NE(row, nullptr);
-    const RECT list = ProgramDriver::Control(GameScreen::Lobby, "GameListBoxBack")->GetScreenRect();
-    const RECT r = row->GetScreenRect();
-    ASSERT_TRUE(driver.ClickAt(GameScreen::Lobby, "GameListBoxBack", (r.left + r.right) / 2 - list.left,
-                               (r.top + r.bottom) / 2 - list.top));
-    ASSERT_TRUE(driver.Click(GameScreen::Lobby, "JoinBtn"));
-    ASSERT_TRUE(driver.WaitFor([] { return ProgramDriver::Shown(GameScreen::Login) && FindLoginWnd() &&
-                                           FindLoginWnd()->GetMode() == CLoginWnd::kJoinPrivate; }, 300))
-        << driver.Log();
-    ASSERT_TRUE(player.Retype(GameScreen::Login, "Quorvane_Login_Password_Value", password));
-    player.Shot("join_password");
-    ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Login_Button"));
-}
-
-// The message box with the text shown within the time; answered, the lobby is shown again.
-void AnswerBoxBackToLobby(MatchPlayer& player, const std::string& text, const std::string& shot, int seconds)
-{
-    ProgramDriver& driver = player.Driver();
-    auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
-    ASSERT_NE(box, nullptr);
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    auto told = [&] { return ProgramDriver::Shown(GameScreen::MessageBox) && box->GetText() == text; };
-    driver.WaitFor([&] { return told() || std::chrono::steady_clock::now() > bound; }, std::numeric_limits<int>::max());
-    ASSERT_TRUE(told()) << "no box \"" << text << "\"; shown: \"" << box->GetTitle() << "\" \"" << box->GetText() << "\""
-                        << driver.Log();
-    player.Shot(shot);
-    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 600)) << driver.Log();
-    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::GameSetup));
-}
-
 void PlayGuest(Leaving leaving)
 {
     MatchPlayer player;
@@ -401,18 +228,18 @@ void PlayGuest(Leaving leaving)
     player.Tell("connected");
     ASSERT_TRUE(player.Await("room open"));
     // The host's game is listed with its name once the list is asked again.
-    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player));
-    EXPECT_TRUE(ListedGame()->GetData().isPrivate);
-    EXPECT_STREQ(ListedGame()->GetData().playerName, "Ann");
-    EXPECT_EQ(ListedGame()->GetAddress().substr(0, ListedGame()->GetAddress().find(':')), kAddressA);
-    EXPECT_STREQ(ListedGame()->GetData().ipAddress, kAddressA);
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
+    EXPECT_TRUE(ListedGame(kGameName)->GetData().isPrivate);
+    EXPECT_STREQ(ListedGame(kGameName)->GetData().playerName, "Ann");
+    EXPECT_EQ(ListedGame(kGameName)->GetAddress().substr(0, ListedGame(kGameName)->GetAddress().find(':')), kAddressA);
+    EXPECT_STREQ(ListedGame(kGameName)->GetData().ipAddress, kAddressA);
     player.Shot("host_game_listed");
 
-    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, "wrong 8"));
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, "wrong 8"));
     ASSERT_NO_FATAL_FAILURE(
         AnswerBoxBackToLobby(player, GetStringTables()->GetString("Errors", "WrongPassword"), "wrong_password_refused", 60));
-    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player));
-    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGamePassword));
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, kGamePassword));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 1200)) << driver.Log();
     CGameSetupWnd* room = FindGameSetupWnd();
     ASSERT_NE(room, nullptr);
@@ -446,7 +273,7 @@ void PlayKickingHost()
     ASSERT_TRUE(driver.WaitFor([&] { return lobby->IsHostingLANServer(); }, 300)) << driver.Log();
     player.Tell("hosting");
     ASSERT_TRUE(player.Await("connected"));
-    ASSERT_NO_FATAL_FAILURE(CreatePrivateGame(player));
+    ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, kGamePassword));
     player.Tell("room open");
     ASSERT_TRUE(player.Await("guest in room"));
     CGameSetupWnd* room = FindGameSetupWnd();
@@ -474,8 +301,8 @@ void PlayKickedGuest()
     ASSERT_NO_FATAL_FAILURE(ConnectToHostsLobby(player));
     player.Tell("connected");
     ASSERT_TRUE(player.Await("room open"));
-    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player));
-    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGamePassword));
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, kGamePassword));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 1200)) << driver.Log();
     player.Tell("guest in room");
     StringTableManager* strings = GetStringTables();

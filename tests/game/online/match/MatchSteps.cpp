@@ -1,0 +1,188 @@
+#include "tests/game/online/match/MatchSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+#include <vector>
+
+#include "engine/foundation/StringTableManager.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/online/CLobbyWnd.h"
+#include "game/online/CLoginWnd.h"
+#include "game/screens/CMessageBox.h"
+#include "game/shell/CTurnIncrementProcess.h"
+#include "game/shell/GameStrings.h"
+#include "tests/game/online/match/MatchWorld.h"
+
+namespace match {
+
+using roads::ProgramDriver;
+
+std::string ThisTest()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+void CreateGame(MatchPlayer& player, const std::string& gameName, const std::string& password)
+{
+    ProgramDriver& driver = player.Driver();
+    ASSERT_TRUE(driver.Click(GameScreen::Lobby, "CreateBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup, 600)) << driver.Log();
+    ASSERT_TRUE(player.Retype(GameScreen::WorldSetup, "GameNameValue", gameName));
+    player.Shot("world_setup");
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    player.Shot("candidate_setup");
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    // The game's password, asked before the room opens (none makes a public game).
+    ASSERT_TRUE(driver.WaitFor([] { return ProgramDriver::Shown(GameScreen::Login) && FindLoginWnd() &&
+                                           FindLoginWnd()->GetMode() == CLoginWnd::kHostPrivate; }, 600))
+        << driver.Log();
+    if (!password.empty()) ASSERT_TRUE(player.Retype(GameScreen::Login, "Quorvane_Login_Password_Value", password));
+    player.Shot("host_password");
+    ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Login_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 600)) << driver.Log();
+    player.Shot("room");
+}
+
+CJoinGameEntryWnd* ListedGame(const std::string& gameName)
+{
+    CLobbyWnd* lobby = FindLobbyWnd();
+    if (!lobby) return nullptr;
+    for (CJoinGameEntryWnd* row : lobby->GetListedRows())
+        if (row && row->HasData() && row->GetData().gameName == gameName) return row;
+    return nullptr;
+}
+
+void AwaitListedGame(MatchPlayer& player, const std::string& gameName)
+{
+    ProgramDriver& driver = player.Driver();
+    for (int i = 0; i < 5 && !ListedGame(gameName); ++i) {
+        ASSERT_TRUE(driver.Click(GameScreen::Lobby, "RefreshBtn"));
+        driver.WaitFor([&] { return ListedGame(gameName) != nullptr; }, 60);
+    }
+    ASSERT_NE(ListedGame(gameName), nullptr) << driver.Log();
+}
+
+void JoinListedGame(MatchPlayer& player, const std::string& gameName, const char* password)
+{
+    ProgramDriver& driver = player.Driver();
+    CJoinGameEntryWnd* row = ListedGame(gameName);
+    ASSERT_NE(row, nullptr);
+    const RECT list = ProgramDriver::Control(GameScreen::Lobby, "GameListBoxBack")->GetScreenRect();
+    const RECT r = row->GetScreenRect();
+    ASSERT_TRUE(driver.ClickAt(GameScreen::Lobby, "GameListBoxBack", (r.left + r.right) / 2 - list.left,
+                               (r.top + r.bottom) / 2 - list.top));
+    ASSERT_TRUE(driver.Click(GameScreen::Lobby, "JoinBtn"));
+    if (!password) return;
+    ASSERT_TRUE(driver.WaitFor([] { return ProgramDriver::Shown(GameScreen::Login) && FindLoginWnd() &&
+                                           FindLoginWnd()->GetMode() == CLoginWnd::kJoinPrivate; }, 300))
+        << driver.Log();
+    ASSERT_TRUE(player.Retype(GameScreen::Login, "Quorvane_Login_Password_Value", password));
+    player.Shot("join_password");
+    ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Login_Button"));
+}
+
+void AnswerBoxBackToLobby(MatchPlayer& player, const std::string& text, const std::string& shot, int seconds)
+{
+    ProgramDriver& driver = player.Driver();
+    auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
+    ASSERT_NE(box, nullptr);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto told = [&] { return ProgramDriver::Shown(GameScreen::MessageBox) && box->GetText() == text; };
+    driver.WaitFor([&] { return told() || std::chrono::steady_clock::now() > bound; }, std::numeric_limits<int>::max());
+    ASSERT_TRUE(told()) << "no box \"" << text << "\"; shown: \"" << box->GetTitle() << "\" \"" << box->GetText() << "\""
+                        << driver.Log();
+    player.Shot(shot);
+    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 600)) << driver.Log();
+    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::GameSetup));
+}
+
+void AwaitWeekOne(MatchPlayer& player)
+{
+    ProgramDriver& driver = player.Driver();
+    ASSERT_TRUE(driver.WaitFor([] { return ProgramDriver::Shown(GameScreen::Main); }, 3000)) << driver.Log();
+    classWorld* world = GetWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetCurrentWeek(), 1u);
+    player.AnswerPopups();
+    // Neither the room nor the loading screen stays over the campaign.
+    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::GameSetup));
+    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::Loading));
+    player.Shot("week_1");
+}
+
+void CompareWorlds(MatchPlayer& player, const std::string& when)
+{
+    const std::string own = WorldDigest();
+    player.Tell("world " + when + "=" + own);
+    const std::string other = player.AwaitValue("world " + when);
+    ASSERT_FALSE(other.empty());
+    const std::vector<std::string> differences = WorldDifferences(own, other);
+    std::string listed;
+    for (const std::string& d : differences) listed += "\n  " + d;
+    EXPECT_TRUE(differences.empty()) << "the worlds differ " << when << " (" << MatchPlayer::Role() << " / other):" << listed;
+}
+
+std::string WeekState()
+{
+    classGame* game = GetGame();
+    classWorld* world = GetWorld();
+    const CTurnIncrementProcess* clock = GetTurnIncrementProcess();
+    std::string s = "week " + std::to_string(world ? world->GetCurrentWeek() : 0);
+    if (game)
+        s += " host " + std::to_string(game->IsHost()) + " net " + std::to_string(game->IsMultiplayer()) + " flags " +
+             std::to_string(game->GetWeekEndFlag(0)) + std::to_string(game->GetWeekEndFlag(1)) + " tick " +
+             std::to_string(game->GetGameState());
+    if (clock)
+        s += " clock active " + std::to_string(clock->IsActive()) + " turn-based " + std::to_string(clock->IsTurnBased()) +
+             " end asked " + std::to_string(clock->IsWeekEndRequested()) + " left " + std::to_string(clock->GetWeekTimeLeft());
+    return s;
+}
+
+void PlayWeek(MatchPlayer& player, uint32_t week)
+{
+    ProgramDriver& driver = player.Driver();
+    classWorld* world = GetWorld();
+    ASSERT_NE(world, nullptr);
+    ASSERT_EQ(world->GetCurrentWeek(), week);
+    ASSERT_TRUE(driver.Click(GameScreen::Main, "Turn_Button")) << "no End Week button in week " << week;
+    ASSERT_TRUE(driver.WaitFor([&] { return world->GetCurrentWeek() == week + 1; }, 900)) << WeekState() << driver.Log();
+    player.AnswerPopups();
+    player.Shot("week_" + std::to_string(week + 1));
+}
+
+void ContinueAgainstComputer(MatchPlayer& player, uint32_t week, const char* questionKey)
+{
+    ProgramDriver& driver = player.Driver();
+    StringTableManager* strings = GetStringTables();
+    auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
+    ASSERT_NE(box, nullptr);
+    const std::string title = strings->GetString("Errors", "PlayerQuit");
+    // A killed player is noticed once its connection times out (half a minute).
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    auto told = [&] { return ProgramDriver::Shown(GameScreen::MessageBox) && box->GetTitle() == title; };
+    driver.WaitFor([&] { return told() || std::chrono::steady_clock::now() > bound; }, std::numeric_limits<int>::max());
+    ASSERT_TRUE(told()) << "no notice of the other player leaving; " << WeekState() << driver.Log();
+    player.Shot("other_left");
+    EXPECT_EQ(box->GetText(), strings->GetString("Errors", questionKey));
+    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    classGame* game = GetGame();
+    classWorld* world = GetWorld();
+    const uint32_t local = world->GetActivePlayer();
+    ASSERT_TRUE(driver.WaitFor([&] { return !game->IsMultiplayer() && game->GetAIThread(); }, 300)) << WeekState() << driver.Log();
+    EXPECT_TRUE(game->IsCampaignRunning());
+    ASSERT_NE(world->GetPlayer(1 - local), nullptr);
+    EXPECT_EQ(world->GetPlayer(1 - local)->GetController(), 1);
+    EXPECT_EQ(world->GetActivePlayer(), local);
+    player.AnswerPopups();
+    ASSERT_NO_FATAL_FAILURE(PlayWeek(player, week));
+}
+
+}  // namespace match
