@@ -6,7 +6,7 @@ if(NOT TARGET PkgConfig::BX_PROGRAM_CURL)
   pkg_check_modules(BX_PROGRAM_CURL REQUIRED IMPORTED_TARGET libcurl)
 endif()
 set(BX_MATCH_FRAME ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchReferee.cpp ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchPlayer.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchWorld.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchWorld.cpp ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchSteps.cpp
     ${CMAKE_SOURCE_DIR}/tests/game/screens/ProgramDriver.cpp)
 bx_add_test(NAME test_lan_match
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/match/LanMatchTest.cpp ${BX_MATCH_FRAME}
@@ -27,3 +27,17 @@ foreach(part IN ITEMS guest_killed:LanMatch.TheHostGoesOn* guest_kicked:LanMatch
     ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500)
   bx_whole_program_test(test_lan_match.${suffix})
 endforeach()
+
+# The online match: the HTTPS test service on loopback, both players logging in to its lobby.
+bx_add_test(NAME test_online_match
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/match/OnlineMatchTest.cpp ${BX_MATCH_FRAME}
+  LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>" bx_test_web_service
+  LABELS net server gl
+  TIMEOUT 1500)
+bx_whole_program_test(test_online_match)
+set_property(TEST test_online_match APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=OnlineMatch.BothLogIn*")
+add_test(NAME test_online_match.host_gone COMMAND test_online_match --gtest_color=no)
+_bx_test_environment(env test_online_match.host_gone)
+set_tests_properties(test_online_match.host_gone PROPERTIES LABELS "net;server;gl"
+  ENVIRONMENT "${env};GTEST_FILTER=OnlineMatch.AGuestJoining*" TIMEOUT 1500)
+bx_whole_program_test(test_online_match.host_gone)

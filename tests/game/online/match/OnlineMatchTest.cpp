@@ -1,0 +1,307 @@
+// Two players through the online service's lobby, each a game program driven only by synthesised
+// input: the HTTPS test service on loopback (in a network namespace of the test's own when it may
+// make one), the test program started twice as player A (the host, logging in through the login
+// window) and player B (the guest, started for the lobby by its command line), their steps
+// exchanged through the referee's pipes, a screenshot at every screen reached.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <csignal>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "game/campaign/classAd.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/online/CGameSetupWnd.h"
+#include "game/online/CLobbyWnd.h"
+#include "engine/ui/MWin.h"
+#include "engine/foundation/StringTableManager.h"
+#include "engine/foundation/TextFormatter.h"
+#include "game/shell/GameStrings.h"
+#include "support/WebService.h"
+#include "tests/game/online/match/MatchPlayer.h"
+#include "tests/game/online/match/MatchReferee.h"
+#include "tests/game/online/match/MatchSteps.h"
+
+namespace {
+
+using namespace match;
+using roads::ProgramDriver;
+
+constexpr const char* kGameName = "Loopback Match";
+constexpr uint32_t kWeeksPlayed = 3;
+
+// The host logs in through the title menu's online button and the login window.
+void LogInThroughTheWindow(MatchPlayer& player, const std::string& user, const std::string& password)
+{
+    ProgramDriver& driver = player.Driver();
+    ASSERT_TRUE(driver.Start("-W")) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    player.Shot("title");
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_4"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Login)) << driver.Log();
+    ASSERT_TRUE(player.Retype(GameScreen::Login, "Quorvane_Login_User_Value", user));
+    ASSERT_TRUE(player.Retype(GameScreen::Login, "Quorvane_Login_Password_Value", password));
+    player.Shot("login");
+    ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Login_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 1200)) << driver.Log();
+    player.Shot("lobby");
+}
+
+int LocalAds(int32_t side)
+{
+    int count = 0;
+    for (const classAd* ad = GetWorld()->GetFirstAd(); ad; ad = ad->GetNextAd()) count += ad->GetOwnerSide() == side ? 1 : 0;
+    return count;
+}
+
+struct Click {
+    GameScreen screen;
+    const char* control;
+};
+
+// One action of the local player through its dialog, seen in the local world.
+void Act(MatchPlayer& player, const char* name, const std::vector<Click>& clicks, const std::function<bool()>& done)
+{
+    ProgramDriver& driver = player.Driver();
+    player.AnswerPopups();
+    for (const Click& click : clicks) {
+        ASSERT_TRUE(driver.WaitForScreen(click.screen, 300)) << name << ": no screen " << int(click.screen) << driver.Log();
+        player.AnswerPopups();   // the first opening of a dialog may bring its help
+        ASSERT_TRUE(driver.Click(click.screen, click.control)) << name << ": " << click.control;
+    }
+    player.Shot(std::string("action_") + name);
+    ASSERT_TRUE(driver.WaitFor(done, 600)) << name << " not seen here; " << WeekState() << driver.Log();
+    player.AnswerPopups();
+}
+
+// Week 1: the host places an ad, the guest gives a speech; each machine sees both.
+void ActInWeekOne(MatchPlayer& player, bool host)
+{
+    ProgramDriver& driver = player.Driver();
+    classWorld* world = GetWorld();
+    classPlayer* guest = world->GetPlayer(1);
+    ASSERT_NE(guest, nullptr);
+    const int32_t guestStamina = guest->GetStamina();
+    const int hostAds = LocalAds(0);
+    auto adSeen = [&] { return LocalAds(0) > hostAds; };
+    auto speechSeen = [&] { return guest->GetStamina() < guestStamina; };
+    if (host) {
+        ASSERT_NO_FATAL_FAILURE(Act(player, "ad", {{GameScreen::Main, "Action_CreateAD_Button"}, {GameScreen::CreateAd, "SpeechButton"}}, adSeen));
+        player.Tell("ad placed");
+        ASSERT_TRUE(player.Await("speech given"));
+        EXPECT_TRUE(driver.WaitFor(speechSeen, 600)) << "the guest's speech is not seen on the host; " << WeekState();
+    } else {
+        ASSERT_NO_FATAL_FAILURE(Act(player, "speech", {{GameScreen::Main, "Action_GiveSpeech_Button"}, {GameScreen::Campaign, "SpeechButton"}}, speechSeen));
+        player.Tell("speech given");
+        ASSERT_TRUE(player.Await("ad placed"));
+        EXPECT_TRUE(driver.WaitFor(adSeen, 600)) << "the host's ad is not seen on the guest; " << WeekState();
+    }
+    player.AnswerPopups();
+}
+
+// Both in week 1 with one world, the actions, then the weeks played and compared after each.
+void PlayOnlineCampaign(MatchPlayer& player, bool host)
+{
+    ASSERT_NO_FATAL_FAILURE(AwaitWeekOne(player));
+    ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week 1"));
+    ASSERT_NO_FATAL_FAILURE(ActInWeekOne(player, host));
+    for (uint32_t week = 1; week <= kWeeksPlayed; ++week) {
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(PlayWeek(player, week));
+        std::printf("%s: week %u to %u in %.1f s\n", MatchPlayer::Role().c_str(), week, week + 1,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week " + std::to_string(week + 1)));
+    }
+}
+
+void PlayOnlineHost()
+{
+    MatchPlayer player;
+    ProgramDriver& driver = player.Driver();
+    ASSERT_NO_FATAL_FAILURE(LogInThroughTheWindow(player, "ann", "pw a"));
+    ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, ""));
+    player.Tell("room open");
+    CGameSetupWnd* room = FindGameSetupWnd();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(player.Await("guest in room"));
+    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kGuestCandidate)->GetText()).empty(); }, 600))
+        << driver.Log();
+    player.Shot("room_with_guest");
+    ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_1"));
+    ASSERT_TRUE(player.Await("guest ready"));
+    ASSERT_TRUE(driver.WaitFor([&] { return room->IsReady(0) && room->IsReady(1); }, 600)) << driver.Log();
+    player.Shot("both_ready");
+    ASSERT_TRUE(driver.WaitFor([] { MWin* start = ProgramDriver::Control(GameScreen::GameSetup, "Game_Start_Button");
+                                    return start && !start->IsDisabled(); }, 1200))
+        << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Start_Button"));
+    ASSERT_NO_FATAL_FAILURE(PlayOnlineCampaign(player, true));
+    // The host leaves through the game's menu: its program returns to the title menu.
+    player.Tell("leaving");
+    ASSERT_TRUE(driver.Click(GameScreen::Main, "Menu_Button")) << "no menu button in the campaign";
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Options, 600)) << driver.Log();
+    player.Shot("game_menu");
+    ASSERT_TRUE(driver.Click(GameScreen::Options, "Options_Menu_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 600)) << driver.Log();
+    player.Shot("title_after_leaving");
+    EXPECT_FALSE(GetGame()->IsCampaignRunning());
+    EXPECT_FALSE(GetGame()->IsMultiplayer());
+    player.Tell("left");
+    player.Await("done");
+}
+
+void PlayOnlineGuest()
+{
+    MatchPlayer player;
+    ProgramDriver& driver = player.Driver();
+    // The program's online start: logged in from its command line, it opens the lobby.
+    ASSERT_TRUE(driver.Start("-W -MULTIPLAYER -LOBBY -USERNAME bob -PASSWORD \"pw b\"")) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 3000)) << driver.Log();
+    player.Shot("lobby");
+    ASSERT_TRUE(player.Await("room open"));
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
+    EXPECT_FALSE(ListedGame(kGameName)->GetData().isPrivate);
+    EXPECT_STREQ(ListedGame(kGameName)->GetData().playerName, "Ann");
+    player.Shot("host_game_listed");
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, nullptr));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 1200)) << driver.Log();
+    CGameSetupWnd* room = FindGameSetupWnd();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kHostCandidate)->GetText()).empty(); }, 600))
+        << driver.Log();
+    player.Shot("guest_room");
+    player.Tell("guest in room");
+    for (int i = 0; i < 20 && !room->IsReady(1); ++i) {
+        ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_2"));
+        driver.WaitFor([&] { return room->IsReady(1); }, 60);
+    }
+    ASSERT_TRUE(room->IsReady(1)) << driver.Log();
+    player.Tell("guest ready");
+    ASSERT_NO_FATAL_FAILURE(PlayOnlineCampaign(player, false));
+    ASSERT_TRUE(player.Await("leaving"));
+    ASSERT_NO_FATAL_FAILURE(ContinueAgainstComputer(player, kWeeksPlayed + 1, "HostQuitContinue"));
+    player.Tell("done");
+}
+
+// The host's program dies once its game is listed: the service still lists it.
+void PlayVanishingHost()
+{
+    MatchPlayer player;
+    ASSERT_NO_FATAL_FAILURE(LogInThroughTheWindow(player, "ann", "pw a"));
+    ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, ""));
+    player.Tell("room open");
+    std::error_code ignored;
+    std::filesystem::remove_all(player.Driver().Install().parent_path(), ignored);
+    std::raise(SIGKILL);
+}
+
+// The guest's join of the listed game finds no host: after its attempts it is told, with the
+// game's ports, and finds its way back to the lobby.
+void PlayJoinerOfAGoneHost()
+{
+    MatchPlayer player;
+    ProgramDriver& driver = player.Driver();
+    ASSERT_TRUE(driver.Start("-W -MULTIPLAYER -LOBBY -USERNAME bob -PASSWORD \"pw b\"")) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 3000)) << driver.Log();
+    ASSERT_TRUE(player.Await("room open"));
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, nullptr));
+    classGame* game = GetGame();
+    std::string text;
+    TextFormatter::Format(GetStringTables()->GetString("Errors", "TidewellFailedConnect"),
+                          {FormatArg(game->GetDatabasePort()), FormatArg(game->GetServerPort())}, text);
+    ASSERT_NO_FATAL_FAILURE(AnswerBoxBackToLobby(player, text, "host_gone", 240));
+    EXPECT_FALSE(game->IsMultiplayer());
+}
+
+// The players' network of their own where the test may make one (root): only a loopback, so the
+// game's fixed ports meet no other test's.
+void OwnLoopback()
+{
+    if (geteuid() != 0 || unshare(CLONE_NEWNET) != 0) return;
+    if (std::system("ip link set lo up") != 0) std::printf("no loopback in the test's own network; the shared one is used\n");
+}
+
+// The referee's part: the service with both players' accounts, both players started against
+// it; the player of the slot (when not -1) may be killed once it told the step. The service's
+// operations, in the order it received them.
+std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot = -1, const std::string& killedAfter = "")
+{
+    OwnLoopback();
+    for (const char* variable : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(variable);
+    bxtest::WebService service;
+    EXPECT_TRUE(service.running()) << service.why();
+    if (!service.running()) return {};
+    for (const auto& [login, password, player] : {std::tuple{"ann", "pw a", "Ann"}, std::tuple{"bob", "pw b", "Bob"}}) {
+        Json::Value entry;
+        entry["PlayerName"] = player;
+        entry["DefaultPlayer"] = true;
+        Json::Value players(Json::arrayValue);
+        players.append(entry);
+        service.seedAccount(login, password, players);
+    }
+    service.requestLog(true);
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"NORVASK_SERVICE_HOST", "127.0.0.1"},
+        {"NORVASK_SERVICE_PORT", std::to_string(service.port())},
+        {"NORVASK_CA_FILE", service.caFile().string()}};
+    const auto started = std::chrono::steady_clock::now();
+    MatchReferee referee(name);
+    EXPECT_TRUE(referee.Start(0, "A", ThisTest(), "", environment));
+    EXPECT_TRUE(referee.Start(1, "B", ThisTest(), "", environment));
+    if (killedSlot >= 0) referee.MayBeKilledAfter(killedSlot, killedAfter);
+    const bool passed = referee.Run(std::chrono::seconds(1200));
+    EXPECT_TRUE(passed) << "A:\n" << referee.Output(0) << "\nB:\n" << referee.Output(1);
+    std::printf("%s: %.1f s\n", name.c_str(), std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    std::vector<std::string> operations;
+    std::string listed;
+    for (const Json::Value& entry : service.requestLog()) {
+        operations.push_back(entry["operation"].asString());
+        listed += operations.back() + " ";
+    }
+    std::printf("service requests: %s\n", listed.c_str());
+    return operations;
+}
+
+TEST(OnlineMatch, BothLogInMeetInTheLobbyAndPlayWeeksInOneWorld)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayOnlineHost();
+    if (role == "B") return PlayOnlineGuest();
+    const std::vector<std::string> operations = RunOnlineMatch("online_match");
+    // The service saw the road: both logins, the host's game made, the guest's join, the start.
+    auto first = [&](const std::string& op) {
+        for (size_t i = 0; i < operations.size(); ++i)
+            if (operations[i] == op) return static_cast<long>(i);
+        return -1L;
+    };
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "Login"), 2);
+    for (const auto& [before, after] : {std::pair{"Login", "CreateGame"}, std::pair{"CreateGame", "JoinGame"}, std::pair{"JoinGame", "StartGame"}}) {
+        EXPECT_GE(first(before), 0) << before;
+        EXPECT_LT(first(before), first(after)) << before << " before " << after;
+    }
+}
+
+TEST(OnlineMatch, AGuestJoiningAGoneHostIsToldAndBackInTheLobby)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayVanishingHost();
+    if (role == "B") return PlayJoinerOfAGoneHost();
+    RunOnlineMatch("online_match_host_gone", 0, "room open");
+}
+
+}  // namespace
