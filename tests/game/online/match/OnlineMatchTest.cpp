@@ -25,6 +25,7 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/online/CGameSetupWnd.h"
+#include "game/screens/CMessageBox.h"
 #include "game/online/CLobbyWnd.h"
 #include "engine/ui/MWin.h"
 #include "engine/foundation/StringTableManager.h"
@@ -227,6 +228,27 @@ void PlayJoinerOfAGoneHost()
     EXPECT_FALSE(game->IsMultiplayer());
 }
 
+// The program started for the lobby whose login fails (a wrong password, or no service where the
+// settings point): the login failure's box over the title menu.
+void PlayRefusedLogin(const char* password)
+{
+    MatchPlayer player;
+    ProgramDriver& driver = player.Driver();
+    ASSERT_TRUE(driver.Start(std::string("-W -MULTIPLAYER -LOBBY -USERNAME bob -PASSWORD ") + password)) << driver.Log();
+    auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
+    ASSERT_NE(box, nullptr);
+    StringTableManager* strings = GetStringTables();
+    ASSERT_TRUE(driver.WaitFor([&] { return ProgramDriver::Shown(GameScreen::MessageBox) &&
+                                            box->GetText() == strings->GetString("Errors", "TidewellLoginFailed"); }, 3000))
+        << box->GetTitle() << " / " << box->GetText() << driver.Log();
+    EXPECT_EQ(box->GetTitle(), strings->GetString("Errors", "TidewellLoginFailedCaption"));
+    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::Lobby));
+    player.Shot("login_failed");
+    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    EXPECT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 600)) << driver.Log();
+    player.Shot("title");
+}
+
 // The players' network of their own where the test may make one (root): only a loopback, so the
 // game's fixed ports meet no other test's.
 void OwnLoopback()
@@ -238,7 +260,8 @@ void OwnLoopback()
 // The referee's part: the service with both players' accounts, both players started against
 // it; the player of the slot (when not -1) may be killed once it told the step. The service's
 // operations, in the order it received them.
-std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot = -1, const std::string& killedAfter = "")
+std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot = -1, const std::string& killedAfter = "",
+                                        const std::vector<std::pair<std::string, std::string>>& guestEnvironment = {})
 {
     OwnLoopback();
     for (const char* variable : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
@@ -262,7 +285,9 @@ std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot 
     const auto started = std::chrono::steady_clock::now();
     MatchReferee referee(name);
     EXPECT_TRUE(referee.Start(0, "A", ThisTest(), "", environment));
-    EXPECT_TRUE(referee.Start(1, "B", ThisTest(), "", environment));
+    std::vector<std::pair<std::string, std::string>> guest = environment;
+    guest.insert(guest.end(), guestEnvironment.begin(), guestEnvironment.end());
+    EXPECT_TRUE(referee.Start(1, "B", ThisTest(), "", guest));
     if (killedSlot >= 0) referee.MayBeKilledAfter(killedSlot, killedAfter);
     const bool passed = referee.Run(std::chrono::seconds(1200));
     EXPECT_TRUE(passed) << "A:\n" << referee.Output(0) << "\nB:\n" << referee.Output(1);
@@ -302,6 +327,17 @@ TEST(OnlineMatch, AGuestJoiningAGoneHostIsToldAndBackInTheLobby)
     if (role == "A") return PlayVanishingHost();
     if (role == "B") return PlayJoinerOfAGoneHost();
     RunOnlineMatch("online_match_host_gone", 0, "room open");
+}
+
+// A login from the command line refused by the service (A), or with no service where the
+// settings point (B): each program says so over its title menu.
+TEST(OnlineMatch, ARefusedLoginFromTheCommandLineEndsOnTheTitleMenuWithItsBox)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayRefusedLogin("wrong");
+    if (role == "B") return PlayRefusedLogin("\"pw b\"");
+    const std::vector<std::string> operations = RunOnlineMatch("online_login_refused", -1, "", {{"NORVASK_SERVICE_PORT", "9"}});
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "Login"), 1);
 }
 
 }  // namespace
