@@ -112,7 +112,7 @@ void ShowLoginFailure()
     if (!popups) return;
     auto* box = new CMessageBoxData();
     box->AddRef();
-    box->caption = ErrorText("TidewellLoginFailedCaption");
+    box->SetTitle(ErrorText("TidewellLoginFailedCaption").c_str());
     box->SetMessage(ErrorText("TidewellLoginFailed").c_str());
     popups->QueueRequest(CBXPopupManager::kMessageBox, box, 0);
     box->Release();

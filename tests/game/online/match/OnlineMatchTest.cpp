@@ -235,12 +235,15 @@ void PlayRefusedLogin(const char* password)
     MatchPlayer player;
     ProgramDriver& driver = player.Driver();
     ASSERT_TRUE(driver.Start(std::string("-W -MULTIPLAYER -LOBBY -USERNAME bob -PASSWORD ") + password)) << driver.Log();
-    auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
-    ASSERT_NE(box, nullptr);
+    // (the screens are made on the program's first frames)
+    CMessageBox* box = nullptr;
+    auto told = [&] {
+        box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
+        return box && ProgramDriver::Shown(GameScreen::MessageBox) &&
+               box->GetText() == GetStringTables()->GetString("Errors", "TidewellLoginFailed");
+    };
+    ASSERT_TRUE(driver.WaitFor(told, 3000)) << (box ? box->GetTitle() + " / " + box->GetText() : "no box") << driver.Log();
     StringTableManager* strings = GetStringTables();
-    ASSERT_TRUE(driver.WaitFor([&] { return ProgramDriver::Shown(GameScreen::MessageBox) &&
-                                            box->GetText() == strings->GetString("Errors", "TidewellLoginFailed"); }, 3000))
-        << box->GetTitle() << " / " << box->GetText() << driver.Log();
     EXPECT_EQ(box->GetTitle(), strings->GetString("Errors", "TidewellLoginFailedCaption"));
     EXPECT_FALSE(ProgramDriver::Shown(GameScreen::Lobby));
     player.Shot("login_failed");
