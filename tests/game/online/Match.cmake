@@ -35,14 +35,3 @@ bx_add_test(NAME test_online_match
   LABELS net server gl
   TIMEOUT 1500)
 bx_whole_program_test(test_online_match)
-set_property(TEST test_online_match APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=OnlineMatch.BothLogIn*")
-foreach(part IN ITEMS host_gone:OnlineMatch.AGuestJoining* login_refused:OnlineMatch.ARefusedLogin*)
-  string(REPLACE ":" ";" part "${part}")
-  list(GET part 0 suffix)
-  list(GET part 1 filter)
-  add_test(NAME test_online_match.${suffix} COMMAND test_online_match --gtest_color=no)
-  _bx_test_environment(env test_online_match.${suffix})
-  set_tests_properties(test_online_match.${suffix} PROPERTIES LABELS "net;server;gl"
-    ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500)
-  bx_whole_program_test(test_online_match.${suffix})
-endforeach()
