@@ -56,17 +56,19 @@ void CScene::Construct(bool registered)
     root->AddRef();
     root->SetName("Root");
     m_root = root;
-    m_camera = new CCamera(true);
-    m_cameras.push_back(m_camera);
+    m_cameras.push_back(new CCamera(true));
+    m_camera = m_cameras.back();
     if (!registered) return;
     CDrawManager* manager = GetDrawManager();
     if (manager) {
         // The singletons the drawing uses exist from here on; the draw manager ends them.
         CreateResourceManager();
         GetRenderStateManager();
-        manager->RegisterScene(this);
-        m_registered = true;
         if (manager->IsThreaded()) m_batchLock = new RecursiveLock;
+        m_registered = true;
+        // Last: from here the render thread's frame reaches the scene, and the registry's lock
+        // hands it every field set above.
+        manager->RegisterScene(this);
     }
 }
 
@@ -121,7 +123,11 @@ void CScene::SetCamera(CCamera* camera)
     if (camera) m_camera = camera;
 }
 
-CCamera* CScene::GetRenderCamera() { return m_camera ? m_camera->GetRenderCamera() : nullptr; }
+CCamera* CScene::GetRenderCamera()
+{
+    CCamera* camera = m_camera.load();
+    return camera ? camera->GetRenderCamera() : nullptr;
+}
 
 HRESULT CScene::SetClearColor(float r, float g, float b, float a)
 {
@@ -148,7 +154,7 @@ int32_t CScene::AddPolyCount(int32_t count)
 
 HRESULT CScene::Update(float seconds)
 {
-    if (m_camera) m_camera->Update(seconds);
+    if (CCamera* camera = m_camera.load()) camera->Update(seconds);
     for (uint32_t i = 0; i < m_fadeCount; ++i) m_fades[i].Step(seconds);
     if (m_batchesEnabled) {
         RecursiveLockGuard guard(m_batchLock);

@@ -2,6 +2,7 @@
 // manager and its destructor unregisters it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +23,9 @@ struct DistanceFadeCalculator {
 
 // Built and changed on the main thread. The node tree has no lock: the draw manager's traversal
 // reads it when it prepares a frame. The batch list is shared with the render thread and guarded
-// by the batch lock, which exists only when the draw manager renders on its own thread.
+// by the batch lock, which exists only when the draw manager renders on its own thread. The
+// scene reaches the draw manager's registry, and so the render thread, only once it is whole;
+// the current camera may be switched while the render thread reads it.
 class CScene : public IScene {
 public:
     CScene();
@@ -43,7 +46,7 @@ public:
     int32_t AddCamera(CCamera* camera) override;
     void SetActiveCamera(int32_t index) override;
     void SetCamera(CCamera* camera) override;
-    CCamera* GetCamera() override { return m_camera; }
+    CCamera* GetCamera() override { return m_camera.load(); }
     CCamera* GetRenderCamera() override;
     HRESULT SetClearColor(float r, float g, float b, float a) override;
     float* GetClearColor(float out[4]) override;
@@ -105,7 +108,7 @@ private:
     HRESULT DrawNode(ISceneNode* node, const CFrustum* frustum);
 
     ISceneNode* m_root = nullptr;              // one reference
-    CCamera* m_camera = nullptr;               // current; not counted
+    std::atomic<CCamera*> m_camera{nullptr};   // current; not counted
     CFrustum m_frustum{};
     uint32_t m_flags = 0;
     int32_t m_polyCount = 0;

@@ -223,6 +223,45 @@ TEST_F(SceneRenderThreadTest, FramesDrawWhileTheMainThreadOrbitsAndZooms)
     thread_->Resume();
 }
 
+// The render thread walks the registered scenes every frame: a scene made meanwhile reaches that
+// walk only once it is whole (its batch lock made), and a camera switched meanwhile is read whole.
+TEST_F(SceneRenderThreadTest, ScenesMadeWhileTheRenderThreadWalksTheRegistryAreWhole)
+{
+    class WalkRegistryTask : public CDrawManagerTask {
+    public:
+        void Execute() override
+        {
+            CDrawManager* manager = GetDrawManager();
+            while (!stop.load()) {
+                manager->UpdateRegisteredScenes();
+                manager->PrepareRegisteredScenes();
+                ++walks;
+            }
+            Complete();
+        }
+        std::atomic<bool> stop{false};
+        std::atomic<int> walks{0};
+    };
+    auto* task = new WalkRegistryTask;
+    task->AddRef();
+    manager_->QueueTask(task);
+    ASSERT_TRUE(WaitFor([&] { return task->walks.load() > 0; }));
+    for (int i = 0; i < 20; ++i) {
+        CScene* scene = CreateScene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_TRUE(scene->HasBatchLock());
+        scene->SetActiveCamera(scene->AddCamera(new CBXCamera));
+        // A whole walk begins after both: the render thread reads this scene.
+        const int seen = task->walks.load();
+        EXPECT_TRUE(WaitFor([&] { return task->walks.load() >= seen + 2; }));
+        scene->Destroy();
+    }
+    task->stop = true;
+    EXPECT_TRUE(WaitFor([&] { return task->IsDone() != 0; }));
+    EXPECT_GT(task->walks.load(), 0);
+    task->Release();
+}
+
 TEST_F(SceneRenderThreadTest, ApplyFromAnotherThreadQueuesItsMatrices)
 {
     EXPECT_FALSE(manager_->IsDeviceThread());
