@@ -33,6 +33,9 @@ float ParseFloat(const char* value)
 
 CCandidateElement::CCandidateElement()
 {
+    // The render thread counts the parts of the configurations it draws while the game's thread
+    // counts the same elements for its screens.
+    SetThreadSafe(1);
     for (int i = 0; i < 6; ++i) {
         m_limits[kMinSize + i] = i < 3 ? 0.1f : -5.0f;
         m_limits[kMaxSize + i] = i < 3 ? 2.0f : 5.0f;

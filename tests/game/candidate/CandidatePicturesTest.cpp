@@ -7,11 +7,13 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/ResourceTasks.h"
 #include "engine/scene/CBoundBox.h"
 #include "engine/scene/CGameObjectGraphic.h"
+#include "game/candidate/CCandidateElement.h"
 #include "game/candidate/CCandidateGenerateAvatarTask.h"
 #include "game/candidate/CCandidateGenerateThumbnailTask.h"
 #include "game/candidate/CSnapshotPopupTask.h"
@@ -166,6 +168,45 @@ TEST_P(PictureTest, AThumbnailWaitsForItsRenderTargetOnTheDevice)
     EXPECT_EQ(task->GetLightsDone(), 0);
     task->Release();
     target->Release();
+    config->Release();
+}
+
+// The editor's page shows the parts a configuration wears (counting each element) while the
+// render thread draws that configuration's pictures (counting the same elements): no count is lost.
+TEST_P(PictureTest, PicturesDrawnWhileTheEditorCountsTheSamePartsKeepTheirCounts)
+{
+    CCandidateConfig* config = ColouredConfig();
+    ASSERT_NE(config, nullptr);
+    LONG before[CCandidateConfig::kPartCount] = {};
+    for (int32_t slot = 0; slot < CCandidateConfig::kPartCount; ++slot)
+        if (CCandidateElement* e = config->GetPartElement(slot)) before[slot] = e->Release();
+    class Drawn : public CDrawManagerTask {
+    public:
+        explicit Drawn(std::atomic<int>* count) : count_(count) {}
+        void Execute() override
+        {
+            ++*count_;
+            Complete();
+        }
+
+    private:
+        std::atomic<int>* count_;
+    };
+    constexpr int kPictures = 6;
+    std::atomic<int> drawn{0};
+    for (int32_t i = 0; i < kPictures; ++i) {
+        const std::string name = "Counted" + std::to_string(i);
+        ASSERT_NE(Keep(CreateCandidateImage(name.c_str(), 64, 64, config, i % 4, nullptr, new Drawn(&drawn))), nullptr);
+    }
+    // (unthreaded the pictures are drawn by the passes below, one thread counting)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (Threaded() && drawn.load() < kPictures && std::chrono::steady_clock::now() < end)
+        for (int32_t slot = 0; slot < CCandidateConfig::kPartCount; ++slot)
+            if (CCandidateElement* e = config->GetPartElement(slot)) e->Release();
+    ASSERT_TRUE(UntilQueueEmpty());
+    EXPECT_EQ(drawn.load(), kPictures);
+    for (int32_t slot = 0; slot < CCandidateConfig::kPartCount; ++slot)
+        if (CCandidateElement* e = config->GetPartElement(slot)) EXPECT_EQ(e->Release(), before[slot]) << slot;
     config->Release();
 }
 
