@@ -45,6 +45,7 @@ struct LoadedGameHooks {
 };
 void SetLoadedGameHooks(LoadedGameHooks hooks);
 
-// Test hook: seeds the game's generators (the 15-bit rand() of this thread and the Mersenne
-// Twister) so that a loaded campaign can be checked to continue like the one it was saved from.
+// Seeds the game's generators (the 15-bit rand() of this thread and the Mersenne Twister): the
+// new campaign's schedules are drawn from its seed, and tests check that a loaded campaign
+// continues like the one it was saved from.
 void ReseedGameGenerators(uint32_t seed);

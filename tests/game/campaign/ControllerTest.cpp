@@ -676,6 +676,45 @@ TEST_F(Controller, FlowServicesRunTheControllersSchedules)
     DestroyGame();
 }
 
+// The start's schedules come from the campaign's seed: two campaigns with one seed get the same
+// invitations and activists whatever the generators held before (the menus draw from them), and
+// another seed gets others.
+TEST_F(Controller, TheStartsSchedulesFollowTheCampaignsSeedAlone)
+{
+    struct ReadyServices : CampaignFlowServices {
+        bool AreGameWindowsCreated() override { return true; }
+    };
+    struct Schedules {
+        std::vector<std::vector<int32_t>> interviews;
+        std::vector<ScheduledActivist> activists;
+        bool operator==(const Schedules&) const = default;
+    };
+    auto start = [&](uint32_t campaignSeed, uint32_t earlierDraws) {
+        Build(51, 2, 0);
+        CreateGame();
+        ReadyServices services;
+        SetGameFlowServices(&services);
+        world->SetSetupValue(WorldSetupLayout::kSeed, campaignSeed);
+        ReseedGameGenerators(earlierDraws);
+        GetGame()->SetCandidateInfoReceived(true);
+        GetGame()->SetOpponentInfoReceived(true);
+        manager.Attach(SmartPtr<CProcess>(new CStartGameWaitProcess()));
+        manager.UpdateProcesses(16);
+        Schedules got;
+        for (const auto& row : cs::g_interviews) got.interviews.push_back({row.week, row.state, row.side});
+        got.activists = cs::g_activists;
+        manager.RemoveAll(false);
+        SetGameFlowServices(&flow);
+        DestroyGame();
+        return got;
+    };
+    const Schedules first = start(20121106, 1);
+    EXPECT_FALSE(first.interviews.empty());
+    EXPECT_FALSE(first.activists.empty());
+    EXPECT_EQ(start(20121106, 987654), first);
+    EXPECT_NE(start(20121107, 1), first);
+}
+
 TEST_F(Controller, FlowServicesReadTheMarksTheGameIsLeftWithout)
 {
     Build(4, 0, 1);
