@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "engine/foundation/MersenneTwister.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CTextureWrapper.h"
@@ -578,7 +579,7 @@ void CCandidateSetupScene::PokeCandidate(int32_t index, const D3DXVECTOR3& direc
     g->Release();
     // Which boing plays is cosmetic.
     if (classGame* game = GetGame()) {
-        if (std::rand() % 3 == 1) game->PlayBoingSound2();
+        if (CosmeticMersenneTwister().RandomBelow(3) == 1) game->PlayBoingSound2();
         else game->PlayBoingSound();
     }
 }

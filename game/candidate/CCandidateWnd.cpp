@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/MersenneTwister.h"
 #include "engine/foundation/SoundManager.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/shell/GameStrings.h"
@@ -1024,7 +1025,7 @@ void CCandidateWnd::TakeSnapshot()
 {
     if (SoundManager* sound = GetSoundManager()) {
         char name[32];
-        std::snprintf(name, sizeof(name), "Camera%ld", static_cast<long>(std::rand() % 3 + 1));
+        std::snprintf(name, sizeof(name), "Camera%ld", static_cast<long>(CosmeticMersenneTwister().RandomBelow(3) + 1));
         sound->Play(name, 0, 0);
     }
     RECT guide{0, 0, 0, 0};
