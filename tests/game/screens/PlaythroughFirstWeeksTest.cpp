@@ -1,7 +1,7 @@
 // The first weeks of a campaign played with the mouse through the real program (shipped content,
-// a fixed seed, the computer on the other side): an ad, a speech, the first headquarters upgraded
-// and an activist hired, each through its dialog and checked by its effect on the world; then the
-// poll shows the money spent.
+// a fixed seed, the computer on the other side): an ad, a speech, the first headquarters upgraded,
+// the ad stopped in the assets window and an activist hired, each through its dialog and checked
+// by its effect on the world; then the poll shows the money spent.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -110,6 +110,13 @@ TEST(PlaythroughFirstWeeks, EachActionThroughItsDialog)
          [&] { return long(candidate->GetCurrentStamina()); }, -1},
         // The candidate starts at home, beside the campaign's first headquarters: Build upgrades it.
         {"headquarters", 2, {{GameScreen::Main, "Action_Build_Button"}, {GameScreen::Headquarters, "UpgradeBtn"}}, levelHere, +1},
+        // The week-1 ad stopped in the assets window: structures and operatives filtered out, the
+        // ad's row is the one selected.
+        {"stop_ad", 2,
+         {{GameScreen::Main, "Candidate_Assets_Button"}, {GameScreen::AssetInfo, "AssetInfo_Filter_Button_1"},
+          {GameScreen::AssetInfo, "AssetInfo_Filter_Button_3"}, {GameScreen::AssetInfo, "ActionBtn"},
+          {GameScreen::AssetInfo, "DoneButton"}},
+         [] { return long(LocalAds()); }, -1},
         {"activist", 6,
          {{GameScreen::Main, "Action_Interest_Button"}, {GameScreen::SpecialInterest, "OperativeBtn"},
           {GameScreen::PoliticalCapital, "EndorsementBtn1"}, {GameScreen::PoliticalCapital, "WinBtn"}},
@@ -148,6 +155,7 @@ TEST(PlaythroughFirstWeeks, EachActionThroughItsDialog)
     EXPECT_EQ(log.find("String Not Found"), std::string::npos);
     std::printf("%s: %.1f s, %ld frames\n", kRoad,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), driver.Frames());
+    std::printf("%s frame times: %s\n", kRoad, FrameTimeSummary(driver.FrameMilliseconds()).c_str());
 }
 
 // The interview road: the invitation found on the map, the candidate sent there by a right click,

@@ -4,12 +4,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
-#include "engine/foundation/MersenneTwister.h"
 #include "engine/scene/CCamera.h"
 #include "engine/ui/MWin.h"
 #include "game/campaign/CAIThread.h"
+#include "game/campaign/GameSetupData.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/map/CMapDisplay.h"
@@ -77,6 +79,18 @@ std::string FundsText(int64_t thousands)
     std::string digits = std::to_string(thousands * 1000);
     for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
     return "$" + digits;
+}
+
+std::string FrameTimeSummary(const std::vector<float>& milliseconds)
+{
+    if (milliseconds.empty()) return "no frames";
+    std::vector<float> sorted = milliseconds;
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&](double share) { return sorted[std::min(sorted.size() - 1, size_t(share * double(sorted.size())))]; };
+    char text[160];
+    std::snprintf(text, sizeof text, "%zu frames: median %.1f ms, 95th percentile %.1f ms, longest %.1f ms",
+                  sorted.size(), at(0.5), at(0.95), sorted.back());
+    return text;
 }
 
 bool Reachable(MWin* control)
@@ -156,12 +170,17 @@ void Player::Shot(const std::string& step, bool once)
 bool Player::StartCampaign(unsigned seed, std::string& why)
 {
     if (!driver_.WaitForScreen(GameScreen::MainMenu, 3000)) return why = "no title menu", false;
-    GlobalMersenneTwister().Seed(seed);
-    srand(seed);
     if (!driver_.Click(GameScreen::MainMenu, "Title_Button_1") || !driver_.WaitForScreen(GameScreen::WorldSetup))
         return why = "no world set-up", false;
     if (!driver_.Click(GameScreen::WorldSetup, "Create") || !driver_.WaitForScreen(GameScreen::CandidateSetup, 1200))
         return why = "no candidate set-up", false;
+    return ChooseCandidates(seed, why);
+}
+
+bool Player::ChooseCandidates(unsigned seed, std::string& why)
+{
+    // The campaign's seed is the world set-up's (the generators are seeded from it at the start).
+    if (classWorld* world = GetWorld()) world->SetSetupValue(WorldSetupLayout::kSeed, seed);
     Shot("candidate_setup");
     auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
     if (!setup) return why = "no candidate set-up window", false;

@@ -22,6 +22,8 @@ int Number(const std::string& text);
 // Thousands of dollars as the panels show them: "$1,234,000".
 std::string FundsText(int64_t thousands);
 
+// Frame count, median, 95th percentile and longest frame of a run, for the report.
+std::string FrameTimeSummary(const std::vector<float>& milliseconds);
 // Whether a click at the control's centre reaches it: shown, enabled and not under another window.
 bool Reachable(MWin* control);
 // What the campaign waits for, for a week that does not end.
@@ -38,7 +40,7 @@ public:
     const std::vector<std::string>& SeenKinds() const { return seenKinds_; }
 
     // From the title menu through the world and both candidates' set-up to week 1 of a new
-    // single-player campaign (the seed set at the title menu); false with the reason added.
+    // single-player campaign with the given seed; false with the reason added.
     bool StartCampaign(unsigned seed, std::string& why);
     // End Week, and the popups of the opponent's part answered, until the week changes.
     bool EndWeek(std::string& why);
@@ -50,6 +52,8 @@ public:
     bool RightClickState(int32_t state);
 
 private:
+    // Both candidates taken on the shown candidate set-up, up to week 1.
+    bool ChooseCandidates(unsigned seed, std::string& why);
     void PushMouse(uint32_t type, uint8_t button, int x, int y);
 
     roads::ProgramDriver& driver_;

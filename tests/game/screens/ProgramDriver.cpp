@@ -1,6 +1,7 @@
 #include "tests/game/screens/ProgramDriver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -174,11 +175,13 @@ bool ProgramDriver::Start(const std::string& commandLine)
 bool ProgramDriver::Frame()
 {
     if (quit_ || !shell_) return false;
+    const auto started = std::chrono::steady_clock::now();
     CBasicGameShell::PumpMessagePass(&quit_);
     if (quit_) return false;
     if (CDrawManager* drawManager = GetDrawManager(); drawManager && drawManager->IsDeviceLost()) shell_->OnDeviceReset();
     if (!shell_->IsQuitting()) shell_->GameLoop();
     ++frames_;
+    frameMs_.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started).count());
     return true;
 }
 

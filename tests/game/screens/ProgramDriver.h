@@ -79,6 +79,8 @@ public:
     int ShotWidth() const { return shotWidth_; }
     int ShotHeight() const { return shotHeight_; }
     long Frames() const { return frames_; }
+    // The wall time of each frame so far (events, game loop and draw), in milliseconds.
+    const std::vector<float>& FrameMilliseconds() const { return frameMs_; }
 
     // Copies the program's log beside the screenshots as "<road>.log".
     void KeepLog(const std::string& road) const;
@@ -103,6 +105,7 @@ private:
     SDL_Window* window_ = nullptr;
     bool quit_ = false;
     long frames_ = 0;
+    std::vector<float> frameMs_;
     std::vector<uint32_t> shot_;
     int shotWidth_ = 0, shotHeight_ = 0;
     mutable std::vector<uint32_t> splash_;
