@@ -172,6 +172,9 @@ void CDrawManager::Shutdown()
     for (void (*callback)() : callbacks) callback();
     // The caches' device objects go while the renderer they were made by still exists.
     ReleaseGlobalResourceManager();
+    // Our own references of the device, its back buffer and the Direct3D object go before the
+    // renderer: its driver's end releases the last ones and reports any still held elsewhere.
+    ReleaseDevice();
     ReleaseAndClear(m_animationCore);
     ReleaseAndClear(m_renderer);
     if (m_factory) {
@@ -180,9 +183,6 @@ void CDrawManager::Shutdown()
         delete m_factory;
         m_factory = nullptr;
     }
-    ReleaseBackBuffer();
-    ReleaseAndClear(m_device);
-    ReleaseAndClear(m_d3d);
     m_fullscreenResolutions.clear();
     m_windowedResolutions.clear();
     m_destroyed = 1;

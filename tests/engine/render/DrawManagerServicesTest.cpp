@@ -235,6 +235,27 @@ TEST_F(DrawManagerServicesTest, ShutDownEndsTheGlobalResourceManagerOrReportsIts
     SetDrawManager(manager_);
 }
 
+TEST_F(DrawManagerServicesTest, ShutDownLeavesNoReferenceOfTheDeviceOrTheDirect3DObject)
+{
+    // Frames drawn and a device reset: the references made on the way are all given back.
+    SetEmptyRoot();
+    for (int i = 0; i < 3; ++i) manager_->RenderFrame();
+    bx::d3d9::SimulateDeviceLoss(manager_->GetNativeDevice());
+    manager_->OnDeviceLost();
+    EXPECT_EQ(manager_->ValidateDevice(), CDrawManager::kDeviceStillLost);
+    EXPECT_EQ(manager_->ValidateDevice(), S_OK);
+    root_->Release();
+    root_ = nullptr;
+    manager_->ReleaseRootNodes();
+    renderer_->Release();
+    renderer_ = nullptr;
+    manager_->Shutdown();
+    const std::string log = capture_.Read();
+    EXPECT_EQ(CountOf(log, "not cleared"), 0u) << log;
+    EXPECT_EQ(manager_->GetNativeDevice(), nullptr);
+    resources_ = nullptr;
+}
+
 TEST_F(DrawManagerServicesTest, ACursorMoveFromAnotherThreadWaitsForTheNextFrame)
 {
     IDirect3DDevice9* device = manager_->GetNativeDevice();
