@@ -7,6 +7,7 @@
 #include "engine/foundation/CThread.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
+#include "game/shell/GameMessageSenders.h"
 #include "game/shell/ShellRootWindow.h"
 #include "platform/d3d9/D3DXGdi.h"
 #include "platform/win32/Windows.h"
@@ -71,6 +72,8 @@ LRESULT CBasicGameShell::HandleMessage(HWND window, UINT message, WPARAM wParam,
     switch (message) {
     case WM_CREATE: OnCreate(window); break;
     case WM_DESTROY: PostQuitMessage(0); break;
+    // The game's records still queued would go with the window unread and never freed.
+    case WM_NCDESTROY: FreeQueuedGameMessages(window); break;
     case WM_MOVE: UpdateClientRect(); break;
     case WM_SETFOCUS: case WM_KILLFOCUS: break;
     case WM_PAINT: ValidateRect(m_mainWindow, nullptr); break;

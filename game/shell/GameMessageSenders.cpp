@@ -52,6 +52,20 @@ IGameMessageRoute* GetGameMessageRoute() { return g_route.load(); }
 void* AllocateGameMessage(size_t size) { return std::malloc(size ? size : 1); }
 void FreeGameMessage(void* record) { std::free(record); }
 
+size_t FreeQueuedGameMessages(HWND window)
+{
+    size_t taken = 0;
+    MSG msg{};
+    // A filtered look still answers the quit message, which must stay for the main loop.
+    while (PeekMessageA(&msg, window, kGameMessageWindowMessage, kGameMessageWindowMessage, PM_NOREMOVE) &&
+           msg.message == kGameMessageWindowMessage &&
+           PeekMessageA(&msg, window, kGameMessageWindowMessage, kGameMessageWindowMessage, PM_REMOVE)) {
+        if (msg.wParam == 0) FreeGameMessage(reinterpret_cast<void*>(msg.lParam));
+        ++taken;
+    }
+    return taken;
+}
+
 BOOL SendGameMessageOfSize(const void* record, uint32_t length, uint32_t defaultSize, GameMessageScope scope)
 {
     IGameMessageRoute* route = g_route.load();

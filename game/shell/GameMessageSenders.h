@@ -35,6 +35,10 @@ constexpr int kGameMessagePriority = 2;   // medium
 // The heap copies that travel in window message 1524: one allocator for both ends.
 void* AllocateGameMessage(size_t size);
 void FreeGameMessage(void* record);
+// Takes every record still queued for the window on the calling thread (its owner) out of the
+// queue and frees those handed over (wParam 0); the quit message stays. Called as the window
+// goes, when nothing will read them any more. The number of records taken.
+size_t FreeQueuedGameMessages(HWND window);
 
 // Sends a record: length 0 means the sender's default size. In single player exactly the
 // default size is posted (a shorter length is padded with zeros). A host-scope send on a

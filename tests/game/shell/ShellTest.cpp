@@ -246,6 +246,40 @@ TEST_F(ShellInput, SdlInputReachesTheToolkitThroughTheMainWindow)
     DestroyWindow(window);
 }
 
+TEST_F(ShellInput, GameRecordsStillQueuedAsTheMainWindowGoesAreFreed)
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = ShellWindowProc;
+    wc.lpszClassName = "BxShellRecordsTest";
+    ASSERT_TRUE(RegisterClassExA(&wc));
+    HWND window = CreateWindowExA(0, "BxShellRecordsTest", "", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    // Only the records are taken, and only those handed over are freed; the rest stays queued.
+    uint8_t kept[12] = {};
+    ASSERT_TRUE(PostMessageA(window, 1524, 0, reinterpret_cast<LPARAM>(AllocateGameMessage(12))));
+    ASSERT_TRUE(PostMessageA(window, 1524, 1, reinterpret_cast<LPARAM>(kept)));
+    ASSERT_TRUE(PostMessageA(window, WM_USER + 7, 0, 0));
+    PostQuitMessage(3);
+    EXPECT_EQ(FreeQueuedGameMessages(window), 2u);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 7));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 3u);
+    // A record left when the window goes (a program stopped right after the week's end): the
+    // address sanitizer's leak check sees it unless the window's end frees it.
+    ASSERT_TRUE(PostMessageA(window, 1524, 0, reinterpret_cast<LPARAM>(AllocateGameMessage(12))));
+    ReleaseDC(window, Shell().m_deviceContext);
+    Shell().m_deviceContext = nullptr;
+    Shell().m_mainWindow = nullptr;
+    DestroyWindow(window);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+}
+
 TEST(ShellMainLoop, APassHandlesAtMost39MessagesAndStopsAtTheQuitMessage)
 {
     MSG drain;
