@@ -80,6 +80,21 @@ bool ConfirmDeviceFallback(const GFXCaps* caps, int32_t vertexProcessing, int32_
     return caps && vertexProcessing == 0 && caps->deviceType != 2;
 }
 
+// The device keeps a reference of whatever is bound to it, and each of those keeps one of the
+// device: left bound at the end, they keep each other (and the Direct3D object) alive.
+void UnbindDeviceObjects(IDirect3DDevice9* device)
+{
+    if (!device) return;
+    for (DWORD stream = 0; stream < 16; ++stream) device->SetStreamSource(stream, nullptr, 0, 0);
+    for (DWORD sampler = 0; sampler < 16; ++sampler) device->SetTexture(sampler, nullptr);
+    for (DWORD sampler = D3DVERTEXTEXTURESAMPLER0; sampler <= D3DVERTEXTEXTURESAMPLER3; ++sampler)
+        device->SetTexture(sampler, nullptr);
+    device->SetIndices(nullptr);
+    device->SetVertexDeclaration(nullptr);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+}
+
 void DeviceLineToDebugLog(const char* line) { EchoDebugMessage("%s", line ? line : ""); }
 
 template <class T>
@@ -172,6 +187,7 @@ void CDrawManager::Shutdown()
     for (void (*callback)() : callbacks) callback();
     // The caches' device objects go while the renderer they were made by still exists.
     ReleaseGlobalResourceManager();
+    UnbindDeviceObjects(m_device);
     // Our own references of the device, its back buffer and the Direct3D object go before the
     // renderer: its driver's end releases the last ones and reports any still held elsewhere.
     ReleaseDevice();
