@@ -35,6 +35,12 @@ CBXDrawManager::CBXDrawManager()
 
 CBXDrawManager::~CBXDrawManager()
 {
+    StopRenderThread();
+    Shutdown();
+}
+
+void CBXDrawManager::StopRenderThread()
+{
     if (CThread* thread = GetGfxThread()) {
         thread->Stop(1);
         SetGfxThread(nullptr);
@@ -42,7 +48,6 @@ CBXDrawManager::~CBXDrawManager()
     }
     // The device is free for this thread now.
     SetDeviceThreadId(GetCurrentThreadId());
-    Shutdown();
 }
 
 HRESULT CBXDrawManager::RenderFrame()

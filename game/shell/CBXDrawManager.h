@@ -12,6 +12,10 @@ public:
     // Stops and deletes the render thread first, then runs the shut-down sequence here.
     ~CBXDrawManager() override;
 
+    // Stops and deletes the render thread (nothing without one); the device belongs to the
+    // calling thread afterwards.
+    void StopRenderThread();
+
     // The game's frame. While the device stays lost it only tries the shell's reset again (once
     // a pass, 10 ms apart) and draws nothing.
     HRESULT RenderFrame() override;

@@ -14,6 +14,7 @@
 #include "engine/render/CTexturePainter.h"
 #include "engine/render/DXSASManager.h"
 #include "engine/render/DrawManagerThread.h"
+#include "engine/scene/SceneNodeUtility.h"
 #include "engine/ui/MWin.h"
 #include "engine/ui/classEFFrame.h"
 #include "engine/ui/CKVPackManager.h"
@@ -225,8 +226,18 @@ void CBXShell::ShutdownGraphics()
     // The sprite belongs to the device that goes with the draw manager.
     ReleaseFrameRateSprite();
     if (CDrawManager* manager = GetDrawManager()) {
-        if (auto* game = dynamic_cast<CBXDrawManager*>(manager)) game->ReleaseInputLayouts();
-        delete manager;   // stops the render thread first
+        if (auto* game = dynamic_cast<CBXDrawManager*>(manager)) {
+            game->ReleaseInputLayouts();
+            game->StopRenderThread();
+        }
+        // The registries of the factories' graphics keep the last references of the figures and
+        // sets the screens made (their models, buffers, effects and pictures): they let go once
+        // nothing draws any more and no queued task holds one, while the device and the resource
+        // caches still exist.
+        manager->ReleaseRootNodes();
+        manager->ReleaseAllTasks();
+        ShutdownSceneNodeUtility();
+        delete manager;
         SetDrawManager(nullptr);
     }
     // After the render thread has stopped: its texture-pack tasks read through the packs.

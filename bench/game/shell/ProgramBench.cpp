@@ -28,7 +28,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,19 +46,45 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A private copy of content/ and a private home, made once.
+// A private copy of content/ and a private home, made once and removed when the benchmark
+// program ends (also after a failed run or a copy that broke off).
+class BenchRoot {
+public:
+    BenchRoot()
+    {
+        char pattern[] = "/tmp/bx-program-bench-XXXXXX";
+        if (!mkdtemp(pattern)) throw fs::filesystem_error("no temporary folder", std::error_code(errno, std::generic_category()));
+        path_ = pattern;
+        try {
+            fs::copy(fs::path(BX_SOURCE_DIR_TEXT) / "content", path_ / "install", fs::copy_options::recursive);
+            fs::create_directories(path_ / "home");
+            fs::create_directories(path_ / "runtime");
+            fs::permissions(path_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        } catch (...) {
+            Remove();
+            throw;
+        }
+    }
+    ~BenchRoot() { Remove(); }
+    BenchRoot(const BenchRoot&) = delete;
+    BenchRoot& operator=(const BenchRoot&) = delete;
+
+    const fs::path& Path() const { return path_; }
+
+private:
+    void Remove()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+
+    fs::path path_;
+};
+
 const fs::path& Root()
 {
-    static const fs::path root = [] {
-        char pattern[] = "/tmp/bx-program-bench-XXXXXX";
-        fs::path made = mkdtemp(pattern);
-        fs::copy(fs::path(BX_SOURCE_DIR_TEXT) / "content", made / "install", fs::copy_options::recursive);
-        fs::create_directories(made / "home");
-        fs::create_directories(made / "runtime");
-        fs::permissions(made / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-        return made;
-    }();
-    return root;
+    static const BenchRoot root;
+    return root.Path();
 }
 
 void StartToFirstPresent(benchmark::State& state)

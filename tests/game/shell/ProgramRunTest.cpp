@@ -100,6 +100,24 @@ protected:
         return Wait(Start(arguments, environment));
     }
 
+    // The log's lines that report a graphics resource, a model or the device still held when its
+    // owner ended.
+    static std::string LeakLines(const std::string& log)
+    {
+        std::string found;
+        size_t begin = 0;
+        while (begin < log.size()) {
+            size_t end = log.find('\n', begin);
+            if (end == std::string::npos) end = log.size();
+            const std::string line = log.substr(begin, end - begin);
+            if (line.find("leaked resource") != std::string::npos || line.find("Leaked") != std::string::npos ||
+                line.find("not cleared") != std::string::npos)
+                found += line + '\n';
+            begin = end + 1;
+        }
+        return found;
+    }
+
     bxtest::TempDir root_;
     int runs_ = 0;
     std::string lastErrors_;
@@ -124,6 +142,8 @@ TEST_F(ProgramRun, AFixedNumberOfFramesEndsNormally)
     EXPECT_EQ(bxtest::readFile(lastErrors_).find("] "), std::string::npos) << "a box was shown";
     // A fresh player gets a window of the desktop's size.
     EXPECT_NE(log.find("windowed mode"), std::string::npos);
+    // The title screen's set and figures are let go before the device and the caches end.
+    EXPECT_EQ(LeakLines(log), "");
 }
 
 TEST_F(ProgramRun, AStartWithoutTheIntroMovieReachesTheTitleMenuAndItsFrameTicks)
@@ -195,6 +215,7 @@ TEST_F(ProgramRun, WithTheRenderThreadTheGameStillStartsAndEnds)
     EXPECT_NE(log.find("***** Initializing Game *****"), std::string::npos);
     EXPECT_NE(log.find("Set update timer."), std::string::npos);
     EXPECT_NE(log.find("Main Shell terminating normally"), std::string::npos);
+    EXPECT_EQ(LeakLines(log), "");
 }
 
 TEST_F(ProgramRun, TheMapEditorOptionShowsTheEditorInsteadOfTheTitleMenu)
