@@ -78,6 +78,10 @@ class Service:
         self.extensions = {}
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.minimum_version = ssl.TLSVersion.TLSv1_2
+        # A client that half-closes its connection without ending TLS is still answered: the
+        # library treats such an end as fatal, sends an alert and can write no more, so a short
+        # body would go unanswered. Bodies are checked against their length all the same.
+        context.options |= getattr(ssl, "OP_IGNORE_UNEXPECTED_EOF", 0)
         context.load_cert_chain(config.cert, config.key)
         self.tls = context
         self.httpd = _TlsServer((config.host, config.port), _Handler, self)
