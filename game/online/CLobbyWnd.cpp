@@ -828,6 +828,12 @@ void CLobbyWnd::RefreshServerCombo()
 
 void CLobbyWnd::Refresh()
 {
+    // Online, the rows come from the service's listing, never from the local network's table.
+    if (IsOnline()) {
+        const LobbyServices& services = GetLobbyServices();
+        if (services.refreshOnline) services.refreshOnline();
+        return;
+    }
     CMultiplayerEngine* engine = Engine();
     if (!engine || !engine->GetDatabaseClient()) return;
     if (engine->IsConnectedToServer(FALSE))

@@ -32,6 +32,8 @@ struct JoinGameData;
 struct LobbyServices {
     std::function<void()> resumeReactor;
     std::function<void()> pauseReactor;
+    // The refresh button of the online lobby: the bridge lists the service's games at once.
+    std::function<void()> refreshOnline;
     // Resets the bridge's game state and answers its player name.
     std::function<std::string()> prepareOnline;
     // The chat channel of the service, the text as typed.

@@ -392,6 +392,15 @@ bool CTidewellReactor::LobbyRefreshDue(uint32_t elapsedMs)
     return true;
 }
 
+void CTidewellReactor::ListGamesSoon()
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        m_lobbyAccumulator = m_lobbyPeriod;
+    }
+    ResumeReactorThread();
+}
+
 int32_t CTidewellReactor::FetchGameInfo(uint32_t gameId)
 {
     _QPL_GameDataA* record = nullptr;

@@ -102,6 +102,9 @@ public:
     }
     // Whether the reactor thread may list now: accumulates elapsed time against the 2000 ms period.
     bool LobbyRefreshDue(uint32_t elapsedMs);
+    // The player asked for the lobby now: the reactor thread lists at its next tick, whatever is
+    // left of the period (and is resumed when it was paused).
+    void ListGamesSoon();
     void ResetGameState();
     // The scenario code of a scenario name's first letter: A 1, D 2, T 3, C 4, else 0.
     static uint32_t ScenarioCode(const std::string& scenario);

@@ -14,6 +14,7 @@
 #include "engine/ui/classBinkWin.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
+#include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellLaunchData.h"
 #include "game/online/CTidewellReactor.h"
 #include "game/online/FacebookPopupWnd.h"
@@ -248,6 +249,17 @@ void CBXShell::StartFirstScreen()
     QueuePopup(kTitleMenuPopup);
 }
 
+// A game made through the online service returns to the lobby afterwards; the mark is what the
+// lobby, the bridge's thread and the connection handling tell an online game by, as after a login
+// through the login window. Without it a program started online met the local network's lobby.
+static void MarkOnlineGame(CBXShell* shell, bool online)
+{
+    classGame* game = GetGame();
+    if (!game) return;
+    void* lobby = FindLobbyWnd();
+    game->SetReturnWindow(online ? (lobby ? lobby : static_cast<void*>(shell)) : nullptr);
+}
+
 void CBXShell::StartOnline(CTidewellLaunchData& launch)
 {
     if (m_iconOnly) m_iconOnly = 0;
@@ -263,6 +275,7 @@ void CBXShell::StartOnline(CTidewellLaunchData& launch)
     if (launch.HasHostAddress()) {
         reactor->SetHostAddressOverride(launch.GetHostAddress().c_str(), static_cast<uint32_t>(launch.GetPort()));
         if (game) game->SetLobbyFlag(1);
+        MarkOnlineGame(this, true);
         if (reactor->JoinGame(static_cast<uint32_t>(launch.GetGameId()), launch.GetGamePassword().c_str(),
                               launch.GetGameData().c_str(), 0)) {
             return;
@@ -270,6 +283,7 @@ void CBXShell::StartOnline(CTidewellLaunchData& launch)
         QueuePopup(kTitleMenuPopup);
         if (CBXPopupManager* popups = GetPopupManager()) popups->QueueRequestWithOption(kLoginPopup, 0, nullptr, 0);
         if (game) game->SetLobbyFlag(0);
+        MarkOnlineGame(this, false);
         return;
     }
     if (!reactor->Login()) {
@@ -277,6 +291,7 @@ void CBXShell::StartOnline(CTidewellLaunchData& launch)
         return;
     }
     if (game) game->SetLobbyFlag(1);
+    MarkOnlineGame(this, true);
     if (launch.GetLobby()) {
         if (!StartQuickGame()) QueuePopup(kLobbyPopup);
         return;

@@ -181,6 +181,9 @@ void InstallLobbyServices(CBXShell& shell)
     LobbyServices& lobby = GetLobbyServices();
     lobby.resumeReactor = [] { ResumeReactorThread(); };
     lobby.pauseReactor = [] { PauseReactorThread(); };
+    lobby.refreshOnline = [] {
+        if (CTidewellReactor* bridge = FindTidewellReactor()) bridge->ListGamesSoon();
+    };
     lobby.prepareOnline = [] {
         CTidewellReactor* bridge = GetTidewellReactor();
         if (!bridge) return std::string();

@@ -121,6 +121,12 @@ TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
     lobby.pauseReactor();
     for (int frame = 0; frame < 3; ++frame) manager->UpdateProcesses(16);   // no lobby window: rows dropped
     EXPECT_EQ(WaitForProcesses(*manager, CRefreshGameDataProcess::kProcessType, std::chrono::seconds(0)), 0u);
+    // The online lobby's refresh button lists the service's games at once.
+    ASSERT_TRUE(lobby.refreshOnline);
+    lobby.refreshOnline();
+    EXPECT_EQ(WaitForProcesses(*manager, CRefreshGameDataProcess::kProcessType, std::chrono::seconds(20)), 1u);
+    lobby.pauseReactor();
+    for (int frame = 0; frame < 3; ++frame) manager->UpdateProcesses(16);
 
     // A private game: the launch data takes the game, its host and the document the listing
     // carried for it, no password. A game the listing did not carry has no document.

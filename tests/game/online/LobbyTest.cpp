@@ -125,6 +125,7 @@ protected:
         s = LobbyServices();
         s.resumeReactor = [this] { calls_.push_back("resume"); };
         s.pauseReactor = [this] { calls_.push_back("pause"); };
+        s.refreshOnline = [this] { calls_.push_back("list"); };
         s.prepareOnline = [this] { calls_.push_back("prepare"); return std::string("OnlineName"); };
         s.sendOnlineChat = [this](const std::string& text) { calls_.push_back("chat:" + text); };
         s.preparePrivateJoin = [this](int32_t id, const std::string& host) {
@@ -204,6 +205,9 @@ TEST_F(Lobby, OnlineShowingResumesTheListingAndLocksTheName)
     ShowOnline();
     EXPECT_TRUE(lobby_->IsShown());
     EXPECT_EQ(calls_, (std::vector<std::string>{"resume", "prepare"}));
+    // The refresh button asks the service's listing, not the local network's table.
+    lobby_->HandleEvent(nullptr, Word(kButton, CLobbyWnd::kRefreshBtn), 0, 0);
+    EXPECT_EQ(calls_, (std::vector<std::string>{"resume", "prepare", "list"}));
     EXPECT_STREQ(lobby_->GetEntryText(CLobbyWnd::kPlayerName), "OnlineName");
     EXPECT_NE(lobby_->GetControl(CLobbyWnd::kPlayerName)->GetFlags() & MWinFlag::ReadOnly, 0u);
     EXPECT_EQ(ControlText(lobby_, CLobbyWnd::kServerAddress), Text("LoginWnd", "TidewellDriven"));
