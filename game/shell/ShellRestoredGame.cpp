@@ -37,7 +37,7 @@ void ReportRestoreFailure(const char* path)
     popups->QueueRequest(kTitleMenuPopup, nullptr, 0);
     auto* box = new CMessageBoxData();
     box->AddRef();
-    box->caption = SaveGameText("GameLoadFailedCaption");
+    box->SetTitle(SaveGameText("GameLoadFailedCaption").c_str());
     box->SetMessage(SaveGameText("GameLoadFailed").c_str());
     popups->QueueRequest(CBXPopupManager::kMessageBox, box, 0);
     box->Release();

@@ -15,6 +15,7 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/screens/CMessageBoxData.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/classCandidateFromFile.h"
 #include "engine/scene/CCamera.h"
@@ -532,6 +533,9 @@ TEST_F(GameFlow, ARestoreOfADamagedSaveReportsFailureAndKeepsTheGameStopped)
     EXPECT_EQ(popups.GetRequest(1).kind, CBXPopupManager::kMessageBox);
     ASSERT_NE(popups.GetRequest(1).data, nullptr);
     EXPECT_EQ(popups.GetRequest(1).data->message, "GameLoadFailed");
+    const auto* box = dynamic_cast<const CMessageBoxData*>(popups.GetRequest(1).data);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetTitle(), "GameLoadFailedCaption");   // where the box reads its title
     SetPopupManager(nullptr);
     // The shell's load callback needs a file and the shell's processes.
     EXPECT_EQ(LoadCampaignFile(path.c_str()), 0);
