@@ -306,9 +306,10 @@ std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot 
     return operations;
 }
 
-// Not run by default yet: the guest's lobby never lists the host's game (the bridge asks the
-// service for its games until the host creates one, then no more; the lobby's Refresh asks only
-// the local network's engine). Run it with --gtest_also_run_disabled_tests.
+// Not run by default yet: the guest's lobby lists the host's game, but its Join reaches no
+// JoinGame on the service (the listed game carries no host address: the host creates it with an
+// empty HostIP, and the lobby's online join stops without one). Run it with
+// --gtest_also_run_disabled_tests.
 TEST(OnlineMatch, DISABLED_BothLogInMeetInTheLobbyAndPlayWeeksInOneWorld)
 {
     const std::string role = MatchPlayer::Role();
