@@ -41,6 +41,7 @@
 #include "game/screens/PrintDeviceWork.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/SetupSceneLink.h"
+#include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBasicGameShell.h"
 #include "game/shell/Preferences.h"
 #include "game/shell/GameScreens.h"
@@ -90,6 +91,8 @@ CPrintShopWnd::~CPrintShopWnd()
     m_candidate = nullptr;
     CPrintShopWnd* self = this;
     if (g_printShop.compare_exchange_strong(self, nullptr)) SetDeviceLostNotice(nullptr);
+    if (CBXPopupManager* popups = GetPopupManager(); popups && popups->GetKindWindow(kPopupKind) == this)
+        popups->SetKindWindow(kPopupKind, nullptr);
 }
 
 CPrintShopWnd* FindPrintShopWnd() { return g_printShop.load(); }
@@ -542,6 +545,9 @@ MWin* CreatePrintShopWnd(MWin* parent)
     if (CPrintShopWnd* existing = FindPrintShopWnd()) return existing;
     auto* shop = new CPrintShopWnd(parent);
     static_cast<classEditFieldWin*>(shop)->Hide(0);
+    // Without its kind's window a request for the shop (Ready on the set-up's print-shop page)
+    // would wait in the queue for ever, the set-up gone and nothing shown in its place.
+    if (CBXPopupManager* popups = GetPopupManager()) popups->SetKindWindow(CPrintShopWnd::kPopupKind, shop);
     SetDeviceLostNotice([]() {
         if (CPrintShopWnd* shop = FindPrintShopWnd()) shop->RequestPreviewRefresh();
     });

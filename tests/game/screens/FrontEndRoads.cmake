@@ -29,7 +29,8 @@ bx_whole_program_test(test_front_end_roads_threaded)
 foreach(program IN ITEMS test_front_end_roads test_front_end_roads_threaded)
   set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=FrontEndRoads.Road1SinglePlayer*")
   foreach(part IN ITEMS road1_bad_settings:FrontEndRoads.Road1WithBadSettings road2:FrontEndRoads.Road2*
-                        road3:FrontEndRoads.Road3* road5:FrontEndRoads.Road5TheTitleMenusOtherButtons
+                        road3:FrontEndRoads.Road3* road4:FrontEndRoads.Road4*
+                        road5:FrontEndRoads.Road5TheTitleMenusOtherButtons
                         road5_bad_input:FrontEndRoads.Road5WithBadInput road5_save:FrontEndRoads.Road5SavesQuits*
                         missing_data:FrontEndRoads.RoadWithAMissingDataFile)
     string(REPLACE ":" ";" part "${part}")

@@ -1054,9 +1054,7 @@ TEST(FrontEndRoads, Road3ALadderCampaign)
     PlayRoadThree(std::string("road3") + kRoadSuffix);
 }
 
-// Disabled: in the running program Ready on the print shop's candidate set-up does not show the
-// print shop within 600 frames (the shop's request is queued; why it never shows is still to find).
-TEST(FrontEndRoads, DISABLED_Road4ThePrintShopPrintsAPoster)
+TEST(FrontEndRoads, Road4ThePrintShopPrintsAPoster)
 {
     if (RunsInItsOwnProcess()) return;
     PlayRoadFour(std::string("road4") + kRoadSuffix);

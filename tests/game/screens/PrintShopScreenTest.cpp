@@ -142,6 +142,13 @@ TEST_F(PrintShopScreenTest, ThePackHasEveryControlAndTheTextsOfTheTable)
     EXPECT_EQ(shop->GetPrintingNotice()->GetWidth(), shop->GetWidth());
 }
 
+// Ready on the set-up's print-shop page asks for the shop by its popup kind: with no window
+// for the kind the request waited for ever and the player was left with nothing on screen.
+TEST_F(PrintShopScreenTest, TheShopIsTheWindowOfItsPopupKind)
+{
+    EXPECT_EQ(popups.GetKindWindow(CPrintShopWnd::kPopupKind), shop);
+}
+
 TEST_F(PrintShopScreenTest, RowsClickedSelectAndFitEachTemplate)
 {
     LoadTemplates();
