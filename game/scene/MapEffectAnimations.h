@@ -7,6 +7,7 @@
 #include "engine/foundation/CProcess.h"
 #include "engine/foundation/SmartPtr.h"
 #include "engine/scene/ParticleEffectSettings.h"
+#include "game/shell/MapIconTarget.h"
 #include "platform/d3d9/D3DXMath.h"
 
 // Positions are map positions (smaller z is higher). Each builder returns a new process for the
@@ -18,12 +19,6 @@ SmartPtr<CProcess> CreateNumberSheetAnimation(float amount, const D3DXVECTOR3& p
 // Kind 0 green, 1 red, 2 yellow; nothing for any other kind.
 SmartPtr<CProcess> CreateEventAnimation(const D3DXVECTOR3& position, int32_t kind);
 
-enum StatusChangeFlags : uint32_t {
-    kStatusCash = 1,
-    kStatusAwareness = 2,
-    kStatusStamina = 4,
-    kStatusCoins = 8,
-};
 // A composite of delayed icon flights: stamina, then cash (mirrored), then awareness; with
 // kStatusCoins the coin burst starts through the particle effect manager, if there is one, when
 // the composite first runs.

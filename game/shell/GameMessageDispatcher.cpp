@@ -59,6 +59,40 @@ namespace {
 constexpr int32_t kInterviewPopup = 24;
 constexpr int32_t kLoadingPopup = 39;
 
+// A map effect plays in the shell's processes; nothing without them, a map or the builder.
+void PlayMapEffect(SmartPtr<CProcess> effect)
+{
+    CProcessManager* processes = GetHandOverProcessManager();
+    if (effect && processes) processes->Attach(effect);
+}
+
+const MapIconOperations* MapEffects() { return GetMapIconManager() ? GetMapIconOperations() : nullptr; }
+
+// Where the side's candidate token stands on this map; false when the map shows none.
+bool CandidateTokenPosition(int32_t side, float position[3])
+{
+    classWorld* world = GetWorld();
+    classPlayer* player = world && (side == 0 || side == 1) ? world->GetPlayer(side) : nullptr;
+    const classCandidate* candidate = player ? player->GetCandidate() : nullptr;
+    CMapIconManager* manager = GetMapIconManager();
+    if (!candidate || !manager) return false;
+    const int32_t token = FindOwnedMapIcon(candidate->GetMapObjectId(), &IsCandidateIconType);
+    GameMessageIcon icon;
+    if (token == -1 || !FindMapIconRecord(*manager, token, icon)) return false;
+    std::memcpy(position, icon.position, sizeof(icon.position));
+    return true;
+}
+
+// The side's share of the state's poll; 0 for a state off the map.
+float SidePollShare(const classWorld& world, int32_t state, int32_t side)
+{
+    const classState* here = world.GetClassState(state);
+    if (!here) return 0.0f;
+    PartyTriple poll;
+    here->ComputePoll(poll, true);
+    return world.SwapSideAndPartyOrder(poll)[side == 1 ? 1 : 0];
+}
+
 // Starts the flight of a confirmed move in the shell's processes. A candidate token's move is
 // marked as the local player's, or (in a single-player game) as the computer opponent's.
 void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multiplayer)
@@ -73,6 +107,7 @@ void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multi
     record.extra = move.arrivalTick;
     record.speedIndex = move.moveOption;
     auto* process = new CMoveCharacterProcess(record);
+    const MapIconOperations* effects = MapEffects();
     if (IsCandidateIconType(move.icon.iconType)) {
         const int32_t side = classGame::GetIconOwnerSide(move.icon);
         if (side == localSide) process->SetType(CMoveCharacterProcess::kLocalCandidateType);
@@ -86,6 +121,19 @@ void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multi
             process->AppendNext(SmartPtr<CProcess>(new CAdjustPresenceProcess(
                 side, move.targetState,
                 candidate ? CAdjustPresenceProcess::kCandidateArrival : CAdjustPresenceProcess::kAgentArrival)));
+        // The arrival shows the awareness it brings.
+        if (side >= 0 && effects && effects->statusAnimation)
+            process->AppendNext(effects->statusAnimation(move.targetPosition, kStatusAwareness, 0, 0));
+    }
+    // What the move costs flies off the token as it leaves: one icon for each stamina point, one
+    // for each started hundred of money.
+    const uint32_t flags = (move.staminaCost != 0 ? kStatusStamina : 0u) | (move.moneyCost != 0 ? kStatusCash : 0u);
+    if (flags != 0 && effects && effects->statusAnimation) {
+        CMapIconManager* manager = GetMapIconManager();
+        GameMessageIcon standing = move.icon;
+        if (manager) FindMapIconRecord(*manager, move.icon.iconId, standing);
+        PlayMapEffect(effects->statusAnimation(standing.position, flags, static_cast<uint32_t>(move.staminaCost),
+                                               static_cast<uint32_t>(move.moneyCost / 100 + 1)));
     }
     processes->Attach(SmartPtr<CProcess>(process));
 }
@@ -553,15 +601,30 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         const auto& speech = std::get<CampaignPayload>(msg.payload);
         if (!world || !ValidateCampaign(speech)) break;
         bool applied;
+        float pollChange = 0.0f;
         {
             WorldWriteLock lock;
+            const float before = SidePollShare(*world, speech.state, speech.speakingSide);
             applied = ApplySpeech(*world, speech);
+            pollChange = SidePollShare(*world, speech.state, speech.speakingSide) - before;
         }
         if (applied) {
             if (speech.speakingSide == localSide() && speech.targetSide != speech.speakingSide) {
                 if (SteamPlatform* steam = SteamPlatform::Instance()) steam->AwardAchievement(7);
             }
+            // A speech in a state shows what it did to the speaker's poll there, and the crowd's answer.
+            float token[3];
+            const bool tokenShown = CandidateTokenPosition(speech.speakingSide, token);
+            const MapIconOperations* effects = MapEffects();
+            if (world->GetClassState(speech.state)) {
+                if (tokenShown && effects && effects->numberAnimation) PlayMapEffect(effects->numberAnimation(pollChange, token));
+                const int32_t points = static_cast<int32_t>(pollChange);
+                PlayPointsSound(points >= 1);
+                if (points >= 0) PlayCrowdCheer();
+                else PlayCrowdBoo();
+            }
             if (classPlayer* player = SidePlayer(speech.speakingSide)) TickerCampaignSpeech(player->GetCandidate(), speech);
+            if (tokenShown && effects && effects->speechAnimation) PlayMapEffect(effects->speechAnimation(token));
         }
         break;
     }
@@ -592,6 +655,10 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         if (applied) {
             classPlayer* player = SidePlayer(fund.side);
             TickerFundRaiser(player->GetCandidate(), fund);
+            float token[3];
+            const MapIconOperations* effects = MapEffects();
+            if (effects && effects->fundraiserAnimation && CandidateTokenPosition(fund.side, token))
+                PlayMapEffect(effects->fundraiserAnimation(token));
             PlayFundraiserSound();
             if (fund.side == localSide() && fund.amount >= 400) {
                 if (SteamPlatform* steam = SteamPlatform::Instance()) steam->AwardAchievement(6);

@@ -39,6 +39,23 @@ struct MapIconOperations {
     // The event flash at a map position (kind 0 green, 1 red, 2 yellow), a process to attach, or
     // an empty one (null: no flash is played).
     SmartPtr<CProcess> (*eventAnimation)(const float position[3], int32_t kind) = nullptr;
+    // The other map effects at a map position, processes to attach or empty ones (null: none is
+    // played): the rising number of an amount, the status icons' flights (StatusChangeFlags), and
+    // the speech and fund-raiser shows at a candidate's token.
+    SmartPtr<CProcess> (*numberAnimation)(float amount, const float position[3]) = nullptr;
+    SmartPtr<CProcess> (*statusAnimation)(const float position[3], uint32_t flags, uint32_t staminaCount,
+                                          uint32_t cashCount) = nullptr;
+    SmartPtr<CProcess> (*speechAnimation)(const float position[3]) = nullptr;
+    SmartPtr<CProcess> (*fundraiserAnimation)(const float position[3]) = nullptr;
+};
+
+// What a status change shows: cash and stamina icons flying off, the awareness icon rising, the
+// coin burst.
+enum StatusChangeFlags : uint32_t {
+    kStatusCash = 1,
+    kStatusAwareness = 2,
+    kStatusStamina = 4,
+    kStatusCoins = 8,
 };
 void SetMapIconOperations(const MapIconOperations* operations);
 const MapIconOperations* GetMapIconOperations();

@@ -820,15 +820,35 @@ bool FindHeadquarters(CMapIconManager& manager, int32_t ownerId, int32_t state, 
     return manager.FindHeadquartersIcon(ownerId, state, out);
 }
 
+D3DXVECTOR3 MapPosition(const float position[3]) { return D3DXVECTOR3(position[0], position[1], position[2]); }
+
 SmartPtr<CProcess> EventAnimation(const float position[3], int32_t kind)
 {
-    return CreateEventAnimation(D3DXVECTOR3(position[0], position[1], position[2]), kind);
+    return CreateEventAnimation(MapPosition(position), kind);
+}
+
+SmartPtr<CProcess> NumberAnimation(float amount, const float position[3])
+{
+    return CreateNumberSheetAnimation(amount, MapPosition(position));
+}
+
+SmartPtr<CProcess> StatusAnimation(const float position[3], uint32_t flags, uint32_t staminaCount, uint32_t cashCount)
+{
+    return CreateStatusChangeAnimation(MapPosition(position), flags, staminaCount, cashCount);
+}
+
+SmartPtr<CProcess> SpeechAnimation(const float position[3]) { return CreateSpeechAnimation(MapPosition(position)); }
+
+SmartPtr<CProcess> FundraiserAnimation(const float position[3])
+{
+    return CreateFundraiserAnimation(MapPosition(position));
 }
 
 const MapIconOperations kOperations = {&ApplyRecord, &FindRecord,           &DeleteRecord, &FindByOwner, &Refresh,
                                        &Select,      &FindInterviewInState, &SetShown,     &SetRotation,
                                        &FindInterviewByOwner, &FindMarkerInState, &FindHeadquarters,
-                                       &EventAnimation};
+                                       &EventAnimation, &NumberAnimation, &StatusAnimation, &SpeechAnimation,
+                                       &FundraiserAnimation};
 
 }  // namespace
 

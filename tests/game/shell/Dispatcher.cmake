@@ -4,6 +4,7 @@ bx_add_test(NAME test_game_dispatcher
           ${CMAKE_CURRENT_SOURCE_DIR}/DispatcherSeatingTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/DispatcherStandIns.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/DispatcherSpendingTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/PlacementProcessesTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/MapEffectsDispatchTest.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/shell/OnlineStandIns.cpp
