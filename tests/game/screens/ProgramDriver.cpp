@@ -43,8 +43,20 @@ public:
     void Execute() override { Complete(); }
 };
 
-// Bounded waits on the render thread: 1 ms steps, at most 20 s.
+// Bounded waits on the render thread: 1 ms steps, at most 20 s; under the thread sanitizer one
+// pass of the render thread that draws a screen's first pictures was seen to take 95 s, so there
+// the bound is 300 s (a wait that never ends still fails).
+#if defined(__SANITIZE_THREAD__)
+constexpr int kRenderThreadSteps = 300000;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kRenderThreadSteps = 300000;
+#else
 constexpr int kRenderThreadSteps = 20000;
+#endif
+#else
+constexpr int kRenderThreadSteps = 20000;
+#endif
 
 // A picture file as 0xFFRRGGBB pixels, rows top down.
 bool ReadPicture(const fs::path& file, std::vector<uint32_t>& pixels, int& width, int& height)
