@@ -2,15 +2,21 @@
 #include "game/shell/CPlaceInterviewProcess.h"
 
 #include <algorithm>
+#include <array>
+#include <mutex>
 #include <cstring>
 #include <vector>
 
 #include "game/campaign/SaveGameStream.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/content/CState.h"
 #include "game/scene/MapIconData.h"
 #include "game/shell/MapIconTarget.h"
+#include "engine/scene/CParticleEffect.h"
+#include "engine/scene/CParticleEffectManager.h"
 #include "platform/win32/Windows.h"
 
 namespace {
@@ -39,6 +45,82 @@ float BitsFloat(uint32_t bits)
     return value;
 }
 
+constexpr const char* kStarTexture = "Gfx/Particles/StarParticle.png";
+
+// A slow fountain of yellow stars turning over the icon for as long as the invitation stands.
+ParticleEffectSettings HighlightEffect()
+{
+    ParticleEmitterSettings e;
+    e.kindName = "ParticleEmitter_FreeRotatingQuad";
+    e.textureName = kStarTexture;
+    e.settings[0] = 1;                  // textured
+    e.SetFloat(1, 0.0f);                // at once
+    e.SetFloat(2, 0.0f);                // endless
+    e.SetFloat(3, 0.15f);               // emission interval
+    e.SetFloat(6, -1.0f);               // rising (the map's up is -z)
+    e.SetFloat(7, 0.8f);                // direction spread
+    e.SetFloat(8, 0.8f);
+    e.SetFloat(9, 0.2f);
+    e.SetFloat(10, 2.0f);               // start and end size: shrinking as they rise
+    e.SetFloat(11, 2.0f);
+    e.SetFloat(12, 0.5f);
+    e.SetFloat(13, 0.5f);
+    e.SetFloat(14, 0.2f);               // fade-in
+    e.SetFloat(15, 0.6f);               // fade-out centre and spread
+    e.SetFloat(16, 0.2f);
+    for (size_t i = 17; i < 20; ++i) e.SetFloat(i, 3.0f);   // initial angle spread
+    for (size_t i = 20; i < 23; ++i) e.SetFloat(i, 4.0f);   // spin spread
+    e.settings[23] = 2;                 // stars per emission
+    e.settings[24] = 0;                 // not one-shot
+    e.SetFloat(25, 1.5f);               // lifetime
+    e.SetFloat(26, 1.0f);               // opacity
+    e.SetFloat(27, 4.0f);               // speed and its random part
+    e.SetFloat(28, 2.0f);
+    e.settings[29] = 0;                 // no gravity
+    e.settings[33] = 0;                 // no bounce
+    e.colorKeys.push_back(ParticleColorKey{{254.0f / 255.0f, 239.0f / 255.0f, 57.0f / 255.0f, 1.0f}});
+    ParticleEffectSettings effect("InterviewHighlightEffect");
+    effect.AddEmitter(e);
+    return effect;
+}
+
+// One ring of stars in the party's colour thrown out when the invitation appears.
+ParticleEffectSettings StarburstEffect(const std::array<float, 4>& colour)
+{
+    ParticleEmitterSettings e;
+    e.kindName = "ParticleEmitter_BillboardQuad";
+    e.textureName = kStarTexture;
+    e.settings[0] = 1;
+    e.SetFloat(1, 0.0f);
+    e.SetFloat(2, 0.1f);                // the window closes after the one burst
+    e.SetFloat(3, 0.0f);
+    e.SetFloat(6, -0.5f);               // outwards and a little up
+    e.SetFloat(7, 2.0f);
+    e.SetFloat(8, 2.0f);
+    e.SetFloat(9, 0.5f);
+    e.SetFloat(10, 3.0f);
+    e.SetFloat(11, 3.0f);
+    e.SetFloat(12, 1.0f);
+    e.SetFloat(13, 1.0f);
+    e.SetFloat(14, 0.05f);
+    e.SetFloat(15, 0.5f);
+    e.SetFloat(16, 0.1f);
+    e.SetFloat(19, 6.28f);              // any roll
+    e.SetFloat(22, 6.0f);               // and a spin
+    e.settings[23] = 24;                // stars in the burst
+    e.settings[24] = 1;                 // one-shot
+    e.SetFloat(25, 0.9f);
+    e.SetFloat(26, 1.0f);
+    e.SetFloat(27, 18.0f);
+    e.SetFloat(28, 6.0f);
+    e.settings[29] = 0;
+    e.settings[33] = 0;
+    e.colorKeys.push_back(ParticleColorKey{{colour[0], colour[1], colour[2], colour[3]}});
+    ParticleEffectSettings effect("StarburstEffect");
+    effect.AddEmitter(e);
+    return effect;
+}
+
 } // namespace
 
 CPlaceInterviewProcess::CPlaceInterviewProcess(int32_t state, int32_t forumSlot, int32_t side)
@@ -51,6 +133,7 @@ CPlaceInterviewProcess::~CPlaceInterviewProcess()
 {
     auto& live = LiveInvitations();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    ReleaseHighlight();
 }
 
 int32_t CPlaceInterviewProcess::FindIconInState(int32_t state)
@@ -72,6 +155,7 @@ void CPlaceInterviewProcess::OnInitialize()
     // A loaded invitation keeps the week it ends in; its icon went with the map it stood on.
     if (m_loaded) {
         m_iconId = -1;
+        m_highlight = -1;
         return;
     }
     classWorld* world = GetWorld();
@@ -128,11 +212,71 @@ void CPlaceInterviewProcess::OnUpdate(unsigned long ms)
             FindMapIconRecord(*manager, m_iconId, icon))
             game->RequestDeleteIcon(m_iconId);
         Kill();
+        ReleaseHighlight();
         return;
     }
     // Until the map can take it, the icon is tried again at each update of the week.
     if (m_iconId == -1) PlaceIcon();
     if (m_iconId != -1 && !m_noted) NoteIconPlaced();
+    if (m_iconId == -1) return;
+    if (!m_effectsMade)
+        StartEffects(IconSide());
+    else
+        FollowIcon();
+}
+
+void CPlaceInterviewProcess::StartEffects(int32_t side)
+{
+    // A guest's icon arrives with the host's record: the effects wait for it.
+    CMapIconManager* manager = GetMapIconManager();
+    CParticleEffectManager* particles = GetParticleEffectManager();
+    classWorld* world = GetWorld();
+    GameMessageIcon icon;
+    if (!manager || !particles || !world || !FindMapIconRecord(*manager, m_iconId, icon)) return;
+    std::memcpy(m_position, icon.position, sizeof m_position);
+    const CState* state = world->GetState(m_state);
+    m_raised = state && state->IsHighlighted();
+    const float lift = m_raised ? kRaisedHighlightLift : kHighlightLift;
+    const D3DXVECTOR3 at(m_position[0], m_position[1], m_position[2] - lift);
+    CParticleEffect* highlight = nullptr;
+    if (particles->CreateEffect(HighlightEffect(), at, &highlight, &m_highlight) != 1) return;
+    m_highlightEffect = highlight;
+    m_effectsMade = true;
+    std::array<float, 4> colour{1.0f, 1.0f, 1.0f, 1.0f};
+    if (const classPlayer* player = world->GetPlayer(side)) world->GetPartyColor(player->GetParty(), colour);
+    int32_t burst = -1;
+    particles->CreateEffect(StarburstEffect(colour), D3DXVECTOR3(m_position[0], m_position[1], m_position[2] - kHighlightLift),
+                            nullptr, &burst);
+    FollowIcon();
+}
+
+void CPlaceInterviewProcess::FollowIcon()
+{
+    if (!m_highlightEffect) return;
+    classWorld* world = GetWorld();
+    const CState* state = world ? world->GetState(m_state) : nullptr;
+    const bool raised = state && state->IsHighlighted();
+    CMapIconManager* manager = GetMapIconManager();
+    GameMessageIcon icon;
+    const bool shown = manager && FindMapIconRecord(*manager, m_iconId, icon) && icon.HasFlag0();
+    std::lock_guard<std::recursive_mutex> guard(ParticleSystemLock());
+    if (raised != m_raised) {
+        m_raised = raised;
+        const float lift = raised ? kRaisedHighlightLift : kHighlightLift;
+        m_highlightEffect->SetPosition(D3DXVECTOR3(m_position[0], m_position[1], m_position[2] - lift));
+    }
+    m_highlightEffect->SetHidden(shown ? 0 : 1);
+}
+
+void CPlaceInterviewProcess::ReleaseHighlight()
+{
+    if (!m_highlightEffect) return;
+    std::lock_guard<std::recursive_mutex> guard(ParticleSystemLock());
+    // Stopped, the particle manager lets go of it at its next update.
+    m_highlightEffect->SetHidden(1);
+    m_highlightEffect->Stop();
+    m_highlightEffect->Release();
+    m_highlightEffect = nullptr;
 }
 
 bool CPlaceInterviewProcess::Save(SaveWriter& out)

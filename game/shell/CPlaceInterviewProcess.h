@@ -7,6 +7,8 @@
 
 #include "game/shell/CSaveProcess.h"
 
+class CParticleEffect;
+
 class CPlaceInterviewProcess : public CSaveProcess {
 public:
     static constexpr int kProcessType = 14;
@@ -34,6 +36,14 @@ public:
     int32_t GetEndWeek() const { return m_endWeek; }
     int32_t GetIconId() const { return m_iconId; }
     const float* GetIconPosition() const { return m_position; }
+    // The glow kept over the icon while the invitation stands (null before the icon is seen and
+    // after the process ends).
+    const CParticleEffect* GetHighlightEffect() const { return m_highlightEffect; }
+
+    // How far the glow floats over the icon, and over it while its state is lifted as the
+    // selected one (the map's up is -z).
+    static constexpr float kHighlightLift = 0.025f;
+    static constexpr float kRaisedHighlightLift = 0.875f;
 
 private:
     // The side whose party colours the icon: the one it was set up for, else (a loaded
@@ -41,13 +51,21 @@ private:
     int32_t IconSide() const;
     void PlaceIcon();
     void NoteIconPlaced();
+    // The glow and the one-shot burst at the icon, once its record is on this map.
+    void StartEffects(int32_t side);
+    void FollowIcon();
+    void ReleaseHighlight();
 
     int32_t m_state;
     int32_t m_forumSlot;
     int32_t m_side;
     int32_t m_endWeek = -1;
     int32_t m_iconId = -1;
-    int32_t m_highlight = -1;
+    int32_t m_highlight = -1;   // the glow's effect identifier, as saved
+    // Held by reference rather than looked up by identifier: identifiers start again with a new
+    // particle manager, and a loaded game's saved one names an effect of another run.
+    CParticleEffect* m_highlightEffect = nullptr;
+    bool m_effectsMade = false;
     bool m_raised = false;
     float m_position[3] = {0.0f, 0.0f, 0.0f};
     bool m_loaded = false;

@@ -1,8 +1,9 @@
 """The map icons' shipped pictures, drawn with cairo as flat symbols: the candidate, running-mate
 and operative tokens, the ads, the three buildings at three levels, the interview, the
 question-mark markers, the activists, the selection cursor and "nostructure_icon.png", all under
-content/Gfx/map_data/icons; and the soft round alpha of the particle effects
-(content/Gfx/Particles/AlphaMap01.png).
+content/Gfx/map_data/icons; the soft round alpha of the particle effects
+(content/Gfx/Particles/AlphaMap01.png) and the white star of the interview's sparkles
+(content/Gfx/Particles/StarParticle.png), both tinted where they are drawn.
 
 Run with Debian's own interpreter (the one that sees python3-cairo):
     /usr/bin/python3 tools/map-art/make_icon_art.py           # rewrite the files
@@ -203,6 +204,28 @@ def alpha_map(size=64):
     return s
 
 
+def star_particle(size=64):
+    """A five-pointed white star over a faint round glow."""
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+    c = cairo.Context(s)
+    centre = size / 2
+    glow = cairo.RadialGradient(centre, centre, 0, centre, centre, centre)
+    glow.add_color_stop_rgba(0, 1, 1, 1, 0.5)
+    glow.add_color_stop_rgba(1, 1, 1, 1, 0)
+    c.set_source(glow)
+    c.paint()
+    outer, inner = size * 0.46, size * 0.19
+    for i in range(10):
+        radius = outer if i % 2 == 0 else inner
+        angle = -math.pi / 2 + i * math.pi / 5
+        point = (centre + radius * math.cos(angle), centre + radius * math.sin(angle))
+        c.line_to(*point) if i else c.move_to(*point)
+    c.close_path()
+    c.set_source_rgba(1, 1, 1, 1)
+    c.fill()
+    return s
+
+
 ACTIVISTS = {
     "ScandalMonger.png": "SM", "HollywoodFriend.png": "HF", "StatusIcon_Cash.png": "$",
     "Storyteller.png": "ST", "Heckler.png": "HK", "Kook.png": "K", "MoneyMan.png": "MM",
@@ -236,6 +259,7 @@ for name, text in ACTIVISTS.items():
 def main(argv):
     targets = {os.path.join(ICONS, name): make for name, make in OUTPUTS.items()}
     targets[os.path.join(PARTICLES, "AlphaMap01.png")] = alpha_map
+    targets[os.path.join(PARTICLES, "StarParticle.png")] = star_particle
     return write_or_check(targets, "--check" in argv)
 
 

@@ -9,6 +9,9 @@
 #include "game/campaign/PopupPayloads.h"
 #include "game/campaign/classAd.h"
 #include "engine/foundation/CProcessManager.h"
+#include "engine/scene/CParticleEffect.h"
+#include "engine/scene/CParticleEffectManager.h"
+#include "game/content/CState.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/MapIconTarget.h"
@@ -299,6 +302,83 @@ TEST_F(DispatcherSpending, AnInterviewInvitationLeavesTheMapWhenItsWeekEnds)
     SetHandOverProcessManager(nullptr);
     Apply(Make(GAMEMSG_INTERVIEW_SETUP, InterviewSetupPayload{1, 0, "SHOW", ""}));
     EXPECT_EQ(manager.icons.count(0x702), 1u);
+    dispatchstandins::g_iconManager = nullptr;
+    SetInterviewIconSetup(nullptr);
+}
+
+TEST_F(DispatcherSpending, AnInvitationSparklesOnceOverItsIconAndItsGlowGoesWithIt)
+{
+    SetInterviewIconSetup([](int32_t state, int32_t slot, bool rep, GameMessageIcon* icon) {
+        icon->iconType = rep ? 35 : 34;
+        icon->stateIndex = state;
+        icon->ownerId = slot;
+        icon->iconId = 0x700 + slot;
+        icon->position[0] = 10.0f;
+        icon->position[1] = 20.0f;
+        icon->position[2] = 5.0f;
+    });
+    CMapIconManager manager;
+    dispatchstandins::g_iconManager = &manager;
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    CreateParticleEffectManager();
+    CParticleEffectManager* particles = GetParticleEffectManager();
+    world->SetCurrentWeek(5);
+    Apply(Make(GAMEMSG_INTERVIEW_SETUP, InterviewSetupPayload{1, 0, "SHOW", ""}));
+    ProcessList placed;
+    processes.FindProcessesOfType(CPlaceInterviewProcess::kProcessType, placed, false, 0);
+    ASSERT_EQ(placed.size(), 1u);
+    const auto* invitation = static_cast<const CPlaceInterviewProcess*>(placed.front().Get());
+    auto glowAt = [&](float lift) {
+        const CParticleEffect* glow = invitation->GetHighlightEffect();
+        ASSERT_NE(glow, nullptr);
+        EXPECT_EQ(glow->GetPosition(), D3DXVECTOR3(10.0f, 20.0f, 5.0f - lift));
+    };
+
+    // The glow and the burst appear together at the icon, once however often the week updates.
+    for (int i = 0; i < 3; ++i) processes.UpdateProcesses(250);
+    EXPECT_EQ(particles->GetEffectCount(), 2u);
+    ASSERT_NE(invitation->GetHighlightEffect(), nullptr);
+    EXPECT_EQ(invitation->GetHighlightEffect()->GetName(), "InterviewHighlightEffect");
+    EXPECT_FALSE(invitation->GetHighlightEffect()->IsHidden());
+    glowAt(CPlaceInterviewProcess::kHighlightLift);
+    // The burst plays once and goes; the glow stays.
+    for (int i = 0; i < 20; ++i) particles->Update(0.25f);
+    EXPECT_EQ(particles->GetEffectCount(), 1u);
+    EXPECT_TRUE(invitation->GetHighlightEffect()->IsRunning());
+
+    // The glow rides with its state while the state is lifted as the selected one.
+    CState* state = world->GetState(1);
+    ASSERT_NE(state, nullptr);
+    state->ApplyHighlightColor(true);
+    processes.UpdateProcesses(250);
+    glowAt(CPlaceInterviewProcess::kRaisedHighlightLift);
+    state->ApplyHighlightColor(false);
+    processes.UpdateProcesses(250);
+    glowAt(CPlaceInterviewProcess::kHighlightLift);
+
+    // It shows only while the icon does: hidden with the icon, and when the interview is taken.
+    manager.icons.at(0x700).flags &= ~GameMessageIcon::kShown;
+    processes.UpdateProcesses(250);
+    EXPECT_TRUE(invitation->GetHighlightEffect()->IsHidden());
+    manager.icons.at(0x700).flags |= GameMessageIcon::kShown;
+    processes.UpdateProcesses(250);
+    EXPECT_FALSE(invitation->GetHighlightEffect()->IsHidden());
+    Apply(Make(GAMEMSG_DELETE_ICON, IconIdPayload{0x700}));
+    processes.UpdateProcesses(250);
+    EXPECT_TRUE(invitation->GetHighlightEffect()->IsHidden());
+
+    // The week's end takes the glow off the map.
+    world->SetCurrentWeek(6);
+    processes.UpdateProcesses(250);
+    EXPECT_EQ(invitation->GetHighlightEffect(), nullptr);
+    particles->Update(0.25f);
+    EXPECT_EQ(particles->GetEffectCount(), 0u);
+    processes.UpdateProcesses(250);
+    EXPECT_EQ(processes.GetProcessCount(), 0u);
+
+    DestroyParticleEffectManager();
+    SetHandOverProcessManager(nullptr);
     dispatchstandins::g_iconManager = nullptr;
     SetInterviewIconSetup(nullptr);
 }
