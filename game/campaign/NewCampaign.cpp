@@ -408,7 +408,7 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
     m_presentationSkipped = false;
     if (game) {
         game->SetRestored(false);
-        game->ForgetWithdrawnAds();
+        game->ForgetWithdrawnIcons();
         game->BlockRequests();
         if (game->IsMultiplayer()) game->SendPlayerReady();
     }

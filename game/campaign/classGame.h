@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -77,9 +78,15 @@ public:
     uint32_t GetWeekCounter() const { return m_weekCounter; }
     int32_t GetNextAdId() const { return m_nextAdId; }
     void SetNextAdId(int32_t id) { m_nextAdId = id; }
-    // Ads withdrawn while their add-icon record was still on its way: the icon is taken off again
-    // when it arrives. Ad identifiers start again with each campaign, so its start forgets them.
-    void ForgetWithdrawnAds() { m_withdrawnAdsAwaitingIcon.clear(); }
+    // Ads withdrawn, and structures pulled down, while their add-icon record was still on its
+    // way: the icon is taken off again when it arrives. Identifiers start again with each
+    // campaign, so its start forgets them.
+    void ForgetWithdrawnIcons()
+    {
+        m_withdrawnAdsAwaitingIcon.clear();
+        m_iconsOnTheWay.clear();
+        m_withdrawnIconsAwaitingArrival.clear();
+    }
 
     // Network game.
     uint8_t SetMultiplayer(int mp, int host);      // returns the host flag
@@ -396,6 +403,14 @@ private:
     int32_t m_playersConnected = 1;
     int32_t m_nextAdId = 0;
     std::set<int32_t> m_withdrawnAdsAwaitingIcon;
+    // The add-icon records this machine sent and has not seen come back (the newest few).
+    struct IconOnTheWay {
+        int32_t iconId, iconType, ownerId, stateIndex;
+    };
+    std::deque<IconOnTheWay> m_iconsOnTheWay;
+    std::set<int32_t> m_withdrawnIconsAwaitingArrival;
+    // The identifier of a sent icon of the kind, owner and state still on its way, -1 when none.
+    int32_t FindIconOnTheWay(bool (*ofKind)(int32_t), int32_t ownerId, int32_t stateIndex) const;
     uint8_t m_weekEndFlags[2] = {0, 0};
     char m_music[kMusicNameSize] = {};
     uint8_t m_campaignRunning = 0;

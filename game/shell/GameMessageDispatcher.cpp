@@ -226,15 +226,17 @@ void AddHeadquartersOperative(classWorld& world, int32_t side, int32_t state)
 }
 
 // The operative a structure brought at its top level leaves with the structure, wherever it
-// works now: its record on every machine, and its token.
-void RemoveHeadquartersOperative(classWorld& world, int32_t side, int32_t state)
+// works now: its record on every machine, and its token. Answers the token's owner when the
+// record went but no token stands (it may still be on its way), else -1.
+int32_t RemoveHeadquartersOperative(classWorld& world, int32_t side, int32_t state)
 {
     const uint32_t key = classWorld::MakeOperativeKey(side, 0, state);
-    if (!world.RemoveOperative(key)) return;
+    if (!world.RemoveOperative(key)) return -1;
     const int32_t token = FindOwnedMapIcon(static_cast<int32_t>(key), &IsAgentIconType);
-    if (token == -1) return;
+    if (token == -1) return static_cast<int32_t>(key);
     if (classGame* game = GetGame()) game->RequestDeleteIcon(token);
     world.RemoveAsset(token);
+    return -1;
 }
 
 }  // namespace
@@ -246,7 +248,7 @@ void classGame::Init(HWND mainWindow, CMultiplayerEngine* engine)
     m_host = m_multiplayer = 0;
     m_weekCounter = 0;
     m_nextAdId = 0;
-    m_withdrawnAdsAwaitingIcon.clear();
+    ForgetWithdrawnIcons();
     m_campaignRunning = m_restored = m_campaignEnded = 0;
     m_password.clear();
     m_latency = 0.0f;
@@ -518,6 +520,13 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             DebugMessage("GAMEMSG_ADDICON dropped: ad %d was withdrawn.", icon.ownerId);
             break;
         }
+        std::erase_if(m_iconsOnTheWay, [&](const IconOnTheWay& sent) { return sent.iconId == icon.iconId; });
+        // Likewise a structure pulled down, or the operative it brought, before this machine's
+        // own record came back.
+        if (m_withdrawnIconsAwaitingArrival.erase(icon.iconId) != 0) {
+            DebugMessage("GAMEMSG_ADDICON dropped: the owner of icon 0x%08x went.", static_cast<uint32_t>(icon.iconId));
+            break;
+        }
         if (ApplyAddIconRecord(*manager, icon) && world) {
             WorldWriteLock lock;
             world->AddAsset(icon.iconId, m_currentTick);
@@ -703,10 +712,18 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         // The structure's icon as this map has it (the record's identifier is the sender's word).
         GameMessageIcon standing;
         const bool hasIcon = FindHeadquartersMapIcon(*world, hq.side, hq.state, standing);
+        const int32_t owner = HeadquartersIconOwner(*world, hq.side);
         WorldWriteLock lock;
         if (ApplyHeadquartersDelete(*world, hq)) {
-            if (hasIcon) world->DemolishStructureIcon(standing.iconId);
-            RemoveHeadquartersOperative(*world, hq.side, hq.state);
+            auto withdraw = [this](int32_t onTheWay) {
+                if (onTheWay != -1) m_withdrawnIconsAwaitingArrival.insert(onTheWay);
+            };
+            if (hasIcon)
+                world->DemolishStructureIcon(standing.iconId);
+            else
+                withdraw(FindIconOnTheWay(&IsStructureIconType, owner, hq.state));
+            const int32_t operativeOwner = RemoveHeadquartersOperative(*world, hq.side, hq.state);
+            if (operativeOwner != -1) withdraw(FindIconOnTheWay(&IsAgentIconType, operativeOwner, -1));
         }
         break;
     }

@@ -88,8 +88,23 @@ bool classGame::SendAddIcon(const GameMessageIcon& icon)
     GameMessage message;
     MakeGameMessage(GAMEMSG_ADDICON, message);
     std::get<AddIconPayload>(message.payload).icon = icon;
+    // Only the deciding machine's record goes out; until it comes back through this machine's
+    // dispatcher the icon is on no map, and what goes meanwhile must find it here.
+    if (!IsMultiplayer() || IsHost()) {
+        constexpr size_t kRemembered = 256;
+        m_iconsOnTheWay.push_back(IconOnTheWay{icon.iconId, icon.iconType, icon.ownerId, icon.stateIndex});
+        if (m_iconsOnTheWay.size() > kRemembered) m_iconsOnTheWay.pop_front();
+    }
     SendRequest(message, nullptr, GameMessageScope::Host);
     return true;
+}
+
+int32_t classGame::FindIconOnTheWay(bool (*ofKind)(int32_t), int32_t ownerId, int32_t stateIndex) const
+{
+    for (const IconOnTheWay& sent : m_iconsOnTheWay)
+        if (ofKind(sent.iconType) && sent.ownerId == ownerId && (stateIndex == -1 || sent.stateIndex == stateIndex))
+            return sent.iconId;
+    return -1;
 }
 
 bool classGame::RequestDeleteIcon(int32_t iconId)

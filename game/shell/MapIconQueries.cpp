@@ -23,19 +23,23 @@ int32_t FindSlotInterviewIcon(int32_t slot)
     return ops->findInterviewByOwner(*manager, slot);
 }
 
+int32_t HeadquartersIconOwner(classWorld& world, int32_t side)
+{
+    WorldReadLock lock;
+    const classPlayer* player = (side == 0 || side == 1) ? world.GetPlayer(side) : nullptr;
+    // A structure's icon names its side by the side's candidate figure.
+    const classCandidate* candidate = player ? player->GetCandidate() : nullptr;
+    return candidate ? candidate->GetMapObjectId() : -1;
+}
+
 bool FindHeadquartersMapIcon(classWorld& world, int32_t side, int32_t state, GameMessageIcon& out)
 {
     CMapIconManager* manager = GetMapIconManager();
     const MapIconOperations* ops = GetMapIconOperations();
     if (!manager || !ops || !ops->findHeadquarters) return false;
-    int32_t owner;
     {
         WorldReadLock lock;
-        const classPlayer* player = (side == 0 || side == 1) ? world.GetPlayer(side) : nullptr;
-        if (!player) return false;
-        // A structure's icon names its side by the side's candidate figure.
-        const classCandidate* candidate = player->GetCandidate();
-        owner = candidate ? candidate->GetMapObjectId() : -1;
+        if (!((side == 0 || side == 1) && world.GetPlayer(side))) return false;
     }
-    return ops->findHeadquarters(*manager, owner, state, out);
+    return ops->findHeadquarters(*manager, HeadquartersIconOwner(world, side), state, out);
 }

@@ -106,6 +106,8 @@ void SetHeadquartersIconSetup(HeadquartersIconSetup setup);
 bool PlaceHeadquartersIcon(classWorld& world, int32_t side, int32_t state, int32_t creationTick);
 // The side's structure icon standing in the state on this map; false without one (or a map).
 bool FindHeadquartersMapIcon(classWorld& world, int32_t side, int32_t state, GameMessageIcon& out);
+// The owner a structure's icon of the side carries (its candidate's figure), -1 when none.
+int32_t HeadquartersIconOwner(classWorld& world, int32_t side);
 // The map display's upgrade of a structure's icon by its owner id and state.
 using HeadquartersIconUpgrade = bool (*)(int32_t ownerId, int32_t state);
 void SetHeadquartersIconUpgrade(HeadquartersIconUpgrade upgrade);

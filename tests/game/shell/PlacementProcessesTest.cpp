@@ -194,6 +194,59 @@ TEST_F(Placement, AnAdWithdrawnWhileItsIconIsOnItsWayLeavesNoIcon)
     game->SetMultiplayer(0, 0);
 }
 
+TEST_F(Placement, AStructurePulledDownWhileItsIconsAreOnTheWayLeavesNone)
+{
+    SetRunningMateIconSetup([](const classPlayer* player, int32_t state, int32_t key, GameMessageIcon* icon) {
+        icon->stateIndex = state;
+        icon->ownerId = key;
+        icon->iconType = 28 + player->GetSide();
+        icon->iconId = TickId(state, icon->iconType);
+    });
+    auto build = [this](int32_t side, int32_t state) {
+        Player(side)->ChargeStamina(100);
+        Apply(Make(GAMEMSG_HQ, HeadquartersPayload{side, state, 1}));
+    };
+    auto agents = [this] {
+        size_t n = 0;
+        for (const auto& [id, icon] : manager.icons) n += IsAgentIconType(icon.iconType) ? 1 : 0;
+        return n;
+    };
+    // A new structure's icon waits in the window's queue when the structure goes.
+    game->SetGameState(10);
+    build(0, 1);
+    for (int i = 0; i < 3; ++i) processes.UpdateProcesses(250);
+    ApplyBeforeTheQueue(Make(GAMEMSG_HQ_DELETE, HeadquartersDeletePayload{0, 1, -1}));
+    ASSERT_GT(Pump(), 0) << "the icon's record was queued";
+    EXPECT_TRUE(manager.icons.empty());
+    EXPECT_TRUE(world->GetAssets().empty());
+
+    // Raised to the top: the structure stands, the operative's token is on its way.
+    game->SetGameState(20);
+    build(1, 0);
+    Frame();
+    build(1, 0);
+    Frame();
+    build(1, 0);
+    processes.UpdateProcesses(250);
+    ASSERT_EQ(world->GetOperatives().size(), 1u);
+    ApplyBeforeTheQueue(Make(GAMEMSG_HQ_DELETE, HeadquartersDeletePayload{1, 0, -1}));
+    Frame();
+    EXPECT_TRUE(manager.icons.empty());
+    EXPECT_EQ(agents(), 0u);
+    EXPECT_TRUE(world->GetAssets().empty());
+
+    // What was withdrawn is not held against the structures built after.
+    game->SetGameState(30);
+    build(0, 1);
+    Frame();
+    for (int i = 0; i < 3; ++i) {
+        build(1, 0);
+        Frame();
+    }
+    EXPECT_EQ(manager.icons.size(), 3u);
+    EXPECT_EQ(agents(), 1u);
+}
+
 TEST_F(Placement, IconsThatWouldShareAnIdentifierTakeTheNextFreeOne)
 {
     // Two ads of one kind in one state in the same tick; then one whose tick came round 65,536
