@@ -120,6 +120,9 @@ void classGame::StartAIThreadIfNeeded()
 
 void classGame::SetCampaignRunning(int on)
 {
+    // The main screen says so at each of its refreshes: a campaign that runs already is not
+    // started again, or the clock and the opponent the election stopped would come back.
+    if (on && m_campaignRunning) return;
     if (m_campaignRunning) m_campaignEnded = on == 0 ? 1 : 0;
     else if (on) m_campaignEnded = 0;
     m_campaignRunning = on ? 1 : 0;

@@ -16,6 +16,7 @@
 #include "game/content/CIssue.h"
 #include "game/content/CStateMap.h"
 #include "game/shell/CTurnIncrementProcess.h"
+#include "game/shell/GameMessages.h"
 #include "tests/game/campaign/GameStandIns.h"
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/support/TempDir.h"
@@ -126,6 +127,28 @@ TEST_F(GameCampaign, RunningStartsClockAndComputerOpponent)
     EXPECT_EQ(g.GetAIThread(), nullptr);
     EXPECT_EQ(standins::g_aiDeleted.load(), 1);
     EXPECT_EQ(g.GetAbandonedThreadCount(), 0u);
+}
+
+// The main screen starts the running campaign at each of its refreshes: once the election has
+// stopped the clock and the computer opponent, a refresh brings neither back.
+TEST_F(GameCampaign, ARefreshAfterTheElectionStartsNothingAgain)
+{
+    classWorld* w = GetWorld();
+    w->CreatePlayer(0, 0);
+    w->CreatePlayer(1, 1);
+    classGame g;
+    g.SetCampaignRunning(1);
+    ASSERT_NE(g.GetAIThread(), nullptr);
+    g.StartElection();
+    EXPECT_EQ(g.GetAIThread(), nullptr);
+    g.OnElectionResults(ElectionResultsPayload{});
+    ASSERT_FALSE(clock.IsActive());
+    g.SetCampaignRunning(1);
+    EXPECT_TRUE(g.IsCampaignRunning());
+    EXPECT_FALSE(clock.IsActive());
+    EXPECT_EQ(g.GetAIThread(), nullptr);
+    EXPECT_EQ(standins::g_aiCreated.load(), 1);
+    w->SetCampaignOver(false);
 }
 
 TEST_F(GameCampaign, NetworkGameHasNoComputerOpponentAndEndsOnStop)
