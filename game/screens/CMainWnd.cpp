@@ -796,8 +796,8 @@ void CMainWnd::RebuildActivistCards()
         kinds.emplace_back(kind, 1u);
         icons.push_back(activist->GetId());
     };
+    // The working activists (those still to be dropped) are among the hired ones.
     for (const CPoliticalActivist* activist : world->GetHiredActivists()) count(activist);
-    for (const CPoliticalActivist* activist : world->GetWorkingActivists()) count(activist);
     for (size_t i = 0; i < kinds.size(); ++i) {
         auto* card = new CActivistCardEntryWnd(m_cardList);
         // The card shows the kind's map icon (not its figure's object number) in the owner's party.

@@ -608,6 +608,7 @@ TEST_F(MainScreenEvents, ActivistCardsShowTheirKindsIconInTheOwnersParty)
         ASSERT_EQ(list->GetEntries().size(), 1u);
         auto* card = dynamic_cast<CActivistCardEntryWnd*>(list->GetEntries()[0]);
         ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->GetCount(), 1u) << "one activist still to be dropped";
         const int32_t base = world_->GetPlayer(row.side)->GetParty() == 1 ? IT_REP_ACTIVIST : IT_DEM_ACTIVIST;
         EXPECT_EQ(card->GetPicture(), GetMapIconImagePath(base + row.kind, true));
         EXPECT_FALSE(card->GetPicture().empty());
