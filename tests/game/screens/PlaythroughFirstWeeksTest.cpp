@@ -183,21 +183,22 @@ TEST(PlaythroughFirstWeeks, AnInterviewTakenWithTheMouse)
     while (!driver.WaitFor(invitation, 30) && world->GetCurrentWeek() < kLastInvitationWeek)
         ASSERT_TRUE(player.EndWeek(why)) << why;
     ASSERT_GE(state, 0) << "no invitation by week " << world->GetCurrentWeek() << ":" << CampaignState();
-    player.AnswerPopups();
     const uint32_t week = world->GetCurrentWeek();
-    std::printf("invited in week %u to state %d (slot %d)\n", week, state, slot);
-    player.Shot("invitation_on_map");
-
-    // The candidate is picked on the main screen and sent by a right click onto the state.
-    ASSERT_TRUE(driver.Click(GameScreen::Main, "Main_Candidate_Model"));
-    const int32_t fundsBefore = local->GetFunds();
     const int32_t from = local->GetCandidate()->GetCurrentState();
-    ASSERT_TRUE(player.RightClickState(state)) << "state " << state << " is not on screen";
-    EXPECT_TRUE(driver.WaitFor([&] { return local->GetCandidate()->GetCurrentState() == state; }, 600))
-        << "the candidate stayed in state " << local->GetCandidate()->GetCurrentState() << ":" << CampaignState();
+    std::printf("invited in week %u to state %d (slot %d), the candidate in state %d\n", week, state, slot, from);
     if (from != state) {
+        player.AnswerPopups();
+        player.Shot("invitation_on_map");
+        // The candidate is picked on the main screen and sent by a right click onto the state.
+        ASSERT_TRUE(driver.Click(GameScreen::Main, "Main_Candidate_Model"));
+        const int32_t fundsBefore = local->GetFunds();
+        ASSERT_TRUE(player.RightClickState(state)) << "state " << state << " is not on screen";
+        EXPECT_TRUE(driver.WaitFor([&] { return local->GetCandidate()->GetCurrentState() == state; }, 600))
+            << "the candidate stayed in state " << local->GetCandidate()->GetCurrentState() << ":" << CampaignState();
         EXPECT_LT(local->GetFunds(), fundsBefore) << "the move cost nothing";
     }
+    // (A candidate already standing in the invited state is asked by the show at once: its
+    // popup is left for the step below, not answered with the others.)
 
     // Arriving there, the show invites the candidate; Yes takes the invitation.
     CTVShowPopupWnd* tv = FindTVShowPopupWnd();
