@@ -65,6 +65,31 @@ TEST_P(PictureTest, EachPoseShowsTheCandidateWhereItsCameraPutsIt)
     config->Release();
 }
 
+// A player's portrait shows the look as edited: the editor's Done drops the cached close-up and
+// draws it again under the same name, and the nose enlarged by its size slider is in the new one
+// (a few pixels at this size: the close-up frames the whole figure).
+TEST_P(PictureTest, TheCloseUpDrawnAgainShowsTheEnlargedNose)
+{
+    CCandidateConfig* config = GetCandidateConfigFromFile("GenericMale");
+    ASSERT_NE(config, nullptr);
+    const auto closeUp = [&] {
+        CTextureWrapper* t = Keep(CreateCandidateImage("Edited", 211, 256, config, 0, nullptr));
+        EXPECT_NE(t, nullptr);
+        EXPECT_TRUE(UntilQueueEmpty());
+        return t ? ReadTexture(t) : Picture{};
+    };
+    const Picture before = closeUp();
+    config->SetPartSize(CCandidateConfig::kNose, config->GetPartSize(CCandidateConfig::kNose) + 0.3f);
+    RemoveCandidatePicture("Edited", 211, 256, CandidatePoseText(0));
+    const Picture after = closeUp();
+    ASSERT_EQ(before.pixels.size(), after.pixels.size());
+    ASSERT_FALSE(before.pixels.empty());
+    int differing = 0;
+    for (size_t i = 0; i < before.pixels.size(); ++i) differing += (before.pixels[i] & 0xffffff) != (after.pixels[i] & 0xffffff);
+    EXPECT_GT(differing, 20) << "the close-up's nose is the one before the edit";
+    config->Release();
+}
+
 TEST_P(PictureTest, ColoursWithoutAnAlphaByteAsAppearanceFilesWriteThemAreOpaque)
 {
     CCandidateConfig* config = ColouredConfig();
