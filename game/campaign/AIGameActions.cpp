@@ -174,7 +174,8 @@ bool AIGameActions::GetCandidateToken(GameMessageIcon& out)
                            [player, icon]() -> int32_t {
                                CMapIconManager* manager = GetMapIconManager();
                                classCandidate* c = player->GetCandidate();
-                               return manager && c && FindMapIconRecord(*manager, c->GetMapObjectId(), *icon);
+                               const int32_t token = c ? FindCandidateMapIcon(*c) : -1;
+                               return manager && token != -1 && FindMapIconRecord(*manager, token, *icon);
                            },
                            0) != 0;
     if (found) out = *icon;
@@ -186,8 +187,10 @@ bool AIGameActions::GetActivistToken(int32_t activistId, GameMessageIcon& out)
     auto icon = std::make_shared<GameMessageIcon>();
     const bool found = OnMainThread(
                            [activistId, icon]() -> int32_t {
+                               // An activist owns its token; its identifier is no icon's.
                                CMapIconManager* manager = GetMapIconManager();
-                               return manager && FindMapIconRecord(*manager, activistId, *icon);
+                               const int32_t token = FindOwnedMapIcon(activistId, &IsActivistIconType);
+                               return manager && token != -1 && FindMapIconRecord(*manager, token, *icon);
                            },
                            0) != 0;
     if (found) out = *icon;

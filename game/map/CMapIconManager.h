@@ -69,6 +69,9 @@ public:
     int32_t FindEventIconInState(int32_t state) const;
     int32_t FindMarkerIconInState(int32_t state) const;
     int32_t FindIconIdByOwner(int32_t ownerId) const;
+    // The first icon of the owner whose kind passes the test: objects of different kinds can
+    // carry the same owner number (a candidate's token and its structures, an ad and an activist).
+    int32_t FindIconIdByOwner(int32_t ownerId, bool (*ofKind)(int32_t iconType)) const;
     int32_t FindSelectionMarker() const;
     // The shown activist nearest to the owner's icon in the state (of the side unless -1).
     int32_t FindNearestIcon(int32_t ownerId, int32_t side, int32_t state) const;

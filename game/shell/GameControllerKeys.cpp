@@ -65,14 +65,13 @@ bool IsOfParty(int32_t iconType, const classPlayer& player)
     return IsRepIconType(iconType) == (player.GetParty() == 1);
 }
 
-// The local side's own candidate token: the icon the map gave the candidate, or, while the map
-// has not told the candidate its icon, the candidate token of the side's party.
+// The local side's own candidate token: the candidate token of the side's party that the
+// candidate's figure owns (without a figure, as in icon-only mode, the party's alone).
 bool IsOwnCandidateToken(const GameMessageIcon& icon, const classPlayer& player)
 {
-    if (!IsCandidateIconType(icon.iconType)) return false;
+    if (!IsCandidateIconType(icon.iconType) || !IsOfParty(icon.iconType, player)) return false;
     const classCandidate* candidate = player.GetCandidate();
-    if (candidate && candidate->GetMapObjectId() >= 0) return icon.iconId == candidate->GetMapObjectId();
-    return IsOfParty(icon.iconType, player);
+    return !candidate || candidate->GetMapObjectId() < 0 || icon.ownerId == candidate->GetMapObjectId();
 }
 
 // A row qualifies when it is the local side's or a candidate token, and its kind fits the key.

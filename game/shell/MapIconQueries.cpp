@@ -5,14 +5,30 @@
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
 
+namespace {
+
+bool IsFirstPartyCandidateIcon(int32_t type) { return IsCandidateIconType(type) && !IsRepIconType(type); }
+bool IsSecondPartyCandidateIcon(int32_t type) { return IsCandidateIconType(type) && IsRepIconType(type); }
+
+}  // namespace
+
 int32_t FindOwnedMapIcon(int32_t owner, bool (*ofKind)(int32_t iconType))
 {
     CMapIconManager* manager = GetMapIconManager();
     if (!manager || !ofKind) return -1;
+    const MapIconOperations* ops = GetMapIconOperations();
+    if (ops && ops->findOwnedOfKind) return ops->findOwnedOfKind(*manager, owner, ofKind);
     const int32_t iconId = FindMapIconIdByOwner(*manager, owner);
     GameMessageIcon icon;
     if (iconId == -1 || !FindMapIconRecord(*manager, iconId, icon) || !ofKind(icon.iconType)) return -1;
     return iconId;
+}
+
+int32_t FindCandidateMapIcon(const classCandidate& candidate)
+{
+    const bool secondParty = candidate.GetPoliticalParty() == 1;
+    return FindOwnedMapIcon(candidate.GetMapObjectId(),
+                            secondParty ? &IsSecondPartyCandidateIcon : &IsFirstPartyCandidateIcon);
 }
 
 int32_t FindSlotInterviewIcon(int32_t slot)

@@ -47,6 +47,13 @@ struct MapIconOperations {
                                           uint32_t cashCount) = nullptr;
     SmartPtr<CProcess> (*speechAnimation)(const float position[3]) = nullptr;
     SmartPtr<CProcess> (*fundraiserAnimation)(const float position[3]) = nullptr;
+    // The first icon of the owner whose kind passes the test, -1 when none (null: only the
+    // owner's first icon is looked at).
+    int32_t (*findOwnedOfKind)(CMapIconManager&, int32_t owner, bool (*ofKind)(int32_t iconType)) = nullptr;
+    // Selects (raises) a state on the map display; and the state it raises, -1 when none (null:
+    // no map display to ask).
+    void (*selectState)(int32_t state, bool sound) = nullptr;
+    int32_t (*raisedState)() = nullptr;
 };
 
 // What a status change shows: cash and stamina icons flying off, the awareness icon rising, the
@@ -83,6 +90,10 @@ int32_t FindMapIconIdByOwner(CMapIconManager& manager, int32_t owner);
 // (ads, activists and other objects number themselves apart, so an identifier alone can name
 // another kind's icon); -1 otherwise, and before the map exists.
 int32_t FindOwnedMapIcon(int32_t owner, bool (*ofKind)(int32_t iconType));
+// The candidate's token on this map: a candidate token of the candidate's party owned by its
+// figure (both candidates' tokens are unowned in icon-only mode, where no figure is made); -1
+// when none stands (or before the map exists).
+int32_t FindCandidateMapIcon(const classCandidate& candidate);
 // The interview icon of the forum slot; -1 when none stands (or before the map exists). Slot
 // numbers are small and other objects' icons can carry the same owner number, so only interview
 // icons are looked at.

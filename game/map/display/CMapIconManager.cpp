@@ -530,6 +530,12 @@ int32_t CMapIconManager::FindIconIdByOwner(int32_t ownerId) const
     return FindFirst([&](const MAP_ICON_DATA& i) { return i.ownerId == ownerId; });
 }
 
+int32_t CMapIconManager::FindIconIdByOwner(int32_t ownerId, bool (*ofKind)(int32_t iconType)) const
+{
+    if (!ofKind) return -1;
+    return FindFirst([&](const MAP_ICON_DATA& i) { return i.ownerId == ownerId && ofKind(i.iconType); });
+}
+
 int32_t CMapIconManager::FindSelectionMarker() const
 {
     return FindFirst([](const MAP_ICON_DATA& i) { return i.iconType == IT_SELECTION_CURSOR; });
@@ -784,6 +790,19 @@ bool DeleteRecord(CMapIconManager& manager, int32_t iconId)
 
 int32_t FindByOwner(CMapIconManager& manager, int32_t owner) { return manager.FindIconIdByOwner(owner); }
 
+int32_t FindOwnedOfKind(CMapIconManager& manager, int32_t owner, bool (*ofKind)(int32_t iconType))
+{
+    return manager.FindIconIdByOwner(owner, ofKind);
+}
+
+void SelectState(int32_t state, bool sound) { MapDisplaySelectState(state, sound); }
+
+int32_t RaisedState()
+{
+    const CMapDisplay* display = FindMapDisplay();
+    return display ? display->GetSelectedState() : -1;
+}
+
 void Refresh(CMapIconManager& manager) { manager.UpdateStateData(); }
 
 void Select(CMapIconManager& manager, int32_t iconId)
@@ -848,7 +867,7 @@ const MapIconOperations kOperations = {&ApplyRecord, &FindRecord,           &Del
                                        &Select,      &FindInterviewInState, &SetShown,     &SetRotation,
                                        &FindInterviewByOwner, &FindMarkerInState, &FindHeadquarters,
                                        &EventAnimation, &NumberAnimation, &StatusAnimation, &SpeechAnimation,
-                                       &FundraiserAnimation};
+                                       &FundraiserAnimation, &FindOwnedOfKind, &SelectState, &RaisedState};
 
 }  // namespace
 

@@ -3,11 +3,14 @@
 // selection marker, with records from a peer refused before they become state.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "engine/render/CDrawManager.h"
@@ -33,6 +36,7 @@
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classAd.h"
 #include "game/campaign/classCandidate.h"
+#include "game/campaign/classGame.h"
 #include "game/campaign/classState.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
@@ -45,6 +49,7 @@
 #include "game/shell/CRotateIconProcess.h"
 #include "game/shell/MapIconTarget.h"
 #include "engine/foundation/SmartPtr.h"
+#include "game/campaign/AIGameActions.h"
 #include "game/campaign/AIOpponent.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/map/MapIconStandIns.h"
@@ -861,6 +866,25 @@ struct IconsOnTheMap : ::testing::Test {
         return handle;
     }
     CBXGameObject* Object(int32_t handle) { return world_->GetObject(handle); }
+    // Both sides' candidates (side s of party s), with their figures or without (icon-only mode),
+    // and their tokens standing in states 20 and 20 + tokenStateStep.
+    void MakeCandidateTokens(bool figures, int32_t tokenStateStep, MAP_ICON_DATA (&tokens)[2])
+    {
+        for (int32_t side = 0; side < 2; ++side) {
+            classCandidateFromFile definition;
+            definition.SetPoliticalParty(side);
+            classPlayer* player = world_->CreatePlayer(side, &definition, nullptr, nullptr, nullptr, side);
+            ASSERT_NE(player, nullptr);
+            player->SetParty(side);
+            classCandidate* candidate = world_->GetPlayerCandidate(side);
+            if (figures) candidate->CreateMapObject(side);
+            ASSERT_EQ(candidate->GetMapObjectId() != -1, figures);
+            const int32_t state = 20 + side * tokenStateStep;
+            ASSERT_TRUE(PrepareCandidateIcon(candidate, state, tokens[side]));
+            tokens[side].iconId = MakeMapIconId(side, state, tokens[side].iconType);
+            ASSERT_TRUE(icons_->AddIcon(tokens[side]));
+        }
+    }
     bool Extension(int32_t state) { return map_->GetStateMesh(state)->GetShowExtension() != 0; }
 
     std::filesystem::path previous_;
@@ -998,6 +1022,89 @@ TEST_F(IconsOnTheMap, WithTheDrawingThreadTheStateBitsSeeTheChangesQueuedBeforeT
     drawing->ReleaseAllTasks();
     SetDrawManager(before);
     delete drawing;
+}
+
+// The computer opponent asks from its own thread for its candidate's token and its activists'
+// tokens; the map answers by owner and kind, never by taking an owner's number for an icon's.
+TEST_F(IconsOnTheMap, TheComputerOpponentFindsItsOwnTokens)
+{
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    for (const bool figures : {true, false}) {   // without figures (icon-only mode) no token has an owner
+        icons_->ClearIcons();
+        // Both tokens in state 20; the computer's structure in state 3, whose icon carries its
+        // candidate's owner too and comes first in id order.
+        MAP_ICON_DATA tokens[2];
+        MakeCandidateTokens(figures, 0, tokens);
+        classCandidate* computer = world_->GetPlayerCandidate(1);
+        MAP_ICON_DATA structure = Icon(IT_REP_HQ_LV1, 3, computer->GetMapObjectId(), 0, 0);
+        structure.iconId = MakeMapIconId(0, 3, IT_REP_HQ_LV1);
+        ASSERT_TRUE(icons_->AddIcon(structure));
+        const int32_t fixer = (14 << 16) | 0x300 | 7;
+        ASSERT_NE(world_->HireActivist(3, 14, fixer), nullptr);
+        world_->FindActivist(fixer)->SetOwner(1);
+        ASSERT_TRUE(PlaceActivistIcon(*world_, fixer, 9));
+        const int32_t fixerIcon = icons_->FindIconIdByOwner(fixer);
+        ASSERT_NE(fixerIcon, -1);
+
+        AIRandom random;
+        AIGameActions actions(world_->GetPlayer(1), random, nullptr, nullptr, nullptr);
+        GameMessageIcon candidateToken, activistToken, none;
+        bool foundCandidate = false, foundActivist = false, foundNone = true;
+        std::atomic<bool> done{false};
+        std::thread opponent([&] {
+            foundCandidate = actions.GetCandidateToken(candidateToken);
+            foundActivist = actions.GetActivistToken(fixer, activistToken);
+            foundNone = actions.GetActivistToken(fixer + 1, none);
+            done = true;
+        });
+        while (!done) {
+            processes.UpdateProcesses(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        opponent.join();
+        ASSERT_TRUE(foundCandidate) << figures;
+        EXPECT_EQ(candidateToken.iconId, tokens[1].iconId) << figures;
+        ASSERT_TRUE(foundActivist) << figures;
+        EXPECT_EQ(activistToken.iconId, fixerIcon) << figures;
+        EXPECT_FALSE(foundNone) << figures;
+        // The dispatcher's look-up is the same.
+        EXPECT_EQ(FindCandidateMapIcon(*world_->GetPlayerCandidate(0)), tokens[0].iconId) << figures;
+        EXPECT_EQ(FindOwnedMapIcon(computer->GetMapObjectId(), &IsStructureIconType), structure.iconId) << figures;
+        world_->DeleteActivist(fixer);
+    }
+    SetHandOverProcessManager(nullptr);
+}
+
+// The candidate key walks the asset rows to the local side's own token.
+TEST_F(IconsOnTheMap, TheCandidateKeySelectsTheLocalCandidatesOwnToken)
+{
+    ASSERT_TRUE(CreateGame());
+    MAP_ICON_DATA tokens[2];
+    MakeCandidateTokens(true, 1, tokens);
+    for (const MAP_ICON_DATA& token : tokens) ASSERT_TRUE(world_->AddAsset(token.iconId, 0));
+    for (int32_t side : {0, 1, 0}) {
+        world_->SetActivePlayer(static_cast<uint32_t>(side));
+        display_->ClearSelection();
+        EXPECT_TRUE(GetGame()->HandleGameKey('C')) << side;
+        EXPECT_EQ(display_->GetSelectedState(), tokens[side].stateIndex) << side;
+    }
+    DestroyGame();
+}
+
+// The map display answers which state it raises, and raises the one it is asked to.
+TEST_F(IconsOnTheMap, TheMapRaisesTheStateItIsAskedToSelect)
+{
+    const MapIconOperations* ops = GetMapIconOperations();
+    ASSERT_NE(ops, nullptr);
+    ASSERT_TRUE(ops->selectState && ops->raisedState);
+    EXPECT_EQ(ops->raisedState(), -1);
+    ops->selectState(12, false);
+    EXPECT_EQ(ops->raisedState(), 12);
+    EXPECT_EQ(display_->GetSelectedState(), 12);
+    EXPECT_TRUE(map_->GetState(12)->IsHighlighted());
+    display_->ClearSelection();
+    EXPECT_EQ(ops->raisedState(), -1);
 }
 
 // Stands for the shell's animation processes: each flash is a wait of 100 ms.
