@@ -234,8 +234,7 @@ void CPlaceInterviewProcess::StartEffects(int32_t side)
     GameMessageIcon icon;
     if (!manager || !particles || !world || !FindMapIconRecord(*manager, m_iconId, icon)) return;
     std::memcpy(m_position, icon.position, sizeof m_position);
-    const CState* state = world->GetState(m_state);
-    m_raised = state && state->IsHighlighted();
+    m_raised = StateRaised();
     const float lift = m_raised ? kRaisedHighlightLift : kHighlightLift;
     const D3DXVECTOR3 at(m_position[0], m_position[1], m_position[2] - lift);
     CParticleEffect* highlight = nullptr;
@@ -253,9 +252,7 @@ void CPlaceInterviewProcess::StartEffects(int32_t side)
 void CPlaceInterviewProcess::FollowIcon()
 {
     if (!m_highlightEffect) return;
-    classWorld* world = GetWorld();
-    const CState* state = world ? world->GetState(m_state) : nullptr;
-    const bool raised = state && state->IsHighlighted();
+    const bool raised = StateRaised();
     CMapIconManager* manager = GetMapIconManager();
     GameMessageIcon icon;
     const bool shown = manager && FindMapIconRecord(*manager, m_iconId, icon) && icon.HasFlag0();
@@ -266,6 +263,18 @@ void CPlaceInterviewProcess::FollowIcon()
         m_highlightEffect->SetPosition(D3DXVECTOR3(m_position[0], m_position[1], m_position[2] - lift));
     }
     m_highlightEffect->SetHidden(shown ? 0 : 1);
+}
+
+bool CPlaceInterviewProcess::StateRaised() const
+{
+    // The map display raises its selected state, and the icons in it with it; the state's own
+    // mark is switched off meanwhile by the action dialogs' state pictures, which would leave the
+    // glow sunk in the raised state under its icon.
+    const MapIconOperations* ops = GetMapIconManager() ? GetMapIconOperations() : nullptr;
+    if (ops && ops->raisedState) return ops->raisedState() == m_state;
+    classWorld* world = GetWorld();
+    const CState* state = world ? world->GetState(m_state) : nullptr;
+    return state && state->IsHighlighted();
 }
 
 void CPlaceInterviewProcess::ReleaseHighlight()

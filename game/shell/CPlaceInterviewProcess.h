@@ -54,6 +54,8 @@ private:
     // The glow and the one-shot burst at the icon, once its record is on this map.
     void StartEffects(int32_t side);
     void FollowIcon();
+    // Whether the map draws the invitation's state raised (its icons lifted with it).
+    bool StateRaised() const;
     void ReleaseHighlight();
 
     int32_t m_state;

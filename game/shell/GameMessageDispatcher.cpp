@@ -52,7 +52,10 @@
 #include "game/shell/InterviewNotices.h"
 #include "game/shell/LobbyRecords.h"
 #include "game/shell/MapIconTarget.h"
+#include "game/shell/RootWindowEvents.h"
+#include "game/shell/SpeechConfetti.h"
 #include "platform/win32/Time.h"
+#include "platform/win32/WinUser.h"
 
 namespace {
 
@@ -76,7 +79,7 @@ bool CandidateTokenPosition(int32_t side, float position[3])
     const classCandidate* candidate = player ? player->GetCandidate() : nullptr;
     CMapIconManager* manager = GetMapIconManager();
     if (!candidate || !manager) return false;
-    const int32_t token = FindOwnedMapIcon(candidate->GetMapObjectId(), &IsCandidateIconType);
+    const int32_t token = FindCandidateMapIcon(*candidate);
     GameMessageIcon icon;
     if (token == -1 || !FindMapIconRecord(*manager, token, icon)) return false;
     std::memcpy(position, icon.position, sizeof(icon.position));
@@ -634,6 +637,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             }
             if (classPlayer* player = SidePlayer(speech.speakingSide)) TickerCampaignSpeech(player->GetCandidate(), speech);
             if (tokenShown && effects && effects->speechAnimation) PlayMapEffect(effects->speechAnimation(token));
+            if (tokenShown) StartSpeechConfetti(token);
         }
         break;
     }
@@ -994,9 +998,18 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         if (const GameRoomNotices& room = GetGameRoomNotices(); room.readyReceived) room.readyReceived(mark.slot, mark.ready);
         break;
     }
-    case GAMEMSG_SELECT_CANDIDATE:
-        // Shown by the chat balloons and the map.
+    case GAMEMSG_SELECT_CANDIDATE: {
+        // Each machine shows its own candidate: the token selected and its state raised.
+        const classPlayer* local = SidePlayer(localSide());
+        const classCandidate* candidate = local ? local->GetCandidate() : nullptr;
+        if (!candidate) break;
+        const int32_t token = FindCandidateMapIcon(*candidate);
+        if (token != -1 && GetMainWindowHandle())
+            PostMessageA(GetMainWindowHandle(), kIconSelectedMessage, static_cast<WPARAM>(token), 0);
+        const MapIconOperations* ops = GetMapIconManager() ? GetMapIconOperations() : nullptr;
+        if (ops && ops->selectState) ops->selectState(candidate->GetCurrentState(), false);
         break;
+    }
     case GAMEMSG_INTERVIEW_TIMER:
         break;
     // Files of a peer's custom candidate. Only a record as received from the peer is stored: its

@@ -383,6 +383,62 @@ TEST_F(DispatcherSpending, AnInvitationSparklesOnceOverItsIconAndItsGlowGoesWith
     SetInterviewIconSetup(nullptr);
 }
 
+// The map lifts its selected state with the icons in it; the glow goes with them, also while a
+// dialog's picture of the state has switched the state's own mark off.
+TEST_F(DispatcherSpending, TheGlowRidesWithTheStateTheMapRaises)
+{
+    SetInterviewIconSetup([](int32_t state, int32_t slot, bool rep, GameMessageIcon* icon) {
+        icon->iconType = rep ? 35 : 34;
+        icon->stateIndex = state;
+        icon->ownerId = slot;
+        icon->iconId = 0x700 + slot;
+        icon->position[2] = 5.0f;
+    });
+    CMapIconManager manager;
+    dispatchstandins::g_iconManager = &manager;
+    static int32_t raised = -1;
+    raised = -1;
+    MapIconOperations map{};
+    map.raisedState = [] { return raised; };
+    SetMapIconOperations(&map);
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    CreateParticleEffectManager();
+    world->SetCurrentWeek(5);
+    Apply(Make(GAMEMSG_INTERVIEW_SETUP, InterviewSetupPayload{1, 0, "SHOW", ""}));
+    ProcessList placed;
+    processes.FindProcessesOfType(CPlaceInterviewProcess::kProcessType, placed, false, 0);
+    ASSERT_EQ(placed.size(), 1u);
+    const auto* invitation = static_cast<const CPlaceInterviewProcess*>(placed.front().Get());
+    CState* state = world->GetState(1);
+    ASSERT_NE(state, nullptr);
+
+    struct Step {
+        const char* what;
+        int32_t raisedState;
+        bool mark;
+        float lift;
+    };
+    for (const Step& step : {Step{"standing", -1, false, CPlaceInterviewProcess::kHighlightLift},
+                             {"its state selected", 1, true, CPlaceInterviewProcess::kRaisedHighlightLift},
+                             {"a dialog's picture took the mark off", 1, false, CPlaceInterviewProcess::kRaisedHighlightLift},
+                             {"another state selected", 0, false, CPlaceInterviewProcess::kHighlightLift}}) {
+        raised = step.raisedState;
+        state->ApplyHighlightColor(step.mark);
+        for (int i = 0; i < 2; ++i) processes.UpdateProcesses(250);
+        const CParticleEffect* glow = invitation->GetHighlightEffect();
+        ASSERT_NE(glow, nullptr) << step.what;
+        EXPECT_EQ(glow->GetPosition().z, 5.0f - step.lift) << step.what;
+    }
+
+    processes.RemoveAll(false);
+    DestroyParticleEffectManager();
+    SetHandOverProcessManager(nullptr);
+    SetMapIconOperations(nullptr);
+    dispatchstandins::g_iconManager = nullptr;
+    SetInterviewIconSetup(nullptr);
+}
+
 TEST_F(DispatcherSpending, LocalHiresReachThePoliticalCapitalDialog)
 {
     Player(0)->AdjustPoliticalCapital(50);

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "engine/foundation/CProcessManager.h"
+#include "engine/scene/CParticleEffectManager.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/MapIconTarget.h"
+#include "game/shell/RootWindowEvents.h"
+#include "game/shell/SpeechConfetti.h"
 #include "tests/game/shell/DispatcherFixture.h"
 
 namespace dispatchtest {
@@ -181,6 +184,76 @@ TEST_F(MapEffects, AMovesCostsFlyOffTheTokenAndItsArrivalRaisesAwareness)
     game->SetGameState(400);
     Frames(12);
     EXPECT_TRUE(g_calls.empty());
+}
+
+// A speech throws one burst of confetti in the three colours over the speaker's token; it ends
+// by itself.
+TEST_F(MapEffects, ASpeechThrowsConfettiOverTheSpeakersToken)
+{
+    const ParticleEffectSettings confetti = SpeechConfettiEffect();
+    EXPECT_EQ(confetti.GetName(), "SpeechConfettiEffect");
+    ASSERT_EQ(confetti.GetEmitters().size(), 1u);
+    const ParticleEmitterSettings& flakes = confetti.GetEmitters().front();
+    EXPECT_EQ(flakes.kindName, "ParticleEmitter_FreeRotatingQuad");
+    ASSERT_EQ(flakes.colorKeys.size(), 3u);
+    const float colours[3][4] = {{1, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 1, 1}};
+    for (size_t k = 0; k < 3; ++k)
+        for (size_t c = 0; c < 4; ++c) EXPECT_EQ(flakes.colorKeys[k].rgba[c], colours[k][c]) << k << " " << c;
+
+    CreateParticleEffectManager();
+    CParticleEffectManager* particles = GetParticleEffectManager();
+    Apply(Make(GAMEMSG_CAMPAIGN, CampaignPayload{0, 0, 0, 1, {1, 2, 2, 2, 5}, "TAXES"}));
+    ASSERT_EQ(particles->GetEffectCount(), 1u);
+    D3DXVECTOR3 at;
+    int32_t hidden = 1;
+    ASSERT_TRUE(particles->GetEffectPlace(particles->GetNextId() - 1, &at, &hidden));
+    EXPECT_EQ(at, D3DXVECTOR3(3.0f, 4.0f, -1.0f));
+    EXPECT_EQ(hidden, 0);
+    for (int i = 0; i < 20; ++i) particles->Update(0.25f);
+    EXPECT_EQ(particles->GetEffectCount(), 0u);
+    // No token on this map, no confetti.
+    icons.icons.clear();
+    Apply(Make(GAMEMSG_CAMPAIGN, CampaignPayload{0, 0, 0, 1, {1, 2, 2, 2, 5}, "TAXES"}));
+    EXPECT_EQ(particles->GetEffectCount(), 0u);
+    DestroyParticleEffectManager();
+}
+
+// Asking for the candidate (its key, a campaign's start) selects the local candidate's token and
+// raises the state where the candidate stands.
+TEST_F(MapEffects, SelectingTheCandidateSelectsItsTokenAndRaisesItsState)
+{
+    static std::vector<std::pair<int32_t, bool>> raised;
+    raised.clear();
+    operations.selectState = [](int32_t state, bool sound) { raised.emplace_back(state, sound); };
+    Player(0)->GetCandidate()->SetCurrentState(0);
+    // The confirmed record handled as it arrives; the icons the main window is told to select.
+    auto deliver = [this]() {
+        const auto bytes = WriteGameMessage(Make(GAMEMSG_SELECT_CANDIDATE, EmptyPayload{}));
+        void* copy = AllocateGameMessage(bytes.size());
+        std::memcpy(copy, bytes.data(), bytes.size());
+        game->OnGameMessage(kGameMessageWindowMessage, 0, copy);
+        std::vector<WPARAM> selected;
+        MSG msg;
+        while (PeekMessageA(&msg, window, kIconSelectedMessage, kIconSelectedMessage, PM_REMOVE))
+            selected.push_back(msg.wParam);
+        return selected;
+    };
+    EXPECT_EQ(deliver(), std::vector<WPARAM>{7});
+    EXPECT_EQ(raised, (std::vector<std::pair<int32_t, bool>>{{0, false}}));
+    // The request is confirmed for every machine.
+    raised.clear();
+    Apply(Make(GAMEMSG_SELECT_CANDIDATE_REQUEST, EmptyPayload{}));
+    EXPECT_EQ(raised, (std::vector<std::pair<int32_t, bool>>{{0, false}}));
+    // Without its token on the map, the candidate's state is raised all the same.
+    raised.clear();
+    icons.icons.clear();
+    EXPECT_TRUE(deliver().empty());
+    EXPECT_EQ(raised, (std::vector<std::pair<int32_t, bool>>{{0, false}}));
+    // Without a map nothing happens.
+    raised.clear();
+    g_iconManager = nullptr;
+    EXPECT_TRUE(deliver().empty());
+    EXPECT_TRUE(raised.empty());
 }
 
 }  // namespace
