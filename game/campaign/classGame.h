@@ -64,9 +64,9 @@ public:
     // clears it.
     void ClearTurnSuspension() { m_requestBlock = 0; }
 
-    // The solo-restart mark: a game started while it is set is played alone, whatever the set-up
-    // said. The game set-up window sets it; leaving a game clears it, and clearing it in a network
-    // game ends that game's network part.
+    // The solo-restart mark: a game started while it is set is played alone. The game set-up window
+    // sets it when the other player has left; leaving a game clears it (ending a network game's
+    // network part), and a new connection drops it without ending anything.
     void SetSoloRestartMark(uint32_t mark) { m_soloRestart = mark; }
     uint32_t GetSoloRestartMark() const { return m_soloRestart; }
     void ClearSoloRestartMark();

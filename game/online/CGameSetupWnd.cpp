@@ -420,6 +420,7 @@ void CGameSetupWnd::ClearGameRoom()
 
 void CGameSetupWnd::ResetOnPlayerQuit(int32_t side)
 {
+    if (side != (m_host ? 0 : 1)) Call(m_services.markSoloRestart);
     if (side == 1) {
         ClearGameRoom();
         return;

@@ -67,6 +67,8 @@ struct GameRoomServices {
     std::function<void()> openWorldSetup;
     std::function<void()> returnToLobby;
     std::function<void(int32_t side)> ownPlayerQuits;
+    // The other player has left this player's game: what this player starts next is played alone.
+    std::function<void()> markSoloRestart;
     // Processes of the start killed, music picked, the bridge told, the start's wait attached.
     std::function<void()> startGame;
     std::function<void(const uint8_t* record)> setWorldSetupData;
@@ -132,6 +134,8 @@ public:
     // Closes the room.
     void Hide();
     void ClearGameRoom();
+    // A side has left the game (the room shown or not); when it is the other player's, the next
+    // game this player starts is a single player's.
     void ResetOnPlayerQuit(int32_t side);
     void PublishGameSettings();
 

@@ -198,6 +198,9 @@ GameRoomServices MakeServices()
         CMultiplayerEngine* engine = game ? game->GetMultiplayerEngine() : nullptr;
         if (engine) engine->SetIncomingPassword(on ? game->GetGamePassword() : std::string());
     };
+    s.markSoloRestart = [] {
+        if (classGame* game = GetGame()) game->SetSoloRestartMark(1);
+    };
     s.localAddress = [] {
         classGame* game = GetGame();
         CMultiplayerEngine* engine = game ? game->GetMultiplayerEngine() : nullptr;

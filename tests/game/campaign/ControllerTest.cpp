@@ -378,10 +378,12 @@ TEST_F(Controller, NetworkConnectionOfTheHostSendsItsSetup)
     host.Init(nullptr, &engine);
     host.SetNetworkMode(3);
     cs::g_lobby.exists = cs::g_lobby.hostingLAN = true;
+    host.SetSoloRestartMark(1);   // left by an earlier match whose guest went
     host.OnNetworkConnected();
     EXPECT_TRUE(host.IsMultiplayer());
     EXPECT_TRUE(host.IsHost());
     EXPECT_EQ(host.GetNetworkMode(), 3);
+    EXPECT_EQ(host.GetSoloRestartMark(), 0u) << "the new match is played by two";
     // GAMEMSG_WORLDSETUP went to the peer.
     ASSERT_FALSE(engine.sent.empty());
     EXPECT_EQ(engine.sent[0].size(), WorldSetupLayout::kSize + 8);

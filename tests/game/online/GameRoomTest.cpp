@@ -87,6 +87,7 @@ GameRoomServices ServicesOf(Room& r)
     s.openWorldSetup = [note] { note("world setup"); };
     s.returnToLobby = [note] { note("lobby"); };
     s.ownPlayerQuits = [note](int32_t side) { note("quit " + std::to_string(side)); };
+    s.markSoloRestart = [note] { note("solo"); };
     s.startGame = [note] { note("start"); };
     s.setWorldSetupData = [note](const uint8_t*) { note("world setup data"); };
     s.buildGameSpecificData = [note](const uint8_t*) { note("document"); };
@@ -541,6 +542,29 @@ TEST_F(GameRoomTest, ButtonsKickLeaveAndEdit)
         Click(c.control);
         EXPECT_EQ(world.calls, c.calls);
         EXPECT_EQ(room->IsShown(), !c.closes);
+    }
+}
+
+TEST_F(GameRoomTest, TheOtherPlayerLeavingMarksTheNextGameAsASinglePlayers)
+{
+    struct Case {
+        const char* name;
+        bool host;
+        int32_t sideLeft;
+        bool solo;
+    };
+    const Case cases[] = {
+        {"a guest's host left", false, 0, true},
+        {"a host's guest left", true, 1, true},
+        {"the host itself left", true, 0, false},
+        {"the guest itself left", false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.host);
+        world.calls.clear();
+        room->ResetOnPlayerQuit(c.sideLeft);
+        EXPECT_EQ(Called("solo"), c.solo);
     }
 }
 
