@@ -1,6 +1,7 @@
 // The game program as a player starts it, headless (offscreen video, a copy of content/, a
 // private home): a fixed number of frames and a normal end, the data-version mode, a second
-// instance, a quit by SIGTERM, full screen, the map editor's start, and the way to the title menu.
+// instance, a quit by SIGTERM, full screen, the adapter option, the map editor's start, and the
+// way to the title menu.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -239,6 +240,34 @@ TEST_F(ProgramRun, FullScreenFromThePreferences)
     ASSERT_EQ(Run({}, {"BX_QUIT_AFTER_FRAMES=3"}), 1);
     EXPECT_NE(Log().find("Main Shell terminating normally"), std::string::npos);
     EXPECT_EQ(Log().find("windowed mode"), std::string::npos);
+}
+
+TEST_F(ProgramRun, AnAdapterIndexPastTheLastMonitorStartsOnThePrimary)
+{
+    // The headless display has one monitor: index 0 is it, 3 lies past the last one (windowed
+    // and full screen alike).
+    struct Case {
+        const char* adapter;
+        bool fullScreen;
+    };
+    for (const Case& c : {Case{"0", false}, Case{"3", true}}) {
+        SCOPED_TRACE(std::string(c.adapter) + (c.fullScreen ? " full screen" : " windowed"));
+        std::error_code ignored;
+        fs::remove(UserFolder() / "debug.err", ignored);
+        std::vector<std::string> arguments = {"-ADAPTERID", c.adapter};
+        if (!c.fullScreen) arguments.push_back("-W");
+        else {
+            fs::create_directories(UserFolder());
+            std::ofstream(UserFolder() / "Prefs.ini") << "[Video]\nFullscreen=1\nDisplayWidth=1024\nDisplayHeight=768\n";
+        }
+        ASSERT_EQ(Run(arguments, {"BX_QUIT_AFTER_FRAMES=2"}), 1) << Log();
+        const std::string log = Log();
+        EXPECT_NE(log.find(std::string("ParseCommandLine:-ADAPTERID ") + c.adapter), std::string::npos) << log;
+        EXPECT_NE(log.find(c.fullScreen ? "(full screen mode)" : "(windowed mode)"), std::string::npos) << log;
+        EXPECT_EQ(log.find("InitializeDirect3D Failed"), std::string::npos) << log;
+        EXPECT_EQ(bxtest::readFile(lastErrors_).find("Failed to initialize display"), std::string::npos);
+        EXPECT_NE(log.find("Main Shell terminating normally"), std::string::npos);
+    }
 }
 
 TEST_F(ProgramRun, WithoutTheMarkerFileTheProgramSaysWhereItIs)
