@@ -44,13 +44,17 @@ void CDrawManager::TakePendingTasks()
     m_pending.clear();
 }
 
+// Both may be asked from any thread. While the render thread runs, the task handed out may be
+// released by its next sort, so only that thread may use it.
 uint32_t CDrawManager::GetActiveTaskCount() const
 {
+    RecursiveLockGuard guard(const_cast<RecursiveLock*>(&m_activeLock));
     return static_cast<uint32_t>(m_active.size());
 }
 
 CDrawManagerTask* CDrawManager::GetActiveTask(uint32_t index) const
 {
+    RecursiveLockGuard guard(const_cast<RecursiveLock*>(&m_activeLock));
     return index < m_active.size() ? m_active[index] : nullptr;
 }
 

@@ -3,6 +3,7 @@
 // middle of a pass and reports the tasks left at its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -132,8 +133,22 @@ TEST_F(RenderThreadTest, TasksFromAnyThreadExecuteOnlyOnTheRenderThread)
     other.join();
     EXPECT_TRUE(WaitFor([&] { return log_.destroyed.load() == 2 * kPerThread; }));
     EXPECT_EQ(log_.wrongThread, 0);
-    StopThread();   // the active list is the render thread's to read while it runs
+    StopThread();
     EXPECT_EQ(manager_->GetActiveTaskCount(), 0u);
+}
+
+TEST_F(RenderThreadTest, TheActiveTasksCanBeCountedFromAnotherThreadWhileTheyRun)
+{
+    thread_->Resume();
+    constexpr int kTasks = 120;
+    for (int i = 0; i < kTasks; ++i) manager_->QueueTask(new CountingTask(&log_, i, 1 + i % 4));
+    // The render thread takes, runs and drops them while this thread counts.
+    uint32_t most = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        most = std::max(most, manager_->GetActiveTaskCount());
+        return log_.destroyed.load() == kTasks;
+    }));
+    EXPECT_LE(most, static_cast<uint32_t>(kTasks));
 }
 
 TEST_F(RenderThreadTest, PausedThreadLendsTheDeviceToTheCaller)
