@@ -5,8 +5,9 @@
 // picker, the nose enlarged by the size slider, each seen on the figure; a rotate button held and
 // the profile buttons turn it. Done saves the look and its portrait into the user folder; the
 // package and the indexes hold it; the campaign started with the candidate wears the look, also
-// on the speech stage. A second process started on a copy of that user folder reads the look back
-// and shows the candidate last played on the title screen. A screenshot per step in the artefact
+// on the speech stage. A second process started on a copy of that user folder reads the look back,
+// draws the candidate's thumbnail again as the first run's portrait (the larger nose included) and
+// shows the candidate last played on the title screen. A screenshot per step in the artefact
 // folder.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/CTextureWrapper.h"
 #include "engine/scene/ISceneNode.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/MWin.h"
@@ -32,6 +35,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateEditorViewWindow.h"
+#include "game/candidate/CCandidateGenerateThumbnailTask.h"
 #include "game/candidate/CCandidateElement.h"
 #include "game/candidate/CCandidateGridEntryWnd.h"
 #include "game/candidate/CCandidateManager.h"
@@ -41,6 +45,7 @@
 #include "game/candidate/CCandidateWnd.h"
 #include "game/candidate/CColorSelectWnd.h"
 #include "game/content/CCandidateFileList.h"
+#include "game/scene/CandidateGraphics.h"
 #include "game/screens/CColorSelectEntryWnd.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "platform/d3d9/D3DXImage.h"
@@ -490,8 +495,10 @@ TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
     driver.Stop();
 
     // The second run, on a copy of this user folder.
+    char noseText[32];
+    std::snprintf(noseText, sizeof noseText, "%.9g", noseBefore);   // every digit of the float
     const std::string handed = std::string(kFirstRun) + "=" + driver.UserFolder().string() + "|" + key + "|" + saved + "|" +
-                               std::to_string(jacket) + "|" + firstTitle.string();
+                               std::to_string(jacket) + "|" + firstTitle.string() + "|" + noseText;
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
     env.push_back(const_cast<char*>(handed.c_str()));
@@ -511,14 +518,16 @@ TEST(EditorProgram, SecondRunReadsTheLookBack)
 {
     const char* handed = std::getenv(kFirstRun);
     if (!handed) GTEST_SKIP() << "the first run starts this one";
-    // The first run's user folder, the candidate's key and look, the jacket's colour, its title shot.
+    // The first run's user folder, the candidate's key and look, the jacket's colour, its title shot
+    // and the nose's size before the slider.
     std::vector<std::string> parts;
     std::stringstream all(handed);
     for (std::string part; std::getline(all, part, '|');) parts.push_back(part);
-    ASSERT_EQ(parts.size(), 5u) << handed;
+    ASSERT_EQ(parts.size(), 6u) << handed;
     const fs::path first = parts[0], firstTitle = parts[4];
     const std::string key = parts[1], saved = parts[2];
     const uint32_t jacket = uint32_t(std::stoul(parts[3]));
+    const float noseBefore = std::stof(parts[5]);
 
     ProgramDriver driver;
     fs::create_directories(driver.UserFolder());
@@ -529,13 +538,13 @@ TEST(EditorProgram, SecondRunReadsTheLookBack)
     // The candidate last played stands among the title figures in the new jacket: more of its
     // colour than on the first run's title screen, which had no such candidate.
     int width = 0, height = 0;
-    const std::vector<uint32_t> before = ReadPicture(firstTitle, &width, &height);
+    const std::vector<uint32_t> firstScreen = ReadPicture(firstTitle, &width, &height);
     const std::vector<uint32_t> now = Region(driver, RECT{0, 0, driver.ShotWidth(), driver.ShotHeight()});
     const auto ofJacket = [&](const std::vector<uint32_t>& pixels) {
         return std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return OfHue(p, jacket); });
     };
-    ASSERT_FALSE(before.empty()) << firstTitle;
-    EXPECT_GT(ofJacket(now), ofJacket(before) + 300) << "no new jacket on the title screen";
+    ASSERT_FALSE(firstScreen.empty()) << firstTitle;
+    EXPECT_GT(ofJacket(now), ofJacket(firstScreen) + 300) << "no new jacket on the title screen";
 
     // The candidate's look read back from the user folder, every field as the first run saved it.
     ASSERT_NE(CCandidateFileList::Get(), nullptr);
@@ -549,7 +558,43 @@ TEST(EditorProgram, SecondRunReadsTheLookBack)
     for (const auto& entry : fs::recursive_directory_iterator(driver.UserFolder()))
         if (entry.path().filename() == saved + ".candidatecfgxml") savedFile = entry.path();
     EXPECT_EQ(Written(look, driver.UserFolder() / "look.scratch"), FileText(savedFile)) << savedFile;
+
+    // The thumbnail drawn here from the look read back is the first run's portrait, larger nose and
+    // all; the same look with the nose as it was before the slider differs from it.
+    fs::path firstPortrait;
+    for (const auto& entry : fs::recursive_directory_iterator(driver.UserFolder()))
+        if (entry.path().filename() == saved + ".png") firstPortrait = entry.path();
+    const std::vector<uint32_t> portrait = ReadPicture(firstPortrait, &width, &height);
+    ASSERT_FALSE(portrait.empty()) << "no portrait of the first run";
+    const auto thumbnail = [&](const std::string& name, CCandidateConfig* shown) {
+        const fs::path file = driver.UserFolder() / (name + ".png");
+        if (CTextureWrapper* picture = CreateCandidateImage(name.c_str(), width, height, shown,
+                                                            CCandidateGenerateThumbnailTask::kCloseUp, file.string().c_str()))
+            picture->Release();
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(driver.WaitFor([&] { return !(pixels = ReadPicture(file, &w, &h)).empty(); }, 300)) << file;
+        return pixels;
+    };
+    const std::vector<uint32_t> again = thumbnail("SecondRunThumbnail", look);
+    auto* smallNose = new CCandidateConfig(*look);
+    smallNose->AddRef();
+    smallNose->SetPartSize(CCandidateConfig::kNose, noseBefore);
+    const std::vector<uint32_t> before = thumbnail("SecondRunSmallNose", smallNose);
+    smallNose->Release();
     look->Release();
+    // The close-up frames the whole figure: the nose is a few faint pixels, so every changed pixel
+    // counts here, not only the plainly changed ones.
+    ASSERT_EQ(again.size(), portrait.size());
+    ASSERT_EQ(before.size(), portrait.size());
+    const auto changedPixels = [&](const std::vector<uint32_t>& drawn) {
+        int n = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) n += (drawn[i] & 0xFFFFFF) != (portrait[i] & 0xFFFFFF);
+        return n;
+    };
+    const int sameLook = changedPixels(again), otherNose = changedPixels(before);
+    EXPECT_LT(sameLook, 20) << "the look read back draws another portrait";
+    EXPECT_GT(otherNose, sameLook + 20) << "the portrait's nose is the one before the slider";
 
     // The title screen shows the candidate last played beside the four title figures.
     auto* scene = dynamic_cast<CCandidateSetupScene*>(GetCandidateScene(0));
