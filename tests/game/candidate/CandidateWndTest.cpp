@@ -250,6 +250,17 @@ TEST_F(CandidateWndTest, TheProgramsEditorCarriesItsFourPagesInItsOptionsSheet)
                 << names[i] << " " << pages[i]->GetDefinition().controls[c];
         }
     }
+    // A woman's look: the editor and the body page's boxes take her gender, the editor her party.
+    classCandidateFromFile* her = Candidate("Ann", true, 1);
+    her->SetPoliticalParty(1);
+    made->LoadCandidateConfigForCandidate(her);
+    EXPECT_EQ(made->GetWorkingConfig()->GetGender(), 1);
+    EXPECT_EQ(made->GetParty(), 1);
+    EXPECT_TRUE(pages[0]->IsControlChecked(CCandidateBodyWnd::kFemale));
+    EXPECT_FALSE(pages[0]->IsControlChecked(CCandidateBodyWnd::kMale));
+    made->LoadCandidateConfigForCandidate(Candidate("Ann", true, 0));
+    EXPECT_TRUE(pages[0]->IsControlChecked(CCandidateBodyWnd::kMale));
+
     const int32_t headType = pages[1]->GetDefinition().grids[0].type;
     CCandidateElement* shape = CreateCandidateElement("SquareHead");
     shape->SetType(headType);
@@ -402,6 +413,28 @@ TEST_F(CandidateWndTest, SlidersFollowTheElementsLimitsAndLeaveOddValuesAlone)
     Slide(W::kGirthSlider, 10);
     EXPECT_FLOAT_EQ(config->GetPartGirth(CCandidateConfig::kNose), 7.0f);
 
+    // Flip turns the part and its mirror alike, from the part's own state; the beard box's call
+    // stores the flag. Each is a change.
+    window->LoadCandidateConfigForCandidate(window->GetCandidate());
+    config = window->GetWorkingConfig();
+    ASSERT_FALSE(window->IsModified());
+    window->SelectPart(CCandidateConfig::kNose, CCandidateConfig::kEarLeft);
+    config->SetPartFlipped(CCandidateConfig::kNose, 0);
+    config->SetPartFlipped(CCandidateConfig::kEarLeft, 1);
+    window->HandleEvent(window, MWinMsg::Word(MWinMsg::ButtonClicked, W::kFlip), 0, 0);
+    EXPECT_EQ(config->GetPartFlipped(CCandidateConfig::kNose), 1);
+    EXPECT_EQ(config->GetPartFlipped(CCandidateConfig::kEarLeft), 1);
+    EXPECT_TRUE(window->IsModified());
+    window->HandleEvent(window, MWinMsg::Word(MWinMsg::ButtonClicked, W::kFlip), 0, 0);
+    EXPECT_EQ(config->GetPartFlipped(CCandidateConfig::kNose), 0);
+    EXPECT_EQ(config->GetPartFlipped(CCandidateConfig::kEarLeft), 0);
+    window->LoadCandidateConfigForCandidate(window->GetCandidate());
+    config = window->GetWorkingConfig();
+    ASSERT_FALSE(window->IsModified());
+    window->SetBeard(1);
+    EXPECT_EQ(config->GetBearded(), 1);
+    EXPECT_TRUE(window->IsModified());
+
     // Dials show degrees; the part keeps radians. Reset returns to the element's defaults.
     config->SetPartYaw(CCandidateConfig::kNose, 3.14159265f / 2);
     config->SetPartSize(CCandidateConfig::kNose, 1.4f);
@@ -470,11 +503,20 @@ TEST_F(CandidateWndTest, SavingReplacesOnlyThePlayersOwnConfigurationAndSurvives
     EXPECT_FLOAT_EQ(reread->GetPartSize(CCandidateConfig::kNose), 1.5f);
     reread->Release();
 
-    // A target that cannot be replaced (a folder of that name) stays; nothing is left behind.
+    // A target that cannot be replaced (a folder of that name) stays, and so does its portrait;
+    // nothing is left behind, and the candidate's package is written all the same.
     const std::string blocked = configs + "/Blocked.candidatecfgxml";
     fs::create_directories(blocked + "/inside");
+    const fs::path portrait = user / "Gfx" / "Candidates" / "Blocked.png";
+    { std::ofstream(portrait) << "the old portrait"; }
+    { std::ofstream(user / "Candidates" / "Ann.candidatexml") << "<PresidentialCandidates/>\n"; }
+    const fs::path package = user / "Candidates" / "Packages" / "Ann.candidate";
+    fs::remove(package);
     EXPECT_EQ(window->SaveConfig(blocked.c_str()), 0);
     EXPECT_TRUE(fs::is_directory(blocked + "/inside"));
+    std::ifstream kept(portrait);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "the old portrait");
+    EXPECT_TRUE(fs::exists(package)) << "no package after the failed save";
     auto after = listing();
     after.erase(std::remove(after.begin(), after.end(), "Blocked.candidatecfgxml"), after.end());
     EXPECT_EQ(after, before);
