@@ -226,7 +226,8 @@ const IMKey CandidateWndSnapshotKeyTable[] = {
     {187, 0, 8, 1, 0},   // = and + of the main keys
     {109, 0, 9, 1, 0},   // keypad -
     {189, 0, 9, 1, 0},   // - of the main keys
-    {static_cast<int32_t>(MWinKey::Space), 0, 10, 1, 0},
+    // Enter takes the picture. Not Space: the edit fields' own map, active before this one, has
+    // it first (and does nothing with it).
     {static_cast<int32_t>(MWinKey::Enter), 0, 10, 1, 0},
     {0, 0, 0, -1, 0},
 };

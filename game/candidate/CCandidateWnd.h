@@ -194,6 +194,6 @@ CandidateEditorPages& GetCandidateEditorPages();
 // The two key maps as tables (ended by a row whose event mask is -1): "CandidateWndKeys" gives
 // keys 1-4 the pages (actions 0-3); "CandidateWndSnapshotKeys" adds the arrows moving the
 // snapshot frame (Up 4, Down 5, Left 6, Right 7), "+"/"=" and keypad "+" growing it (8), "-" and
-// keypad "-" shrinking it (9), Space and Enter taking the snapshot (10).
+// keypad "-" shrinking it (9), Enter taking the snapshot (10).
 extern const IMKey CandidateWndKeyTable[];
 extern const IMKey CandidateWndSnapshotKeyTable[];

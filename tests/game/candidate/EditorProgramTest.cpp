@@ -3,7 +3,7 @@
 // candidate made on the set-up screen's new-candidate page opens the editor through "Customize";
 // a head, a hair style and glasses picked from the pages' grids, the jacket coloured through the
 // picker, the nose enlarged by the size slider, each seen on the figure; a rotate button held and
-// the profile buttons turn it. Done saves the look and its portrait into the user folder; the
+// the profile buttons turn it; a snapshot taken by its key is saved from its popup. Done saves the look and its portrait into the user folder; the
 // package and the indexes hold it; the campaign started with the candidate wears the look, also
 // on the speech stage. A second process started on a copy of that user folder reads the look back,
 // draws the candidate's thumbnail again as the first run's portrait (the larger nose included) and
@@ -44,6 +44,7 @@
 #include "game/candidate/CCandidateStageScene.h"
 #include "game/candidate/CCandidateWnd.h"
 #include "game/candidate/CColorSelectWnd.h"
+#include "game/candidate/CSnapshotPopupWnd.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/scene/CandidateGraphics.h"
 #include "game/screens/CColorSelectEntryWnd.h"
@@ -391,6 +392,44 @@ TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
     EXPECT_GT(Differing(pictures[0], pictures[1]), 500) << "left and front look alike";
     EXPECT_GT(Differing(pictures[1], pictures[2]), 500) << "front and right look alike";
     EXPECT_GT(Differing(pictures[0], pictures[2]), 500) << "left and right look alike";
+
+    // The snapshot frame by its button: the snapshot keys take over, an arrow key moves the frame,
+    // Enter takes the picture of what its guide holds and the popup offers it; Save writes the four
+    // sizes into the player's "Snapshots" folder (the largest kept among the artefacts).
+    ASSERT_TRUE(driver.Click(GameScreen::Candidate, "Candidate_Snapshot_Button"));
+    EXPECT_TRUE(editor->IsSnapshotFrameShown());
+    MWin* frame = ProgramDriver::Control(GameScreen::Candidate, "Candidate_Snapshot_Window");
+    ASSERT_NE(frame, nullptr);
+    const int frameX = frame->GetX();
+    driver.Key(SDLK_LEFT);
+    EXPECT_EQ(frame->GetX(), frameX - 10) << "the arrow key did not move the frame";
+    driver.Shot(road, "10_snapshot_frame");
+    auto* snapshot = dynamic_cast<CSnapshotPopupWnd*>(editor->FindByName("SnapshotPopupWnd"));
+    ASSERT_NE(snapshot, nullptr);
+    driver.Key(SDLK_RETURN);
+    ASSERT_TRUE(driver.WaitFor([&] { return !snapshot->IsHiddenInTree(); }, 300)) << "no snapshot popup after Enter";
+    EXPECT_FALSE(editor->IsSnapshotFrameShown());
+    driver.Shot(road, "10_snapshot_popup");
+    ASSERT_TRUE(driver.ClickWindow(snapshot->GetControl(CSnapshotPopupWnd::kSave)));
+    EXPECT_TRUE(snapshot->IsHiddenInTree());
+    std::vector<uint32_t> largest;
+    std::string snapshots;
+    EXPECT_TRUE(driver.WaitFor([&] {
+        snapshots.clear();
+        for (const auto& entry : fs::recursive_directory_iterator(driver.UserFolder()))
+            if (entry.path().parent_path().filename() == "Snapshots") {
+                snapshots += " " + entry.path().filename().string();
+                int w = 0, h = 0;
+                if (entry.path().string().ends_with("_Max.png")) {
+                    largest = ReadPicture(entry.path(), &w, &h);
+                    std::error_code ignored;
+                    fs::copy_file(entry.path(), roads::ArtefactFolder() / (road + "_10_snapshot_max.png"),
+                                  fs::copy_options::overwrite_existing, ignored);
+                }
+            }
+        return !largest.empty() && std::count(snapshots.begin(), snapshots.end(), ' ') == 4;
+    }, 300)) << "snapshots:" << snapshots;
+    EXPECT_EQ(largest.size(), 256u * 256u);
 
     // Done: back on the set-up screen, the look saved in the user folder with its portrait.
     ASSERT_TRUE(driver.Click(GameScreen::Candidate, "Candidate_Done_Button"));
