@@ -1050,6 +1050,9 @@ void CCandidateWnd::TakeSnapshot()
         const char* name;
         int32_t size;
     };
+    // The resource manager's own usage number for render-target textures (not the device's flag,
+    // which it takes for a plain texture that no copy may target).
+    constexpr int32_t kRenderTargetTexture = 3;
     static const Shape kShapes[4] = {{"CandidateWnd_Avatar_Texture_Min", 64},
                                      {"CandidateWnd_Avatar_Texture_Mid", 128},
                                      {"CandidateWnd_Avatar_Texture_Max", 256},
@@ -1058,7 +1061,7 @@ void CCandidateWnd::TakeSnapshot()
     bool all = resources != nullptr;
     for (int i = 0; i < 4 && resources; ++i) {
         textures[i] = resources->GetUnmanagedTexture(kShapes[i].name, kShapes[i].size, kShapes[i].size, 1,
-                                                     D3DFMT_A8R8G8B8, D3DUSAGE_RENDERTARGET, true, false);
+                                                     D3DFMT_A8R8G8B8, kRenderTargetTexture, true, false);
         all = all && textures[i];
     }
     CRenderTargetSurfaceWrapper* surface =

@@ -395,7 +395,8 @@ TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
 
     // The snapshot frame by its button: the snapshot keys take over, an arrow key moves the frame,
     // Enter takes the picture of what its guide holds and the popup offers it; Save writes the four
-    // sizes into the player's "Snapshots" folder (the largest kept among the artefacts).
+    // sizes into the player's "Snapshots" folder, the largest showing the new jacket (and kept among
+    // the artefacts).
     ASSERT_TRUE(driver.Click(GameScreen::Candidate, "Candidate_Snapshot_Button"));
     EXPECT_TRUE(editor->IsSnapshotFrameShown());
     MWin* frame = ProgramDriver::Control(GameScreen::Candidate, "Candidate_Snapshot_Window");
@@ -430,6 +431,8 @@ TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
         return !largest.empty() && std::count(snapshots.begin(), snapshots.end(), ' ') == 4;
     }, 300)) << "snapshots:" << snapshots;
     EXPECT_EQ(largest.size(), 256u * 256u);
+    EXPECT_GT(std::count_if(largest.begin(), largest.end(), [&](uint32_t p) { return OfHue(p, jacket); }), 1000)
+        << "the snapshot shows little of the jacket";
 
     // Done: back on the set-up screen, the look saved in the user folder with its portrait.
     ASSERT_TRUE(driver.Click(GameScreen::Candidate, "Candidate_Done_Button"));
