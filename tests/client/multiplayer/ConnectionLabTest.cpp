@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/client/multiplayer/ConnectionLab.h"
@@ -46,6 +48,9 @@ void RunPair(const PairCase& c)
         EXPECT_EQ(a.Next("NATCOMPLETE", 1), "") << c.name;
         EXPECT_EQ(b.Next("NATCOMPLETE", 1), "") << c.name;
         EXPECT_EQ(lab.Forwardings(), 0u) << c.name;
+        // Whichever side gave up first, the guest's session ends on its failure; the host's stays.
+        EXPECT_EQ(b.Next("DISCONNECTED"), "DISCONNECTED 1") << c.name;
+        EXPECT_EQ(a.Next("DISCONNECTED", 1000), "") << c.name;
         return;
     }
     EXPECT_EQ(a.Next("NATCOMPLETE 2", 60000), "NATCOMPLETE 2 1") << c.name;
@@ -142,17 +147,24 @@ TEST(ConnectionLab, GuestsThroughTheHostInPeerProxyMode)
     EXPECT_FALSE(lab.LogLines(2, "Learned player 1 is directly connected to player 3").empty());
 }
 
-// The game's start: a guest that never reached the host ends its session with reason 3.
+// The game's start: a guest still trying to reach the host ends its session with reason 3. The
+// host starts while the guest's direct attempts (seven tries, several seconds) are under way; a
+// guest that has given up ends with reason 1 instead (the pairs above).
 TEST(ConnectionLab, StartEndsAGuestNotConnectedToTheHost)
 {
     SKIP_WITHOUT_LAB();
     ConnectionLab lab({{NatLab::Symmetric, 1}, {NatLab::Symmetric, 1}, {NatLab::FullCone, 1}});
     ASSERT_TRUE(lab.Ok()) << lab.Why();
     mp_test::Child& host = lab.Join(1, {0, 0, {"/directconnectonly"}});
-    mp_test::Child& unreachable = lab.Join(2, {1, 0, {"/directconnectonly"}});
     mp_test::Child& reachable = lab.Join(3, {2, 0, {}});
     EXPECT_EQ(reachable.Next("NATCOMPLETE 1", 60000), "NATCOMPLETE 1 1");
-    EXPECT_NE(host.Next("NOTICE 116", 60000) + unreachable.Next("NOTICE 116", 1000), "");
+    mp_test::Child& unreachable = lab.Join(2, {1, 0, {"/directconnectonly"}});
+    bool trying = false;
+    for (int i = 0; i < 600 && !trying; ++i) {
+        trying = !lab.LogLines(2, "Attempting to direct connect to external-IP for player Driver1").empty();
+        if (!trying) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(trying);
     host.Ask("stop 0", "STOPPED");
     EXPECT_EQ(unreachable.Next("NOTICE 120"), "NOTICE 120 5 9 1");
     EXPECT_EQ(unreachable.Next("DISCONNECTED"), "DISCONNECTED 3");
