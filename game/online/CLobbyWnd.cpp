@@ -647,10 +647,16 @@ void CLobbyWnd::JoinSelected()
         ShowError("DifferentDataCaption", "DifferentDataShort");
         return;
     }
+    const bool online = IsOnline();
+    // An online row carries the address the service lists for its host; without one the join
+    // has nowhere to go, and the player is told so rather than left waiting.
+    if (online && row->GetAddress().substr(0, row->GetAddress().find(':')).empty()) {
+        ShowError("CannotJoinCaption", "NoHostAddress");
+        return;
+    }
     classGame* game = GetGame();
     if (game) game->SetMultiplayer(1, 0);
     CMultiplayerEngine* engine = Engine();
-    const bool online = IsOnline();
     if (!online && engine && engine->GetPeer()) {
         RakNet::BitStream stream;
         stream.Write(static_cast<uint8_t>(RakNet::ID_TIMESTAMP));

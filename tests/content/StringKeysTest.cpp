@@ -265,7 +265,8 @@ const std::vector<Expected>& ExpectedKeys()
         k.Format("ChangePlayerNameMsg", {T, T});
         k.Table("Errors");
         for (const char* key : {"DifferentVersionCaption", "DifferentVersionsShort", "DifferentDataCaption",
-                                "DifferentDataShort", "ModifiedDataCaption", "ModifiedData"})
+                                "DifferentDataShort", "ModifiedDataCaption", "ModifiedData", "CannotJoinCaption",
+                                "NoHostAddress"})
             k.Plain(key);
         k.Table("Common");
         k.Literal("PingUnits");

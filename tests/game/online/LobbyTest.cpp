@@ -396,6 +396,26 @@ TEST_F(Lobby, JoiningRefusesOtherVersionsAndDataAndHandsPrivateGamesToThePasswor
     calls_.clear();
     join("public");
     EXPECT_EQ(calls_, (std::vector<std::string>{"join:78@10.0.0.4"}));
+
+    // Games whose host the service lists no address for, public or private: a box says so and
+    // nothing is joined, prompted or changed.
+    std::vector<JoinGameData> unaddressed = {Game("no host", ""), Game("no private host", "")};
+    unaddressed[1].isPrivate = 1;
+    lobby_->RefreshRows(Rows(unaddressed));
+    GetGame()->SetNetworkMode(0);
+    const size_t queued = popups.GetQueueLength();
+    calls_.clear();
+    lobby_->asked.clear();
+    join("no host");
+    join("no private host");
+    ASSERT_EQ(lobby_->asked.size(), 2u);
+    for (const Asked& box : lobby_->asked) {
+        EXPECT_EQ(box.title, Text("Errors", "CannotJoinCaption"));
+        EXPECT_EQ(box.text, Text("Errors", "NoHostAddress"));
+    }
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(popups.GetQueueLength(), queued);
+    EXPECT_EQ(GetGame()->GetNetworkMode(), 0);
     DestroyGame();
 }
 
