@@ -11,10 +11,12 @@ namespace {
 
 CBXTidewellReactor* Bridge() { return dynamic_cast<CBXTidewellReactor*>(FindTidewellReactor()); }
 
+// The callbacks run on the library's threads: whether this player hosts is read from the
+// bridge's game record (under its lock), never from the controller the main thread changes.
 bool HostsTheGame()
 {
-    classGame* game = GetGame();
-    return game && game->GetNetworkMode() == 3;
+    const CBXTidewellReactor* bridge = Bridge();
+    return bridge && bridge->IsHost();
 }
 
 std::string Text(const char* text) { return text ? std::string(text) : std::string(); }

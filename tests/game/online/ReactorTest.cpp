@@ -5,6 +5,7 @@
 // service, then runs the bridge's cases in a child process of this program that has it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <chrono>
@@ -391,6 +392,43 @@ TEST_F(Bridge, ConnectionCallbacksKeepThePeerTableAndRefuseWhatTheyCannotUse)
     EXPECT_EQ(boxes[1].rfind("OnNATFailedGuest:", 0), 0u) << boxes[1];
 }
 
+// The library's threads ask whether this player hosts while the main thread changes the
+// controller's network mode (the host's is set by work queued for it): the bridge's own game
+// answers, so a host hears of its guest's attempt whatever the controller says yet.
+TEST_F(Bridge, TheConnectionCallbacksTellTheHostByTheBridgesGameNotTheControllersMode)
+{
+    CTidewellReactor* bridge = GetTidewellReactor();
+    bridge->SetCredentials("hattie", "s3cret");
+    ASSERT_EQ(bridge->Login(), 1);
+    std::vector<uint8_t> setup = HostSetup("Classic");
+    ASSERT_EQ(bridge->HostOnlineGame(setup), 1);
+    ASSERT_TRUE(CreateGame());   // made after the creation's work ran: its mode is not set yet
+    std::mutex lock;
+    std::vector<std::string> boxes;
+    CBXTidewellReactor::Services().textBox = [&](const char*, const char*, const char*, const char* key,
+                                                  std::vector<std::string> arguments) {
+        std::lock_guard<std::mutex> hold(lock);
+        boxes.push_back(std::string(key) + ":" + (arguments.empty() ? "" : arguments[0]));
+    };
+    _QPL_PlayerDataA player{};
+    player.PlayerName = const_cast<char*>("Gus");
+    player.IP = const_cast<char*>("10.0.0.8");
+    player.Port = 6300;
+    player.PlayerID = 11;
+    std::atomic<bool> done{false};
+    std::thread library([&] {
+        for (int i = 0; i < 50; ++i) CBXTidewellReactor::OnAttemptNATConnectCallback(&player, nullptr, 0);
+        done = true;
+    });
+    for (int32_t mode = 0; !done; mode = (mode + 1) % 3) GetGame()->SetNetworkMode(mode);
+    library.join();
+    std::lock_guard<std::mutex> hold(lock);
+    ASSERT_EQ(boxes.size(), 50u);
+    for (const std::string& box : boxes) EXPECT_EQ(box, "OnAttemptNATConnectGuest:Gus");
+    EXPECT_EQ(bridge->QuitGame(), 1);
+    DestroyGame();
+}
+
 TEST_F(Bridge, TheControllersReceiptTakesOnlyTokensAndRecordsItMayTake)
 {
     CTidewellReactor* bridge = GetTidewellReactor();
@@ -563,6 +601,7 @@ TEST(ServiceRun, TheBridgeCasesAgainstTheTestService)
     EXPECT_NE(place.find("test_online_bridge"), std::string::npos) << place;
     EXPECT_NE(place.find(" + 0x"), std::string::npos) << place;
     RunChild(service, gameId, "TheControllersReceipt*");
+    RunChild(service, gameId, "TheConnectionCallbacksTellTheHost*");
 
     operations = RunChild(service, gameId, "TheReactorThread*");
     EXPECT_GE(Count(operations, "GetAvailableGames"), 1u) << operations;
