@@ -121,7 +121,12 @@ int ReceiveOnPeerSocket(int socket, RakNet::RakPeer* peer, unsigned socketIndex,
 {
     error = 0;
     if (skip || socket < 0) return 0;
-    if (SocketFork::IsForked(socket)) {
+    // One byte more than the largest datagram tells an oversized one, which is dropped whole.
+    char buffer[LibrarySocketLayer::MAX_DATAGRAM + 1];
+    sockaddr_in from{};
+    const int received = SocketFork::ReceiveUnforked(socket, buffer, sizeof buffer, from);
+    if (received == SocketFork::NOTHING_WAITING) return 0;
+    if (received == SocketFork::FORKED) {
         // The fork's listener reads the real socket and has offered every datagram to the peer
         // proxy already; the engine's share waits on the auxiliary socket behind the sender header.
         char forked[SocketFork::SENDER_HEADER_SIZE + LibrarySocketLayer::MAX_DATAGRAM + 1];
@@ -136,12 +141,6 @@ int ReceiveOnPeerSocket(int socket, RakNet::RakPeer* peer, unsigned socketIndex,
                                         socketIndex);
         return 1;
     }
-    // One byte more than the largest datagram tells an oversized one, which is dropped whole.
-    char buffer[LibrarySocketLayer::MAX_DATAGRAM + 1];
-    sockaddr_in from{};
-    int fromLength = sizeof from;
-    const int received = recvfrom(static_cast<SOCKET>(socket), buffer, sizeof buffer, 0,
-                                  reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (received < 0) {
         const int code = WSAGetLastError();
         if (code == WSAEWOULDBLOCK || code == WSAECONNRESET) return 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 #include <ctime>
+#include <poll.h>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -621,6 +622,19 @@ unsigned SocketFork::LocalProxyCount(int realSocket)
     std::lock_guard<std::mutex> lock(g_mutex);
     const Fork* fork = FindForkLocked(realSocket);
     return fork ? fork->proxyCount : 0;
+}
+
+int SocketFork::ReceiveUnforked(int realSocket, char* buffer, int capacity, sockaddr_in& from)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_forkCount > 0 && FindForkLocked(realSocket) != nullptr) return FORKED;
+    // No listener of a fork reads this socket while the lock is held: what poll finds waiting
+    // is still there for the read.
+    pollfd wait{realSocket, POLLIN, 0};
+    if (poll(&wait, 1, 0) <= 0 || !(wait.revents & (POLLIN | POLLERR))) return NOTHING_WAITING;
+    int fromLength = sizeof from;
+    return recvfrom(static_cast<SOCKET>(realSocket), buffer, capacity, 0, reinterpret_cast<sockaddr*>(&from),
+                    &fromLength);
 }
 
 int SocketFork::ReceiveForEngine(int realSocket, char* buffer, size_t capacity, size_t& length, uint32_t& senderAddress,

@@ -58,6 +58,14 @@ public:
     static int ReceiveForEngine(int realSocket, char* buffer, size_t capacity, size_t& length,
                                 uint32_t& senderAddress, uint16_t& senderPort);
 
+    // Reads one datagram from 'realSocket' when no fork holds it, under the forks' lock, so that
+    // a fork opened meanwhile (its listener reads the socket, made blocking) cannot come between
+    // the check and the read; and only when one waits, so the read never blocks. FORKED when
+    // the socket is forked (ReceiveForEngine reads it), NOTHING_WAITING when no datagram waits;
+    // else recvfrom's result (-1 with the error in WSAGetLastError).
+    static constexpr int FORKED = -2, NOTHING_WAITING = -3;
+    static int ReceiveUnforked(int realSocket, char* buffer, int capacity, sockaddr_in& from);
+
     // The 16-byte sender header: family 2, port and address in network order, 8 zero bytes.
     static void WriteSenderHeader(char* header, uint32_t networkAddress, uint16_t hostPort);
     static bool ReadSenderHeader(const char* data, size_t length, uint32_t& networkAddress, uint16_t& hostPort);

@@ -3,6 +3,7 @@
 // the second bind after 100 ms.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -185,4 +186,40 @@ TEST_F(LibrarySocketLayerTest, APortInUseIsTriedAgainAfterAPause)
     testing::internal::CaptureStdout();
     EXPECT_EQ(peer.Startup(2, 5, &descriptor, 1), RAKNET_SOCKET_PORT_IN_USE);
     testing::internal::GetCapturedStdout();
+}
+
+// A fork makes its real socket blocking and reads it on its own thread: a receive of the peer's
+// thread that found the socket unforked just before must never wait on it. With nothing
+// waiting the receive comes back at once; a datagram that waits is read and handed on.
+TEST_F(LibrarySocketLayerTest, AnUnforkedReceiveNeverWaitsOnItsSocket)
+{
+    LibraryPeer owner;
+    ASSERT_NE(owner.port, 0);
+    const int s = CreateBoundUdpSocket(0, "127.0.0.1");
+    ASSERT_GE(s, 0);
+    ULONG blocking = 0;
+    ASSERT_EQ(ioctlsocket(static_cast<SOCKET>(s), FIONBIO, &blocking), 0);
+    LibrarySocketLayer layer;
+    SystemAddress bound;
+    ASSERT_TRUE(layer.GetBoundAddress(s, bound));
+
+    std::atomic<bool> done{false};
+    int result = -1, error = -1;
+    std::thread receiver([&] {
+        result = ReceiveOnPeerSocket(s, &owner.peer, 0, false, error);
+        done = true;
+    });
+    for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool cameBack = done;
+    Socket sender;
+    if (!cameBack) sender.SendTo("127.0.0.1", bound.GetPort(), std::string(13, '\0'));   // frees it
+    receiver.join();
+    ASSERT_TRUE(cameBack) << "the receive waited on a socket with nothing to read";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(error, 0);
+
+    sender.SendTo("127.0.0.1", bound.GetPort(), std::string(12, '\0') + "x");
+    EXPECT_EQ(ReceiveOnPeerSocket(s, &owner.peer, 0, false, error), 1);
+    EXPECT_EQ(ReceiveOnPeerSocket(s, &owner.peer, 0, false, error), 0);
+    layer.CloseSocket(s);
 }
