@@ -119,6 +119,7 @@ void CBXTidewellReactor::UseFacilitatorWhenSet()
     settings.UseNATFacilitator = 1;
     settings.MinFacilitatorConnections = 1;
     QPLInitializeGameConnectionSettingsExA(&settings);
+    m_throughFacilitator = true;
     TimeStampedLogLine("Online games connect through a NAT facilitator");
 }
 

@@ -79,6 +79,10 @@ public:
 
     static TidewellShellServices& Services();
 
+    // Whether the installation connects online games through the library's NAT facilitator
+    // (read at the bridge's start): a host the service lists without an address is reached so.
+    bool ConnectsThroughFacilitator() const { return m_throughFacilitator; }
+
     // The game document a game of the last listing carried (empty for a game not listed or a
     // document past the reader's bound): what a join of that game hands on as its game data.
     std::string GetListedGameData(uint32_t gameId) const;
@@ -123,6 +127,7 @@ private:
     void RunOnMainThread(std::function<void()> work);
 
     std::thread::id m_mainThread;
+    bool m_throughFacilitator = false;   // set before the reactor thread starts
     BridgeMessages::PlayerData m_receivedPlayer;   // texts the last read 136 points at
     std::vector<std::string> m_updateNames;        // names the last built arrays point at
     struct PlayerSnapshot {

@@ -648,9 +648,12 @@ void CLobbyWnd::JoinSelected()
         return;
     }
     const bool online = IsOnline();
-    // An online row carries the address the service lists for its host; without one the join
-    // has nowhere to go, and the player is told so rather than left waiting.
-    if (online && row->GetAddress().substr(0, row->GetAddress().find(':')).empty()) {
+    const LobbyServices& services = GetLobbyServices();
+    // An online row carries the address the service lists for its host; without one only the
+    // library's facilitator can bring the two together, and without that the player is told the
+    // game cannot be joined rather than left waiting.
+    if (online && row->GetAddress().substr(0, row->GetAddress().find(':')).empty() &&
+        !(services.reachesUnaddressedHosts && services.reachesUnaddressedHosts())) {
         ShowError("CannotJoinCaption", "NoHostAddress");
         return;
     }
@@ -694,7 +697,6 @@ void CLobbyWnd::JoinSelected()
         row->GetAddress().find(':') != std::string::npos)
         port = address.GetPort();
 
-    const LobbyServices& services = GetLobbyServices();
     if (data.isPrivate) {
         if (online && services.preparePrivateJoin) services.preparePrivateJoin(data.gameId, host);
         if (CPopupManager* popups = Popups()) {

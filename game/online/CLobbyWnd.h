@@ -41,8 +41,11 @@ struct LobbyServices {
     // A private online game: the launch data takes game id and host address (the password is the
     // service's or the host's to check, never the row's).
     std::function<void(int32_t gameId, const std::string& hostAddress)> preparePrivateJoin;
-    // A public online game joined through the bridge.
+    // A public online game joined through the bridge (an empty address: the facilitator's path).
     std::function<void(int32_t gameId, const std::string& hostAddress)> joinOnline;
+    // Whether the library reaches a host through its NAT facilitator, so that a game the service
+    // lists without a host address can still be joined.
+    std::function<bool()> reachesUnaddressedHosts;
     // The shell's version and data version texts, and whether the data files are unmodified.
     std::function<std::string()> versionText;
     std::function<std::string()> dataVersionText;

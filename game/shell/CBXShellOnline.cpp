@@ -207,11 +207,17 @@ void InstallLobbyServices(CBXShell& shell)
         launch->SetHostAddress(host.c_str());
         launch->SetGameData(ListedGameData(gameId).c_str());
         CTidewellReactor* bridge = FindTidewellReactor();
-        if (!launch->HasHostAddress() || !bridge) return;
+        if (!bridge) return;
         bridge->SetCredentials(launch->GetUserName().c_str(), launch->GetPassword().c_str());
         bridge->ResetGameState();
-        bridge->SetAdvertisedAddress(launch->GetHostAddress().c_str());
+        // A host listed without an address is reached through the facilitator (the lobby joins
+        // such a game only when the library uses one).
+        if (launch->HasHostAddress()) bridge->SetAdvertisedAddress(launch->GetHostAddress().c_str());
         bridge->JoinGame(static_cast<uint32_t>(launch->GetGameId()), "", launch->GetGameData().c_str(), 0);
+    };
+    lobby.reachesUnaddressedHosts = [] {
+        const auto* bridge = dynamic_cast<const CBXTidewellReactor*>(FindTidewellReactor());
+        return bridge && bridge->ConnectsThroughFacilitator();
     };
     const std::string version = shell.GetVersion();
     lobby.versionText = [version] { return version; };

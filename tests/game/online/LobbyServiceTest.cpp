@@ -184,6 +184,15 @@ TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
     EXPECT_EQ(SetupNumber(posted[1], WorldSetupLayout::kGameSpeed), 4);
     EXPECT_EQ(launch->GetGamePassword(), "key");
 
+    // A public game listed without a host address goes to the service all the same (the
+    // facilitator's path connects it); the lobby asks first whether the library has one.
+    ASSERT_TRUE(lobby.reachesUnaddressedHosts);
+    EXPECT_FALSE(lobby.reachesUnaddressedHosts());   // the installation's setting is off here
+    bridge->QuitGame();
+    lobby.joinOnline(gameId, "");
+    EXPECT_TRUE(bridge->HasJoined());
+    EXPECT_EQ(posted.size(), 3u);
+
     // The library's connection boxes (its threads ask, the main thread queues the box): the entry
     // formatted by the checked formatter with another player's texts inserted as they are; an
     // entry that takes no texts shown as written.
@@ -315,7 +324,7 @@ TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
     }
     EXPECT_EQ(logins, 1u);
     EXPECT_GE(listings, 1u);
-    EXPECT_EQ(joins, 3u);   // the public game, the refused private one and the admitted one
+    EXPECT_EQ(joins, 4u);   // the public game twice, the refused private one and the admitted one
 }
 
 } // namespace

@@ -397,9 +397,12 @@ TEST_F(Lobby, JoiningRefusesOtherVersionsAndDataAndHandsPrivateGamesToThePasswor
     join("public");
     EXPECT_EQ(calls_, (std::vector<std::string>{"join:78@10.0.0.4"}));
 
-    // Games whose host the service lists no address for, public or private: a box says so and
-    // nothing is joined, prompted or changed.
+    // Games whose host the service lists no address for, public or private: without the
+    // library's facilitator a box says they cannot be joined, and nothing is joined, prompted
+    // or changed; with it they are joined as any other.
     std::vector<JoinGameData> unaddressed = {Game("no host", ""), Game("no private host", "")};
+    unaddressed[0].gameId = 79;
+    unaddressed[1].gameId = 80;
     unaddressed[1].isPrivate = 1;
     lobby_->RefreshRows(Rows(unaddressed));
     GetGame()->SetNetworkMode(0);
@@ -416,6 +419,14 @@ TEST_F(Lobby, JoiningRefusesOtherVersionsAndDataAndHandsPrivateGamesToThePasswor
     EXPECT_TRUE(calls_.empty());
     EXPECT_EQ(popups.GetQueueLength(), queued);
     EXPECT_EQ(GetGame()->GetNetworkMode(), 0);
+
+    GetLobbyServices().reachesUnaddressedHosts = [] { return true; };
+    lobby_->asked.clear();
+    join("no host");
+    join("no private host");
+    EXPECT_TRUE(lobby_->asked.empty());
+    EXPECT_EQ(calls_, (std::vector<std::string>{"join:79@", "private:80@"}));
+    EXPECT_EQ(popups.GetQueueLength(), queued + 1);
     DestroyGame();
 }
 
