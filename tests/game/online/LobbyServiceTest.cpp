@@ -239,9 +239,89 @@ TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
     DestroyGame();
 }
 
+// The program started online from its command line (the launch data): each way the start can
+// go, from the same shell, one after the other. What it queues, whether the game is marked as
+// an online one (the lobby's, the bridge thread's and the connection handling's test) and
+// whether the service's game was joined.
+TEST(OnlineStartChild, TheProgramStartedOnlineTakesEachBranch)
+{
+    const char* seeded = std::getenv("BX_ONLINE_START_GAME");
+    if (!seeded) GTEST_SKIP() << "runs in the child of LobbyServices";
+    const fs::path install = fs::path(std::getenv("HOME")) / "install";
+    fs::create_directories(install / "Data");
+    std::ofstream(install / "binkw32.dll").close();
+    std::ofstream(install / "Data" / "Default.ini") << "[Setup]\nResetPrefs=0\n";
+    fs::current_path(install);
+    auto* shell = new CBXShell();
+    SetGameShell(shell);
+    auto* manager = new CProcessManager();
+    shell->SetProcessManager(manager);
+    ASSERT_TRUE(CreateGame());
+    InstallShellOnlineParts(*shell);
+    const CBXShell::OnlineParts parts = shell->GetOnlineParts();
+    parts.initialize(*shell);
+    CBXTidewellReactor::Services().postWorldSetup = [](std::vector<uint8_t>) {};
+    CBXPopupManager popups;
+    CBXPopupManager* savedPopups = GetPopupManager();
+    SetPopupManager(&popups);
+    CTidewellLaunchData* launch = GetTidewellLaunchData();
+    ASSERT_NE(launch, nullptr);
+    CTidewellReactor* bridge = GetTidewellReactor();
+    ASSERT_NE(bridge, nullptr);
+
+    struct Case {
+        const char* name;
+        const char* password;
+        const char* host;   // a game to join named on the command line
+        int32_t gameId;
+        int32_t lobby;
+        std::vector<std::pair<int32_t, int32_t>> queued;   // popup kind, option
+        bool online, joined;
+        int32_t networkMode;
+    };
+    const int32_t game = std::atoi(seeded);
+    const Case cases[] = {
+        {"to the lobby", "s3cret", "", 0, 1, {{4, 0}}, true, false, 0},
+        {"hosting: the world set-up", "s3cret", "", 0, 0, {{1, 0}}, true, false, 3},
+        {"a refused login", "wrong", "", 0, 1, {{0, 0}, {CBXPopupManager::kMessageBox, 0}}, false, false, 0},
+        {"a game to join", "s3cret", "127.0.0.1", game, 0, {}, true, true, 2},
+        {"a game the service refuses", "s3cret", "127.0.0.1", 999999, 0, {{0, 0}, {5, 0}}, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge->QuitGame();
+        bridge->ResetGameState();
+        popups.Clear(0);
+        GetGame()->SetReturnWindow(nullptr);
+        GetGame()->SetLobbyFlag(0);
+        GetGame()->SetNetworkMode(0);
+        launch->SetLoginAndHost("hattie", c.password, c.host);
+        launch->SetMultiplayer(1);
+        launch->SetLobby(c.lobby);
+        launch->SetGameId(c.gameId);
+        shell->StartFirstScreen();
+        for (int frame = 0; frame < 3; ++frame) manager->UpdateProcesses(16);   // work queued by the bridge
+        std::vector<std::pair<int32_t, int32_t>> queued;
+        for (size_t i = 0; i < popups.GetQueueLength(); ++i)
+            queued.emplace_back(popups.GetRequest(static_cast<int32_t>(i)).kind,
+                                popups.GetRequest(static_cast<int32_t>(i)).option);
+        EXPECT_EQ(queued, c.queued);
+        EXPECT_EQ(GetGame()->HasReturnWindow(), c.online);
+        EXPECT_EQ(GetGame()->GetLobbyFlag(), c.online ? 1 : 0);
+        EXPECT_EQ(bridge->HasJoined(), c.joined);
+        EXPECT_EQ(GetGame()->GetNetworkMode(), c.networkMode);
+    }
+    bridge->QuitGame();
+    popups.Clear(0);
+    SetPopupManager(savedPopups);
+    manager->RemoveAll(false);
+    parts.uninitialize(*shell);
+    DestroyGame();
+}
+
 TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
 {
-    if (std::getenv("BX_LOBBY_SEEDED_GAME")) GTEST_SKIP() << "the child runs the case";
+    if (std::getenv("BX_LOBBY_SEEDED_GAME") || std::getenv("BX_ONLINE_START_GAME")) GTEST_SKIP() << "the child runs";
     for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
         unsetenv(name);
     bxtest::WebService service;
@@ -325,6 +405,59 @@ TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
     EXPECT_EQ(logins, 1u);
     EXPECT_GE(listings, 1u);
     EXPECT_EQ(joins, 4u);   // the public game twice, the refused private one and the admitted one
+}
+
+TEST(LobbyServices, TheProgramStartedOnlineAgainstTheTestService)
+{
+    if (std::getenv("BX_LOBBY_SEEDED_GAME") || std::getenv("BX_ONLINE_START_GAME")) GTEST_SKIP() << "the child runs";
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(name);
+    bxtest::WebService service;
+    ASSERT_TRUE(service.running()) << service.why();
+    Json::Value player;
+    player["PlayerName"] = "Harriet";
+    player["DefaultPlayer"] = true;
+    Json::Value players(Json::arrayValue);
+    players.append(player);
+    service.seedAccount("hattie", "s3cret", players);
+    players[0]["PlayerName"] = "Osgood";
+    const int hostId = service.seedAccount("osgood", "pw", players)["players"][0].asInt();
+    Json::Value seed, game;
+    game["GameName"] = "Seeded";
+    game["HostPlayerID"] = hostId;
+    game["HostPlayerName"] = "Osgood";
+    game["PlayerIDs"].append(hostId);
+    game["GameStateID"] = 1;
+    game["MaxPlayers"] = 2;
+    game["GameVersion"] = "1.00";
+    game["GameData"] = kSeededDocument;
+    game["HostIP"] = "127.0.0.1";
+    game["HostPort"] = 6200;
+    seed["games"].append(game);
+    const std::string gameId = std::to_string(service.control("seed", seed)["games"][0].asInt());
+    service.requestLog(true);
+    bxtest::TempDir home;
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("HOME", home.str().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home.str() + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home.str() + "/.local/share").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", (home.str() + "/Documents").c_str(), 1);
+        setenv("BX_MESSAGEBOX", "stderr", 1);
+        setenv("NORVASK_SERVICE_HOST", "127.0.0.1", 1);
+        setenv("NORVASK_SERVICE_PORT", std::to_string(service.port()).c_str(), 1);
+        setenv("NORVASK_CA_FILE", service.caFile().c_str(), 1);
+        setenv("BX_ONLINE_START_GAME", gameId.c_str(), 1);
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        execl(self.c_str(), self.c_str(), "--gtest_filter=OnlineStartChild.*", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's case failed";
+    size_t joins = 0;
+    for (const Json::Value& entry : service.requestLog()) joins += entry["operation"].asString() == "JoinGame";
+    EXPECT_EQ(joins, 1u);   // the seeded game; one the service does not know ends at its information
 }
 
 } // namespace
