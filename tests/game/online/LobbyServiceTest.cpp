@@ -74,12 +74,10 @@ size_t WaitForProcesses(CProcessManager& manager, int type, std::chrono::seconds
     }
 }
 
-TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
+// The program's shell in an installation folder of the child's home, with a process manager,
+// the game controller and the program's online parts started.
+CBXShell* StartShellOnline()
 {
-    const char* seeded = std::getenv("BX_LOBBY_SEEDED_GAME");
-    if (!seeded) GTEST_SKIP() << "runs in the child of LobbyServices";
-    const int32_t gameId = std::atoi(seeded);
-    // The shell starts in an installation folder.
     const fs::path install = fs::path(std::getenv("HOME")) / "install";
     fs::create_directories(install / "Data");
     std::ofstream(install / "binkw32.dll").close();
@@ -87,14 +85,45 @@ TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
     fs::current_path(install);
     auto* shell = new CBXShell();
     SetGameShell(shell);
-    auto* manager = new CProcessManager();
-    shell->SetProcessManager(manager);
-    ASSERT_TRUE(CreateGame());
-    GetGame()->SetReturnWindow(shell);   // online: the reactor thread may list
+    shell->SetProcessManager(new CProcessManager());
+    if (!CreateGame()) return nullptr;
     InstallShellOnlineParts(*shell);
     const CBXShell::OnlineParts parts = shell->GetOnlineParts();
-    ASSERT_TRUE(parts.initialize && parts.frame && parts.uninitialize);
+    if (!parts.initialize || !parts.frame || !parts.uninitialize) return nullptr;
     parts.initialize(*shell);
+    return shell;
+}
+
+// In the forked child: the library's environment for the service, a home of its own, the
+// case's own variables; then this program again with only 'filter' run.
+[[noreturn]] void RunAsChild(const bxtest::TempDir& home, bxtest::WebService& service,
+                             const std::vector<std::pair<const char*, std::string>>& variables, const char* filter)
+{
+    setenv("HOME", home.str().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.str() + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home.str() + "/.local/share").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (home.str() + "/Documents").c_str(), 1);
+    setenv("BX_MESSAGEBOX", "stderr", 1);
+    setenv("NORVASK_SERVICE_HOST", "127.0.0.1", 1);
+    setenv("NORVASK_SERVICE_PORT", std::to_string(service.port()).c_str(), 1);
+    setenv("NORVASK_CA_FILE", service.caFile().c_str(), 1);
+    for (const auto& [name, value] : variables) setenv(name, value.c_str(), 1);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string filterArgument = std::string("--gtest_filter=") + filter;
+    execl(self.c_str(), self.c_str(), filterArgument.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
+{
+    const char* seeded = std::getenv("BX_LOBBY_SEEDED_GAME");
+    if (!seeded) GTEST_SKIP() << "runs in the child of LobbyServices";
+    const int32_t gameId = std::atoi(seeded);
+    CBXShell* shell = StartShellOnline();
+    ASSERT_NE(shell, nullptr);
+    CProcessManager* manager = shell->GetProcessManager();
+    const CBXShell::OnlineParts parts = shell->GetOnlineParts();
+    GetGame()->SetReturnWindow(shell);   // online: the reactor thread may list
     parts.frame(*shell, 0.0f);
     // The world setups the joins hand to the main window, kept here (the child has no window).
     std::vector<std::vector<uint8_t>> posted;
@@ -247,19 +276,10 @@ TEST(OnlineStartChild, TheProgramStartedOnlineTakesEachBranch)
 {
     const char* seeded = std::getenv("BX_ONLINE_START_GAME");
     if (!seeded) GTEST_SKIP() << "runs in the child of LobbyServices";
-    const fs::path install = fs::path(std::getenv("HOME")) / "install";
-    fs::create_directories(install / "Data");
-    std::ofstream(install / "binkw32.dll").close();
-    std::ofstream(install / "Data" / "Default.ini") << "[Setup]\nResetPrefs=0\n";
-    fs::current_path(install);
-    auto* shell = new CBXShell();
-    SetGameShell(shell);
-    auto* manager = new CProcessManager();
-    shell->SetProcessManager(manager);
-    ASSERT_TRUE(CreateGame());
-    InstallShellOnlineParts(*shell);
+    CBXShell* shell = StartShellOnline();
+    ASSERT_NE(shell, nullptr);
+    CProcessManager* manager = shell->GetProcessManager();
     const CBXShell::OnlineParts parts = shell->GetOnlineParts();
-    parts.initialize(*shell);
     CBXTidewellReactor::Services().postWorldSetup = [](std::vector<uint8_t>) {};
     CBXPopupManager popups;
     CBXPopupManager* savedPopups = GetPopupManager();
@@ -319,13 +339,11 @@ TEST(OnlineStartChild, TheProgramStartedOnlineTakesEachBranch)
     DestroyGame();
 }
 
-TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
+// The two accounts of the parents' runs ("hattie" plays, "osgood" hosts) and the public game
+// "Seeded" the host lists at 127.0.0.1:6200, appended to 'seed'; the game record is handed back
+// for more games like it.
+Json::Value SeedPlayersAndGame(bxtest::WebService& service, Json::Value& seed)
 {
-    if (std::getenv("BX_LOBBY_SEEDED_GAME") || std::getenv("BX_ONLINE_START_GAME")) GTEST_SKIP() << "the child runs";
-    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-        unsetenv(name);
-    bxtest::WebService service;
-    ASSERT_TRUE(service.running()) << service.why();
     Json::Value player;
     player["PlayerName"] = "Harriet";
     player["DefaultPlayer"] = true;
@@ -334,7 +352,7 @@ TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
     service.seedAccount("hattie", "s3cret", players);
     players[0]["PlayerName"] = "Osgood";
     const int hostId = service.seedAccount("osgood", "pw", players)["players"][0].asInt();
-    Json::Value seed, game;
+    Json::Value game;
     game["GameName"] = "Seeded";
     game["HostPlayerID"] = hostId;
     game["HostPlayerName"] = "Osgood";
@@ -346,6 +364,18 @@ TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
     game["HostIP"] = "127.0.0.1";
     game["HostPort"] = 6200;
     seed["games"].append(game);
+    return game;
+}
+
+TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
+{
+    if (std::getenv("BX_LOBBY_SEEDED_GAME") || std::getenv("BX_ONLINE_START_GAME")) GTEST_SKIP() << "the child runs";
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(name);
+    bxtest::WebService service;
+    ASSERT_TRUE(service.running()) << service.why();
+    Json::Value seed;
+    Json::Value game = SeedPlayersAndGame(service, seed);
     game["GameName"] = "Closed";
     game["Private"] = true;
     game["Password"] = "key";
@@ -361,23 +391,13 @@ TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
     ASSERT_EQ(pipe(toParent), 0);
     ASSERT_EQ(pipe(fromParent), 0);
     const pid_t child = fork();
-    if (child == 0) {
-        setenv("HOME", home.str().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home.str() + "/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home.str() + "/.local/share").c_str(), 1);
-        setenv("XDG_DOCUMENTS_DIR", (home.str() + "/Documents").c_str(), 1);
-        setenv("BX_MESSAGEBOX", "stderr", 1);
-        setenv("NORVASK_SERVICE_HOST", "127.0.0.1", 1);
-        setenv("NORVASK_SERVICE_PORT", std::to_string(service.port()).c_str(), 1);
-        setenv("NORVASK_CA_FILE", service.caFile().c_str(), 1);
-        setenv("BX_LOBBY_SEEDED_GAME", gameId.c_str(), 1);
-        setenv("BX_LOBBY_CLOSED_GAME", closedId.c_str(), 1);
-        setenv("BX_LOBBY_TO_PARENT", std::to_string(toParent[1]).c_str(), 1);
-        setenv("BX_LOBBY_FROM_PARENT", std::to_string(fromParent[0]).c_str(), 1);
-        const std::string self = fs::read_symlink("/proc/self/exe").string();
-        execl(self.c_str(), self.c_str(), "--gtest_filter=LobbyServicesChild.*", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    if (child == 0)
+        RunAsChild(home, service,
+                   {{"BX_LOBBY_SEEDED_GAME", gameId},
+                    {"BX_LOBBY_CLOSED_GAME", closedId},
+                    {"BX_LOBBY_TO_PARENT", std::to_string(toParent[1])},
+                    {"BX_LOBBY_FROM_PARENT", std::to_string(fromParent[0])}},
+                   "LobbyServicesChild.*");
     close(toParent[1]);
     close(fromParent[0]);
     // When the child asks: the library's own read of the game before its join passes, the
@@ -414,44 +434,13 @@ TEST(LobbyServices, TheProgramStartedOnlineAgainstTheTestService)
         unsetenv(name);
     bxtest::WebService service;
     ASSERT_TRUE(service.running()) << service.why();
-    Json::Value player;
-    player["PlayerName"] = "Harriet";
-    player["DefaultPlayer"] = true;
-    Json::Value players(Json::arrayValue);
-    players.append(player);
-    service.seedAccount("hattie", "s3cret", players);
-    players[0]["PlayerName"] = "Osgood";
-    const int hostId = service.seedAccount("osgood", "pw", players)["players"][0].asInt();
-    Json::Value seed, game;
-    game["GameName"] = "Seeded";
-    game["HostPlayerID"] = hostId;
-    game["HostPlayerName"] = "Osgood";
-    game["PlayerIDs"].append(hostId);
-    game["GameStateID"] = 1;
-    game["MaxPlayers"] = 2;
-    game["GameVersion"] = "1.00";
-    game["GameData"] = kSeededDocument;
-    game["HostIP"] = "127.0.0.1";
-    game["HostPort"] = 6200;
-    seed["games"].append(game);
+    Json::Value seed;
+    SeedPlayersAndGame(service, seed);
     const std::string gameId = std::to_string(service.control("seed", seed)["games"][0].asInt());
     service.requestLog(true);
     bxtest::TempDir home;
     const pid_t child = fork();
-    if (child == 0) {
-        setenv("HOME", home.str().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home.str() + "/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home.str() + "/.local/share").c_str(), 1);
-        setenv("XDG_DOCUMENTS_DIR", (home.str() + "/Documents").c_str(), 1);
-        setenv("BX_MESSAGEBOX", "stderr", 1);
-        setenv("NORVASK_SERVICE_HOST", "127.0.0.1", 1);
-        setenv("NORVASK_SERVICE_PORT", std::to_string(service.port()).c_str(), 1);
-        setenv("NORVASK_CA_FILE", service.caFile().c_str(), 1);
-        setenv("BX_ONLINE_START_GAME", gameId.c_str(), 1);
-        const std::string self = fs::read_symlink("/proc/self/exe").string();
-        execl(self.c_str(), self.c_str(), "--gtest_filter=OnlineStartChild.*", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    if (child == 0) RunAsChild(home, service, {{"BX_ONLINE_START_GAME", gameId}}, "OnlineStartChild.*");
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's case failed";
