@@ -44,7 +44,14 @@ void RunPair(const PairCase& c)
     mp_test::Child& a = lab.Join(1, c.a);
     mp_test::Child& b = lab.Join(2, c.b);
     if (c.statuses.empty()) {
-        EXPECT_NE(a.Next("NOTICE 116", 60000) + b.Next("NOTICE 116", 1000), "") << c.name;
+        // Whichever side gives up first tells the other through the facilitator (the guest hears
+        // its own failure too): the notice may reach either, so both are watched in turn.
+        std::string failure;
+        for (int i = 0; i < 300 && failure.empty(); ++i) {
+            failure = a.Next("NOTICE 116", 100);
+            if (failure.empty()) failure = b.Next("NOTICE 116", 100);
+        }
+        EXPECT_NE(failure, "") << c.name;
         EXPECT_EQ(a.Next("NATCOMPLETE", 1), "") << c.name;
         EXPECT_EQ(b.Next("NATCOMPLETE", 1), "") << c.name;
         EXPECT_EQ(lab.Forwardings(), 0u) << c.name;
