@@ -17,7 +17,6 @@
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
 #include "game/scene/MapIconData.h"
-#include "game/screens/CInterviewWnd.h"
 #include "game/screens/CNewspaperWnd.h"
 #include "game/screens/CTVShowPopupWnd.h"
 #include "game/shell/CPlaceInterviewProcess.h"
@@ -217,29 +216,9 @@ TEST(PlaythroughFirstWeeks, AnInterviewTakenWithTheMouse)
     EXPECT_EQ(world->GetForumSlot(slot)->owner, 0);
     player.Shot("interview");
 
-    // The studio: the host's lines are skipped with Stop, each question answered with the first
-    // response and Respond, until the interview ends on its front page.
-    CInterviewWnd* interview = FindInterviewWnd();
-    ASSERT_NE(interview, nullptr);
-    int answered = 0;
-    bool shotAnswer = false;
-    for (int step = 0; step < 200 && ProgramDriver::Shown(GameScreen::Interview); ++step) {
-        if (interview->GetPhase() == CInterviewWnd::kAnswer &&
-            Reachable(ProgramDriver::Control(GameScreen::Interview, "AnswerBtn1"))) {
-            if (!shotAnswer) player.Shot("interview_question"), shotAnswer = true;
-            const int before = interview->GetAnswerCount();
-            ASSERT_TRUE(driver.Click(GameScreen::Interview, "AnswerBtn1"));
-            EXPECT_EQ(interview->GetSelected(), 0);
-            ASSERT_TRUE(driver.Click(GameScreen::Interview, "RespondBtn"));
-            EXPECT_EQ(interview->GetAnswerCount(), before + 1) << "the response was not taken";
-            ++answered;
-        } else if (interview->GetPhase() != CInterviewWnd::kAnswer &&
-                   Reachable(ProgramDriver::Control(GameScreen::Interview, "StopBtn"))) {
-            driver.Click(GameScreen::Interview, "StopBtn");
-        } else {
-            driver.WaitFor([] { return false; }, 10);
-        }
-    }
+    // The studio: the host's lines skipped, each question answered, until the interview ends on
+    // its front page.
+    const int answered = player.PlayInterview();
     EXPECT_GE(answered, 1);
     ASSERT_FALSE(ProgramDriver::Shown(GameScreen::Interview)) << "the interview never ended:" << CampaignState();
 

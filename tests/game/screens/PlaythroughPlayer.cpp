@@ -16,6 +16,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/map/CMapDisplay.h"
 #include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CInterviewWnd.h"
 #include "game/shell/CBXPopupManager.h"
 #include "platform/win32/WinUser.h"
 
@@ -139,6 +140,17 @@ int Player::AnswerPopups(int maxAnswers)
     for (bool any = true; any && answered < maxAnswers;) {
         any = false;
         driver_.WaitFor([] { return false; }, 4);
+        // An accepted invitation opens the studio, which covers the main screen until it ends.
+        if (roads::ProgramDriver::Shown(GameScreen::Interview)) {
+            Shot("popup_interview", /*once=*/true);
+            const int questions = PlayInterview();
+            EXPECT_GE(questions, 0) << "the interview never ended:" << CampaignState();
+            if (questions < 0) return answered;
+            any = true;
+            ++answered;
+            seenKinds_.push_back("interview");
+            continue;
+        }
         // The popup in front is answered first: one under another waits until it is uncovered.
         for (const PopupAnswer& popup : PopupAnswers()) {
             if (!roads::ProgramDriver::Shown(popup.screen)) continue;
@@ -155,6 +167,34 @@ int Player::AnswerPopups(int maxAnswers)
         }
     }
     return answered;
+}
+
+int Player::PlayInterview()
+{
+    CInterviewWnd* interview = FindInterviewWnd();
+    if (!interview) return -1;
+    int answered = 0;
+    bool shotAnswer = false;
+    for (int step = 0; step < 400 && roads::ProgramDriver::Shown(GameScreen::Interview); ++step) {
+        const classWorld* world = GetWorld();
+        const bool own = world && interview->GetViewer() == static_cast<int32_t>(world->GetActivePlayer());
+        if (own && interview->GetPhase() == CInterviewWnd::kAnswer &&
+            Reachable(roads::ProgramDriver::Control(GameScreen::Interview, "AnswerBtn1"))) {
+            if (!shotAnswer) Shot("interview_question", /*once=*/true), shotAnswer = true;
+            const int before = interview->GetAnswerCount();
+            if (!driver_.Click(GameScreen::Interview, "AnswerBtn1")) continue;
+            EXPECT_EQ(interview->GetSelected(), 0);
+            if (!driver_.Click(GameScreen::Interview, "RespondBtn")) continue;
+            EXPECT_EQ(interview->GetAnswerCount(), before + 1) << "the response was not taken";
+            ++answered;
+        } else if (own && interview->GetPhase() != CInterviewWnd::kAnswer &&
+                   Reachable(roads::ProgramDriver::Control(GameScreen::Interview, "StopBtn"))) {
+            driver_.Click(GameScreen::Interview, "StopBtn");
+        } else {
+            driver_.WaitFor([] { return false; }, 10);
+        }
+    }
+    return roads::ProgramDriver::Shown(GameScreen::Interview) ? -1 : answered;
 }
 
 void Player::Shot(const std::string& step, bool once)

@@ -34,7 +34,12 @@ public:
     Player(roads::ProgramDriver& driver, const char* road) : driver_(driver), road_(road) {}
 
     // Answers every popup shown until none is left (each kind's first picture kept); how many.
+    // A show's invitation is taken and the interview it opens is played.
     int AnswerPopups(int maxAnswers = 40);
+    // The interview shown, played to its end: the host's lines skipped with Stop, each question
+    // answered with the first response and Respond; an interview only watched runs on by itself.
+    // How many questions were answered (-1 when the interview did not end).
+    int PlayInterview();
     // One PNG per screen (a name already saved is skipped when once is set).
     void Shot(const std::string& step, bool once = false);
     const std::vector<std::string>& SeenKinds() const { return seenKinds_; }
