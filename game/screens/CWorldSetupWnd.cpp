@@ -428,6 +428,20 @@ void CWorldSetupWnd::Create()
     StoreNameAndHide();
 }
 
+bool CWorldSetupWnd::TakeUnseen()
+{
+    LoadLayout();
+    if (!IsInitialized()) IsReady();   // its controls and scenario list, once the layout's records are in
+    if (!IsInitialized() || !m_chosen) return false;
+    RefreshSettings();   // the record's values brought into their ranges, as shown
+    if (classWorld* world = GetWorld()) {
+        world->SetActivePlayer(0);
+        world->SetScenario(m_chosen);
+    }
+    SendRecord();
+    return true;
+}
+
 void CWorldSetupWnd::Back()
 {
     StoreNameAndHide();

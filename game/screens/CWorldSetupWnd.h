@@ -55,6 +55,11 @@ public:
     void ShowReceivedRecord();
     // The player name into the record and the preferences when on display; then hidden.
     void StoreNameAndHide();
+    // A single-player world as the window would offer it, taken without showing the window (a
+    // quick start): its layout loaded when needed, the scenario it chooses (the last one played)
+    // made the world's with the local player as player 0, and the record sent as Create sends it.
+    // False when the window cannot be prepared (no layout or no scenario).
+    bool TakeUnseen();
 
     CScenario* GetChosenScenario() const { return m_chosen; }
     const std::vector<CScenario*>& GetScenarios() const { return m_scenarios; }

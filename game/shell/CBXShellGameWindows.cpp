@@ -12,6 +12,7 @@
 #include "engine/render/DrawManagerThread.h"
 #include "engine/ui/MWin.h"
 #include "engine/ui/classBinkWin.h"
+#include "game/campaign/PopupPayloads.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/online/CLobbyWnd.h"
@@ -21,7 +22,9 @@
 #include "game/online/FacebookShellOperations.h"
 #include "game/online/PostToFacebookWnd.h"
 #include "game/scene/StartupUtilities.h"
+#include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CMessageBoxData.h"
+#include "game/screens/CWorldSetupWnd.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/GameStrings.h"
@@ -32,7 +35,6 @@ namespace {
 
 constexpr int32_t kTitleMenuPopup = 0;
 constexpr int32_t kWorldSetupPopup = 1;
-constexpr int32_t kCandidateSetupPopup = 2;
 constexpr int32_t kLobbyPopup = 4;
 constexpr int32_t kLoginPopup = 5;
 constexpr uint32_t kFullScreenVideoFlag = 0x2;
@@ -229,10 +231,25 @@ int CBXShell::StartQuickGame()
         QueuePopup(kWorldSetupPopup);
         return 1;
     }
-    // A single-player campaign with the local player as player 0 starts at the candidate set-up.
-    if (classGame* game = GetGame()) game->SetMultiplayer(0, 0);
-    if (classWorld* world = GetWorld()) world->SetActivePlayer(0);
-    QueuePopup(kCandidateSetupPopup);
+    // A single-player campaign with the local player as player 0 starts at its candidate set-up,
+    // on the world the world set-up offers (the last scenario played, the settings kept).
+    classGame* game = GetGame();
+    if (game) {
+        game->SetMultiplayer(0, 0);
+        game->SetNetworkMode(0);
+    }
+    CWorldSetupWnd* setup = FindWorldSetupWnd();
+    CBXPopupManager* popups = GetPopupManager();
+    if (!game || !setup || !popups || !setup->TakeUnseen()) {
+        DebugMessage("Quick start: the world set-up could not be prepared; the title menu instead.");
+        return 0;
+    }
+    // Queued here, not through the campaign's presenter: the first screen is chosen before the
+    // screens install it.
+    auto* own = new CCandidateSetupMessageData(0, nullptr);
+    own->AddRef();
+    popups->QueueRequest(CCandidateSetupWnd::kPopupKindWithData, own, 0);
+    own->Release();
     return 1;
 }
 

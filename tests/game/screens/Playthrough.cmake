@@ -11,6 +11,14 @@ bx_add_test(NAME test_screens_playthrough
   LABELS unit gl
   TIMEOUT 1500)
 bx_whole_program_test(test_screens_playthrough)
+# The program holds one world per process: the render thread's campaign is a test of its own.
+set_property(TEST test_screens_playthrough APPEND PROPERTY ENVIRONMENT
+  "GTEST_FILTER=Playthrough.AWholeCampaignPlayedWithTheMouse")
+add_test(NAME test_screens_playthrough.threaded COMMAND test_screens_playthrough --gtest_color=no)
+_bx_test_environment(env test_screens_playthrough.threaded)
+set_tests_properties(test_screens_playthrough.threaded PROPERTIES LABELS "unit;gl"
+  ENVIRONMENT "${env};GTEST_FILTER=Playthrough.AWholeCampaignWithTheRenderThread" TIMEOUT 1500)
+bx_whole_program_test(test_screens_playthrough.threaded)
 
 # The first weeks played by mouse: each action through its dialog, checked by its effect.
 bx_add_test(NAME test_screens_playthrough_first_weeks

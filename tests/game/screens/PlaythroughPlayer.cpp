@@ -217,6 +217,18 @@ bool Player::StartCampaign(unsigned seed, std::string& why)
     return ChooseCandidates(seed, why);
 }
 
+bool Player::StartQuickCampaign(unsigned seed, std::string& why)
+{
+    if (!driver_.WaitForScreen(GameScreen::CandidateSetup, 3000)) return why = "no candidate set-up at the start", false;
+    if (roads::ProgramDriver::Shown(GameScreen::MainMenu)) return why = "the title menu came with the quick start", false;
+    // The campaign's own set-up (the player's candidate first), on the world the world set-up offers.
+    auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
+    if (!setup || setup->GetMode() != 0)
+        return why = "the quick start's candidate set-up is in mode " + std::to_string(setup ? setup->GetMode() : -1), false;
+    if (!GetWorld() || !GetWorld()->GetScenario()) return why = "the quick start chose no scenario", false;
+    return ChooseCandidates(seed, why);
+}
+
 bool Player::ChooseCandidates(unsigned seed, std::string& why)
 {
     // The campaign's seed is the world set-up's (the generators are seeded from it at the start).

@@ -47,6 +47,8 @@ public:
     // From the title menu through the world and both candidates' set-up to week 1 of a new
     // single-player campaign with the given seed; false with the reason added.
     bool StartCampaign(unsigned seed, std::string& why);
+    // The same from the candidate set-up a -QUICKSTART program opens on (no title menu).
+    bool StartQuickCampaign(unsigned seed, std::string& why);
     // End Week, and the popups of the opponent's part answered, until the week changes.
     bool EndWeek(std::string& why);
 

@@ -1,11 +1,14 @@
-// A campaign played with the mouse: the program runs in this process from the title menu (shipped
-// content, a fixed seed, the computer on the other side); only SDL events pushed into its window
-// play it. Whatever popup comes up is answered by its kind, each screen reached is saved as a PNG,
-// and each action's effect on the campaign is checked in the world.
+// A campaign played with the mouse: the program runs in this process as a player starts it with
+// -QUICKSTART at 1280x768 (shipped content, a fixed seed, the computer on the other side), with
+// and without the render thread; only SDL events pushed into its window play it. Whatever popup
+// comes up is answered by its kind, each screen reached is saved as a PNG, and each action's
+// effect on the campaign is checked in the world. The frame times are printed, not asserted.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,17 +25,25 @@ namespace {
 
 using namespace playthrough;
 
-constexpr const char* kRoad = "playthrough";
 constexpr uint32_t kSeed = 20121106;
+// A wide screen; the screens are laid out for 768 lines at least (at 720 the candidate set-up's
+// Ready button lies below the window).
+constexpr int kWidth = 1280, kHeight = 768;
 
-TEST(Playthrough, AWholeCampaignPlayedWithTheMouse)
+// (One program per process: each variant is a CTest test of its own.)
+void PlayWholeCampaign(const char* road, const char* commandLine)
 {
     const auto started = std::chrono::steady_clock::now();
     roads::ProgramDriver driver;
-    ASSERT_TRUE(driver.Start("-W")) << driver.Log();
-    Player player(driver, kRoad);
+    // The screen size the player chose in the options of an earlier run.
+    std::filesystem::create_directories(driver.UserFolder());
+    std::ofstream(driver.UserFolder() / "Prefs.ini") << "[Video]\nDisplayWidth=" << kWidth << "\nDisplayHeight=" << kHeight << "\n";
+    ASSERT_TRUE(driver.Start(commandLine)) << driver.Log();
+    Player player(driver, road);
     std::string why;
-    ASSERT_TRUE(player.StartCampaign(kSeed, why)) << why << "\n" << driver.Log();
+    ASSERT_TRUE(player.StartQuickCampaign(kSeed, why)) << why << "\n" << driver.Log();
+    EXPECT_EQ(driver.ShotWidth(), kWidth);
+    EXPECT_EQ(driver.ShotHeight(), kHeight);
 
     classWorld* world = GetWorld();
     ASSERT_NE(world, nullptr);
@@ -79,7 +90,7 @@ TEST(Playthrough, AWholeCampaignPlayedWithTheMouse)
         if (world->IsCampaignOver()) break;
         if (!player.EndWeek(why)) {
             player.Shot("stuck_week_" + std::to_string(week));
-            driver.KeepLog(kRoad);
+            driver.KeepLog(road);
             FAIL() << why;
         }
         std::printf("week %u ended: %.1f s\n", week,
@@ -177,10 +188,18 @@ TEST(Playthrough, AWholeCampaignPlayedWithTheMouse)
     EXPECT_EQ(log.find("String Not Found"), std::string::npos);
     EXPECT_EQ(log.find("Save Game function failed"), std::string::npos);
 
-    driver.KeepLog(kRoad);
+    driver.KeepLog(road);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s: %.1f s, %ld frames, %zu popups answered\n", kRoad, seconds, driver.Frames(),
+    std::printf("%s: %.1f s, %ld frames, %zu popups answered\n", road, seconds, driver.Frames(),
                 player.SeenKinds().size());
+    std::printf("%s frame times: %s\n", road, FrameTimeSummary(driver.FrameMilliseconds()).c_str());
+}
+
+TEST(Playthrough, AWholeCampaignPlayedWithTheMouse) { PlayWholeCampaign("playthrough", "-W -QUICKSTART"); }
+
+TEST(Playthrough, AWholeCampaignWithTheRenderThread)
+{
+    PlayWholeCampaign("playthrough_threaded", "-W -QUICKSTART -GFXTHREAD");
 }
 
 }  // namespace
