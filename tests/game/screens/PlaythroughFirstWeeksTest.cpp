@@ -1,13 +1,16 @@
 // The first weeks of a campaign played with the mouse through the real program (shipped content,
 // a fixed seed, the computer on the other side): an ad, a speech, the first headquarters upgraded,
 // the ad stopped in the assets window and an activist hired, each through its dialog and checked
-// by its effect on the world; then the poll shows the money spent.
+// by its effect on the world; the candidate moved by a right click on the map; then the poll shows
+// the money spent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/campaign/classAd.h"
@@ -16,6 +19,7 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
+#include "game/map/CMapDisplay.h"
 #include "game/scene/MapIconData.h"
 #include "game/screens/CNewspaperWnd.h"
 #include "game/screens/CTVShowPopupWnd.h"
@@ -53,6 +57,30 @@ bool FindLocalInvitation(int32_t& slot, int32_t& state)
         return true;
     }
     return false;
+}
+
+// The state other than the given one whose anchor lies nearest to it among those a click reaches
+// on the map (-1 when none).
+int32_t NearestStateOnScreen(int32_t from)
+{
+    CMapDisplay* display = FindMapDisplay();
+    if (!display || !GetWorld()) return -1;
+    float origin[3];
+    display->GetStateAnchor(from, origin);
+    std::vector<std::pair<float, int32_t>> byDistance;
+    for (int32_t state = 0; state < GetWorld()->GetStateCount(); ++state) {
+        if (state == from) continue;
+        float anchor[3];
+        display->GetStateAnchor(state, anchor);
+        const float dx = anchor[0] - origin[0], dy = anchor[1] - origin[1], dz = anchor[2] - origin[2];
+        byDistance.emplace_back(dx * dx + dy * dy + dz * dz, state);
+    }
+    std::sort(byDistance.begin(), byDistance.end());
+    for (const auto& [distance, state] : byDistance) {
+        int x = 0, y = 0;
+        if (Player::StatePoint(state, x, y)) return state;
+    }
+    return -1;
 }
 
 int LocalAds()
@@ -140,6 +168,21 @@ TEST(PlaythroughFirstWeeks, EachActionThroughItsDialog)
         player.AnswerPopups();
     }
     EXPECT_GT(local->GetFundsSpent(), spentBefore);
+
+    // The candidate picked on the main screen and sent by a right click to the nearest state on
+    // screen: the move costs money and the candidate arrives.
+    player.AnswerPopups();
+    const int32_t from = candidate->GetCurrentState();
+    const int32_t to = NearestStateOnScreen(from);
+    ASSERT_GE(to, 0) << "no other state on screen";
+    ASSERT_TRUE(driver.Click(GameScreen::Main, "Main_Candidate_Model"));
+    const int32_t fundsBeforeMove = local->GetFunds();
+    ASSERT_TRUE(player.RightClickState(to)) << "state " << to << " is not on screen";
+    EXPECT_TRUE(driver.WaitFor([&] { return candidate->GetCurrentState() == to; }, 600))
+        << "the candidate stayed in state " << candidate->GetCurrentState() << ":" << CampaignState();
+    EXPECT_LT(local->GetFunds(), fundsBeforeMove) << "the move cost nothing";
+    player.AnswerPopups();
+    player.Shot("moved");
 
     // The poll during the campaign puts the player first: the money spent so far.
     ASSERT_TRUE(driver.Click(GameScreen::Main, "Infobar_Polls_Button"));

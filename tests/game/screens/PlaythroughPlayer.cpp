@@ -260,10 +260,14 @@ bool Player::EndWeek(std::string& why)
         return why = "End Week not taken in week " + std::to_string(week) + "; before:" + before + "\nafter:" + CampaignState(),
                false;
     // While the opponent plays its part, its interviews and news come up: they are answered too.
+    // The opponent thinks on its own thread, on its own clock: while it has not asked for the
+    // week's end the wait goes on (a frame may last a few milliseconds with the render thread).
     auto weekOver = [&] { return world->GetCurrentWeek() > week || world->IsCampaignOver(); };
-    for (int round = 0; round < 12 && !weekOver(); ++round) {
+    for (int idle = 0, round = 0; idle < 12 && round < 40 && !weekOver(); ++round) {
         driver_.WaitFor(weekOver, 200);
-        if (!weekOver()) AnswerPopups();
+        if (weekOver()) break;
+        if (GetGame()->IsWeekRequested(1)) ++idle;
+        if (AnswerPopups() > 0) idle = 0;
     }
     if (!weekOver()) return why = "week " + std::to_string(week) + " never ended:" + CampaignState(), false;
     return true;

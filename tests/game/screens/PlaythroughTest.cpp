@@ -105,16 +105,24 @@ void PlayWholeCampaign(const char* road, const char* commandLine)
     EXPECT_EQ(ScreenText(GameScreen::ElectionResults, "IndyResultsTitle"), "538");
     EXPECT_EQ(ScreenText(GameScreen::ElectionResults, "DemResultsTitle"), "0");
     EXPECT_EQ(ScreenText(GameScreen::ElectionResults, "RepResultsTitle"), "0");
+    // The night runs on its own clock, whatever a frame lasts: it is watched for as long as states
+    // keep reporting, and fails only when none reports for a long while.
     int badFrames = 0;
     std::string badTally;
-    const bool nightOver = driver.WaitFor([&] {
-        const int total = Number(ScreenText(GameScreen::ElectionResults, "DemResultsTitle")) +
-                          Number(ScreenText(GameScreen::ElectionResults, "RepResultsTitle")) +
-                          Number(ScreenText(GameScreen::ElectionResults, "IndyResultsTitle"));
-        if (total != 538 && ++badFrames == 1) badTally = std::to_string(total);
-        return roads::ProgramDriver::Shown(GameScreen::Newspaper);
-    }, 6000);
-    ASSERT_TRUE(nightOver) << CampaignState();
+    auto unreported = [] { return ScreenText(GameScreen::ElectionResults, "IndyResultsTitle"); };
+    bool nightOver = false;
+    for (std::string left = unreported(); !nightOver;) {
+        const bool moved = driver.WaitFor([&] {
+            const int total = Number(ScreenText(GameScreen::ElectionResults, "DemResultsTitle")) +
+                              Number(ScreenText(GameScreen::ElectionResults, "RepResultsTitle")) + Number(unreported());
+            if (total != 538 && ++badFrames == 1) badTally = std::to_string(total);
+            nightOver = roads::ProgramDriver::Shown(GameScreen::Newspaper);
+            return nightOver || unreported() != left;
+        }, 3000);
+        if (!moved) break;
+        left = unreported();
+    }
+    ASSERT_TRUE(nightOver) << "the night stopped with " << unreported() << " votes unreported:" << CampaignState();
     EXPECT_EQ(badFrames, 0) << "a frame of the night showed " << badTally << " votes in all";
     // The whole map reported: no votes left, the winner's count at least the 270 needed.
     EXPECT_EQ(ScreenText(GameScreen::ElectionResults, "IndyResultsTitle"), "0");
