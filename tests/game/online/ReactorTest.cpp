@@ -199,6 +199,9 @@ TEST_F(Bridge, HostStartsOnceQuitsAndNeverListsWhileHosting)
     EXPECT_EQ(game.numbers[TidewellGameRecord::kTitleMapID], 4u);   // "C"
     EXPECT_EQ(game.numbers[TidewellGameRecord::kTitleTypeID], 2u);
     EXPECT_EQ(game.isPrivateGame, 0u);
+    // A host naming no address of its own is listed at the one the service saw it come from.
+    EXPECT_EQ(game.texts[TidewellGameRecord::kHostIP], "127.0.0.1");
+    EXPECT_EQ(bridge->GetHostAddress(), "127.0.0.1");
     EXPECT_NE(game.texts[TidewellGameRecord::kGameData].find("<CandidateID>Whitlock</CandidateID>"), std::string::npos);
     EXPECT_TRUE(bridge->IsHosting());
     EXPECT_TRUE(bridge->IsHost());

@@ -3,8 +3,9 @@ context (model, origins, problem record)."""
 
 
 class Request:
-    def __init__(self, operation, document, raw, headers):
+    def __init__(self, operation, document, raw, headers, peer=""):
         self.operation = operation
+        self.peer = peer   # the address the request came from, as this service sees it
         self.document = document
         self.root = document.root
         self.raw = raw

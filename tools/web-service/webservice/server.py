@@ -400,7 +400,7 @@ class _Handler(BaseHTTPRequestHandler):
             raw = script["body"].encode() if "body" in script else base64.b64decode(script["body_base64"])
             return self._send(int(script.get("status", 200)), raw,
                               script.get("content_type", "text/xml; charset=utf-8"), [], fault)
-        request = Request(shape.operation, document, body, self.headers)
+        request = Request(shape.operation, document, body, self.headers, self.client_address[0])
         if script and "code" in script:
             reply = Reply(json_fields(script.get("fields", [])), int(script["code"]), script.get("message", ""))
         else:

@@ -141,6 +141,8 @@ def update_game(context, request):
                          "TitleTypeID", "TitleMapID"):
                 if name in v:
                     game.extra[name] = _int(v[name]) if name not in ("MapName", "HostIP", "GameData") else v[name]
+            if not game.extra.get("HostIP"):
+                game.extra["HostIP"] = request.peer
             server = info.find("Server") if info is not None else None
             if server is not None:
                 sv = _values(server)

@@ -179,7 +179,7 @@ def create_game(context, request):
         extra = {
             "HostPlayerName": request.text("HostPlayerName") or host.name, "MapName": request.text("MapName"),
             "HostTeamID": request.int("HostTeamID"), "HostEntityID": request.int("HostEntityID"),
-            "HostIP": request.text("HostIP"), "HostPort": request.int("Port"), "TitleID": request.int("TitleID"),
+            "HostIP": request.text("HostIP") or request.peer, "HostPort": request.int("Port"), "TitleID": request.int("TitleID"),
             "Ranked": request.bool("Ranked"), "MinPlayers": request.int("MinPlayers"),
             "TitleTypeID": request.int("TitleTypeID"), "TitleMapID": request.int("TitleMapID"),
             "GameVersion": request.text("Version"), "InstalledVersion": request.text("InstalledVersion"),
