@@ -256,7 +256,14 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         return 1;
     }
     case kPacketConnectionAttemptFailed: {
-        // The engine passes this on only once its retries are spent.
+        // The engine passes this on only once its retries are spent. An online guest may knock at
+        // the listed address while the connection after NAT traversal already reached the host
+        // elsewhere: that other road failing ends nothing.
+        if (m_engine && m_engine->IsConnectedToServer(FALSE) && !(packet.senderAddress == m_engine->GetServerAddress())) {
+            DebugMessage("Connection attempt to %s failed; the game stays connected to its host.",
+                         packet.senderAddress.ToString(true).c_str());
+            return 1;
+        }
         const bool online = m_returnWindow != nullptr;
         std::string text;
         TextFormatter::Format(TableText("Errors", online ? "TidewellFailedConnect" : "FailedConnect").c_str(),

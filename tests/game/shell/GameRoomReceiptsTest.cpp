@@ -153,6 +153,7 @@ TEST_F(RoomReceipts, ReadyMarksOutOfRangeNeverReachTheRoom)
 
 TEST_F(RoomReceipts, AFailedConnectionTellsThePlayerAndOnlineTheLibrary)
 {
+    dispatchstandins::g_engineConnected = false;
     for (const bool online : {false, true}) {
         SCOPED_TRACE(online);
         windowstandins::Reset();
@@ -165,6 +166,25 @@ TEST_F(RoomReceipts, AFailedConnectionTellsThePlayerAndOnlineTheLibrary)
         EXPECT_EQ(boxes[0].text, online ? "Online ports 6000 and 6112." : "Ports 6000 and 6112.");
         EXPECT_EQ(g_heard.failed, online ? std::vector<std::string>{"10.1.2.3:6112"} : std::vector<std::string>{});
     }
+    game->SetReturnWindow(nullptr);
+    dispatchstandins::g_engineConnected = true;
+}
+
+// An online guest joins at the host's listed address while the connection after NAT traversal
+// reaches the host through the library's proxy: the listed address failing for good leaves the
+// guest in the joined room.
+TEST_F(RoomReceipts, AFailedSecondRoadToTheHostLeavesTheMadeConnection)
+{
+    game->SetReturnWindow(this);
+    game->SetMultiplayer(1, 0);
+    game->SetNetworkMode(2);
+    Packet({static_cast<uint8_t>(kPacketConnectionRequestAccepted)}, true, 0, "127.0.0.1");
+    windowstandins::Reset();
+    EXPECT_EQ(Packet(Bytes(kPacketConnectionAttemptFailed), false, -1), 1);
+    EXPECT_TRUE(windowstandins::g_windows.boxes.empty());
+    EXPECT_TRUE(g_heard.failed.empty());
+    EXPECT_TRUE(game->IsMultiplayer());
+    EXPECT_EQ(game->GetNetworkMode(), 2);
     game->SetReturnWindow(nullptr);
 }
 
