@@ -334,6 +334,16 @@ bool CMultiplayerEngine::HandleInternalMessage(Packet* packet)
     case RakNet::ID_CONNECTION_REQUEST_ACCEPTED:
         m_gaveUp = FALSE;
         m_attemptCount = 0;
+        // A client may knock at its server by two roads at once (an online guest: the host's
+        // listed address, and the library's proxy after NAT traversal). Whichever connects is the
+        // server from then on, so that the host's packets are known as the host's.
+        if (m_settings.role == MultiplayerStartupSettings::Client && m_peer && m_serverAddress.IsAssigned() &&
+            !(packet->systemAddress == m_serverAddress) && !m_peer->IsConnected(m_serverAddress, false)) {
+            TimeStampedDebugMessage("%s: the server is reached at %s", m_logName.c_str(),
+                                    packet->systemAddress.ToString(true).c_str());
+            m_serverAddress = packet->systemAddress;
+            m_serverHost = packet->systemAddress.ToString(false);
+        }
         if (!m_listening && !m_databaseClient)
             SendSimpleMessage(MP_MSG_JOINED_GAME_REQUEST_DATA, TRUE, FALSE, RakNet::MEDIUM_PRIORITY);
         return false;

@@ -145,6 +145,23 @@ TEST_F(EngineStartup, ConnectToServerOnAnIdleEngineStartsAClientThatConnects)
     EXPECT_FALSE(client.ReconnectToServer());   // connected: nothing to do
 }
 
+// A client knocking at its server by two roads (the first nobody answers) takes the road that
+// connected as its server: its packets count as the server's.
+TEST_F(EngineStartup, AClientKnockingByTwoRoadsTakesTheOneThatConnectedAsItsServer)
+{
+    CMultiplayerEngine server;
+    ASSERT_TRUE(server.StartAsDatabaseServer(4));
+    CMultiplayerEngine client;
+    ASSERT_TRUE(client.StartAsClient("", 0));
+    const uint16_t dead = mp_test::FreeUdpPort();
+    ASSERT_TRUE(client.ConnectToServer("127.0.0.1", dead, 0, FALSE));
+    const uint32_t port = GetMultiplayerEngineSettings().databasePort;
+    ASSERT_TRUE(client.ConnectTo("127.0.0.1", port, 0, FALSE));
+    EXPECT_TRUE(mp_test::WaitFor([&] { return client.IsConnectedToServer(FALSE) != FALSE; },
+                                 [&] { client.ProcessPackets(); server.ProcessPackets(); }));
+    EXPECT_EQ(client.GetServerAddress().GetPort(), port);
+}
+
 // Nobody answers on a port that was just free: each attempt fails.
 TEST_F(EngineStartup, FourFailuresAreRetriedSilentlyAndTheFifthReachesTheOwner)
 {
