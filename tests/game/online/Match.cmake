@@ -31,7 +31,9 @@ endforeach()
 # The online match: the HTTPS test service on loopback, both players logging in to its lobby.
 bx_add_test(NAME test_online_match
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/match/OnlineMatchTest.cpp ${BX_MATCH_FRAME}
-  LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>" bx_test_web_service
+  LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>" bx_test_web_service bx_test_support
   LABELS net server gl
   TIMEOUT 1500)
 bx_whole_program_test(test_online_match)
+target_compile_definitions(test_online_match PRIVATE BX_NAT_FACILITATOR="$<TARGET_FILE:nat-facilitator>")
+add_dependencies(test_online_match nat-facilitator)

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -206,6 +207,12 @@ bool MatchReferee::Run(std::chrono::seconds bound)
     }
     const bool passed = m_players[0].passed && m_players[1].passed;
     if (passed) {
+        // The players' figures of each week (its turnaround and bytes each way) stay in the log.
+        for (int slot = 0; slot < 2; ++slot) {
+            std::istringstream output(Output(slot));
+            for (std::string line; std::getline(output, line);)
+                if (line.find(": week ") != std::string::npos) std::printf("%s\n", line.c_str());
+        }
         std::error_code ignored;
         for (const Player& player : m_players) fs::remove(m_folder / (player.role + ".out"), ignored);
     }

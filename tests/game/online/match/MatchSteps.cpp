@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <vector>
 
+#include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
@@ -139,11 +143,46 @@ std::string WeekState()
     if (game)
         s += " host " + std::to_string(game->IsHost()) + " net " + std::to_string(game->IsMultiplayer()) + " flags " +
              std::to_string(game->GetWeekEndFlag(0)) + std::to_string(game->GetWeekEndFlag(1)) + " tick " +
-             std::to_string(game->GetGameState());
+             std::to_string(game->GetGameState()) + " requests blocked " + std::to_string(game->AreRequestsBlocked());
+    if (auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox)); box && ProgramDriver::Shown(GameScreen::MessageBox))
+        s += " box \"" + box->GetTitle() + "\" \"" + box->GetText() + "\"";
     if (clock)
         s += " clock active " + std::to_string(clock->IsActive()) + " turn-based " + std::to_string(clock->IsTurnBased()) +
              " end asked " + std::to_string(clock->IsWeekEndRequested()) + " left " + std::to_string(clock->GetWeekTimeLeft());
     return s;
+}
+
+namespace {
+std::filesystem::path PacketFolder(MatchPlayer& player) { return player.Driver().Install().parent_path() / "packets"; }
+}  // namespace
+
+void LogPackets(MatchPlayer& player)
+{
+    classGame* game = GetGame();
+    CMultiplayerEngine* engine = game ? game->GetMultiplayerEngine() : nullptr;
+    ASSERT_NE(engine, nullptr);
+    std::filesystem::create_directories(PacketFolder(player));
+    engine->SetPacketLogging(TRUE, EngineTextFromUtf8(PacketFolder(player).string()).c_str());
+}
+
+std::pair<uint64_t, uint64_t> PacketBytes(MatchPlayer& player)
+{
+    // Lines "Snd|Rcv,type,packet,frame,name,bits,...", one per message, in a file per start.
+    std::pair<uint64_t, uint64_t> bytes{0, 0};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(PacketFolder(player), error)) {
+        std::ifstream file(entry.path());
+        for (std::string line; std::getline(file, line);) {
+            const bool sent = line.rfind("Snd,", 0) == 0;
+            if (!sent && line.rfind("Rcv,", 0) != 0) continue;
+            size_t at = 0;
+            for (int field = 0; field < 5 && at != std::string::npos; ++field) at = line.find(',', at + 1);
+            if (at == std::string::npos) continue;
+            const uint64_t bits = std::strtoull(line.c_str() + at + 1, nullptr, 10);
+            (sent ? bytes.first : bytes.second) += bits / 8;
+        }
+    }
+    return bytes;
 }
 
 void PlayWeek(MatchPlayer& player, uint32_t week)
@@ -152,8 +191,15 @@ void PlayWeek(MatchPlayer& player, uint32_t week)
     classWorld* world = GetWorld();
     ASSERT_NE(world, nullptr);
     ASSERT_EQ(world->GetCurrentWeek(), week);
+    const std::pair<uint64_t, uint64_t> before = PacketBytes(player);
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(driver.Click(GameScreen::Main, "Turn_Button")) << "no End Week button in week " << week;
     ASSERT_TRUE(driver.WaitFor([&] { return world->GetCurrentWeek() == week + 1; }, 900)) << WeekState() << driver.Log();
+    const std::pair<uint64_t, uint64_t> after = PacketBytes(player);
+    std::printf("%s: week %u to %u in %.1f s; %llu bytes sent, %llu received\n", MatchPlayer::Role().c_str(), week, week + 1,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                static_cast<unsigned long long>(after.first - before.first),
+                static_cast<unsigned long long>(after.second - before.second));
     player.AnswerPopups();
     player.Shot("week_" + std::to_string(week + 1));
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "game/online/CJoinGameEntryWnd.h"
 #include "tests/game/online/match/MatchPlayer.h"
@@ -34,7 +35,13 @@ void AwaitWeekOne(MatchPlayer& player);
 void CompareWorlds(MatchPlayer& player, const std::string& when);
 // What the week's end waits for, told when it does not come.
 std::string WeekState();
-// Ends the local player's week; the week after begins once both ended theirs.
+// The local engine's messages logged from its next start on (in the player's own folder), for
+// the bytes each week moves.
+void LogPackets(MatchPlayer& player);
+// The bytes of the messages the local engine sent and received so far (0 and 0 unlogged).
+std::pair<uint64_t, uint64_t> PacketBytes(MatchPlayer& player);
+// Ends the local player's week; the week after begins once both ended theirs. The week's time
+// from the end of turn to the next week shown, and its bytes each way when logged, are printed.
 void PlayWeek(MatchPlayer& player, uint32_t week);
 // The player left alone is asked (the text's key of "Errors") whether the computer takes the
 // other side; it does, and the week after passes.

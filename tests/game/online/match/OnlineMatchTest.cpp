@@ -1,8 +1,9 @@
 // Two players through the online service's lobby, each a game program driven only by synthesised
-// input: the HTTPS test service on loopback (in a network namespace of the test's own when it may
-// make one), the test program started twice as player A (the host, logging in through the login
-// window) and player B (the guest, started for the lobby by its command line), their steps
-// exchanged through the referee's pipes, a screenshot at every screen reached.
+// input: the HTTPS test service and the nat-facilitator on loopback (in a network namespace of
+// the test's own when it may make one), the test program started twice as player A (the host,
+// logging in through the login window) and player B (the guest, started for the lobby by its
+// command line), their steps exchanged through the referee's pipes, a screenshot at every screen
+// reached.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -28,10 +30,15 @@
 #include "game/screens/CMessageBox.h"
 #include "game/online/CLobbyWnd.h"
 #include "engine/ui/MWin.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/foundation/TextFormatter.h"
 #include "game/shell/GameStrings.h"
+#include "platform/win32/Errors.h"
+#include "platform/win32/Registry.h"
+#include "support/TempDir.h"
 #include "support/WebService.h"
+#include "tests/client/multiplayer/DriverProcess.h"
 #include "tests/game/online/match/MatchPlayer.h"
 #include "tests/game/online/match/MatchReferee.h"
 #include "tests/game/online/match/MatchSteps.h"
@@ -43,6 +50,24 @@ using roads::ProgramDriver;
 
 constexpr const char* kGameName = "Loopback Match";
 constexpr uint32_t kWeeksPlayed = 3;
+
+// The players' libraries connect them through the facilitator the service names (the
+// installation's setting), each on ports of its own: both run on one machine.
+void ConnectThroughTheFacilitator(MatchPlayer& player)
+{
+    std::ofstream(player.Driver().Install() / "Data" / "Default.ini", std::ios::app) << "\n[Online]\nNATFacilitator=1\n";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\Norvask", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD off = 0;
+    RegSetValueExW(key, u"EnableDefaultNATPorts", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+    RegCloseKey(key);
+    // The connection's own lines (the library's and the engine's), kept beside the screenshots.
+    static std::ofstream lines(roads::ArtefactFolder() / (MatchPlayer::Role() + "_connection.txt"));
+    SetConsoleEchoStream(&lines);
+    SetConsoleDebugEcho(true);
+}
 
 // The host logs in through the title menu's online button and the login window.
 void LogInThroughTheWindow(MatchPlayer& player, const std::string& user, const std::string& password)
@@ -120,19 +145,31 @@ void PlayOnlineCampaign(MatchPlayer& player, bool host)
     ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week 1"));
     ASSERT_NO_FATAL_FAILURE(ActInWeekOne(player, host));
     for (uint32_t week = 1; week <= kWeeksPlayed; ++week) {
-        const auto started = std::chrono::steady_clock::now();
         ASSERT_NO_FATAL_FAILURE(PlayWeek(player, week));
-        std::printf("%s: week %u to %u in %.1f s\n", MatchPlayer::Role().c_str(), week, week + 1,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week " + std::to_string(week + 1)));
     }
+}
+
+// The player of the room's slot marks itself ready, answering the boxes over the room first.
+void MarkReady(MatchPlayer& player, CGameSetupWnd& room, int32_t slot)
+{
+    ProgramDriver& driver = player.Driver();
+    const std::string box = "Game_Player_Ready_Checkbox_" + std::to_string(slot + 1);
+    for (int i = 0; i < 20 && !room.IsReady(slot); ++i) {
+        player.AnswerPopups();
+        ASSERT_TRUE(driver.Click(GameScreen::GameSetup, box.c_str()));
+        driver.WaitFor([&] { return room.IsReady(slot); }, 60);
+    }
+    ASSERT_TRUE(room.IsReady(slot)) << driver.Log();
 }
 
 void PlayOnlineHost()
 {
     MatchPlayer player;
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheFacilitator(player));
     ProgramDriver& driver = player.Driver();
     ASSERT_NO_FATAL_FAILURE(LogInThroughTheWindow(player, "ann", "pw a"));
+    ASSERT_NO_FATAL_FAILURE(LogPackets(player));
     ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, ""));
     player.Tell("room open");
     CGameSetupWnd* room = FindGameSetupWnd();
@@ -141,7 +178,8 @@ void PlayOnlineHost()
     ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kGuestCandidate)->GetText()).empty(); }, 600))
         << driver.Log();
     player.Shot("room_with_guest");
-    ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_1"));
+    // The library's note that the guest is connecting stands over the room until answered.
+    ASSERT_NO_FATAL_FAILURE(MarkReady(player, *room, 0));
     ASSERT_TRUE(player.Await("guest ready"));
     ASSERT_TRUE(driver.WaitFor([&] { return room->IsReady(0) && room->IsReady(1); }, 600)) << driver.Log();
     player.Shot("both_ready");
@@ -167,11 +205,13 @@ void PlayOnlineHost()
 void PlayOnlineGuest()
 {
     MatchPlayer player;
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheFacilitator(player));
     ProgramDriver& driver = player.Driver();
     // The program's online start: logged in from its command line, it opens the lobby.
     ASSERT_TRUE(driver.Start("-W -MULTIPLAYER -LOBBY -USERNAME bob -PASSWORD \"pw b\"")) << driver.Log();
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 3000)) << driver.Log();
     player.Shot("lobby");
+    ASSERT_NO_FATAL_FAILURE(LogPackets(player));
     ASSERT_TRUE(player.Await("room open"));
     ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
     EXPECT_FALSE(ListedGame(kGameName)->GetData().isPrivate);
@@ -185,11 +225,7 @@ void PlayOnlineGuest()
         << driver.Log();
     player.Shot("guest_room");
     player.Tell("guest in room");
-    for (int i = 0; i < 20 && !room->IsReady(1); ++i) {
-        ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_2"));
-        driver.WaitFor([&] { return room->IsReady(1); }, 60);
-    }
-    ASSERT_TRUE(room->IsReady(1)) << driver.Log();
+    ASSERT_NO_FATAL_FAILURE(MarkReady(player, *room, 1));
     player.Tell("guest ready");
     ASSERT_NO_FATAL_FAILURE(PlayOnlineCampaign(player, false));
     ASSERT_TRUE(player.Await("leaving"));
@@ -201,6 +237,7 @@ void PlayOnlineGuest()
 void PlayVanishingHost()
 {
     MatchPlayer player;
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheFacilitator(player));
     ASSERT_NO_FATAL_FAILURE(LogInThroughTheWindow(player, "ann", "pw a"));
     ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, ""));
     player.Tell("room open");
@@ -214,6 +251,7 @@ void PlayVanishingHost()
 void PlayJoinerOfAGoneHost()
 {
     MatchPlayer player;
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheFacilitator(player));
     ProgramDriver& driver = player.Driver();
     ASSERT_TRUE(driver.Start("-W -MULTIPLAYER -LOBBY -USERNAME bob -PASSWORD \"pw b\"")) << driver.Log();
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 3000)) << driver.Log();
@@ -226,6 +264,40 @@ void PlayJoinerOfAGoneHost()
                           {FormatArg(game->GetDatabasePort()), FormatArg(game->GetServerPort())}, text);
     ASSERT_NO_FATAL_FAILURE(AnswerBoxBackToLobby(player, text, "host_gone", 240));
     EXPECT_FALSE(game->IsMultiplayer());
+}
+
+// The host's data files differ from the guest's (one text changed in its installation): its
+// lobby warns it, and the guest's lobby lists its game but refuses to join it.
+void PlayHostWithOtherData()
+{
+    MatchPlayer player;
+    const std::filesystem::path file = player.Driver().Install() / "Data" / "English" / "PrintShopTemplates.xml";
+    std::string text = bxtest::readFile(file);
+    const size_t at = text.find("A tall poster");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 13, "A taller poster");
+    std::ofstream(file, std::ios::trunc) << text;
+    ASSERT_NO_FATAL_FAILURE(LogInThroughTheWindow(player, "ann", "pw a"));
+    ASSERT_NO_FATAL_FAILURE(AnswerBoxBackToLobby(player, GetStringTables()->GetString("Errors", "ModifiedData"), "modified_data", 120));
+    ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, ""));
+    player.Tell("room open");
+    player.Await("done");
+}
+
+void PlayGuestOfOtherData()
+{
+    MatchPlayer player;
+    ProgramDriver& driver = player.Driver();
+    ASSERT_TRUE(driver.Start("-W -MULTIPLAYER -LOBBY -USERNAME bob -PASSWORD \"pw b\"")) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 3000)) << driver.Log();
+    ASSERT_TRUE(player.Await("room open"));
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
+    EXPECT_FALSE(ListedGame(kGameName)->DataMatches());
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, nullptr));
+    ASSERT_NO_FATAL_FAILURE(AnswerBoxBackToLobby(player, GetStringTables()->GetString("Errors", "DifferentDataShort"), "other_data", 120));
+    EXPECT_EQ(dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox))->GetTitle(),
+              GetStringTables()->GetString("Errors", "DifferentDataCaption"));
+    player.Tell("done");
 }
 
 // The program started for the lobby whose login fails (a wrong password, or no service where the
@@ -272,6 +344,18 @@ std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot 
     bxtest::WebService service;
     EXPECT_TRUE(service.running()) << service.why();
     if (!service.running()) return {};
+    // The facilitator, a proxy coordinator with no proxy server behind it (a forwarding asked of
+    // it is refused at once), listed by the service.
+    bxtest::TempDir dir;
+    std::ofstream(dir.path() / "facilitator.ini") << "[Setup]\nIsProxyCoordinator=1\n";
+    mp_test::FacilitatorProcess facilitator({"--settings", (dir.path() / "facilitator.ini").string()});
+    EXPECT_TRUE(facilitator.ready);
+    if (!facilitator.ready) return {};
+    Json::Value seed, server;
+    server["Address"] = "127.0.0.2";   // the library takes no facilitator at 127.0.0.1 from the list
+    server["Port"] = static_cast<int>(facilitator.port);
+    seed["servers"].append(server);
+    service.control("seed", seed);
     for (const auto& [login, password, player] : {std::tuple{"ann", "pw a", "Ann"}, std::tuple{"bob", "pw b", "Bob"}}) {
         Json::Value entry;
         entry["PlayerName"] = player;
@@ -306,11 +390,7 @@ std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot 
     return operations;
 }
 
-// Not run by default yet: the guest's lobby lists the host's game, but its Join reaches no
-// JoinGame on the service (the listed game carries no host address: the host creates it with an
-// empty HostIP, and the lobby's online join stops without one). Run it with
-// --gtest_also_run_disabled_tests.
-TEST(OnlineMatch, DISABLED_BothLogInMeetInTheLobbyAndPlayWeeksInOneWorld)
+TEST(OnlineMatch, BothLogInMeetInTheLobbyAndPlayWeeksInOneWorld)
 {
     const std::string role = MatchPlayer::Role();
     if (role == "A") return PlayOnlineHost();
@@ -329,13 +409,22 @@ TEST(OnlineMatch, DISABLED_BothLogInMeetInTheLobbyAndPlayWeeksInOneWorld)
     }
 }
 
-// Not run by default yet, for the same listing as the match above.
-TEST(OnlineMatch, DISABLED_AGuestJoiningAGoneHostIsToldAndBackInTheLobby)
+TEST(OnlineMatch, AGuestJoiningAGoneHostIsToldAndBackInTheLobby)
 {
     const std::string role = MatchPlayer::Role();
     if (role == "A") return PlayVanishingHost();
     if (role == "B") return PlayJoinerOfAGoneHost();
     RunOnlineMatch("online_match_host_gone", 0, "room open");
+}
+
+TEST(OnlineMatch, AGuestIsRefusedTheGameOfAHostWhoseDataDiffers)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayHostWithOtherData();
+    if (role == "B") return PlayGuestOfOtherData();
+    const std::vector<std::string> operations = RunOnlineMatch("online_other_data");
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "CreateGame"), 1);
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "JoinGame"), 0);
 }
 
 // A login from the command line refused by the service (A), or with no service where the
