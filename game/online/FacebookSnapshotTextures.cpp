@@ -95,12 +95,15 @@ HRESULT CreateFacebookSnapshotTextures(CScene* scene, int32_t left, int32_t top,
                              {"FB_Texture_Mid", 8, 8},
                              {"FB_Texture_Max", 1024, tall},
                              {"FB_Texture_Icon", 8, 8}};
+    // The resource manager's own number for a render-target texture: the device's flag would give
+    // a plain texture that no copy may target, and every picture would stay empty.
+    constexpr int32_t kRenderTargetTexture = 3;
     CTextureWrapper* textures[4] = {};
     bool all = true;
     for (int i = 0; i < 4; ++i) {
         const std::string name = shapes[i].name + suffix;
         textures[i] = resources->GetUnmanagedTexture(name.c_str(), shapes[i].width, shapes[i].height, 1, D3DFMT_A8R8G8B8,
-                                                     D3DUSAGE_RENDERTARGET, true, false);
+                                                     kRenderTargetTexture, true, false);
         all = all && textures[i];
     }
     HRESULT result = E_FAIL;

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "engine/render/CSurfaceWrapper.h"
+#include "engine/render/IGFXSurface.h"
+#include "engine/render/IGFXTexture.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/ui/IWindowHost.h"
 #include "engine/ui/MWin.h"
 #include "game/candidate/CSnapshotPopupTask.h"
+#include "engine/scene/CScene.h"
 #include "game/online/FacebookSnapshotTextures.h"
 #include "tests/engine/render/ResourceFixture.h"
 
@@ -112,6 +115,44 @@ TEST_F(SnapshotTexturesTest, FourTexturesOfTheSnapshotShapeAndTheCaptureChainQue
         EXPECT_NE(second[i]->GetResourceName(), made[i]->GetResourceName());
         second[i]->Release();
     }
+}
+
+// Each picture holds the captured scene: a scene cleared to red fills every texture with red.
+TEST_F(SnapshotTexturesTest, TheCaptureFillsEveryTextureWithTheScene)
+{
+    host.width = 64;   // the display is the back buffer: the whole layout is the whole picture
+    host.height = 48;
+    auto* scene = new CScene;
+    scene->SetClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    // Queued on the device's own thread, the capture runs at once.
+    ASSERT_EQ(CreateFacebookSnapshotTextures(scene, 0, 0, 1024, 768, made), S_OK);
+    manager_->ExecuteTaskPass();
+    for (CTextureWrapper* texture : made) {
+        ASSERT_NE(texture, nullptr);
+        IGFXTexture* t = texture->GetTexture(true);
+        ASSERT_NE(t, nullptr);
+        IGFXSurface* level = t->GetTextureSurfaceLevel(0);
+        ASSERT_NE(level, nullptr);
+        GFXSurfaceDesc desc{};
+        ASSERT_EQ(level->GetDesc(&desc), S_OK);
+        // Read through a system-memory copy: a render-target level cannot be locked.
+        IGFXSurface* copy = nullptr;
+        ASSERT_EQ(renderer_->CreateOffscreenPlainSurface(&copy, desc.width, desc.height, 21, 2), S_OK);
+        ASSERT_EQ(renderer_->LoadSurfaceFromSurface(copy, nullptr, level, nullptr, 1), S_OK);
+        GFXLockedRect locked{};
+        ASSERT_EQ(copy->LockRect(&locked, nullptr, GFXMAP_READ), S_OK);
+        int red = 0;
+        for (uint32_t y = 0; y < desc.height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(locked.bits) + y * locked.pitch);
+            for (uint32_t x = 0; x < desc.width; ++x) red += (row[x] & 0xffffffu) == 0xff0000u;
+        }
+        copy->UnlockRect();
+        EXPECT_EQ(red, static_cast<int>(desc.width * desc.height)) << texture->GetResourceName();
+        copy->Release();
+        level->Release();
+        t->Release();
+    }
+    scene->Destroy();
 }
 
 TEST_F(SnapshotTexturesTest, AnEmptyRectangleMakesNothing)
