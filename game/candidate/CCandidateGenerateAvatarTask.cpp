@@ -1,6 +1,8 @@
 // Avatar capture: the scene drawn once into the avatar surface, then stretched into each texture.
 #include "game/candidate/CCandidateGenerateAvatarTask.h"
 
+#include <algorithm>
+
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CSurfaceWrapper.h"
 #include "engine/render/CTextureWrapper.h"
@@ -32,6 +34,29 @@ CCandidateGenerateAvatarTask::~CCandidateGenerateAvatarTask()
         if (t) t->Release();
 }
 
+// The rectangle is a part of the screen, so the scene is drawn where its view window shows it
+// (the camera's viewport), not stretched over the whole surface; beside that window the picture
+// is the scene's clear colour rather than an earlier capture.
+void CCandidateGenerateAvatarTask::DrawAsOnScreen(CDrawManager* manager, IGFXSurface* surface)
+{
+    float clear[4] = {0, 0, 0, 0};
+    m_scene->GetClearColor(clear);
+    manager->Clear(clear[0], clear[1], clear[2], clear[3], 1.0f, 0, true, false, false);
+    GFXSurfaceDesc desc{};
+    CCamera* camera = m_scene->GetRenderCamera();
+    if (camera && SUCCEEDED(surface->GetDesc(&desc))) {
+        D3DVIEWPORT9 view{};
+        camera->GetViewport(&view);
+        const DWORD x = std::min<DWORD>(view.X, desc.width), y = std::min<DWORD>(view.Y, desc.height);
+        view.Width = std::min<DWORD>(view.Width, desc.width - x);
+        view.Height = std::min<DWORD>(view.Height, desc.height - y);
+        view.X = x;
+        view.Y = y;
+        if (view.Width && view.Height) manager->SetViewport(&view);
+    }
+    m_scene->RenderWithBatches();
+}
+
 void CCandidateGenerateAvatarTask::Execute()
 {
     if (!m_surface || !m_surface->IsLoaded() || !m_scene) return;
@@ -45,10 +70,13 @@ void CCandidateGenerateAvatarTask::Execute()
     }
     IGFXSurface* previous = nullptr;
     renderer->GetRenderTarget(0, &previous);
+    D3DVIEWPORT9 saved{};
+    const bool restore = SUCCEEDED(manager->GetViewport(&saved));
     renderer->SetRenderTarget(0, surface);
     if (CCamera* camera = m_scene->GetCamera()) camera->CopyToRenderCopy();
-    m_scene->RenderWithBatches();
+    DrawAsOnScreen(manager, surface);
     renderer->SetRenderTarget(0, previous);
+    if (restore) manager->SetViewport(&saved);
     if (previous) previous->Release();
     for (int index : {kIcon, kMin, kMid, kMax}) {
         CTextureWrapper* texture = m_textures[index];

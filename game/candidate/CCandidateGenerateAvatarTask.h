@@ -7,9 +7,11 @@
 #include "engine/render/CDrawManagerTask.h"
 #include "platform/win32/WinTypes.h"
 
+class CDrawManager;
 class CRenderTargetSurfaceWrapper;
 class CScene;
 class CTextureWrapper;
+class IGFXSurface;
 
 class CCandidateGenerateAvatarTask : public CDrawManagerTask {
 public:
@@ -26,6 +28,8 @@ public:
     CCandidateGenerateAvatarTask& operator=(const CCandidateGenerateAvatarTask&) = delete;
 
 private:
+    void DrawAsOnScreen(CDrawManager* manager, IGFXSurface* surface);
+
     enum { kMin, kMid, kMax, kIcon, kTextureCount };
     CTextureWrapper* m_textures[kTextureCount] = {};   // one reference each, or null
     CRenderTargetSurfaceWrapper* m_surface = nullptr;  // one reference

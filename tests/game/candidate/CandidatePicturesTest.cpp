@@ -177,6 +177,47 @@ TEST_P(PictureTest, AvatarCopiesFillEachTextureAndTheSnapshotTaskCompletesWithou
     avatar->Release();
 }
 
+// A view window away from the screen's corner: the scene is drawn where that window shows it, so
+// a rectangle centred on the figure on screen holds the figure, and beside the window the picture
+// is the clear colour, not the figure stretched over the whole screen.
+TEST_P(PictureTest, AvatarCaptureDrawsTheSceneWhereItsViewWindowShowsIt)
+{
+    CCamera* camera = scene_->GetCamera();
+    camera->SetViewport(D3DVIEWPORT9{kWidth / 2, 20, kWidth / 2, kHeight - 40, 1.0f, 1000.0f});
+    camera->Update(0.0f);
+    CCandidateGraphic* g = MakeFigure();
+    ASSERT_TRUE(UntilReady(g));
+    FramesUntil([] { return true; });
+    D3DXVECTOR2 centre;
+    camera->ProjectToScreen(&centre, D3DXVECTOR3(0, 3, -0.5f));
+    const int cx = static_cast<int>(centre.x), cy = static_cast<int>(centre.y);
+    ASSERT_GT(cx, static_cast<int>(kWidth / 2));
+    struct Case {
+        RECT source;
+        bool jacket;
+    };
+    const Case cases[] = {{{cx - 4, cy - 4, cx + 4, cy + 4}, true}, {{0, 0, static_cast<LONG>(kWidth / 2), static_cast<LONG>(kHeight)}, false}};
+    CRenderTargetSurfaceWrapper* surface = MakeTarget("Placed_Surface", kWidth, kHeight);
+    ASSERT_NE(surface, nullptr);
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Placed_" + std::to_string(index++);
+        CTextureWrapper* texture = MakeTexture(name.c_str(), 32);
+        ASSERT_NE(texture, nullptr);
+        auto* avatar = new CCandidateGenerateAvatarTask(nullptr, nullptr, texture, nullptr, surface, scene_, c.source.left,
+                                                        c.source.top, c.source.right, c.source.bottom);
+        avatar->AddRef();
+        manager_->QueueTask(avatar);
+        ASSERT_TRUE(UntilDone(avatar));
+        avatar->Release();
+        const Picture p = ReadTexture(texture);
+        ASSERT_EQ(p.width, 32);
+        if (c.jacket) EXPECT_EQ(p.CountHue('r'), 32 * 32) << "the figure is not where the view window shows it";
+        else EXPECT_EQ(p.CountHue('r'), 0) << "the figure is drawn beside its view window";
+    }
+    surface->Release();
+}
+
 TEST_P(PictureTest, AThumbnailWaitsForItsRenderTargetOnTheDevice)
 {
     CCandidateConfig* config = ColouredConfig();
