@@ -490,11 +490,25 @@ int32_t CCandidateWnd::LoadConfig(const char* nameOrPath, int32_t keepIdentity)
             found = FindCandidateDataFile(key.c_str());
         }
     }
+    bool stock = false;
     if (!found) {
         key = m_candidate && m_candidate->GetGender() == 1 ? "GenericFemale" : "GenericMale";
         found = FindCandidateDataFile(key.c_str());
+        stock = found != nullptr;
     }
     CCandidateConfig* loaded = found ? GetCandidateConfigFromFile(key.c_str()) : nullptr;
+    if (loaded && stock && !keepIdentity) {
+        // The stock look is shared through the cache: the candidate edits a copy named after it,
+        // or its edits would reach every later use of the stock look.
+        const std::string own = m_candidate ? m_candidate->GetName() : "";
+        CCandidateConfig* copy = CreateCandidateConfig(own.c_str());
+        if (copy) {
+            copy->CopyFrom(*loaded);
+            copy->SetName(own.c_str(), true);
+        }
+        loaded->Release();
+        loaded = copy;
+    }
     if (!loaded) {
         CCandidateConfig* made = CreateCandidateConfig(m_candidate ? m_candidate->GetName().c_str() : "");
         if (!made) return 0;
@@ -576,7 +590,8 @@ int32_t CCandidateWnd::SaveConfigUnpacked(const char* path)
         m_candidate->SetConfig(target.c_str());
         // The cache holds the look under its file's name: the next request reads what was saved.
         const std::string name = BaseName(target);
-        if (m_config) {
+        // Only a name the index knows can be cached (a first save's is not indexed yet).
+        if (m_config && FindCandidateDataFile(name.c_str())) {
             CCandidateConfig* cached = GetCandidateConfigFromFile(name.c_str());
             const bool same = cached == m_config;
             if (cached) cached->Release();

@@ -547,6 +547,26 @@ TEST_F(CandidateWndTest, BackDiscardsTheChangesAndDoneKeepsThemWithThePortraitNa
     EXPECT_NE(image.find("Ann.png"), std::string::npos) << image;
 }
 
+// A new candidate has no file of its own yet: it starts from the stock look of its gender, and its
+// first Done writes its own file without an error in the log, leaving the stock look as it was.
+TEST_F(CandidateWndTest, ANewCandidatesFirstSaveWritesItsOwnFileQuietly)
+{
+    WriteConfig("GenericFemale");
+    classCandidateFromFile* dee = Candidate("Dee", true, 1);
+    window->LoadCandidateConfigForCandidate(dee);
+    window->SelectPart(CCandidateConfig::kNose, W::kNoPart);
+    Slide(W::kSizeSlider, 100);
+    window->HandleEvent(window, MWinMsg::Word(MWinMsg::ButtonClicked, W::kDone), 0, 0);
+    EXPECT_TRUE(fs::exists(configs + "/Dee.candidatecfgxml"));
+    std::ifstream logFile((user / "debug.log").string());
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.find("Error loading file"), std::string::npos) << log;
+    CCandidateConfig* stock = GetCandidateConfigFromFile("GenericFemale");
+    ASSERT_NE(stock, nullptr);
+    EXPECT_FLOAT_EQ(stock->GetPartSize(CCandidateConfig::kNose), 1.0f) << "the new candidate's edits reached the stock look";
+    stock->Release();
+}
+
 TEST_F(CandidateWndTest, TheSameSwatchTwiceOpensAndClosesThePickerWhichPreviewsWithoutAChange)
 {
     const uint32_t colours[] = {0xFF102030u, 0xFFC00000u, 0xFF00C000u};

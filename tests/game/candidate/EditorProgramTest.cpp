@@ -268,7 +268,10 @@ TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
         seen = std::move(now);
         return n;
     };
+    // Held here: the editor lets go of the look it edited when the set-up screen loads the saved one.
     CCandidateConfig* config = editor->GetWorkingConfig();
+    ASSERT_NE(config, nullptr);
+    config->AddRef();
 
     // The head page by its tab; a head other than the one worn, clicked where its cell shows.
     ASSERT_TRUE(driver.Click(GameScreen::Candidate, "Candidate_Tab_Head"));
@@ -449,6 +452,7 @@ TEST(EditorProgram, ANewCandidateIsCustomizedInTheEditorAndItsLookSaved)
     driver.Shot(road, "11_back_to_setup");
     const fs::path scratch = driver.UserFolder() / "look.scratch";
     EXPECT_EQ(Written(config, scratch), FileText(savedFile)) << "the saved file is not the edited look";
+    config->Release();
 
     // The portrait, read back from its file, wears the jacket's new colour.
     fs::path portrait;
