@@ -140,6 +140,10 @@ int32_t classWorld::SetupMapObjectTypes()
             if (file) t.model = std::string("Data/Configs/") + file;
             if (row >= 0) GetActivistTintSlots(row, t.tintSlots[0], t.tintSlots[1]);
             t.figure = true;
+        } else if (type == 40 || type == 41) {
+            // The vehicle a travelling candidate rides in, in its side's colour.
+            const char* model = m_scenario ? m_scenario->GetMovementModel() : nullptr;
+            if (model && *model) t.model = icons + model;
         } else if (type >= 42 && type <= 47) {
             const char* model = m_scenario ? m_scenario->GetAdModel((type - 42) % 3) : nullptr;
             if (model && *model) t.model = icons + model;
@@ -152,7 +156,6 @@ int32_t classWorld::SetupMapObjectTypes()
         } else if (type == 66 || type == 67) {
             t.model = icons + "InterviewIcon.x";
         }
-        // The scenario names no model for its own types (40, 41): they stay without a graphic.
     }
     a.objectTypesSet = true;
     if (const ObjectTypeGraphicsMaker maker = g_objectTypeGraphics.load()) maker(*this);

@@ -44,6 +44,7 @@ public:
     void SetMovementType(int32_t type);
     int32_t GetMovementType() const { return movementType; }
     void SetMovementModel(const char* text) { movementModel = text ? text : ""; }
+    const char* GetMovementModel() const { return movementModel.c_str(); }
     void AddMovementSound(const char* text);
     // A sound for the travel animation: cosmetic, so drawn from the cosmetic generator.
     const char* GetRandomMovementSound() const;

@@ -77,6 +77,10 @@ public:
     int32_t FindNearestIcon(int32_t ownerId, int32_t side, int32_t state) const;
     // The ids of every icon, in id order.
     std::vector<int32_t> ListIconIds() const;
+    // Where the named frame of the icon's model sits from the model's origin, in model units
+    // times the map's icon size factor (its object's drawn size apart from the icon's own
+    // scale); false without an object, before its model has loaded or without such a frame.
+    bool FindObjectFrame(int32_t iconId, const char* frame, float offset[3]) const;
 
     // The activist's kind (value >> 16) and its agent figure; false for a null record.
     static bool SetupActivistIcon(MAP_ICON_DATA* icon, int32_t value, bool rep);

@@ -182,7 +182,21 @@ void CMoveCharacterProcess::StopEffects()
     }
 }
 
-void CMoveCharacterProcess::PlaceEffects(const float position[3])
+void CMoveCharacterProcess::TurnLikeTheVehicle(const float offset[3], float out[3]) const
+{
+    float upright[3];
+    TurnAboutX(offset, -kPi / 2.0f, upright);
+    TurnAboutZ(upright, m_heading, out);
+}
+
+void CMoveCharacterProcess::GetVehicleOrigin(const float position[3], float out[3]) const
+{
+    float turned[3];
+    TurnLikeTheVehicle(m_characterOffset, turned);
+    for (int i = 0; i < 3; ++i) out[i] = position[i] - turned[i];
+}
+
+void CMoveCharacterProcess::PlaceEffects(const float position[3], const float origin[3])
 {
     CParticleEffectManager* particles = GetParticleEffectManager();
     if (!particles) return;
@@ -192,10 +206,9 @@ void CMoveCharacterProcess::PlaceEffects(const float position[3])
         const bool shown = i < m_emitters || (m_emitters == 0 && i == 0);
         float at[3] = {position[0], position[1], position[2] + kLift};
         if (i < m_emitters) {
-            float upright[3], turned[3];
-            TurnAboutX(m_emitterOffsets[i], -kPi / 2.0f, upright);
-            TurnAboutZ(upright, m_heading, turned);
-            for (int k = 0; k < 3; ++k) at[k] = position[k] + turned[k];
+            float turned[3];
+            TurnLikeTheVehicle(m_emitterOffsets[i], turned);
+            for (int k = 0; k < 3; ++k) at[k] = origin[k] + turned[k];
         }
         particles->SetEffectPosition(m_effects[i], D3DXVECTOR3(at[0], at[1], at[2]));
         particles->SetEffectHidden(m_effects[i], shown ? 0 : 1);
@@ -236,10 +249,11 @@ void CMoveCharacterProcess::OnUpdate(unsigned long ms)
         }
         m_offsetsRead = true;
     }
-    PlaceTravellingIcon();
-    float position[3];
+    float position[3], origin[3];
     GetPosition(position);
-    PlaceEffects(position);
+    GetVehicleOrigin(position, origin);
+    PlaceTravellingIcon(origin);
+    PlaceEffects(position, origin);
 }
 
 void CMoveCharacterProcess::GetPosition(float out[3]) const
@@ -249,16 +263,12 @@ void CMoveCharacterProcess::GetPosition(float out[3]) const
     for (int i = 0; i < 3; ++i) out[i] = m_start[i] + m_direction[i] * along;
 }
 
-void CMoveCharacterProcess::PlaceTravellingIcon()
+void CMoveCharacterProcess::PlaceTravellingIcon(const float origin[3])
 {
     CMapIconManager* manager = GetMapIconManager();
     GameMessageIcon travelling;
     if (!manager || !FindMapIconRecord(*manager, m_travellingIcon, travelling)) return;
-    float position[3], upright[3], turned[3];
-    GetPosition(position);
-    TurnAboutX(m_characterOffset, -kPi / 2.0f, upright);
-    TurnAboutZ(upright, m_heading, turned);
-    for (int i = 0; i < 3; ++i) travelling.position[i] = position[i] + turned[i];
+    for (int i = 0; i < 3; ++i) travelling.position[i] = origin[i];
     travelling.scale = travelling.iconModeScale = kTravellingScale;
     travelling.facing[0] = -std::sin(m_heading + kPi);
     travelling.facing[1] = std::cos(m_heading + kPi);

@@ -55,9 +55,13 @@ public:
 
 private:
     void Arrive();
-    void PlaceTravellingIcon();
+    // Where the vehicle's origin goes for the path's point: its "Candidate" frame rides on the
+    // path (turned as the vehicle is drawn: upright, then by the heading).
+    void GetVehicleOrigin(const float position[3], float out[3]) const;
+    void TurnLikeTheVehicle(const float offset[3], float out[3]) const;
+    void PlaceTravellingIcon(const float origin[3]);
     // The two dust effects follow the emitter frames (or the path itself without them).
-    void PlaceEffects(const float position[3]);
+    void PlaceEffects(const float position[3], const float origin[3]);
     void StopEffects();
 
     MoveCharacterRecord m_record;

@@ -54,6 +54,9 @@ struct MapIconOperations {
     // no map display to ask).
     void (*selectState)(int32_t state, bool sound) = nullptr;
     int32_t (*raisedState)() = nullptr;
+    // The offset of a named frame of the icon's model (FindMapIconModelFrame); false while there
+    // is none (null: no model is ever known).
+    bool (*modelFrame)(CMapIconManager&, int32_t iconId, const char* frame, float offset[3]) = nullptr;
 };
 
 // What a status change shows: cash and stamina icons flying off, the awareness icon rising, the
@@ -211,6 +214,7 @@ inline bool IsRepIconType(int32_t type)
 
 // Redraws the map's icons after records changed (nothing before the map exists).
 void RefreshMapIcons();
-// The offset of a named frame of an icon's model (model units), false while the model is not
-// loaded (and always before the map exists).
+// The offset of a named frame of an icon's model from its origin (model units, times the map's
+// icon size factor), false while the model is not loaded, for a model without the frame (and
+// always before the map exists).
 bool FindMapIconModelFrame(int32_t iconId, const char* frame, float offset[3]);

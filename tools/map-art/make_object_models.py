@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """The map's ad and structure models (text ".x" files under content/Gfx/map_data/icons), the names
 the shipped scenarios give: "AdPiece_Newspaper", "AdPiece_Radio" and "AdPiece_TV" (a newspaper
-stand, a radio mast, a television set), the interview's microphone "InterviewIcon" and the three
+stand, a radio mast, a television set), the interview's microphone "InterviewIcon", the three
 structure lines "HQ1" (headquarters), "HQ2" (outreach) and "HQ3" (consulting) at sizes Small, Mid
-and Large (more floors and wings as they grow). Simple boxes on the ground plane (y up, about 20
-units across): a body and a trim the game tints in the owner's party colour. Everything is
-computed, so every run writes the same text.
+and Large (more floors and wings as they grow), and the vehicles a candidate travels in,
+"CampaignJet" and "CampaignBus". Simple boxes on the ground plane (y up, about 20 units across): a
+body and a trim the game tints in the owner's party colour. A vehicle points its nose along -z and
+carries three empty child frames the move reads: "Candidate" (where the candidate rides) and
+"Emitter1", "Emitter2" (where its two exhaust trails leave it). Everything is computed, so every
+run writes the same text.
 
     /usr/bin/python3 tools/map-art/make_object_models.py [content folder]     # write
     /usr/bin/python3 tools/map-art/make_object_models.py --check [content]    # compare, change nothing
@@ -15,7 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "candidate-art"))
 import geometry as g  # noqa: E402
-from xwriter import Frame, model_text  # noqa: E402
+from xwriter import Frame, model_text, translation  # noqa: E402
 
 # The game object's slots by the names the game registers: the body (slot 0) and the trim in the
 # owner's party colour (slot 1). The file's own colours are what other viewers show.
@@ -80,14 +83,50 @@ def building(line, size):
     return pieces
 
 
+def jet():
+    """A small jet: fuselage, wings and a tail fin, two engines under the wings' trailing edge."""
+    pieces = [(((-1.5, 2, -10), (1.5, 5, 8)), WALL),       # the fuselage, nose at -z
+              (((-1.2, 2.5, -11), (1.2, 4.5, -10)), DARK),  # the nose cone
+              (((-9, 3, -1), (9, 3.6, 4)), TRIM),           # the wings
+              (((-0.3, 5, 5), (0.3, 9, 8)), TRIM),          # the tail fin
+              (((-4, 4.8, 6), (4, 5.3, 8)), WALL)]          # the tail planes
+    for x in (-5, 5):                                        # the engines
+        pieces.append((((x - 1, 1, 0), (x + 1, 3, 5)), DARK))
+    frames = {"Candidate": (0, 5, -4), "Emitter1": (-5, 2, 5), "Emitter2": (5, 2, 5)}
+    return pieces, frames
+
+
+def bus():
+    """A coach: a long body with a window band, wheels, exhaust pipes at the back."""
+    pieces = [(((-4, 1.5, -11), (4, 9, 11)), WALL),         # the body, front at -z
+              (((-4.2, 5, -10), (4.2, 7.5, 10)), GLASS),    # the windows
+              (((-4.2, 2.5, -11.2), (4.2, 4, 11.2)), TRIM),  # the party-colour stripe
+              (((-3.5, 5, -11.3), (3.5, 8, -11.1)), GLASS)]  # the windscreen
+    for z in (-7, 7):                                        # the wheels
+        for x in (-4.3, 3.3):
+            pieces.append((((x, 0, z - 1.5), (x + 1, 3, z + 1.5)), DARK))
+    frames = {"Candidate": (0, 9, -6), "Emitter1": (-2.5, 1, 11), "Emitter2": (2.5, 1, 11)}
+    return pieces, frames
+
+
+def vehicle_text(name, pieces, frames):
+    root = Frame(name, mesh=mesh(pieces), material_colors=COLOURS)
+    for frame, at in frames.items():
+        root.add(Frame(frame, matrix=translation(*at)))
+    return model_text(root)
+
+
 def models():
     out = {"AdPiece_Newspaper": newspaper(), "AdPiece_Radio": radio(), "AdPiece_TV": television(),
            "InterviewIcon": interview()}
     for line in (1, 2, 3):
         for size, name in enumerate(("Small", "Mid", "Large")):
             out["HQ%d_Default_%s" % (line, name)] = building(line, size)
-    return {name: model_text(Frame(name, mesh=mesh(pieces), material_colors=COLOURS))
-            for name, pieces in out.items()}
+    texts = {name: model_text(Frame(name, mesh=mesh(pieces), material_colors=COLOURS))
+             for name, pieces in out.items()}
+    for name, make in (("CampaignJet", jet), ("CampaignBus", bus)):
+        texts[name] = vehicle_text(name, *make())
+    return texts
 
 
 def main(argv):

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -14,7 +15,11 @@
 #include "engine/render/CQuadEngine.h"
 #include "engine/render/CRenderStateManager.h"
 #include "engine/render/CTextureWrapper.h"
+#include "engine/render/IGFXTransformFrame.h"
 #include "engine/scene/CBXGameObject.h"
+#include "engine/scene/CFrameHierarchyWrapper.h"
+#include "engine/scene/IGameObjectGraphic.h"
+#include "engine/scene/ISkinnedModel.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CScene.h"
 #include "game/campaign/CPoliticalActivist.h"
@@ -634,6 +639,67 @@ HRESULT CMapIconManager::Update(float seconds)
     return S_OK;
 }
 
+namespace {
+
+// The frame named so under the frame or its later siblings (siblings first, as the hierarchy's
+// own search), with its transform from the model's origin; the tree's transforms are read
+// frame by frame so that nothing shared with the drawing is written.
+bool FindFrameTransform(IGFXTransformFrame* frame, const char* name, const D3DXMATRIX& parent, D3DXMATRIX& out)
+{
+    for (IGFXTransformFrame* at = frame; at; at = at->GetSibling(false)) {
+        D3DXMATRIX local, combined;
+        at->GetTransform(&local);
+        D3DXMatrixMultiply(&combined, &local, &parent);
+        const char* own = at->GetName();
+        if (own && std::strcmp(own, name) == 0) {
+            out = combined;
+            return true;
+        }
+        if (FindFrameTransform(at->GetFirstChild(false), name, combined, out)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CMapIconManager::FindObjectFrame(int32_t iconId, const char* frame, float offset[3]) const
+{
+    if (!frame || !offset) return false;
+    bool found = false;
+    D3DXMATRIX at;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        auto object = m_objects.find(iconId);
+        if (object == m_objects.end()) return false;
+        ISceneNode* node = object->second->GetGraphicNode(true);
+        IGameObjectGraphic* graphic = nullptr;
+        if (node && node->QueryInterface(IID_IGameObjectGraphic, reinterpret_cast<void**>(&graphic)) && graphic) {
+            if (ISkinnedModel* model = graphic->GetModel()) {
+                if (CFrameHierarchyWrapper* hierarchy = model->GetFrameHierarchy()) {
+                    if (hierarchy->IsLoaded()) {
+                        if (IGFXTransformFrame* root = hierarchy->GetRootFrame()) {
+                            D3DXMATRIX identity;
+                            D3DXMatrixIdentity(&identity);
+                            found = FindFrameTransform(root, frame, identity, at);
+                            root->Release();
+                        }
+                    }
+                    hierarchy->Release();
+                }
+                model->Release();
+            }
+            graphic->Release();
+        }
+        if (node) node->Release();
+    }
+    if (!found) return false;
+    const float factor = CMapDisplay::GetIconScaleFactor();
+    offset[0] = at._41 * factor;
+    offset[1] = at._42 * factor;
+    offset[2] = at._43 * factor;
+    return true;
+}
+
 float CMapIconManager::GetPulse() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -805,6 +871,11 @@ int32_t RaisedState()
 
 void Refresh(CMapIconManager& manager) { manager.UpdateStateData(); }
 
+bool FindModelFrame(CMapIconManager& manager, int32_t iconId, const char* frame, float offset[3])
+{
+    return manager.FindObjectFrame(iconId, frame, offset);
+}
+
 void Select(CMapIconManager& manager, int32_t iconId)
 {
     manager.SelectIcon(iconId);
@@ -867,7 +938,8 @@ const MapIconOperations kOperations = {&ApplyRecord, &FindRecord,           &Del
                                        &Select,      &FindInterviewInState, &SetShown,     &SetRotation,
                                        &FindInterviewByOwner, &FindMarkerInState, &FindHeadquarters,
                                        &EventAnimation, &NumberAnimation, &StatusAnimation, &SpeechAnimation,
-                                       &FundraiserAnimation, &FindOwnedOfKind, &SelectState, &RaisedState};
+                                       &FundraiserAnimation, &FindOwnedOfKind, &SelectState, &RaisedState,
+                                       &FindModelFrame};
 
 }  // namespace
 

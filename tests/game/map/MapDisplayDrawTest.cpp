@@ -30,6 +30,10 @@
 #include "game/content/CScenario.h"
 #include "game/map/MapIconKinds.h"
 #include "engine/render/CResourceManager.h"
+#include "engine/scene/CBXGameObject.h"
+#include "engine/scene/CParticleEffectManager.h"
+#include "game/campaign/classGame.h"
+#include "game/shell/CMoveCharacterProcess.h"
 #include "engine/scene/CXFileMaterial.h"
 #include "game/scene/CBXGameObjectManager.h"
 #include "game/screens/CBXMessageData.h"
@@ -558,6 +562,105 @@ TEST_P(MapObjectDrawTest, AnAdDrawsAgainOnTheNextDevice)
         ASSERT_GE(lit.size(), 20u);
         ExpectColour(kRepAd, lit);
     }
+}
+
+// A travelling candidate rides in the scenario's vehicle: the path's point is the vehicle's
+// "Candidate" frame, and the two dust trails leave from its "Emitter1" and "Emitter2" frames, as
+// the model is drawn (placed, turned and sized by the map).
+TEST_P(MapObjectDrawTest, ATravellingCandidateRidesItsVehicleAndTheDustLeavesItsExhausts)
+{
+    CMapIconManager* icons = GetMapIconManager();
+    ASSERT_NE(icons, nullptr);
+    SetUpObjects();
+    ASSERT_TRUE(CreateGame());
+    ASSERT_EQ(CreateParticleEffectManager(), 1);
+    CParticleEffectManager* particles = GetParticleEffectManager();
+    GetGame()->SetGameState(5);
+    const Anchor a = Middle();
+    ASSERT_GE(a.state, 0);
+
+    MAP_ICON_DATA token;
+    token.flags = MAP_ICON_DATA::kShown;
+    token.iconType = 1;
+    token.stateIndex = a.state;
+    token.iconId = MakeMapIconId(1, a.state, token.iconType);
+    token.SetScale(0.35f, 0.35f);
+    for (int i = 0; i < 2; ++i) token.position[i] = a.at[i];
+    ASSERT_TRUE(icons->AddIcon(token));
+    Pump();
+
+    MoveCharacterRecord record;
+    record.iconId = token.iconId;
+    record.target[0] = a.at[0] + 30.0f;
+    record.target[1] = a.at[1] - 20.0f;
+    record.targetState = a.state;
+    record.startTick = 5;
+    CMoveCharacterProcess move(record);
+    move.OnUpdate(0);
+    ASSERT_FALSE(move.IsDead());
+    // The vehicle's record as the move sends it (no message route here): it comes back as an icon
+    // of the vehicle's object kind.
+    MAP_ICON_DATA vehicle = token;
+    vehicle.iconId = move.GetTravellingIconId();
+    vehicle.iconType = 85;
+    vehicle.objectKind = 40;
+    vehicle.stateIndex = -1;
+    vehicle.SetScale(0.125f, 0.125f);
+    ASSERT_TRUE(icons->AddIcon(vehicle));
+
+    // The model loads on a later frame; until then the dust trails under the path, one trail.
+    int32_t hidden = 1;
+    for (int frame = 0; frame < 60 && hidden; ++frame) {
+        move.OnUpdate(1);
+        icons->Update(0.0f);
+        Frame([] {});
+        ASSERT_TRUE(particles->GetEffectPlace(move.GetEffectId(1), nullptr, &hidden));
+    }
+    ASSERT_EQ(hidden, 0) << "the second trail shows once the vehicle's frames are known";
+    move.OnUpdate(100);
+    Pump();
+    icons->Update(0.0f);
+    ASSERT_FALSE(move.HasArrived());
+
+    ASSERT_TRUE(icons->FindIconData(vehicle.iconId, vehicle));
+    ASSERT_NE(vehicle.objectHandle, -1);
+    CBXGameObject* object = GetWorld()->GetObject(vehicle.objectHandle);
+    ASSERT_NE(object, nullptr);
+    D3DXMATRIX scaling, rx, ry, rz, translation, placed;
+    D3DXMatrixScaling(&scaling, object->scale[0], object->scale[1], object->scale[2]);
+    D3DXMatrixRotationX(&rx, object->rotation[0]);
+    D3DXMatrixRotationY(&ry, object->rotation[1]);
+    D3DXMatrixRotationZ(&rz, object->rotation[2]);
+    D3DXMatrixTranslation(&translation, object->position[0], object->position[1], object->position[2]);
+    placed = scaling * rx * ry * rz * translation;
+    object->Release();
+    const auto onTheMap = [&](float x, float y, float z) {
+        D3DXVECTOR3 out, in(x, y, z);
+        D3DXVec3TransformCoord(&out, &in, &placed);
+        return out;
+    };
+    const auto expectNear = [](const D3DXVECTOR3& got, const D3DXVECTOR3& want, const char* what) {
+        EXPECT_NEAR(got.x, want.x, 1e-3) << what;
+        EXPECT_NEAR(got.y, want.y, 1e-3) << what;
+        EXPECT_NEAR(got.z, want.z, 1e-3) << what;
+    };
+    // The shipped jet's frames.
+    float path[3];
+    move.GetPosition(path);
+    expectNear(D3DXVECTOR3(path[0], path[1], path[2]), onTheMap(0, 5, -4), "Candidate");
+    const float emitters[2][3] = {{-5, 2, 5}, {5, 2, 5}};
+    for (int i = 0; i < 2; ++i) {
+        D3DXVECTOR3 at;
+        ASSERT_TRUE(particles->GetEffectPlace(move.GetEffectId(i), &at, &hidden));
+        EXPECT_EQ(hidden, 0) << i;
+        expectNear(at, onTheMap(emitters[i][0], emitters[i][1], emitters[i][2]), i ? "Emitter2" : "Emitter1");
+    }
+
+    icons->RemoveIcon(vehicle.iconId);
+    icons->RemoveIcon(token.iconId);
+    Pump();
+    DestroyParticleEffectManager();
+    DestroyGame();
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, MapObjectDrawTest, ::testing::Values(0, 1),

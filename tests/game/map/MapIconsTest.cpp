@@ -1202,13 +1202,14 @@ TEST_F(IconsOnTheMap, TheGameObjectServicesNameTheirGraphicsAndTintThemInThePart
 
 // The world's set-up of the map-object types gives every type its graphic through the map
 // display: the scenario's models, the candidates' own figures and the agents' figures in their
-// party's colour; the scenario's own types (40, 41) have no model and stay bare.
+// party's colour; the scenario's own types (40, 41) its vehicle.
 TEST_F(IconsOnTheMap, TheWorldsSetUpGivesEveryObjectTypeItsGraphic)
 {
     auto* scenario = new CScenario;
     scenario->AddRef();
     scenario->SetPartyColor(0, {0.0f, 0.0f, 1.0f, 1.0f});
     scenario->SetPartyColor(1, {1.0f, 0.0f, 0.0f, 1.0f});
+    scenario->SetMovementModel("CampaignBus.x");
     world_->SetScenario(scenario);
     RegisterCandidateGraphicServices();
     InstallContentFactories();
@@ -1236,8 +1237,8 @@ TEST_F(IconsOnTheMap, TheWorldsSetUpGivesEveryObjectTypeItsGraphic)
         {0, ""},   // side 0's player has no candidate
         {1, "GameObjectGraphic_Type1_Config:Governor"},
         {3, "GameObjectGraphic_Type3_Config:"},
-        {40, ""},
-        {41, ""},
+        {40, "GameObjectNode_Type40_gfx/Map_Data/icons/CampaignBus.x"},
+        {41, "GameObjectNode_Type41_gfx/Map_Data/icons/CampaignBus.x"},
         {42, "GameObjectNode_Type42_gfx/Map_Data/icons/AdPiece_Newspaper.x"},
         {47, "GameObjectNode_Type47_gfx/Map_Data/icons/AdPiece_TV.x"},
         {51, "GameObjectNode_Type51_gfx/Map_Data/icons/HQ1_Default_Small.x"},
