@@ -573,6 +573,13 @@ TEST_P(MapObjectDrawTest, ATravellingCandidateRidesItsVehicleAndTheDustLeavesIts
     ASSERT_NE(icons, nullptr);
     SetUpObjects();
     ASSERT_TRUE(CreateGame());
+    struct Ends {
+        ~Ends()
+        {
+            DestroyParticleEffectManager();
+            DestroyGame();
+        }
+    } ends;
     ASSERT_EQ(CreateParticleEffectManager(), 1);
     CParticleEffectManager* particles = GetParticleEffectManager();
     GetGame()->SetGameState(5);
@@ -659,8 +666,6 @@ TEST_P(MapObjectDrawTest, ATravellingCandidateRidesItsVehicleAndTheDustLeavesIts
     icons->RemoveIcon(vehicle.iconId);
     icons->RemoveIcon(token.iconId);
     Pump();
-    DestroyParticleEffectManager();
-    DestroyGame();
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, MapObjectDrawTest, ::testing::Values(0, 1),
