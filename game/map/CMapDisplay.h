@@ -127,7 +127,7 @@ public:
     // The owner's structure icon in the state one level up: the next kind, its building in place
     // of the old one and the dust of an upgrade. False (nothing changed) when there is no such
     // icon or it is at the top level already.
-    static bool UpgradeHeadquartersIcon(int32_t ownerId, int32_t state);
+    static bool UpgradeHeadquartersIcon(int32_t ownerId, int32_t party, int32_t state);
     // A candidate's token in the state: its party's kind for its sex, the figure its map object
     // made (CreateCandidateObjects), uniform size 0.35.
     static void SetupCandidateIcon(classCandidate* candidate, int32_t state, MAP_ICON_DATA* icon);

@@ -64,7 +64,9 @@ public:
     // Look-ups: the first match in id order; -1 (false) for none.
     int32_t FindCandidateIcon(const classCandidate* candidate) const;
     int32_t FindAdIcon(int32_t ownerId) const;
-    bool FindHeadquartersIcon(int32_t ownerId, int32_t state, MAP_ICON_DATA& out) const;
+    // A structure's kind names its owner's party: given a party (not -1), only that party's
+    // kinds match, which tells the sides apart where both owners are -1 (icon-only mode).
+    bool FindHeadquartersIcon(int32_t ownerId, int32_t state, MAP_ICON_DATA& out, int32_t party = -1) const;
     int32_t FindInterviewIconByOwner(int32_t ownerId) const;
     int32_t FindEventIconInState(int32_t state) const;
     int32_t FindMarkerIconInState(int32_t state) const;

@@ -53,9 +53,12 @@ bool FindHeadquartersMapIcon(classWorld& world, int32_t side, int32_t state, Gam
     CMapIconManager* manager = GetMapIconManager();
     const MapIconOperations* ops = GetMapIconOperations();
     if (!manager || !ops || !ops->findHeadquarters) return false;
+    int32_t party;
     {
         WorldReadLock lock;
-        if (!((side == 0 || side == 1) && world.GetPlayer(side))) return false;
+        const classPlayer* player = (side == 0 || side == 1) ? world.GetPlayer(side) : nullptr;
+        if (!player) return false;
+        party = player->GetParty();
     }
-    return ops->findHeadquarters(*manager, HeadquartersIconOwner(world, side), state, out);
+    return ops->findHeadquarters(*manager, HeadquartersIconOwner(world, side), party, state, out);
 }

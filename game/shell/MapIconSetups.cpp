@@ -125,15 +125,16 @@ bool UpgradeHeadquartersMapIcon(classWorld& world, int32_t side, int32_t state)
 {
     const HeadquartersIconUpgrade upgrade = g_headquartersUpgrade.load();
     if (!GetMapIconManager() || !upgrade) return false;
-    int32_t owner;
+    int32_t owner, party;
     {
         WorldReadLock lock;
         const classPlayer* player = world.GetPlayer(side);
         const classCandidate* candidate = player ? player->GetCandidate() : nullptr;
         if (!player) return false;
         owner = candidate ? candidate->GetMapObjectId() : -1;
+        party = player->GetParty();
     }
-    return upgrade(owner, state);
+    return upgrade(owner, party, state);
 }
 
 bool PlaceInterviewIcon(classWorld& world, int32_t state, int32_t forumSlot, int32_t side, int32_t creationTick,

@@ -34,8 +34,10 @@ struct MapIconOperations {
     int32_t (*findInterviewByOwner)(CMapIconManager&, int32_t slot) = nullptr;
     // The activist marker standing in the state, -1 when none (null: none is found).
     int32_t (*findMarkerInState)(CMapIconManager&, int32_t state) = nullptr;
-    // The structure icon of the owner (a candidate's map object) in the state; false when none.
-    bool (*findHeadquarters)(CMapIconManager&, int32_t ownerId, int32_t state, GameMessageIcon& out) = nullptr;
+    // The structure icon of the owner (a candidate's map object) and party (-1: any) in the
+    // state; false when none.
+    bool (*findHeadquarters)(CMapIconManager&, int32_t ownerId, int32_t party, int32_t state,
+                             GameMessageIcon& out) = nullptr;
     // The event flash at a map position (kind 0 green, 1 red, 2 yellow), a process to attach, or
     // an empty one (null: no flash is played).
     SmartPtr<CProcess> (*eventAnimation)(const float position[3], int32_t kind) = nullptr;
@@ -122,8 +124,9 @@ bool PlaceHeadquartersIcon(classWorld& world, int32_t side, int32_t state, int32
 bool FindHeadquartersMapIcon(classWorld& world, int32_t side, int32_t state, GameMessageIcon& out);
 // The owner a structure's icon of the side carries (its candidate's figure), -1 when none.
 int32_t HeadquartersIconOwner(classWorld& world, int32_t side);
-// The map display's upgrade of a structure's icon by its owner id and state.
-using HeadquartersIconUpgrade = bool (*)(int32_t ownerId, int32_t state);
+// The map display's upgrade of a structure's icon by its owner id, its owner's party (both
+// sides' owners are -1 in icon-only mode; the structure's kind names the party) and state.
+using HeadquartersIconUpgrade = bool (*)(int32_t ownerId, int32_t party, int32_t state);
 void SetHeadquartersIconUpgrade(HeadquartersIconUpgrade upgrade);
 // The side's structure icon in the state one level up on this machine (every machine applies the
 // upgrade); false without a map, a player or such an icon.

@@ -508,10 +508,12 @@ int32_t CMapIconManager::FindAdIcon(int32_t ownerId) const
     return FindFirst([&](const MAP_ICON_DATA& i) { return i.IsAd() && i.ownerId == ownerId; });
 }
 
-bool CMapIconManager::FindHeadquartersIcon(int32_t ownerId, int32_t state, MAP_ICON_DATA& out) const
+bool CMapIconManager::FindHeadquartersIcon(int32_t ownerId, int32_t state, MAP_ICON_DATA& out, int32_t party) const
 {
-    const int32_t id = FindFirst(
-        [&](const MAP_ICON_DATA& i) { return i.IsStructure() && i.ownerId == ownerId && i.stateIndex == state; });
+    const int32_t id = FindFirst([&](const MAP_ICON_DATA& i) {
+        return i.IsStructure() && i.ownerId == ownerId && i.stateIndex == state &&
+               (party == -1 || i.IsRepType() == (party == 1));
+    });
     return id != -1 && FindIconData(id, out);
 }
 
@@ -905,9 +907,9 @@ int32_t FindInterviewByOwner(CMapIconManager& manager, int32_t slot) { return ma
 
 int32_t FindMarkerInState(CMapIconManager& manager, int32_t state) { return manager.FindMarkerIconInState(state); }
 
-bool FindHeadquarters(CMapIconManager& manager, int32_t ownerId, int32_t state, GameMessageIcon& out)
+bool FindHeadquarters(CMapIconManager& manager, int32_t ownerId, int32_t party, int32_t state, GameMessageIcon& out)
 {
-    return manager.FindHeadquartersIcon(ownerId, state, out);
+    return manager.FindHeadquartersIcon(ownerId, state, out, party);
 }
 
 D3DXVECTOR3 MapPosition(const float position[3]) { return D3DXVECTOR3(position[0], position[1], position[2]); }

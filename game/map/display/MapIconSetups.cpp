@@ -158,11 +158,11 @@ void CMapDisplay::SetupHeadquartersIcon(const classPlayer* player, int32_t state
     StartDust(icon->position, 1.0f);
 }
 
-bool CMapDisplay::UpgradeHeadquartersIcon(int32_t ownerId, int32_t state)
+bool CMapDisplay::UpgradeHeadquartersIcon(int32_t ownerId, int32_t party, int32_t state)
 {
     CMapIconManager* manager = GetMapIconManagerInstance();
     MAP_ICON_DATA icon;
-    if (!manager || !manager->FindHeadquartersIcon(ownerId, state, icon)) return false;
+    if (!manager || !manager->FindHeadquartersIcon(ownerId, state, icon, party)) return false;
     const int32_t structure = icon.iconType - IT_REP_HQ_LV1;   // 0..17: three levels a row
     // One more than a top level would name the next building's kind.
     if (structure % 3 == 2) {

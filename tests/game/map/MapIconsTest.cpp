@@ -628,7 +628,7 @@ TEST_F(CampaignIcons, AnUpgradeRaisesTheStructureIconWithDust)
                           {22, 23, 64}, {26, 27, 62}}) {
         const MAP_ICON_DATA hq = Icon(c.kind, 1, 42, 3.0f, 4.0f);
         ASSERT_TRUE(icons->AddIcon(hq));
-        EXPECT_TRUE(CMapDisplay::UpgradeHeadquartersIcon(42, 1)) << c.kind;
+        EXPECT_TRUE(CMapDisplay::UpgradeHeadquartersIcon(42, -1, 1)) << c.kind;
         MAP_ICON_DATA raised;
         ASSERT_TRUE(icons->FindIconData(hq.iconId, raised));
         EXPECT_EQ(raised.iconType, c.next);
@@ -647,15 +647,15 @@ TEST_F(CampaignIcons, AnUpgradeRaisesTheStructureIconWithDust)
     for (int32_t kind : {12, 15, 18, 21, 24, 27}) {
         const MAP_ICON_DATA top = Icon(kind, 1, 42, 0.0f, 0.0f);
         ASSERT_TRUE(icons->AddIcon(top));
-        EXPECT_FALSE(CMapDisplay::UpgradeHeadquartersIcon(42, 1));
+        EXPECT_FALSE(CMapDisplay::UpgradeHeadquartersIcon(42, -1, 1));
         MAP_ICON_DATA kept;
         ASSERT_TRUE(icons->FindIconData(top.iconId, kept));
         EXPECT_EQ(kept.iconType, kind);
         icons->RemoveIcon(top.iconId);
     }
     ASSERT_TRUE(icons->AddIcon(Icon(IT_REP_HQ_LV1, 1, 42, 0.0f, 0.0f)));
-    EXPECT_FALSE(CMapDisplay::UpgradeHeadquartersIcon(42, 0));
-    EXPECT_FALSE(CMapDisplay::UpgradeHeadquartersIcon(7, 1));
+    EXPECT_FALSE(CMapDisplay::UpgradeHeadquartersIcon(42, -1, 0));
+    EXPECT_FALSE(CMapDisplay::UpgradeHeadquartersIcon(7, -1, 1));
     EXPECT_TRUE(dust.names.empty());
 
     // Through the shell: the side's candidate names the owner (none here: -1).
@@ -665,6 +665,25 @@ TEST_F(CampaignIcons, AnUpgradeRaisesTheStructureIconWithDust)
     ASSERT_TRUE(icons->FindHeadquartersIcon(-1, 0, office));
     EXPECT_EQ(office.iconType, IT_DEM_CO_LV2);
     EXPECT_FALSE(UpgradeHeadquartersMapIcon(*world, 7, 0));
+    icons->RemoveIcon(office.iconId);
+
+    // Icon-only mode: both sides' structures stand in one state without owners (no figures);
+    // each side finds and raises its own, told apart by its party's kinds.
+    const MAP_ICON_DATA rep = Icon(IT_REP_HQ_LV1, 1, -1, 0.0f, 0.0f), dem = Icon(IT_DEM_HQ_LV1, 1, -1, 0.0f, 0.0f);
+    ASSERT_LT(rep.iconId, dem.iconId);   // the other side's comes first
+    ASSERT_TRUE(icons->AddIcon(rep));
+    ASSERT_TRUE(icons->AddIcon(dem));
+    for (int32_t side : {0, 1}) {
+        MAP_ICON_DATA own;
+        ASSERT_TRUE(FindHeadquartersMapIcon(*world, side, 1, own)) << side;
+        EXPECT_EQ(own.iconId, side == 1 ? rep.iconId : dem.iconId) << side;
+    }
+    EXPECT_TRUE(UpgradeHeadquartersMapIcon(*world, 0, 1));
+    MAP_ICON_DATA raised;
+    ASSERT_TRUE(icons->FindIconData(dem.iconId, raised));
+    EXPECT_EQ(raised.iconType, IT_DEM_HQ_LV2);
+    ASSERT_TRUE(icons->FindIconData(rep.iconId, raised));
+    EXPECT_EQ(raised.iconType, IT_REP_HQ_LV1);
     SetCampaignPresenter(saved);
 }
 

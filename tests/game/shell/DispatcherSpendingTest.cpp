@@ -141,7 +141,7 @@ TEST_F(DispatcherSpending, ANewStructureIsPlacedAndAnUpgradeRaisesItsIcon)
         icon->stateIndex = state;
         icon->iconId = 0x600 + state;
     });
-    SetHeadquartersIconUpgrade([](int32_t owner, int32_t state) {
+    SetHeadquartersIconUpgrade([](int32_t owner, int32_t, int32_t state) {
         g_upgrades.emplace_back(owner, state);
         return true;
     });

@@ -42,12 +42,18 @@ bool FindStructure(CMapIconManager&, int32_t owner, int32_t state, GameMessageIc
     return false;
 }
 
+// The map's look-up also takes the owner's party; these structures are told apart by owner alone.
+bool FindStructureOfParty(CMapIconManager& manager, int32_t owner, int32_t, int32_t state, GameMessageIcon& out)
+{
+    return FindStructure(manager, owner, state, out);
+}
+
 // The map's set-ups, as plain as the map display's: the placements run through them.
 void InstallMapSetups()
 {
     static MapIconOperations operations{};
     operations.findByOwner = &FindOwned;
-    operations.findHeadquarters = &FindStructure;
+    operations.findHeadquarters = &FindStructureOfParty;
     SetMapIconOperations(&operations);
     SetAdIconSetup([](const classAd* ad, GameMessageIcon* icon) {
         if (!ad) return false;
@@ -64,7 +70,7 @@ void InstallMapSetups()
         icon->ownerId = -1;
         icon->iconId = (GetGame()->GetGameState() << 16) | ((state & 0xFF) << 8) | icon->iconType;
     });
-    SetHeadquartersIconUpgrade([](int32_t owner, int32_t state) {
+    SetHeadquartersIconUpgrade([](int32_t owner, int32_t, int32_t state) {
         GameMessageIcon icon;
         if (!g_icons || !FindStructure(*g_icons, owner, state, icon)) return false;
         ++g_icons->icons[icon.iconId].iconType;

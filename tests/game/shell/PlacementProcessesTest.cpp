@@ -36,6 +36,12 @@ bool FindStructure(CMapIconManager&, int32_t owner, int32_t state, GameMessageIc
     return false;
 }
 
+// The map's look-up also takes the owner's party; these structures are told apart by owner alone.
+bool FindStructureOfParty(CMapIconManager& manager, int32_t owner, int32_t, int32_t state, GameMessageIcon& out)
+{
+    return FindStructure(manager, owner, state, out);
+}
+
 int32_t FindOwned(CMapIconManager&, int32_t owner)
 {
     for (const auto& [id, icon] : g_map->icons)
@@ -53,7 +59,7 @@ protected:
         g_raises.clear();
         g_raiseLands = true;
         operations.findByOwner = &FindOwned;
-        operations.findHeadquarters = &FindStructure;
+        operations.findHeadquarters = &FindStructureOfParty;
         SetMapIconOperations(&operations);
         SetHandOverProcessManager(&processes);
         CPlaceIconProcess::ForgetSentIds();
@@ -74,7 +80,7 @@ protected:
             icon->ownerId = -1;   // the side's candidate figure (none here)
             icon->iconId = TickId(state, icon->iconType);
         });
-        SetHeadquartersIconUpgrade([](int32_t owner, int32_t state) {
+        SetHeadquartersIconUpgrade([](int32_t owner, int32_t, int32_t state) {
             g_raises.emplace_back(owner, state);
             GameMessageIcon icon;
             if (!FindStructure(*g_map, owner, state, icon)) return false;
