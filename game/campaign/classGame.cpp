@@ -230,18 +230,9 @@ void classGame::QuitFromCampaign()
     if (m_mainWindow) PostMessageA(m_mainWindow, WM_CLOSE, 0, 0);
 }
 
-void classGame::ClearSoloRestartMark()
-{
-    if (m_soloRestart && m_multiplayer) {
-        m_multiplayer = m_host = 0;
-        if (m_engine) m_engine->Shutdown();
-    }
-    m_soloRestart = 0;
-}
-
 void classGame::SetLobbyFlag(int32_t on)
 {
-    if (m_lobbyFlag && !on && m_networkMode != 0) {
+    if (m_lobbyFlag && !on && m_multiplayer) {
         m_multiplayer = m_host = 0;
         if (m_engine) m_engine->Shutdown();
     }

@@ -64,12 +64,14 @@ public:
     // clears it.
     void ClearTurnSuspension() { m_requestBlock = 0; }
 
-    // The solo-restart mark: a game started while it is set is played alone. The game set-up window
-    // sets it when the other player has left; leaving a game clears it (ending a network game's
-    // network part), and a new connection drops it without ending anything.
-    void SetSoloRestartMark(uint32_t mark) { m_soloRestart = mark; }
-    uint32_t GetSoloRestartMark() const { return m_soloRestart; }
-    void ClearSoloRestartMark();
+    // The solo-restart mark is the lobby flag under the name its readers know: a game started while
+    // it is set is played alone, and a host with it set fills and sends the opponent's block
+    // itself. The game set-up window sets it when the other player has left; leaving a game clears
+    // it (ending a network game's network part), and a new connection drops it without ending
+    // anything.
+    void SetSoloRestartMark(uint32_t mark) { m_lobbyFlag = static_cast<int32_t>(mark); }
+    uint32_t GetSoloRestartMark() const { return static_cast<uint32_t>(m_lobbyFlag); }
+    void ClearSoloRestartMark() { SetLobbyFlag(0); }
 
     // Clock state.
     void SetGameState(int32_t tick) { m_currentTick = tick; }
@@ -148,7 +150,8 @@ public:
     // clock stops, the computer opponent is stopped (bounded), the world leaves the campaign
     // and the main window is asked to close.
     void QuitFromCampaign();
-    // Leaving the lobby (on 0 after 1) ends a network game's flags; the flag then becomes on.
+    // Clearing the lobby flag after it was set ends a network game's flags and its engine; the
+    // flag then becomes on.
     void SetLobbyFlag(int32_t on);
     // The box that tells the local player that the other player left a running campaign
     // (string table "Errors", title "PlayerQuit"); offersContinue: Yes/No with command 1535,
@@ -425,7 +428,6 @@ private:
     int32_t m_candidateInfoReceived = 0;
     int32_t m_opponentInfoReceived = 0;
     int32_t m_lobbyFlag = 0;
-    uint32_t m_soloRestart = 0;
     bool m_computerMoveUnderWay = false;
     bool m_localMoveUnderWay = false;
 

@@ -339,6 +339,11 @@ void CGameSetupWnd::Open(bool host)
     Call(m_services.guardHostedGame, host && !Call(m_services.online) && Call(m_services.hasGamePassword));
 }
 
+void CGameSetupWnd::OpenForNetworkMode(int32_t networkMode)
+{
+    Open(networkMode == 3 || Call(m_services.soloRestartMarked));
+}
+
 void CGameSetupWnd::SetHostMode(bool host)
 {
     if (host == m_host && !m_firstOpening) return;

@@ -69,6 +69,7 @@ struct GameRoomServices {
     std::function<void(int32_t side)> ownPlayerQuits;
     // The other player has left this player's game: what this player starts next is played alone.
     std::function<void()> markSoloRestart;
+    std::function<bool()> soloRestartMarked;
     // Processes of the start killed, music picked, the bridge told, the start's wait attached.
     std::function<void()> startGame;
     std::function<void(const uint8_t* record)> setWorldSetupData;
@@ -141,6 +142,9 @@ public:
 
     // The popup's opening: the candidates checked and shown, the local one sent, the mode set.
     void Open(bool host);
+    // Opened as a popup for a network mode: the room is run from this side when it hosts (mode 3)
+    // or when the other player has left and what starts next is played alone.
+    void OpenForNetworkMode(int32_t networkMode);
     void SetHostMode(bool host);
     bool IsHostMode() const { return m_host; }
 

@@ -201,6 +201,10 @@ GameRoomServices MakeServices()
     s.markSoloRestart = [] {
         if (classGame* game = GetGame()) game->SetSoloRestartMark(1);
     };
+    s.soloRestartMarked = [] {
+        classGame* game = GetGame();
+        return game && game->GetSoloRestartMark() != 0;
+    };
     s.localAddress = [] {
         classGame* game = GetGame();
         CMultiplayerEngine* engine = game ? game->GetMultiplayerEngine() : nullptr;
@@ -251,7 +255,7 @@ MWin* CreateGameSetupWnd(MWin* parent)
     };
     if (CBXPopupManager* popups = GetPopupManager())
         popups->SetKindWindow(CGameSetupWnd::kPopupKind, room, [](const PopupRequest& request, classEditFieldWin& window) {
-            if (auto* opened = dynamic_cast<CGameSetupWnd*>(&window)) opened->Open(request.option == 3);
+            if (auto* opened = dynamic_cast<CGameSetupWnd*>(&window)) opened->OpenForNetworkMode(request.option);
             return 1;
         });
     return room;

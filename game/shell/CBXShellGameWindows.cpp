@@ -291,7 +291,6 @@ void CBXShell::StartOnline(CTidewellLaunchData& launch)
     // A host named on the command line is the game to join.
     if (launch.HasHostAddress()) {
         reactor->SetHostAddressOverride(launch.GetHostAddress().c_str(), static_cast<uint32_t>(launch.GetPort()));
-        if (game) game->SetLobbyFlag(1);
         MarkOnlineGame(this, true);
         if (reactor->JoinGame(static_cast<uint32_t>(launch.GetGameId()), launch.GetGamePassword().c_str(),
                               launch.GetGameData().c_str(), 0)) {
@@ -299,7 +298,6 @@ void CBXShell::StartOnline(CTidewellLaunchData& launch)
         }
         QueuePopup(kTitleMenuPopup);
         if (CBXPopupManager* popups = GetPopupManager()) popups->QueueRequestWithOption(kLoginPopup, 0, nullptr, 0);
-        if (game) game->SetLobbyFlag(0);
         MarkOnlineGame(this, false);
         return;
     }
@@ -307,7 +305,6 @@ void CBXShell::StartOnline(CTidewellLaunchData& launch)
         ShowLoginFailure();
         return;
     }
-    if (game) game->SetLobbyFlag(1);
     MarkOnlineGame(this, true);
     if (launch.GetLobby()) {
         if (!StartQuickGame()) QueuePopup(kLobbyPopup);

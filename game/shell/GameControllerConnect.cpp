@@ -21,7 +21,7 @@ void classGame::OnNetworkConnected()
     // A connection is a new match: received candidate files go to a folder of their own, within
     // the match's limits.
     BeginCustomCandidateMatch(nullptr);
-    m_soloRestart = 0;
+    m_lobbyFlag = 0;   // the solo-restart mark goes with a new match, ending nothing
     classWorld* world = GetWorld();
     if (!world) return;
 

@@ -422,24 +422,55 @@ TEST_F(Controller, LeavingTheLobbyShutsTheEngineDown)
     Build(4, 0, 1);
     RecordingEngine engine;
     game.Init(nullptr, &engine);
-    struct Case { int32_t before, on, mode; bool shutdown; };
+    struct Case { int32_t before, on; bool multiplayer, shutdown; };
     const Case cases[] = {
-        {1, 0, 3, true},     // leaving the lobby of a network game
-        {1, 0, 0, false},    // no network game
-        {0, 0, 3, false},    // the flag was not set
-        {1, 1, 3, false},    // still in the lobby
+        {1, 0, true, true},      // leaving the lobby of a network game
+        {1, 0, false, false},    // no network game
+        {0, 0, true, false},     // the flag was not set
+        {1, 1, true, false},     // still in the lobby
     };
     for (const Case& c : cases) {
         engine.shutdowns = 0;
         game.SetLobbyFlag(c.before);
-        game.SetNetworkMode(c.mode);
-        game.SetMultiplayer(1, 1);
+        game.SetNetworkMode(3);
+        game.SetMultiplayer(c.multiplayer, 1);
         game.SetLobbyFlag(c.on);
-        EXPECT_EQ(engine.shutdowns, c.shutdown ? 1 : 0) << c.before << c.on << c.mode;
-        EXPECT_EQ(game.IsMultiplayer(), !c.shutdown);
-        EXPECT_EQ(game.IsHost(), !c.shutdown);
+        EXPECT_EQ(engine.shutdowns, c.shutdown ? 1 : 0) << c.before << c.on << c.multiplayer;
+        EXPECT_EQ(game.IsMultiplayer(), c.multiplayer && !c.shutdown);
+        EXPECT_EQ(game.IsHost(), c.multiplayer && !c.shutdown);
         EXPECT_EQ(game.GetLobbyFlag(), c.on);
     }
+}
+
+// The host of a network game leaves the opponent's block to its guest; once its guest has left
+// (the room's mark), the host chooses and sends the opponent itself, and only until that game is
+// left: the next match's guest chooses its own again.
+TEST_F(Controller, AHostWhoseGuestLeftSetsTheOpponentUntilTheGameIsLeft)
+{
+    Build(4, 0, 1);
+    RecordingEngine engine;
+    CreateGame();
+    classGame& host = *GetGame();
+    host.Init(nullptr, &engine);
+    host.SetNetworkMode(3);
+    auto opponentSent = [&](const char* name) {
+        host.SetMultiplayer(1, 1);
+        CandidateSetupBlock block;
+        block.candidateName = name;
+        block.homeState = 2;
+        host.SetOpponentInfo(block);
+        return ReadCandidateSetupBlock(world->GetWorldSetup(), 1).candidateName == name;
+    };
+    EXPECT_FALSE(opponentSent("Guest's Choice")) << "the guest's block is the guest's to send";
+    host.SetSoloRestartMark(1);
+    EXPECT_EQ(host.GetLobbyFlag(), 1);
+    EXPECT_TRUE(opponentSent("Computer Choice"));
+    world->EndCurrentGame();
+    EXPECT_EQ(engine.shutdowns, 1);
+    EXPECT_FALSE(host.IsMultiplayer());
+    EXPECT_FALSE(opponentSent("Next Guest's Choice"));
+    host.Shutdown();
+    DestroyGame();
 }
 
 

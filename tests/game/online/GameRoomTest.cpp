@@ -28,7 +28,7 @@ namespace L = WorldSetupLayout;
 struct Room {
     uint8_t record[L::kSize] = {};
     bool online = false, multiplayer = true, windows = true, setupExists = true, engine = true, dbClient = true;
-    bool password = false;
+    bool password = false, solo = false;
     int32_t networkMode = 3, states = 51, random = 7;
     std::vector<std::string> candidates = {"HostCand", "GuestCand"};
     std::vector<std::string> parties = {"0", "1"};
@@ -87,7 +87,11 @@ GameRoomServices ServicesOf(Room& r)
     s.openWorldSetup = [note] { note("world setup"); };
     s.returnToLobby = [note] { note("lobby"); };
     s.ownPlayerQuits = [note](int32_t side) { note("quit " + std::to_string(side)); };
-    s.markSoloRestart = [note] { note("solo"); };
+    s.markSoloRestart = [&r, note] {
+        r.solo = true;
+        note("solo");
+    };
+    s.soloRestartMarked = [&r] { return r.solo; };
     s.startGame = [note] { note("start"); };
     s.setWorldSetupData = [note](const uint8_t*) { note("world setup data"); };
     s.buildGameSpecificData = [note](const uint8_t*) { note("document"); };
@@ -152,6 +156,12 @@ protected:
         room->classEditFieldWin::Hide(0);
         room->Show();
         room->Open(host);
+    }
+    void OpenAsPopup(int32_t networkMode)
+    {
+        room->classEditFieldWin::Hide(0);
+        room->Show();
+        room->OpenForNetworkMode(networkMode);
     }
     std::string Text(int32_t control) { return room->GetControl(control)->GetText(); }
     std::string Table(const char* table, const char* key) { return strings.GetString(table, key); }
@@ -566,6 +576,37 @@ TEST_F(GameRoomTest, TheOtherPlayerLeavingMarksTheNextGameAsASinglePlayers)
         room->ResetOnPlayerQuit(c.sideLeft);
         EXPECT_EQ(Called("solo"), c.solo);
     }
+}
+
+TEST_F(GameRoomTest, ARoomOpenedAfterTheOtherPlayerLeftIsRunFromThisSide)
+{
+    struct Case {
+        const char* name;
+        int32_t networkMode;
+        bool solo, host;
+    };
+    const Case cases[] = {
+        {"the host's room", 3, false, true},
+        {"a guest's room", 2, false, false},
+        {"a guest's room after its host left", 2, true, true},
+        {"a host's room after its guest left", 3, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.networkMode = c.networkMode;
+        world.solo = c.solo;
+        OpenAsPopup(c.networkMode);
+        EXPECT_EQ(room->IsHostMode(), c.host);
+    }
+
+    // The guest's own room: the host leaves, and the room opened next lets this player start alone.
+    world.networkMode = 2;
+    world.solo = false;
+    OpenAsPopup(2);
+    ASSERT_FALSE(room->IsHostMode());
+    room->ResetOnPlayerQuit(0);
+    OpenAsPopup(2);
+    EXPECT_TRUE(room->IsHostMode());
 }
 
 TEST_F(GameRoomTest, AnUnknownCandidateShowsOnlyAPortraitOfOurOwnFolders)
