@@ -197,7 +197,10 @@ void CMainMenu::OnFrameTick()
 bool CMainMenu::IsCampaignInProgress() const
 {
     classGame* game = GetGame();
-    return game && game->IsCampaignRunning() && !game->IsCampaignEnded();
+    // A network game keeps running after its election until it is left: decided, it is no longer
+    // one to go back to.
+    const classWorld* world = GetWorld();
+    return game && game->IsCampaignRunning() && !game->IsCampaignEnded() && !(world && world->IsCampaignOver());
 }
 
 void CMainMenu::LeaveGameRoomGame()

@@ -213,6 +213,14 @@ TEST_F(MainMenuTest, ResumeByTheCampaignInProgress)
     EXPECT_EQ(GetWorld()->GetActionMode(), 0);
     EXPECT_TRUE(GetGame()->IsMultiplayer());   // Resume leaves no game
     EXPECT_TRUE(engine.shutdowns.empty());
+
+    // A network game still runs after its election; decided, it is not resumed.
+    GetWorld()->SetCampaignOver(true);
+    Reopen();
+    EXPECT_FALSE(Enabled(CMainMenu::kResume));
+    Press(CMainMenu::kResume);
+    EXPECT_TRUE(Shown(menu));
+    GetWorld()->SetCampaignOver(false);
     GetGame()->SetCampaignRunning(0);
 }
 
