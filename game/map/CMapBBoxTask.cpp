@@ -28,7 +28,8 @@ CMapBBoxTask::~CMapBBoxTask()
 
 void CMapBBoxTask::Execute()
 {
-    if (!m_map || !m_result) {
+    const std::shared_ptr<MapBoundsResult> result = m_result.lock();
+    if (!m_map || !result) {
         Complete();
         return;
     }
@@ -53,9 +54,9 @@ void CMapBBoxTask::Execute()
     }
     if (box.IsEmpty()) return;
     {
-        std::lock_guard<std::mutex> guard(m_result->lock);
-        m_result->box = box;
-        m_result->ready = true;
+        std::lock_guard<std::mutex> guard(result->lock);
+        result->box = box;
+        result->ready = true;
     }
     Complete();
 }

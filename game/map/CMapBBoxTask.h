@@ -28,12 +28,13 @@ public:
     ~CMapBBoxTask() override;
 
     const char* GetName() override { return "CMapBBoxTask"; }
-    // Stays queued until at least one state's mesh graphic is ready.
+    // Stays queued until at least one state's mesh graphic is ready, or until nobody waits for
+    // the bounds any more (the map unloaded before any of its states was ready).
     void Execute() override;
 
 private:
     CStateMap* m_map;
-    std::shared_ptr<MapBoundsResult> m_result;
+    std::weak_ptr<MapBoundsResult> m_result;
 };
 
 // Queues a bounds task for the map; null without a map or draw manager.

@@ -273,6 +273,24 @@ TEST(MapBoundsTask, KeepsItsMapUntilItGoes)
     EXPECT_EQ(task->Release(), 0);   // the map goes with the task (a leak or a second free shows under ASan)
 }
 
+// A map whose states never become ready is not waited on for ever: once the display has dropped
+// the result (the map unloaded), the task's next pass ends it.
+TEST(MapBoundsTask, EndsOnceNobodyWaitsForTheBounds)
+{
+    auto* map = new CStateMap();
+    map->AddRef();
+    auto result = std::make_shared<MapBoundsResult>();
+    auto* task = new CMapBBoxTask(map, result);
+    task->AddRef();
+    map->Release();
+    task->Execute();
+    EXPECT_FALSE(task->IsDone()) << "no state is ready yet";
+    result.reset();
+    task->Execute();
+    EXPECT_TRUE(task->IsDone());
+    EXPECT_EQ(task->Release(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(RenderThread, MapDrawPixelTest, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Threaded" : "Direct"; });
 
