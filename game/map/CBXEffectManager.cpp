@@ -52,6 +52,8 @@ CBXEffectManager::~CBXEffectManager()
 
 int CBXEffectManager::CreateInstance()
 {
+    // A second call keeps the manager the drawing already uses (and does not lose it).
+    if (g_instance) return 1;
     auto* manager = new (std::nothrow) CBXEffectManager;
     if (!manager) return 1;
     g_instance = manager;

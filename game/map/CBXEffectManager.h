@@ -51,7 +51,7 @@ public:
     CBXEffectManager(const CBXEffectManager&) = delete;
     CBXEffectManager& operator=(const CBXEffectManager&) = delete;
 
-    // Makes the global manager and starts loading its effect; 1.
+    // Makes the global manager and starts loading its effect (an existing one is kept); 1.
     static int CreateInstance();
     static void DestroyInstance();
     static CBXEffectManager* GetInstance();

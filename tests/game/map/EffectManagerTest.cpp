@@ -86,6 +86,9 @@ TEST_P(EffectManagerTest, LookUpTaskWaitsForTheEffectThenFillsEveryHandleOnce)
     EXPECT_EQ(CBXEffectManager::GetInstance(), nullptr);
     CBXEffectManager::DestroyInstance();   // none: nothing happens
     ASSERT_EQ(CBXEffectManager::CreateInstance(), 1);
+    CBXEffectManager* const first = CBXEffectManager::GetInstance();
+    EXPECT_EQ(CBXEffectManager::CreateInstance(), 1);
+    EXPECT_EQ(CBXEffectManager::GetInstance(), first) << "the manager in use is kept";
     ASSERT_TRUE(WaitFor([] { return CBXEffectManager::GetInstance()->IsReady(); }));
 
     // A manager whose effect has not loaded: the task stays until it has.
