@@ -174,6 +174,8 @@ HRESULT CreateAnimationManager(IAnimationManager** out)
     auto* manager = new (std::nothrow) CAnimationManager;
     *out = manager;
     if (!manager) return E_OUTOFMEMORY;
+    // Handed out by the resource manager on the game's thread and on the render thread alike.
+    manager->SetThreadSafe(1);
     manager->AddRef();
     return S_OK;
 }

@@ -153,6 +153,8 @@ private:
 IBoneNodeAttachmentSet* CreateBoneNodeAttachmentSet(const char* name, const char* tag)
 {
     auto* set = new (std::nothrow) CBoneNodeAttachmentSet(name, tag);
-    if (set) set->AddRef();
+    if (!set) return nullptr;
+    set->SetThreadSafe(1);   // shared like the models
+    set->AddRef();
     return set;
 }

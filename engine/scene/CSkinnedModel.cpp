@@ -187,6 +187,9 @@ int CSkinnedModel::HitFrame(IGFXTransformFrame* frame, const D3DXVECTOR3& origin
 ISkinnedModel* CreateSkinnedModel(const char* name, const char* fileName)
 {
     auto* model = new (std::nothrow) CSkinnedModel(name, fileName);
-    if (model) model->AddRef();
+    if (!model) return nullptr;
+    // The shared models are held by the game's objects and by the render thread's batches.
+    model->SetThreadSafe(1);
+    model->AddRef();
     return model;
 }

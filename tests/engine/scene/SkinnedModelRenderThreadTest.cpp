@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "engine/foundation/CThread.h"
 #include "engine/render/CDrawManager.h"
@@ -15,6 +16,8 @@
 #include "engine/render/DrawManagerThread.h"
 #include "engine/scene/CScene.h"
 #include "engine/scene/CSkinnedModelNode.h"
+#include "engine/scene/IAnimationManager.h"
+#include "engine/scene/ISkinnedModel.h"
 #include "platform/d3d9/SdlWindow.h"
 #include "tests/engine/scene/SceneDrawSupport.h"
 #include "tests/engine/scene/SkinnedModelDrawSupport.h"
@@ -189,6 +192,32 @@ TEST_F(SkinnedModelRenderThreadTest, NodesSetUpAndDrawWhileTheGameThreadChangesT
     }
     task->Release();
     thread_->Resume();
+}
+
+// The animation manager and its shared models and attachment sets are taken and given back by the
+// game's thread and the render thread at once: no reference is lost or counted twice.
+TEST(SharedModelCounts, TwoThreadsTakingAndGivingBackLeaveEveryCountAsItWas)
+{
+    IAnimationManager* animation = nullptr;
+    ASSERT_EQ(CreateAnimationManager(&animation), S_OK);
+    ISkinnedModel* model = CreateSkinnedModel("Figure", "Figure.x");
+    IBoneNodeAttachmentSet* set = CreateBoneNodeAttachmentSet("Hats", "Head");
+    ASSERT_TRUE(model && set);
+    std::vector<ICoreUnknown*> shared = {animation, model, set};
+    auto churn = [&] {
+        for (int i = 0; i < 100000; ++i)
+            for (ICoreUnknown* object : shared) {
+                object->AddRef();
+                object->Release();
+            }
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    for (ICoreUnknown* object : shared) EXPECT_EQ(object->GetRefCount(), 1);
+    set->Release();
+    model->Release();
+    animation->Release();
 }
 
 } // namespace
