@@ -327,7 +327,9 @@ TEST(OnlineStartChild, TheProgramStartedOnlineTakesEachBranch)
                                 popups.GetRequest(static_cast<int32_t>(i)).option);
         EXPECT_EQ(queued, c.queued);
         EXPECT_EQ(GetGame()->HasReturnWindow(), c.online);
-        EXPECT_EQ(GetGame()->GetLobbyFlag(), c.online ? 1 : 0);
+        // The online start leaves the lobby flag clear: set at a game's start it makes that game
+        // single player.
+        EXPECT_EQ(GetGame()->GetLobbyFlag(), 0);
         EXPECT_EQ(bridge->HasJoined(), c.joined);
         EXPECT_EQ(GetGame()->GetNetworkMode(), c.networkMode);
     }
