@@ -150,6 +150,8 @@ public:
     // (0 when it is missing or hidden).
     int32_t SetMapMode(uint32_t mode);
     int32_t GetActionMode() const { return m_actionMode; }
+    // Stores the mode alone (no window closed or opened).
+    void SetActionModeValue(int32_t mode) { m_actionMode = mode; }
     uint32_t GetNetworkRole() const { return m_networkRole; }
     void SetNetworkRole(uint32_t role) { m_networkRole = role; }
     uint32_t GetCurrentWeek() const { return m_currentWeek; }

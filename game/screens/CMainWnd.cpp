@@ -489,7 +489,8 @@ void CMainWnd::Update()
     // Election night put the counter away: a refresh during the night or after it (the tickers,
     // the last week's change) must not bring it back reading a week past the campaign's last.
     ShowTurnCounter(world && world->IsCampaignOver() ? 1 : 0);
-    if (world) SetViewMode(world->GetMapMode());
+    // The other side's actions refresh the screen too: the local player's open dialog stays.
+    if (world) SetViewMode(world->GetMapMode(), true);
     classGame* game = GetGame();
     if (game) game->SetCampaignRunning(1);
 
@@ -585,7 +586,7 @@ void CMainWnd::SetMapViewButton(uint32_t mode)
     SetViewButtonChecked(checked);
 }
 
-void CMainWnd::SetViewMode(uint32_t mode)
+void CMainWnd::SetViewMode(uint32_t mode, bool keepOpenAction)
 {
     if (m_settingViewMode) return;
     m_settingViewMode = true;
@@ -593,7 +594,8 @@ void CMainWnd::SetViewMode(uint32_t mode)
     if (auto* combo = dynamic_cast<CSimpleComboBox*>(GetControl(kViewList))) combo->SelectValue(m_viewMode, 0);
     classWorld* world = GetWorld();
     const int32_t action = mode == 7 ? 18 : 0;
-    if (world && world->GetActionMode() != action) SetActionMode(action);
+    const int32_t current = world ? world->GetActionMode() : action;
+    if (current != action && (!keepOpenAction || current == 0 || current == 18)) SetActionMode(action);
     m_settingViewMode = false;
 }
 

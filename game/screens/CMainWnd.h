@@ -63,8 +63,9 @@ public:
     // Checks the map-view button of the mode (1, 2, 3, 4, 7; others check none).
     void SetMapViewButton(uint32_t mode);
     // Selects the view in the view list; the strategy view (7) turns the world's action mode to
-    // 18, any other to 0.
-    void SetViewMode(uint32_t mode);
+    // 18, any other to 0. A refresh (keepOpenAction) switches only between those two: an action
+    // whose dialog is open (a speech, an ad, ...) stays open.
+    void SetViewMode(uint32_t mode, bool keepOpenAction = false);
     // The state selected on the screen's map, -1 when none.
     int32_t GetSelectedState() const;
     // Closes the chat box when close is above 0, opens it at 0, and toggles it below 0 (the 'T'

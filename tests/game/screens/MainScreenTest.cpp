@@ -696,6 +696,27 @@ TEST_F(MainScreen, ButtonsSetTheirActionModes)
     EXPECT_EQ(main_->GetViewMode(), 7);
 }
 
+// A refresh (the other side's ad, a ticker line) leaves the player's open dialog open; with none
+// open it still follows the map's view.
+TEST_F(MainScreen, ARefreshLeavesAnOpenActionDialogOpen)
+{
+    struct Row {
+        int32_t actionMode;
+        uint32_t mapMode;
+        std::vector<int32_t> modes;
+    } rows[] = {{3, 4, {}}, {2, 7, {}}, {18, 4, {0}}, {0, 7, {18}}, {0, 4, {}}};
+    for (const Row& row : rows) {
+        world_->SetActionModeValue(row.actionMode);
+        world_->SetMapModeValue(row.mapMode);
+        flow_.modes.clear();
+        main_->MarkForUpdate();
+        main_->Update();
+        EXPECT_EQ(flow_.modes, row.modes) << "action " << row.actionMode << " view " << row.mapMode;
+    }
+    world_->SetActionModeValue(0);
+    world_->SetMapModeValue(4);
+}
+
 TEST_F(MainScreen, QuickActionsOnRightClick)
 {
     g_boxes.clear();

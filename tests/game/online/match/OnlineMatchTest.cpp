@@ -98,6 +98,15 @@ struct Click {
     const char* control;
 };
 
+// What is on screen, for a step that found its control gone.
+std::string ShownScreens()
+{
+    std::string shown = "action mode " + std::to_string(GetWorld() ? GetWorld()->GetActionMode() : -1) + ", shown:";
+    for (int32_t s = 0; s < static_cast<int32_t>(GameScreen::Count); ++s)
+        if (ProgramDriver::Shown(static_cast<GameScreen>(s))) shown += " " + std::to_string(s);
+    return shown;
+}
+
 // One action of the local player through its dialog, seen in the local world.
 void Act(MatchPlayer& player, const char* name, const std::vector<Click>& clicks, const std::function<bool()>& done)
 {
@@ -106,7 +115,10 @@ void Act(MatchPlayer& player, const char* name, const std::vector<Click>& clicks
     for (const Click& click : clicks) {
         ASSERT_TRUE(driver.WaitForScreen(click.screen, 300)) << name << ": no screen " << int(click.screen) << driver.Log();
         player.AnswerPopups();   // the first opening of a dialog may bring its help
-        ASSERT_TRUE(driver.Click(click.screen, click.control)) << name << ": " << click.control;
+        if (!driver.Click(click.screen, click.control)) {
+            player.Shot(std::string("no_") + click.control);
+            FAIL() << name << ": " << click.control << " not on screen; " << ShownScreens() << "; " << WeekState() << driver.Log();
+        }
     }
     player.Shot(std::string("action_") + name);
     ASSERT_TRUE(driver.WaitFor(done, 600)) << name << " not seen here; " << WeekState() << driver.Log();
