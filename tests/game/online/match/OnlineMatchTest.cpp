@@ -402,9 +402,9 @@ std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot 
     return operations;
 }
 
-// Not run by default yet: it passed 3 of its last 4 runs. In the one that failed the guest's own
-// candidate was not selected when its first week began ("Nothing selected"), so its Speech
-// button opened no dialog. Run it with --gtest_also_run_disabled_tests.
+// Not run by default yet: it failed 3 of its first 6 runs, when the host's ad, arriving as the
+// guest's speech dialog opened, refreshed the guest's main screen and that closed the dialog.
+// Mended since; it has passed twice after. Run it with --gtest_also_run_disabled_tests.
 TEST(OnlineMatch, DISABLED_BothLogInMeetInTheLobbyAndPlayWeeksInOneWorld)
 {
     const std::string role = MatchPlayer::Role();
