@@ -141,7 +141,7 @@ TEST_F(GamePlay, UpdateGameSendsTheGameAndItsPlayersInOrder)
                                                                  "SendingPlayerID"}));
     EXPECT_EQ(ChildNames(bodies[0], "GameInfo"),
               (std::vector<std::string>{"CurrentPlayers", "GameID", "GameName", "MapName", "HostPlayerID", "HostTeamID",
-                                        "HostEntityID", "Port", "TitleID", "Ranked", "IsPrivateGame", "MinPlayers",
+                                        "HostEntityID", "HostIP", "Port", "TitleID", "Ranked", "IsPrivateGame", "MinPlayers",
                                         "MaxPlayers", "TitleTypeID", "TitleMapID", "Version", "InstalledVersion",
                                         "GameToken"}));
     EXPECT_EQ(ElementText(bodies[0], "HostTeamID"), "4");
