@@ -65,6 +65,12 @@ void CTidewellReactor::ResetGameState()
     m_hostAddress.clear();
     m_hostPort = 0;
     m_hostSystemAddress = RakNet::SystemAddress();
+    PublishHost();
+}
+
+void CTidewellReactor::PublishHost()
+{
+    m_isHost.store(m_playerId != 0 && m_playerId == m_game.numbers[TidewellGameRecord::kHostPlayerID]);
 }
 
 // ---- login -------------------------------------------------------------------------------
@@ -100,6 +106,7 @@ int32_t CTidewellReactor::Login()
     _QPL_PlayerDataA* record = nullptr;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     m_playerId = id;
+    PublishHost();
     if (QPLGetUserPlayerDataA(&record) && record) {
         if (record->PlayerName) m_playerName = record->PlayerName;
         QPLFreePlayerDataA(record);
@@ -167,6 +174,7 @@ void CTidewellReactor::CopyFromGameData(const _QPL_GameDataA& record)
     m_game.inProgress = record.InProgress;
     m_hostUpdatePeriod = m_hostUpdateAccumulator = record.UpdateFrequency * 1000u;
     m_lobbyPeriod = m_lobbyAccumulator = kLobbyPeriodMs;
+    PublishHost();
 }
 
 void CTidewellReactor::TakeHostAddress(const _QPL_GameDataExA& record)
@@ -212,6 +220,7 @@ int32_t CTidewellReactor::HostOnlineGame(std::vector<uint8_t>& worldSetup)
         m_game.numbers[TidewellGameRecord::kTitleMapID] = ScenarioCode(m_game.texts[TidewellGameRecord::kMapName]);
         m_game.texts[TidewellGameRecord::kHostPlayerName] = host.playerName;
         m_game.numbers[TidewellGameRecord::kHostPlayerID] = m_playerId;
+        PublishHost();
         m_game.texts[TidewellGameRecord::kPassword] = GetControllerGamePassword();
         m_game.isPrivateGame = m_game.texts[TidewellGameRecord::kPassword].empty() ? 0 : 1;
         WriteGameDocument(worldSetup);
@@ -476,11 +485,7 @@ int32_t CTidewellReactor::OnPlayerDataMessage(const uint8_t* bytes, uint32_t len
 
 // ---- small accessors ---------------------------------------------------------------------
 
-bool CTidewellReactor::IsHost() const
-{
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    return m_playerId != 0 && m_playerId == m_game.numbers[TidewellGameRecord::kHostPlayerID];
-}
+bool CTidewellReactor::IsHost() const { return m_isHost.load(); }
 
 void CTidewellReactor::SetMaxPlayers(uint32_t n)
 {

@@ -3,6 +3,7 @@
 // game from a thread of its own, and carries the start, cancel, quit and results of a match.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -170,6 +171,12 @@ protected:
     uint32_t m_lobbyPeriod = 2000, m_lobbyAccumulator = 2000;
     bool m_hosting = false, m_started = false, m_suspended = false, m_joined = false, m_noConnect = false;
     std::vector<TidewellCharacter> m_characters;
+    // Whether this player hosts, republished under m_lock whenever the player id or the record's
+    // host id changes: the library's callbacks read it while the library holds its own locks,
+    // and taking m_lock there would invert the order of a main thread calling the library
+    // under m_lock.
+    std::atomic<bool> m_isHost{false};
+    void PublishHost();
 };
 
 // The bridge, created (with its paused reactor thread) on first use.
