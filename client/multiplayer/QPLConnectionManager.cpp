@@ -530,9 +530,17 @@ void QPLConnectionManager::StopMultiplayerClient(int32_t reason)
 {
     CThread* thread = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        std::unique_lock<std::recursive_mutex> hold(m_lock);
         int32_t expected = 0;
-        if (!m_stopping.compare_exchange_strong(expected, 1)) return;
+        if (!m_stopping.compare_exchange_strong(expected, 1)) {
+            // A stop already under way (a player's quit) did not wait for the thread; the
+            // client's destruction must, or the thread outlives the library's state at exit.
+            // The thread's end of session takes the lock: it is waited for outside it.
+            CThread* running = reason == kStopClientDestroyed ? m_thread.get() : nullptr;
+            hold.unlock();
+            if (running && !IsOnClientThread()) running->Wait();
+            return;
+        }
         m_stopReason.store(reason);
 
         uint8_t notice = MP_MSG_PLAYER_QUIT;
