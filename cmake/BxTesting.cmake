@@ -2,6 +2,8 @@
 find_package(GTest REQUIRED)
 
 set(BX_TEST_LABELS unit gl net server threads fuzz)
+# The label "long" (no build group of its own) marks a run of minutes whose paths another test
+# already takes: the address-sanitizer stage leaves these out (scripts/test --asan).
 set(BX_FUZZ_SECONDS 4 CACHE STRING "Seconds each fuzz target runs under ctest")
 
 # Environment every test runs in: no display or sound device is needed, and the user's own
@@ -63,7 +65,10 @@ function(bx_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} bx_test_support GTest::gmock GTest::gtest_main Threads::Threads)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
   _bx_test_environment(env ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+  # A longer limit marks a longer run: CTest starts those first (it has no costs of its own in a
+  # fresh build folder), so they do not end up alone at the end of a parallel run.
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT}
+    COST ${T_TIMEOUT})
   if(T_SERIAL)
     set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
   endif()

@@ -24,7 +24,7 @@ foreach(part IN ITEMS guest_killed:LanMatch.TheHostGoesOn* guest_kicked:LanMatch
   add_test(NAME test_lan_match.${suffix} COMMAND test_lan_match --gtest_color=no)
   _bx_test_environment(env test_lan_match.${suffix})
   set_tests_properties(test_lan_match.${suffix} PROPERTIES LABELS "net;server;gl"
-    ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500)
+    ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500 COST 1500)
   bx_whole_program_test(test_lan_match.${suffix})
 endforeach()
 

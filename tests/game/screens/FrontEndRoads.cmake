@@ -13,8 +13,8 @@ bx_add_test(NAME test_front_end_roads
 # The same roads with the render thread drawing (the program's -GFXTHREAD). Not yet in the thread
 # sanitizer's set: there the whole program still shows two races of its own (a scene registered
 # with the draw manager before it is built, a candidate part made on the render thread and counted
-# on the main thread) besides the GL driver's; the roads run threaded in the normal and
-# address-sanitizer stages.
+# on the main thread) besides the GL driver's. The address-sanitizer stage runs the roads threaded
+# only: they take every path the unthreaded roads take, and the drawing code is the same.
 bx_add_test(NAME test_front_end_roads_threaded
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndRoadsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
           ${CMAKE_SOURCE_DIR}/tests/platform/print/PrivateCups.cpp
@@ -24,6 +24,7 @@ bx_add_test(NAME test_front_end_roads_threaded
 target_compile_definitions(test_front_end_roads_threaded PRIVATE BX_ROADS_THREADED)
 bx_whole_program_test(test_front_end_roads)
 bx_whole_program_test(test_front_end_roads_threaded)
+set_property(TEST test_front_end_roads APPEND PROPERTY LABELS long)
 # Each road plays the whole program for minutes: the roads run as tests of their own, side by
 # side, each within its own time limit and home folder (the first road stays under the program's name).
 foreach(program IN ITEMS test_front_end_roads test_front_end_roads_threaded)
@@ -39,7 +40,10 @@ foreach(program IN ITEMS test_front_end_roads test_front_end_roads_threaded)
     add_test(NAME ${program}.${suffix} COMMAND ${program} --gtest_color=no)
     _bx_test_environment(env ${program}.${suffix})
     set_tests_properties(${program}.${suffix} PROPERTIES LABELS "unit;gl"
-      ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500)
+      ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500 COST 1500)
     bx_whole_program_test(${program}.${suffix})
+    if(program STREQUAL "test_front_end_roads")
+      set_property(TEST ${program}.${suffix} APPEND PROPERTY LABELS long)
+    endif()
   endforeach()
 endforeach()

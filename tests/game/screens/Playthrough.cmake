@@ -11,13 +11,16 @@ bx_add_test(NAME test_screens_playthrough
   LABELS unit gl
   TIMEOUT 1500)
 bx_whole_program_test(test_screens_playthrough)
+# The address-sanitizer stage plays the whole campaign with the render thread only (the same
+# game, drawn in a tenth of the time); the first weeks run there in both entries.
+set_property(TEST test_screens_playthrough APPEND PROPERTY LABELS long)
 # The program holds one world per process: the render thread's campaign is a test of its own.
 set_property(TEST test_screens_playthrough APPEND PROPERTY ENVIRONMENT
   "GTEST_FILTER=Playthrough.AWholeCampaignPlayedWithTheMouse")
 add_test(NAME test_screens_playthrough.threaded COMMAND test_screens_playthrough --gtest_color=no)
 _bx_test_environment(env test_screens_playthrough.threaded)
 set_tests_properties(test_screens_playthrough.threaded PROPERTIES LABELS "unit;gl"
-  ENVIRONMENT "${env};GTEST_FILTER=Playthrough.AWholeCampaignWithTheRenderThread" TIMEOUT 1500)
+  ENVIRONMENT "${env};GTEST_FILTER=Playthrough.AWholeCampaignWithTheRenderThread" TIMEOUT 1500 COST 1500)
 bx_whole_program_test(test_screens_playthrough.threaded)
 
 # The first weeks played by mouse: each action through its dialog, checked by its effect.
@@ -35,5 +38,5 @@ set_property(TEST test_screens_playthrough_first_weeks APPEND PROPERTY ENVIRONME
 add_test(NAME test_screens_playthrough_first_weeks.interview COMMAND test_screens_playthrough_first_weeks --gtest_color=no)
 _bx_test_environment(env test_screens_playthrough_first_weeks.interview)
 set_tests_properties(test_screens_playthrough_first_weeks.interview PROPERTIES LABELS "unit;gl"
-  ENVIRONMENT "${env};GTEST_FILTER=PlaythroughFirstWeeks.AnInterviewTakenWithTheMouse" TIMEOUT 1500)
+  ENVIRONMENT "${env};GTEST_FILTER=PlaythroughFirstWeeks.AnInterviewTakenWithTheMouse" TIMEOUT 1500 COST 1500)
 bx_whole_program_test(test_screens_playthrough_first_weeks.interview)
