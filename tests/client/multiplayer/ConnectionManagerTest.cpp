@@ -34,6 +34,22 @@ using mp_test::Child;
 using mp_test::FacilitatorProcess;
 using mp_test::Isolated;
 
+// The driver samples the user's row at the end of each pass of the client thread, so a state read
+// right after a connection notice may trail it by a pass: the state is asked again until it reads
+// as expected, within a bound.
+std::string StateOnceSettled(Child& child, const std::string& expected)
+{
+    std::string state;
+    for (int i = 0; i < 100; ++i) {
+        state = child.Ask("state", "STATE");
+        if (state == expected) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return state;
+}
+
+constexpr const char* kConnectedState = "STATE engine=1 running=1 ready=1 forkreset=0 reason=1 fully=1";
+
 // --- Settings read at a start (in this process, with the registry of a private folder) ------
 
 class ConnectionSettings : public ::testing::Test {
@@ -165,7 +181,7 @@ TEST(ConnectionManager, TwoClientsMeetAtTheFacilitator)
     EXPECT_EQ(a.Next("ROW"), "ROW 2");
     EXPECT_EQ(b.NextWholeRow(), "ROW 1");
     EXPECT_EQ(a.Next("CONNECTED 2"), "CONNECTED 2 1");
-    EXPECT_EQ(a.Ask("state", "STATE"), "STATE engine=1 running=1 ready=1 forkreset=0 reason=1 fully=1");
+    EXPECT_EQ(StateOnceSettled(a, kConnectedState), kConnectedState);
 
     // A quits: its row goes, B hears the quit; a second stop does nothing.
     a.Ask("stop 1", "STOPPED");
@@ -230,7 +246,7 @@ TEST(ConnectionManager, PlayersConnectAndAKickEndsTheGuestsSession)
     EXPECT_EQ(b.Next("CONNECTED"), "CONNECTED 1 1");
     EXPECT_EQ(a.Next("NATCOMPLETE"), "NATCOMPLETE 2 1");
     EXPECT_EQ(b.Next("NATCOMPLETE"), "NATCOMPLETE 1 1");
-    EXPECT_EQ(b.Ask("state", "STATE"), "STATE engine=1 running=1 ready=1 forkreset=0 reason=1 fully=1");
+    EXPECT_EQ(StateOnceSettled(b, kConnectedState), kConnectedState);
     EXPECT_EQ(b.Ask("playerdata", "PLAYERDATA"), "PLAYERDATA 1");
 
     // Both sides greet each other: the second exchange's completes may still be on the way and
@@ -264,7 +280,7 @@ TEST(ConnectionManager, ThreePlayersConnectThroughTheHostFirst)
     for (int i = 0; i < 3; ++i)
         for (const char* line : expected[i]) EXPECT_EQ(players[i]->Next(line, 20000).rfind(line, 0), 0u) << i << line;
     for (auto& p : players)
-        EXPECT_EQ(p->Ask("state", "STATE"), "STATE engine=1 running=1 ready=1 forkreset=0 reason=1 fully=1");
+        EXPECT_EQ(StateOnceSettled(*p, kConnectedState), kConnectedState);
 }
 
 // A namespace of its own with two addresses on two networks: the address of the route toward
