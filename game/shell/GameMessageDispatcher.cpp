@@ -71,6 +71,11 @@ void PlayMapEffect(SmartPtr<CProcess> effect)
 
 const MapIconOperations* MapEffects() { return GetMapIconManager() ? GetMapIconOperations() : nullptr; }
 
+// A structure's kind names its owner's party: where both sides' structure icons carry no owner
+// figure (icon-only mode), only the kind tells whose structure an icon is.
+bool IsSecondPartyStructureIcon(int32_t type) { return IsStructureIconType(type) && IsRepIconType(type); }
+bool IsFirstPartyStructureIcon(int32_t type) { return IsStructureIconType(type) && !IsRepIconType(type); }
+
 // Where the side's candidate token stands on this map; false when the map shows none.
 bool CandidateTokenPosition(int32_t side, float position[3])
 {
@@ -722,10 +727,13 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             auto withdraw = [this](int32_t onTheWay) {
                 if (onTheWay != -1) m_withdrawnIconsAwaitingArrival.insert(onTheWay);
             };
+            const classPlayer* player = world->GetPlayer(hq.side);
+            const bool secondParty = player && player->GetParty() == 1;
             if (hasIcon)
                 world->DemolishStructureIcon(standing.iconId);
             else
-                withdraw(FindIconOnTheWay(&IsStructureIconType, owner, hq.state));
+                withdraw(FindIconOnTheWay(secondParty ? &IsSecondPartyStructureIcon : &IsFirstPartyStructureIcon,
+                                          owner, hq.state));
             const int32_t operativeOwner = RemoveHeadquartersOperative(*world, hq.side, hq.state);
             if (operativeOwner != -1) withdraw(FindIconOnTheWay(&IsAgentIconType, operativeOwner, -1));
         }

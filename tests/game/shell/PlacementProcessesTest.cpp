@@ -253,6 +253,32 @@ TEST_F(Placement, AStructurePulledDownWhileItsIconsAreOnTheWayLeavesNone)
     EXPECT_EQ(agents(), 1u);
 }
 
+// Both sides' new structures in one state, their icons on their way, where neither icon carries an
+// owner figure (icon-only mode): the side whose structure goes withdraws its own icon only.
+TEST_F(Placement, AStructurePulledDownWhileBothSidesIconsAreOnTheWayWithdrawsItsOwn)
+{
+    SetHeadquartersIconSetup([](const classPlayer* player, int32_t state, GameMessageIcon* icon, bool) {
+        icon->iconType = player->GetParty() == 1 ? 10 : 13;   // level 1 of its party
+        icon->stateIndex = state;
+        icon->ownerId = -1;
+        icon->iconId = TickId(state, icon->iconType);
+    });
+    game->SetGameState(10);
+    for (int32_t side : {0, 1}) {
+        Player(side)->ChargeStamina(100);
+        Apply(Make(GAMEMSG_HQ, HeadquartersPayload{side, 1, 1}));
+    }
+    for (int i = 0; i < 3; ++i) processes.UpdateProcesses(250);
+    ASSERT_TRUE(manager.icons.empty());
+    ApplyBeforeTheQueue(Make(GAMEMSG_HQ_DELETE, HeadquartersDeletePayload{1, 1, -1}));
+    ASSERT_GT(Pump(), 0) << "the icons' records were queued";
+    ASSERT_EQ(manager.icons.size(), 1u);
+    const GameMessageIcon& standing = manager.icons.begin()->second;
+    EXPECT_EQ(standing.iconType, 13) << "side 0's structure keeps its icon";
+    EXPECT_NE(world->FindAsset(standing.iconId), nullptr);
+    EXPECT_EQ(world->GetClassState(1)->GetStructureLevel(0), 1);
+}
+
 TEST_F(Placement, IconsThatWouldShareAnIdentifierTakeTheNextFreeOne)
 {
     // Two ads of one kind in one state in the same tick; then one whose tick came round 65,536
