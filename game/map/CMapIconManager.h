@@ -99,7 +99,8 @@ public:
     void DrawIcons(int32_t pass);
 
     // The render-thread halves of the operations above.
-    void AddIconNow(const MAP_ICON_DATA& icon);
+    // Stores the record with its object (the record's handle; the reference is taken over).
+    void AddIconNow(const MAP_ICON_DATA& icon, CBXGameObject* object = nullptr);
     // shown: 1 show, 0 hide, -1 as it is; rotation: the new angle, null as it is.
     void RestyleIconNow(int32_t iconId, int32_t shown, const float* rotation);
     void RemoveIconNow(int32_t iconId);

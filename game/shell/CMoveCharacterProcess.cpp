@@ -144,8 +144,10 @@ void CMoveCharacterProcess::OnInitialize()
         }
     }
 
+    // The vehicle carries the character: its own figure (or picture) leaves its start point and
+    // shows again where it arrives.
     icon.stateIndex = -1;
-    icon.flags |= 1;
+    icon.flags &= ~MAP_ICON_DATA::kShown;
     ApplyAddIconRecord(*manager, icon);
     MarkCharacter(icon, m_record.targetState);
 
@@ -286,6 +288,7 @@ void CMoveCharacterProcess::Arrive()
     if (found) {
         for (int i = 0; i < 3; ++i) icon.position[i] = m_record.target[i];
         icon.stateIndex = m_record.targetState;
+        icon.flags |= MAP_ICON_DATA::kShown;
         if (IsCandidateIconType(icon.iconType) || IsRunningMateIconType(icon.iconType)) {
             icon.scale = icon.iconModeScale = 0.35f;
         } else if (IsAgentIconType(icon.iconType) || IsActivistIconType(icon.iconType)) {

@@ -115,18 +115,26 @@ protected:
     CMapIconManager* m_manager;   // one reference: the manager outlives its queued work
 };
 
+// The record and the object made for it land together: a record read between the two would have
+// no object yet, and placed again from that reading it would make a second one.
 class CMapIconManagerAddIconTask : public CMapIconManagerTask {
 public:
-    CMapIconManagerAddIconTask(CMapIconManager* manager, const MAP_ICON_DATA& icon)
-        : CMapIconManagerTask(manager), m_icon(icon) {}
+    CMapIconManagerAddIconTask(CMapIconManager* manager, const MAP_ICON_DATA& icon, CBXGameObject* object)
+        : CMapIconManagerTask(manager), m_icon(icon), m_object(object) {}
+    ~CMapIconManagerAddIconTask() override
+    {
+        if (m_object) m_object->Release();
+    }
     void Execute() override
     {
-        m_manager->AddIconNow(m_icon);
+        m_manager->AddIconNow(m_icon, m_object);
+        m_object = nullptr;   // the manager took the reference
         Complete();
     }
 
 private:
     MAP_ICON_DATA m_icon;
+    CBXGameObject* m_object;   // one reference until handed over, or null
 };
 
 class CMapIconManagerRemoveIconTask : public CMapIconManagerTask {
@@ -290,19 +298,19 @@ bool CMapIconManager::AddIcon(const MAP_ICON_DATA& icon)
     MAP_ICON_DATA old;
     if (FindIconData(record.iconId, old) && old.objectHandle != -1 && old.objectHandle != record.objectHandle)
         DetachObject(record.iconId, false);
-    const int32_t handle = record.objectHandle;
-    record.objectHandle = -1;
-    RunOrQueue(new CMapIconManagerAddIconTask(this, record));
-    if (handle != -1) RunOrQueue(new CMapIconManagerAddGameObjectTask(this, record.iconId, handle, object));
-    else if (object) object->Release();
+    RunOrQueue(new CMapIconManagerAddIconTask(this, record, object));
     UpdateStateData();
     return true;
 }
 
-void CMapIconManager::AddIconNow(const MAP_ICON_DATA& icon)
+void CMapIconManager::AddIconNow(const MAP_ICON_DATA& icon, CBXGameObject* object)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_iconMap[icon.iconId] = icon;
+    MAP_ICON_DATA& stored = m_iconMap[icon.iconId];
+    stored = icon;
+    stored.objectHandle = -1;
+    if (icon.objectHandle != -1) AttachObjectNow(icon.iconId, icon.objectHandle, object);
+    else if (object) object->Release();
 }
 
 void CMapIconManager::AttachObject(int32_t iconId, int32_t handle)
@@ -723,7 +731,8 @@ void CMapIconManager::UpdateObjects(float seconds)
         const bool shown = icon.HasFlag0();
         if (shown && object->IsHidden()) {
             object->SetHidden(false);
-            CMapDisplay::SetRandomFacing(icon.facing);
+            // An icon standing in no state is on its way and faces where it goes.
+            if (icon.stateIndex != -1) CMapDisplay::SetRandomFacing(icon.facing);
         } else if (!shown && !object->IsHidden()) {
             object->SetHidden(true);
         }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -980,6 +981,65 @@ TEST_F(IconsOnTheMap, AnAttachedObjectJoinsTheSceneAndFollowsItsIcon)
     EXPECT_EQ(gone, nullptr);
     if (gone) gone->Release();
     object->Release();
+}
+
+// A new object stands hidden until its first update shows it; an icon in no state is on its way
+// (a travelling vehicle) and keeps the facing of its way from its first frame.
+TEST_F(IconsOnTheMap, AnIconOnItsWayShowsItsObjectFacingItsWay)
+{
+    MAP_ICON_DATA icon = Icon(IT_REP_AD_TV, -1, 7, 3.0f, -4.0f);
+    icon.facing[0] = 1.0f;   // 270 degrees: outside the random facings' range
+    icon.facing[1] = 0.0f;
+    const int32_t handle = WithObject(icon);
+    CBXGameObject* object = Object(handle);
+    ASSERT_NE(object, nullptr);
+    object->SetHidden(true);   // as a new object stands before its first update
+    icons_->UpdateObjects(0.0f);
+    EXPECT_FALSE(object->IsHidden());
+    ASSERT_TRUE(icons_->FindIconData(icon.iconId, icon));
+    EXPECT_FLOAT_EQ(icon.facing[0], 1.0f);
+    EXPECT_FLOAT_EQ(object->rotation[2], CMapIconManager::HeadingOfFacing(icon.facing));
+    icons_->RemoveIcon(icon.iconId);
+    object->Release();
+}
+
+// With the drawing thread the main thread may read an icon between the drawing thread's tasks (a
+// move places its travelling icon again every frame): placed again from any such reading, the
+// icon keeps the object it has and the world makes no second one.
+TEST_F(IconsOnTheMap, AnIconPlacedAgainBeforeTheDrawingThreadFinishedItKeepsItsObject)
+{
+    CDrawManager* before = GetDrawManager();
+    auto* drawing = new CDrawManager;
+    drawing->SetThreaded(1);
+    SetDrawManager(drawing);
+    auto* objects = static_cast<CBXGameObjectManager*>(world_->GetObjectList());
+    MAP_ICON_DATA icon = Icon(IT_REP_AD_TV, 12, 7, 3.0f, -4.0f);
+    icon.objectKind = 45;
+    ASSERT_TRUE(icons_->AddIcon(icon));
+    char name[32];
+    std::snprintf(name, sizeof name, "IconID_0x%08x", static_cast<uint32_t>(icon.iconId));
+    const int32_t made = objects->FindObjectId(name);
+    ASSERT_NE(made, -1);
+    // The drawing thread takes the first task queued, and the main thread reads the icon then.
+    drawing->TakePendingTasks();
+    ASSERT_GT(drawing->GetActiveTaskCount(), 1u);
+    drawing->GetActiveTask(0)->Execute();
+    drawing->SortActiveTasks();
+    MAP_ICON_DATA seen;
+    ASSERT_TRUE(icons_->FindIconData(icon.iconId, seen));
+    seen.position[0] = 5.0f;
+    ASSERT_TRUE(icons_->AddIcon(seen));
+    drawing->ExecuteTaskPass();
+    EXPECT_EQ(objects->FindObjectId(name), made) << "a second object was made";
+    ASSERT_TRUE(icons_->FindIconData(icon.iconId, seen));
+    EXPECT_EQ(seen.objectHandle, made);
+    EXPECT_FLOAT_EQ(seen.position[0], 5.0f);
+    icons_->RemoveIcon(icon.iconId);
+    drawing->ExecuteTaskPass();
+    EXPECT_EQ(objects->FindObjectId(name), -1);
+    drawing->ReleaseAllTasks();
+    SetDrawManager(before);
+    delete drawing;
 }
 
 TEST_F(IconsOnTheMap, StatesShowTheirExtensionsWhileTheyCarryIcons)

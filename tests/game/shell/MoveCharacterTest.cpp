@@ -61,6 +61,7 @@ TEST_F(MoveCharacter, TheFastestSpeedCrossesTwentyUnitsInHalfASecond)
         EXPECT_EQ(icon.stateIndex, 1);
         EXPECT_FLOAT_EQ(icon.position[1], -20.0f);
         EXPECT_FLOAT_EQ(icon.scale, 0.35f);   // a candidate token
+        EXPECT_TRUE(icon.HasFlag0()) << "shown where it arrived";
         icons.icons[7].position[1] = 0.0f;
         icons.icons[7].stateIndex = 0;
     }
@@ -84,9 +85,11 @@ TEST_F(MoveCharacter, ThePathIsEasedAndWaitsForItsTick)
     EXPECT_NEAR(at[0], 10.0f, 1e-3);   // halfway in time is halfway in distance
     EXPECT_FLOAT_EQ(at[2], -1.5f);     // flying above the map
     EXPECT_NEAR(move.GetHeading(), std::acos(-1.0f) / 2.0f, 1e-4);   // (0,-1) turned to (1,0)
-    // The travelling icon went out for the map; the character's icon stands in no state.
+    // The travelling icon went out for the map; the character's icon stands in no state, and
+    // its figure rides in the vehicle, not at its start point.
     EXPECT_NE(move.GetTravellingIconId(), -1);
     EXPECT_EQ(icons.icons[7].stateIndex, -1);
+    EXPECT_FALSE(icons.icons[7].HasFlag0());
 }
 
 TEST_F(MoveCharacter, DustTrailsUnderTheFlyingCharacterAndGoesWithTheMove)
