@@ -18,7 +18,11 @@ bool MapBoundsResult::Take(CBoundBox* out)
 CMapBBoxTask::CMapBBoxTask(CStateMap* map, std::shared_ptr<MapBoundsResult> result)
     : m_map(map), m_result(std::move(result))
 {
-    if (m_map) m_map->AddRef();
+    // Its last reference may go on the drawing thread while the game's thread lets go of its own.
+    if (m_map) {
+        m_map->SetThreadSafe(1);
+        m_map->AddRef();
+    }
 }
 
 CMapBBoxTask::~CMapBBoxTask()

@@ -9,7 +9,11 @@
 CMapCreateMeshTask::CMapCreateMeshTask(CMapGraphic* graphic, CStateMap* map) : m_graphic(graphic), m_map(map)
 {
     if (m_graphic) m_graphic->AddRef();
-    if (m_map) m_map->AddRef();
+    // Its last reference may go on the drawing thread while the game's thread lets go of its own.
+    if (m_map) {
+        m_map->SetThreadSafe(1);
+        m_map->AddRef();
+    }
 }
 
 CMapCreateMeshTask::~CMapCreateMeshTask()

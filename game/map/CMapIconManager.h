@@ -45,6 +45,10 @@ public:
     void UpdateStateData();
     void SelectIcon(int32_t iconId);
     int32_t GetSelectedIcon() const;
+    // The state the map display raises (its selected state, -1 none): the icons standing in it
+    // are lowered with it. The display sets it; the drawing thread reads it.
+    void SetRaisedState(int32_t state) { m_raisedState.store(state, std::memory_order_relaxed); }
+    int32_t GetRaisedState() const { return m_raisedState.load(std::memory_order_relaxed); }
     // A copy of the icon's record; false when there is none.
     bool FindIconData(int32_t iconId, MAP_ICON_DATA& out) const;
     // Changes a standing icon's shown bit or flat image's angle in place (its object stays);
@@ -130,6 +134,7 @@ private:
     bool IconInSelectedState(const MAP_ICON_DATA& icon) const;
 
     std::atomic<bool> m_drawHidden{false};   // SetHidden's value as the render thread reads it
+    std::atomic<int32_t> m_raisedState{-1};
     mutable std::recursive_mutex m_lock;   // the records, the objects and the selection
     CScene* m_scene = nullptr;
     BX::CQuadEngine* m_quads = nullptr;

@@ -377,6 +377,7 @@ void CMapDisplay::BuildScene()
         parent->RemoveChild(icons);
     }
     icons->Initialize(m_scene);
+    icons->SetRaisedState(m_selectedState);
     m_mapGraphic->AddChild(icons);
 }
 
@@ -482,6 +483,7 @@ HRESULT CMapDisplay::SelectState(int32_t state, bool sound)
     if (m_selectedState >= 0) m_stateMap->SetStateHighlight(m_selectedState, false);
     if (m_mapGraphic) m_mapGraphic->SetSelectedState(-1);
     m_selectedState = state;
+    if (CMapIconManager* icons = GetMapIconManager()) icons->SetRaisedState(state);
     m_stateMap->SetStateHighlight(state, true);
     if (m_mapGraphic) m_mapGraphic->SetSelectedState(state);
     classGame* game = GetGame();
@@ -496,6 +498,7 @@ void CMapDisplay::ClearSelection()
     if (m_stateMap) m_stateMap->SetStateHighlight(m_selectedState, false);
     if (m_mapGraphic) m_mapGraphic->SetSelectedState(-1);
     m_selectedState = -1;
+    if (CMapIconManager* icons = GetMapIconManager()) icons->SetRaisedState(-1);
 }
 
 void CMapDisplay::SetStateColor(int32_t state, const float colour[4])

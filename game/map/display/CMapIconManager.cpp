@@ -624,8 +624,7 @@ float CMapIconManager::HeadingOfFacing(const float facing[3])
 
 bool CMapIconManager::IconInSelectedState(const MAP_ICON_DATA& icon) const
 {
-    CMapDisplay* display = FindMapDisplay();
-    return display && icon.stateIndex != -1 && display->GetSelectedState() == icon.stateIndex;
+    return icon.stateIndex != -1 && icon.stateIndex == GetRaisedState();
 }
 
 HRESULT CMapIconManager::Update(float seconds)

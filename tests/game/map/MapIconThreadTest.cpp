@@ -4,9 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
 #include <vector>
 
+#include "engine/render/CResourceManager.h"
 #include "engine/scene/CBXGameObject.h"
+#include "engine/ui/MWin.h"
+#include "game/campaign/classWorld.h"
+#include "game/content/CStateMap.h"
+#include "game/content/MapFileXML.h"
+#include "game/scene/MapEffectServices.h"
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/MapIconKinds.h"
@@ -135,6 +145,94 @@ TEST_P(MapIconThreadTest, TheFrameUpdatePlacesTheObjectsOnTheGameThread)
     Pump();
     EXPECT_EQ(object->GetParent(), nullptr);
     object->Release();
+}
+
+// Counts the pictures the icon pass hands over; draws nothing.
+struct CountingRenderer : IMapIconRenderer {
+    void SetParameter(int32_t, int32_t kind, const void*) override
+    {
+        if (kind == kTexture) pictures.fetch_add(1);
+    }
+    HRESULT BeginDrawing(int32_t, int32_t) override { return S_OK; }
+    void EndDrawing() override {}
+    float GetIconScale() override { return 1.0f; }
+    std::atomic<int> pictures{0};
+};
+
+// Draws the icons' pictures once a pass, until enough were drawn; between its passes the
+// drawing thread loads the pictures.
+class DrawIconsTask : public CDrawManagerTask {
+public:
+    DrawIconsTask(CMapIconManager* icons, CountingRenderer* renderer, std::shared_ptr<maptest::TaskTicket> ticket)
+        : m_icons(icons), m_renderer(renderer), m_ticket(std::move(ticket)) {}
+    const char* GetName() override { return "DrawIconsTask"; }
+    void Execute() override
+    {
+        if (!m_ticket->Enter()) {
+            Complete();
+            return;
+        }
+        m_icons->DrawIcons(1);   // the records stand upright
+        const bool enough = m_renderer->pictures.load() >= 2000 || std::chrono::steady_clock::now() > m_end;
+        m_ticket->Leave(enough);
+        if (enough) Complete();
+    }
+
+private:
+    CMapIconManager* m_icons;
+    CountingRenderer* m_renderer;
+    std::shared_ptr<maptest::TaskTicket> m_ticket;
+    std::chrono::steady_clock::time_point m_end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+};
+
+// The player raises states on the game's thread while the drawing thread draws the pictures, which
+// sink in the raised state.
+TEST_P(MapIconThreadTest, StatesRaisedWhileTheDrawingThreadDrawsThePictures)
+{
+    if (!Threaded()) GTEST_SKIP() << "one thread draws and raises in turn";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(bxtest::contentDir());
+    CStateMap* map = LoadMap("USA", true);
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(InitializeWorld());
+    GetWorld()->SetStateMap(map);
+    ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
+    auto* root = new MWin(nullptr);
+    auto* display = static_cast<CMapDisplay*>(CreateMapDisplay(root, nullptr, 40));
+    display->LoadMap();
+    CountingRenderer renderer;
+    SetMapIconRenderer(&renderer);
+    for (int n = 0; n < 50; ++n) {
+        MAP_ICON_DATA icon = Icon(n);
+        icon.iconType = IT_DEM_HQ_LV1;
+        icon.iconId = MakeMapIconId(n, icon.stateIndex, icon.iconType);
+        ASSERT_TRUE(icons_->AddIcon(icon));
+    }
+    auto ticket = std::make_shared<maptest::TaskTicket>();
+    GetDrawManager()->QueueTask(new DrawIconsTask(icons_, &renderer, ticket));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int32_t state = 0; !ticket->Finished() && std::chrono::steady_clock::now() < end; state = (state + 1) % 50) {
+        ASSERT_EQ(display->SelectState(state, false), S_OK);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_TRUE(Await(*ticket));
+    EXPECT_GT(renderer.pictures.load(), 0);
+    display->ClearSelection();
+    SetMapIconRenderer(nullptr);
+    icons_->ClearIcons();
+    Pump();
+    // The display lets go of the installed manager with its scene; this one is the fixture's.
+    InstallMapIconManager(nullptr);
+    root->DeleteAllChildren();
+    delete root;
+    MWin::SetDeletionDelay(0);
+    MWin::FlushPendingDeletions();
+    MWin::SetDeletionDelay(5);
+    InstallMapIconManager(icons_);
+    Pump();
+    DeleteWorld();
+    map->Release();
+    std::filesystem::current_path(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, MapIconThreadTest, ::testing::Values(0, 1),
