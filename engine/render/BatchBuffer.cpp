@@ -68,7 +68,7 @@ int Upload(CVertexBufferWrapper* buffer, int32_t mapMode, const void* data, int3
     return result;
 }
 
-HRESULT Draw(CVertexBufferWrapper* buffer, int32_t topology, int32_t kind, int32_t count)
+HRESULT Draw(CVertexBufferWrapper* buffer, int32_t topology, int32_t kind, int32_t count, int32_t first)
 {
     if (!buffer || !buffer->IsLoaded()) return E_FAIL;
     CDrawManager* manager = GetDrawManager();
@@ -87,7 +87,7 @@ HRESULT Draw(CVertexBufferWrapper* buffer, int32_t topology, int32_t kind, int32
         renderer->SetPrimitiveTopology(topology);
         hr = renderer->SetInputLayout(native);
         if (SUCCEEDED(hr)) hr = renderer->SetVertexBuffer(0, device, 0, VertexKindStride(kind));
-        if (SUCCEEDED(hr)) hr = renderer->Draw(static_cast<uint32_t>(count), 0);
+        if (SUCCEEDED(hr)) hr = renderer->Draw(static_cast<uint32_t>(count), static_cast<uint32_t>(first));
     }
     if (device) device->Release();
     if (native) native->Release();

@@ -41,9 +41,9 @@ CVertexBufferWrapper* AcquireBuffer(const char* prefix, int32_t instance, uint32
 // Maps (waiting), copies count × stride bytes and records count as the buffer's vertex count;
 // 1 on success, 0 when the buffer is missing or not loaded or the map fails.
 int Upload(CVertexBufferWrapper* buffer, int32_t mapMode, const void* data, int32_t count, uint32_t stride);
-// Topology, the kind's layout, stream 0 and one draw of count vertices; the draw's result
-// (E_FAIL when the buffer is missing or not loaded or nothing can be bound).
-HRESULT Draw(CVertexBufferWrapper* buffer, int32_t topology, int32_t kind, int32_t count);
+// Topology, the kind's layout, stream 0 and one draw of count vertices from the first; the
+// draw's result (E_FAIL when the buffer is missing or not loaded or nothing can be bound).
+HRESULT Draw(CVertexBufferWrapper* buffer, int32_t topology, int32_t kind, int32_t count, int32_t first = 0);
 
 } // namespace batch
 } // namespace BX

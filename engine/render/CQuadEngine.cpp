@@ -138,6 +138,30 @@ int CQuadEngine::End()
     return 1;
 }
 
+int CQuadEngine::Upload()
+{
+    m_uploaded = 0;
+    if (m_count < 3 || !m_buffer || !m_buffer->IsLoaded()) return 0;
+    if (!batch::Upload(m_buffer, GFXMAP_WRITE_DISCARD, m_vertices.data(), m_count, sizeof(Vertex1))) return 0;
+    m_uploaded = m_count;
+    return 1;
+}
+
+int CQuadEngine::DrawQuads(int32_t first, int32_t count)
+{
+    // The first quad's four corners open the strip; each later one follows its join vertex, so
+    // quad k's corners are the four vertices from 6k on (from 0 for the first).
+    const int32_t quads = m_uploaded < 4 ? 0 : (m_uploaded + 2) / 6;
+    if (first < 0 || count <= 0 || first >= quads || count > quads - first) return 0;
+    const int32_t begin = 6 * first;
+    const int32_t end = 6 * (first + count - 1) + 4;
+    if (FAILED(batch::Draw(m_buffer, 5, m_kind, end - begin, begin))) {
+        ConsoleDebugMessage("ERROR: (CQuadEngine) Rendering call failed.");
+        return 0;
+    }
+    return 1;
+}
+
 CVertexBufferWrapper* CQuadEngine::GetVertexBuffer()
 {
     if (m_buffer) m_buffer->AddRef();
@@ -152,6 +176,7 @@ void CQuadEngine::Release()
     m_vertices.shrink_to_fit();
     m_capacity = 0;
     m_count = 0;
+    m_uploaded = 0;
 }
 
 } // namespace BX

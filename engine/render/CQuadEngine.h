@@ -40,6 +40,12 @@ public:
     int AddQuad(const GFXVector3& position, float height, float width, uint32_t colour, float angle, float a,
                 float b, float c, float d);
     int End();   // the draw's result; 0 when nothing was drawn
+    // The batch uploaded once and drawn in runs of quads, each run with its own picture.
+    // Upload is 1 when the batch went up; DrawQuads draws count quads from the first-th added
+    // since the last SetOrientation, from the last upload, and is the draw's result (0 for quads
+    // that are not there).
+    int Upload();
+    int DrawQuads(int32_t first, int32_t count);
     void Release();
 
     int32_t GetInstance() const { return m_instance; }
@@ -58,6 +64,7 @@ private:
     uint32_t m_flags = 0;
     int32_t m_capacity = 0;
     int32_t m_count = 0;
+    int32_t m_uploaded = 0;   // the vertices of the last upload
     std::vector<Vertex1> m_vertices;
     GFXVector3 m_n{0.0f, 0.0f, -1.0f};
     GFXVector3 m_a{0.0f, 1.0f, 0.0f};

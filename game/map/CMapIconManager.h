@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/render/CQuadEngine.h"
 #include "engine/scene/CBoundBox.h"
 #include "engine/scene/CSceneNode.h"
 #include "game/content/CPulser.h"
@@ -19,11 +20,9 @@
 
 class CBXGameObject;
 class CScene;
+class CTextureWrapper;
 class classCandidate;
 struct D3DXVECTOR3;
-namespace BX {
-class CQuadEngine;
-}
 
 class CMapIconManager : public CSceneNode {
 public:
@@ -138,6 +137,12 @@ private:
     mutable std::recursive_mutex m_lock;   // the records, the objects and the selection
     CScene* m_scene = nullptr;
     BX::CQuadEngine* m_quads = nullptr;
+    struct PassPicture {
+        int32_t kind;
+        CTextureWrapper* texture;   // one reference
+        BX::QuadRecord quad;
+    };
+    std::vector<PassPicture> m_passPictures;   // the drawing pass's pictures (kept for their room)
     float m_faceVector[3] = {0.0f, -1.0f, 0.0f};
     CIconDataMap m_iconMap;
     std::map<int32_t, CBXGameObject*> m_objects;   // by icon id, one reference each

@@ -3,7 +3,9 @@
 // one of them selected and pulsing), the first m of them carrying a 3-D game object (ads and
 // headquarters models in their party's colour), the window tree built and drawn each iteration.
 // The objects are set up as the game sets them up (animation manager, material names, the
-// world's object types): the "copies" counter shows the copies the object batches drew.
+// world's object types): the "copies" counter shows the copies the object batches drew. The
+// "fps" counter is the frame rate the wall clock saw, to hold against the map's goal of 60
+// frames a second with 200 icons.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -91,7 +93,7 @@ void BM_MapFrameWithIcons(benchmark::State& state)
     display->BuildScene();
     display->LoadMap();
     CMapGraphic* graphic = display->GetMapGraphic();
-    for (int i = 0; i < 600 && graphic && graphic->GetStateGraphicCount() < map->GetStateCount(); ++i) Pass(manager, 1);
+    for (int i = 0; i < 600 && graphic && static_cast<int32_t>(graphic->GetStateGraphicCount()) < map->GetStateCount(); ++i) Pass(manager, 1);
     CBXCamera* camera = display->GetMapCamera();
     camera->SetSmoothing(false, 0.25f);
     camera->Update(0.0f);
@@ -150,6 +152,7 @@ void BM_MapFrameWithIcons(benchmark::State& state)
     };
     for (int i = 0; i < 20; ++i) frame();   // the pictures load on the first frames
     for (auto _ : state) frame();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["icons"] = static_cast<double>(icons->GetIconCount());
     int32_t objects = 0;
     for (int32_t id : withObject) {
@@ -201,6 +204,12 @@ void BM_MapFrameWithIcons(benchmark::State& state)
     bx::d3d9::DestroySdlWindow(window);
     std::filesystem::current_path(previous);
 }
-BENCHMARK(BM_MapFrameWithIcons)->Args({0, 0})->Args({200, 0})->Args({200, 50})->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_MapFrameWithIcons)
+    ->Args({0, 0})
+    ->Args({200, 0})
+    ->Args({200, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->UseRealTime();
 
 }  // namespace

@@ -43,6 +43,7 @@ constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kIconImageSize = 25.0f;
 constexpr float kSelectedStateDrop = -0.85f;   // toward the viewer: the map's up is -z
 constexpr float kMarkerScale = 0.2875f;
+constexpr int32_t kQuadsPerUpload = 256;   // the pictures of a pass drawn from one upload
 
 bool RenderThreaded()
 {
@@ -1000,9 +1001,9 @@ void CMapIconManager::DrawIcons(int32_t pass)
     if (!renderer || m_drawHidden.load()) return;
     if (!m_quads) {
         m_quads = new BX::CQuadEngine();
-        m_quads->Init(1);
+        m_quads->Init(kQuadsPerUpload);
     }
-    if (m_quads->GetCapacity() == 0) m_quads->Init(1);   // no resource manager when first asked
+    if (m_quads->GetCapacity() == 0) m_quads->Init(kQuadsPerUpload);   // no resource manager when first asked
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     renderer->SetParameter(0, IMapIconRenderer::kColour, white);
     if (CRenderStateManager* states = GetRenderStateManager())
@@ -1015,42 +1016,69 @@ void CMapIconManager::DrawIcons(int32_t pass)
     RenderStatePush(11, 0x21);
     if (SUCCEEDED(renderer->BeginDrawing(1, 0))) {
         const float factor = CMapDisplay::GetIconScaleFactor();
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        const float pulse = m_pulser.GetValue();
-        for (const auto& [id, icon] : m_iconMap) {
-            if (icon.stateIndex == -1 || !icon.HasFlag0() || icon.objectHandle != -1) continue;
-            const bool upright = (icon.flags & MAP_ICON_DATA::kUpright) != 0;
-            if (upright != (pass == 1)) continue;
-            CTextureWrapper* texture = m_iconMap.GetTexture(icon.iconType);
-            if (!texture) continue;
-            if (!texture->IsLoaded()) {
-                texture->Release();
-                continue;
+        const bool upright = pass == 1;
+        // Upright pictures face the camera; the others lie on the map.
+        GFXVector3 facing{0.0f, 0.0f, -1.0f};
+        const uint32_t orientation = upright ? BX::CQuadEngine::kDepthFirst : 0u;
+        if (!upright) {
+            RenderStatePush(0, 0);
+            RenderStatePush(3, 0);
+        }
+        // The pass's pictures are drawn kind by kind (in id order within a kind) from one upload
+        // of their quads, one draw for each run of one picture: on a software renderer each
+        // change of picture between draws costs about a quarter of a millisecond, and 200 icons
+        // drawn in id order changed it at nearly every icon, more than the map itself costs.
+        std::vector<PassPicture>& pictures = m_passPictures;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_lock);
+            if (upright) facing = GFXVector3{m_faceVector[0], m_faceVector[1], m_faceVector[2]};
+            const float pulse = m_pulser.GetValue();
+            for (const auto& [id, icon] : m_iconMap) {
+                if (icon.stateIndex == -1 || !icon.HasFlag0() || icon.objectHandle != -1) continue;
+                if (((icon.flags & MAP_ICON_DATA::kUpright) != 0) != upright) continue;
+                CTextureWrapper* texture = m_iconMap.GetTexture(icon.iconType);
+                if (!texture) continue;
+                if (!texture->IsLoaded()) {
+                    texture->Release();
+                    continue;
+                }
+                const float size = kIconImageSize * icon.GetScale() * factor;
+                float colour[4] = {icon.color[0], icon.color[1], icon.color[2], icon.color[3]};
+                if (id == m_selectedIcon)
+                    for (float& c : colour) c *= pulse;
+                GFXVector3 centre{icon.position[0], icon.position[1],
+                                  icon.position[2] + (IconInSelectedState(icon) ? kSelectedStateDrop : 0.0f)};
+                if (upright) centre.z -= size * 0.5f;
+                pictures.push_back(PassPicture{icon.iconType, texture,
+                                               BX::QuadRecord{centre.x, centre.y, centre.z, size, size, PackColour(colour),
+                                                              icon.rotation, 0.0f, 0.0f, 1.0f, 1.0f}});
             }
-            const float size = kIconImageSize * icon.GetScale() * factor;
-            float colour[4] = {icon.color[0], icon.color[1], icon.color[2], icon.color[3]};
-            if (id == m_selectedIcon)
-                for (float& c : colour) c *= pulse;
-            renderer->SetParameter(0, IMapIconRenderer::kTexture, texture);
-            GFXVector3 centre{icon.position[0], icon.position[1],
-                              icon.position[2] + (IconInSelectedState(icon) ? kSelectedStateDrop : 0.0f)};
-            if (upright) {
-                const GFXVector3 facing{m_faceVector[0], m_faceVector[1], m_faceVector[2]};
-                m_quads->SetOrientation(&facing, BX::CQuadEngine::kDepthFirst);
-                centre.z -= size * 0.5f;
-            } else {
-                RenderStatePush(0, 0);
-                RenderStatePush(3, 0);
-                const GFXVector3 down{0.0f, 0.0f, -1.0f};
-                m_quads->SetOrientation(&down, 0);
+        }
+        // The selection marker lies under every picture, the selected one's included.
+        auto order = [](int32_t kind) { return kind == IT_SELECTION_CURSOR ? -1 : kind; };
+        std::stable_sort(pictures.begin(), pictures.end(),
+                         [&](const PassPicture& a, const PassPicture& b) { return order(a.kind) < order(b.kind); });
+        for (size_t from = 0; from < pictures.size();) {
+            m_quads->SetOrientation(&facing, orientation);
+            size_t to = from;
+            while (to < pictures.size() && m_quads->AddQuad(pictures[to].quad)) ++to;
+            if (to == from) break;   // no room for even one quad
+            if (m_quads->Upload()) {
+                for (size_t run = from; run < to;) {
+                    size_t next = run + 1;
+                    while (next < to && pictures[next].texture == pictures[run].texture) ++next;
+                    renderer->SetParameter(0, IMapIconRenderer::kTexture, pictures[run].texture);
+                    m_quads->DrawQuads(static_cast<int32_t>(run - from), static_cast<int32_t>(next - run));
+                    run = next;
+                }
             }
-            m_quads->AddQuad(centre, size, size, PackColour(colour), icon.rotation, 0.0f, 0.0f, 1.0f, 1.0f);
-            m_quads->End();
-            if (!upright) {
-                RenderStatePop(3);
-                RenderStatePop(0);
-            }
-            texture->Release();
+            from = to;
+        }
+        for (const PassPicture& picture : pictures) picture.texture->Release();
+        pictures.clear();
+        if (!upright) {
+            RenderStatePop(3);
+            RenderStatePop(0);
         }
         renderer->EndDrawing();
     }

@@ -191,6 +191,28 @@ TEST_F(BatchEngineTest, QuadsFormOneStripWithDegenerateJoins)
     b->Release();
 }
 
+// One upload, then runs of its quads drawn one draw each (each run with its own picture).
+TEST_F(BatchEngineTest, AnUploadedQuadBatchDrawsRunsOfItsQuads)
+{
+    BX::CQuadEngine q;
+    ASSERT_EQ(q.Init(4), 1);
+    LoadBuffers();
+    q.SetOrientation(nullptr, 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(q.AddQuad({float(i), 0, 0}, 1, 1, 0xFFFFFFFFu, 0, 0, 0, 1, 1), 1);
+    EXPECT_EQ(q.DrawQuads(0, 1), 0) << "nothing uploaded yet";
+    ASSERT_EQ(q.Upload(), 1);
+    struct Run { int32_t first, count, drawn; };
+    for (const Run& r : {Run{0, 1, 1}, Run{1, 2, 1}, Run{0, 3, 1}, Run{2, 2, 0}, Run{3, 1, 0}, Run{-1, 1, 0},
+                         Run{1, 0, 0}, Run{0, 0x7FFFFFFF, 0}}) {
+        const uint64_t before = bx::d3d9::GetDrawCallCount();
+        EXPECT_EQ(q.DrawQuads(r.first, r.count), r.drawn) << r.first << "+" << r.count;
+        EXPECT_EQ(bx::d3d9::GetDrawCallCount() - before, static_cast<uint64_t>(r.drawn)) << r.first << "+" << r.count;
+    }
+    CVertexBufferWrapper* b = q.GetVertexBuffer();
+    EXPECT_EQ(b->GetVertexCount(), 17);
+    b->Release();
+}
+
 TEST_F(BatchEngineTest, QuadOrientationAnchorsAndRotation)
 {
     BX::CQuadEngine q;
