@@ -159,6 +159,10 @@ void CMoveCharacterProcess::OnInitialize()
     const bool secondParty = IsRepIconType(icon.iconType);
     travelling.iconType = secondParty ? 86 : 85;
     travelling.objectKind = secondParty ? 41 : 40;
+    // Its own object, made by each map from the kind: not the character's figure, which would fly
+    // as the vehicle and go with the vehicle's icon at the arrival.
+    travelling.objectHandle = -1;
+    travelling.flags &= ~MAP_ICON_DATA::kObjectAttached;
     travelling.iconId = static_cast<int32_t>((static_cast<uint32_t>(m_record.startTick) << 16) | 0xFF00u |
                                              (static_cast<uint32_t>(travelling.iconType) & 0xFFu));
     m_travellingIcon = travelling.iconId;

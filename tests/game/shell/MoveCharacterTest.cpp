@@ -92,6 +92,22 @@ TEST_F(MoveCharacter, ThePathIsEasedAndWaitsForItsTick)
     EXPECT_FALSE(icons.icons[7].HasFlag0());
 }
 
+// The vehicle is an object of its own: a character's figure handed to its travelling icon would
+// fly as the vehicle and go with it when the vehicle's icon is deleted on arrival.
+TEST_F(MoveCharacter, TheVehicleGetsAnObjectOfItsOwn)
+{
+    icons.icons[7].objectKind = 0;
+    icons.icons[7].objectHandle = 42;   // the candidate's figure
+    CMoveCharacterProcess move(Record(20, 0, 0));
+    move.OnUpdate(0);
+    Pump();
+    ASSERT_EQ(icons.icons.count(move.GetTravellingIconId()), 1u);
+    const GameMessageIcon& vehicle = icons.icons[move.GetTravellingIconId()];
+    EXPECT_EQ(vehicle.objectKind, 40);
+    EXPECT_EQ(vehicle.objectHandle, -1) << "the map makes the vehicle's object";
+    EXPECT_EQ(icons.icons[7].objectHandle, 42);
+}
+
 TEST_F(MoveCharacter, DustTrailsUnderTheFlyingCharacterAndGoesWithTheMove)
 {
     ASSERT_EQ(CreateParticleEffectManager(), 1);
