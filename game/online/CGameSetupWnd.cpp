@@ -341,7 +341,12 @@ void CGameSetupWnd::Open(bool host)
 
 void CGameSetupWnd::OpenForNetworkMode(int32_t networkMode)
 {
-    Open(networkMode == 3 || Call(m_services.soloRestartMarked));
+    // A guest whose host left runs the room from its side, with no network game behind it: the
+    // world and candidates it chooses from here lead to a single player's campaign, not back to
+    // a room waiting for a guest that cannot come.
+    const bool alone = networkMode != 3 && Call(m_services.soloRestartMarked);
+    if (alone) Call(m_services.endNetworkGame);
+    Open(networkMode == 3 || alone);
 }
 
 void CGameSetupWnd::SetHostMode(bool host)

@@ -70,6 +70,9 @@ struct GameRoomServices {
     // The other player has left this player's game: what this player starts next is played alone.
     std::function<void()> markSoloRestart;
     std::function<bool()> soloRestartMarked;
+    // The network game of a guest whose host left is over: the controller plays alone from here
+    // (not multiplayer, no network mode) and its engine is shut down.
+    std::function<void()> endNetworkGame;
     // Processes of the start killed, music picked, the bridge told, the start's wait attached.
     std::function<void()> startGame;
     std::function<void(const uint8_t* record)> setWorldSetupData;

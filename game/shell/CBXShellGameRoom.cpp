@@ -205,6 +205,18 @@ GameRoomServices MakeServices()
         classGame* game = GetGame();
         return game && game->GetSoloRestartMark() != 0;
     };
+    s.endNetworkGame = [] {
+        classGame* game = GetGame();
+        if (!game) return;
+        // As when the host leaves the shown room: the engine restarts ready for the lobby.
+        if (CMultiplayerEngine* engine = game->GetMultiplayerEngine()) engine->RequestShutdown(TRUE, TRUE);
+        game->SetMultiplayer(0, 0);
+        game->SetNetworkMode(0);
+        if (classWorld* world = GetWorld()) {
+            world->SetActivePlayer(0);
+            world->SetNetworkRole(0);
+        }
+    };
     s.localAddress = [] {
         classGame* game = GetGame();
         CMultiplayerEngine* engine = game ? game->GetMultiplayerEngine() : nullptr;

@@ -92,6 +92,7 @@ GameRoomServices ServicesOf(Room& r)
         note("solo");
     };
     s.soloRestartMarked = [&r] { return r.solo; };
+    s.endNetworkGame = [note] { note("end network game"); };
     s.startGame = [note] { note("start"); };
     s.setWorldSetupData = [note](const uint8_t*) { note("world setup data"); };
     s.buildGameSpecificData = [note](const uint8_t*) { note("document"); };
@@ -580,23 +581,26 @@ TEST_F(GameRoomTest, TheOtherPlayerLeavingMarksTheNextGameAsASinglePlayers)
 
 TEST_F(GameRoomTest, ARoomOpenedAfterTheOtherPlayerLeftIsRunFromThisSide)
 {
+    // A guest whose host left has no network game left: the set-up it chooses is a single player's.
     struct Case {
         const char* name;
         int32_t networkMode;
-        bool solo, host;
+        bool solo, host, endsNetworkGame;
     };
     const Case cases[] = {
-        {"the host's room", 3, false, true},
-        {"a guest's room", 2, false, false},
-        {"a guest's room after its host left", 2, true, true},
-        {"a host's room after its guest left", 3, true, true},
+        {"the host's room", 3, false, true, false},
+        {"a guest's room", 2, false, false, false},
+        {"a guest's room after its host left", 2, true, true, true},
+        {"a host's room after its guest left", 3, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         world.networkMode = c.networkMode;
         world.solo = c.solo;
+        world.calls.clear();
         OpenAsPopup(c.networkMode);
         EXPECT_EQ(room->IsHostMode(), c.host);
+        EXPECT_EQ(Called("end network game"), c.endsNetworkGame);
     }
 
     // The guest's own room: the host leaves, and the room opened next lets this player start alone.

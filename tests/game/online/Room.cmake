@@ -30,3 +30,15 @@ bx_add_test(NAME test_online_room_link
           ${CMAKE_SOURCE_DIR}/tests/game/shell/WindowStandIns.cpp
   LIBS -Wl,--start-group game_shell game_model -Wl,--end-group
   LABELS net threads)
+# A guest whose host left runs its room alone: the whole program driven by input from the room
+# to a single player's campaign (linked as the program is).
+find_package(PkgConfig REQUIRED)
+if(NOT TARGET PkgConfig::BX_PROGRAM_CURL)
+  pkg_check_modules(BX_PROGRAM_CURL REQUIRED IMPORTED_TARGET libcurl)
+endif()
+bx_add_test(NAME test_online_room_alone
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RoomAloneTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/screens/ProgramDriver.cpp
+  LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
+  LABELS unit gl
+  TIMEOUT 900)
+bx_whole_program_test(test_online_room_alone)

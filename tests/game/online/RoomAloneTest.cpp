@@ -1,0 +1,104 @@
+// A guest whose host left while it chose its candidate: the whole program, driven by input from
+// the guest's room. The room opened next is run from this side; the player chooses the world and
+// the candidates again and plays a campaign alone against the computer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/campaign/GameSetupData.h"
+#include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
+#include "game/campaign/classWorld.h"
+#include "game/online/CGameSetupWnd.h"
+#include "game/screens/CCandidateSetupWnd.h"
+#include "engine/ui/MWin.h"
+#include "tests/game/screens/ProgramDriver.h"
+
+namespace {
+
+using roads::ProgramDriver;
+
+void SetBlock(uint8_t* record, int32_t side, const char* player, const char* candidate, int32_t party)
+{
+    CandidateSetupBlock block = ReadCandidateSetupBlock(record, side);
+    block.playerName = player;
+    block.candidateName = candidate;
+    block.party = party;
+    block.homeState = 5;
+    WriteCandidateSetupBlock(record, side, block);
+}
+
+TEST(RoomAlone, AGuestWhoseHostLeftChoosesItsSetUpAgainAndPlaysAlone)
+{
+    ProgramDriver driver;
+    ASSERT_TRUE(driver.Start("-W")) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    classGame* game = GetGame();
+    classWorld* world = GetWorld();
+    ASSERT_TRUE(game && world);
+
+    // The controller as a local-network join leaves a guest: the host's set-up, the guest player 1.
+    game->SetMultiplayer(1, 0);
+    game->SetNetworkMode(2);
+    world->SetActivePlayer(1);
+    SetBlock(world->GetWorldSetup(), 0, "Osgood", "DesmondWhitlock", 0);
+    SetBlock(world->GetWorldSetup(), 1, "Hattie", "GarrisonThale", 1);
+    GetGameScreen(GameScreen::MainMenu)->Hide(1);
+    ASSERT_TRUE(game->OpenGameSetup());
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup)) << driver.Log();
+    CGameSetupWnd* room = FindGameSetupWnd();
+    auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
+    ASSERT_TRUE(room && setup);
+    EXPECT_FALSE(room->IsHostMode());
+    driver.Shot("room_alone", "01_guest_room");
+
+    // The guest edits its candidate; meanwhile its host leaves (the receipt's hand-over) and says so.
+    ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Edit_Button_2"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    ASSERT_EQ(setup->GetMode(), 1);
+    game->OnPlayerQuit(0);
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MessageBox, 300)) << "no notice of the host's leaving\n" << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    ASSERT_TRUE(driver.WaitFor([] { return !ProgramDriver::Shown(GameScreen::MessageBox); }, 200));
+    EXPECT_NE(game->GetSoloRestartMark(), 0u);
+
+    // Ready brings the room back, run from this side.
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 600)) << driver.Log();
+    EXPECT_TRUE(room->IsHostMode());
+    // Whatever road the player takes from here (the world set-up, or Edit) is a single player's.
+    EXPECT_FALSE(game->IsMultiplayer());
+    EXPECT_EQ(game->GetNetworkMode(), 0);
+    EXPECT_EQ(world->GetActivePlayer(), 0u);
+    driver.Shot("room_alone", "02_room_alone");
+
+    // The world set-up chosen again, then the own candidate and the computer's.
+    ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Settings_More_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup, 600)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    ASSERT_EQ(setup->GetMode(), 0);
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitFor([&] { return ProgramDriver::Shown(GameScreen::CandidateSetup) && setup->GetMode() == 1; },
+                               300))
+        << "no choice of the opponent after the own candidate (room shown: "
+        << ProgramDriver::Shown(GameScreen::GameSetup) << ")\n"
+        << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "no campaign after Start\n" << driver.Log();
+    driver.Shot("room_alone", "03_campaign");
+
+    EXPECT_NE(driver.Log().find("GameStarted"), std::string::npos);
+    EXPECT_FALSE(game->IsMultiplayer());
+    EXPECT_EQ(game->GetNetworkMode(), 0);
+    EXPECT_EQ(world->GetActivePlayer(), 0u);
+    EXPECT_EQ(world->GetCurrentWeek(), 1u);
+    classPlayer* own = world->GetPlayer(0);
+    classPlayer* computer = world->GetPlayer(1);
+    ASSERT_TRUE(own && computer);
+    EXPECT_TRUE(own->GetCandidate() && computer->GetCandidate());
+    EXPECT_EQ(computer->GetController(), 1);
+    driver.KeepLog("room_alone");
+}
+
+}  // namespace
