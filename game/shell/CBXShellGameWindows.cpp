@@ -12,7 +12,6 @@
 #include "engine/render/DrawManagerThread.h"
 #include "engine/ui/MWin.h"
 #include "engine/ui/classBinkWin.h"
-#include "game/campaign/PopupPayloads.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/online/CLobbyWnd.h"
@@ -22,7 +21,7 @@
 #include "game/online/FacebookShellOperations.h"
 #include "game/online/PostToFacebookWnd.h"
 #include "game/scene/StartupUtilities.h"
-#include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/InGameScreens.h"
 #include "game/screens/CMessageBoxData.h"
 #include "game/screens/CWorldSetupWnd.h"
 #include "game/shell/CBXPopupManager.h"
@@ -131,6 +130,10 @@ void CBXShell::CreateGameWindows()
     InitializeWorld();
     CreateInitialScreens();
     CreateMainWindows();
+    // The in-game screens (their popup windows and the campaign's presenter) over the windows just
+    // made, before the first screen is chosen: what the start asks of the game controller
+    // reaches the popup manager.
+    InstallInGameScreens(MWin::GetRootWindow(), GetPopupManager());
     StartFirstScreen();
 }
 
@@ -239,17 +242,12 @@ int CBXShell::StartQuickGame()
         game->SetNetworkMode(0);
     }
     CWorldSetupWnd* setup = FindWorldSetupWnd();
-    CBXPopupManager* popups = GetPopupManager();
-    if (!game || !setup || !popups || !setup->TakeUnseen()) {
+    if (!game || !setup || !setup->TakeUnseen()) {
         DebugMessage("Quick start: the world set-up could not be prepared; the title menu instead.");
         return 0;
     }
-    // Queued here, not through the campaign's presenter: the first screen is chosen before the
-    // screens install it.
-    auto* own = new CCandidateSetupMessageData(0, nullptr);
-    own->AddRef();
-    popups->QueueRequest(CCandidateSetupWnd::kPopupKindWithData, own, 0);
-    own->Release();
+    // On from the world set-up as its Create goes on.
+    game->OpenCandidateSetupForScenario(false);
     return 1;
 }
 

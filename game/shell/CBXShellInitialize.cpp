@@ -235,9 +235,6 @@ void CBXShell::GameInitialize()
     RegisterCandidateEditorViewWindow();
     // The online start of the first screen needs the online parts.
     CreateGameWindows();
-    // The in-game screens: their layout types, popup windows and the campaign's presenter, over
-    // the windows the start-up made.
-    InstallInGameScreens(MWin::GetRootWindow(), GetPopupManager());
     // The front end: title menu, world setup, loading screen and message box.
     InstallFrontEndScreens(MWin::GetRootWindow(), GetPopupManager());
     InstallExtrasScreens(MWin::GetRootWindow(), GetPopupManager());

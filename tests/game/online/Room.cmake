@@ -42,3 +42,10 @@ bx_add_test(NAME test_online_room_alone
   LABELS unit gl
   TIMEOUT 900)
 bx_whole_program_test(test_online_room_alone)
+# One program per process: the quick start runs as a test of its own.
+set_property(TEST test_online_room_alone APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=RoomAlone.AGuestWhoseHostLeft*")
+add_test(NAME test_online_room_alone.quick_start COMMAND test_online_room_alone --gtest_color=no)
+_bx_test_environment(env test_online_room_alone.quick_start)
+set_tests_properties(test_online_room_alone.quick_start PROPERTIES LABELS "unit;gl"
+  ENVIRONMENT "${env};GTEST_FILTER=RoomAlone.AQuickStart*" TIMEOUT 900)
+bx_whole_program_test(test_online_room_alone.quick_start)

@@ -1,6 +1,7 @@
-// A guest whose host left while it chose its candidate: the whole program, driven by input from
-// the guest's room. The room opened next is run from this side; the player chooses the world and
-// the candidates again and plays a campaign alone against the computer.
+// The set-up roads of the whole program that lead to a single player's campaign without the
+// title menu, driven by input: a guest whose host left while it chose its candidate (the room
+// opened next is run from this side; the player chooses the world and the candidates again and
+// plays alone against the computer), and a quick start.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +100,19 @@ TEST(RoomAlone, AGuestWhoseHostLeftChoosesItsSetUpAgainAndPlaysAlone)
     EXPECT_TRUE(own->GetCandidate() && computer->GetCandidate());
     EXPECT_EQ(computer->GetController(), 1);
     driver.KeepLog("room_alone");
+}
+
+// The quick start asks for the candidate set-up through the game controller while the first
+// screen is chosen: the request reaches the screens.
+TEST(RoomAlone, AQuickStartOpensTheOwnCandidatesSetUp)
+{
+    ProgramDriver driver;
+    ASSERT_TRUE(driver.Start("-W -QUICKSTART")) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 3000)) << driver.Log();
+    auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->GetMode(), 0);
+    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::MainMenu));
 }
 
 }  // namespace
