@@ -496,7 +496,9 @@ void COptionsWnd::ShowRestartNotice()
 bool COptionsWnd::IsFromTitleMenu() const
 {
     // The title menu marks itself before it opens the options; the running game marks nothing.
-    return GetOptionsReturnWindow() != nullptr;
+    // Any other window to return to is not the title menu.
+    MWin* back = GetOptionsReturnWindow();
+    return back && back == GetGameScreen(GameScreen::MainMenu);
 }
 
 void COptionsWnd::OnShow()

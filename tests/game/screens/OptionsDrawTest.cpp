@@ -350,6 +350,7 @@ TEST_P(OptionsDrawTest, BothScreensFromTheTitleMenuAndInAGame)
 
     // From the title menu: only Back.
     MWin* menu = new MWin(m_root);
+    SetGameScreen(GameScreen::MainMenu, menu);
     SetOptionsReturnWindow(menu);
     auto* options = Make<COptionsWnd>("OptionsWnd");
     options->Show();

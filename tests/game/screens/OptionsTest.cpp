@@ -380,6 +380,21 @@ TEST_F(OptionsTest, FromTheTitleMenuOnlyBackShows)
     EXPECT_EQ(saveLoad->GetReturnPopup(), 0);
 }
 
+// Only the title menu as the window to return to makes the title menu's form: another window
+// there leaves the running game's buttons, and Done goes back to the game.
+TEST_F(OptionsTest, AReturnWindowOtherThanTheTitleMenuKeepsTheGamesForm)
+{
+    SetGameScreen(GameScreen::MainMenu, new MWin(root_));
+    SetOptionsReturnWindow(new MWin(root_));
+    GetWorld()->SetActionMode(3);
+    Open();
+    for (int i = COptionsWnd::kQuickSave; i <= COptionsWnd::kDone; ++i) EXPECT_TRUE(Shown(options->GetControl(i))) << i;
+    EXPECT_FALSE(Shown(options->GetControl(COptionsWnd::kBack)));
+    Press(COptionsWnd::kDone);
+    EXPECT_EQ(std::count(presenter.kinds.begin(), presenter.kinds.end(), 0), 0);   // not the title menu
+    EXPECT_EQ(GetWorld()->GetActionMode(), 0);
+}
+
 TEST_F(OptionsTest, InAGameTheMenuButtonsShowDimmedByTheGame)
 {
     struct Case {
