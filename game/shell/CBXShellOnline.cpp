@@ -201,7 +201,13 @@ void InstallLobbyServices(CBXShell& shell)
     };
     lobby.joinOnline = [](int32_t gameId, const std::string& host) {
         CTidewellLaunchData* launch = GetTidewellLaunchData();
-        if (!launch || !launch->HasCredentials()) return;
+        if (!launch || !launch->HasCredentials()) {
+            // Nothing to join the service's game with: the player is told, not left waiting.
+            const std::string text = TableText("Errors", "TidewellLoginFailed");
+            const std::string title = TableText("Errors", "CannotJoinCaption");
+            CMessageBox::QueueMessage(nullptr, text.c_str(), title.c_str(), CMessageBox::kOk, 0, 0, 0);
+            return;
+        }
         launch->SetGameId(gameId);
         launch->SetMultiplayer(1);
         launch->SetHostAddress(host.c_str());

@@ -259,6 +259,20 @@ TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
         EXPECT_EQ(data->GetTitle(), "Trouble");
         popups.Clear(0);
     }
+
+    // A public join without the launch data's login joins nothing and says why.
+    strings.AddString("Errors", "CannotJoinCaption", "Cannot Join");
+    strings.AddString("Errors", "TidewellLoginFailed", "Not signed in.");
+    bridge->QuitGame();
+    launch->SetLoginAndHost("", "", "");
+    lobby.joinOnline(gameId, "127.0.0.1");
+    EXPECT_FALSE(bridge->HasJoined());
+    ASSERT_EQ(popups.GetQueueLength(), 1u);
+    if (const auto* data = dynamic_cast<const CMessageBoxData*>(popups.GetRequest(0).data)) {
+        EXPECT_EQ(data->message, "Not signed in.");
+        EXPECT_EQ(data->GetTitle(), "Cannot Join");
+    }
+    popups.Clear(0);
     delete box;
     SetPopupManager(savedPopups);
     SetStringTables(savedStrings);
