@@ -16,6 +16,7 @@ namespace {
 constexpr int32_t kTitlePopup = 0;
 constexpr uint32_t kDefaultServerPort = 6112;
 constexpr uint32_t kDefaultDatabasePort = 6000;
+int g_joinsUnderWay = 0;   // main thread only
 
 CMultiplayerEngine* Engine()
 {
@@ -42,8 +43,18 @@ CJoinGameProcess::CJoinGameProcess(const std::string& host, uint32_t port, const
 
 CJoinGameProcess::~CJoinGameProcess()
 {
+    Finish();
     volatile char* p = m_password.data();
     for (size_t i = 0; i < m_password.size(); ++i) p[i] = 0;
+}
+
+bool CJoinGameProcess::IsUnderWay() { return g_joinsUnderWay > 0; }
+
+void CJoinGameProcess::Finish()
+{
+    if (!m_underWay) return;
+    m_underWay = false;
+    --g_joinsUnderWay;
 }
 
 void CJoinGameProcess::Connect()
@@ -65,6 +76,8 @@ void CJoinGameProcess::OnInitialize()
 {
     CProcess::OnInitialize();
     if (!m_host.empty()) {
+        m_underWay = true;
+        ++g_joinsUnderWay;
         Connect();
     } else if (CMultiplayerEngine* engine = Engine()) {
         engine->Shutdown();
@@ -87,6 +100,7 @@ void CJoinGameProcess::OnUpdate(unsigned long ms)
         classGame* game = GetGame();
         CGameSetupWnd* room = FindGameSetupWnd();
         if (game && !(room && room->IsShown())) game->OpenGameSetup();
+        Finish();
         Kill();
         return;
     }
@@ -111,6 +125,7 @@ void CJoinGameProcess::OnUpdate(unsigned long ms)
 // The host of a private game refused the password: back to the lobby, nothing tried again.
 void CJoinGameProcess::Refused()
 {
+    Finish();
     CMultiplayerEngine* engine = Engine();
     if (engine) {
         engine->SetConnectionPassword(std::string());
@@ -125,6 +140,7 @@ void CJoinGameProcess::Refused()
 
 void CJoinGameProcess::Fail()
 {
+    Finish();
     if (CMultiplayerEngine* engine = Engine()) {
         engine->SetConnectionPassword(std::string());
         engine->Shutdown();

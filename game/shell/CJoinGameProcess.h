@@ -22,6 +22,10 @@ public:
     void OnInitialize() override;
     void OnUpdate(unsigned long ms) override;
 
+    // A join with a host is trying to connect: its attempts are its own to count and to report
+    // (an engine that gave up on one is started again).
+    static bool IsUnderWay();
+
     const std::string& GetHost() const { return m_host; }
     uint32_t GetPort() const { return m_port; }
     uint32_t GetAttempts() const { return m_attempts; }
@@ -31,9 +35,11 @@ private:
     bool IsOwnServer(const CMultiplayerEngine& engine) const;
     void Fail();
     void Refused();
+    void Finish();
 
     std::string m_host;
     uint32_t m_port = 0;
     uint32_t m_attempts = 0;
     std::string m_password;
+    bool m_underWay = false;
 };

@@ -22,6 +22,7 @@
 #include "game/online/CTidewellReactor.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/MainScreenChat.h"
+#include "game/shell/CJoinGameProcess.h"
 #include "game/shell/GameRoomNotices.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/Preferences.h"
@@ -274,7 +275,9 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
                 notices.connectionFailed(packet.senderAddress.ToString(false).c_str(), packet.senderAddress.GetPort());
             ReturnToLobby();
         }
-        Box(TableText("Errors", "FailedConnectCaption"), text);
+        // A join tries the host again and tells the player once its attempts are spent, with
+        // the port it joined: a box for each of its attempts would stack up over the lobby.
+        if (!CJoinGameProcess::IsUnderWay()) Box(TableText("Errors", "FailedConnectCaption"), text);
         return 1;
     }
     case kPacketLobbyChat: {

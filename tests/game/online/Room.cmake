@@ -30,22 +30,28 @@ bx_add_test(NAME test_online_room_link
           ${CMAKE_SOURCE_DIR}/tests/game/shell/WindowStandIns.cpp
   LIBS -Wl,--start-group game_shell game_model -Wl,--end-group
   LABELS net threads)
-# A guest whose host left runs its room alone: the whole program driven by input from the room
-# to a single player's campaign (linked as the program is).
+# The whole program's flow around its network set-up, driven by input (linked as the program is):
+# a guest whose host left runs its room alone to a single player's campaign, a quick start, a join
+# whose host never answers.
 find_package(PkgConfig REQUIRED)
 if(NOT TARGET PkgConfig::BX_PROGRAM_CURL)
   pkg_check_modules(BX_PROGRAM_CURL REQUIRED IMPORTED_TARGET libcurl)
 endif()
-bx_add_test(NAME test_online_room_alone
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RoomAloneTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/screens/ProgramDriver.cpp
+bx_add_test(NAME test_online_program_flow
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ProgramFlowTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/screens/ProgramDriver.cpp
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
   LABELS unit gl
   TIMEOUT 900)
-bx_whole_program_test(test_online_room_alone)
-# One program per process: the quick start runs as a test of its own.
-set_property(TEST test_online_room_alone APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=RoomAlone.AGuestWhoseHostLeft*")
-add_test(NAME test_online_room_alone.quick_start COMMAND test_online_room_alone --gtest_color=no)
-_bx_test_environment(env test_online_room_alone.quick_start)
-set_tests_properties(test_online_room_alone.quick_start PROPERTIES LABELS "unit;gl"
-  ENVIRONMENT "${env};GTEST_FILTER=RoomAlone.AQuickStart*" TIMEOUT 900)
-bx_whole_program_test(test_online_room_alone.quick_start)
+bx_whole_program_test(test_online_program_flow)
+# One program per process: each further road runs as a test of its own.
+set_property(TEST test_online_program_flow APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=ProgramFlow.AGuestWhoseHostLeft*")
+foreach(part IN ITEMS quick_start:ProgramFlow.AQuickStart* join_failed:ProgramFlow.AJoinOfAHost*)
+  string(REPLACE ":" ";" part "${part}")
+  list(GET part 0 suffix)
+  list(GET part 1 filter)
+  add_test(NAME test_online_program_flow.${suffix} COMMAND test_online_program_flow --gtest_color=no)
+  _bx_test_environment(env test_online_program_flow.${suffix})
+  set_tests_properties(test_online_program_flow.${suffix} PROPERTIES LABELS "unit;gl"
+    ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 900)
+  bx_whole_program_test(test_online_program_flow.${suffix})
+endforeach()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Multiplayer/MultiplayerMessages.h"
+#include "game/shell/CJoinGameProcess.h"
 #include "game/shell/GameRoomNotices.h"
 #include "tests/game/shell/DispatcherFixture.h"
 #include "tests/game/shell/WindowStandIns.h"
@@ -167,6 +168,16 @@ TEST_F(RoomReceipts, AFailedConnectionTellsThePlayerAndOnlineTheLibrary)
         EXPECT_EQ(g_heard.failed, online ? std::vector<std::string>{"10.1.2.3:6112"} : std::vector<std::string>{});
     }
     game->SetReturnWindow(nullptr);
+    // While a join tries its host again, the engine giving up on one attempt is the join's to tell.
+    windowstandins::Reset();
+    {
+        CJoinGameProcess join("10.1.2.3", 6200);
+        join.OnInitialize();
+        EXPECT_EQ(Packet(Bytes(kPacketConnectionAttemptFailed), false, -1), 1);
+        EXPECT_TRUE(windowstandins::g_windows.boxes.empty());
+    }
+    EXPECT_EQ(Packet(Bytes(kPacketConnectionAttemptFailed), false, -1), 1);
+    EXPECT_EQ(windowstandins::g_windows.boxes.size(), 1u);
     dispatchstandins::g_engineConnected = true;
 }
 
