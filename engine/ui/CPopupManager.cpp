@@ -85,6 +85,13 @@ int32_t CPopupManager::IsShowing() const { return m_current && !m_current->IsHid
 
 int32_t CPopupManager::IsStackedShowing(int32_t kind) const { return m_stacked && m_stackedKind == kind; }
 
+void CPopupManager::WithdrawWaiting(int32_t kind)
+{
+    auto it = m_queue.begin();
+    if (m_current && it != m_queue.end()) ++it;
+    while (it != m_queue.end()) it = it->kind == kind ? m_queue.erase(it) : std::next(it);
+}
+
 void CPopupManager::Clear(int32_t hideWindows)
 {
     m_paused = 0;

@@ -63,6 +63,9 @@ public:
     int32_t GetSecondKind() const;
     int32_t IsShowing() const;
     int32_t IsStackedShowing(int32_t kind) const;
+    // Takes the waiting requests of the kind out of the queue (their payloads released); the
+    // request of the popup on screen stays until its window closes.
+    void WithdrawWaiting(int32_t kind);
     // Back to idle with an empty queue (every payload released); with hideWindows the current
     // and stacked windows are hidden first, their parents told.
     void Clear(int32_t hideWindows);

@@ -42,6 +42,10 @@ bool CBXShellFlowServices::AreGameWindowsCreated() { return ::AreGameWindowsCrea
 void CBXShellFlowServices::HideLoadingWindow()
 {
     if (MWin* loading = GetGameScreen(GameScreen::Loading)) loading->Hide(1);
+    // The loading screen's request may still wait in the queue (its layout loads over a few
+    // frames, and a slow frame can outlast the restore's whole delay): shown after what it
+    // covered is over, nothing would hide it again, and it holds every later popup back.
+    if (CBXPopupManager* popups = GetPopupManager()) popups->WithdrawWaiting(CBXPopupManager::kLoadingKind);
 }
 
 IGameFlowServices::Readiness CBXShellFlowServices::MainWindowState()

@@ -1,6 +1,6 @@
 // The popup queue: grouping and jumping the queue, one popup at a time with the closed one
 // leaving a frame before the next shows, stacking over the current popup, pausing, and the
-// payloads released by Clear.
+// payloads released by Clear, waiting requests withdrawn.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -166,6 +166,32 @@ TEST_F(PopupManagerTest, PausedShowsNothingButStillRemovesTheClosed)
     m.SetPaused(0);
     m.Update();
     EXPECT_EQ(m.GetCurrentKind(), 2);
+}
+
+// A request withdrawn while it waits never shows; the popup on screen keeps its request until
+// its window closes.
+TEST_F(PopupManagerTest, WithdrawingAKindTakesItsWaitingRequestsOnly)
+{
+    TestPopupManager m(root_);
+    m.refuse = 4;   // its window is not ready yet: the request waits at the front
+    m.QueuePopup(4, 0);
+    m.QueuePopup(1, 0);
+    m.QueuePopup(4, 0);
+    m.Update();
+    EXPECT_EQ(m.GetCurrent(), nullptr);
+    m.WithdrawWaiting(4);
+    EXPECT_EQ(m.Kinds(), (std::vector<int32_t>{1}));
+    m.Update();
+    EXPECT_EQ(m.GetCurrentKind(), 1);
+    m.QueuePopup(1, 0);
+    m.WithdrawWaiting(1);
+    EXPECT_EQ(m.Kinds(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(m.GetCurrentKind(), 1);
+    m.GetCurrent()->Hide(1);
+    m.Update();
+    EXPECT_TRUE(m.Kinds().empty());
+    EXPECT_EQ(m.shown, (std::vector<int32_t>{4, 1}));
+    root_->DeleteAllChildren();
 }
 
 TEST_F(PopupManagerTest, RequestsHoldTheirPayloadAndClearReleasesIt)
