@@ -280,9 +280,12 @@ HRESULT CPrintShopWnd::UpdatePrintPreview()
     // and a drawing taken just after they came in may still lack one that the drawing itself laid
     // out: until two drawings in a row found everything loaded, the next event draws it again, or
     // the preview would stay without its art until the next keystroke.
+    // A drawing that failed, or that the render thread did not take in time (its frames or tasks
+    // ran long), drew nothing: it does not count, and the next event asks for the preview again.
     const bool loaded = IsTexturePackLoaded(item->GetKVPack().c_str()) && !PicturesPending(poster);
-    m_artSteady = loaded ? std::min(m_artSteady + 1, 2) : 0;
-    if (DrawPreview(poster) == S_OK && m_artSteady < 2 && m_artRetries < kArtRetries) {
+    const HRESULT drawn = DrawPreview(poster);
+    if (drawn == S_OK) m_artSteady = loaded ? std::min(m_artSteady + 1, 2) : 0;
+    if ((FAILED(drawn) || (drawn == S_OK && m_artSteady < 2)) && m_artRetries < kArtRetries) {
         ++m_artRetries;
         RequestPreviewRefresh();
     }

@@ -17,6 +17,7 @@
 #include "game/screens/CPrintShopTemplateWnd.h"
 #include "game/screens/CPrintShopWnd.h"
 #include "game/screens/CPrintingWnd.h"
+#include "game/screens/PrintDeviceWork.h"
 #include "game/shell/GameScreens.h"
 #include "platform/d3d9/DeviceHooks.h"
 #include "platform/d3d9/SdlWindow.h"
@@ -181,6 +182,33 @@ TEST_F(PrintShopThreadTest, ThePreviewIsDrawnBetweenTheRenderThreadsFrames)
     EXPECT_EQ(GetResourceManager()->GetCachedCount(), cached);
     EXPECT_EQ(Log().find("FAILED"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("withdrawn"), std::string::npos) << Log();
+}
+
+// A preview drawing the render thread did not take in time (it was withdrawn) is drawn again
+// at the screen's next events: the preview does not keep a picture without what was typed.
+TEST_F(PrintShopThreadTest, AWithdrawnPreviewIsDrawnAtALaterEvent)
+{
+    Open();
+    int w = 0, h = 0;
+    WaitForArt(&w, &h);
+    auto event = [&] {
+        shop->HandleEvent(shop, MWinMsg::Word(MWinMsg::MouseMove), 0, 0);
+        Frame();
+    };
+    for (int i = 0; i < 1000 && shop->IsPreviewRefreshPending(); ++i) event();
+    ASSERT_FALSE(shop->IsPreviewRefreshPending());
+    const std::vector<uint32_t> before = PreviewPixels(w, h);
+    const int saved = GetPrintDeviceWorkTimeout();
+    SetPrintDeviceWorkTimeout(200);
+    ASSERT_TRUE(thread->Pause());
+    Type('V');
+    thread->Resume();
+    SetPrintDeviceWorkTimeout(saved);
+    ASSERT_NE(Log().find("Print shop preview was withdrawn"), std::string::npos) << Log();
+    EXPECT_EQ(PreviewPixels(w, h), before);
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (PreviewPixels(w, h) == before && Clock::now() < end) event();
+    EXPECT_NE(PreviewPixels(w, h), before) << "the typed letter never reached the preview";
 }
 
 TEST_F(PrintShopThreadTest, ThePosterIsPrintedWhileTheRenderThreadDraws)
