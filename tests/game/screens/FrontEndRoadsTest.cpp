@@ -408,10 +408,12 @@ void PlayRoadOne(const std::string& road, const std::string& prefs)
     EXPECT_TRUE(driver.WaitForScreen(GameScreen::Main, 300));
     driver.Shot(road, "09_week_2");
     ExpectDrawn(driver, "main screen in week 2");
-    // Neither side of the computer's thread waited the other out. A pause that the waiting thread
-    // never answers shows as the pause line; the hand-over's own bound is wall-clock time, which a
-    // sanitizer build loading the campaign under a loaded machine can use up without any stall.
-    EXPECT_EQ(driver.Log().find("did not answer the pause request"), std::string::npos);
+    // Neither side of the computer's thread waited the other out. A pause that the computer's
+    // thread never answers shows as its pause line (the render thread's, at its start, is bounded
+    // wall-clock time too, retried for a minute); the hand-over's own bound is wall-clock time,
+    // which a sanitizer build loading the campaign under a loaded machine can use up without any
+    // stall.
+    EXPECT_EQ(driver.Log().find("AIThread did not answer the pause request"), std::string::npos) << driver.Log();
     if (!kSanitizedBuild) {
         EXPECT_EQ(driver.Log().find("hand-over timed out"), std::string::npos);
     }

@@ -31,11 +31,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long this thread waits for the render thread to take a piece of device work. The
+// program's 10 s is kept in a normal build; a sanitizer build on a loaded machine was seen to
+// spend longer on one pass of the render thread's tasks without any stall, and a wait that
+// never ends still fails there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kDeviceWorkMs = 120000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int kDeviceWorkMs = 120000;
+#else
+constexpr int kDeviceWorkMs = 10000;
+#endif
+#else
+constexpr int kDeviceWorkMs = 10000;
+#endif
+
 class PrintShopThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         MWin::SetWindowHost(&host);
+        savedTimeout = GetPrintDeviceWorkTimeout();
+        SetPrintDeviceWorkTimeout(kDeviceWorkMs);
         SetDebugLogPath((dir / "debug.err").string().c_str());
         window = bx::d3d9::CreateSdlWindow("print shop thread", 128, 96, false);
         ASSERT_NE(window, nullptr);
@@ -101,6 +119,7 @@ protected:
         SetDrawManager(nullptr);
         if (window) bx::d3d9::DestroySdlWindow(window);
         MWin::SetWindowHost(nullptr);
+        SetPrintDeviceWorkTimeout(savedTimeout);
     }
 
     // The screen's draw tree handed to the render thread, as the game's frame does.
@@ -149,6 +168,7 @@ protected:
     std::string Log() { return readFile(dir / "debug.err"); }
 
     PrintShopHost host;
+    int savedTimeout = 10000;
     StringTableManager strings;
     TempDir dir;
     HWND window = nullptr;

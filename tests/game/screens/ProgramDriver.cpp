@@ -43,13 +43,14 @@ public:
     void Execute() override { Complete(); }
 };
 
-// Bounded waits on the render thread: 1 ms steps, at most 20 s; under the thread sanitizer one
-// pass of the render thread that draws a screen's first pictures was seen to take 95 s, so there
+// Bounded waits on the render thread: 1 ms steps, at most 20 s; in a sanitizer build one pass of
+// the render thread that draws a screen's first pictures was seen to take 95 s (thread sanitizer),
+// and the address sanitizer on a machine at load 40-60 slows it several times over too, so there
 // the bound is 300 s (a wait that never ends still fails).
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr int kRenderThreadSteps = 300000;
 #elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
 constexpr int kRenderThreadSteps = 300000;
 #else
 constexpr int kRenderThreadSteps = 20000;
