@@ -131,8 +131,11 @@ bool CMultiplayerEngine::BuildSocketDescriptors(std::vector<RakNet::SocketDescri
 BOOL CMultiplayerEngine::Startup(const MultiplayerStartupSettings* settings)
 {
     const MultiplayerEngineSettings& global = GetMultiplayerEngineSettings();
-    m_serverAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
-    m_serverSocketIndex = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_serverLock);
+        m_serverAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+        m_serverSocketIndex = 0;
+    }
     if (settings && settings != &m_settings) m_settings = *settings;
     if (m_peer || m_started) Shutdown(TRUE);
     // A peer left by a failed start-up goes with its plugins.
@@ -325,13 +328,31 @@ BOOL CMultiplayerEngine::StartAsDatabaseClient(const char* host, uint32_t port)
 
 void CMultiplayerEngine::RecordServer(const char* host, uint32_t port, uint32_t socketIndex)
 {
-    m_serverSocketIndex = socketIndex;
     SystemAddress address;
-    if (ParseSystemAddress(address, host, static_cast<uint16_t>(port))) {
-        if (port != 0) address.SetPort(static_cast<uint16_t>(port));
-        m_serverAddress = address;
-    }
+    const bool parsed = ParseSystemAddress(address, host, static_cast<uint16_t>(port));
+    if (parsed && port != 0) address.SetPort(static_cast<uint16_t>(port));
+    std::lock_guard<std::mutex> hold(m_serverLock);
+    m_serverSocketIndex = socketIndex;
+    if (parsed) m_serverAddress = address;
     m_serverHost = host ? host : "";
+}
+
+CMultiplayerEngine::ServerRecord CMultiplayerEngine::Server() const
+{
+    std::lock_guard<std::mutex> hold(m_serverLock);
+    return ServerRecord{m_serverAddress, m_serverHost, m_serverSocketIndex};
+}
+
+SystemAddress CMultiplayerEngine::GetServerAddress() const
+{
+    std::lock_guard<std::mutex> hold(m_serverLock);
+    return m_serverAddress;
+}
+
+std::string CMultiplayerEngine::GetServerHost() const
+{
+    std::lock_guard<std::mutex> hold(m_serverLock);
+    return m_serverHost;
 }
 
 BOOL CMultiplayerEngine::ConnectToServer(const char* host, uint32_t port, uint32_t socketIndex, BOOL addToList)
@@ -382,19 +403,21 @@ BOOL CMultiplayerEngine::ConnectToServer(const SystemAddress& address, int32_t p
 BOOL CMultiplayerEngine::ReconnectToServer()
 {
     if (!m_peer || !m_started) return FALSE;
-    if (m_serverAddress.IsAssigned() && m_peer->IsConnected(m_serverAddress)) return FALSE;
-    if (m_serverHost.empty() || m_attemptCount >= m_attemptLimit) return FALSE;
+    const ServerRecord server = Server();
+    if (server.address.IsAssigned() && m_peer->IsConnected(server.address)) return FALSE;
+    if (server.host.empty() || m_attemptCount >= m_attemptLimit) return FALSE;
     m_gaveUp = FALSE;
-    const uint16_t port = m_serverAddress.IsAssigned() ? m_serverAddress.GetPort()
+    const uint16_t port = server.address.IsAssigned() ? server.address.GetPort()
                                                       : static_cast<uint16_t>(GetMultiplayerEngineSettings().serverPort);
-    return m_peer->Connect(m_serverHost.c_str(), port, PasswordData(), PasswordLength(), m_serverSocketIndex, kConnectAttempts,
+    return m_peer->Connect(server.host.c_str(), port, PasswordData(), PasswordLength(), server.socketIndex, kConnectAttempts,
                            kConnectIntervalMs);
 }
 
 BOOL CMultiplayerEngine::IsConnectedToServer(BOOL includeInProgress)
 {
-    return m_peer && m_started && m_serverAddress.IsAssigned() &&
-           m_peer->IsConnected(m_serverAddress, includeInProgress != FALSE);
+    if (!m_peer || !m_started) return FALSE;
+    const SystemAddress server = GetServerAddress();
+    return server.IsAssigned() && m_peer->IsConnected(server, includeInProgress != FALSE);
 }
 
 BOOL CMultiplayerEngine::HasConnectedSystem()
@@ -433,7 +456,10 @@ BOOL CMultiplayerEngine::Shutdown(BOOL sendNotification)
     m_notifyOnShutdown = FALSE;
     ReleasePeer();
     m_started = false;
-    m_serverAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    {
+        std::lock_guard<std::mutex> hold(m_serverLock);
+        m_serverAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    }
     m_listening = FALSE;
     m_gaveUp = FALSE;
     m_attemptCount = 0;
@@ -491,8 +517,9 @@ BOOL CMultiplayerEngine::AddSocket(uint32_t port, int socketHandle)
 SystemAddress CMultiplayerEngine::GetInternalAddress() const
 {
     if (!m_peer) return RakNet::UNASSIGNED_SYSTEM_ADDRESS;
-    if (m_serverAddress.IsAssigned() && m_peer->IsConnected(m_serverAddress)) {
-        const SystemAddress seen = m_peer->GetExternalID(m_serverAddress);
+    const SystemAddress server = GetServerAddress();
+    if (server.IsAssigned() && m_peer->IsConnected(server)) {
+        const SystemAddress seen = m_peer->GetExternalID(server);
         if (seen.IsAssigned()) return seen;
     }
     return m_peer->GetInternalID(RakNet::UNASSIGNED_SYSTEM_ADDRESS);

@@ -233,8 +233,10 @@ public:
     uint32_t GetMaximumConnections() const { return m_maximumConnections; }
     const MultiplayerStartupSettings& GetSettings() const { return m_settings; }
     const BXString& GetOwnGuidText() const { return m_ownGuid; }
-    const RakNet::SystemAddress& GetServerAddress() const { return m_serverAddress; }
-    const std::string& GetServerHost() const { return m_serverHost; }
+    // Copies: the packet pass may switch the server (an accepted connection by another road)
+    // while another thread asks.
+    RakNet::SystemAddress GetServerAddress() const;
+    std::string GetServerHost() const;
     CRakPeerWrapper* GetPeer() const { return m_peer.get(); }
     MPEnginePacketLogger* GetPacketLogger() const { return m_packetLogger.get(); }
     RakNet::NatPunchthroughClient* GetNatClient() const { return m_natClient.get(); }
@@ -382,9 +384,20 @@ private:
     MultiplayerDataCallback m_dataCallback = nullptr;
     MultiplayerPacketCallback m_packetCallback = nullptr;
     IMPPacketHelper* m_packetHandler = nullptr;
+    // The server this engine connects to, guarded by m_serverLock: the packet pass (on the
+    // network thread in mode 1, on a library thread in the client library) switches it while
+    // the owner's thread reads it. The lock is only ever held to copy or assign these three,
+    // never around a call out of the engine.
+    struct ServerRecord {
+        RakNet::SystemAddress address;
+        std::string host;
+        // The socket the server is reached from: attempts again leave from the same one.
+        unsigned socketIndex = 0;
+    };
+    ServerRecord Server() const;
+    mutable std::mutex m_serverLock;
     RakNet::SystemAddress m_serverAddress;
     std::string m_serverHost;
-    // The socket the server is reached from: attempts again leave from the same one.
     unsigned m_serverSocketIndex = 0;
     BOOL m_gaveUp = FALSE;
     std::string m_connectionPassword;

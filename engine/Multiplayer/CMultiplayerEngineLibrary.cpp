@@ -384,7 +384,7 @@ void CMultiplayerEngine::RemoveDatabaseRecord(const char* tableName, const char*
 {
     TimeStampedDebugMessage("RemoveDatabaseRecord with row ID %lu", static_cast<unsigned long>(rowId));
     if (m_databaseClient) {
-        m_databaseClient->RemoveRow(tableName, password, rowId, m_serverAddress, false);
+        m_databaseClient->RemoveRow(tableName, password, rowId, GetServerAddress(), false);
         SendDatabaseUpdated(1);
         return;
     }

@@ -99,7 +99,7 @@ BOOL CMultiplayerEngine::SendSimpleMessage(uint8_t identifier, BOOL toServer, BO
     BitStream stream;
     BeginMessage(stream, identifier);
     return SendBitStream(stream, static_cast<RakNet::PacketPriority>(priority), RakNet::RELIABLE_ORDERED, kEngineChannel,
-                         toServer ? m_serverAddress : RakNet::UNASSIGNED_SYSTEM_ADDRESS, !toServer, loopback != FALSE);
+                         toServer ? GetServerAddress() : RakNet::UNASSIGNED_SYSTEM_ADDRESS, !toServer, loopback != FALSE);
 }
 
 void CMultiplayerEngine::SendDatabaseUpdated(uint32_t updatePriority)
@@ -113,7 +113,7 @@ void CMultiplayerEngine::SendDatabaseUpdated(uint32_t updatePriority)
         notice.ResetReadPointer();
         stream.Write(notice);
     }
-    SendBitStream(stream, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, kEngineChannel, m_serverAddress, false, false);
+    SendBitStream(stream, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, kEngineChannel, GetServerAddress(), false, false);
 }
 
 BOOL CMultiplayerEngine::SendUnconnected(const SystemAddress& target, uint8_t identifier, const void* data,
@@ -337,12 +337,19 @@ bool CMultiplayerEngine::HandleInternalMessage(Packet* packet)
         // A client may knock at its server by two roads at once (an online guest: the host's
         // listed address, and the library's proxy after NAT traversal). Whichever connects is the
         // server from then on, so that the host's packets are known as the host's.
-        if (m_settings.role == MultiplayerStartupSettings::Client && m_peer && m_serverAddress.IsAssigned() &&
-            !(packet->systemAddress == m_serverAddress) && !m_peer->IsConnected(m_serverAddress, false)) {
-            TimeStampedDebugMessage("%s: the server is reached at %s", m_logName.c_str(),
-                                    packet->systemAddress.ToString(true).c_str());
-            m_serverAddress = packet->systemAddress;
-            m_serverHost = packet->systemAddress.ToString(false);
+        if (m_settings.role == MultiplayerStartupSettings::Client && m_peer) {
+            const SystemAddress server = GetServerAddress();
+            if (server.IsAssigned() && !(packet->systemAddress == server) && !m_peer->IsConnected(server, false)) {
+                TimeStampedDebugMessage("%s: the server is reached at %s", m_logName.c_str(),
+                                        packet->systemAddress.ToString(true).c_str());
+                const std::string host = packet->systemAddress.ToString(false);
+                std::lock_guard<std::mutex> hold(m_serverLock);
+                // Unless the owner named another server meanwhile.
+                if (m_serverAddress == server) {
+                    m_serverAddress = packet->systemAddress;
+                    m_serverHost = host;
+                }
+            }
         }
         if (!m_listening && !m_databaseClient)
             SendSimpleMessage(MP_MSG_JOINED_GAME_REQUEST_DATA, TRUE, FALSE, RakNet::MEDIUM_PRIORITY);
@@ -362,7 +369,8 @@ bool CMultiplayerEngine::HandleInternalMessage(Packet* packet)
         if (m_peer) {
             // Again from the socket the attempt left from: a server reached through a substitute
             // socket (a forked port's local proxy) answers no other.
-            const unsigned index = packet->systemAddress == m_serverAddress ? m_serverSocketIndex : 0;
+            const ServerRecord server = Server();
+            const unsigned index = packet->systemAddress == server.address ? server.socketIndex : 0;
             const std::string host = packet->systemAddress.ToString(false);
             m_peer->Connect(host.c_str(), packet->systemAddress.GetPort(), PasswordData(), PasswordLength(), index, 7, 500);
         }
@@ -440,7 +448,8 @@ void CMultiplayerEngine::DeliverPacket(Packet* packet, bool timestamped, uint8_t
         delivered.data = packet->data;
         delivered.length = packet->length;
         delivered.systemSlot = packet->systemIndex;
-        delivered.fromHost = !m_listening && m_serverAddress.IsAssigned() && packet->systemAddress == m_serverAddress;
+        const SystemAddress server = GetServerAddress();
+        delivered.fromHost = !m_listening && server.IsAssigned() && packet->systemAddress == server;
         delivered.senderAddress = packet->systemAddress;
         delivered.senderGuid = packet->guid;
         m_packetCallback(&delivered);

@@ -55,7 +55,8 @@ void CopyColumnName(char* out, size_t size, const char* name)
 void CMultiplayerEngine::UpdateDatabaseRecord(const char* tableName, const char* password, IMPGameDataStruct* row)
 {
     if (!m_peer || !row || !tableName) return;
-    if (m_databaseClient && !m_peer->IsConnected(m_serverAddress)) return;
+    const SystemAddress server = GetServerAddress();
+    if (m_databaseClient && !m_peer->IsConnected(server)) return;
     const uint32_t priority = row->GetUpdatePriority();
     TimeStampedDebugMessage("UpdateDatabaseRecord with row ID %lu and priority %lu",
                             static_cast<unsigned long>(static_cast<uint32_t>(row->GetRowId())),
@@ -66,7 +67,7 @@ void CMultiplayerEngine::UpdateDatabaseRecord(const char* tableName, const char*
         const uint32_t changed = std::min<uint32_t>(row->GetChangedCellCount(), RakNet::DATABASE_MAX_CELL_UPDATES - 2);
         std::vector<RakNet::DatabaseCellUpdate> cells(changed + 2);
         unsigned char address[8], guid[16];
-        RakNet::LightweightDatabaseServer::EncodeSystemAddress(m_peer->GetExternalID(m_serverAddress), address);
+        RakNet::LightweightDatabaseServer::EncodeSystemAddress(m_peer->GetExternalID(server), address);
         RakNet::LightweightDatabaseServer::EncodeSystemGuid(m_peer->GetMyGUID(), guid);
         cells[changed].columnType = Table::BINARY;
         CopyColumnName(cells[changed].columnName, sizeof cells[changed].columnName, RakNet::SYSTEM_ADDRESS_COLUMN_NAME);
@@ -102,7 +103,7 @@ void CMultiplayerEngine::UpdateDatabaseRecord(const char* tableName, const char*
         if (!row->GetAddressText()[0]) row->SetAddressText(GetInternalAddress().ToString(true).c_str());
         m_databaseClient->UpdateRow(tableName, password ? password : "", RakNet::RUM_UPDATE_OR_ADD_ROW, hasRowId,
                                     hasRowId ? static_cast<unsigned>(row->GetRowId()) : 0, cells.data(),
-                                    static_cast<unsigned>(cells.size()), m_serverAddress, false);
+                                    static_cast<unsigned>(cells.size()), server, false);
         SendDatabaseUpdated(priority);
         return;
     }

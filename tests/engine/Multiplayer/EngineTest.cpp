@@ -1,8 +1,10 @@
 // The engine's object, roles, start-up, connections and shut-down; its NAT set-up and packet log.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/Multiplayer/CMultiplayerEngine.h"
 #include "engine/Multiplayer/MPEnginePacketLogger.h"
@@ -146,20 +148,40 @@ TEST_F(EngineStartup, ConnectToServerOnAnIdleEngineStartsAClientThatConnects)
 }
 
 // A client knocking at its server by two roads (the first nobody answers) takes the road that
-// connected as its server: its packets count as the server's.
+// connected as its server: its packets count as the server's. With the packet pass on the
+// engine's own thread (mode 1) the switch happens there while the owner keeps asking.
 TEST_F(EngineStartup, AClientKnockingByTwoRoadsTakesTheOneThatConnectedAsItsServer)
 {
-    CMultiplayerEngine server;
-    ASSERT_TRUE(server.StartAsDatabaseServer(4));
-    CMultiplayerEngine client;
-    ASSERT_TRUE(client.StartAsClient("", 0));
-    const uint16_t dead = mp_test::FreeUdpPort();
-    ASSERT_TRUE(client.ConnectToServer("127.0.0.1", dead, 0, FALSE));
-    const uint32_t port = GetMultiplayerEngineSettings().databasePort;
-    ASSERT_TRUE(client.ConnectTo("127.0.0.1", port, 0, FALSE));
-    EXPECT_TRUE(mp_test::WaitFor([&] { return client.IsConnectedToServer(FALSE) != FALSE; },
-                                 [&] { client.ProcessPackets(); server.ProcessPackets(); }));
-    EXPECT_EQ(client.GetServerAddress().GetPort(), port);
+    for (int mode : {-1, 1}) {
+        CMultiplayerEngine server;
+        ASSERT_TRUE(server.StartAsDatabaseServer(4));
+        CMultiplayerEngine client;
+        if (mode >= 0) client.EnableNetworkThread(mode);
+        ASSERT_TRUE(client.StartAsClient("", 0));
+        const uint16_t dead = mp_test::FreeUdpPort();
+        ASSERT_TRUE(client.ConnectToServer("127.0.0.1", dead, 0, FALSE));
+        const uint32_t port = GetMultiplayerEngineSettings().databasePort;
+        // A reader of its own that asks without ever meeting the engine's thread otherwise.
+        std::atomic<bool> switched{false};
+        std::thread reader([&] {
+            while (!switched.load(std::memory_order_relaxed))
+                if (client.GetServerAddress().GetPort() == port && client.GetServerHost() == "127.0.0.1")
+                    switched.store(true, std::memory_order_relaxed);
+        });
+        ASSERT_TRUE(client.ConnectTo("127.0.0.1", port, 0, FALSE));
+        EXPECT_TRUE(mp_test::WaitFor([&] { return client.IsConnectedToServer(FALSE) != FALSE; },
+                                     [&] {
+                                         if (mode != 1) client.ProcessPackets();
+                                         server.ProcessPackets();
+                                     }))
+            << mode;
+        EXPECT_TRUE(mp_test::WaitFor([&] { return switched.load(std::memory_order_relaxed); })) << mode;
+        switched.store(true, std::memory_order_relaxed);
+        reader.join();
+        EXPECT_EQ(client.GetServerAddress().GetPort(), port) << mode;
+        EXPECT_EQ(client.GetServerHost(), "127.0.0.1") << mode;
+        client.Shutdown(TRUE);
+    }
 }
 
 // Nobody answers on a port that was just free: each attempt fails.
