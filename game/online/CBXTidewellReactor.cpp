@@ -95,6 +95,12 @@ CBXTidewellReactor::CBXTidewellReactor()
     if (VLCrashReporter* reporter = VLCrashReporter::GetCurrentReporter())
         reporter->SetAfterDumpCallback(&CBXTidewellReactor::UploadCrashReport);
     UseFacilitatorWhenSet();
+    // The port this game's host listens on, which its listed game names: a guest's direct road
+    // aims there (a guest whose own setting differs would miss it otherwise).
+    if (PrefsFile* prefs = GetPreferences()) {
+        const int32_t port = prefs->ReadInt("Multiplayer", "DefaultDefaultServerPort", 6112);
+        if (port > 0 && port <= 65535) m_port = static_cast<uint32_t>(port);
+    }
     int useLocal = 0;
     ReadRegistryDword(&useLocal, HKEY_LOCAL_MACHINE, "Software\\Velmora\\Ballotrix", "UseLocalIP", 0);
     if (useLocal == 1) {

@@ -220,6 +220,7 @@ int32_t CTidewellReactor::HostOnlineGame(std::vector<uint8_t>& worldSetup)
         m_game.numbers[TidewellGameRecord::kTitleMapID] = ScenarioCode(m_game.texts[TidewellGameRecord::kMapName]);
         m_game.texts[TidewellGameRecord::kHostPlayerName] = host.playerName;
         m_game.numbers[TidewellGameRecord::kHostPlayerID] = m_playerId;
+        m_game.numbers[TidewellGameRecord::kHostPort] = m_port;
         PublishHost();
         m_game.texts[TidewellGameRecord::kPassword] = GetControllerGamePassword();
         m_game.isPrivateGame = m_game.texts[TidewellGameRecord::kPassword].empty() ? 0 : 1;

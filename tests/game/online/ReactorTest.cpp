@@ -189,6 +189,7 @@ TEST_F(Bridge, LoginKeepsThePlayerNameAndTheLibrarysRememberedPairLogsInAgain)
 
 TEST_F(Bridge, HostStartsOnceQuitsAndNeverListsWhileHosting)
 {
+    m_prefs->WriteInt("Multiplayer", "DefaultDefaultServerPort", 6310);
     CTidewellReactor* bridge = GetTidewellReactor();
     bridge->SetCredentials("hattie", "s3cret");
     ASSERT_EQ(bridge->Login(), 1);
@@ -202,6 +203,9 @@ TEST_F(Bridge, HostStartsOnceQuitsAndNeverListsWhileHosting)
     // A host naming no address of its own is listed at the one the service saw it come from.
     EXPECT_EQ(game.texts[TidewellGameRecord::kHostIP], "127.0.0.1");
     EXPECT_EQ(bridge->GetHostAddress(), "127.0.0.1");
+    // Listed with the port this installation's host listens on, as the service keeps it.
+    EXPECT_EQ(game.numbers[TidewellGameRecord::kHostPort], 6310u);
+    EXPECT_EQ(bridge->GetHostPort(), 6310u);
     EXPECT_NE(game.texts[TidewellGameRecord::kGameData].find("<CandidateID>Whitlock</CandidateID>"), std::string::npos);
     EXPECT_TRUE(bridge->IsHosting());
     EXPECT_TRUE(bridge->IsHost());
