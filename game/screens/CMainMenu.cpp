@@ -15,7 +15,7 @@
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
-#include "game/online/CTidewellReactor.h"
+#include "game/online/OnlineGameLeave.h"
 #include "game/screens/CSaveLoadWnd.h"
 #include "game/screens/CWorldSetupWnd.h"
 #include "game/screens/SetupSceneLink.h"
@@ -213,7 +213,7 @@ void CMainMenu::LeaveGameRoomGame()
         if (bridge && (bridge->IsHosting() || bridge->HasJoined())) {
             // A started game or a joined one is quit; the host of a game not yet started cancels it.
             if (bridge->IsStarted() || game->IsOnlineGame())
-                bridge->QuitGame();
+                QuitOnlineGame(*bridge);
             else
                 bridge->CancelGame();
         }

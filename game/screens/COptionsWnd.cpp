@@ -19,7 +19,7 @@
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
-#include "game/online/CTidewellReactor.h"
+#include "game/online/OnlineGameLeave.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/COptionsSectionEntry.h"
 #include "game/screens/COptionsSliderEntryWnd.h"
@@ -535,7 +535,7 @@ void COptionsWnd::LeaveMultiplayerGame()
     CTidewellReactor* bridge = FindTidewellReactor();
     if (bridge && (bridge->IsHosting() || bridge->HasJoined())) {
         if (bridge->IsStarted() || game->IsOnlineGame())
-            bridge->QuitGame();
+            QuitOnlineGame(*bridge);
         else
             bridge->CancelGame();
     }

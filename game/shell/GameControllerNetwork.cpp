@@ -26,6 +26,7 @@
 #include "game/shell/GameRoomNotices.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/Preferences.h"
+#include "game/shell/SteamPlatform.h"
 #include "platform/win32/Time.h"
 
 namespace {
@@ -164,6 +165,18 @@ std::string TableText(const char* table, const char* key)
 void Box(const std::string& caption, const std::string& text)
 {
     CMessageBox::QueueMessage(nullptr, text.c_str(), caption.c_str(), CMessageBox::kOk, 0, 0, 0);
+}
+
+constexpr uint32_t kStartMPGameAchievement = 21;
+
+// Both machines have begun the match: the player earns its start on the platform, and a game of
+// the online service records it with the service too.
+void AwardMatchStart()
+{
+    if (SteamPlatform* steam = SteamPlatform::Instance()) steam->AwardAchievement(kStartMPGameAchievement);
+    CTidewellReactor* bridge = FindTidewellReactor();
+    if (bridge && (bridge->IsHosting() || bridge->HasJoined()) && !bridge->PostAchievements({kStartMPGameAchievement}))
+        DebugMessage("The start of the match could not be posted to the online service.");
 }
 
 }  // namespace
@@ -310,6 +323,7 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
             return 1;
         }
         UnblockRequests();
+        AwardMatchStart();
         return 1;
     case kPacketDisconnectionNotification:
         if (m_multiplayer && m_host && (LobbyServerWent(packet) || !FromMatchGuest(packet))) return 1;

@@ -35,5 +35,18 @@ bx_add_test(NAME test_online_match
   LABELS net server gl
   TIMEOUT 1500)
 bx_whole_program_test(test_online_match)
+# As the LAN matches: each part of its own, side by side, within its own time limit.
+set_property(TEST test_online_match APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=OnlineMatch.BothLogIn*")
+foreach(part IN ITEMS host_gone:OnlineMatch.AGuestJoiningAGoneHost* other_data:OnlineMatch.AGuestIsRefused*
+                      login_refused:OnlineMatch.ARefusedLogin* private:OnlineMatch.APrivateGame*)
+  string(REPLACE ":" ";" part "${part}")
+  list(GET part 0 suffix)
+  list(GET part 1 filter)
+  add_test(NAME test_online_match.${suffix} COMMAND test_online_match --gtest_color=no)
+  _bx_test_environment(env test_online_match.${suffix})
+  set_tests_properties(test_online_match.${suffix} PROPERTIES LABELS "net;server;gl"
+    ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500)
+  bx_whole_program_test(test_online_match.${suffix})
+endforeach()
 target_compile_definitions(test_online_match PRIVATE BX_NAT_FACILITATOR="$<TARGET_FILE:nat-facilitator>")
 add_dependencies(test_online_match nat-facilitator)

@@ -312,6 +312,60 @@ void PlayGuestOfOtherData()
     player.Tell("done");
 }
 
+constexpr const char* kGamePassword = "tide 42";
+
+// The host's game has a password: it waits in its room until the guest found its way in.
+void PlayPrivateHost()
+{
+    MatchPlayer player;
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheFacilitator(player));
+    ProgramDriver& driver = player.Driver();
+    ASSERT_NO_FATAL_FAILURE(LogInThroughTheWindow(player, "ann", "pw a"));
+    ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, kGamePassword));
+    player.Tell("room open");
+    CGameSetupWnd* room = FindGameSetupWnd();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(player.Await("guest in room"));
+    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kGuestCandidate)->GetText()).empty(); }, 600))
+        << driver.Log();
+    player.Shot("room_with_guest");
+    player.Tell("done");
+}
+
+// The guest asks with a wrong password first: the service refuses, the box says so over the
+// lobby; the right one takes it into the room.
+void PlayGuestOfPrivateGame()
+{
+    MatchPlayer player;
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughTheFacilitator(player));
+    ProgramDriver& driver = player.Driver();
+    ASSERT_TRUE(driver.Start("-W -MULTIPLAYER -LOBBY -USERNAME bob -PASSWORD \"pw b\"")) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 3000)) << driver.Log();
+    ASSERT_TRUE(player.Await("room open"));
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
+    EXPECT_TRUE(ListedGame(kGameName)->GetData().isPrivate);
+    player.Shot("private_game_listed");
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, "tide 24"));
+    auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(driver.WaitFor([] { return ProgramDriver::Shown(GameScreen::MessageBox); }, 600)) << driver.Log();
+    player.Shot("wrong_password");
+    EXPECT_NE(box->GetText().find("access"), std::string::npos) << box->GetTitle() << " / " << box->GetText();
+    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::GameSetup));
+    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 600)) << driver.Log();
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, kGamePassword));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 1200)) << driver.Log();
+    CGameSetupWnd* room = FindGameSetupWnd();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kHostCandidate)->GetText()).empty(); }, 600))
+        << driver.Log();
+    player.Shot("guest_room");
+    player.Tell("guest in room");
+    player.Await("done");
+}
+
 // The program started for the lobby whose login fails (a wrong password, or no service where the
 // settings point): the login failure's box over the title menu.
 void PlayRefusedLogin(const char* password)
@@ -346,9 +400,10 @@ void OwnLoopback()
 
 // The referee's part: the service with both players' accounts, both players started against
 // it; the player of the slot (when not -1) may be killed once it told the step. The service's
-// operations, in the order it received them.
+// operations, in the order it received them, and its state at the end when asked for.
 std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot = -1, const std::string& killedAfter = "",
-                                        const std::vector<std::pair<std::string, std::string>>& guestEnvironment = {})
+                                        const std::vector<std::pair<std::string, std::string>>& guestEnvironment = {},
+                                        Json::Value* finalState = nullptr)
 {
     OwnLoopback();
     for (const char* variable : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
@@ -399,33 +454,57 @@ std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot 
         listed += operations.back() + " ";
     }
     std::printf("service requests: %s\n", listed.c_str());
+    if (finalState) *finalState = service.control("state");
     return operations;
 }
 
-// Not run by default yet: it failed 3 of its first 6 runs, when the host's ad, arriving as the
-// guest's speech dialog opened, refreshed the guest's main screen and that closed the dialog.
-// Mended since; it has passed twice after. Run it with --gtest_also_run_disabled_tests.
-TEST(OnlineMatch, DISABLED_BothLogInMeetInTheLobbyAndPlayWeeksInOneWorld)
+// Whether the service keeps the achievement for the player.
+bool HasAchievement(const Json::Value& records, int number)
+{
+    for (const Json::Value& record : records)
+        if (record["AchievementID"].asString() == std::to_string(number)) return true;
+    return false;
+}
+
+TEST(OnlineMatch, BothLogInMeetInTheLobbyAndPlayWeeksInOneWorld)
 {
     const std::string role = MatchPlayer::Role();
     if (role == "A") return PlayOnlineHost();
     if (role == "B") return PlayOnlineGuest();
-    const std::vector<std::string> operations = RunOnlineMatch("online_match");
-    // The service saw the road: both logins, the host's game made, the guest's join, the start.
+    Json::Value state;
+    const std::vector<std::string> operations = RunOnlineMatch("online_match", -1, "", {}, &state);
+    // The service saw the road: both logins, the host's game made, the guest's join, the start,
+    // the match's start earned by both players, the game the host left reported incomplete
+    // before its quit.
     auto first = [&](const std::string& op) {
         for (size_t i = 0; i < operations.size(); ++i)
             if (operations[i] == op) return static_cast<long>(i);
         return -1L;
     };
     EXPECT_EQ(std::count(operations.begin(), operations.end(), "Login"), 2);
-    for (const auto& [before, after] : {std::pair{"Login", "CreateGame"}, std::pair{"CreateGame", "JoinGame"}, std::pair{"JoinGame", "StartGame"}}) {
+    for (const auto& [before, after] :
+         {std::pair{"Login", "CreateGame"}, std::pair{"CreateGame", "JoinGame"}, std::pair{"JoinGame", "StartGame"},
+          std::pair{"StartGame", "PostPlayerAchievements"}, std::pair{"StartGame", "PostIncompleteGame"},
+          std::pair{"PostIncompleteGame", "QuitGame"}}) {
         EXPECT_GE(first(before), 0) << before;
         EXPECT_LT(first(before), first(after)) << before << " before " << after;
     }
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "PostPlayerAchievements"), 2);
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "PostIncompleteGame"), 1);
+    const Json::Value& achievements = state["player_achievements"];
+    EXPECT_EQ(achievements.size(), 2u) << achievements.toStyledString();
+    for (const std::string& player : achievements.getMemberNames())
+        EXPECT_TRUE(HasAchievement(achievements[player], 21)) << player << ": " << achievements[player].toStyledString();
+    // The results of the game, as its host left it: not completed, from the host alone.
+    Json::Value results;
+    for (const char* list : {"games", "cancelled_games"})
+        for (const Json::Value& game : state[list])
+            if (game.isMember("Results")) results = game["Results"];
+    ASSERT_EQ(results.size(), 1u) << state.toStyledString();
+    EXPECT_FALSE(results[results.getMemberNames()[0]]["Completed"].asBool());
 }
 
-// Not run by default yet: it has passed once against the facilitator only.
-TEST(OnlineMatch, DISABLED_AGuestJoiningAGoneHostIsToldAndBackInTheLobby)
+TEST(OnlineMatch, AGuestJoiningAGoneHostIsToldAndBackInTheLobby)
 {
     const std::string role = MatchPlayer::Role();
     if (role == "A") return PlayVanishingHost();
@@ -441,6 +520,18 @@ TEST(OnlineMatch, AGuestIsRefusedTheGameOfAHostWhoseDataDiffers)
     const std::vector<std::string> operations = RunOnlineMatch("online_other_data");
     EXPECT_EQ(std::count(operations.begin(), operations.end(), "CreateGame"), 1);
     EXPECT_EQ(std::count(operations.begin(), operations.end(), "JoinGame"), 0);
+}
+
+TEST(OnlineMatch, APrivateGameRefusesAWrongPasswordAndTakesTheRightOne)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayPrivateHost();
+    if (role == "B") return PlayGuestOfPrivateGame();
+    Json::Value state;
+    const std::vector<std::string> operations = RunOnlineMatch("online_private", -1, "", {}, &state);
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "JoinGame"), 2);
+    ASSERT_EQ(state["games"].size(), 1u) << state.toStyledString();
+    EXPECT_EQ(state["games"][0]["PlayerIDs"].size(), 2u) << state["games"][0].toStyledString();
 }
 
 // A login from the command line refused by the service (A), or with no service where the
