@@ -73,5 +73,11 @@ int32_t CTidewellReactor::CancelGame()
     Record("CancelGame");
     return 1;
 }
+// As the bridge: only the game's host posts.
+int32_t CTidewellReactor::PostIncompleteGame()
+{
+    if (m_hosting) Record("PostIncompleteGame");
+    return 1;
+}
 int32_t CTidewellReactor::GetPlayerAchievements(std::vector<uint32_t>&) { return 0; }
 int32_t CTidewellReactor::PostAchievements(const std::vector<uint32_t>&) { return 0; }

@@ -360,7 +360,7 @@ TEST_F(MainMenuTest, AGameRoomGameIsQuitOrCancelledOnTheServiceBeforeTheTeardown
     // Network mode 3 is a host's game, 2 a joined one.
     const Case cases[] = {
         {"host before the start cancels", CMainMenu::kOptions, true, true, false, false, 3, "CancelGame"},
-        {"host after the start quits", CMainMenu::kHighScore, true, true, false, true, 3, "QuitGame"},
+        {"host after the start reports it incomplete", CMainMenu::kHighScore, true, true, false, true, 3, "PostIncompleteGame"},
         {"a joined guest quits", CMainMenu::kNewCampaign, true, false, true, false, 2, "QuitGame"},
         {"quit button as host", CMainMenu::kQuit, true, true, false, false, 3, "CancelGame"},
         {"no return window: no game room", CMainMenu::kOptions, false, true, false, true, 3, nullptr},

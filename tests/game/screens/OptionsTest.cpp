@@ -468,21 +468,23 @@ TEST_F(OptionsTest, MenuButtonsOfARunningGame)
 }
 
 // Main menu of an online game tells the service before the teardown: a started game or a joined
-// one is quit, the host of one not yet started cancels it; a bridge in no game (a lookup from the
-// lobby leaves a game id behind) hears nothing.
+// one is quit (the host of a started, undecided one reports it incomplete first), the host of one
+// not yet started cancels it; a bridge in no game (a lookup from the lobby leaves a game id
+// behind) hears nothing.
 TEST_F(OptionsTest, MainMenuLeavesAnOnlineGameThroughTheBridgeFirst)
 {
     struct Case {
         const char* name;
-        bool hosting, joined, started;
+        bool hosting, joined, started, decided;
         int32_t networkMode;
-        const char* call;
+        std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"host before the start cancels", true, false, false, 3, "CancelGame"},
-        {"host after the start quits", true, false, true, 3, "QuitGame"},
-        {"joined guest of an online game quits", false, true, false, 2, "QuitGame"},
-        {"bridge in no game", false, false, false, 2, nullptr},
+        {"host before the start cancels", true, false, false, false, 3, {"CancelGame"}},
+        {"host after the start reports and quits", true, false, true, false, 3, {"PostIncompleteGame", "QuitGame"}},
+        {"host of a decided campaign quits", true, false, true, true, 3, {"QuitGame"}},
+        {"joined guest of an online game quits", false, true, false, false, 2, {"QuitGame"}},
+        {"bridge in no game", false, false, false, false, 2, {}},
     };
     RecordingBridge bridge;
     SetRecordingBridge(&bridge);
@@ -495,21 +497,22 @@ TEST_F(OptionsTest, MainMenuLeavesAnOnlineGameThroughTheBridgeFirst)
         GetGame()->SetCampaignRunning(1);
         GetGame()->SetMultiplayer(1, 1);
         GetGame()->SetNetworkMode(c.networkMode);
+        GetWorld()->SetCampaignOver(c.decided);
         options->Hide(1);
         options->Show();
         Press(COptionsWnd::kMainMenu);
-        if (!c.call) {
-            EXPECT_TRUE(RecordingBridge::Calls().empty());
-        } else {
-            ASSERT_EQ(RecordingBridge::Calls().size(), 1u);
-            EXPECT_EQ(RecordingBridge::Calls()[0].name, c.call);
-            EXPECT_TRUE(RecordingBridge::Calls()[0].campaignRunning);
-            EXPECT_TRUE(RecordingBridge::Calls()[0].multiplayer);
+        std::vector<std::string> calls;
+        for (const RecordingBridge::Call& call : RecordingBridge::Calls()) {
+            calls.push_back(call.name);
+            EXPECT_TRUE(call.campaignRunning) << call.name;
+            EXPECT_TRUE(call.multiplayer) << call.name;
         }
+        EXPECT_EQ(calls, c.calls);
         ASSERT_EQ(engine.shutdowns.size(), 1u);
         EXPECT_FALSE(engine.shutdowns[0].campaignRunning);
     }
     SetRecordingBridge(nullptr);
+    GetWorld()->SetCampaignOver(false);
     GetGame()->SetNetworkMode(0);
     GetGame()->SetMultiplayer(0, 0);
     GetGame()->SetCampaignRunning(0);

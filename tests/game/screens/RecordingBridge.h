@@ -25,7 +25,7 @@ public:
     int32_t BuildEndGameResults(_QPL_Player_EndGameDataA**, uint32_t*) override { return 0; }
 
     struct Call {
-        std::string name;                          // "QuitGame" or "CancelGame"
+        std::string name;                          // "QuitGame", "CancelGame" or "PostIncompleteGame"
         bool campaignRunning, multiplayer;         // the controller's flags at the call
         size_t engineShutdowns;                    // the engine's shut-downs before the call
     };

@@ -21,6 +21,7 @@ bool CTidewellReactor::IsStarted() const { return false; }
 bool CTidewellReactor::IsHosting() const { return false; }
 bool CTidewellReactor::HasJoined() const { return false; }
 int32_t CTidewellReactor::QuitGame() { return 0; }
+int32_t CTidewellReactor::PostIncompleteGame() { return 0; }
 int32_t CTidewellReactor::IsUpdateRequired() { return 1; }
 void CTidewellReactor::ResetGameState() {}
 #endif

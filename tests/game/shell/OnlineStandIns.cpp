@@ -7,6 +7,8 @@
 int32_t CTidewellReactor::GetPlayerAchievements(std::vector<uint32_t>&) { return 0; }
 int32_t CTidewellReactor::PostAchievements(const std::vector<uint32_t>&) { return 0; }
 int32_t CTidewellReactor::CancelGame() { return 0; }
+bool CTidewellReactor::IsHosting() const { return false; }
+bool CTidewellReactor::HasJoined() const { return false; }
 CTidewellReactor* GetTidewellReactor() { return nullptr; }
 CTidewellReactor* FindTidewellReactor() { return nullptr; }
 std::string CTidewellReactor::GetGameHostName() const { return std::string(); }

@@ -117,6 +117,7 @@ bool CTidewellReactor::IsHosting() const { return false; }
 bool CTidewellReactor::HasJoined() const { return false; }
 int32_t CTidewellReactor::QuitGame() { return 0; }
 int32_t CTidewellReactor::CancelGame() { return 0; }
+int32_t CTidewellReactor::PostIncompleteGame() { return 0; }
 int32_t CTidewellReactor::StartGame() { return 0; }
 void CTidewellReactor::ResetGameState() {}
 std::string CTidewellReactor::GetPlayerName() const { return std::string(); }
