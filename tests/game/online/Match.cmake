@@ -45,7 +45,7 @@ foreach(part IN ITEMS host_gone:OnlineMatch.AGuestJoiningAGoneHost* other_data:O
   add_test(NAME test_online_match.${suffix} COMMAND test_online_match --gtest_color=no)
   _bx_test_environment(env test_online_match.${suffix})
   set_tests_properties(test_online_match.${suffix} PROPERTIES LABELS "net;server;gl"
-    ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500)
+    ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500 COST 1500)
   bx_whole_program_test(test_online_match.${suffix})
 endforeach()
 target_compile_definitions(test_online_match PRIVATE BX_NAT_FACILITATOR="$<TARGET_FILE:nat-facilitator>")
