@@ -48,5 +48,9 @@ foreach(part IN ITEMS host_gone:OnlineMatch.AGuestJoiningAGoneHost* other_data:O
     ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500 COST 1500)
   bx_whole_program_test(test_online_match.${suffix})
 endforeach()
+# The whole online match and its other multi-minute parts stay out of the address-sanitizer stage:
+# the LAN match plays the same campaign under it, and the lobby service and program-flow tests take
+# the online start's paths.
+set_property(TEST test_online_match test_online_match.host_gone test_online_match.private APPEND PROPERTY LABELS long)
 target_compile_definitions(test_online_match PRIVATE BX_NAT_FACILITATOR="$<TARGET_FILE:nat-facilitator>")
 add_dependencies(test_online_match nat-facilitator)
