@@ -14,6 +14,7 @@ class CBXCamera;
 class CCandidateConfig;
 class CMapGraphic;
 class CStateMap;
+struct MapIconScaleSettings;
 class classAd;
 class classCandidate;
 class classPlayer;
@@ -50,7 +51,7 @@ public:
     void LoadMap();
     void UnloadMap();
     // The state map the display shows (no reference added), null before LoadMap found one.
-    const CStateMap* GetLoadedStateMap() const { return m_stateMap; }
+    CStateMap* GetLoadedStateMap() const { return m_stateMap; }
     void ReleaseScene();
 
     // A state index from 0 to the state count - 1 becomes the selection (posted as 1526, with
@@ -103,8 +104,10 @@ public:
     // Process-wide settings the shell sets from the preferences.
     static void SetDrawOutlines(int32_t on);
     static void SetIconScaleFactor(float factor);
-    // The icons' size factor: the icon count, icon-only zoom and the size setting together.
+    // The icons' size factor: the icon count, icon-only zoom and the size setting together; on
+    // the game's thread, as the settings (the drawing takes the icon manager's copy of them).
     static float GetIconScaleFactor();
+    static MapIconScaleSettings GetIconScaleSettings();
     // A random heading between 140 and 219 degrees into facing's first two values.
     static void SetRandomFacing(float facing[3]);
     // Icon set-ups for campaign events: fill a fresh record (kind, object, size, the state's

@@ -23,6 +23,15 @@ class CScene;
 class CTextureWrapper;
 class classCandidate;
 struct D3DXVECTOR3;
+class CStateMap;
+
+// What the icons' size factor takes from the game's thread besides the icon count: the icon-only
+// switch, the map camera's zoom and the size setting.
+struct MapIconScaleSettings {
+    bool iconOnly = false;
+    float zoomFraction = 0.0f;
+    float rate = 1.0f;
+};
 
 class CMapIconManager : public CSceneNode {
 public:
@@ -93,6 +102,8 @@ public:
     // The size factor of icons: shrinks as the map fills (25 to 200 icons) and, in icon-only mode,
     // as the camera zooms in; rate is the "MapIconScaleRate" factor (1 at the default 5).
     static float ComputeIconScaleFactor(int32_t iconCount, bool iconOnly, float zoomFraction, float rate);
+    // The size factor as the drawing takes it: the count now, the rest as the last update saw it.
+    float GetDrawnScaleFactor() const;
     // The object's heading about the map's up axis from the icon's facing.
     static float HeadingOfFacing(const float facing[3]);
     // Checks an icon record from outside; the reason it is refused, or null.
@@ -117,7 +128,8 @@ public:
         std::vector<int32_t> waitingActivists;   // ascending
     };
     static StateDataFacts TakeStateDataFacts();
-    void UpdateStateDataNow(const StateDataFacts& facts);
+    // The bits go to the map handed over with the task (null: none).
+    void UpdateStateDataNow(const StateDataFacts& facts, CStateMap* map);
     // Places, shows and updates every icon's object; on the game's thread (from Update).
     void UpdateObjects(float seconds);
 
@@ -144,6 +156,7 @@ private:
     };
     std::vector<PassPicture> m_passPictures;   // the drawing pass's pictures (kept for their room)
     float m_faceVector[3] = {0.0f, -1.0f, 0.0f};
+    MapIconScaleSettings m_drawnScale;   // the size factor's settings as the last update saw them
     CIconDataMap m_iconMap;
     std::map<int32_t, CBXGameObject*> m_objects;   // by icon id, one reference each
     CBoundBox m_iconBox;

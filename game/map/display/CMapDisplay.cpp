@@ -226,15 +226,22 @@ void CMapDisplay::SetDrawOutlines(int32_t on)
 }
 void CMapDisplay::SetIconScaleFactor(float factor) { g_iconScale = factor; }
 
+MapIconScaleSettings CMapDisplay::GetIconScaleSettings()
+{
+    MapIconScaleSettings settings;
+    CBXShell* shell = GetBXShell();
+    settings.iconOnly = shell && shell->GetMapIconOnlyMode() != 0;
+    if (settings.iconOnly && g_display && g_display->m_mapCamera) settings.zoomFraction = g_display->m_mapCamera->GetZoomFraction();
+    settings.rate = g_iconScale;
+    return settings;
+}
+
 float CMapDisplay::GetIconScaleFactor()
 {
     CMapIconManager* icons = GetMapIconManager();
     const int32_t count = icons ? icons->GetIconCount() : 0;
-    CBXShell* shell = GetBXShell();
-    const bool iconOnly = shell && shell->GetMapIconOnlyMode() != 0;
-    float zoom = 0.0f;
-    if (iconOnly && g_display && g_display->m_mapCamera) zoom = g_display->m_mapCamera->GetZoomFraction();
-    return CMapIconManager::ComputeIconScaleFactor(count, iconOnly, zoom, g_iconScale);
+    const MapIconScaleSettings settings = GetIconScaleSettings();
+    return CMapIconManager::ComputeIconScaleFactor(count, settings.iconOnly, settings.zoomFraction, settings.rate);
 }
 
 void CMapDisplay::SetRandomFacing(float facing[3])

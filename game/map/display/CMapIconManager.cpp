@@ -28,6 +28,8 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/content/CStateMap.h"
+#include "game/content/CStateMesh.h"
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapDisplayDrawManagerNode.h"
 #include "game/map/MapIconKinds.h"
@@ -221,16 +223,28 @@ public:
 // facts come along, read on the game's thread.
 class CMapIconManagerUpdateStateDataTask : public CMapIconManagerTask {
 public:
-    CMapIconManagerUpdateStateDataTask(CMapIconManager* manager, CMapIconManager::StateDataFacts facts)
-        : CMapIconManagerTask(manager), m_facts(std::move(facts)) {}
+    CMapIconManagerUpdateStateDataTask(CMapIconManager* manager, CMapIconManager::StateDataFacts facts, CStateMap* map)
+        : CMapIconManagerTask(manager), m_facts(std::move(facts)), m_map(map)
+    {
+        // Its last reference may go on the drawing thread while the game's thread lets go of its own.
+        if (m_map) {
+            m_map->SetThreadSafe(1);
+            m_map->AddRef();
+        }
+    }
+    ~CMapIconManagerUpdateStateDataTask() override
+    {
+        if (m_map) m_map->Release();
+    }
     void Execute() override
     {
-        m_manager->UpdateStateDataNow(m_facts);
+        m_manager->UpdateStateDataNow(m_facts, m_map);
         Complete();
     }
 
 private:
     CMapIconManager::StateDataFacts m_facts;
+    CStateMap* m_map;   // one reference
 };
 
 // ---- The manager ----
@@ -242,6 +256,7 @@ CMapIconManager::CMapIconManager()
     m_iconBox.SetMinMax(D3DXVECTOR3(-0.5f, -0.5f, 0.0f), D3DXVECTOR3(0.5f, 0.5f, 0.0f));
     m_pulser.Init(0.25f, 0.8f);
     m_pulser.speed = 0.9f;
+    m_drawnScale = CMapDisplay::GetIconScaleSettings();
 }
 
 CMapIconManager::~CMapIconManager()
@@ -404,7 +419,10 @@ void CMapIconManager::ClearIconsNow()
 void CMapIconManager::UpdateStateData()
 {
     if (ElectionNight()) return;
-    RunOrQueue(new CMapIconManagerUpdateStateDataTask(this, TakeStateDataFacts()));
+    // The map the display shows now goes with the task: the display and its map are the game
+    // thread's, which may load another or close the display before the task runs.
+    const CMapDisplay* display = FindMapDisplay();
+    RunOrQueue(new CMapIconManagerUpdateStateDataTask(this, TakeStateDataFacts(), display ? display->GetLoadedStateMap() : nullptr));
 }
 
 CMapIconManager::StateDataFacts CMapIconManager::TakeStateDataFacts()
@@ -419,11 +437,10 @@ CMapIconManager::StateDataFacts CMapIconManager::TakeStateDataFacts()
     return facts;
 }
 
-void CMapIconManager::UpdateStateDataNow(const StateDataFacts& facts)
+void CMapIconManager::UpdateStateDataNow(const StateDataFacts& facts, CStateMap* map)
 {
-    CMapDisplay* display = FindMapDisplay();
     const int32_t count = facts.stateCount;
-    if (!display || count <= 0) return;
+    if (!map || count <= 0) return;
     std::vector<bool> carries(static_cast<size_t>(count), false);
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -436,7 +453,8 @@ void CMapIconManager::UpdateStateDataNow(const StateDataFacts& facts)
             carries[static_cast<size_t>(icon.stateIndex)] = true;
         }
     }
-    for (int32_t state = 0; state < count; ++state) display->SetStateExtensionShown(state, carries[static_cast<size_t>(state)]);
+    for (int32_t state = 0; state < count; ++state)
+        if (CStateMesh* mesh = map->GetStateMesh(state)) mesh->SetShowExtension(carries[static_cast<size_t>(state)] ? 1 : 0);
 }
 
 int32_t CMapIconManager::GetSelectedIcon() const
@@ -614,6 +632,13 @@ float CMapIconManager::ComputeIconScaleFactor(int32_t iconCount, bool iconOnly, 
     return (1.0f - b * 0.5f) * a * rate;
 }
 
+float CMapIconManager::GetDrawnScaleFactor() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return ComputeIconScaleFactor(static_cast<int32_t>(m_iconMap.size()), m_drawnScale.iconOnly, m_drawnScale.zoomFraction,
+                                  m_drawnScale.rate);
+}
+
 float CMapIconManager::HeadingOfFacing(const float facing[3])
 {
     const float y = std::clamp(facing[1], -1.0f, 1.0f);
@@ -640,9 +665,12 @@ HRESULT CMapIconManager::Update(float seconds)
             m_faceVector[2] = -view.z;
         }
     }
+    const MapIconScaleSettings scale = CMapDisplay::GetIconScaleSettings();
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         m_pulser.Update(seconds);
+        // The drawing thread reads none of the settings, the display or its camera itself.
+        m_drawnScale = scale;
     }
     // Here, not on the render thread: the objects are scene nodes this thread updates and reads.
     UpdateObjects(seconds);
@@ -1015,7 +1043,7 @@ void CMapIconManager::DrawIcons(int32_t pass)
     RenderStatePush(10, 4);
     RenderStatePush(11, 0x21);
     if (SUCCEEDED(renderer->BeginDrawing(1, 0))) {
-        const float factor = CMapDisplay::GetIconScaleFactor();
+        const float factor = GetDrawnScaleFactor();
         const bool upright = pass == 1;
         // Upright pictures face the camera; the others lie on the map.
         GFXVector3 facing{0.0f, 0.0f, -1.0f};

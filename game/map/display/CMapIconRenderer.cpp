@@ -3,7 +3,8 @@
 
 #include "engine/render/CTextureWrapper.h"
 #include "game/map/CBXEffectManager.h"
-#include "game/map/CMapDisplay.h"
+#include "game/map/CMapIconManager.h"
+#include "game/shell/MapIconTarget.h"
 
 void CMapIconRenderer::SetParameter(int32_t set, int32_t kind, const void* value)
 {
@@ -35,4 +36,9 @@ void CMapIconRenderer::EndDrawing()
     if (CBXEffectManager* effects = CBXEffectManager::GetInstance()) effects->EndPass();
 }
 
-float CMapIconRenderer::GetIconScale() { return CMapDisplay::GetIconScaleFactor(); }
+// Asked while drawing: the icon manager's copy of the factor's settings.
+float CMapIconRenderer::GetIconScale()
+{
+    const CMapIconManager* icons = GetMapIconManager();
+    return icons ? icons->GetDrawnScaleFactor() : 1.0f;
+}

@@ -12,6 +12,7 @@
 
 #include "engine/render/CResourceManager.h"
 #include "engine/scene/CBXGameObject.h"
+#include "engine/scene/CCamera.h"
 #include "engine/ui/MWin.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CStateMap.h"
@@ -22,6 +23,7 @@
 #include "game/map/MapIconKinds.h"
 #include "game/shell/MapIconTarget.h"
 #include "tests/game/map/MapDrawFixture.h"
+#include "tests/game/map/MapIconStandIns.h"
 
 namespace {
 
@@ -185,8 +187,9 @@ private:
     std::chrono::steady_clock::time_point m_end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
 };
 
-// The player raises states on the game's thread while the drawing thread draws the pictures, which
-// sink in the raised state.
+// The player raises states, zooms and picks on the game's thread, and the map is loaded anew, while
+// the drawing thread draws the pictures, which sink in the raised state and take the zoom's size in
+// the icon-only mode, and applies the states' icon bits to the map.
 TEST_P(MapIconThreadTest, StatesRaisedWhileTheDrawingThreadDrawsThePictures)
 {
     if (!Threaded()) GTEST_SKIP() << "one thread draws and raises in turn";
@@ -211,10 +214,25 @@ TEST_P(MapIconThreadTest, StatesRaisedWhileTheDrawingThreadDrawsThePictures)
     auto ticket = std::make_shared<maptest::TaskTicket>();
     GetDrawManager()->QueueTask(new DrawIconsTask(icons_, &renderer, ticket));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    g_mapIconOnly = 1;
+    CBXCamera* camera = display->GetMapCamera();
+    ASSERT_TRUE(camera);
     for (int32_t state = 0; !ticket->Finished() && std::chrono::steady_clock::now() < end; state = (state + 1) % 50) {
         ASSERT_EQ(display->SelectState(state, false), S_OK);
+        camera->AddZoom(state % 2 ? 0.05f : -0.05f, true);
+        CMapDisplay::SetIconScaleFactor(state % 2 ? 0.96f : 1.0f);
+        icons_->UpdateStateData();
+        bool extension = false;
+        display->PickState(32, 32, &extension);
+        // A new campaign's map while the states' icon bits are still on their way.
+        if (state % 10 == 0) {
+            display->UnloadMap();
+            display->LoadMap();
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    g_mapIconOnly = 0;
+    CMapDisplay::SetIconScaleFactor(1.0f);
     EXPECT_TRUE(Await(*ticket));
     EXPECT_GT(renderer.pictures.load(), 0);
     display->ClearSelection();
