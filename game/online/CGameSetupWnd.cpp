@@ -346,6 +346,7 @@ void CGameSetupWnd::OpenForNetworkMode(int32_t networkMode)
     // a room waiting for a guest that cannot come.
     const bool alone = networkMode != 3 && Call(m_services.soloRestartMarked);
     if (alone) Call(m_services.endNetworkGame);
+    m_alone = alone;
     Open(networkMode == 3 || alone);
 }
 
@@ -656,6 +657,14 @@ void CGameSetupWnd::StartGame()
 
 void CGameSetupWnd::Leave()
 {
+    if (m_alone) {
+        // Nobody is left to tell and the service's game was left on going alone: back to the
+        // lobby this player came from (still signed in when online), the next game not marked.
+        Call(m_services.clearSoloRestart);
+        Call(m_services.returnToLobby);
+        CloseWindow();
+        return;
+    }
     if (Call(m_services.online)) {
         Call(m_services.ownPlayerQuits, m_host ? 0 : 1);
         return;

@@ -70,8 +70,11 @@ struct GameRoomServices {
     // The other player has left this player's game: what this player starts next is played alone.
     std::function<void()> markSoloRestart;
     std::function<bool()> soloRestartMarked;
+    // The room run alone is left: the next game is no longer marked.
+    std::function<void()> clearSoloRestart;
     // The network game of a guest whose host left is over: the controller plays alone from here
-    // (not multiplayer, no network mode) and its engine is shut down.
+    // (not multiplayer, no network mode), its engine is shut down and the online service's game
+    // is left.
     std::function<void()> endNetworkGame;
     // Processes of the start killed, music picked, the bridge told, the start's wait attached.
     std::function<void()> startGame;
@@ -195,6 +198,7 @@ private:
     GameRoomServices m_services;
     bool m_host = true;
     bool m_firstOpening = true;
+    bool m_alone = false;   // run from this side after the other player left: no network game behind it
     bool m_ready[2] = {false, false};
     bool m_refreshing = false;
     std::string m_chat;

@@ -205,9 +205,18 @@ GameRoomServices MakeServices()
         classGame* game = GetGame();
         return game && game->GetSoloRestartMark() != 0;
     };
+    s.clearSoloRestart = [] {
+        if (classGame* game = GetGame()) game->ClearSoloRestartMark();
+    };
     s.endNetworkGame = [] {
         classGame* game = GetGame();
         if (!game) return;
+        // The host has gone from the service's game too: left there, this player stays listed
+        // as one of its players. Called with no lock of the game's held.
+        if (game->HasReturnWindow()) {
+            CTidewellReactor* bridge = FindTidewellReactor();
+            if (bridge && bridge->HasJoined()) bridge->QuitGame();
+        }
         // As when the host leaves the shown room: the engine restarts ready for the lobby.
         if (CMultiplayerEngine* engine = game->GetMultiplayerEngine()) engine->RequestShutdown(TRUE, TRUE);
         game->SetMultiplayer(0, 0);
@@ -235,6 +244,8 @@ GameRoomServices MakeServices()
 }
 
 } // namespace
+
+GameRoomServices ProgramGameRoomServices() { return MakeServices(); }
 
 MWin* CreateGameSetupWnd(MWin* parent)
 {

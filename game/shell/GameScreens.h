@@ -41,6 +41,9 @@ MWin* CreateRepLadderWnd(MWin* parent);
 MWin* CreateLoginWnd(MWin* parent);
 MWin* CreateLobbyWnd(MWin* parent);
 MWin* CreateGameSetupWnd(MWin* parent);
+// The services the program's game room is made with (its window needs the room's header).
+struct GameRoomServices;
+GameRoomServices ProgramGameRoomServices();
 MWin* CreateWorldSetupWnd(MWin* parent);
 MWin* CreateSaveLoadConfigsWnd(MWin* parent);
 MWin* CreateCandidateWnd(MWin* parent);

@@ -92,6 +92,10 @@ GameRoomServices ServicesOf(Room& r)
         note("solo");
     };
     s.soloRestartMarked = [&r] { return r.solo; };
+    s.clearSoloRestart = [&r, note] {
+        r.solo = false;
+        note("clear solo");
+    };
     s.endNetworkGame = [note] { note("end network game"); };
     s.startGame = [note] { note("start"); };
     s.setWorldSetupData = [note](const uint8_t*) { note("world setup data"); };
@@ -611,6 +615,21 @@ TEST_F(GameRoomTest, ARoomOpenedAfterTheOtherPlayerLeftIsRunFromThisSide)
     room->ResetOnPlayerQuit(0);
     OpenAsPopup(2);
     EXPECT_TRUE(room->IsHostMode());
+
+    // Back from that room, online or not: no player of a network game leaves (there is none);
+    // the lobby shows again and the next game is not marked.
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online ? "online" : "local network");
+        world.online = online;
+        world.networkMode = 2;
+        world.solo = true;
+        OpenAsPopup(2);
+        world.calls.clear();
+        Click(CGameSetupWnd::kBackBtn);
+        EXPECT_EQ(world.calls, (std::vector<std::string>{"clear solo", "lobby"}));
+        EXPECT_FALSE(room->IsShown());
+        EXPECT_FALSE(world.solo);
+    }
 }
 
 TEST_F(GameRoomTest, AnUnknownCandidateShowsOnlyAPortraitOfOurOwnFolders)

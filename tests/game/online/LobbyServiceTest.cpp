@@ -21,6 +21,7 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/online/CBXTidewellReactor.h"
+#include "game/online/CGameSetupWnd.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CLoginWnd.h"
 #include "game/online/CTidewellLaunchData.h"
@@ -33,6 +34,7 @@
 #include "game/shell/GameStrings.h"
 #include "game/shell/CJoinGameProcess.h"
 #include "game/shell/CRefreshGameDataProcess.h"
+#include "game/shell/GameScreens.h"
 #include "support/TempDir.h"
 #include "support/WebService.h"
 
@@ -221,6 +223,14 @@ TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
     lobby.joinOnline(gameId, "");
     EXPECT_TRUE(bridge->HasJoined());
     EXPECT_EQ(posted.size(), 3u);
+
+    // The guest whose host left goes on alone from its room: the service's game is left with the
+    // network game, or the service keeps listing this player in it.
+    const GameRoomServices room = ProgramGameRoomServices();
+    ASSERT_TRUE(room.endNetworkGame);
+    room.endNetworkGame();
+    EXPECT_FALSE(bridge->HasJoined());
+    EXPECT_TRUE(GetGame()->HasReturnWindow()) << "still signed in: the lobby stays the online one";
 
     // The library's connection boxes (its threads ask, the main thread queues the box): the entry
     // formatted by the checked formatter with another player's texts inserted as they are; an
@@ -431,16 +441,18 @@ TEST(LobbyServices, TheProgramsLobbyHooksAgainstTheTestService)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's case failed";
-    size_t logins = 0, listings = 0, joins = 0;
+    size_t logins = 0, listings = 0, joins = 0, quits = 0;
     for (const Json::Value& entry : service.requestLog()) {
         const std::string operation = entry["operation"].asString();
         logins += operation == "Login";
         listings += operation == "GetAvailableGames";
         joins += operation == "JoinGame";
+        quits += operation == "QuitGame";
     }
     EXPECT_EQ(logins, 1u);
     EXPECT_GE(listings, 1u);
     EXPECT_EQ(joins, 4u);   // the public game twice, the refused private one and the admitted one
+    EXPECT_EQ(quits, 3u);   // two of the case's own, and the room going on alone
 }
 
 TEST(LobbyServices, TheProgramStartedOnlineAgainstTheTestService)
