@@ -97,9 +97,10 @@ Rect64 RectOf(const MWin* w)
 
 SIZE GetLayoutScreenSize()
 {
-    IWindowHost* host = MWin::GetWindowHost();
-    if (!host) return SIZE{0, 0};
-    return SIZE{host->GetScreenWidth(), host->GetScreenHeight()};
+    SIZE size{0, 0};
+    if (IWindowHost* host = MWin::GetWindowHost()) size = SIZE{host->GetScreenWidth(), host->GetScreenHeight()};
+    if (size.cx <= 0 || size.cy <= 0) return SIZE{kDefaultLayoutScreenWidth, kDefaultLayoutScreenHeight};
+    return size;
 }
 
 int32_t EvaluateLayoutExpression(const char* attribute, const char* expression, UiObjectRecord& record,

@@ -10,8 +10,15 @@
 struct UiObjectRecord;
 class MWin;
 
+// The game's default display size, the smallest it runs on and the size its layouts are drawn
+// for.
+constexpr int32_t kDefaultLayoutScreenWidth = 1024;
+constexpr int32_t kDefaultLayoutScreenHeight = 768;
+
 // The screen size the "System.ScreenWidth" and "System.ScreenHeight" variables read: the
-// window host's, or 0 x 0 without one.
+// window host's. Without a host, or while the host knows no size yet, the default display size:
+// a layout that places its rows by the screen's height must still place them on a screen (at
+// 0 x 0 a bottom row "System.ScreenHeight-64" would stand above the window's top).
 SIZE GetLayoutScreenSize();
 
 // Evaluates one expression into the record's attribute ("WIDTH", "HEIGHT", "LEFT", "RIGHT",

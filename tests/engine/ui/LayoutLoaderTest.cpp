@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/ui/CKVPackManager.h"
@@ -18,13 +19,6 @@
 #include "WindowTestSupport.h"
 
 namespace {
-
-// A window host whose screen size the test changes.
-struct ScreenHost : bxtest::TestHost {
-    int32_t width = 800, height = 600;
-    int32_t GetScreenWidth() override { return width; }
-    int32_t GetScreenHeight() override { return height; }
-};
 
 class LayoutLoaderTest : public ::testing::Test {
 protected:
@@ -61,7 +55,7 @@ protected:
         return nullptr;
     }
 
-    ScreenHost m_host;
+    bxtest::TestHost m_host;   // its screen size is the test's to change
     IKVPackManager* m_manager = nullptr;
     bxtest::TempDir m_dir;
     std::string m_pack;
@@ -314,6 +308,25 @@ TEST_F(LayoutLoaderTest, ExpressionTable)
         UiObjectRecord r;
         EvaluateLayoutExpression("LEFT", odd, r, nullptr);   // any number, never a crash
     }
+}
+
+// Without a window host, or before the host knows its screen, the screen is the game's default
+// display: a bottom row placed by the screen's height stays on a screen.
+TEST_F(LayoutLoaderTest, TheScreenIsTheDefaultDisplayUntilAHostKnowsOne)
+{
+    auto bottomRow = [] {
+        UiObjectRecord record;
+        EvaluateLayoutExpression("TOP", "System.ScreenHeight-64", record, nullptr);
+        EvaluateLayoutExpression("LEFT", "System.ScreenWidth-100", record, nullptr);
+        return std::pair{record.left, record.top};
+    };
+    EXPECT_EQ(bottomRow(), std::pair(700, 536));   // the host's 800 x 600
+    m_host.height = 0;
+    EXPECT_EQ(bottomRow(), std::pair(924, 704));
+    MWin::SetWindowHost(nullptr);
+    EXPECT_EQ(bottomRow(), std::pair(924, 704));
+    EXPECT_EQ(GetLayoutScreenSize().cx, 1024);
+    EXPECT_EQ(GetLayoutScreenSize().cy, 768);
 }
 
 // Re-layout after the screen size changed: exact names, longest first, against live windows.

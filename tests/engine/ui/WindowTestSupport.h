@@ -65,8 +65,9 @@ struct TestHost : IWindowHost {
     POINT GetMousePosition() override { return mouse; }
     int16_t GetWheelDelta() override { return 0; }
     uint16_t GetModifierWord() override { return 0; }
-    int32_t GetScreenWidth() override { return 800; }
-    int32_t GetScreenHeight() override { return 600; }
+    int32_t width = 800, height = 600;
+    int32_t GetScreenWidth() override { return width; }
+    int32_t GetScreenHeight() override { return height; }
     void PostToMainWindow(uint32_t, WPARAM, LPARAM) override {}
 };
 

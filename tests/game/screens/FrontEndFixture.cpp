@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "engine/ui/LayoutExpressions.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/MilestoneEvents.h"
 #include "tests/support/TestPaths.h"
@@ -56,6 +57,11 @@ namespace bxtest {
 void FrontEndFixture::SetUp()
 {
     WindowFixture::SetUp();
+    // The shipped layouts are drawn for the game's default display and place their bottom rows by
+    // the screen's height: a smaller screen would lay those rows over the screens' controls.
+    host_.width = kDefaultLayoutScreenWidth;
+    host_.height = kDefaultLayoutScreenHeight;
+    root_->SetSize(static_cast<int16_t>(host_.width), static_cast<int16_t>(host_.height));
     g_parent = root_;
     ShownKinds().clear();
     KindOpeners().clear();

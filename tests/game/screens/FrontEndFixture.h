@@ -1,6 +1,7 @@
-// The front-end screens' fixture: a window root, the shipped layout packs and string tables, the
-// game's popup manager past its start-up hold, and a show-by-kind stand-in that opens the
-// front-end screens the way the game's table does (every other kind opens a plain window).
+// The front-end screens' fixture: a window root of the game's default display size, the shipped
+// layout packs and string tables, the game's popup manager past its start-up hold, and a
+// show-by-kind stand-in that opens the front-end screens the way the game's table does (every
+// other kind opens a plain window).
 #pragma once
 
 #include <gtest/gtest.h>

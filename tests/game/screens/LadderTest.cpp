@@ -494,7 +494,8 @@ TEST_F(LadderTest, ResetAsksAndOnlyItsYesResetsWhileTheCoreNoticeChangesNothing)
     ASSERT_TRUE(Shown(box));
     EXPECT_EQ(box->GetText(), Text("Errors", "ResetCampaign"));
     EXPECT_EQ(box->GetTitle(), "Are You Sure?");
-    box->AnswerNo();
+    Click(box->GetControl(CMessageBox::kNoBtn));   // as the player answers: the box closes
+    EXPECT_FALSE(Shown(box));
     EXPECT_EQ(Stored("Hero"), "2") << "No changes nothing";
 
     // A core candidate cannot be deleted: the notice's OK answers with no number of its own.
@@ -503,14 +504,14 @@ TEST_F(LadderTest, ResetAsksAndOnlyItsYesResetsWhileTheCoreNoticeChangesNothing)
     panel->AskDelete();
     popups.Update();
     EXPECT_EQ(box->GetText(), Text("SelectCandidateWnd", "CantDeleteCore"));
-    box->AnswerYes();
+    Click(box->GetControl(CMessageBox::kYesBtn));
     Answer(0);
     EXPECT_EQ(Stored("Hero"), "2") << "the notice's OK keeps the player's progress";
     EXPECT_NE(Row("Hero"), nullptr);
 
     Click(panel->GetControl(CLadderSetupWnd::kReset));
     popups.Update();
-    box->AnswerYes();
+    Click(box->GetControl(CMessageBox::kYesBtn));
     EXPECT_EQ(Stored("Hero"), "6");
     EXPECT_EQ(PanelText(CLadderSetupWnd::kPlaceTitle), "Progress: 0/6");
     EXPECT_EQ(PanelText(CLadderSetupWnd::kChallengerName), "Dag Six");
