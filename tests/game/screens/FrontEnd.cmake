@@ -65,3 +65,8 @@ bx_add_test(NAME test_screens_front_end_sounds
   LABELS unit)
 # The title menu reaches the load and save screen, which brings the real message box along.
 target_compile_definitions(test_screens_main_menu PRIVATE BX_REAL_MESSAGE_BOX)
+
+# Every button of the shipped full-screen layouts on the display, at the smallest and shorter, wider displays.
+bx_add_test(NAME test_screens_layouts_fit
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ScreenLayoutsFitTest.cpp
+  LIBS engine_ui engine_render engine_scene bx_test_support LABELS unit)
