@@ -1,5 +1,5 @@
 // A campaign played with the mouse: the program runs in this process as a player starts it with
-// -QUICKSTART at 1280x768 (shipped content, a fixed seed, the computer on the other side), with
+// -QUICKSTART at 1280x720 (shipped content, a fixed seed, the computer on the other side), with
 // and without the render thread; only SDL events pushed into its window play it. Whatever popup
 // comes up is answered by its kind, each screen reached is saved as a PNG, and each action's
 // effect on the campaign is checked in the world. The frame times are printed, not asserted.
@@ -26,9 +26,8 @@ namespace {
 using namespace playthrough;
 
 constexpr uint32_t kSeed = 20121106;
-// A wide screen; the screens are laid out for 768 lines at least (at 720 the candidate set-up's
-// Ready button lies below the window).
-constexpr int kWidth = 1280, kHeight = 768;
+// A wide screen shorter than the screens' 768 lines: their bottom buttons must stay reachable.
+constexpr int kWidth = 1280, kHeight = 720;
 
 // (One program per process: each variant is a CTest test of its own.)
 void PlayWholeCampaign(const char* road, const char* commandLine)
@@ -158,14 +157,18 @@ void PlayWholeCampaign(const char* road, const char* commandLine)
     EXPECT_EQ(Number(ScreenText(GameScreen::EndGameSummary, "ElectoralVotesValue")), local->GetElectoralVotesWon());
     const std::string score = ScreenText(GameScreen::EndGameSummary, "ScoreValue");
     EXPECT_GT(Number(score), 0) << score;
+    // A score below the whole table's falls off it: then the full table counts as the one entry.
     auto scoresEntered = [&] {
         CHighScoresWnd* table = FindHighScoresWnd();
-        int count = 0;
-        for (const HighScoreRecord& record : table ? table->GetScores() : std::vector<HighScoreRecord>{})
+        const std::vector<HighScoreRecord> rows = table ? table->GetScores() : std::vector<HighScoreRecord>{};
+        int count = 0, higher = 0;
+        for (const HighScoreRecord& record : rows) {
             count += record.score == Number(score) ? 1 : 0;
-        return count;
+            higher += record.score > Number(score) ? 1 : 0;
+        }
+        return count == 0 && higher == int(CHighScoresWnd::kTableSize) ? 1 : count;
     };
-    EXPECT_EQ(scoresEntered(), 1);
+    EXPECT_EQ(scoresEntered(), 1) << "score " << score;
 
     // The exit poll: the winner's and the loser's electoral votes, 538 together; back to the
     // summary, which does not enter the score again.

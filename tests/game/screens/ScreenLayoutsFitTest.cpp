@@ -78,6 +78,38 @@ TEST_P(ScreenLayoutsFit, EveryButtonLiesOnTheDisplay)
     }
 }
 
+// The candidate set-up's side sheets and the pages they hold end above the screen's bottom
+// buttons, whose clicks they would otherwise take; the pages' own buttons stay on the page.
+TEST_P(ScreenLayoutsFit, TheCandidateSheetsEndAboveReadyAndBack)
+{
+    auto records = [](const char* screen) {
+        return AcquireLayoutRecords((bxtest::contentDir() / "Screens" / (std::string(screen) + ".kvpack")).string().c_str());
+    };
+    auto find = [](const UiObjectRecordList& list, const char* id) -> const UiObjectRecord* {
+        for (const UiObjectRecord& r : list)
+            if (r.objId == id) return &r;
+        ADD_FAILURE() << "no record " << id;
+        return nullptr;
+    };
+    UiObjectRecordListPtr setup = records("CandidateSetupWnd");
+    ASSERT_NE(setup, nullptr);
+    const UiObjectRecord* ready = find(*setup, "ReadyBtn");
+    const UiObjectRecord* back = find(*setup, "Back");
+    ASSERT_TRUE(ready && back);
+    for (const char* sheet : {"Candidate_Select_Sheet", "Platform_Select_Sheet"}) {
+        const UiObjectRecord* r = find(*setup, sheet);
+        ASSERT_NE(r, nullptr);
+        EXPECT_LE(r->top + r->height, std::min(ready->top, back->top)) << sheet;
+        for (const char* page : {"SelectCandidateWnd", "CandidateStatsWnd"}) {
+            UiObjectRecordListPtr list = records(page);
+            ASSERT_NE(list, nullptr);
+            EXPECT_LE(list->front().height, r->height) << page;
+            for (const UiObjectRecord& control : *list)
+                if (control.parentId == page) EXPECT_LE(control.top + control.height, list->front().height) << control.objId;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, ScreenLayoutsFit, ::testing::Values(SIZE{1024, 768}, SIZE{1280, 720}, SIZE{1280, 768}),
                          [](const ::testing::TestParamInfo<SIZE>& info) {
                              return std::to_string(info.param.cx) + "x" + std::to_string(info.param.cy);
