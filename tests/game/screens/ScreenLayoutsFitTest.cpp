@@ -2,6 +2,8 @@
 // of each screen lies inside the display, so that a window of 1280x720 can reach Ready and Back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 
