@@ -16,12 +16,6 @@
 
 namespace {
 
-struct ScreenHost : bxtest::TestHost {
-    int32_t width = 1024, height = 768;
-    int32_t GetScreenWidth() override { return width; }
-    int32_t GetScreenHeight() override { return height; }
-};
-
 class ScreenLayoutsFit : public ::testing::TestWithParam<SIZE> {
 protected:
     void SetUp() override
@@ -39,7 +33,7 @@ protected:
         SetGlobalPackManager(nullptr);
         MWin::SetWindowHost(nullptr);
     }
-    ScreenHost m_host;
+    bxtest::TestHost m_host;
     IKVPackManager* m_packs = nullptr;
 };
 
@@ -102,7 +96,8 @@ TEST_P(ScreenLayoutsFit, TheCandidateSheetsEndAboveReadyAndBack)
         const UiObjectRecord* r = find(*setup, sheet);
         ASSERT_NE(r, nullptr);
         EXPECT_LE(r->top + r->height, std::min(ready->top, back->top)) << sheet;
-        for (const char* page : {"SelectCandidateWnd", "CandidateStatsWnd"}) {
+        for (const char* page : {"SelectCandidateWnd", "CandidateStatsWnd", "NewCandidateWnd", "NewIssueListWnd",
+                                 "LadderSetupWnd"}) {
             UiObjectRecordListPtr list = records(page);
             ASSERT_NE(list, nullptr);
             EXPECT_LE(list->front().height, r->height) << page;
