@@ -37,6 +37,8 @@ void PlayWholeCampaign(const char* road, const char* commandLine)
     // The screen size the player chose in the options of an earlier run.
     std::filesystem::create_directories(driver.UserFolder());
     std::ofstream(driver.UserFolder() / "Prefs.ini") << "[Video]\nDisplayWidth=" << kWidth << "\nDisplayHeight=" << kHeight << "\n";
+    // An empty high-score table (no presets): the campaign's score joins it whatever it is.
+    std::ofstream(driver.UserFolder() / "HighScores.BXScoreData");
     ASSERT_TRUE(driver.Start(commandLine)) << driver.Log();
     Player player(driver, road);
     std::string why;
@@ -157,16 +159,12 @@ void PlayWholeCampaign(const char* road, const char* commandLine)
     EXPECT_EQ(Number(ScreenText(GameScreen::EndGameSummary, "ElectoralVotesValue")), local->GetElectoralVotesWon());
     const std::string score = ScreenText(GameScreen::EndGameSummary, "ScoreValue");
     EXPECT_GT(Number(score), 0) << score;
-    // A score below the whole table's falls off it: then the full table counts as the one entry.
     auto scoresEntered = [&] {
         CHighScoresWnd* table = FindHighScoresWnd();
-        const std::vector<HighScoreRecord> rows = table ? table->GetScores() : std::vector<HighScoreRecord>{};
-        int count = 0, higher = 0;
-        for (const HighScoreRecord& record : rows) {
+        int count = 0;
+        for (const HighScoreRecord& record : table ? table->GetScores() : std::vector<HighScoreRecord>{})
             count += record.score == Number(score) ? 1 : 0;
-            higher += record.score > Number(score) ? 1 : 0;
-        }
-        return count == 0 && higher == int(CHighScoresWnd::kTableSize) ? 1 : count;
+        return count;
     };
     EXPECT_EQ(scoresEntered(), 1) << "score " << score;
 
