@@ -175,6 +175,25 @@ void MarkReady(MatchPlayer& player, CGameSetupWnd& room, int32_t slot)
     ASSERT_TRUE(room.IsReady(slot)) << driver.Log();
 }
 
+// The guest's program starts logged in from its command line and opens the lobby.
+void StartTheGuestInTheLobby(ProgramDriver& driver)
+{
+    ASSERT_TRUE(driver.Start("-W -MULTIPLAYER -LOBBY -USERNAME bob -PASSWORD \"pw b\"")) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 3000)) << driver.Log();
+}
+
+// The host's room once the guest said it is in: the guest's candidate shows there.
+void AwaitTheGuestInTheRoom(MatchPlayer& player, CGameSetupWnd*& room)
+{
+    ProgramDriver& driver = player.Driver();
+    room = FindGameSetupWnd();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(player.Await("guest in room"));
+    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kGuestCandidate)->GetText()).empty(); }, 600))
+        << driver.Log();
+    player.Shot("room_with_guest");
+}
+
 void PlayOnlineHost()
 {
     MatchPlayer player;
@@ -184,12 +203,8 @@ void PlayOnlineHost()
     ASSERT_NO_FATAL_FAILURE(LogPackets(player));
     ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, ""));
     player.Tell("room open");
-    CGameSetupWnd* room = FindGameSetupWnd();
-    ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(player.Await("guest in room"));
-    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kGuestCandidate)->GetText()).empty(); }, 600))
-        << driver.Log();
-    player.Shot("room_with_guest");
+    CGameSetupWnd* room = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AwaitTheGuestInTheRoom(player, room));
     // The library's note that the guest is connecting stands over the room until answered.
     ASSERT_NO_FATAL_FAILURE(MarkReady(player, *room, 0));
     ASSERT_TRUE(player.Await("guest ready"));
@@ -220,8 +235,7 @@ void PlayOnlineGuest()
     ASSERT_NO_FATAL_FAILURE(ConnectThroughTheFacilitator(player));
     ProgramDriver& driver = player.Driver();
     // The program's online start: logged in from its command line, it opens the lobby.
-    ASSERT_TRUE(driver.Start("-W -MULTIPLAYER -LOBBY -USERNAME bob -PASSWORD \"pw b\"")) << driver.Log();
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 3000)) << driver.Log();
+    ASSERT_NO_FATAL_FAILURE(StartTheGuestInTheLobby(driver));
     player.Shot("lobby");
     ASSERT_NO_FATAL_FAILURE(LogPackets(player));
     ASSERT_TRUE(player.Await("room open"));
@@ -265,8 +279,7 @@ void PlayJoinerOfAGoneHost()
     MatchPlayer player;
     ASSERT_NO_FATAL_FAILURE(ConnectThroughTheFacilitator(player));
     ProgramDriver& driver = player.Driver();
-    ASSERT_TRUE(driver.Start("-W -MULTIPLAYER -LOBBY -USERNAME bob -PASSWORD \"pw b\"")) << driver.Log();
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 3000)) << driver.Log();
+    ASSERT_NO_FATAL_FAILURE(StartTheGuestInTheLobby(driver));
     ASSERT_TRUE(player.Await("room open"));
     ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
     ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, nullptr));
@@ -300,8 +313,7 @@ void PlayGuestOfOtherData()
 {
     MatchPlayer player;
     ProgramDriver& driver = player.Driver();
-    ASSERT_TRUE(driver.Start("-W -MULTIPLAYER -LOBBY -USERNAME bob -PASSWORD \"pw b\"")) << driver.Log();
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 3000)) << driver.Log();
+    ASSERT_NO_FATAL_FAILURE(StartTheGuestInTheLobby(driver));
     ASSERT_TRUE(player.Await("room open"));
     ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
     EXPECT_FALSE(ListedGame(kGameName)->DataMatches());
@@ -319,16 +331,11 @@ void PlayPrivateHost()
 {
     MatchPlayer player;
     ASSERT_NO_FATAL_FAILURE(ConnectThroughTheFacilitator(player));
-    ProgramDriver& driver = player.Driver();
     ASSERT_NO_FATAL_FAILURE(LogInThroughTheWindow(player, "ann", "pw a"));
     ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, kGamePassword));
     player.Tell("room open");
-    CGameSetupWnd* room = FindGameSetupWnd();
-    ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(player.Await("guest in room"));
-    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kGuestCandidate)->GetText()).empty(); }, 600))
-        << driver.Log();
-    player.Shot("room_with_guest");
+    CGameSetupWnd* room = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AwaitTheGuestInTheRoom(player, room));
     player.Tell("done");
 }
 
@@ -339,8 +346,7 @@ void PlayGuestOfPrivateGame()
     MatchPlayer player;
     ASSERT_NO_FATAL_FAILURE(ConnectThroughTheFacilitator(player));
     ProgramDriver& driver = player.Driver();
-    ASSERT_TRUE(driver.Start("-W -MULTIPLAYER -LOBBY -USERNAME bob -PASSWORD \"pw b\"")) << driver.Log();
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Lobby, 3000)) << driver.Log();
+    ASSERT_NO_FATAL_FAILURE(StartTheGuestInTheLobby(driver));
     ASSERT_TRUE(player.Await("room open"));
     ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
     EXPECT_TRUE(ListedGame(kGameName)->GetData().isPrivate);
