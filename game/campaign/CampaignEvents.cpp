@@ -389,8 +389,10 @@ void classGame::TickerHeadquarters(classCandidate* candidate, const Headquarters
                               false));
     auto* item = new CHQUpgradeNewsItem();
     item->SetCaption(isNew ? "New HQ" : "HQ Upgrade");
-    const int32_t here = candidate->GetCurrentState();
-    CState* state = world->GetState(here);
+    // The level and type of the structure the record built, in the record's state: the
+    // candidate may stand elsewhere (a structure is built in any state), where the side may have
+    // none, and a level and type of 0 name no news text at all.
+    CState* state = world->GetState(record.state);
     item->SetLevel(state ? state->GetStructureLevel(record.side) : 0);
     item->SetStructureType(state ? state->GetStructureType(record.side) : 0);
     item->SetPlayer(record.side);

@@ -258,4 +258,22 @@ TEST_F(FlowNews, SpeechTickerTellsOwnSpeechesFromAttacksAndMakesASpeechItem)
     EXPECT_EQ(item->GetStory(), "NewsCampaignPosDefault1: Alice Adams in Cascadia");
 }
 
+TEST_F(FlowNews, AStructureBuiltAwayFromTheCandidateIsNewsOfItsOwnState)
+{
+    // Alice stands in Avalon; her side builds a level-2 outreach office in Cascadia.
+    CState* cascadia = world->GetState(2);
+    ASSERT_NE(cascadia, nullptr);
+    ASSERT_TRUE(cascadia->BuildStructure(0, 5, false, true));
+    HeadquartersPayload record;
+    record.side = 0;
+    record.state = 2;
+    record.structureType = 5;
+    game->TickerHeadquarters(world->GetPlayerCandidate(0), record);
+    auto* item = dynamic_cast<CHQUpgradeNewsItem*>(presenter.news.back());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetLevel(), 2);
+    EXPECT_EQ(item->GetStructureType(), 5);
+    EXPECT_EQ(item->GetStateText(), "Cascadia");
+}
+
 }  // namespace
