@@ -274,6 +274,8 @@ private:
     void TransformChanged(D3DTRANSFORMSTATETYPE state);
     FixedVertexKey BuildVertexKey(const VertexDeclaration9& declaration) const;
     FixedPixelKey BuildPixelKey() const;
+    // The pixel epilogue's alpha test or fog is on: pixel stages without them are drawn otherwise.
+    bool AlphaTestOrFog() const { return renderStates_[D3DRS_ALPHATESTENABLE] || renderStates_[D3DRS_FOGENABLE]; }
     void TargetsWritten();
     void Bump(Group group) { ++versions_[group]; }
     bool BlitSurface(Surface9* source, const RECT* sourceRect, Surface9* dest, const RECT* destRect, GLenum filter);

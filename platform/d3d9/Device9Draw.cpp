@@ -329,6 +329,7 @@ FixedPixelKey Device9::BuildPixelKey() const
     }
     key.specular = renderStates_[D3DRS_SPECULARENABLE] != 0;
     key.flat = renderStates_[D3DRS_SHADEMODE] == D3DSHADE_FLAT && !vertexShader_ && !pixelShader_;
+    key.alphaTestOrFog = AlphaTestOrFog();
     return key;
 }
 
@@ -493,7 +494,9 @@ bool Device9::ApplyProgram()
 {
     VertexDeclaration9* declaration = CurrentDeclaration();
     GLuint vs = vertexShader_ ? vertexShader_->Name() : shaders_->FixedVertex(BuildVertexKey(*declaration));
-    GLuint ps = pixelShader_ ? pixelShader_->Name() : shaders_->FixedPixel(BuildPixelKey());
+    GLuint ps = !pixelShader_      ? shaders_->FixedPixel(BuildPixelKey())
+                : AlphaTestOrFog() ? pixelShader_->Name()
+                                   : pixelShader_->PlainName();
     std::string errors;
     LinkedProgram* program = shaders_->Program(vs, ps, vertexShader_, pixelShader_, &errors);
     if (!program) {

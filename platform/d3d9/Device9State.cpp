@@ -264,11 +264,12 @@ HRESULT Device9::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
     case D3DRS_COLORWRITEENABLE3:
         dirty_ |= kDirtyColorMask;
         break;
-    case D3DRS_ALPHATESTENABLE: case D3DRS_ALPHAREF: case D3DRS_ALPHAFUNC: case D3DRS_FOGCOLOR:
+    case D3DRS_ALPHAREF: case D3DRS_ALPHAFUNC: case D3DRS_FOGCOLOR:
     case D3DRS_FOGSTART: case D3DRS_FOGEND: case D3DRS_FOGDENSITY:
         Bump(kGroupAlphaFog);
         break;
-    case D3DRS_FOGENABLE: case D3DRS_FOGTABLEMODE: case D3DRS_FOGVERTEXMODE: case D3DRS_RANGEFOGENABLE:
+    case D3DRS_ALPHATESTENABLE: case D3DRS_FOGENABLE: case D3DRS_FOGTABLEMODE: case D3DRS_FOGVERTEXMODE:
+    case D3DRS_RANGEFOGENABLE:
         Bump(kGroupAlphaFog);
         dirty_ |= kDirtyProgram;
         break;

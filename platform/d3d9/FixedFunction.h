@@ -37,6 +37,7 @@ struct FixedPixelKey {
     uint8_t stageCount;
     uint8_t specular;
     uint8_t flat;                  // matches FixedVertexKey::flat
+    uint8_t alphaTestOrFog;        // the epilogue's alpha test and fog are compiled in
 };
 
 struct FixedFunctionKey {

@@ -123,11 +123,16 @@ void main()
     return out;
 }
 
-std::string AppendPixelEpilogue(const std::string& glsl, const std::string& colorOutput, bool hasVertexFog)
+std::string AppendPixelEpilogue(const std::string& glsl, const std::string& colorOutput, bool hasVertexFog,
+                                bool alphaTestAndFog)
 {
     std::string out = glsl;
     const std::string color = colorOutput.empty() ? FindColorOutput(glsl) : colorOutput;
     if (color.empty() || !RenameMain(&out)) return glsl;
+    if (!alphaTestAndFog) {
+        out += "\nvoid main()\n{\n    bx_user_main();\n}\n";
+        return out;
+    }
     out += R"(
 // Applied after the pixel shader, as Direct3D 9 does: alpha test, then fog.
 uniform vec4 bx_AlphaTest;   // x: enabled, y: D3DCMP function, z: reference (0..255)

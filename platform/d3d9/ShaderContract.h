@@ -81,11 +81,14 @@ inline constexpr unsigned kVertexSamplerUnitBase = 16;
 //   llvmpipe even with the distances unused).
 // Pixel: the colour output for render target 0 gets the alpha test (D3DRS_ALPHATESTENABLE,
 //   ALPHAFUNC, ALPHAREF) and fog (FOGENABLE with FOGTABLEMODE on depth, or vertex fog from v_FOG)
-//   through "uniform vec4 bx_AlphaTest, bx_Fog, bx_FogColor" (set by the device).
+//   through "uniform vec4 bx_AlphaTest, bx_Fog, bx_FogColor" (set by the device). Without
+//   alphaTestAndFog the stage gets neither: the device draws with that form while both the alpha
+//   test and fog are off, since llvmpipe pays for the untaken branches on every pixel.
 std::string AppendVertexEpilogue(const std::string& glsl, bool clipDistances = false);
 // colorOutput: the name of the "out vec4" for render target 0; empty finds it in the source
 // (the output with location 0, else the first "out vec4").
-std::string AppendPixelEpilogue(const std::string& glsl, const std::string& colorOutput, bool hasVertexFog);
+std::string AppendPixelEpilogue(const std::string& glsl, const std::string& colorOutput, bool hasVertexFog,
+                                bool alphaTestAndFog = true);
 
 // ---- Shader objects from GLSL ------------------------------------------------------------------
 // The effect layer hands over GLSL 3.30 for each stage. The device compiles it at once (with

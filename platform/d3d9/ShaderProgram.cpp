@@ -40,10 +40,25 @@ bool ShaderObject9::Compile(GLenum stage, const ShaderSource& source, std::strin
     return name_ != 0;
 }
 
+GLuint ShaderObject9::PlainName()
+{
+    if (stage_ != GL_FRAGMENT_SHADER || !name_) return name_;
+    if (!plainTried_) {
+        plainTried_ = true;
+        std::string errors;
+        const std::string plain = AppendPixelEpilogue(source_.glsl, source_.colorOutput, source_.hasVertexFog, false);
+        plainName_ = CompileStage(stage_, plain, &errors);
+        if (!plainName_) DeviceLog("pixel stage without alpha test and fog failed to compile: %s", errors.c_str());
+    }
+    return plainName_ ? plainName_ : name_;
+}
+
 void ShaderObject9::Destroy()
 {
     if (name_) glDeleteShader(name_);
-    name_ = 0;
+    if (plainName_) glDeleteShader(plainName_);
+    name_ = plainName_ = 0;
+    plainTried_ = false;
 }
 
 VertexShader9::~VertexShader9()
@@ -91,6 +106,7 @@ PixelShader9::~PixelShader9()
     Device9* device = OwnerDevice();
     if (!device->MakeCurrent()) return;
     device->ShaderDestroyed(name_);
+    if (plainName_) device->ShaderDestroyed(plainName_);
     Destroy();
 }
 
@@ -124,14 +140,14 @@ namespace {
 
 template <class Key>
 GLuint FindOrCompile(std::vector<unsigned char>& scratch, const Key& key, GLenum stage, std::string (*generate)(const Key&),
-                     auto& entries, bool clipDistances)
+                     auto& entries, bool clipDistances, bool alphaTestAndFog)
 {
     const uint64_t hash = HashKey(key);
     for (const auto& entry : entries)
         if (entry.hash == hash && std::memcmp(entry.key.data(), &key, sizeof(Key)) == 0) return entry.shader;
     std::string source = generate(key);
     source = stage == GL_VERTEX_SHADER ? AppendVertexEpilogue(source, clipDistances)
-                                       : AppendPixelEpilogue(source, "bx_FragColor", true);
+                                       : AppendPixelEpilogue(source, "bx_FragColor", true, alphaTestAndFog);
     std::string errors;
     GLuint shader = CompileStage(stage, source, &errors);
     if (!shader) {
@@ -174,13 +190,15 @@ GLint ArraySize(GLuint program, const char* name)
 GLuint ShaderCache::FixedVertex(const FixedVertexKey& key)
 {
     std::vector<unsigned char> scratch;
-    return FindOrCompile(scratch, key, GL_VERTEX_SHADER, &GenerateFixedVertexShader, fixedVertex_, key.clipPlanes != 0);
+    return FindOrCompile(scratch, key, GL_VERTEX_SHADER, &GenerateFixedVertexShader, fixedVertex_, key.clipPlanes != 0,
+                         false);
 }
 
 GLuint ShaderCache::FixedPixel(const FixedPixelKey& key)
 {
     std::vector<unsigned char> scratch;
-    return FindOrCompile(scratch, key, GL_FRAGMENT_SHADER, &GenerateFixedPixelShader, fixedPixel_, false);
+    return FindOrCompile(scratch, key, GL_FRAGMENT_SHADER, &GenerateFixedPixelShader, fixedPixel_, false,
+                         key.alphaTestOrFog != 0);
 }
 
 LinkedProgram* ShaderCache::Program(GLuint vertexShader, GLuint pixelShader, const ShaderObject9* vertexObject,

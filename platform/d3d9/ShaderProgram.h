@@ -25,10 +25,15 @@ public:
     const ShaderSource& Source() const { return source_; }
     // Compiles source + epilogue; false with the GL log in *errors.
     bool Compile(GLenum stage, const ShaderSource& source, std::string* errors);
+    // A pixel stage's form without the alpha test and fog, compiled on first use (the device's
+    // context current); Name() where that fails.
+    GLuint PlainName();
     void Destroy();
 
 protected:
     GLuint name_ = 0;
+    GLuint plainName_ = 0;
+    bool plainTried_ = false;
     GLenum stage_ = 0;
     ShaderSource source_;
 };

@@ -464,6 +464,47 @@ TEST_F(DeviceTest, AlphaTestDiscardsPixels)
     EXPECT_EQ(Pixel(24, 8), 0x00FF00u);
 }
 
+// A pixel shader is drawn without the alpha test and fog while both are off: switching either
+// on or off between two draws of one shader applies from the next draw.
+TEST_F(DeviceTest, AlphaTestAndFogSwitchedBetweenDrawsOfOnePixelShader)
+{
+    ShaderSource ps;
+    ps.glsl = R"(#version 330 core
+in vec4 v_COLOR0;
+out vec4 color;
+void main() { color = v_COLOR0; }
+)";
+    IDirect3DPixelShader9* pixelShader = nullptr;
+    std::string errors;
+    ASSERT_EQ(CreatePixelShaderFromGlsl(device_, ps, &pixelShader, &errors), D3D_OK) << errors;
+    auto asDword = [](float value) { DWORD bits; std::memcpy(&bits, &value, 4); return bits; };
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.f, 0);
+    device_->SetPixelShader(pixelShader);
+    device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    device_->SetRenderState(D3DRS_FOGCOLOR, kBlue);
+    device_->SetRenderState(D3DRS_FOGSTART, asDword(0.f));
+    device_->SetRenderState(D3DRS_FOGEND, asDword(1.f));
+    const D3DCOLOR faint = 0x40FF0000;   // alpha 0x40: fails the test
+    DrawRect(0, 0, 32, 8, faint);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    DrawRect(0, 8, 32, 16, faint);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    DrawRect(0, 16, 32, 24, faint, 0.5f);
+    device_->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    DrawRect(0, 24, 32, 32, faint, 0.5f);
+    const std::vector<uint32_t> pixels = ReadTarget();
+    auto at = [&](int y) { return pixels[static_cast<size_t>(y) * width_ + 16] & 0x00FFFFFFu; };
+    EXPECT_EQ(at(4), 0xFF0000u);
+    EXPECT_EQ(at(12), 0u);
+    EXPECT_TRUE(NearColor(at(20), 0x800080, 3));
+    EXPECT_EQ(at(28), 0xFF0000u);
+    device_->SetPixelShader(nullptr);
+    pixelShader->Release();
+}
+
 // Rendering into a texture, then drawing with it, keeps the image upright.
 TEST_F(DeviceTest, RenderToTextureThenDrawIt)
 {
