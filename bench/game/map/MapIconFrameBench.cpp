@@ -5,7 +5,9 @@
 // The objects are set up as the game sets them up (animation manager, material names, the
 // world's object types): the "copies" counter shows the copies the object batches drew. The
 // "fps" counter is the frame rate the wall clock saw, to hold against the map's goal of 60
-// frames a second with 200 icons.
+// frames a second with 200 icons. llvmpipe rasterises on the calling thread here, so the time is
+// the frame's whole CPU cost; LP_NUM_THREADS set outside (the core count) gives the frame rate
+// with llvmpipe's own threads, as the game runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
