@@ -184,8 +184,10 @@ int Player::PlayInterview()
             const int before = interview->GetAnswerCount();
             if (!driver_.Click(GameScreen::Interview, "AnswerBtn1")) continue;
             EXPECT_EQ(interview->GetSelected(), 0);
+            const std::string response = interview->GetResponseKey(0);
             if (!driver_.Click(GameScreen::Interview, "RespondBtn")) continue;
             EXPECT_EQ(interview->GetAnswerCount(), before + 1) << "the response was not taken";
+            responses_.push_back(response);
             ++answered;
         } else if (own && interview->GetPhase() != CInterviewWnd::kAnswer &&
                    Reachable(roads::ProgramDriver::Control(GameScreen::Interview, "StopBtn"))) {

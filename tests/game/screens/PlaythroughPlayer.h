@@ -43,6 +43,8 @@ public:
     // One PNG per screen (a name already saved is skipped when once is set).
     void Shot(const std::string& step, bool once = false);
     const std::vector<std::string>& SeenKinds() const { return seenKinds_; }
+    // The responses the player gave in its interviews, by name, in order.
+    const std::vector<std::string>& GivenResponses() const { return responses_; }
 
     // From the title menu through the world and both candidates' set-up to week 1 of a new
     // single-player campaign with the given seed; false with the reason added.
@@ -67,6 +69,7 @@ private:
     std::string road_;
     std::vector<std::string> shots_;
     std::vector<std::string> seenKinds_;
+    std::vector<std::string> responses_;
 };
 
 }  // namespace playthrough
