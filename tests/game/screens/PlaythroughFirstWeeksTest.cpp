@@ -295,7 +295,8 @@ TEST(PlaythroughFirstWeeks, EachActionThroughItsDialog)
         EXPECT_EQ(clout, cloutBefore) << "the dialog's balance";
         return best;
     };
-    // (An operative costs five points of political capital, which the campaign has by week 6.)
+    // (An operative costs five points of political capital: by week 6 the campaign has four, and
+    // three stamina buy the fifth.)
     const std::vector<Action> actions = {
         {"ad", 1, nullptr, {{GameScreen::Main, "Action_CreateAD_Button"}, {GameScreen::CreateAd, "SpeechButton"}},
          [] { return long(LocalAds()); }, +1},
@@ -322,7 +323,6 @@ TEST(PlaythroughFirstWeeks, EachActionThroughItsDialog)
          {{GameScreen::Main, "Action_Interest_Button"}, {GameScreen::SpecialInterest, "EndorsementBtn"},
           {GameScreen::PoliticalCapital, "", cheapestEndorsement}, {GameScreen::PoliticalCapital, "WinBtn"}},
          [&] { return long(local->GetPRCloutSpent()); }, +1},
-        // Three stamina buy the political capital the operative's price still lacks.
         {"capital", 6, nullptr,
          {{GameScreen::Main, "Action_Interest_Button"}, {GameScreen::SpecialInterest, "BuildCapitalBtn"},
           {GameScreen::SpecialInterest, "CancelBtn"}},
