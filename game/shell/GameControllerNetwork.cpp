@@ -88,15 +88,18 @@ bool ParseHostToken(const uint8_t* bytes, size_t length, uint32_t& player, uint3
 }
 
 // Whether a token names this player's hosted or joined game; logs what it drops.
-bool TokenNamesOwnGame(const CTidewellReactor* bridge, const uint8_t* bytes, size_t length)
+bool TokenNamesOwnGame(const CTidewellReactor* bridge, const uint8_t* bytes, size_t length,
+                       const RakNet::SystemAddress& sender)
 {
     uint32_t player = 0, game = 0;
     if (!bridge || !ParseHostToken(bytes, length, player, game)) {
-        DebugMessage("Host token dropped: %zu bytes are no token of an online game.", length);
+        DebugMessage("Host token from %s dropped: %zu bytes are no token of an online game.", sender.ToString(true).c_str(),
+                     length);
         return false;
     }
     if (player != bridge->GetPlayerId() || game != bridge->GetGameId()) {
-        DebugMessage("Host token dropped: it names player %u and game %u.", player, game);
+        DebugMessage("Host token from %s dropped: it names player %u and game %u.", sender.ToString(true).c_str(), player,
+                     game);
         return false;
     }
     return true;
@@ -135,6 +138,21 @@ bool GuestStillConnected(CMultiplayerEngine* engine)
     if (!g_guestKnown) return false;
     if (CRakPeerWrapper* peer = engine ? engine->GetPeer() : nullptr) return peer->GetIndexFromSystemAddress(g_guestAddress) != -1;
     return g_guestPresent;
+}
+
+// The match's own messages travel on the connection between its two programs; the same bytes
+// sent out of band come from a program that is not in the match (the peer gives such a packet
+// no system slot). The host-token answer and the pings are out-of-band messages by design.
+bool TravelsConnected(uint8_t identifier)
+{
+    switch (identifier) {
+    case kPacketJoinedGameRequestData: case kPacketGenericGameData: case kPacketLobbyChat: case kPacketGameChat:
+    case kPacketPlayerReady: case kPacketPlayerKicked: case kPacketPlayerQuit: case kPacketBridgeGameData:
+    case kPacketBridgePlayerData:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // What a guest's connection says for the other side of the match; on a host nothing else may say it.
@@ -210,12 +228,17 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         r.Skip(kTimestampSize);
         identifier = r.U8();
         if (!r.Ok()) {
-            DebugMessage("Network packet dropped: a time stamp without a packet.");
+            DebugMessage("Network packet from %s dropped: a time stamp without a packet.", packet.senderAddress.ToString(true).c_str());
             return 1;
         }
     }
     if (identifier < kFirstGamePacket || identifier > kLastGamePacket) return 1;
     const int32_t localSide = (m_multiplayer && !m_host) ? 1 : 0;
+    if (packet.systemSlot == RakNet::UNASSIGNED_SYSTEM_INDEX && TravelsConnected(identifier)) {
+        DebugMessage("Network packet %u dropped: %s sent it unconnected.", static_cast<unsigned>(identifier),
+                     packet.senderAddress.ToString(true).c_str());
+        return 1;
+    }
     // A host plays one guest, the first connection that came in: another program reaching the
     // host's port (a full room, a started game) neither takes the guest's place nor speaks for it.
     if (m_multiplayer && m_host && !packet.fromHost && g_guestKnown && !(packet.senderAddress == g_guestAddress)) {
@@ -237,12 +260,14 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         uint32_t length = 0;
         for (int i = 0; i < 4; ++i) length = (length << 8) | r.U8();
         if (!r.Ok()) {
-            DebugMessage("Game data packet dropped: %u bytes hold no length.", packet.length);
+            DebugMessage("Game data packet from %s dropped: %u bytes hold no length.", packet.senderAddress.ToString(true).c_str(),
+                         packet.length);
             return 1;
         }
         if (length == 0) return 1;
         if (length > r.Remaining()) {
-            DebugMessage("Game data packet dropped: length %u exceeds the %zu bytes received.", length, r.Remaining());
+            DebugMessage("Game data packet from %s dropped: length %u exceeds the %zu bytes received.",
+                         packet.senderAddress.ToString(true).c_str(), length, r.Remaining());
             return 1;
         }
         ReceiveNetworkGameMessage(packet.data + r.Position(), length, packet.fromHost);
@@ -300,7 +325,8 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         RakNet::BitStream stream(packet.data + r.Position(), r.Remaining(), false);
         std::string text;
         if (!ReadEngineStringField(stream, text)) {
-            DebugMessage("Lobby chat dropped: %zu bytes hold no text.", r.Remaining());
+            DebugMessage("Lobby chat from %s dropped: %zu bytes hold no text.", packet.senderAddress.ToString(true).c_str(),
+                         r.Remaining());
             return 1;
         }
         CutChatLine(text);
@@ -310,7 +336,8 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
     case kPacketPlayerKicked:
         // Only the host of the joined game may remove its guest, and only before the campaign.
         if (m_campaignRunning || m_networkMode != 2 || m_host || !packet.fromHost) {
-            DebugMessage("Player-kicked message dropped: not from the host of a joined game's room.");
+            DebugMessage("Player-kicked message from %s dropped: not from the host of a joined game's room.",
+                         packet.senderAddress.ToString(true).c_str());
             return 1;
         }
         OnPlayerQuit(localSide);
@@ -319,7 +346,8 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
     case kPacketPlayerReady:
         // Both machines are set up: requests and the clock may run. Only the match's peer says so.
         if (m_remoteSystemSlot >= 0 && packet.systemSlot != m_remoteSystemSlot) {
-            DebugMessage("Player-ready message dropped: not from the other player of the match.");
+            DebugMessage("Player-ready message from %s dropped: not from the other player of the match.",
+                         packet.senderAddress.ToString(true).c_str());
             return 1;
         }
         UnblockRequests();
@@ -348,7 +376,8 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
     case MP_MSG_REQUEST_HOST_TOKEN: {
         // The host asks its own advertised address; the answer carries the same token back.
         const CTidewellReactor* bridge = FindTidewellReactor();
-        if (!TokenNamesOwnGame(bridge, packet.data + r.Position(), r.Remaining()) || !m_engine) return 1;
+        if (!TokenNamesOwnGame(bridge, packet.data + r.Position(), r.Remaining(), packet.senderAddress) || !m_engine)
+            return 1;
         m_engine->SendUnconnected(packet.senderAddress, kPacketRespondHostToken, packet.data + r.Position(),
                                   static_cast<uint32_t>(r.Remaining()), 0);
         return 1;
@@ -357,7 +386,7 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         // Only a token naming both the own player and the own game is taken, and it only tells
         // the host's address as the network sees it.
         CTidewellReactor* bridge = FindTidewellReactor();
-        if (TokenNamesOwnGame(bridge, packet.data + r.Position(), r.Remaining()))
+        if (TokenNamesOwnGame(bridge, packet.data + r.Position(), r.Remaining(), packet.senderAddress))
             bridge->SetHostSystemAddress(packet.senderAddress);
         return 1;
     }
@@ -365,21 +394,24 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         if (CTidewellReactor* bridge = FindTidewellReactor(); bridge && packet.fromHost && !m_host) {
             bridge->OnGameDataMessage(packet.data, packet.length);
         } else {
-            DebugMessage("Game-record message dropped: not from the host of a joined game.");
+            DebugMessage("Game-record message from %s dropped: not from the host of a joined game.",
+                         packet.senderAddress.ToString(true).c_str());
         }
         return 1;
     case kPacketBridgePlayerData:
         if (CTidewellReactor* bridge = FindTidewellReactor(); bridge && m_host && !packet.fromHost) {
             bridge->OnPlayerDataMessage(packet.data, packet.length);
         } else {
-            DebugMessage("Player-record message dropped: not from the guest of a hosted game.");
+            DebugMessage("Player-record message from %s dropped: not from the guest of a hosted game.",
+                         packet.senderAddress.ToString(true).c_str());
         }
         return 1;
     case kPacketGameChat: {
         RakNet::BitStream stream(packet.data + r.Position(), r.Remaining(), false);
         std::string text;
         if (!ReadEngineStringField(stream, text)) {
-            DebugMessage("Chat message dropped: %zu bytes hold no text.", r.Remaining());
+            DebugMessage("Chat message from %s dropped: %zu bytes hold no text.", packet.senderAddress.ToString(true).c_str(),
+                         r.Remaining());
             return 1;
         }
         CutChatLine(text);

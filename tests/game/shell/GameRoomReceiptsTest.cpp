@@ -372,4 +372,63 @@ TEST_F(RoomReceipts, AThirdProgramNeitherTakesTheGuestsPlaceNorSpeaksForIt)
     EXPECT_FALSE(game->AreRequestsBlocked());
 }
 
+// The match's messages sent out of band (the peer gives them no system slot) come from a
+// program that is not in the match: on a guest in its room or campaign, or on a host, none of
+// them reaches the room, the campaign or the players. The same bytes on the connection do.
+TEST_F(RoomReceipts, TheMatchsMessagesSentUnconnectedChangeNothing)
+{
+    constexpr int32_t kUnconnected = 65535;
+    constexpr const char* kStranger = "10.1.2.9";
+    const std::string line = "[Eve]: hello";
+    auto request = Record(Make(GAMEMSG_FUNDRAISE_REQUEST, FundRaisePayload{1, 100}));
+    std::vector<uint8_t> data = {static_cast<uint8_t>(kPacketGenericGameData)};
+    for (int i = 3; i >= 0; --i) data.push_back(static_cast<uint8_t>(request.size() >> (8 * i)));
+    data.insert(data.end(), request.begin(), request.end());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool host, running;
+    };
+    const Case cases[] = {
+        {"chat into the guest's room", Bytes(kPacketLobbyChat, &line), false, false},
+        {"chat into the host's room", Bytes(kPacketLobbyChat, &line), true, false},
+        {"a kick of the guest", Bytes(kPacketPlayerKicked), false, false},
+        {"the host quitting, to the guest", Bytes(kPacketPlayerQuit), false, true},
+        {"the guest quitting, to the host", Bytes(kPacketPlayerQuit), true, true},
+        {"the guest's request, to the host", data, true, true},
+        {"the start, to the host", Bytes(kPacketPlayerReady), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windowstandins::Reset();
+        g_heard = Heard();
+        windowstandins::g_windows.room.exists = true;
+        windowstandins::g_windows.room.shown = !c.running;
+        g_heard.shown = !c.running;
+        game->SetCampaignRunning(c.running ? 1 : 0);
+        game->SetNetworkMode(c.host ? 3 : 2);
+        game->SetMultiplayer(1, c.host ? 1 : 0);
+        game->SetPlayersConnected(2);
+        game->BlockRequests();
+        const int32_t funds = Player(1)->GetFunds();
+        EXPECT_EQ(Packet(c.bytes, false, kUnconnected, kStranger), 1);
+        EXPECT_TRUE(windowstandins::g_windows.boxes.empty());
+        EXPECT_TRUE(g_heard.chat.empty());
+        EXPECT_EQ(windowstandins::g_windows.room.hides, 0);
+        EXPECT_EQ(windowstandins::g_windows.room.clears, 0);
+        EXPECT_EQ(game->IsCampaignRunning(), c.running);
+        EXPECT_EQ(game->GetPlayersConnected(), 2);
+        EXPECT_TRUE(game->AreRequestsBlocked());
+        EXPECT_EQ(Player(1)->GetFunds(), funds);
+    }
+    // The guest's host says the same on the connection: its chat line shows.
+    windowstandins::Reset();
+    g_heard = Heard();
+    game->SetCampaignRunning(0);
+    game->SetMultiplayer(1, 0);
+    Packet(Bytes(kPacketLobbyChat, &line), true, 0, kStranger);
+    EXPECT_EQ(g_heard.chat, std::vector<std::string>{line});
+    game->UnblockRequests();
+}
+
 }  // namespace
