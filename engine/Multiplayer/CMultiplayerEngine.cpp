@@ -157,6 +157,8 @@ BOOL CMultiplayerEngine::Startup(const MultiplayerStartupSettings* settings)
 #else
     if (m_socketLayer) m_peer->SetSocketLayer(m_socketLayer);
 #endif
+    // Whoever the peer turns away is named in the log, whatever else the peer logs.
+    m_peer->SetRefusalLog([](const std::string& line) { DebugMessage("%s", line.c_str()); });
     m_peer->SetTimeoutTime(global.timeoutMs, RakNet::UNASSIGNED_SYSTEM_ADDRESS);
     TimeStampedDebugMessage("Timeout time set to %lu", static_cast<unsigned long>(global.timeoutMs));
     m_ownGuid = EngineTextFromUtf8(m_peer->GetGuidFromSystemAddress(RakNet::UNASSIGNED_SYSTEM_ADDRESS).ToString());

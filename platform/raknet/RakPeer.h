@@ -158,6 +158,10 @@ public:
     // default). Called on the network thread with the connection table locked: it must not call
     // back into the peer.
     void SetConnectionLog(std::function<void(const std::string&)> log);
+    // Receives one line for each connection request this peer refuses (a wrong password, no
+    // free incoming slot), naming the requester (null: none, the default). Called as the
+    // connection log is.
+    void SetRefusalLog(std::function<void(const std::string&)> log);
 
     // Round trips in ms to a connected system: average of the last few, last, lowest; -1 unknown.
     int GetAveragePing(const SystemAddress& address) const;
@@ -247,6 +251,7 @@ private:
     void SendOfflineReply(unsigned char id, const SystemAddress& target, unsigned socketIndex);
     // Writes a handshake line: 'format' holds one %s for the address and one %i for the port.
     void LogConnection(const char* format, const SystemAddress& address);
+    void LogRefusal(const SystemAddress& address, const char* why);
     // Sends ID_CONNECTION_REQUEST for an entry that now asks as the requester.
     void SendConnectionRequest(RemoteSystem& remote, const std::string& password);
 
@@ -336,6 +341,7 @@ private:
     std::string m_incomingPassword;
     Time m_throttleMs = 0;
     std::function<void(const std::string&)> m_connectionLog;
+    std::function<void(const std::string&)> m_refusalLog;
     Time m_defaultTimeout = DEFAULT_TIMEOUT_MS;
     std::vector<Output> m_output;
 

@@ -61,6 +61,12 @@ bool IsPeerNotification(unsigned char id)
 
 } // namespace
 
+void RakPeer::LogRefusal(const SystemAddress& address, const char* why)
+{
+    if (!m_refusalLog) return;
+    m_refusalLog("Connection request from " + address.ToString(true) + " refused: " + why);
+}
+
 // ---- offline half of the handshake ----
 
 void RakPeer::SendOfflineReply(unsigned char id, const SystemAddress& target, unsigned socketIndex)
@@ -140,11 +146,13 @@ bool RakPeer::HandleOpenConnectionRequest(const SystemAddress& sender, unsigned 
                 LogConnection("ERROR - ID_OPEN_CONNECTION_REQUEST - No more open incoming connection slots - ignoring "
                               "connection request from %s:%i",
                               sender);
+                LogRefusal(sender, "no free incoming connection");
             }
             if (connectedRecently) {
                 LogConnection("WARNING - ID_OPEN_CONNECTION_REQUEST - NOT Sending repeat ID_OPEN_CONNECTION_REPLY to "
                               "%s:%i, due to overuse",
                               sender);
+                LogRefusal(sender, "too frequent");
                 return true;
             }
             reply = entry ? ID_OPEN_CONNECTION_REPLY : ID_NO_FREE_INCOMING_CONNECTIONS;
@@ -433,6 +441,12 @@ void RakPeer::SetConnectionLog(std::function<void(const std::string&)> log)
     m_connectionLog = std::move(log);
 }
 
+void RakPeer::SetRefusalLog(std::function<void(const std::string&)> log)
+{
+    std::lock_guard<std::mutex> lock(m_remoteMutex);
+    m_refusalLog = std::move(log);
+}
+
 void RakPeer::SetIncomingPassword(const char* password, int length)
 {
     std::lock_guard<std::mutex> lock(m_remoteMutex);
@@ -681,6 +695,7 @@ void RakPeer::HandleConnectedMessage(unsigned index, std::string&& message, Time
             SendToRemote(remote, &refusal, 1, SYSTEM_PRIORITY, RELIABLE, 0);
             remote.connectMode = RemoteSystem::DISCONNECT_ASAP;
             remote.refused = true;
+            LogRefusal(remote.systemAddress, difference ? "wrong password" : "its identity is this peer's or none");
             return;
         }
         remote.guid = guid;

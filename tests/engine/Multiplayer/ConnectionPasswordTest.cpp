@@ -3,8 +3,13 @@
 // its engine stops trying.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
+#include "engine/foundation/DebugLog.h"
 #include "tests/engine/Multiplayer/EngineTestSupport.h"
 
 namespace {
@@ -16,9 +21,24 @@ protected:
         saved = GetMultiplayerEngineSettings();
         GetMultiplayerEngineSettings().serverPort = mp_test::FreeUdpPort();
         GetMultiplayerEngineSettings().databasePort = mp_test::FreeUdpPort();
+        SetDebugLogPath(log.c_str());
     }
-    void TearDown() override { GetMultiplayerEngineSettings() = saved; }
+    void TearDown() override
+    {
+        SetDebugLogPath(static_cast<const char*>(nullptr));
+        std::filesystem::remove(log);
+        GetMultiplayerEngineSettings() = saved;
+    }
+    // The log's lines that name the text.
+    int LinesNaming(const std::string& text) const
+    {
+        std::ifstream in(log);
+        int count = 0;
+        for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos;
+        return count;
+    }
     MultiplayerEngineSettings saved;
+    const std::string log = (std::filesystem::temp_directory_path() / ("bx-password-" + std::to_string(getpid()) + ".err")).string();
 };
 
 TEST_F(ConnectionPassword, TheHostAdmitsOnlyItsOwnPassword)
@@ -54,6 +74,9 @@ TEST_F(ConnectionPassword, TheHostAdmitsOnlyItsOwnPassword)
                 host.ProcessPackets();
             });
         ASSERT_TRUE(settled);
+        // Each refusal is one line of the host's log naming the guest's address.
+        const std::string guestAddress = "127.0.0.1:" + std::to_string(guest.GetPeer()->GetInternalID().GetPort());
+        EXPECT_EQ(LinesNaming("Connection request from " + guestAddress + " refused: wrong password"), c.admitted ? 0 : 1);
         EXPECT_EQ(guest.IsConnectedToServer(FALSE) != FALSE, c.admitted);
         EXPECT_EQ(guest.WasPasswordRefused(), !c.admitted);
         if (!c.admitted) {
