@@ -224,7 +224,8 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
     if (!packet.data || packet.length == 0) return 0;
     GameMessageReader r(packet.data, packet.length);
     uint8_t identifier = r.U8();
-    if (identifier == kPacketTimestamp) {
+    const bool stamped = identifier == kPacketTimestamp;
+    if (stamped) {
         r.Skip(kTimestampSize);
         identifier = r.U8();
         if (!r.Ok()) {
@@ -234,6 +235,13 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
     }
     if (identifier < kFirstGamePacket || identifier > kLastGamePacket) return 1;
     const int32_t localSide = (m_multiplayer && !m_host) ? 1 : 0;
+    // The engine never stamps its own notices of connections: a stamped one is another program
+    // posing as the engine (a stranger's "disconnected" would end the match).
+    if (stamped && RakNet::IsPeerNotification(identifier)) {
+        DebugMessage("Network packet %u dropped: %s sent it as the engine's own notice.", static_cast<unsigned>(identifier),
+                     packet.senderAddress.ToString(true).c_str());
+        return 1;
+    }
     if (packet.systemSlot == RakNet::UNASSIGNED_SYSTEM_INDEX && TravelsConnected(identifier)) {
         DebugMessage("Network packet %u dropped: %s sent it unconnected.", static_cast<unsigned>(identifier),
                      packet.senderAddress.ToString(true).c_str());

@@ -156,8 +156,15 @@ bool RakPeer::HandleOutOfBand(const SystemAddress& sender, const unsigned char* 
     in.Read(guid);
     const unsigned char* message = data + OUT_OF_BAND_HEADER_SIZE;
     const size_t messageLength = length - OUT_OF_BAND_HEADER_SIZE;
-    // The peer's own identifiers never come from outside: such a message would pose as one.
-    if (IsConnectionLevelMessage(message[0])) return false;
+    // The peer's own identifiers never come from outside: such a message would pose as one (a
+    // stranger's "disconnected" would end a match it is not in).
+    if (IsPeerNotification(message[0])) {
+        std::lock_guard<std::mutex> lock(m_remoteMutex);
+        if (m_refusalLog)
+            m_refusalLog("Out-of-band message " + std::to_string(message[0]) + " from " + sender.ToString(true) +
+                         " dropped: it poses as the peer's own notice");
+        return false;
+    }
     Packet* packet = AllocatePacket(static_cast<unsigned>(messageLength));
     std::memcpy(packet->data, message, messageLength);
     packet->systemAddress = sender;
@@ -215,7 +222,7 @@ bool RakPeer::SendOutOfBand(const char* host, uint16_t port, MessageID identifie
 bool RakPeer::SendOutOfBand(const SystemAddress& target, MessageID identifier, const char* data, unsigned length,
                             unsigned socketIndex)
 {
-    if (!IsActive() || IsConnectionLevelMessage(identifier) || length > MAX_OUT_OF_BAND_DATA || (!data && length))
+    if (!IsActive() || IsPeerNotification(identifier) || length > MAX_OUT_OF_BAND_DATA || (!data && length))
         return false;
     BitStream message(OUT_OF_BAND_HEADER_SIZE + 1 + length);
     WriteOfflineHeader(message, ID_OUT_OF_BAND_INTERNAL);

@@ -118,5 +118,11 @@ const char* GetMessageIdentifierName(unsigned char id);
 
 // True for 0-12: messages the peer handles itself.
 inline bool IsConnectionLevelMessage(unsigned char id) { return id <= 12; }
+// What the peer itself tells its owner about connections (accepted, failed, new, gone, refused):
+// never a message from another system, on a connection or out of band.
+inline bool IsPeerNotification(unsigned char id)
+{
+    return IsConnectionLevelMessage(id) || (id >= ID_CONNECTION_REQUEST_ACCEPTED && id <= ID_INVALID_PASSWORD);
+}
 
 } // namespace RakNet

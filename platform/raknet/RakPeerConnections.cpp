@@ -53,18 +53,11 @@ void WriteU64(unsigned char* p, uint64_t v)
     }
 }
 
-// The peer's own notifications: a system never sends these as messages.
-bool IsPeerNotification(unsigned char id)
-{
-    return IsConnectionLevelMessage(id) || (id >= ID_CONNECTION_REQUEST_ACCEPTED && id <= ID_INVALID_PASSWORD);
-}
-
 } // namespace
 
 void RakPeer::LogRefusal(const SystemAddress& address, const char* why)
 {
-    if (!m_refusalLog) return;
-    m_refusalLog("Connection request from " + address.ToString(true) + " refused: " + why);
+    if (m_refusalLog) m_refusalLog("Connection request from " + address.ToString(true) + " refused: " + why);
 }
 
 // ---- offline half of the handshake ----

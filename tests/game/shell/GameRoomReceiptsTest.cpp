@@ -160,7 +160,7 @@ TEST_F(RoomReceipts, AFailedConnectionTellsThePlayerAndOnlineTheLibrary)
         windowstandins::Reset();
         g_heard.failed.clear();
         game->SetReturnWindow(online ? this : nullptr);
-        EXPECT_EQ(Packet(Bytes(kPacketConnectionAttemptFailed), false, -1), 1);
+        EXPECT_EQ(Packet({kPacketConnectionAttemptFailed}, false, -1), 1);
         const auto& boxes = windowstandins::g_windows.boxes;
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Connection Failed");
@@ -173,10 +173,10 @@ TEST_F(RoomReceipts, AFailedConnectionTellsThePlayerAndOnlineTheLibrary)
     {
         CJoinGameProcess join("10.1.2.3", 6200);
         join.OnInitialize();
-        EXPECT_EQ(Packet(Bytes(kPacketConnectionAttemptFailed), false, -1), 1);
+        EXPECT_EQ(Packet({kPacketConnectionAttemptFailed}, false, -1), 1);
         EXPECT_TRUE(windowstandins::g_windows.boxes.empty());
     }
-    EXPECT_EQ(Packet(Bytes(kPacketConnectionAttemptFailed), false, -1), 1);
+    EXPECT_EQ(Packet({kPacketConnectionAttemptFailed}, false, -1), 1);
     EXPECT_EQ(windowstandins::g_windows.boxes.size(), 1u);
     dispatchstandins::g_engineConnected = true;
 }
@@ -191,7 +191,7 @@ TEST_F(RoomReceipts, AFailedSecondRoadToTheHostLeavesTheMadeConnection)
     game->SetNetworkMode(2);
     Packet({static_cast<uint8_t>(kPacketConnectionRequestAccepted)}, true, 0, "127.0.0.1");
     windowstandins::Reset();
-    EXPECT_EQ(Packet(Bytes(kPacketConnectionAttemptFailed), false, -1), 1);
+    EXPECT_EQ(Packet({kPacketConnectionAttemptFailed}, false, -1), 1);
     EXPECT_TRUE(windowstandins::g_windows.boxes.empty());
     EXPECT_TRUE(g_heard.failed.empty());
     EXPECT_TRUE(game->IsMultiplayer());
@@ -373,9 +373,11 @@ TEST_F(RoomReceipts, AThirdProgramNeitherTakesTheGuestsPlaceNorSpeaksForIt)
 }
 
 // The match's messages sent out of band (the peer gives them no system slot) come from a
-// program that is not in the match: on a guest in its room or campaign, or on a host, none of
-// them reaches the room, the campaign or the players. The same bytes on the connection do.
-TEST_F(RoomReceipts, TheMatchsMessagesSentUnconnectedChangeNothing)
+// program that is not in the match, and so do the engine's notices of connections with a time
+// stamp (the engine never stamps its own): on a guest in its room or campaign, or on a host,
+// none of them reaches the room, the campaign or the players. The match's messages on the
+// connection do.
+TEST_F(RoomReceipts, MessagesFromOutsideTheMatchChangeNothing)
 {
     constexpr int32_t kUnconnected = 65535;
     constexpr const char* kStranger = "10.1.2.9";
@@ -397,6 +399,9 @@ TEST_F(RoomReceipts, TheMatchsMessagesSentUnconnectedChangeNothing)
         {"the guest quitting, to the host", Bytes(kPacketPlayerQuit), true, true},
         {"the guest's request, to the host", data, true, true},
         {"the start, to the host", Bytes(kPacketPlayerReady), true, true},
+        {"a stamped goodbye, to the guest", Bytes(kPacketDisconnectionNotification), false, true},
+        {"a stamped lost connection, to the host", Bytes(kPacketConnectionLost), true, true},
+        {"a stamped new connection, to the host", Bytes(kPacketNewIncomingConnection), true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,6 +426,13 @@ TEST_F(RoomReceipts, TheMatchsMessagesSentUnconnectedChangeNothing)
         EXPECT_TRUE(game->AreRequestsBlocked());
         EXPECT_EQ(Player(1)->GetFunds(), funds);
     }
+    // Not even on the connection is a stamped notice the engine's.
+    windowstandins::Reset();
+    game->SetCampaignRunning(1);
+    game->SetMultiplayer(1, 0);
+    Packet(Bytes(kPacketDisconnectionNotification), true, 0, kStranger);
+    EXPECT_TRUE(windowstandins::g_windows.boxes.empty());
+    EXPECT_TRUE(game->IsCampaignRunning());
     // The guest's host says the same on the connection: its chat line shows.
     windowstandins::Reset();
     g_heard = Heard();

@@ -263,6 +263,7 @@ TEST(RakPeerOffline, OutOfBandMessagesArriveAsTheirIdentifierAndData)
     a.DeallocatePacket(p);
     EXPECT_FALSE(b.SendOutOfBand("127.0.0.1", portA, 135, largest.data(), static_cast<unsigned>(largest.size() + 1)));
     EXPECT_FALSE(b.SendOutOfBand("127.0.0.1", portA, ID_CONNECTION_REQUEST, "x", 1));
+    EXPECT_FALSE(b.SendOutOfBand("127.0.0.1", portA, ID_DISCONNECTION_NOTIFICATION, nullptr, 0));
     EXPECT_FALSE(b.SendOutOfBand("", portA, 135, "x", 1));
 }
 
@@ -273,6 +274,8 @@ TEST(RakPeerOffline, BadDatagramsAreDroppedWithoutAnswer)
     peer.SetSocketLayer(&layer);
     ASSERT_NE(StartOnLoopback(peer), 0);
     peer.SetMaximumIncomingConnections(1);
+    std::vector<std::string> refusals;
+    peer.SetRefusalLog([&](const std::string& line) { refusals.push_back(line); });
     const std::string marker(reinterpret_cast<const char*>(OFFLINE_MESSAGE_MARKER), OFFLINE_MARKER_SIZE);
     std::string wrongMarker = marker;
     wrongMarker[15] ^= 1;
@@ -286,6 +289,11 @@ TEST(RakPeerOffline, BadDatagramsAreDroppedWithoutAnswer)
         std::string(1, ID_UNCONNECTED_PONG_INTERNAL) + marker + time8 + guid16 + "x",  // no ping sent
         std::string(1, ID_OUT_OF_BAND_INTERNAL) + marker + guid16,                // no identifier
         std::string(1, ID_OUT_OF_BAND_INTERNAL) + marker + guid16 + '\x04',       // the peer's own id
+        // the peer's own notices, posing as a connection gone, come, accepted or refused
+        std::string(1, ID_OUT_OF_BAND_INTERNAL) + marker + guid16 + char(ID_DISCONNECTION_NOTIFICATION),
+        std::string(1, ID_OUT_OF_BAND_INTERNAL) + marker + guid16 + char(ID_NEW_INCOMING_CONNECTION),
+        std::string(1, ID_OUT_OF_BAND_INTERNAL) + marker + guid16 + char(ID_CONNECTION_REQUEST_ACCEPTED) + "x",
+        std::string(1, ID_OUT_OF_BAND_INTERNAL) + marker + guid16 + char(ID_INVALID_PASSWORD),
         std::string(1, ID_OPEN_CONNECTION_REPLY) + marker,                        // not offline here
         std::string(1, '\xC0') + marker + "???",                                  // unknown
         std::string(65535, '\x01'),
@@ -298,6 +306,9 @@ TEST(RakPeerOffline, BadDatagramsAreDroppedWithoutAnswer)
     EXPECT_FALSE(ProcessIncomingDatagram(htonl(INADDR_LOOPBACK), 9, "x", 1, nullptr, 0));
     EXPECT_EQ(peer.Receive(), nullptr);
     EXPECT_TRUE(layer.TakeSent().empty());
+    // Each message posing as the peer's own is one line naming its sender.
+    ASSERT_EQ(refusals.size(), 5u);
+    EXPECT_EQ(refusals[1], "Out-of-band message 19 from 127.0.0.1:9 dropped: it poses as the peer's own notice");
 
     // The shortest valid ones: a ping is answered to its sender, a one-byte out-of-band message delivered.
     const std::string ping = std::string(1, ID_UNCONNECTED_PING) + marker + time8 + guid16;
