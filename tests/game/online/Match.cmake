@@ -9,7 +9,7 @@ set(BX_MATCH_FRAME ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchReferee.cpp ${CMAKE_CU
     ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchWorld.cpp ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchSteps.cpp
     ${CMAKE_SOURCE_DIR}/tests/game/screens/ProgramDriver.cpp)
 bx_add_test(NAME test_lan_match
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/match/LanMatchTest.cpp ${BX_MATCH_FRAME}
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/match/LanMatchTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/match/StrangerPeer.cpp ${BX_MATCH_FRAME}
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
   LABELS net server gl
   TIMEOUT 1500)
@@ -17,7 +17,8 @@ bx_whole_program_test(test_lan_match)
 # Each match runs two programs for minutes: the three matches run as tests of their own, side by
 # side, each within its own time limit and home folder.
 set_property(TEST test_lan_match APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=LanMatch.TheGuestJoins*")
-foreach(part IN ITEMS guest_killed:LanMatch.TheHostGoesOn* guest_kicked:LanMatch.AKickedGuest*)
+foreach(part IN ITEMS guest_killed:LanMatch.TheHostGoesOn* guest_kicked:LanMatch.AKickedGuest*
+                      stranger:LanMatch.AStrangerOnTheLink*)
   string(REPLACE ":" ";" part "${part}")
   list(GET part 0 suffix)
   list(GET part 1 filter)

@@ -7,7 +7,10 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <cstdlib>
 #include <limits>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,8 @@
 #include "tests/game/online/match/MatchReferee.h"
 #include "tests/game/online/match/MatchSteps.h"
 #include "tests/game/online/match/MatchWorld.h"
+#include "tests/game/online/match/StrangerPeer.h"
+#include "engine/Multiplayer/CMultiplayerEngine.h"
 
 namespace {
 
@@ -40,12 +45,13 @@ constexpr const char* kGameName = "Link Match";
 constexpr const char* kGamePassword = "Oak 7";
 
 // From the title menu through the login window's local-network button, naming the player, to
-// the lobby.
-void ToLobby(MatchPlayer& player, const std::string& name)
+// the lobby; the engine's messages logged from the start when asked.
+void ToLobby(MatchPlayer& player, const std::string& name, bool logPackets = false)
 {
     ProgramDriver& driver = player.Driver();
     ASSERT_TRUE(driver.Start("-W -LAN")) << driver.Log();
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    if (logPackets) ASSERT_NO_FATAL_FAILURE(LogPackets(player));
     player.Shot("title");
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_4"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Login)) << driver.Log();
@@ -311,9 +317,257 @@ void PlayKickedGuest()
     player.Tell("done");
 }
 
+// --- A third program on the link that is not in the match -------------------------------------
+
+// The stranger's rounds: in the full room, and in the campaign's first week. Each asks with a
+// wrong password, joins with the right one and sends out of band, each from a port of its own,
+// so that the players' log lines of each are told apart by the address they name.
+struct StrangerRound {
+    const char* name;
+    uint16_t askPort, joinPort, outOfBandPort;
+};
+constexpr StrangerRound kStrangerRounds[] = {{"room", 6301, 6302, 6303}, {"campaign", 6311, 6312, 6313}};
+
+std::string Key(const StrangerRound& round, const char* what) { return std::string(round.name) + " " + what; }
+
+// The lines of the player's log that name the stranger's port.
+std::vector<std::string> LinesNaming(ProgramDriver& driver, uint16_t port)
+{
+    const std::string address = std::string(kAddressB) + ":" + std::to_string(port);
+    std::vector<std::string> lines;
+    std::istringstream log(driver.Log());
+    for (std::string line; std::getline(log, line);)
+        if (line.find(address) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += "\n  " + line;
+    return text;
+}
+
+// Each packet sent out of band from the round's port to this player was refused with one line
+// naming it.
+void ExpectOutOfBandRefused(MatchPlayer& player, const StrangerRound& round, const char* to)
+{
+    ProgramDriver& driver = player.Driver();
+    const size_t sent = std::stoul("0" + player.AwaitValue(Key(round, to)));
+    EXPECT_GT(sent, 0u);
+    // What is under way arrives within a few frames; then a few more, for anything beyond.
+    driver.WaitFor([&] { return LinesNaming(driver, round.outOfBandPort).size() >= sent; }, 600);
+    driver.WaitFor([] { return false; }, 20);
+    const std::vector<std::string> lines = LinesNaming(driver, round.outOfBandPort);
+    EXPECT_EQ(lines.size(), sent) << Joined(lines);
+    for (const std::string& line : lines) EXPECT_NE(line.find("dropped"), std::string::npos) << line;
+}
+
+// The host's log after a round: the wrong password refused with one line; the join refused as a
+// further connection with one line, and each of its packets that arrived before the connection
+// closed dropped with one line; each packet out of band dropped with one line.
+void ExpectHostsRefusals(MatchPlayer& player, const StrangerRound& round)
+{
+    ProgramDriver& driver = player.Driver();
+    ASSERT_TRUE(player.Await(Key(round, "done")));
+    ASSERT_NO_FATAL_FAILURE(ExpectOutOfBandRefused(player, round, "out of band to host"));
+    const std::vector<std::string> asked = LinesNaming(driver, round.askPort);
+    ASSERT_EQ(asked.size(), 1u) << Joined(asked);
+    EXPECT_NE(asked[0].find("refused: wrong password"), std::string::npos) << asked[0];
+    const size_t sent = std::stoul("0" + player.AwaitValue(Key(round, "joined and sent")));
+    const std::vector<std::string> joined = LinesNaming(driver, round.joinPort);
+    size_t refusals = 0, dropped = 0;
+    for (const std::string& line : joined) {
+        if (line.find("A further connection") != std::string::npos && line.find("refused") != std::string::npos)
+            ++refusals;
+        else if (line.find("dropped") != std::string::npos)
+            ++dropped;
+        else
+            EXPECT_NE(line.find("went; the game goes on"), std::string::npos) << line;
+    }
+    EXPECT_EQ(refusals, 1u) << Joined(joined);
+    // The stranger's engine asks for the room's data once accepted, besides what it sent.
+    EXPECT_LE(dropped, sent + 1) << Joined(joined);
+}
+
+// A box telling that the other player left or that this one was removed.
+bool QuitOrKickShown()
+{
+    auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
+    if (!box || !ProgramDriver::Shown(GameScreen::MessageBox)) return false;
+    StringTableManager* strings = GetStringTables();
+    return box->GetTitle() == strings->GetString("Errors", "PlayerQuit") ||
+           box->GetTitle() == strings->GetString("GameSetupWnd", "Sorry");
+}
+
+// What a room shows: its settings, both candidates and its chat.
+std::string RoomView(CGameSetupWnd& room)
+{
+    return RoomSettings(room) + "; host \"" + room.GetControl(CGameSetupWnd::kHostCandidate)->GetText() + "\"; guest \"" +
+           room.GetControl(CGameSetupWnd::kGuestCandidate)->GetText() + "\"; chat \"" + room.GetChatText() + "\"";
+}
+
+// The guest tells the address its host knows it by, for the stranger to send to.
+void TellOwnAddress(MatchPlayer& player, const StrangerRound& round)
+{
+    classGame* game = GetGame();
+    CMultiplayerEngine* engine = game ? game->GetMultiplayerEngine() : nullptr;
+    ASSERT_NE(engine, nullptr);
+    player.Tell(Key(round, "guest address") + "=" + engine->GetInternalAddress().ToString(true));
+}
+
+// Both in week 1, and the worlds compared after each of two weeks.
+void PlayTwoWeeks(MatchPlayer& player)
+{
+    for (uint32_t week = 1; week < 3; ++week) {
+        ASSERT_NO_FATAL_FAILURE(PlayWeek(player, week));
+        ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week " + std::to_string(week + 1)));
+    }
+}
+
+void PlayHostBesideAStranger()
+{
+    MatchPlayer player;
+    ProgramDriver& driver = player.Driver();
+    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Ann", true));
+    CLobbyWnd* lobby = FindLobbyWnd();
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return lobby->IsHostingLANServer(); }, 300)) << driver.Log();
+    player.Tell("hosting");
+    ASSERT_TRUE(player.Await("connected"));
+    ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, kGamePassword));
+    CGameSetupWnd* room = FindGameSetupWnd();
+    ASSERT_NE(room, nullptr);
+    player.Tell("room open");
+    ASSERT_TRUE(player.Await("guest in room"));
+    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kGuestCandidate)->GetText()).empty(); }, 600))
+        << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MessageBox, 600)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    ASSERT_TRUE(driver.WaitFor([&] { return !ProgramDriver::Shown(GameScreen::MessageBox) && !lobby->IsHostingLANServer(); }, 300))
+        << driver.Log();
+
+    // The room is full: the stranger's round changes nothing in it.
+    const std::string view = RoomView(*room);
+    const int32_t connected = GetGame()->GetPlayersConnected();
+    player.Tell("room full");
+    ASSERT_NO_FATAL_FAILURE(ExpectHostsRefusals(player, kStrangerRounds[0]));
+    player.Shot("room_after_stranger");
+    EXPECT_TRUE(ProgramDriver::Shown(GameScreen::GameSetup));
+    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::MessageBox));
+    EXPECT_EQ(RoomView(*room), view);
+    EXPECT_EQ(GetGame()->GetPlayersConnected(), connected);
+
+    ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_1"));
+    ASSERT_TRUE(player.Await("guest ready"));
+    ASSERT_TRUE(driver.WaitFor([&] { return room->IsReady(0) && room->IsReady(1); }, 600)) << driver.Log();
+    ASSERT_TRUE(driver.WaitFor([] { MWin* start = ProgramDriver::Control(GameScreen::GameSetup, "Game_Start_Button");
+                                    return start && !start->IsDisabled(); }, 1200))
+        << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Start_Button"));
+    ASSERT_NO_FATAL_FAILURE(AwaitWeekOne(player));
+    ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week 1"));
+
+    // The campaign runs: the stranger's round changes nothing in it either.
+    player.Tell("campaign full");
+    ASSERT_NO_FATAL_FAILURE(ExpectHostsRefusals(player, kStrangerRounds[1]));
+    EXPECT_FALSE(QuitOrKickShown());
+    EXPECT_TRUE(GetGame()->IsCampaignRunning());
+    EXPECT_TRUE(GetGame()->IsMultiplayer());
+    EXPECT_EQ(GetGame()->GetPlayersConnected(), connected);
+    ASSERT_NO_FATAL_FAILURE(PlayTwoWeeks(player));
+    player.Tell("host finished");
+    player.Await("guest finished");
+}
+
+void PlayGuestBesideAStranger()
+{
+    MatchPlayer player;
+    ProgramDriver& driver = player.Driver();
+    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Bob", true));
+    ASSERT_TRUE(player.Await("hosting"));
+    ASSERT_NO_FATAL_FAILURE(ConnectToHostsLobby(player));
+    player.Tell("connected");
+    ASSERT_TRUE(player.Await("room open"));
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
+    // Any program on the link finds the host's game where the lobby lists it.
+    player.Tell("listed game=" + ListedGame(kGameName)->GetAddress());
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, kGamePassword));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 1200)) << driver.Log();
+    CGameSetupWnd* room = FindGameSetupWnd();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kHostCandidate)->GetText()).empty(); }, 600))
+        << driver.Log();
+    player.Tell("guest in room");
+    // The room as it stands once the host has answered its prompt and called the room full, and
+    // again after the stranger's round.
+    ASSERT_TRUE(player.Await("room full"));
+    driver.WaitFor([] { return false; }, 30);
+    const std::string view = RoomView(*room);
+    ASSERT_NO_FATAL_FAILURE(TellOwnAddress(player, kStrangerRounds[0]));
+    ASSERT_TRUE(player.Await(Key(kStrangerRounds[0], "done")));
+    ASSERT_NO_FATAL_FAILURE(ExpectOutOfBandRefused(player, kStrangerRounds[0], "out of band to guest"));
+    player.Shot("room_after_stranger");
+    EXPECT_TRUE(ProgramDriver::Shown(GameScreen::GameSetup));
+    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::MessageBox));
+    EXPECT_EQ(RoomView(*room), view);
+
+    for (int i = 0; i < 20 && !room->IsReady(1); ++i) {
+        ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_2"));
+        driver.WaitFor([&] { return room->IsReady(1); }, 60);
+    }
+    ASSERT_TRUE(room->IsReady(1)) << driver.Log();
+    player.Tell("guest ready");
+    ASSERT_NO_FATAL_FAILURE(AwaitWeekOne(player));
+    ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week 1"));
+    ASSERT_NO_FATAL_FAILURE(TellOwnAddress(player, kStrangerRounds[1]));
+    ASSERT_TRUE(player.Await(Key(kStrangerRounds[1], "done")));
+    ASSERT_NO_FATAL_FAILURE(ExpectOutOfBandRefused(player, kStrangerRounds[1], "out of band to guest"));
+    EXPECT_FALSE(QuitOrKickShown());
+    EXPECT_TRUE(GetGame()->IsCampaignRunning());
+    EXPECT_TRUE(GetGame()->IsMultiplayer());
+    ASSERT_NO_FATAL_FAILURE(PlayTwoWeeks(player));
+    player.Await("host finished");
+    player.Tell("guest finished");
+}
+
+// The stranger: no game of its own; in each round it asks the private host to connect with a
+// wrong password, joins the full room with the right one and sends every whole packet of the
+// game-message receipt's fuzz seeds on that connection, then out of band to both players.
+void PlayStranger()
+{
+    const char* source = std::getenv("BX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::vector<std::vector<uint8_t>> packets =
+        PacketSeeds(std::filesystem::path(source) / "tests/game/shell/corpus/gamemsg_receipt");
+    std::set<uint8_t> identifiers;
+    for (const std::vector<uint8_t>& packet : packets)
+        identifiers.insert(packet[0] == kPacketTimestamp && packet.size() > 9 ? packet[9] : packet[0]);
+    for (uint8_t wanted : {133, 135, 136, 111, 117}) EXPECT_TRUE(identifiers.count(wanted)) << int(wanted);
+    StrangerPeer stranger;
+    const std::string host = stranger.AwaitValue("listed game", std::chrono::seconds(1200));
+    const size_t colon = host.find(':');
+    ASSERT_NE(colon, std::string::npos) << host;
+    const uint16_t hostPort = static_cast<uint16_t>(std::stoul(host.substr(colon + 1)));
+    for (const StrangerRound& round : kStrangerRounds) {
+        ASSERT_TRUE(stranger.Await(Key(round, "full"), std::chrono::seconds(1200)));
+        const std::string guest = stranger.AwaitValue(Key(round, "guest address"), std::chrono::seconds(600));
+        EXPECT_TRUE(stranger.AskWithPassword(kAddressA, hostPort, round.askPort, "wrong 9")) << round.name;
+        const StrangerPeer::Join join = stranger.JoinWith(kAddressA, hostPort, round.joinPort, kGamePassword, packets);
+        EXPECT_TRUE(join.accepted) << round.name;
+        EXPECT_TRUE(join.closed) << round.name << ": the host kept the connection";
+        stranger.Tell(Key(round, "joined and sent") + "=" + std::to_string(join.sent));
+        stranger.Tell(Key(round, "out of band to host") + "=" + std::to_string(stranger.SendOutOfBand(host, round.outOfBandPort, packets)));
+        stranger.Tell(Key(round, "out of band to guest") + "=" +
+                      std::to_string(stranger.SendOutOfBand(guest, round.outOfBandPort, packets)));
+        stranger.Tell(Key(round, "done"));
+    }
+}
+
 // The referee's part: the two players in two network namespaces on one link; the player of
-// the slot (when not -1) may be killed once it told the step.
-void RunMatch(const std::string& name, int killedSlot = -1, const std::string& killedAfter = "")
+// the slot (when not -1) may be killed once it told the step; a stranger, when asked for, runs
+// beside the guest.
+void RunMatch(const std::string& name, int killedSlot = -1, const std::string& killedAfter = "", bool stranger = false)
 {
     bxtest::NamespaceLink link("bxlan", kAddressA, kAddressB);
     if (!link.ok()) GTEST_SKIP() << link.why();
@@ -321,9 +575,13 @@ void RunMatch(const std::string& name, int killedSlot = -1, const std::string& k
     match::MatchReferee referee(name);
     ASSERT_TRUE(referee.Start(0, "A", ThisTest(), link.name(0)));
     ASSERT_TRUE(referee.Start(1, "B", ThisTest(), link.name(1)));
+    if (stranger) {
+        ASSERT_TRUE(referee.Start(2, "C", ThisTest(), link.name(1)));
+    }
     if (killedSlot >= 0) referee.MayBeKilledAfter(killedSlot, killedAfter);
     const bool passed = referee.Run(std::chrono::seconds(1200));
-    EXPECT_TRUE(passed) << "A:\n" << referee.Output(0) << "\nB:\n" << referee.Output(1);
+    EXPECT_TRUE(passed) << "A:\n" << referee.Output(0) << "\nB:\n" << referee.Output(1)
+                        << (stranger ? "\nC:\n" + referee.Output(2) : std::string());
     std::printf("%s: %.1f s\n", name.c_str(), std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
 
@@ -350,6 +608,18 @@ TEST(LanMatch, AKickedGuestIsToldAndBackInTheLobbyAndTheHostsRoomHasNoGuest)
     if (role == "A") return PlayKickingHost();
     if (role == "B") return PlayKickedGuest();
     RunMatch("lan_match_kicked");
+}
+
+// A third program on the link, not in the match, asks the private host with a wrong password,
+// joins the full room and sends the receipt's seeds in the room and in the campaign: every one is
+// refused with one line, and the match goes on as if it had never come.
+TEST(LanMatch, AStrangerOnTheLinkChangesNothingInTheMatch)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayHostBesideAStranger();
+    if (role == "B") return PlayGuestBesideAStranger();
+    if (role == "C") return PlayStranger();
+    RunMatch("lan_match_stranger", -1, "", true);
 }
 
 }  // namespace

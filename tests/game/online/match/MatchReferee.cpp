@@ -41,7 +41,7 @@ MatchReferee::MatchReferee(std::string name) : m_folder(MatchArtefactFolder(name
 
 MatchReferee::~MatchReferee()
 {
-    for (int slot = 0; slot < 2; ++slot) Stop(slot);
+    for (int slot = 0; slot < kSlots; ++slot) Stop(slot);
 }
 
 std::string MatchReferee::Output(int slot) const
@@ -129,10 +129,13 @@ void MatchReferee::Relay(int slot)
         const std::string line = player.pending.substr(0, end + 1);
         player.pending.erase(0, end + 1);
         player.steps.push_back(line.substr(0, end));
-        Player& other = m_players[1 - slot];
-        if (other.toPlayer >= 0 && write(other.toPlayer, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-            close(other.toPlayer);
-            other.toPlayer = -1;
+        for (int to = 0; to < kSlots; ++to) {
+            Player& other = m_players[to];
+            if (to == slot || other.toPlayer < 0) continue;
+            if (write(other.toPlayer, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+                close(other.toPlayer);
+                other.toPlayer = -1;
+            }
         }
     }
 }
@@ -178,8 +181,13 @@ bool MatchReferee::Run(std::chrono::seconds bound)
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + bound;
     auto giveUp = Clock::time_point::max();
-    while (!(m_players[0].ended && m_players[1].ended) && Clock::now() < std::min(deadline, giveUp)) {
-        pollfd fds[2];
+    auto allEnded = [this] {
+        for (const Player& player : m_players)
+            if (player.pid > 0 && !player.ended) return false;
+        return true;
+    };
+    while (!allEnded() && Clock::now() < std::min(deadline, giveUp)) {
+        pollfd fds[kSlots];
         int count = 0;
         for (const Player& player : m_players)
             if (player.fromPlayer >= 0) fds[count++] = pollfd{player.fromPlayer, POLLIN, 0};
@@ -187,34 +195,38 @@ bool MatchReferee::Run(std::chrono::seconds bound)
             poll(fds, static_cast<nfds_t>(count), 100);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        for (int slot = 0; slot < 2; ++slot) {
+        for (int slot = 0; slot < kSlots; ++slot) {
             Relay(slot);
             Reap(slot, false);
         }
-        // A player that failed ends the match: the other hears no more steps and ends soon.
-        for (int slot = 0; slot < 2; ++slot) {
-            Player& other = m_players[1 - slot];
-            if (m_players[slot].ended && !m_players[slot].passed && other.toPlayer >= 0) {
-                close(other.toPlayer);
-                other.toPlayer = -1;
-                giveUp = std::min(giveUp, Clock::now() + std::chrono::seconds(20));
-            }
+        // A player that failed ends the match: the others hear no more steps and end soon.
+        for (int slot = 0; slot < kSlots; ++slot) {
+            if (!m_players[slot].ended || m_players[slot].passed) continue;
+            for (Player& other : m_players)
+                if (other.toPlayer >= 0) {
+                    close(other.toPlayer);
+                    other.toPlayer = -1;
+                    giveUp = std::min(giveUp, Clock::now() + std::chrono::seconds(20));
+                }
         }
     }
-    for (int slot = 0; slot < 2; ++slot) {
+    bool passed = true;
+    for (int slot = 0; slot < kSlots; ++slot) {
         Relay(slot);
         Stop(slot);
+        if (m_players[slot].pid > 0) passed = passed && m_players[slot].passed;
     }
-    const bool passed = m_players[0].passed && m_players[1].passed;
     if (passed) {
         // The players' figures of each week (its turnaround and bytes each way) stay in the log.
-        for (int slot = 0; slot < 2; ++slot) {
+        for (int slot = 0; slot < kSlots; ++slot) {
+            if (m_players[slot].pid <= 0) continue;
             std::istringstream output(Output(slot));
             for (std::string line; std::getline(output, line);)
                 if (line.find(": week ") != std::string::npos) std::printf("%s\n", line.c_str());
         }
         std::error_code ignored;
-        for (const Player& player : m_players) fs::remove(m_folder / (player.role + ".out"), ignored);
+        for (const Player& player : m_players)
+            if (player.pid > 0) fs::remove(m_folder / (player.role + ".out"), ignored);
     }
     return passed;
 }

@@ -1,6 +1,7 @@
 // Two players of one match as two processes: this test program started again once per player,
 // each run picking its part by a test filter and the role in its environment (optionally inside a
-// network namespace). The referee relays each player's step lines to the other through pipes,
+// network namespace); a third program beside the match may take slot 2. The referee relays each
+// player's step lines to every other through pipes,
 // keeps each player's output in the artefact folder when a part fails, and stops every process it
 // started by its id within the bound.
 #pragma once
@@ -23,15 +24,17 @@ public:
     MatchReferee(const MatchReferee&) = delete;
     MatchReferee& operator=(const MatchReferee&) = delete;
 
-    // Starts this program as the player of the slot (0 or 1) in the role, running only the
+    static constexpr int kSlots = 3;
+
+    // Starts this program as the player of the slot (0 to 2) in the role, running only the
     // filter's test; inside the named network namespace unless it is empty.
     bool Start(int slot, const std::string& role, const std::string& filter, const std::string& networkNamespace,
                const std::vector<std::pair<std::string, std::string>>& environment = {});
     // The player of the slot may end by a kill once it told the step (it counts as passed then).
     void MayBeKilledAfter(int slot, std::string step) { m_players[slot].killedAfter = std::move(step); }
-    // Relays step lines until both players ended or the bound passed; a player still running then
-    // is stopped. When one player fails the other is told (its pipe closes) and given a short
-    // while to end. Whether both ended successfully.
+    // Relays step lines until every player started ended or the bound passed; a player still
+    // running then is stopped. When one player fails the others are told (their pipes close) and
+    // given a short while to end. Whether all ended successfully.
     bool Run(std::chrono::seconds bound);
     // The steps each player sent, in order (for the test's own checks).
     const std::vector<std::string>& Steps(int slot) const { return m_players[slot].steps; }
@@ -56,7 +59,7 @@ private:
     void Stop(int slot);
 
     std::filesystem::path m_folder;
-    Player m_players[2];
+    Player m_players[kSlots];
 };
 
 // $BX_ARTEFACT_DIR/<name>, else "artefacts/<name>" under the working folder.

@@ -1,0 +1,205 @@
+#include "tests/game/online/match/StrangerPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/Multiplayer/CRakPeerWrapper.h"
+
+namespace match {
+
+namespace {
+
+constexpr uint8_t kWholePacket = 4;
+
+// What the engine passed on since the last start (the first identifier of each packet, a time
+// stamp skipped).
+std::vector<uint8_t> g_received;
+
+int Record(const MultiplayerPacket* packet)
+{
+    if (!packet || !packet->data || packet->length == 0) return 0;
+    uint8_t identifier = packet->data[0];
+    if (identifier == kPacketTimestamp && packet->length > 9) identifier = packet->data[9];
+    g_received.push_back(identifier);
+    return 1;
+}
+
+bool Received(uint8_t identifier) { return std::find(g_received.begin(), g_received.end(), identifier) != g_received.end(); }
+
+}  // namespace
+
+std::vector<std::vector<uint8_t>> PacketSeeds(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::vector<uint8_t>> packets;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (bytes.size() >= 2 && (bytes[0] & kWholePacket)) packets.emplace_back(bytes.begin() + 1, bytes.end());
+    }
+    return packets;
+}
+
+StrangerPeer::StrangerPeer()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    if (const char* pipe = std::getenv("BX_MATCH_PIPE"); pipe && std::sscanf(pipe, "%d,%d", &m_in, &m_out) == 2)
+        fcntl(m_in, F_SETFL, fcntl(m_in, F_GETFL) | O_NONBLOCK);
+    else
+        m_in = m_out = -1;
+}
+
+StrangerPeer::~StrangerPeer()
+{
+    StopEngine();
+    if (m_in >= 0) close(m_in);
+    if (m_out >= 0) close(m_out);
+}
+
+void StrangerPeer::Tell(const std::string& step)
+{
+    const std::string line = step + "\n";
+    if (m_out < 0 || write(m_out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        ADD_FAILURE() << "the step \"" << step << "\" could not be told";
+}
+
+bool StrangerPeer::ReadSteps()
+{
+    if (m_in < 0) return false;
+    char buffer[1024];
+    for (;;) {
+        const ssize_t n = read(m_in, buffer, sizeof(buffer));
+        if (n > 0) {
+            m_pending.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0) m_otherGone = true;
+        break;
+    }
+    size_t end;
+    while ((end = m_pending.find('\n')) != std::string::npos) {
+        const std::string line = m_pending.substr(0, end);
+        m_heard.insert(line);
+        if (const size_t eq = line.find('='); eq != std::string::npos) m_values[line.substr(0, eq)] = line.substr(eq + 1);
+        m_pending.erase(0, end + 1);
+    }
+    return !m_otherGone;
+}
+
+bool StrangerPeer::Await(const std::string& step, std::chrono::seconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (ReadSteps() && !m_heard.count(step) && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{m_in, POLLIN, 0};
+        poll(&fd, 1, 100);
+    }
+    if (!m_heard.count(step)) ADD_FAILURE() << "the stranger never heard \"" << step << "\"";
+    return m_heard.count(step) > 0;
+}
+
+std::string StrangerPeer::AwaitValue(const std::string& key, std::chrono::seconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (ReadSteps() && !m_values.count(key) && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{m_in, POLLIN, 0};
+        poll(&fd, 1, 100);
+    }
+    if (!m_values.count(key)) ADD_FAILURE() << "the stranger never heard the value of \"" << key << "\"";
+    return m_values.count(key) ? m_values[key] : std::string();
+}
+
+template <typename Done>
+bool StrangerPeer::Pump(Done done, std::chrono::seconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        m_engine->ProcessPackets();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+bool StrangerPeer::StartEngine(uint16_t ownPort, const std::string& host, uint16_t hostPort, const std::string& password)
+{
+    StopEngine();
+    g_received.clear();
+    m_engine = std::make_unique<CMultiplayerEngine>();
+    m_engine->SetName("StrangerEngine");
+    m_engine->SetPacketCallback(&Record);
+    m_engine->SetConnectionPassword(password);
+    MultiplayerStartupSettings settings;
+    settings.role = MultiplayerStartupSettings::Client;
+    settings.ports.push_back(ownPort);
+    if (!host.empty()) settings.AddServer(host.c_str(), hostPort, 0);
+    return m_engine->Startup(&settings) != FALSE;
+}
+
+void StrangerPeer::StopEngine()
+{
+    if (!m_engine) return;
+    m_engine->Shutdown(TRUE);
+    m_engine.reset();
+}
+
+bool StrangerPeer::AskWithPassword(const std::string& host, uint16_t hostPort, uint16_t ownPort, const std::string& password)
+{
+    if (!StartEngine(ownPort, host, hostPort, password)) return false;
+    const bool refused =
+        Pump([&] { return m_engine->WasPasswordRefused() || m_engine->HasGivenUp() || Received(kPacketConnectionRequestAccepted); },
+             std::chrono::seconds(30)) &&
+        m_engine->WasPasswordRefused();
+    StopEngine();
+    return refused;
+}
+
+StrangerPeer::Join StrangerPeer::JoinWith(const std::string& host, uint16_t hostPort, uint16_t ownPort,
+                                          const std::string& password, const std::vector<std::vector<uint8_t>>& packets)
+{
+    Join join;
+    if (!StartEngine(ownPort, host, hostPort, password)) return join;
+    join.accepted = Pump([&] { return Received(kPacketConnectionRequestAccepted) || m_engine->HasGivenUp(); },
+                         std::chrono::seconds(30)) &&
+                    Received(kPacketConnectionRequestAccepted);
+    if (join.accepted) {
+        const RakNet::SystemAddress server = m_engine->GetServerAddress();
+        for (const std::vector<uint8_t>& packet : packets)
+            join.sent += m_engine->GetPeer()->Send(reinterpret_cast<const char*>(packet.data()), static_cast<int>(packet.size()),
+                                                   RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, server, false)
+                             ? 1
+                             : 0;
+        join.closed = Pump([&] { return Received(kPacketDisconnectionNotification) || Received(kPacketConnectionLost); },
+                           std::chrono::seconds(60));
+    }
+    StopEngine();
+    return join;
+}
+
+int StrangerPeer::SendOutOfBand(const std::string& address, uint16_t ownPort, const std::vector<std::vector<uint8_t>>& packets)
+{
+    RakNet::SystemAddress target;
+    if (!ParseSystemAddress(target, address.c_str(), 0) || target.GetPort() == 0 || !StartEngine(ownPort, "", 0, ""))
+        return 0;
+    int sent = 0;
+    for (const std::vector<uint8_t>& packet : packets)
+        sent += m_engine->SendUnconnected(target, packet[0], packet.data() + 1, static_cast<uint32_t>(packet.size() - 1), 0) ? 1 : 0;
+    StopEngine();
+    return sent;
+}
+
+}  // namespace match
