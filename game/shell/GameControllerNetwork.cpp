@@ -229,7 +229,8 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         r.Skip(kTimestampSize);
         identifier = r.U8();
         if (!r.Ok()) {
-            DebugMessage("Network packet from %s dropped: a time stamp without a packet.", packet.senderAddress.ToString(true).c_str());
+            DebugMessage("Network packet from %s dropped: a time stamp without a packet.",
+                         packet.senderAddress.ToString(true).c_str());
             return 1;
         }
     }
@@ -268,8 +269,8 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         uint32_t length = 0;
         for (int i = 0; i < 4; ++i) length = (length << 8) | r.U8();
         if (!r.Ok()) {
-            DebugMessage("Game data packet from %s dropped: %u bytes hold no length.", packet.senderAddress.ToString(true).c_str(),
-                         packet.length);
+            DebugMessage("Game data packet from %s dropped: %u bytes hold no length.",
+                         packet.senderAddress.ToString(true).c_str(), packet.length);
             return 1;
         }
         if (length == 0) return 1;

@@ -159,8 +159,8 @@ public:
     // back into the peer.
     void SetConnectionLog(std::function<void(const std::string&)> log);
     // Receives one line for each connection request this peer refuses (a wrong password, no
-    // free incoming slot), naming the requester (null: none, the default). Called as the
-    // connection log is.
+    // free incoming slot, too frequent) and for each out-of-band message posing as one of its
+    // own notices, naming the sender (null: none, the default). Called as the connection log is.
     void SetRefusalLog(std::function<void(const std::string&)> log);
 
     // Round trips in ms to a connected system: average of the last few, last, lowest; -1 unknown.

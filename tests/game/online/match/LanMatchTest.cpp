@@ -51,7 +51,9 @@ void ToLobby(MatchPlayer& player, const std::string& name, bool logPackets = fal
     ProgramDriver& driver = player.Driver();
     ASSERT_TRUE(driver.Start("-W -LAN")) << driver.Log();
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
-    if (logPackets) ASSERT_NO_FATAL_FAILURE(LogPackets(player));
+    if (logPackets) {
+        ASSERT_NO_FATAL_FAILURE(LogPackets(player));
+    }
     player.Shot("title");
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_4"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Login)) << driver.Log();
@@ -156,52 +158,73 @@ void LeaveCampaign(MatchPlayer& player, Leaving leaving)
     player.Tell("left");
 }
 
-void PlayHost(Leaving leaving)
+// The host's lobby hosts its server; once the guest's lobby is on it, the host creates its
+// private game and its room opens.
+void HostTheGame(MatchPlayer& player, bool logPackets = false)
 {
-    MatchPlayer player;
     ProgramDriver& driver = player.Driver();
-    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Ann"));
+    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Ann", logPackets));
     CLobbyWnd* lobby = FindLobbyWnd();
     ASSERT_NE(lobby, nullptr);
     ASSERT_TRUE(driver.WaitFor([&] { return lobby->IsHostingLANServer(); }, 300)) << driver.Log();
     player.Tell("hosting");
     ASSERT_TRUE(player.Await("connected"));
     ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, kGamePassword));
-    CGameSetupWnd* room = FindGameSetupWnd();
-    ASSERT_NE(room, nullptr);
-    // The host's settings reach the guest when it joins, and each later change as it is made.
-    ASSERT_NO_FATAL_FAILURE(StepRoomSetting(player, *room, WorldSetupLayout::kCampaignLength, 1));
-    ASSERT_NO_FATAL_FAILURE(StepRoomSetting(player, *room, WorldSetupLayout::kStartingFunds, 3));
-    player.Tell("settings before joining=" + RoomSettings(*room));
-    player.Tell("room open");
-    // The guest's wrong password never gets in; the right one does, and the room shows both.
+    ASSERT_NE(FindGameSetupWnd(), nullptr);
+}
+
+// The guest shown in the host's room; the host is asked whether its lobby server may stop: it
+// may, and the match goes on without it.
+void StopLobbyServerForTheGuest(MatchPlayer& player, CGameSetupWnd& room)
+{
+    ProgramDriver& driver = player.Driver();
     ASSERT_TRUE(player.Await("guest in room"));
-    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kGuestCandidate)->GetText()).empty(); }, 600))
+    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room.GetControl(CGameSetupWnd::kGuestCandidate)->GetText()).empty(); }, 600))
         << driver.Log();
-    EXPECT_FALSE(std::string(room->GetControl(CGameSetupWnd::kHostCandidate)->GetText()).empty());
+    EXPECT_FALSE(std::string(room.GetControl(CGameSetupWnd::kHostCandidate)->GetText()).empty());
     player.Shot("room_with_guest");
-    // With the guest connected the host is asked whether its lobby server may stop: it may, and
-    // the match goes on without it.
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MessageBox, 600)) << driver.Log();
     auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetTitle(), GetStringTables()->GetString("LobbyWnd", "LANServerPromptTitle"));
     ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    CLobbyWnd* lobby = FindLobbyWnd();
+    ASSERT_NE(lobby, nullptr);
     const bool closed = driver.WaitFor([&] { return !ProgramDriver::Shown(GameScreen::MessageBox) && !lobby->IsHostingLANServer(); }, 300);
     player.Shot("lan_server_stopped");
     ASSERT_TRUE(closed) << box->GetTitle() << " / " << box->GetText() << " hosting " << lobby->IsHostingLANServer() << driver.Log();
-    ASSERT_NO_FATAL_FAILURE(StepRoomSetting(player, *room, WorldSetupLayout::kStartingFunds, 3));
-    player.Tell("settings changed=" + RoomSettings(*room));
-    // Both ready, the host starts: both programs reach the campaign's first week.
+}
+
+// Both ready, the host starts: both programs reach the campaign's first week.
+void ReadyAndStart(MatchPlayer& player, CGameSetupWnd& room)
+{
+    ProgramDriver& driver = player.Driver();
     ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_1"));
     ASSERT_TRUE(player.Await("guest ready"));
-    ASSERT_TRUE(driver.WaitFor([&] { return room->IsReady(0) && room->IsReady(1); }, 600)) << driver.Log();
+    ASSERT_TRUE(driver.WaitFor([&] { return room.IsReady(0) && room.IsReady(1); }, 600)) << driver.Log();
     player.Shot("both_ready");
     // Start is open once the game's own windows are made and both are ready.
     ASSERT_TRUE(driver.WaitFor([] { MWin* start = ProgramDriver::Control(GameScreen::GameSetup, "Game_Start_Button");
                                     return start && !start->IsDisabled(); }, 1200))
         << driver.Log();
     ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Start_Button"));
+}
+
+void PlayHost(Leaving leaving)
+{
+    MatchPlayer player;
+    ASSERT_NO_FATAL_FAILURE(HostTheGame(player));
+    CGameSetupWnd* room = FindGameSetupWnd();
+    // The host's settings reach the guest when it joins, and each later change as it is made.
+    ASSERT_NO_FATAL_FAILURE(StepRoomSetting(player, *room, WorldSetupLayout::kCampaignLength, 1));
+    ASSERT_NO_FATAL_FAILURE(StepRoomSetting(player, *room, WorldSetupLayout::kStartingFunds, 3));
+    player.Tell("settings before joining=" + RoomSettings(*room));
+    player.Tell("room open");
+    // The guest's wrong password never gets in; the right one does, and the room shows both.
+    ASSERT_NO_FATAL_FAILURE(StopLobbyServerForTheGuest(player, *room));
+    ASSERT_NO_FATAL_FAILURE(StepRoomSetting(player, *room, WorldSetupLayout::kStartingFunds, 3));
+    player.Tell("settings changed=" + RoomSettings(*room));
+    ASSERT_NO_FATAL_FAILURE(ReadyAndStart(player, *room));
     ASSERT_NO_FATAL_FAILURE(PlayCampaign(player, leaving));
     ASSERT_TRUE(player.Await("leaving"));
     ASSERT_NO_FATAL_FAILURE(ContinueAgainstComputer(player, LeavingWeek(leaving), "GuestQuitContinue"));
@@ -223,16 +246,46 @@ void ConnectToHostsLobby(MatchPlayer& player)
     EXPECT_FALSE(lobby->IsHostingLANServer());
 }
 
-void PlayGuest(Leaving leaving)
+// The guest's lobby on the host's lobby server once the host hosts it, until the host's room is
+// open.
+void AwaitHostsRoom(MatchPlayer& player, bool logPackets = false)
 {
-    MatchPlayer player;
-    ProgramDriver& driver = player.Driver();
-    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Bob"));
+    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Bob", logPackets));
     ASSERT_TRUE(player.Await("hosting"));
     ASSERT_NO_FATAL_FAILURE(ConnectToHostsLobby(player));
     player.Shot("lobby_on_host_server");
     player.Tell("connected");
     ASSERT_TRUE(player.Await("room open"));
+}
+
+// The joined room shown with the host's candidate.
+void AwaitRoomWithHost(MatchPlayer& player)
+{
+    ProgramDriver& driver = player.Driver();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 1200)) << driver.Log();
+    CGameSetupWnd* room = FindGameSetupWnd();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kHostCandidate)->GetText()).empty(); }, 600))
+        << driver.Log();
+}
+
+// The guest's ready mark; it takes once the game's own windows are made (they are made while
+// the room is open).
+void MarkGuestReady(MatchPlayer& player, CGameSetupWnd& room)
+{
+    ProgramDriver& driver = player.Driver();
+    for (int i = 0; i < 20 && !room.IsReady(1); ++i) {
+        ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_2"));
+        driver.WaitFor([&] { return room.IsReady(1); }, 60);
+    }
+    ASSERT_TRUE(room.IsReady(1)) << driver.Log();
+    player.Tell("guest ready");
+}
+
+void PlayGuest(Leaving leaving)
+{
+    MatchPlayer player;
+    ASSERT_NO_FATAL_FAILURE(AwaitHostsRoom(player));
     // The host's game is listed with its name once the list is asked again.
     ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
     EXPECT_TRUE(ListedGame(kGameName)->GetData().isPrivate);
@@ -246,22 +299,13 @@ void PlayGuest(Leaving leaving)
         AnswerBoxBackToLobby(player, GetStringTables()->GetString("Errors", "WrongPassword"), "wrong_password_refused", 60));
     ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
     ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, kGamePassword));
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 1200)) << driver.Log();
+    ASSERT_NO_FATAL_FAILURE(AwaitRoomWithHost(player));
     CGameSetupWnd* room = FindGameSetupWnd();
-    ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kHostCandidate)->GetText()).empty(); }, 600))
-        << driver.Log();
     ASSERT_NO_FATAL_FAILURE(ExpectHostsSettings(player, *room, "settings before joining"));
     player.Shot("guest_room");
     player.Tell("guest in room");
     ASSERT_NO_FATAL_FAILURE(ExpectHostsSettings(player, *room, "settings changed"));
-    // The mark takes once the game's own windows are made (they are made while the room is open).
-    for (int i = 0; i < 20 && !room->IsReady(1); ++i) {
-        ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_2"));
-        driver.WaitFor([&] { return room->IsReady(1); }, 60);
-    }
-    ASSERT_TRUE(room->IsReady(1)) << driver.Log();
-    player.Tell("guest ready");
+    ASSERT_NO_FATAL_FAILURE(MarkGuestReady(player, *room));
     ASSERT_NO_FATAL_FAILURE(PlayCampaign(player, leaving));
     ASSERT_NO_FATAL_FAILURE(LeaveCampaign(player, leaving));
     player.Await("done");
@@ -273,13 +317,7 @@ void PlayKickingHost()
 {
     MatchPlayer player;
     ProgramDriver& driver = player.Driver();
-    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Ann"));
-    CLobbyWnd* lobby = FindLobbyWnd();
-    ASSERT_NE(lobby, nullptr);
-    ASSERT_TRUE(driver.WaitFor([&] { return lobby->IsHostingLANServer(); }, 300)) << driver.Log();
-    player.Tell("hosting");
-    ASSERT_TRUE(player.Await("connected"));
-    ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, kGamePassword));
+    ASSERT_NO_FATAL_FAILURE(HostTheGame(player));
     player.Tell("room open");
     ASSERT_TRUE(player.Await("guest in room"));
     CGameSetupWnd* room = FindGameSetupWnd();
@@ -302,11 +340,7 @@ void PlayKickedGuest()
 {
     MatchPlayer player;
     ProgramDriver& driver = player.Driver();
-    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Bob"));
-    ASSERT_TRUE(player.Await("hosting"));
-    ASSERT_NO_FATAL_FAILURE(ConnectToHostsLobby(player));
-    player.Tell("connected");
-    ASSERT_TRUE(player.Await("room open"));
+    ASSERT_NO_FATAL_FAILURE(AwaitHostsRoom(player));
     ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
     ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, kGamePassword));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 1200)) << driver.Log();
@@ -428,24 +462,10 @@ void PlayTwoWeeks(MatchPlayer& player)
 void PlayHostBesideAStranger()
 {
     MatchPlayer player;
-    ProgramDriver& driver = player.Driver();
-    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Ann", true));
-    CLobbyWnd* lobby = FindLobbyWnd();
-    ASSERT_NE(lobby, nullptr);
-    ASSERT_TRUE(driver.WaitFor([&] { return lobby->IsHostingLANServer(); }, 300)) << driver.Log();
-    player.Tell("hosting");
-    ASSERT_TRUE(player.Await("connected"));
-    ASSERT_NO_FATAL_FAILURE(CreateGame(player, kGameName, kGamePassword));
+    ASSERT_NO_FATAL_FAILURE(HostTheGame(player, true));
     CGameSetupWnd* room = FindGameSetupWnd();
-    ASSERT_NE(room, nullptr);
     player.Tell("room open");
-    ASSERT_TRUE(player.Await("guest in room"));
-    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kGuestCandidate)->GetText()).empty(); }, 600))
-        << driver.Log();
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MessageBox, 600)) << driver.Log();
-    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
-    ASSERT_TRUE(driver.WaitFor([&] { return !ProgramDriver::Shown(GameScreen::MessageBox) && !lobby->IsHostingLANServer(); }, 300))
-        << driver.Log();
+    ASSERT_NO_FATAL_FAILURE(StopLobbyServerForTheGuest(player, *room));
 
     // The room is full: the stranger's round changes nothing in it.
     const std::string view = RoomView(*room);
@@ -457,14 +477,7 @@ void PlayHostBesideAStranger()
     EXPECT_FALSE(ProgramDriver::Shown(GameScreen::MessageBox));
     EXPECT_EQ(RoomView(*room), view);
     EXPECT_EQ(GetGame()->GetPlayersConnected(), connected);
-
-    ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_1"));
-    ASSERT_TRUE(player.Await("guest ready"));
-    ASSERT_TRUE(driver.WaitFor([&] { return room->IsReady(0) && room->IsReady(1); }, 600)) << driver.Log();
-    ASSERT_TRUE(driver.WaitFor([] { MWin* start = ProgramDriver::Control(GameScreen::GameSetup, "Game_Start_Button");
-                                    return start && !start->IsDisabled(); }, 1200))
-        << driver.Log();
-    ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Start_Button"));
+    ASSERT_NO_FATAL_FAILURE(ReadyAndStart(player, *room));
     ASSERT_NO_FATAL_FAILURE(AwaitWeekOne(player));
     ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week 1"));
 
@@ -484,20 +497,13 @@ void PlayGuestBesideAStranger()
 {
     MatchPlayer player;
     ProgramDriver& driver = player.Driver();
-    ASSERT_NO_FATAL_FAILURE(ToLobby(player, "Bob", true));
-    ASSERT_TRUE(player.Await("hosting"));
-    ASSERT_NO_FATAL_FAILURE(ConnectToHostsLobby(player));
-    player.Tell("connected");
-    ASSERT_TRUE(player.Await("room open"));
+    ASSERT_NO_FATAL_FAILURE(AwaitHostsRoom(player, true));
     ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
     // Any program on the link finds the host's game where the lobby lists it.
     player.Tell("listed game=" + ListedGame(kGameName)->GetAddress());
     ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, kGamePassword));
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::GameSetup, 1200)) << driver.Log();
+    ASSERT_NO_FATAL_FAILURE(AwaitRoomWithHost(player));
     CGameSetupWnd* room = FindGameSetupWnd();
-    ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(driver.WaitFor([&] { return !std::string(room->GetControl(CGameSetupWnd::kHostCandidate)->GetText()).empty(); }, 600))
-        << driver.Log();
     player.Tell("guest in room");
     // The room as it stands once the host has answered its prompt and called the room full, and
     // again after the stranger's round.
@@ -512,12 +518,7 @@ void PlayGuestBesideAStranger()
     EXPECT_FALSE(ProgramDriver::Shown(GameScreen::MessageBox));
     EXPECT_EQ(RoomView(*room), view);
 
-    for (int i = 0; i < 20 && !room->IsReady(1); ++i) {
-        ASSERT_TRUE(driver.Click(GameScreen::GameSetup, "Game_Player_Ready_Checkbox_2"));
-        driver.WaitFor([&] { return room->IsReady(1); }, 60);
-    }
-    ASSERT_TRUE(room->IsReady(1)) << driver.Log();
-    player.Tell("guest ready");
+    ASSERT_NO_FATAL_FAILURE(MarkGuestReady(player, *room));
     ASSERT_NO_FATAL_FAILURE(AwaitWeekOne(player));
     ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week 1"));
     ASSERT_NO_FATAL_FAILURE(TellOwnAddress(player, kStrangerRounds[1]));
@@ -557,7 +558,8 @@ void PlayStranger()
         EXPECT_TRUE(join.accepted) << round.name;
         EXPECT_TRUE(join.closed) << round.name << ": the host kept the connection";
         stranger.Tell(Key(round, "joined and sent") + "=" + std::to_string(join.sent));
-        stranger.Tell(Key(round, "out of band to host") + "=" + std::to_string(stranger.SendOutOfBand(host, round.outOfBandPort, packets)));
+        stranger.Tell(Key(round, "out of band to host") + "=" +
+                      std::to_string(stranger.SendOutOfBand(host, round.outOfBandPort, packets)));
         stranger.Tell(Key(round, "out of band to guest") + "=" +
                       std::to_string(stranger.SendOutOfBand(guest, round.outOfBandPort, packets)));
         stranger.Tell(Key(round, "done"));
