@@ -30,6 +30,7 @@
 #include "game/content/CStateMap.h"
 #include "game/content/MapFileXML.h"
 #include "game/scene/MapIconData.h"
+#include "game/shell/GameFlowServices.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/MapIconTarget.h"
 #include "game/shell/Preferences.h"
@@ -451,6 +452,9 @@ void classWorld::RestoreLoadedIcons(bool sendsTokens)
 
 void classWorld::EndCurrentGame()
 {
+    // First, while the players and the election mark still stand: the online game's report
+    // carries their scores. The leave paths of the menus quit before they get here.
+    GetGameFlowServices().LeaveOnlineGame();
     classGame* game = GetGame();
     if (game) {
         game->ClearSoloRestartMark();

@@ -6,6 +6,7 @@
 #include "game/map/CMapDisplay.h"
 #include "game/content/CStateMap.h"
 #include "game/online/CTidewellReactor.h"
+#include "game/online/OnlineGameLeave.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ExtrasScreens.h"
 #include "game/shell/CBXPopupManager.h"
@@ -80,6 +81,8 @@ void CBXShellFlowServices::ReportStartToOnlineService()
 {
     if (CTidewellReactor* reactor = FindTidewellReactor()) reactor->StartGame();
 }
+
+void CBXShellFlowServices::LeaveOnlineGame() { LeaveStartedOnlineGame(); }
 
 void CBXShellFlowServices::ResetMainWindowPanels()
 {

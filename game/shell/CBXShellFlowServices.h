@@ -23,6 +23,7 @@ public:
     Readiness MapDisplayState() override;
     // The online bridge reports the start once per game (it keeps its own mark).
     void ReportStartToOnlineService() override;
+    void LeaveOnlineGame() override;
     // A restored game: no activist cards, no turn counter.
     void ResetMainWindowPanels() override;
     // A campaign starts: every screen under the root (and the screens inside it) runs its

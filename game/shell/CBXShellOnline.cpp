@@ -25,6 +25,7 @@
 #include "game/online/FacebookClient.h"
 #include "game/online/FacebookShellOperations.h"
 #include "game/online/FacebookSnapshotPopupProcess.h"
+#include "game/online/OnlineGameLeave.h"
 #include "game/screens/CMessageBox.h"
 #include "game/shell/CBXConnectionProcess.h"
 #include "game/shell/CBXPopupManager.h"
@@ -308,6 +309,9 @@ void Uninitialize(CBXShell& shell)
 {
     g_onlineFlag.store(false);
     FacebookSnapshotPopupTask::SetProcessFactory(nullptr);
+    // A window closed mid-match: the world's game ends only after the bridge is gone, so the
+    // bridge leaves its started game (reporting it as its host) while it still can.
+    LeaveStartedOnlineGame();
     // The bridge's thread and callbacks end before the parts they hand results to.
     DestroyTidewellReactor();
     CBXTidewellReactor::Services() = TidewellShellServices();

@@ -24,6 +24,9 @@ public:
     virtual Readiness MapDisplayState() { return Readiness::Missing; }
     // The online bridge's report of the start (only a guest of an online game; once per game).
     virtual void ReportStartToOnlineService() {}
+    // The world's game ends: a started game of the online service still held by the bridge is
+    // reported incomplete by its host (unless its election was held) and quit.
+    virtual void LeaveOnlineGame() {}
     virtual void MarkTopLevelWindows() {}
     // The controller's solo-restart mark: a game started while it is set is played alone.
     virtual bool TakeSoloRestartMark() { return false; }

@@ -28,6 +28,8 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/online/CBXTidewellReactor.h"
+#include "game/online/OnlineGameLeave.h"
+#include "game/shell/GameFlowServices.h"
 #include "platform/win32/Errors.h"
 #include "support/TempDir.h"
 #include "support/WebService.h"
@@ -307,6 +309,84 @@ TEST_F(Bridge, HostUpdatesOffTheMainThreadSendThePlayersTheMainThreadLastSaw)
     GetGame()->SetCampaignRunning(0);
     DestroyGame();
     DeleteWorld();
+}
+
+// The program's flow services end the world's online game through the bridge.
+struct OnlineLeaveServices : IGameFlowServices {
+    void LeaveOnlineGame() override { LeaveStartedOnlineGame(); }
+};
+
+// A world with both players, whose game the bridge hosts on the service and has started; the
+// campaign runs in a game made through the online service (the controller's return window set).
+class StartedOnlineGame {
+public:
+    explicit StartedOnlineGame(CTidewellReactor*& bridge)
+    {
+        EXPECT_TRUE(InitializeWorld());
+        EXPECT_TRUE(CreateGame());
+        classPlayer* host = GetWorld()->CreatePlayer(0, 0);
+        host->SetName("Harriet");
+        host->SetElectoralVotesWon(123);
+        GetWorld()->CreatePlayer(1, 1)->SetName("Osgood");
+        SetGameFlowServices(&m_services);
+        bridge = GetTidewellReactor();
+        bridge->SetCredentials("hattie", "s3cret");
+        EXPECT_EQ(bridge->Login(), 1);
+        std::vector<uint8_t> setup = HostSetup("Classic");
+        EXPECT_EQ(bridge->HostOnlineGame(setup), 1);
+        EXPECT_EQ(bridge->StartGame(), 1);
+        GetGame()->SetReturnWindow(this);
+        GetGame()->SetCampaignRunning(1);
+    }
+    ~StartedOnlineGame()
+    {
+        GetGame()->SetReturnWindow(nullptr);
+        SetGameFlowServices(nullptr);
+        DestroyGame();
+        DeleteWorld();
+    }
+
+private:
+    OnlineLeaveServices m_services;
+};
+
+// The roads that end the campaign stop it first (the lobby's, the quit's, the window's): the
+// world's end still finds the game undecided and reports it, once, with both players.
+TEST_F(Bridge, TheWorldsEndReportsAStartedGameIncompleteOnceAndQuitsIt)
+{
+    CTidewellReactor* bridge = nullptr;
+    StartedOnlineGame game(bridge);
+    GetGame()->SetCampaignRunning(0);
+    GetWorld()->EndCurrentGame();
+    EXPECT_FALSE(bridge->IsStarted());
+    EXPECT_FALSE(bridge->IsHosting());
+    GetWorld()->EndCurrentGame();   // nothing left to report or quit
+}
+
+// A menu that left the game first (its own report and quit) leaves the world's end nothing.
+TEST_F(Bridge, AGameTheMenuLeftIsNotReportedAgainByTheWorldsEnd)
+{
+    CTidewellReactor* bridge = nullptr;
+    StartedOnlineGame game(bridge);
+    EXPECT_EQ(QuitOnlineGame(*bridge), 1);
+    GetGame()->SetCampaignRunning(0);
+    GetWorld()->EndCurrentGame();
+}
+
+// A game whose election was held is decided: quit, never reported incomplete; a game of no
+// online service (no return window) is not the bridge's to end.
+TEST_F(Bridge, ADecidedGameIsQuitUnreportedAndALocalGameLeavesTheBridgeAlone)
+{
+    CTidewellReactor* bridge = nullptr;
+    StartedOnlineGame game(bridge);
+    GetGame()->SetReturnWindow(nullptr);
+    GetWorld()->EndCurrentGame();
+    EXPECT_TRUE(bridge->IsStarted());
+    GetGame()->SetReturnWindow(&game);
+    GetWorld()->SetCampaignOver(true);
+    GetGame()->SetCampaignRunning(0);
+    GetWorld()->EndCurrentGame();
+    EXPECT_FALSE(bridge->IsStarted());
 }
 
 // A report of this case's child reached the service: the parent answers on this pipe.
@@ -590,6 +670,21 @@ TEST(ServiceRun, TheBridgeCasesAgainstTheTestService)
     EXPECT_EQ(Count(operations, "StartGame"), 1u) << operations;
     EXPECT_EQ(Count(operations, "GetAvailableGames"), 0u) << operations;
     EXPECT_EQ(Count(operations, "QuitGame"), 1u) << operations;
+
+    // The world's end of a started online game: one report from the host, carrying the host's
+    // result (the world still held its players when it was made), then one quit.
+    for (const auto& [filter, reports] : {std::pair{"TheWorldsEndReports*", 1u}, std::pair{"AGameTheMenuLeft*", 1u},
+                                          std::pair{"ADecidedGameIsQuit*", 0u}}) {
+        operations = RunChild(service, gameId, filter);
+        EXPECT_EQ(Count(operations, "PostIncompleteGame"), reports) << filter << ": " << operations;
+        EXPECT_EQ(Count(operations, "QuitGame"), 1u) << filter << ": " << operations;
+        EXPECT_EQ(Count(operations, "CancelGame"), 0u) << filter << ": " << operations;
+        for (const Json::Value& entry : service.requestLog()) {
+            if (entry["operation"].asString() != "PostIncompleteGame") continue;
+            const std::string report = DecodeBase64(entry["body_base64"].asString());
+            EXPECT_NE(report.find("<VictoryCondition>123</VictoryCondition>"), std::string::npos) << report;
+        }
+    }
 
     RunChild(service, gameId, "ConnectionCallbacks*");
     RunChild(service, gameId, "HostUpdatesOffTheMainThread*");
