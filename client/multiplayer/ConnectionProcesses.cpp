@@ -9,6 +9,7 @@
 #include "client/multiplayer/ConnectionLadder.h"
 #include "client/multiplayer/ConnectionPackets.h"
 #include "client/multiplayer/ConnectionMessages.h"
+#include "client/multiplayer/LibrarySocketLayer.h"
 #include "client/multiplayer/QPLConnectionManager.h"
 #include "client/multiplayer/SocketFork.h"
 #include "engine/Multiplayer/CMultiplayerEngine.h"
@@ -75,7 +76,12 @@ void HandOverConnections(CRakPeerWrapper& peer, int socket)
             TimeStampedDebugMessage("COnNatSuccessProcess: player %ld was handed over already", static_cast<long>(entry.PlayerID));
             continue;
         }
-        RaiseNATComplete(entry.PlayerID, u"127.0.0.1", localPort, ownText, own.GetPort(), static_cast<uint32_t>(substitute));
+        // The proxy listens where the library binds its sockets: the loopback unless the machine's
+        // several addresses made it bind one of them (a game sending to the loopback then reaches
+        // nothing).
+        const std::u16string binding = GetBindingAddressW();
+        RaiseNATComplete(entry.PlayerID, binding.empty() ? u"127.0.0.1" : binding, localPort, ownText, own.GetPort(),
+                         static_cast<uint32_t>(substitute));
     }
 }
 
