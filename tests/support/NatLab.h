@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,11 @@ public:
     ~NatLab()
     {
         std::vector<std::string> lines;
-        for (const std::string& name : m_namespaces) lines.push_back("netns del " + name);
+        std::error_code error;
+        for (const std::string& name : m_namespaces) {
+            lines.push_back("netns del " + name);
+            std::filesystem::remove_all("/etc/netns/" + name, error);
+        }
         Batch(lines, std::string(), true);
     }
     NatLab(const NatLab&) = delete;
@@ -78,6 +84,17 @@ public:
     bool RunInHost(unsigned router, unsigned host, const std::function<void()>& work) const
     {
         return NetworkLab::RunInNamespace(HostNamespace(router, host), work);
+    }
+
+    // Programs that "ip netns exec" runs in the namespace resolve the name to the address (the
+    // namespace's own hosts file, removed with the lab).
+    bool NameInNamespace(const std::string& ns, const std::string& name, const std::string& address) const
+    {
+        std::error_code error;
+        std::filesystem::create_directories("/etc/netns/" + ns, error);
+        std::ofstream hosts("/etc/netns/" + ns + "/hosts");
+        hosts << "127.0.0.1 localhost\n" << address << " " << name << "\n";
+        return !error && hosts.good();
     }
 
     // The routers drop what their homes send each other: those players never meet directly.

@@ -115,12 +115,12 @@ std::string jsonText(const Json::Value& value)
 
 } // namespace
 
-WebService::WebService(Certificate certificate)
+WebService::WebService(Certificate certificate, std::string listenAddress)
     : m_certificate(certificate)
     , m_controlKey(randomKey())
 {
     if (makeCertificates())
-        start(certificate);
+        start(certificate, listenAddress);
 }
 
 WebService::~WebService()
@@ -172,12 +172,13 @@ bool WebService::makeCertificates()
     return true;
 }
 
-bool WebService::start(Certificate certificate)
+bool WebService::start(Certificate certificate, const std::string& listenAddress)
 {
     std::string name = certificate == Certificate::Loopback ? "server" : "other";
     int out = -1;
     m_pid = spawn({BX_PYTHON3, BX_WEB_SERVICE_SCRIPT, "serve", "--cert", (m_certificates / (name + ".pem")).string(),
-                   "--key", (m_certificates / (name + ".key")).string(), "--control-key", m_controlKey},
+                   "--key", (m_certificates / (name + ".key")).string(), "--control-key", m_controlKey, "--host",
+                   listenAddress},
                   out);
     if (m_pid < 0) {
         m_why = "cannot start the web service";

@@ -21,7 +21,10 @@ public:
     // another name (for tests that expect host verification to fail).
     enum class Certificate { Loopback, OtherName };
 
-    explicit WebService(Certificate certificate = Certificate::Loopback);
+    // The service listens on the given address of the network it starts in (only its loopback
+    // by default); control requests reach it over that network's loopback, so an address other
+    // than the loopback's comes as "0.0.0.0".
+    explicit WebService(Certificate certificate = Certificate::Loopback, std::string listenAddress = "127.0.0.1");
     // Reports what the service recorded (ADD_FAILURE per violation or error), then stops it.
     ~WebService();
     WebService(const WebService&) = delete;
@@ -59,7 +62,7 @@ public:
 
 private:
     bool makeCertificates();
-    bool start(Certificate certificate);
+    bool start(Certificate certificate, const std::string& listenAddress);
     void stop();
 
     HttpsRequest controlRequest(const std::string& path) const;

@@ -111,26 +111,6 @@ private:
     std::vector<std::thread> m_pumps;   // the acceptor's own; joined after it
 };
 
-// Names the service's host (the certificate's other name) for the programs of a home.
-class HomeHosts {
-public:
-    explicit HomeHosts(const std::string& ns) : m_folder("/etc/netns/" + ns)
-    {
-        std::error_code error;
-        std::filesystem::create_directories(m_folder, error);
-        std::ofstream(m_folder + "/hosts") << "127.0.0.1 localhost\n"
-                                           << NatLab::FACILITATOR_ADDRESS << " other-name.invalid\n";
-    }
-    ~HomeHosts()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
-    }
-
-private:
-    std::string m_folder;
-};
-
 TEST(GameFlowLab, TwoLoggedInPlayersCreateJoinAndConnect)
 {
     std::string why;
@@ -143,7 +123,10 @@ TEST(GameFlowLab, TwoLoggedInPlayersCreateJoinAndConnect)
     ASSERT_TRUE(lab.Ok()) << lab.Why();
     ServiceTunnel tunnel(lab.Lab(), static_cast<uint16_t>(service.port()));
     ASSERT_TRUE(tunnel.Ok());
-    HomeHosts hostHome(lab.Lab().HostNamespace(0, 0)), guestHome(lab.Lab().HostNamespace(1, 0));
+    // The service's host (the certificate's other name) for the programs of each home.
+    for (unsigned router : {0u, 1u})
+        ASSERT_TRUE(lab.Lab().NameInNamespace(lab.Lab().HostNamespace(router, 0), "other-name.invalid",
+                                              NatLab::FACILITATOR_ADDRESS));
 
     Json::Value seed, server;
     server["Address"] = NatLab::FACILITATOR_ADDRESS;

@@ -39,7 +39,8 @@ bx_whole_program_test(test_online_match)
 # As the LAN matches: each part of its own, side by side, within its own time limit.
 set_property(TEST test_online_match APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=OnlineMatch.BothLogIn*")
 foreach(part IN ITEMS host_gone:OnlineMatch.AGuestJoiningAGoneHost* other_data:OnlineMatch.AGuestIsRefused*
-                      login_refused:OnlineMatch.ARefusedLogin* private:OnlineMatch.APrivateGame*)
+                      login_refused:OnlineMatch.ARefusedLogin* private:OnlineMatch.APrivateGame*
+                      nat:OnlineMatch.BehindTwoConeNats*)
   string(REPLACE ":" ";" part "${part}")
   list(GET part 0 suffix)
   list(GET part 1 filter)

@@ -1,9 +1,9 @@
 // Two players through the online service's lobby, each a game program driven only by synthesised
 // input: the HTTPS test service and the nat-facilitator on loopback (in a network namespace of
-// the test's own when it may make one), the test program started twice as player A (the host,
-// logging in through the login window) and player B (the guest, started for the lobby by its
-// command line), their steps exchanged through the referee's pipes, a screenshot at every screen
-// reached.
+// the test's own when it may make one), or on the internet of a lab of NATs with each player at
+// home behind its own; the test program started twice as player A (the host, logging in through
+// the login window) and player B (the guest, started for the lobby by its command line), their
+// steps exchanged through the referee's pipes, a screenshot at every screen reached.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -39,6 +39,7 @@
 #include "support/TempDir.h"
 #include "support/WebService.h"
 #include "tests/client/multiplayer/DriverProcess.h"
+#include "tests/support/NatLab.h"
 #include "tests/game/online/match/MatchPlayer.h"
 #include "tests/game/online/match/MatchReferee.h"
 #include "tests/game/online/match/MatchSteps.h"
@@ -404,17 +405,25 @@ void OwnLoopback()
     if (std::system("ip link set lo up") != 0) std::printf("no loopback in the test's own network; the shared one is used\n");
 }
 
+// The service's name in the lab's homes: the name its other certificate was made for.
+constexpr const char* kLabServiceName = "other-name.invalid";
+
 // The referee's part: the service with both players' accounts, both players started against
-// it; the player of the slot (when not -1) may be killed once it told the step. The service's
-// operations, in the order it received them, and its state at the end when asked for.
+// it; the player of the slot (when not -1) may be killed once it told the step. With a lab, the
+// call runs in the lab's internet (the service and the facilitator start there) and each player
+// in the home of a router of its own. The service's operations, in the order it received them,
+// and its state at the end when asked for.
 std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot = -1, const std::string& killedAfter = "",
                                         const std::vector<std::pair<std::string, std::string>>& guestEnvironment = {},
-                                        Json::Value* finalState = nullptr)
+                                        Json::Value* finalState = nullptr, const bx_test::NatLab* lab = nullptr)
 {
-    OwnLoopback();
+    if (!lab) OwnLoopback();
     for (const char* variable : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
         unsetenv(variable);
-    bxtest::WebService service;
+    // In the lab the service is reached on the internet's address, and by its control requests
+    // on the loopback.
+    bxtest::WebService service(lab ? bxtest::WebService::Certificate::OtherName : bxtest::WebService::Certificate::Loopback,
+                               lab ? "0.0.0.0" : "127.0.0.1");
     EXPECT_TRUE(service.running()) << service.why();
     if (!service.running()) return {};
     // The facilitator, a proxy coordinator with no proxy server behind it (a forwarding asked of
@@ -425,7 +434,8 @@ std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot 
     EXPECT_TRUE(facilitator.ready);
     if (!facilitator.ready) return {};
     Json::Value seed, server;
-    server["Address"] = "127.0.0.2";   // the library takes no facilitator at 127.0.0.1 from the list
+    // (on loopback: the library takes no facilitator at 127.0.0.1 from the list)
+    server["Address"] = lab ? bx_test::NatLab::FACILITATOR_ADDRESS : "127.0.0.2";
     server["Port"] = static_cast<int>(facilitator.port);
     seed["servers"].append(server);
     service.control("seed", seed);
@@ -438,17 +448,22 @@ std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot 
         service.seedAccount(login, password, players);
     }
     service.requestLog(true);
+    std::string homes[2];
+    for (unsigned router = 0; lab && router < 2; ++router) {
+        homes[router] = lab->HostNamespace(router, 0);
+        EXPECT_TRUE(lab->NameInNamespace(homes[router], kLabServiceName, bx_test::NatLab::FACILITATOR_ADDRESS));
+    }
     const std::vector<std::pair<std::string, std::string>> environment = {
-        {"NORVASK_SERVICE_HOST", "127.0.0.1"},
+        {"NORVASK_SERVICE_HOST", lab ? kLabServiceName : "127.0.0.1"},
         {"NORVASK_SERVICE_PORT", std::to_string(service.port())},
         {"NORVASK_CA_FILE", service.caFile().string()},
         {"GTEST_ALSO_RUN_DISABLED_TESTS", "1"}};   // the players run the referee's test, whatever its state
     const auto started = std::chrono::steady_clock::now();
     MatchReferee referee(name);
-    EXPECT_TRUE(referee.Start(0, "A", ThisTest(), "", environment));
+    EXPECT_TRUE(referee.Start(0, "A", ThisTest(), homes[0], environment));
     std::vector<std::pair<std::string, std::string>> guest = environment;
     guest.insert(guest.end(), guestEnvironment.begin(), guestEnvironment.end());
-    EXPECT_TRUE(referee.Start(1, "B", ThisTest(), "", guest));
+    EXPECT_TRUE(referee.Start(1, "B", ThisTest(), homes[1], guest));
     if (killedSlot >= 0) referee.MayBeKilledAfter(killedSlot, killedAfter);
     const bool passed = referee.Run(std::chrono::seconds(1200));
     EXPECT_TRUE(passed) << "A:\n" << referee.Output(0) << "\nB:\n" << referee.Output(1);
@@ -472,16 +487,11 @@ bool HasAchievement(const Json::Value& records, int number)
     return false;
 }
 
-TEST(OnlineMatch, BothLogInMeetInTheLobbyAndPlayWeeksInOneWorld)
-{
-    const std::string role = MatchPlayer::Role();
-    if (role == "A") return PlayOnlineHost();
-    if (role == "B") return PlayOnlineGuest();
-    Json::Value state;
-    const std::vector<std::string> operations = RunOnlineMatch("online_match", -1, "", {}, &state);
-    // The service saw the road: both logins, the host's game made, the guest's join, the start,
+// The service saw the road: both logins, the host's game made, the guest's join, the start,
     // the match's start earned by both players, the game the host left reported incomplete
     // before its quit.
+void ExpectTheMatchsRoad(const std::vector<std::string>& operations, const Json::Value& state)
+{
     auto first = [&](const std::string& op) {
         for (size_t i = 0; i < operations.size(); ++i)
             if (operations[i] == op) return static_cast<long>(i);
@@ -508,6 +518,34 @@ TEST(OnlineMatch, BothLogInMeetInTheLobbyAndPlayWeeksInOneWorld)
             if (game.isMember("Results")) results = game["Results"];
     ASSERT_EQ(results.size(), 1u) << state.toStyledString();
     EXPECT_FALSE(results[results.getMemberNames()[0]]["Completed"].asBool());
+}
+
+TEST(OnlineMatch, BothLogInMeetInTheLobbyAndPlayWeeksInOneWorld)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayOnlineHost();
+    if (role == "B") return PlayOnlineGuest();
+    Json::Value state;
+    const std::vector<std::string> operations = RunOnlineMatch("online_match", -1, "", {}, &state);
+    ExpectTheMatchsRoad(operations, state);
+}
+
+// The same match with each player at home behind a port-restricted cone NAT of the lab (nothing
+// unasked-for comes in), the service and the facilitator on the lab's internet: the players meet
+// only through the library's traversal, and the service lists the host at its router's address.
+TEST(OnlineMatch, BehindTwoConeNatsThePlayersMeetThroughTheTraversal)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayOnlineHost();
+    if (role == "B") return PlayOnlineGuest();
+    std::string why;
+    if (!bx_test::NetworkLab::Available(why)) GTEST_SKIP() << why;
+    bx_test::NatLab lab({{bx_test::NatLab::PortRestricted, 1}, {bx_test::NatLab::PortRestricted, 1}});
+    ASSERT_TRUE(lab.Ok());
+    Json::Value state;
+    std::vector<std::string> operations;
+    ASSERT_TRUE(lab.RunInFacilitator([&] { operations = RunOnlineMatch("online_match_nat", -1, "", {}, &state, &lab); }));
+    ExpectTheMatchsRoad(operations, state);
 }
 
 TEST(OnlineMatch, AGuestJoiningAGoneHostIsToldAndBackInTheLobby)
