@@ -546,6 +546,11 @@ TEST(OnlineMatch, BehindTwoConeNatsThePlayersMeetThroughTheTraversal)
     std::vector<std::string> operations;
     ASSERT_TRUE(lab.RunInFacilitator([&] { operations = RunOnlineMatch("online_match_nat", -1, "", {}, &state, &lab); }));
     ExpectTheMatchsRoad(operations, state);
+    // The service saw the host come from its router: behind it, the host's own address is no
+    // road to it.
+    for (const char* list : {"games", "cancelled_games"})
+        for (const Json::Value& game : state[list])
+            EXPECT_EQ(game["HostIP"].asString(), bx_test::NatLab::RouterWanAddress(0)) << game.toStyledString();
 }
 
 TEST(OnlineMatch, AGuestJoiningAGoneHostIsToldAndBackInTheLobby)
