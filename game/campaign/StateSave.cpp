@@ -11,9 +11,10 @@ namespace {
 int32_t Whole(float v) { return SaturatingCast<int32_t>(std::round(v)); }
 }  // namespace
 
-void classState::WriteSaveSideBlock(SaveWriter& out, int32_t side) const
+void classState::WriteSaveSideBlock(SaveWriter& out, int32_t side) const { WriteSaveSideBlock(out, m_sides[side & 1]); }
+
+void classState::WriteSaveSideBlock(SaveWriter& out, const SideBlock& b)
 {
-    const SideBlock& b = m_sides[side & 1];
     out.I32(b.structureType);
     out.F32(b.awareness);
     out.I32(Whole(b.localStrength));

@@ -329,9 +329,15 @@ bool classWorld::WriteSaveGame(std::ostream& stream)
     }
     out.U32(static_cast<uint32_t>(stateCount));
     for (int32_t s = 0; s < stateCount; ++s) {
-        classState* state = GetClassState(s);
-        classState blank;
-        for (int32_t side = 0; side < 2; ++side) (state ? state : &blank)->WriteSaveSideBlock(out, side);
+        // A state missing from the map is written with the blocks' plain start values: a state
+        // made to stand in for it would draw its lean and extras from the game's generators, and
+        // saving must leave the campaign's next draws as they were (the other machine of a match
+        // does not save with this one).
+        const classState* state = GetClassState(s);
+        for (int32_t side = 0; side < 2; ++side) {
+            if (state) state->WriteSaveSideBlock(out, side);
+            else classState::WriteSaveSideBlock(out, classState::SideBlock{});
+        }
     }
     std::vector<const classAd*> ads;
     for (const classAd* ad = GetFirstAd(); ad; ad = ad->GetNextAd()) ads.push_back(ad);

@@ -46,6 +46,7 @@ public:
 
     // Saved games: a side block as its 24 values (value 3, the fund-raisers, last).
     void WriteSaveSideBlock(SaveWriter& out, int32_t side) const;
+    static void WriteSaveSideBlock(SaveWriter& out, const SideBlock& block);
     static SideBlock ReadSaveSideBlock(SaveReader& in);
     void SetSideBlock(int32_t side, const SideBlock& block);
 

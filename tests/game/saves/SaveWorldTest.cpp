@@ -15,7 +15,9 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <vector>
 
+#include "engine/foundation/MersenneTwister.h"
 #include "game/campaign/CNewsItem.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/GameSetupData.h"
@@ -29,6 +31,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
 #include "game/content/CStateMap.h"
+#include "platform/win32/Random.h"
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/game/saves/SaveTestWorld.h"
 #include "tests/support/TempDir.h"
@@ -252,6 +255,23 @@ TEST_F(SavedWorld, LoadedGameContinuesLikeTheOriginal)
     world->RandomizeIssueImportance();
     for (int32_t s = 0; s < world->GetStateCount(); ++s) world->GetClassState(s)->ResetSideBlocks();
     EXPECT_TRUE(SameBytes(savetest::SaveToBytes(), continued));
+}
+
+// Only one machine of a match saves (and a player may save at any moment): the campaign's
+// next draws must come out the same whether or not a save came between.
+TEST_F(SavedWorld, SavingLeavesTheGameGeneratorsWhereTheyWere)
+{
+    auto nextDraws = [] {
+        std::vector<unsigned long> draws;
+        for (int i = 0; i < 4; ++i) draws.push_back(static_cast<unsigned long>(rand()));
+        for (int i = 0; i < 4; ++i) draws.push_back(GlobalMersenneTwister().RandomBelow(1000000));
+        return draws;
+    };
+    ReseedGameGenerators(5);
+    const std::vector<unsigned long> unsaved = nextDraws();
+    ReseedGameGenerators(5);
+    savetest::SaveToBytes();
+    EXPECT_EQ(nextDraws(), unsaved);
 }
 
 TEST_F(SavedWorld, FilesThroughTheWorld)
