@@ -1,5 +1,6 @@
 // The processes that wait for a week of the campaign and are written into saved games: the
 // interview invitation and the independent street activist.
+#include "engine/foundation/MersenneTwister.h"
 #include "game/campaign/SaveGameRecords.h"
 #include "game/campaign/SaveGameStream.h"
 #include "game/campaign/classCandidate.h"
@@ -7,7 +8,6 @@
 #include "game/campaign/classWorld.h"
 #include "game/shell/CInterviewProcess.h"
 #include "game/shell/CPoliticalActivistProcess.h"
-#include "platform/win32/Random.h"
 
 namespace {
 
@@ -100,7 +100,10 @@ void CPoliticalActivistProcess::OnUpdate(unsigned long ms)
             break;
         }
         if (states <= 0) break;
-        m_state = rand() % states;
+        // Only the deciding machine runs this process and its choice travels in the set-up
+        // record: drawing it from the shared generator would put this machine's next draws out
+        // of step with the other's.
+        m_state = static_cast<int32_t>(CosmeticMersenneTwister().RandomBelow(static_cast<unsigned long>(states)));
     }
     if (placed) {
         const int32_t identifier = static_cast<int32_t>((static_cast<uint32_t>(m_type) << 16) |

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/MersenneTwister.h"
 #include "game/campaign/CNewsItem.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/PopupPayloads.h"
+#include "game/campaign/SaveGameHooks.h"
+#include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
@@ -41,6 +44,7 @@
 #include "game/shell/CBXPopupManager.h"
 #include "engine/ui/CMessageData.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/Random.h"
 #include "platform/win32/Synch.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/campaign/FlowSyntheticMap.h"
@@ -389,6 +393,40 @@ std::string SavedRecord(CSaveProcess& process)
         EXPECT_TRUE(process.Save(out));
     }
     return bytes.str();
+}
+
+// A street activist planned for a candidate's state moves elsewhere. Only the deciding machine
+// runs the plan, so the move must leave the game's shared draws where they were.
+TEST_F(GameFlow, AnActivistMovedOffACandidatesStateLeavesTheSharedDrawsAlone)
+{
+    const std::vector<uint8_t> record = SetupRecord(0, 7);
+    InstallTurnIncrementProcess(game, &manager);
+    services.mainWindow = services.map = IGameFlowServices::Readiness::Ready;
+    manager.Attach(SmartPtr<CProcess>(new CStartGameProcess(record.data(), record.size())));
+    manager.UpdateProcesses(16);
+    manager.UpdateProcesses(16);
+    game->SetCampaignRunning(1);
+    world->SetCurrentWeek(2);
+    classCandidate* candidate = world->GetPlayerCandidate(0);
+    ASSERT_NE(candidate, nullptr);
+    const int32_t occupied = candidate->GetCurrentState();
+    ASSERT_GE(occupied, 0);
+
+    auto nextDraws = [] {
+        std::vector<unsigned long> draws;
+        for (int i = 0; i < 4; ++i) draws.push_back(static_cast<unsigned long>(rand()));
+        for (int i = 0; i < 4; ++i) draws.push_back(GlobalMersenneTwister().RandomBelow(1000000));
+        return draws;
+    };
+    ReseedGameGenerators(11);
+    const std::vector<unsigned long> alone = nextDraws();
+    ReseedGameGenerators(11);
+    auto* activist = new CPoliticalActivistProcess();
+    activist->Set(2, occupied, 0);
+    manager.Attach(SmartPtr<CProcess>(activist));
+    manager.UpdateProcesses(16);
+    EXPECT_TRUE(activist->IsDead());
+    EXPECT_EQ(nextDraws(), alone);
 }
 
 TEST_F(GameFlow, WaitingInvitationsAndActivistsComeBackWithTheirSavedGame)
