@@ -6,6 +6,7 @@ if(NOT TARGET PkgConfig::BX_PROGRAM_CURL)
   pkg_check_modules(BX_PROGRAM_CURL REQUIRED IMPORTED_TARGET libcurl)
 endif()
 set(BX_MATCH_FRAME ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchReferee.cpp ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchPlayer.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/match/StepPipe.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchWorld.cpp ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchSteps.cpp
     ${CMAKE_SOURCE_DIR}/tests/game/screens/ProgramDriver.cpp)
 bx_add_test(NAME test_lan_match

@@ -21,77 +21,42 @@ std::string MatchPlayer::Role()
     return role ? role : "";
 }
 
-MatchPlayer::MatchPlayer()
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    if (const char* pipe = std::getenv("BX_MATCH_PIPE"); pipe && std::sscanf(pipe, "%d,%d", &m_in, &m_out) == 2)
-        fcntl(m_in, F_SETFL, fcntl(m_in, F_GETFL) | O_NONBLOCK);
-    else
-        m_in = m_out = -1;
-}
+MatchPlayer::MatchPlayer() = default;
 
 MatchPlayer::~MatchPlayer()
 {
     if (::testing::Test::HasFailure()) m_driver.KeepLog(Role());
     m_driver.Stop();
-    if (m_in >= 0) close(m_in);
-    if (m_out >= 0) close(m_out);
 }
 
-void MatchPlayer::Tell(const std::string& step)
-{
-    const std::string line = step + "\n";
-    if (m_out < 0 || write(m_out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-        ADD_FAILURE() << "the step \"" << step << "\" could not be told";
-}
-
-bool MatchPlayer::ReadSteps()
-{
-    if (m_in < 0) return false;
-    char buffer[1024];
-    for (;;) {
-        const ssize_t n = read(m_in, buffer, sizeof(buffer));
-        if (n > 0) {
-            m_pending.append(buffer, static_cast<size_t>(n));
-            continue;
-        }
-        if (n == 0) m_otherGone = true;
-        break;
-    }
-    size_t end;
-    while ((end = m_pending.find('\n')) != std::string::npos) {
-        const std::string line = m_pending.substr(0, end);
-        m_heard.insert(line);
-        if (const size_t eq = line.find('='); eq != std::string::npos) m_values[line.substr(0, eq)] = line.substr(eq + 1);
-        m_pending.erase(0, end + 1);
-    }
-    return !m_otherGone;
-}
+void MatchPlayer::Tell(const std::string& step) { m_pipe.Tell(step); }
 
 bool MatchPlayer::Heard(const std::string& step)
 {
-    ReadSteps();
-    return m_heard.count(step) > 0;
+    m_pipe.Read();
+    return m_pipe.Heard(step);
 }
 
 bool MatchPlayer::Await(const std::string& step, int maxFrames)
 {
-    const bool heard = m_driver.WaitFor([&] { return Heard(step) || m_otherGone; }, maxFrames) && Heard(step);
-    if (!heard) ADD_FAILURE() << Role() << " never heard \"" << step << "\"" << (m_otherGone ? " (the other ended)" : "");
+    const bool heard = m_driver.WaitFor([&] { return Heard(step) || m_pipe.OtherGone(); }, maxFrames) && Heard(step);
+    if (!heard)
+        ADD_FAILURE() << Role() << " never heard \"" << step << "\"" << (m_pipe.OtherGone() ? " (the other ended)" : "");
     return heard;
 }
 
 std::string MatchPlayer::AwaitValue(const std::string& key, int maxFrames)
 {
     auto told = [&] {
-        ReadSteps();
-        return m_values.count(key) > 0;
+        m_pipe.Read();
+        return m_pipe.HasValue(key);
     };
-    if (!m_driver.WaitFor([&] { return told() || m_otherGone; }, maxFrames) || !told()) {
-        ADD_FAILURE() << Role() << " never heard the value of \"" << key << "\"" << (m_otherGone ? " (the other ended)" : "");
+    if (!m_driver.WaitFor([&] { return told() || m_pipe.OtherGone(); }, maxFrames) || !told()) {
+        ADD_FAILURE() << Role() << " never heard the value of \"" << key << "\""
+                      << (m_pipe.OtherGone() ? " (the other ended)" : "");
         return "";
     }
-    return m_values[key];
+    return m_pipe.Value(key);
 }
 
 int MatchPlayer::AnswerPopups(int maxAnswers)

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "tests/game/online/match/StepPipe.h"
 #include "tests/game/screens/ProgramDriver.h"
 
 namespace match {
@@ -49,14 +50,8 @@ public:
     bool Retype(GameScreen screen, const char* name, const std::string& text);
 
 private:
-    bool ReadSteps();
-
     roads::ProgramDriver m_driver;
-    int m_in = -1, m_out = -1;
-    bool m_otherGone = false;
-    std::string m_pending;
-    std::set<std::string> m_heard;
-    std::map<std::string, std::string> m_values;
+    StepPipe m_pipe;
     int m_shots = 0;
     std::set<std::string> m_popupShots;
 };

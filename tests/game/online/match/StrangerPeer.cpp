@@ -56,72 +56,30 @@ std::vector<std::vector<uint8_t>> PacketSeeds(const std::filesystem::path& folde
     return packets;
 }
 
-StrangerPeer::StrangerPeer()
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    if (const char* pipe = std::getenv("BX_MATCH_PIPE"); pipe && std::sscanf(pipe, "%d,%d", &m_in, &m_out) == 2)
-        fcntl(m_in, F_SETFL, fcntl(m_in, F_GETFL) | O_NONBLOCK);
-    else
-        m_in = m_out = -1;
-}
+StrangerPeer::StrangerPeer() = default;
 
-StrangerPeer::~StrangerPeer()
-{
-    StopEngine();
-    if (m_in >= 0) close(m_in);
-    if (m_out >= 0) close(m_out);
-}
-
-void StrangerPeer::Tell(const std::string& step)
-{
-    const std::string line = step + "\n";
-    if (m_out < 0 || write(m_out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-        ADD_FAILURE() << "the step \"" << step << "\" could not be told";
-}
-
-bool StrangerPeer::ReadSteps()
-{
-    if (m_in < 0) return false;
-    char buffer[1024];
-    for (;;) {
-        const ssize_t n = read(m_in, buffer, sizeof(buffer));
-        if (n > 0) {
-            m_pending.append(buffer, static_cast<size_t>(n));
-            continue;
-        }
-        if (n == 0) m_otherGone = true;
-        break;
-    }
-    size_t end;
-    while ((end = m_pending.find('\n')) != std::string::npos) {
-        const std::string line = m_pending.substr(0, end);
-        m_heard.insert(line);
-        if (const size_t eq = line.find('='); eq != std::string::npos) m_values[line.substr(0, eq)] = line.substr(eq + 1);
-        m_pending.erase(0, end + 1);
-    }
-    return !m_otherGone;
-}
+StrangerPeer::~StrangerPeer() { StopEngine(); }
 
 bool StrangerPeer::Await(const std::string& step, std::chrono::seconds bound)
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (ReadSteps() && !m_heard.count(step) && std::chrono::steady_clock::now() < deadline) {
-        pollfd fd{m_in, POLLIN, 0};
+    while (m_pipe.Read() && !m_pipe.Heard(step) && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{m_pipe.Input(), POLLIN, 0};
         poll(&fd, 1, 100);
     }
-    if (!m_heard.count(step)) ADD_FAILURE() << "the stranger never heard \"" << step << "\"";
-    return m_heard.count(step) > 0;
+    if (!m_pipe.Heard(step)) ADD_FAILURE() << "the stranger never heard \"" << step << "\"";
+    return m_pipe.Heard(step);
 }
 
 std::string StrangerPeer::AwaitValue(const std::string& key, std::chrono::seconds bound)
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (ReadSteps() && !m_values.count(key) && std::chrono::steady_clock::now() < deadline) {
-        pollfd fd{m_in, POLLIN, 0};
+    while (m_pipe.Read() && !m_pipe.HasValue(key) && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{m_pipe.Input(), POLLIN, 0};
         poll(&fd, 1, 100);
     }
-    if (!m_values.count(key)) ADD_FAILURE() << "the stranger never heard the value of \"" << key << "\"";
-    return m_values.count(key) ? m_values[key] : std::string();
+    if (!m_pipe.HasValue(key)) ADD_FAILURE() << "the stranger never heard the value of \"" << key << "\"";
+    return m_pipe.Value(key);
 }
 
 template <typename Done>

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/online/match/StepPipe.h"
+
 class CMultiplayerEngine;
 
 namespace match {
@@ -28,7 +30,7 @@ public:
     StrangerPeer(const StrangerPeer&) = delete;
     StrangerPeer& operator=(const StrangerPeer&) = delete;
 
-    void Tell(const std::string& step);
+    void Tell(const std::string& step) { m_pipe.Tell(step); }
     // Waits for the players' step (false when it never came or the pipe closed).
     bool Await(const std::string& step, std::chrono::seconds bound);
     // The value of a step "<key>=<value>" (empty when it never came).
@@ -57,14 +59,9 @@ private:
     // Runs the engine's packet passes until the condition holds or the bound passed.
     template <typename Done>
     bool Pump(Done done, std::chrono::seconds bound);
-    bool ReadSteps();
 
     std::unique_ptr<CMultiplayerEngine> m_engine;
-    int m_in = -1, m_out = -1;
-    bool m_otherGone = false;
-    std::string m_pending;
-    std::set<std::string> m_heard;
-    std::map<std::string, std::string> m_values;
+    StepPipe m_pipe;
 };
 
 }  // namespace match
