@@ -14,7 +14,7 @@
 #include "client/multiplayer/ConnectionManager.h"
 #include "client/multiplayer/GameConnectivity.h"
 #include "client/multiplayer/QPLConnectionManager.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/OverlayMessageWindow.h"
 #include "client/core/QPL_CLIENT.h"
+#include "client/multiplayer/ConnectionMessages.h"
 #include "client/multiplayer/QPLConnectionManager.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
@@ -102,7 +103,7 @@ void RaiseFacilitatorUnavailable()
     if (QPL_VoidCallback callback = g_facilitatorUnavailable.load())
         callback();
     else
-        ShowMessage(u"NoNATFacilitator");
+        ReportNoNATFacilitator();
 }
 
 void RaiseIncompatibleVersions()

@@ -6,6 +6,7 @@
 #include "client/core/TextConversion.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -210,6 +211,9 @@ int32_t TextResult(const std::u16string& text, char** out, int32_t* length)
         return 0;
     *out = nullptr;
     std::string narrow = ToUtf8(text);
+    // Every length out-parameter, signed or not, holds 0 to INT32_MAX: the same value either way.
+    if (narrow.size() > size_t(INT32_MAX))
+        return 0;
     if (length)
         *length = int32_t(narrow.size());
     if (narrow.empty())
@@ -223,6 +227,8 @@ int32_t TextResult(const std::u16string& text, char16_t** out, int32_t* length)
     if (!out)
         return 0;
     *out = nullptr;
+    if (text.size() > size_t(INT32_MAX))
+        return 0;
     if (length)
         *length = int32_t(text.size());
     if (text.empty())

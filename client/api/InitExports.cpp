@@ -174,6 +174,8 @@ int32_t InitializeClientCommon(const std::u16string& applicationID, const _QPL_A
 
     if (GetQPLClient())
         return 0;
+    // A program linked against the library may set them in main, after the library loaded.
+    RefreshServiceSettingsFromEnvironment();
     QPL_CLIENT* client = new (std::nothrow) QPL_CLIENT();
     if (!client)
         return 0;
@@ -360,7 +362,7 @@ QPL_API void QPLUninitializeClient()
     DestroyOverlayStatusWindows();
     if (QPL_CLIENT* client = GetQPLClient()) {
         client->LogoffPlayer();
-        delete client;   // its destructor stops the client's threads
+        QPL_CLIENT::Destroy(client);   // stops the client's threads; kept while one still runs
         SetQPLClient(nullptr);
     }
     ReleaseAvatarImageCopy();

@@ -13,11 +13,45 @@
  *    and texts the library returns are released through the QPLFree... functions below, never
  *    with free().
  *  - Exports return 1 for success and 0 for failure unless they say otherwise.
+ *  - Length out-parameters: nick, e-mail and the achievements' XML take an int32_t*; game,
+ *    player and saved-game-list XML, protected URLs and downloads a uint32_t* (kept as they
+ *    always were). A text's length is in bytes (A) or UTF-16 units (W), without the
+ *    terminator, and always 0 to INT32_MAX (2^31 - 1), so it reads the same through either
+ *    type; a text that would be longer is not handed out (the export answers 0). A download's
+ *    length is its byte count, at most the transport's reply limit (64 MiB).
  *  - Every release function checks that what it would free is a live block of the library; a
  *    pointer it never handed out, or one already released, is refused (0, one log line) and
  *    left alone. An address the library has since handed out again cannot be told apart.
  *
  * Sizes stated beside each extended structure are sizeof on this (64-bit) platform.
+ *
+ * Library settings: environment variables, read when the library is loaded and again by each
+ * QPLInitializeClient... export (so a program linked against the library may set them in main,
+ * before it initialises). Unset or empty: the default. A value out of range is refused with a
+ * line in the library's log and the default stays.
+ *
+ *   variable                        value                                       default
+ *   NORVASK_SERVICE_HOST            host of the web service's three endpoints   the platform's
+ *                                   (a name or IPv4 address: letters, digits,   production host
+ *                                   '.' and '-', at most 253 characters)
+ *   NORVASK_SERVICE_PORT            its HTTPS port, 1-65535                     443
+ *   NORVASK_CA_FILE                 a PEM file of the certificate authorities   the system's
+ *                                   to trust (certificates are always checked)  store
+ *   NORVASK_CREDENTIAL_DOMAIN       the credential domain of application        the platform's
+ *                                   logins (a host-style name)
+ *   NORVASK_TEST_NAT_HOST           the NAT host of the test environment        the platform's
+ *   NORVASK_NAT_FACILITATOR_HOST    the NAT facilitator used when the service   the platform's
+ *                                   lists none
+ *   NORVASK_CONNECTION_CHECK_URLS   the addresses QPLVerifyInternetConnected    four sites
+ *                                   tries, in order: one to four http:// or
+ *                                   https:// URLs (each at most 2048 bytes)
+ *                                   separated by blanks (spaces or tabs), e.g.
+ *                                   "https://a.example/ http://b.example:8080/"
+ *   NORVASK_TIMEOUT_MS              the budget of each phase of an exchange     30000
+ *                                   with the service, in milliseconds
+ *                                   (100-600000): resolving the name,
+ *                                   connecting (TLS handshake included),
+ *                                   sending, and each wait for the answer
  */
 
 #include <stdint.h>
@@ -868,6 +902,16 @@ QPL_API uint32_t QPLGetMaxCharactersPerAccount(void);
  * freeStructure (or freeArray) decides: not 0 releases the structure or array itself; 0 keeps
  * it, zero-filled, with an extended structure's Size written back (its full size when Size
  * was 0). Plain list forms always release the array.
+ *
+ * Pointers the library did not hand out: a release that meets, in any pointer field of what
+ * it is given (texts, byte blocks, nested arrays, their elements, a QPLFreeIRCUserList entry),
+ * a non-null pointer that is not a live block of its own (the caller's memory, or a block
+ * already released) answers 0 and leaves that field as it stands, together with the
+ * structure, element and array that hold it: nothing of them is cleared or freed. The
+ * library's own blocks met in the same call are still released and their fields set to null,
+ * so once the caller has taken its own pointers out (set them to null) the same call finishes
+ * the release and answers 1. A structure or array to be freed that is not the library's is
+ * refused whole (0, nothing touched).
  */
 QPL_API int32_t QPLFreeStringA(char* text);
 QPL_API int32_t QPLFreeStringW(char16_t* text);
@@ -1095,14 +1139,49 @@ QPL_API void QPLStopIRC(void);
  * thread calls the same getter again (every thread has its own copy). The last error and its
  * message are one pair for the whole process. The last-response table has a record per
  * operation id 0-68 (slot 1 is never used) and can be read at any time, with or without a
- * client.
+ * client. Each exchange with the service files its outcome in its operation's slot (an empty
+ * reply too: client error 11, with a message); QPLGetLastResponse/Code read the slot of the
+ * last exchange. The slots and the exports whose exchanges fill them (A, W and Ex forms alike):
  *
- * Library settings are read from the environment when the library is loaded, so set them
- * before loading it: NORVASK_SERVICE_HOST (the web service's host), NORVASK_SERVICE_PORT
- * (1-65535, 443 by default), NORVASK_CA_FILE (a PEM file of the authorities to trust instead
- * of the system's; certificates are always verified), NORVASK_CREDENTIAL_DOMAIN,
- * NORVASK_TEST_NAT_HOST and NORVASK_NAT_FACILITATOR_HOST. A value out of range is refused with
- * a line in the library's log and the built-in default stays.
+ *   0   a refused initialisation (QPLInitializeClient...: client error 24, or 7 without data)
+ *   2   QPLClientLogin, QPLClientAutoLogin, QPLClientLogout, and the library's own token
+ *       refreshes and re-logins
+ *   3   QPLInitializeClient... (application information), QPLRequestVersionInfoRefresh,
+ *       QPLCheckForAppUpdateEx (refresh flag set, or no information yet)
+ *   8/9 QPLCreateCharacter, QPLRenameCharacter, QPLPostUpdatedPlayerData (8: a new player,
+ *       9: an existing one)
+ *   10  QPLGetAvailableGamesList, QPLGetAvailableGamesListFiltered, QPLQuickMatch
+ *   11  QPLGetGameInfo
+ *   12  QPLCreateGame              13  QPLJoinGame, QPLQuickMatch (join set)
+ *   14  QPLQuickStartGame...       15  QPLExitQuickStartQueue
+ *   16  QPLUpdateGame              17  QPLStartGame
+ *   18  QPLCancelGame              19  QPLQuitGame
+ *   20  QPLKickPlayer              21  QPLPostCompletedGame, QPLPostIncompleteGame
+ *   22  QPLPostAchievements...     23  QPLGetPlayerAchievements... (list and XML)
+ *   24  QPLRequestServerListEx, QPLUploadCrashReportEx (its error log)
+ *   26-38  the tournament exports: 26 QPLGetTournamentList, 27 QPLGetTournamentData,
+ *       28 QPLGetTournamentTeamsList, 29 QPLGetTournamentTeamEntityList, 30
+ *       QPLGetTournamentPlayerData, 31 QPLJoinTournament, 32 QPLExitTournamentQueue,
+ *       34 QPLSaveSpecialtyItems, 35 QPLUpdateEntityGoalPoints, 36
+ *       QPLPostCompletedTournamentGame, 37 QPLGetTournamentPlayerRankings, 38 the tournament
+ *       queue's match poll
+ *   41  QPLGetAccountProfile        42  QPLGetFriendsList
+ *   43  QPLAddFriendRequestByAccountName/ID
+ *   44  QPLRemoveFriendByAccountName/ID, QPLApproveFriendRequest, QPLRejectFriendRequest,
+ *       QPLPostChatMessageToAccount, QPLPostChatMessageToChatRoom
+ *   45  QPLGetChatRoomsList        47  QPLGetChatMessageData
+ *   49  QPLUpdateCharacterDataFromServer, QPLUpdateCharacterDataFromServerByGameID
+ *   50  the IP-location lookup     51  QPLReplaceHost
+ *   52  QPLUpdateOnlineStatus..., QPLUpdateOnlineStatusMessage...
+ *   54  QPLRequestRematch          55  QPLJoinRematch, QPLJoinRematchGame
+ *   56  QPLGetAdditionalContent    57  QPLCheckUserName
+ *   58  QPLCreateAccount           59  QPLGetAllAchievements, QPLGetAllAchievementsAsXML
+ *   60-62  the uploads of QPLSaveGame..., QPLUploadCrashReportEx (start, complete, cancel)
+ *   63  QPLGetSaveGameList, QPLGetSaveGameListAsXML        64  QPLLoadGame
+ *   65  QPLSaveGame, QPLSaveGameWithOptions                67  QPLDeleteSaveGame
+ *   68  QPLGetProtectedURL
+ *
+ * QPLGeneric and the keep-alive and disconnect exchanges (ids 69 and above) are not filed.
  */
 /* "1.10.33". */
 QPL_API const char* QPLGetReactorVersionA(void);
@@ -1167,6 +1246,10 @@ QPL_API int32_t QPLGetAppDataA(_QPL_AppDataA* data);
 QPL_API int32_t QPLGetAppDataW(_QPL_AppDataW* data);
 QPL_API int32_t QPLGetAppDataExA(_QPL_AppDataExA* data);
 QPL_API int32_t QPLGetAppDataExW(_QPL_AppDataExW* data);
+/* The basic structure has no release export of its own: give each of its texts back with
+   QPLFreeStringA/W, casting away const: QPLFreeStringA((char*)data.ApplicationName), or
+   QPLFreeStringW((char16_t*)data.ApplicationName) for the W form; then
+   set the field to NULL (or clear the structure) before the structure is filled again. */
 QPL_API int32_t QPLGetBasicAppDataExA(_QPL_BasicAppDataExA* data);
 QPL_API int32_t QPLGetBasicAppDataExW(_QPL_BasicAppDataExW* data);
 
@@ -1381,7 +1464,8 @@ QPL_API int32_t QPLGetSaveGameListAsXMLW(const _QPL_LibraryListRequestParamsExW*
  * Files, downloads and the session token.
  *
  * QPLVerifyInternetConnected: 1 when one of the library's connection-check addresses accepts
- * a connection (tried in order; see NORVASK_CONNECTION_CHECK_URLS), else 0. Needs no client.
+ * a connection (tried in order; see NORVASK_CONNECTION_CHECK_URLS), else 0. Needs no client;
+ * without one it uses the addresses as read at load or at the last initialisation.
  * QPLGetProtectedURL...: the download address of a protected file of the service; 1 with *url a
  * new text (release with QPLFreeStringA/W) and *length (may be null) its length in bytes (A) or
  * characters (W), or 1 with *url null when the service names no address; 0 on failure.

@@ -44,7 +44,8 @@ int32_t UpdatedGame(const StructDesc& d, T* data, uint32_t flag, const char* wha
         BlockRegistry::Release(data, what); // not live here: only logs the refusal
         return 0;
     }
-    ReleaseContents(d, data, data->PlayerCount ? d.size : offsetof(T, PlayerCount), what);
+    if (!ReleaseContents(d, data, data->PlayerCount ? d.size : offsetof(T, PlayerCount), what))
+        return 0;
     if (flag) {
         BlockRegistry::Release(data, what);
     } else {
@@ -92,9 +93,17 @@ int32_t UserList(CH*** list, int32_t count, const char* what)
         return 0;
     }
     size_t walk = size_t(count) > bytes / sizeof(CH*) ? bytes / sizeof(CH*) : size_t(count);
-    for (size_t i = 0; i < walk; ++i)
-        if (names[i])
-            BlockRegistry::Release(names[i], what);
+    bool clean = true;
+    for (size_t i = 0; i < walk; ++i) {
+        if (!names[i])
+            continue;
+        if (BlockRegistry::Release(names[i], what))
+            names[i] = nullptr;
+        else
+            clean = false; // the caller's text stays in the list, and the list with it
+    }
+    if (!clean)
+        return 0;
     BlockRegistry::Release(names, what);
     *list = nullptr;
     return 1;

@@ -27,12 +27,17 @@ uint32_t LoadWord(const void* s, size_t offset)
     return w;
 }
 
-// Frees one block a field points to and nulls the field; a foreign block is only logged.
-void ReleaseBlockField(void* s, size_t offset, const char* what)
+// Frees one block a field points to and nulls the field: true. A foreign block is only
+// logged and the field kept: false.
+bool ReleaseBlockField(void* s, size_t offset, const char* what)
 {
     void* p = LoadPointer(s, offset);
-    if (p && BlockRegistry::Release(p, what))
-        StorePointer(s, offset, nullptr);
+    if (!p)
+        return true;
+    if (!BlockRegistry::Release(p, what))
+        return false;
+    StorePointer(s, offset, nullptr);
+    return true;
 }
 
 // Elements of an array block that may be walked: the count, cut to what the block holds.
@@ -51,29 +56,33 @@ size_t WalkableCount(const void* array, size_t count, size_t elementSize, const 
     return count;
 }
 
-void ReleaseNestedArray(const FieldDesc& f, void* s, const char* what, bool releaseBytes)
+// A nested array whose elements hold a foreign pointer is kept, so that pointer stays where
+// its owner put it.
+bool ReleaseNestedArray(const FieldDesc& f, void* s, const char* what, bool releaseBytes)
 {
     void* array = LoadPointer(s, f.offset);
     if (!array)
-        return;
+        return true;
     size_t count = f.nested ? LoadWord(s, f.countOffset) : 0;
+    bool clean = true;
     if (f.nested) {
         count = WalkableCount(array, count, f.nested->size, what);
         if (count == SIZE_MAX)
-            return;
+            return false;
         auto* bytes = static_cast<unsigned char*>(array);
         for (size_t i = 0; i < count; ++i) {
             void* element = bytes + i * f.nested->size;
-            ReleaseContents(*f.nested, element, f.nested->Limit(element), what, releaseBytes);
+            clean = ReleaseContents(*f.nested, element, f.nested->Limit(element), what, releaseBytes) && clean;
         }
     }
-    ReleaseBlockField(s, f.offset, what);
+    return clean && ReleaseBlockField(s, f.offset, what);
 }
 
 } // namespace
 
-void ReleaseContents(const StructDesc& desc, void* s, size_t limit, const char* what, bool releaseBytes)
+bool ReleaseContents(const StructDesc& desc, void* s, size_t limit, const char* what, bool releaseBytes)
 {
+    bool clean = true;
     for (uint16_t i = 0; i < desc.fieldCount; ++i) {
         const FieldDesc& f = desc.fields[i];
         if (size_t(f.offset) + f.size > limit)
@@ -81,34 +90,38 @@ void ReleaseContents(const StructDesc& desc, void* s, size_t limit, const char* 
         switch (f.kind) {
         case FieldKind::Bytes:
             if (releaseBytes)
-                ReleaseBlockField(s, f.offset, what);
+                clean = ReleaseBlockField(s, f.offset, what) && clean;
             break;
         case FieldKind::Text:
-            ReleaseBlockField(s, f.offset, what);
+            clean = ReleaseBlockField(s, f.offset, what) && clean;
             break;
         case FieldKind::WordArray:
         case FieldKind::Array:
-            ReleaseNestedArray(f, s, what, releaseBytes);
+            clean = ReleaseNestedArray(f, s, what, releaseBytes) && clean;
             break;
         case FieldKind::Single: {
             void* one = LoadPointer(s, f.offset);
             if (!one)
                 break;
-            if (WalkableCount(one, 1, f.nested->size, what) == 1)
-                ReleaseContents(*f.nested, one, f.nested->Limit(one), what, releaseBytes);
-            ReleaseBlockField(s, f.offset, what);
+            if (WalkableCount(one, 1, f.nested->size, what) != 1
+                || !ReleaseContents(*f.nested, one, f.nested->Limit(one), what, releaseBytes)) {
+                clean = false;
+                break;
+            }
+            clean = ReleaseBlockField(s, f.offset, what) && clean;
             break;
         }
         case FieldKind::Embedded: {
             void* inner = static_cast<unsigned char*>(s) + f.offset;
             size_t innerLimit = f.nested->Limit(inner);
-            ReleaseContents(*f.nested, inner, innerLimit, what, releaseBytes);
+            clean = ReleaseContents(*f.nested, inner, innerLimit, what, releaseBytes) && clean;
             break;
         }
         default:
             break;
         }
     }
+    return clean;
 }
 
 void ClearStructure(const StructDesc& desc, void* s)
@@ -141,7 +154,8 @@ int32_t ReleaseStructure(const StructDesc& desc, void* s, ReleaseMode mode, uint
             return 0;
         }
     }
-    ReleaseContents(desc, s, desc.Limit(s), what);
+    if (!ReleaseContents(desc, s, desc.Limit(s), what))
+        return 0; // kept as it stands, so the caller still holds its own pointer
     if (freeIt)
         BlockRegistry::Release(s, what);
     else
@@ -166,12 +180,16 @@ int32_t ReleaseArray(const StructDesc& desc, void* array, size_t count, ReleaseM
         count = bytes / desc.size;
     }
     auto* elements = static_cast<unsigned char*>(array);
+    bool clean = true;
     for (size_t i = 0; i < count; ++i) {
         void* element = elements + i * desc.size;
-        ReleaseContents(desc, element, desc.Limit(element), what);
-        if (clearElements)
+        if (!ReleaseContents(desc, element, desc.Limit(element), what))
+            clean = false; // this element keeps the caller's pointer, and so the array stays
+        else if (clearElements)
             ClearStructure(desc, element);
     }
+    if (!clean)
+        return 0;
     if (freeIt)
         BlockRegistry::Release(array, what);
     return 1;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "client/core/HttpTexts.h"
+#include "client/core/KeptHttpSession.h"
 #include "engine/foundation/MemManager.h"
 #include "platform/http/HttpText.h"
 #include "platform/win32/Errors.h"
@@ -147,58 +148,56 @@ void CHttpPoster::Abort()
 {
     std::lock_guard<std::mutex> hold(m_abortLock);
     m_aborted = true;
-    if (m_session)
-        BxHttpAbortSession(m_session);
+    if (m_request)
+        BxHttpAbortRequest(m_request);
+}
+
+// A session with the user's proxy (remembered for the process) or none.
+HINTERNET CHttpPoster::OpenSession()
+{
+    HINTERNET session = nullptr;
+    ProxyState& proxies = Proxies();
+    std::lock_guard<std::mutex> hold(proxies.lock);
+    if (proxies.tryProxy) {
+        if (!proxies.server.empty()) {
+            session = WinHttpOpen(m_userAgent.c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxies.server.c_str(),
+                                  proxies.bypass.c_str(), 0);
+        } else {
+            WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
+            if (WinHttpGetIEProxyConfigForCurrentUser(&config)) {
+                if (config.lpszProxy && config.lpszProxyBypass) {
+                    session = WinHttpOpen(m_userAgent.c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, config.lpszProxy,
+                                          config.lpszProxyBypass, 0);
+                    if (session) {
+                        proxies.server = config.lpszProxy;
+                        proxies.bypass = config.lpszProxyBypass;
+                    }
+                }
+                if (config.lpszAutoConfigUrl) GlobalFree(config.lpszAutoConfigUrl);
+                if (config.lpszProxy) GlobalFree(config.lpszProxy);
+                if (config.lpszProxyBypass) GlobalFree(config.lpszProxyBypass);
+            }
+        }
+    }
+    if (!session) {
+        proxies.tryProxy = false;
+        session = WinHttpOpen(m_userAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                              WINHTTP_NO_PROXY_BYPASS, 0);
+    }
+    return session;
 }
 
 uint32_t CHttpPoster::OpenConnection()
 {
-    if (!m_urlValid)
-        return m_urlError;
     if (m_connection)
         return 0;
-    HINTERNET session = nullptr;
-    {
-        ProxyState& proxies = Proxies();
-        std::lock_guard<std::mutex> hold(proxies.lock);
-        if (proxies.tryProxy) {
-            if (!proxies.server.empty()) {
-                session = WinHttpOpen(m_userAgent.c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxies.server.c_str(),
-                                      proxies.bypass.c_str(), 0);
-            } else {
-                WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
-                if (WinHttpGetIEProxyConfigForCurrentUser(&config)) {
-                    if (config.lpszProxy && config.lpszProxyBypass) {
-                        session = WinHttpOpen(m_userAgent.c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, config.lpszProxy,
-                                              config.lpszProxyBypass, 0);
-                        if (session) {
-                            proxies.server = config.lpszProxy;
-                            proxies.bypass = config.lpszProxyBypass;
-                        }
-                    }
-                    if (config.lpszAutoConfigUrl) GlobalFree(config.lpszAutoConfigUrl);
-                    if (config.lpszProxy) GlobalFree(config.lpszProxy);
-                    if (config.lpszProxyBypass) GlobalFree(config.lpszProxyBypass);
-                }
-            }
-        }
-        if (!session) {
-            proxies.tryProxy = false;
-            session = WinHttpOpen(m_userAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                  WINHTTP_NO_PROXY_BYPASS, 0);
-        }
-    }
+    HINTERNET session = OpenSession();
     if (!session)
         return LastError();
     {
         std::lock_guard<std::mutex> hold(m_abortLock);
         m_session = session;
-        if (m_aborted)
-            BxHttpAbortSession(m_session);
     }
-    const int t = LibrarySettings().timeoutMs.load();
-    if (!WinHttpSetTimeouts(m_session, t, t, t, t))
-        return LastError();
     HINTERNET connection = WinHttpConnect(m_session, m_host.c_str(), m_port, 0);
     if (!connection)
         return LastError();
@@ -212,13 +211,43 @@ uint32_t CHttpPoster::Exchange(const char16_t* verb, const std::u16string& heade
 {
     if (m_aborted)
         return ERROR_WINHTTP_OPERATION_CANCELLED;
-    if (uint32_t error = OpenConnection())
-        return error;
-    HINTERNET request = WinHttpOpenRequest(m_connection, verb, m_path.c_str(), nullptr, WINHTTP_NO_REFERER,
+    if (!m_urlValid)
+        return m_urlError;
+    HINTERNET kept = m_kept ? m_kept->Acquire(m_userAgent, [this] { return OpenSession(); }) : nullptr;
+    if (!kept) {
+        if (uint32_t error = OpenConnection())
+            return error;
+        return ExchangeOn(m_session, m_connection, verb, headers, body, length, reply, statusText);
+    }
+    uint32_t result;
+    if (HINTERNET connection = WinHttpConnect(kept, m_host.c_str(), m_port, 0)) {
+        result = ExchangeOn(kept, connection, verb, headers, body, length, reply, statusText);
+        WinHttpCloseHandle(connection);
+    } else {
+        result = LastError();
+    }
+    m_kept->Release(kept);
+    return result;
+}
+
+uint32_t CHttpPoster::ExchangeOn(HINTERNET session, HINTERNET connection, const char16_t* verb,
+                                 const std::u16string& headers, const void* body, uint32_t length, Body& reply,
+                                 std::u16string& statusText)
+{
+    HINTERNET request = WinHttpOpenRequest(connection, verb, m_path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                            WINHTTP_DEFAULT_ACCEPT_TYPES,
                                            WINHTTP_FLAG_REFRESH | (m_secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request)
         return LastError();
+    {
+        std::lock_guard<std::mutex> hold(m_abortLock);
+        m_request = request;
+        if (m_aborted)
+            BxHttpAbortRequest(request);
+    }
+    const int t = LibrarySettings().timeoutMs.load();
+    WinHttpSetTimeouts(request, t, t, t, t);
+    BxHttpSetSendOnce(request, m_repeatable ? FALSE : TRUE);
     bool detect;
     {
         std::lock_guard<std::mutex> hold(Proxies().lock);
@@ -230,7 +259,7 @@ uint32_t CHttpPoster::Exchange(const char16_t* verb, const std::u16string& heade
         options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
         options.fAutoLogonIfChallenged = TRUE;
         WINHTTP_PROXY_INFO info{};
-        if (WinHttpGetProxyForUrl(m_session, m_url.c_str(), &options, &info)) {
+        if (WinHttpGetProxyForUrl(session, m_url.c_str(), &options, &info)) {
             WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info);
             if (info.lpszProxy) GlobalFree(info.lpszProxy);
             if (info.lpszProxyBypass) GlobalFree(info.lpszProxyBypass);
@@ -240,6 +269,10 @@ uint32_t CHttpPoster::Exchange(const char16_t* verb, const std::u16string& heade
         }
     }
     uint32_t result = SendAndReceive(request, headers, body, length, reply, statusText);
+    {
+        std::lock_guard<std::mutex> hold(m_abortLock);
+        m_request = nullptr;
+    }
     WinHttpCloseHandle(request);
     if (result != 0)
         FreeBlock(reply.data), reply.length = reply.capacity = 0;

@@ -9,6 +9,8 @@
 
 #include "platform/http/WinHttp.h"
 
+class KeptHttpSession;
+
 // Progress: (bytes received, bytes expected, 0.0, 0); 0 stops the download with E_ABORT.
 using HttpProgressCallback = int (*)(uint32_t received, uint32_t expected, double, int);
 
@@ -39,6 +41,14 @@ public:
     uint32_t DownloadToMemory(void** body, uint32_t* length, std::u16string& status);
 
     void SetProgressCallback(HttpProgressCallback callback) { m_progress = callback; }
+    // Exchanges borrow the kept session (and its kept-alive connection) when it is free. One the
+    // service must not receive twice is never sent again by the transport (see BxHttpSetSendOnce);
+    // the poster's own resends (authentication passes) follow an answer and stay.
+    void UseKeptSession(KeptHttpSession* kept, bool repeatable)
+    {
+        m_kept = kept;
+        m_repeatable = repeatable;
+    }
     // Stops the exchange in flight (within about 50 ms) and every later one of this object; any thread.
     void Abort();
 
@@ -73,9 +83,12 @@ private:
     };
 
     void CrackUrl();
+    HINTERNET OpenSession();
     uint32_t OpenConnection();
     uint32_t Exchange(const char16_t* verb, const std::u16string& headers, const void* body, uint32_t length,
                       Body& reply, std::u16string& statusText);
+    uint32_t ExchangeOn(HINTERNET session, HINTERNET connection, const char16_t* verb, const std::u16string& headers,
+                        const void* body, uint32_t length, Body& reply, std::u16string& statusText);
     uint32_t SendAndReceive(HINTERNET request, const std::u16string& headers, const void* body, uint32_t length,
                             Body& reply, std::u16string& statusText);
     uint32_t ReadBody(HINTERNET request, Body& reply);
@@ -91,9 +104,12 @@ private:
     uint32_t m_urlError = 0;
     HINTERNET m_session = nullptr;
     HINTERNET m_connection = nullptr;
+    HINTERNET m_request = nullptr;       // the request in flight, for Abort
+    KeptHttpSession* m_kept = nullptr;
+    bool m_repeatable = true;
     bool m_secure = false;
     HttpProgressCallback m_progress = nullptr;
     int m_firstScheme = 0;
-    std::mutex m_abortLock;              // m_session against Abort from another thread
+    std::mutex m_abortLock;              // m_request against Abort from another thread
     std::atomic<bool> m_aborted{false};
 };

@@ -8,6 +8,7 @@ LibraryGlobals::LibraryGlobals() : settings(ServiceSettingsFromEnvironment())
 {
     if (!settings.caFile.empty())
         CHttpPoster::SetCaFile(settings.caFile);
+    CHttpPoster::SetTimeoutMs(settings.timeoutMs);
 }
 
 LibraryGlobals::~LibraryGlobals() = default;

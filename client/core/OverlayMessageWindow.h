@@ -7,6 +7,6 @@
 // Shows the text in the overlay's message window; nothing happens without the overlay module.
 void ShowOverlayMessageWindow(const std::u16string& text);
 
-// Shows the text in the overlay's second message window (the message box); nothing happens
-// without the overlay module.
+// Shows the text in the overlay's second message window (the notice window, centred on the
+// screen); nothing happens without the overlay module.
 void ShowOverlayMessageBoxWindow(const std::u16string& text);

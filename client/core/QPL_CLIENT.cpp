@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "client/core/CHttpPoster.h"
 #include "client/core/LastResponseTable.h"
@@ -40,6 +42,31 @@ QPL_CLIENT::QPL_CLIENT()
 
 QPL_CLIENT::~QPL_CLIENT()
 {
+    Close();
+}
+
+void QPL_CLIENT::Destroy(QPL_CLIENT* client)
+{
+    if (!client)
+        return;
+    if (client->Close()) {
+        delete client;
+        return;
+    }
+    // Reachable to the end, so the thread's client is neither freed nor reported as leaked: the
+    // list itself is never destroyed, since static destructors run before the leak check.
+    static std::mutex keptLock;
+    static auto* kept = new std::vector<QPL_CLIENT*>;
+    std::lock_guard<std::mutex> hold(keptLock);
+    kept->push_back(client);
+    TimeStampedLogLine("QPL: a thread of the client did not stop in time; the client is kept to the process's end");
+}
+
+bool QPL_CLIENT::Close()
+{
+    if (m_closed)
+        return true;
+    m_closed = true;
     // The library's multiplayer session ends with its client (its thread is waited for).
     if (GetQPLClient() == this)
         EndConnectionSession(kEndSessionClientDestroyed);
@@ -71,10 +98,11 @@ QPL_CLIENT::~QPL_CLIENT()
     doneSignal.notify_all();
     watchdog.join();
 
-    StopAllSlots();
+    const bool stopped = StopAllSlots();
     ResetSession();
     if (GetQPLClient() == this)
         SetQPLClient(nullptr);
+    return stopped;
 }
 
 void QPL_CLIENT::SetServiceCredentials(const QPLLoginCredentials& credentials)
@@ -189,19 +217,20 @@ int32_t QPL_CLIENT::IsQueued() const
 
 // --- Thread slots ------------------------------------------------------------------------
 
-void QPL_CLIENT::StopAndDelete(CThread* thread)
+bool QPL_CLIENT::StopAndDelete(CThread* thread)
 {
     if (!thread)
-        return;
+        return true;
     if (thread->IsRunning(0)) {
         thread->Stop(1);
         if (thread->IsRunning(0)) {
             // Deleting it would free what it still runs on: it is left to the process's end.
             TimeStampedLogLine("QPL: thread %s did not stop in time; left running", thread->GetName());
-            return;
+            return false;
         }
     }
     delete thread;
+    return true;
 }
 
 void QPL_CLIENT::SetThreadSlot(ThreadSlot slot, CThread* thread)
@@ -236,9 +265,9 @@ bool QPL_CLIENT::HasThread(ThreadSlot slot) const
     return m_slots[slot] != nullptr;
 }
 
-void QPL_CLIENT::StopAllSlots()
+bool QPL_CLIENT::StopAllSlots()
 {
-    StopCrashReportWorkers();
+    bool stopped = StopCrashReportWorkers();
     CThread* threads[kSlotCount];
     {
         std::lock_guard<std::mutex> hold(m_slotLock);
@@ -251,7 +280,8 @@ void QPL_CLIENT::StopAllSlots()
         if (thread && thread->IsRunning(50))
             thread->Stop(0);   // every thread hears its stop request before any is waited for
     for (CThread* thread : threads)
-        StopAndDelete(thread);
+        stopped = StopAndDelete(thread) && stopped;
+    return stopped;
 }
 
 // --- Last responses ----------------------------------------------------------------------

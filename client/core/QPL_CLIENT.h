@@ -28,6 +28,7 @@
 #include "client/core/CQPL_GameData.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/ExceptionDataRecord.h"
+#include "client/core/KeptHttpSession.h"
 #include "client/core/QPLClientSettings.h"
 #include "client/core/QPLLoginCredentials.h"
 #include "client/core/ResponseDataRecord.h"
@@ -86,7 +87,14 @@ public:
     enum class SessionField { Demo, InstalledVersion, Version, TitleID, ID, Token, PlayerID, LoginID, Password, Client };
 
     QPL_CLIENT();
+    // Ends the client's work (Close) when Destroy has not.
     ~QPL_CLIENT();
+    // Ends the client's session, exchanges and threads (once). False when one of its threads
+    // did not stop in time: that thread still runs on the client's fields.
+    bool Close();
+    // Closes the client and deletes it; a client whose thread did not stop in time is kept,
+    // with that thread, to the process's end (logged), never deleted under the thread.
+    static void Destroy(QPL_CLIENT* client);
     QPL_CLIENT(const QPL_CLIENT&) = delete;
     QPL_CLIENT& operator=(const QPL_CLIENT&) = delete;
 
@@ -99,8 +107,6 @@ public:
     void SetLogin(const std::u16string& loginID, const std::u16string& password);
     QPLLoginCredentials GetLogin() const;
     void SetCannotConnect(bool on) { m_cannotConnect.store(on); }
-    using FacilitatorUnavailableCallback = void (*)();
-    void SetFacilitatorUnavailableCallback(FacilitatorUnavailableCallback callback) { m_facilitatorUnavailable = callback; }
 
     // --- Session state.
     std::u16string GetToken() const;
@@ -168,8 +174,8 @@ public:
     // The slot's thread when it is the calling thread, else null.
     CThread* OwnThread(ThreadSlot slot) const;
     // Stops the thread with waiting and deletes it; a thread that does not end in time is
-    // left alive (logged), never deleted under its feet.
-    static void StopAndDelete(CThread* thread);
+    // left alive (logged), never deleted under its feet, and the answer is false.
+    static bool StopAndDelete(CThread* thread);
 
     // --- Last responses.
     uint32_t GetLastOperationID() const;
@@ -301,8 +307,6 @@ public:
     // --- Players, player connections and the lobby. The players lock guards the characters'
     // records, the current game and the game list against the connectivity threads; it is taken
     // before the state lock, never after it, and never across an exchange.
-    using IsConnectedCallback = int32_t (*)(uint32_t playerID, const std::u16string& address, int32_t port);
-    void SetIsConnectedCallback(IsConnectedCallback callback) { m_isConnected = callback; }
     std::recursive_mutex& PlayersLock() const { return m_playersLock; }
     // Look-ups answer the shared empty record when they find nothing.
     CQPL_PlayerData& FindCharacterByName(const std::u16string& name);
@@ -332,10 +336,9 @@ public:
     int AnnouncePeerConnections(int32_t playerID, const std::u16string& address, int32_t port);
     int32_t IsGameStarted() const { return m_gameStarted.load(); }
     void SetGameStarted(int32_t started) { m_gameStarted.store(started); }
-    // The direct-connect flag the game requests carry, and the game-version check of JoinGame (on).
+    // The direct-connect flag the game requests carry.
     void SetUserDirectConnectEnabled(int32_t on) { m_directConnect.store(on); }
     int32_t IsUserDirectConnectEnabled() const { return m_directConnect.load(); }
-    void SetVersionCheck(int32_t on) { m_versionCheck.store(on); }
     uint32_t GetPlayerListFingerprint() const { return m_playerListFingerprint.load(); }
     void SetPlayerListFingerprint(uint32_t value) { m_playerListFingerprint.store(value); }
     // The lobby.
@@ -384,10 +387,8 @@ public:
     size_t CrashReportWorkerCount() const;
     // Waits (bounded by timeoutMs) until every kept worker has ended; true when all have.
     bool WaitForCrashReportWorkers(uint32_t timeoutMs) const;
-    // The avatar picture: its folder (the per-user data folder's, made on first use; a test or
-    // an embedder may name another), its file and the bytes the last download loaded (read
+    // The avatar picture: its folder (the per-user data folder's, made on first use), its file and the bytes the last download loaded (read
     // them after the avatar event is signalled).
-    void SetAvatarFolder(const std::u16string& folder) { m_avatarFolder = folder; }
     const std::u16string& GetAvatarFolder() const { return m_avatarFolder; }
     const std::u16string& GetAvatarImagePath() const { return m_avatarPath; }
     const std::vector<unsigned char>& GetAvatarImage() const { return m_avatarBytes; }
@@ -403,7 +404,6 @@ public:
     void InvokeGameDataUpdatedCallback(uint32_t operationID);
     // The overlay's matchmaking window shows the queue when the application set no callback.
     void ShowMatchmakingStatus(uint32_t players);
-    void SetAllowAIPlayers(int32_t allow) { m_allowAIPlayers.store(allow); }
     // 0; 8 when the poller cannot be made; 14 before a login (no character to queue).
     int StartQuickStart(uint32_t entityID, uint32_t teamID, uint32_t matchType, uint32_t championID);
     int RemoveFromQuickGameQueue();
@@ -480,7 +480,6 @@ private:
     std::atomic<QueueLengthCallback> m_matchmakingCallback{nullptr};
     std::atomic<QueueLengthCallback> m_tournamentMatchCallback{nullptr};
     std::atomic<GameDataUpdatedCallback> m_gameDataUpdated{nullptr};
-    std::atomic<int32_t> m_allowAIPlayers{0};
 
 public:
     // --- What the connection manager raises on its client thread (its own block).
@@ -497,8 +496,10 @@ private:
 
 private:
     void WriteRegistryGUID(const std::u16string& guid);
-    void StopAllSlots();
-    void StopCrashReportWorkers();
+    // Both false when a thread was left running.
+    bool StopAllSlots();
+    bool StopCrashReportWorkers();
+    bool m_closed = false;
     void StartSessionThread(ThreadSlot slot, unsigned (*proc)(void*), const char* name);
     // The shared sequence of the social operations: request, exchange, header; 0 with the parsed
     // reply in parser when its data may be read.
@@ -574,17 +575,16 @@ private:
 
     std::mutex m_posterLock;
     std::set<CHttpPoster*> m_posters;
+    KeptHttpSession m_keptSession;          // the service exchanges' kept-alive connection
     std::atomic<bool> m_aborting{false};
     std::atomic<unsigned long> m_closingThread{0};
 
     // Players and the lobby.
     mutable std::recursive_mutex m_playersLock;
     std::vector<CQPL_GameData> m_gameList;
-    IsConnectedCallback m_isConnected = nullptr;
     std::atomic<int32_t> m_gameStarted{0};
     std::atomic<uint32_t> m_playerListFingerprint{0};
     std::atomic<int32_t> m_directConnect{0};
-    std::atomic<int32_t> m_versionCheck{1};
     // Files a local refusal the way the exchange files a reply; answers the error.
     int FileLocalFailure(uint32_t operationID, const char16_t* operationName, const char16_t* key,
                          const char16_t* defaultText, int error);
@@ -597,7 +597,6 @@ private:
     std::vector<unsigned char> m_avatarBytes;
     std::unique_ptr<std::vector<SavedGameDataRecord>, void (*)(std::vector<SavedGameDataRecord>*)> m_savedGames{
         nullptr, &DeleteSavedGameList};
-    FacilitatorUnavailableCallback m_facilitatorUnavailable = nullptr;
 };
 
 // The library's client (null when none); set by the initialisation and QPLUninitializeClient.

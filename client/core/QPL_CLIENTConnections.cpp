@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/api/ConnectionCallbacks.h"
 #include "client/api/PlayerDataUpdatedCallback.h"
 #include "client/multiplayer/GameConnectivity.h"
 #include "engine/foundation/DebugLog.h"
@@ -119,7 +120,7 @@ void QPL_CLIENT::ConnectPlayers()
         }
         TimeStampedDebugMessage("Connection is valid for player ID: %d", check.playerID);
         TimeStampedDebugMessage("Testing whether connected...");
-        if (m_isConnected && m_isConnected(static_cast<uint32_t>(check.playerID), c.IP, c.Port)) {
+        if (RaiseIsConnected(check.playerID, c.IP, static_cast<uint32_t>(c.Port))) {
             TimeStampedDebugMessage("ConnectPlayers: QPLIsConnectedCallback says that player ID %ld is already connected in-game",
                                     static_cast<long>(check.playerID));
         } else if (c.IsConnected) {

@@ -59,7 +59,7 @@ bool QPL_CLIENT::WaitForCrashReportWorkers(uint32_t timeoutMs) const
     }
 }
 
-void QPL_CLIENT::StopCrashReportWorkers()
+bool QPL_CLIENT::StopCrashReportWorkers()
 {
     std::vector<CThread*> workers;
     {
@@ -69,6 +69,8 @@ void QPL_CLIENT::StopCrashReportWorkers()
     for (CThread* thread : workers)
         if (thread->IsRunning(0))
             thread->Stop(0);
+    bool stopped = true;
     for (CThread* thread : workers)
-        StopAndDelete(thread);
+        stopped = StopAndDelete(thread) && stopped;
+    return stopped;
 }

@@ -48,6 +48,37 @@ std::u16string WithToken(const std::u16string& request, const std::u16string& to
     return request.substr(0, start) + escaped + request.substr(end);
 }
 
+// Operations the service may receive twice with the same outcome: reads, the session's own
+// renewals and the keep-alive. Every other one (and any request not recognised) is never sent
+// again by the transport when a kept connection drops after it went out.
+bool RepeatableRequest(const std::u16string& request)
+{
+    static const char16_t* const kRepeatable[] = {
+        u"QPLLoginRequest", u"QPLRefreshLogonTokenRequest", u"QPLConnectionKeepAliveRequest",
+        u"QPLGetApplicationInfoRequest", u"QPLGetAvailableGamesRequest", u"QPLGetGameInfoRequest",
+        u"QPLGetPlayerInfoRequest", u"QPLGetAchievementsRequest", u"QPLGetPlayerAchievementsRequest",
+        u"QPLGetSavedGameListRequest", u"QPLGetSavedGameRequest", u"QPLGetServerListRequest",
+        u"QPLGetTournamentListRequest", u"QPLGetTournamentDataRequest", u"QPLGetTournamentTeamListRequest",
+        u"QPLGetTournamentTeamEntitiesListRequest", u"QPLGetTournamentPlayerRequest",
+        u"QPLGetTournamentPlayerRankingsRequest", u"QPLGetAccountProfileRequest", u"QPLGetFriendsListRequest",
+        u"QPLGetChatRoomListRequest", u"QPLGetAdditionalContentRequest", u"QPLGetIPLocationRequest",
+        u"QPLCheckUserNameRequest", u"QPLGetProtectedURLRequest",
+    };
+    // The root element's name: the first tag that is not a declaration or a comment.
+    size_t open = request.find(u'<');
+    while (open != std::u16string::npos && open + 1 < request.size() &&
+           (request[open + 1] == u'?' || request[open + 1] == u'!'))
+        open = request.find(u'<', open + 1);
+    if (open == std::u16string::npos)
+        return false;
+    const size_t end = request.find_first_of(u" \t\r\n/>", open + 1);
+    const std::u16string root = request.substr(open + 1, end == std::u16string::npos ? end : end - open - 1);
+    for (const char16_t* name : kRepeatable)
+        if (root == name)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void QPL_CLIENT::RegisterPoster(CHttpPoster* poster)
@@ -88,6 +119,7 @@ int QPL_CLIENT::sendRequest(const std::u16string& request, std::u16string& reply
     }
     auto poster = std::make_unique<CHttpPoster>(m_appData.ApplicationID, url.empty() ? m_appData.ServiceURL : url,
                                                 service.LoginID, service.Password);
+    poster->UseKeptSession(&m_keptSession, RepeatableRequest(request));
     {
         // Once the client is going away only its destroying thread still sends (Disconnect).
         std::lock_guard<std::mutex> hold(m_posterLock);
@@ -103,9 +135,24 @@ int QPL_CLIENT::sendRequest(const std::u16string& request, std::u16string& reply
         ~Unregister() { client->UnregisterPoster(poster); }
     } unregister{this, poster.get()};
 
+    // An empty reply is recorded too: left out, the slot would still report the previous
+    // success to QPLGetLastResponseCode.
+    auto emptyReply = [&]() {
+        if (operationID < kOperationKeepAlive) {
+            ResponseDataRecord record;
+            record.OperationName = responseName;
+            GetLocalizedMessage(u"EmptyReply", record.Message, u"The server's reply was empty.");
+            record.Reply = record.Message;
+            record.ClientError = kEmptyReply;
+            record.OperationID = operationID;
+            record.ResponseCode = -1;
+            FileLastResponse(operationID, record);
+        }
+        return kEmptyReply;
+    };
     int result = MapHttpLibraryError(poster->PostText(request, reply));
     if (reply.empty())
-        return kEmptyReply;
+        return emptyReply();
     if (result != 0)
         TimeStampedDebugMessage("%s", ToUtf8(RedactXmlSecrets(reply).c_str()).c_str());
 
@@ -134,7 +181,7 @@ int QPL_CLIENT::sendRequest(const std::u16string& request, std::u16string& reply
             std::u16string again;
             result = MapHttpLibraryError(poster->PostText(WithToken(request, GetToken()), again));
             if (again.empty())
-                return kEmptyReply;
+                return emptyReply();
             reply = again;
             code = -1;
             message.clear();

@@ -145,7 +145,7 @@ int QPL_CLIENT::InitUpload(const FileDataRecord& file, UploadStateRecord& state)
     const std::u16string token = GetToken();
     RequestDocument doc(u"InitUpload");
     doc.Text(u"TidewellReactorVersion", kTidewellReactorVersion);
-    AddSessionFields(doc, {SF::Demo, SF::InstalledVersion, SF::ID, SF::Token, SF::TitleID}, token);
+    AddSessionFields(doc, {SF::InstalledVersion, SF::Demo, SF::ID, SF::Token, SF::TitleID}, token);
     doc.Long(u"FileType", static_cast<int32_t>(file.FileTypeID));
     doc.Bool(u"NewFileOverwrite", file.OverwriteExisting != 0);
     doc.Long(u"PlayerID", GetPlayerID());
@@ -177,7 +177,7 @@ int QPL_CLIENT::CompleteUpload(FileDataRecord& file, const UploadStateRecord& st
     const std::u16string token = GetToken();
     RequestDocument doc(u"CompleteUpload");
     doc.Text(u"TidewellReactorVersion", kTidewellReactorVersion);
-    AddSessionFields(doc, {SF::Demo, SF::InstalledVersion, SF::ID, SF::Token, SF::TitleID}, token);
+    AddSessionFields(doc, {SF::InstalledVersion, SF::Demo, SF::ID, SF::Token, SF::TitleID}, token);
     doc.Long(u"FileType", static_cast<int32_t>(file.FileTypeID));
     const pug::xml_node described = doc.Group(u"QPLFile");
     FileDataRecord named = file;
@@ -211,7 +211,7 @@ int QPL_CLIENT::CancelFileUpload(const UploadStateRecord& state)
     const std::u16string token = GetToken();
     RequestDocument doc(u"CancelFileUpload");
     doc.Text(u"TidewellReactorVersion", kTidewellReactorVersion);
-    AddSessionFields(doc, {SF::Demo, SF::InstalledVersion, SF::ID, SF::Token}, token);
+    AddSessionFields(doc, {SF::InstalledVersion, SF::Demo, SF::ID, SF::Token}, token);
     doc.Text(u"UploadToken", state.UploadToken);
     std::u16string request, reply;
     if (!doc.Serialize(request))

@@ -113,8 +113,15 @@ int QPL_CLIENT::ReadGameResponse(CQPL_GameData& game, const std::u16string& resp
         target->LoadFromXML(element, bucket, titleID, game.GameID, tournamentID, joinReply ? 1 : 0);
         if (activePlayerID != 0 && target->PlayerID == activePlayerID) {
             target->IsConnected = 1;
+            // The character takes what the reply says of the player and nothing of the reset
+            // record: a whole copy would carry its defaults (port 6112, no connections, score 0)
+            // over the character's own values.
             CQPL_PlayerData& character = FindCharacterById(activePlayerID);
-            if (character.HasIdentity()) character.CopyFrom(*target, 1);
+            if (character.HasIdentity()) {
+                character.LoadFromXML(element, bucket, titleID, game.GameID, tournamentID, joinReply ? 1 : 0);
+                character.IsConnected = 1;
+                character.RefreshXmlSnapshot();
+            }
         }
     }
     game.CurrentPlayers = currentPlayers;

@@ -347,7 +347,7 @@ int QPL_CLIENT::JoinGame(uint32_t gameID, const std::u16string& password, uint32
     {
         std::lock_guard<std::recursive_mutex> hold(m_playersLock);
         const CQPL_GameData& game = m_currentGame;
-        if (m_versionCheck.load() && game.Version != m_appData.Version &&
+        if (m_appData.CheckGameVersions && game.Version != m_appData.Version &&
             game.InstalledVersion != m_appData.InstalledVersion)
             return FileLocalFailure(kOperationJoinGame, u"QPLJoinGameResponse", u"GameVersionDifferent",
                                     u"Game versions do not match.", kVersionDifferent);

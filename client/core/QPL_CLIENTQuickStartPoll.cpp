@@ -41,7 +41,7 @@ int QPL_CLIENT::GetQuickStartGame()
         doc.Bool(u"Ranked", m_currentGame.Ranked != 0, params);
         doc.Bool(u"DirectConnectEnabled", m_directConnect.load() != 0, params);
         doc.Long(u"MatchTypeID", m_currentGame.MatchTypeID, params);
-        doc.Bool(u"AllowAIPlayers", m_allowAIPlayers.load() != 0);
+        doc.Bool(u"AllowAIPlayers", m_appData.AllowAIPlayers != 0);
         doc.Long(u"QuickStartType", m_currentGame.QuickStartType);
     }
     std::u16string request, reply;

@@ -192,7 +192,7 @@ int QPL_CLIENT::JoinRematch(const uint32_t* playerIDs, uint32_t gameID, const st
     {
         std::lock_guard<std::recursive_mutex> hold(m_playersLock);
         const CQPL_GameData& game = m_currentGame;
-        if (m_versionCheck.load() && game.Version != m_appData.Version &&
+        if (m_appData.CheckGameVersions && game.Version != m_appData.Version &&
             game.InstalledVersion != m_appData.InstalledVersion)
             return FileLocalFailure(kOperationJoinRematch, u"QPLJoinGameResponse", u"GameVersionDifferent",
                                     u"Game versions do not match.", kVersionDifferent);

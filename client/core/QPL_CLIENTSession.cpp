@@ -2,6 +2,7 @@
 // facilitator) and the session's token refresh, log-off and state.
 #include "client/core/QPL_CLIENT.h"
 
+#include "client/api/ConnectionCallbacks.h"
 #include "client/core/ClientErrors.h"
 #include "client/core/RequestDocument.h"
 #include "client/core/ServiceEndpoints.h"
@@ -171,10 +172,7 @@ int QPL_CLIENT::SelectNATFacilitator(std::u16string& address, uint32_t* port, ui
     }
     if (result == 0) {
         address.clear();
-        if (m_facilitatorUnavailable)
-            m_facilitatorUnavailable();
-        else
-            ReportNoNATFacilitator();
+        RaiseFacilitatorUnavailable();
     }
     return result;
 }

@@ -214,7 +214,9 @@ int QPL_CLIENT::RejectFriend(int32_t friendAccountID)
 {
     const std::u16string token = GetToken();
     RequestDocument doc(kRejectFriend.name);
-    Envelope(*this, doc, token);
+    // The one friend operation whose service reads InstalledVersion before Demo.
+    doc.Text(u"TidewellReactorVersion", kTidewellReactorVersion);
+    AddSessionFields(doc, {SF::InstalledVersion, SF::Demo, SF::ID, SF::Token}, token);
     doc.Long(u"FriendAccountID", friendAccountID);
     pug::xml_parser parser;
     pug::xml_node response;

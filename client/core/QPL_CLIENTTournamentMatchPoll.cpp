@@ -41,7 +41,7 @@ int QPL_CLIENT::GetTournamentMatch()
     }
     doc.Long(u"PlayerMatchStatusID", kQueuedStatus);
     doc.Bool(u"DirectConnectEnabled", m_directConnect.load() != 0);
-    doc.Bool(u"AllowAIPlayers", m_allowAIPlayers.load() != 0);
+    doc.Bool(u"AllowAIPlayers", m_appData.AllowAIPlayers != 0);
 
     std::u16string request, reply;
     if (!doc.Serialize(request))

@@ -1,10 +1,12 @@
 // Reading helpers shared by the library's player and game records.
 #include "client/core/RecordXml.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
+#include "engine/foundation/UtfConvert.h"
 #include "engine/foundation/XmlText.h"
 
 namespace records {
@@ -136,7 +138,10 @@ bool ParseDocument(const std::u16string& text, pug::xml_parser& parser, const ch
         TimeStampedDebugMessage(u"%s: XML text of %zu characters is too large, ignored", caller, text.size());
         return false;
     }
-    const pug::xml_parse_result result = parser.parse(ToUtf8(text.c_str()));
+    // A record keeps its texts as the player gave them: nothing is trimmed.
+    std::string utf8;
+    TranscodeUtf16ToUtf8(text.data(), std::min(text.find(u'\0'), text.size()), utf8);
+    const pug::xml_parse_result result = parser.parse(utf8, pug::text_as_written);
     if (!result) {
         TimeStampedDebugMessage(u"%s: XML text not read (%S at byte %zu)", caller, result.description(), result.offset);
         return false;

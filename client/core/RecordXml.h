@@ -47,8 +47,8 @@ std::vector<pug::xml_node> FindElements(pug::xml_node node, const char* name, si
 // walk; an empty handle for a name not found.
 std::vector<pug::xml_node> FindFirstElements(pug::xml_node node, const std::vector<const char*>& names);
 
-// Parses a UTF-16 document into the parser; false (with a log line naming the caller) when
-// it is larger than kMaxDocumentChars or not well-formed.
+// Parses a UTF-16 document into the parser with its texts as written (nothing trimmed); false
+// (with a log line naming the caller) when it is larger than kMaxDocumentChars or not well-formed.
 bool ParseDocument(const std::u16string& text, pug::xml_parser& parser, const char16_t* caller);
 
 // The first entry of every key of the bucket, in the bucket's key order.

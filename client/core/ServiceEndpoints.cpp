@@ -1,6 +1,7 @@
 // Endpoint paths, the rules that pick their form, and the library settings behind the host.
 #include "client/core/ServiceEndpoints.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -50,6 +51,17 @@ bool ParseConnectionCheckURLs(const std::string& text, std::vector<std::u16strin
     return !out.empty();
 }
 
+// The whole text as a decimal number from low to high.
+bool ParseBounded(const std::string& text, long low, long high, int& out)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end != '\0' || n < low || n > high)
+        return false;
+    out = static_cast<int>(n);
+    return true;
+}
+
 } // namespace
 
 bool IsValidServiceHost(const std::string& host)
@@ -86,11 +98,7 @@ ServiceSettings ServiceSettingsFromEnvironment()
             TimeStampedLogLine("QPL: NORVASK_SERVICE_HOST refused (not a host name); using %s", s.host.c_str());
     }
     if (ReadEnvironment("NORVASK_SERVICE_PORT", value)) {
-        char* end = nullptr;
-        long port = std::strtol(value.c_str(), &end, 10);
-        if (end && *end == '\0' && port >= 1 && port <= 65535)
-            s.port = static_cast<int>(port);
-        else
+        if (!ParseBounded(value, 1, 65535, s.port))
             TimeStampedLogLine("QPL: NORVASK_SERVICE_PORT refused (not 1-65535); using %d", s.port);
     }
     if (ReadEnvironment("NORVASK_CA_FILE", value))
@@ -120,6 +128,10 @@ ServiceSettings ServiceSettingsFromEnvironment()
         else
             TimeStampedLogLine("QPL: NORVASK_CONNECTION_CHECK_URLS refused (not one to four http or https URLs)");
     }
+    if (ReadEnvironment("NORVASK_TIMEOUT_MS", value)) {
+        if (!ParseBounded(value, 100, 600000, s.timeoutMs))
+            TimeStampedLogLine("QPL: NORVASK_TIMEOUT_MS refused (not 100-600000); using %d", s.timeoutMs);
+    }
     return s;
 }
 
@@ -128,11 +140,30 @@ const ServiceSettings& GetServiceSettings()
     return GetLibraryGlobals().settings;
 }
 
-void SetServiceSettings(const ServiceSettings& settings)
+namespace {
+
+std::atomic<bool> g_settingsReplaced{false};
+
+void ApplyServiceSettings(const ServiceSettings& settings)
 {
     LibraryGlobals& g = GetLibraryGlobals();
     g.settings = settings;
     CHttpPoster::SetCaFile(settings.caFile);
+    CHttpPoster::SetTimeoutMs(settings.timeoutMs);
+}
+
+} // namespace
+
+void SetServiceSettings(const ServiceSettings& settings)
+{
+    g_settingsReplaced = true;
+    ApplyServiceSettings(settings);
+}
+
+void RefreshServiceSettingsFromEnvironment()
+{
+    if (!g_settingsReplaced)
+        ApplyServiceSettings(ServiceSettingsFromEnvironment());
 }
 
 const char16_t* MainServicePath(ServiceForm form)

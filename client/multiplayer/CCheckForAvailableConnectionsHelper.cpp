@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/Multiplayer/CMultiplayerEngineLibrary.h"
-#include "engine/Multiplayer/MultiplayerMessages.h"
+#include "client/multiplayer/CMultiplayerEngineLibrary.h"
+#include "engine/multiplayer/MultiplayerMessages.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 #include "platform/raknet/BitStream.h"

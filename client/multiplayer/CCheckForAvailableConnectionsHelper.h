@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 
 // Free connections of the server at host and port (6000 for 0); 0 on failure or time-out.
 uint32_t GetAvailableConnections(const std::u16string& host, uint32_t port);

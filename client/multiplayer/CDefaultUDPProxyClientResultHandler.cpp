@@ -2,7 +2,7 @@
 #include "client/multiplayer/CDefaultUDPProxyClientResultHandler.h"
 
 #include "client/multiplayer/ProxyRegistry.h"
-#include "engine/Multiplayer/CMultiplayerEngineLibrary.h"
+#include "client/multiplayer/CMultiplayerEngineLibrary.h"
 #include "engine/foundation/DebugLog.h"
 #include "platform/raknet/RakPeer.h"
 #include "platform/raknet/UDPProxyCommon.h"

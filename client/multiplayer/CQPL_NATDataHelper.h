@@ -7,7 +7,7 @@
 #include <string>
 
 #include "client/core/CQPL_PlayerData.h"
-#include "engine/Multiplayer/IMPGameDataStruct.h"
+#include "engine/multiplayer/IMPGameDataStruct.h"
 
 // The facilitator's table and its password (empty), passed to every table operation.
 extern const char* const kNATTableName;

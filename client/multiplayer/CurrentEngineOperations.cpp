@@ -4,9 +4,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CMultiplayerEngineLibrary.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "client/multiplayer/CMultiplayerEngineLibrary.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 #include "engine/foundation/UPNPNAT.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngineLibrary.h"
+#include "client/multiplayer/CMultiplayerEngineLibrary.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/StringUtils.h"

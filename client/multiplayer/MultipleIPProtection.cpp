@@ -5,7 +5,7 @@
 #include "client/multiplayer/CCheckForAvailableConnectionsHelper.h"
 #include "client/multiplayer/LibrarySocketLayer.h"
 #include "client/multiplayer/QPLConnectionManager.h"
-#include "engine/Multiplayer/MultiplayerMessages.h"
+#include "engine/multiplayer/MultiplayerMessages.h"
 #include "engine/foundation/DebugLog.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/WinSock2.h"

@@ -4,8 +4,8 @@
 
 #include "client/multiplayer/CurrentEngineOperations.h"
 #include "client/multiplayer/PeerProxy.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CMultiplayerEngineLibrary.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "client/multiplayer/CMultiplayerEngineLibrary.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 #include "platform/raknet/RakClock.h"

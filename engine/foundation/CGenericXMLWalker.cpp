@@ -90,7 +90,15 @@ bool CGenericXMLWalker::begin(pug::xml_node& node)
 
 bool CGenericXMLWalker::for_each(pug::xml_node& node)
 {
-    if (!node.is_element() || !node.has_child_nodes()) return true;
+    if (!node.is_element()) return true;
+    if (!node.has_child_nodes()) {
+        // Its attributes reach no object: say so, or a self-closing entry is lost without a word.
+        if (node.first_attribute() && !IsSkippedDataElement(node))
+            DebugMessage("WARNING: LoadGenericXMLFile: the element <%s> in %s has attributes and no children; it is "
+                         "passed over",
+                         node.name(), m_file.c_str());
+        return true;
+    }
 
     // Reaching an element closes what its earlier siblings and their descendants opened (a
     // skipped one too, so its children never reach a sibling's object); the walk's own start
@@ -166,6 +174,7 @@ HRESULT LoadGenericXMLFile(const BXCHAR* path, CDataDefObjectList* output, int f
         }
         {
             CGenericXMLWalker walker(object, list);
+            walker.SetFileName(file);
             top.traverse(walker);
         }
         if (object) object->Release();

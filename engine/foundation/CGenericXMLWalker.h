@@ -1,6 +1,7 @@
 // The generic XML loader: builds data-definition objects from the elements of a data file.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/foundation/BxChar.h"
@@ -20,6 +21,9 @@ public:
     // when given, receives every object created with a reference.
     CGenericXMLWalker(CDataDefObject* parent, CDataDefObjectList* output);
     ~CGenericXMLWalker() override;   // releases the current object and everything left on the stack
+
+    // The file named when an element is passed over.
+    void SetFileName(const std::string& file) { m_file = file; }
 
     bool begin(pug::xml_node& node) override;
     bool for_each(pug::xml_node& node) override;
@@ -44,6 +48,7 @@ private:
     std::vector<Entry> m_stack;
     int m_lastDepth = -1;
     CDataDefObjectList* m_output;
+    std::string m_file;
 };
 
 // Reads one data file and builds objects from its top-level elements (those without a

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/foundation/DebugLog.h"
@@ -57,6 +58,20 @@ bool CoversEveryName(const std::string& maskName)
     return maskName == "*" || maskName == "*.*";
 }
 
+// True the first time a walk meets a folder, however it was reached: the folder is known by its
+// real path, every link followed. A folder that cannot be resolved is no threat and counts as new.
+bool FirstVisit(const std::string& folder, std::set<std::string>& visited)
+{
+    std::string resolved;
+    if (!bx::path::ResolveExisting(folder.empty() ? "." : folder.c_str(), resolved)) return true;
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(resolved, error);
+    if (error) return true;
+    if (visited.insert(real.string()).second) return true;
+    DebugMessage("Folder %s was scanned already; the link to it is not followed again", folder.c_str());
+    return false;
+}
+
 } // namespace
 
 bool IsListedSubfolder(const WIN32_FIND_DATAA& match)
@@ -73,9 +88,11 @@ void WalkDataFolders(const std::string& root, const std::string& mask,
                      const std::function<void(const std::string& path)>& visit)
 {
     std::vector<std::string> pending = {root};
+    std::set<std::string> visited;
     while (!pending.empty()) {
         const std::string current = pending.back();
         pending.pop_back();
+        if (!FirstVisit(current, visited)) continue;
         std::vector<WIN32_FIND_DATAA> matches;
         std::vector<std::string> subfolders;
         ListMatches(current + "/*.*", matches);
@@ -201,8 +218,15 @@ int FileIndex::AddFolder(const BXCHAR* folder, const BXCHAR* mask, bool replace,
 int FileIndex::ScanFolder(const BXCHAR* maskPath, bool replace, uint32_t tag, bool recurse)
 {
     if (maskPath == nullptr || maskPath[0] == 0) return 0;
-    const std::string mask = ToUtf8(maskPath);
+    std::set<std::string> visited;
+    return ScanFolderOnce(ToUtf8(maskPath), replace, tag, recurse, visited);
+}
+
+int FileIndex::ScanFolderOnce(const std::string& mask, bool replace, uint32_t tag, bool recurse,
+                              std::set<std::string>& visited)
+{
     const MaskParts parts = SplitMask(mask);
+    if (recurse && !FirstVisit(parts.folder, visited)) return 0;
 
     std::vector<WIN32_FIND_DATAA> matches;
     if (!ListMatches(mask, matches)) {
@@ -239,8 +263,7 @@ int FileIndex::ScanFolder(const BXCHAR* maskPath, bool replace, uint32_t tag, bo
                     subfolders.push_back(parts.folder + match.cFileName);
         }
         for (const std::string& subfolder : subfolders) {
-            const std::string subMask = subfolder + "\\*" + parts.extension;
-            count += ScanFolder(ToBxString(subMask).c_str(), replace, tag, true);
+            count += ScanFolderOnce(subfolder + "\\*" + parts.extension, replace, tag, true, visited);
         }
     }
     return count;
@@ -250,20 +273,31 @@ size_t FileIndex::ListSubfolders(const BXCHAR* folder, std::vector<BXString>& li
 {
     if (folder == nullptr) return list.size();
     const std::string base = ToUtf8(folder);
+    std::set<std::string> visited;
+    FirstVisit(base, visited);
+    if (!ListSubfoldersOnce(base, list, visited)) return 0;
+    return list.size();
+}
+
+bool FileIndex::ListSubfoldersOnce(const std::string& base, std::vector<BXString>& list, std::set<std::string>& visited)
+{
     std::vector<WIN32_FIND_DATAA> matches;
     if (!ListMatches(base + "/*.*", matches)) {
         DebugMessage("No subdirectories found in %s", base.c_str());
-        return 0;
+        return false;
     }
     const size_t first = list.size();
-    for (const WIN32_FIND_DATAA& match : matches)
-        if (IsListedSubfolder(match) && !IsHiddenOrSystem(match)) list.push_back(ToBxString(base + "/" + match.cFileName));
+    for (const WIN32_FIND_DATAA& match : matches) {
+        const std::string subfolder = base + "/" + match.cFileName;
+        if (IsListedSubfolder(match) && !IsHiddenOrSystem(match) && FirstVisit(subfolder, visited))
+            list.push_back(ToBxString(subfolder));
+    }
     const size_t last = list.size();
     for (size_t i = first; i < last; ++i) {
-        BXString subfolder = list[i];   // a copy: the list grows while it is read
-        ListSubfolders(subfolder.c_str(), list);
+        const std::string subfolder = ToUtf8(list[i].c_str());   // a copy: the list grows while it is read
+        ListSubfoldersOnce(subfolder, list, visited);
     }
-    return list.size();
+    return true;
 }
 
 void FileIndex::DeleteFiles(uint32_t tag)

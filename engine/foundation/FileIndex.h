@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,10 +60,11 @@ public:
     // Joins folder and mask and scans; the number of files offered (0 when either is missing).
     int AddFolder(const BXCHAR* folder, const BXCHAR* mask, bool replace, uint32_t tag, bool recurse);
     // Scans a folder by mask ("Gfx\\*.png"); with recurse, every subfolder with "*" + the mask's
-    // extension. Returns every file offered to AddFile in this folder and below.
+    // extension. Returns every file offered to AddFile in this folder and below. A folder link
+    // is followed once: no folder is scanned twice, so a link to a parent ends the descent.
     int ScanFolder(const BXCHAR* maskPath, bool replace, uint32_t tag, bool recurse);
     // Appends every subfolder below folder (a folder's direct subfolders before their own) and
-    // returns the list's length.
+    // returns the list's length; a folder reached again through a link is not listed again.
     size_t ListSubfolders(const BXCHAR* folder, std::vector<BXString>& list);
     // Adds one entry; with replace it takes the place of an equal key of the searched tag,
     // without replace an existing entry stays.
@@ -90,6 +92,10 @@ private:
     BXString Fold(const BXString& text) const;
     BXString NormaliseLookup(const BXCHAR* name) const;
     const FileIndexEntry* FindEntry(const BXCHAR* name, uint32_t tag) const;
+    int ScanFolderOnce(const std::string& mask, bool replace, uint32_t tag, bool recurse,
+                       std::set<std::string>& visited);
+    // false (logged) when the folder cannot be listed
+    bool ListSubfoldersOnce(const std::string& folder, std::vector<BXString>& list, std::set<std::string>& visited);
 
     Entries m_entries;
 };

@@ -1,9 +1,10 @@
-// UTF-8 <-> UTF-16 transcoding of counted texts through the platform's code-page functions.
+// UTF-8 <-> UTF-16 transcoding of counted texts.
 #include "engine/foundation/UtfConvert.h"
 
 #include "platform/win32/CodePage.h"
 
 #include <climits>
+#include <cstdint>
 
 bool TranscodeUtf8ToUtf16(const char* text, size_t bytes, std::u16string& out)
 {
@@ -28,14 +29,37 @@ bool TranscodeUtf16ToUtf8(const char16_t* text, size_t units, std::string& out)
     out.clear();
     if (units == 0) return true;
     if (!text || units > static_cast<size_t>(INT_MAX)) return false;
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(units), nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return false;
-    out.resize(static_cast<size_t>(n));
-    const int done = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(units), out.data(), n, nullptr, nullptr);
-    if (done <= 0) {
-        out.clear();
-        return false;
+    // One pass into room for the worst case (three bytes a unit; a pair takes four for two):
+    // record documents are converted whole, and counting first doubled the cost.
+    out.resize(units * 3);
+    char* o = out.data();
+    for (size_t i = 0; i < units; ++i) {
+        uint32_t c = text[i];
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            const bool paired = c <= 0xDBFF && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+            if (paired) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[++i]) - 0xDC00);
+                *o++ = static_cast<char>(0xF0 | (c >> 18));
+                *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
+                continue;
+            }
+            c = 0xFFFD;   // a lone surrogate
+        }
+        *o++ = static_cast<char>(0xE0 | (c >> 12));
+        *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    out.resize(static_cast<size_t>(done));
+    out.resize(static_cast<size_t>(o - out.data()));
     return true;
 }

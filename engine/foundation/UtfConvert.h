@@ -1,4 +1,5 @@
-// UTF-8 <-> UTF-16 transcoding of counted texts through the platform's code-page functions.
+// UTF-8 <-> UTF-16 transcoding of counted texts: to UTF-16 through the platform's code-page
+// functions, to UTF-8 in one pass of its own.
 #pragma once
 
 #include <cstddef>

@@ -54,12 +54,13 @@ CDrawManagerNode::~CDrawManagerNode()
 {
     // Only the pool's chunks destroy nodes, at shut-down: children die with their chunks.
     if (m_sceneNode) m_sceneNode->Release();
+    SetScene(nullptr);
 }
 
 void CDrawManagerNode::Reset()
 {
     m_sceneNode = nullptr;
-    m_scene = nullptr;
+    SetScene(nullptr);
     m_name.clear();
     m_deferred.clear();
 }
@@ -71,7 +72,16 @@ void CDrawManagerNode::Recycle()
         m_sceneNode = nullptr;
         node->Release();
     }
+    SetScene(nullptr);
     DetachAllChildren();
+}
+
+void CDrawManagerNode::SetScene(CScene* scene)
+{
+    if (scene) scene->AddRef();
+    CScene* old = m_scene;
+    m_scene = scene;
+    if (old) old->Release();
 }
 
 void CDrawManagerNode::ReturnToPool()

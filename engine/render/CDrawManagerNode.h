@@ -59,7 +59,8 @@ public:
     // Releases the old scene node, keeps the new one with a reference and takes its name.
     void SetSceneNode(ISceneNode* node);
     ISceneNode* GetSceneNode() const { return m_sceneNode; }   // no reference added
-    void SetScene(CScene* scene) { m_scene = scene; }
+    // Holds the scene (a reference) until the node is recycled or given another.
+    void SetScene(CScene* scene);
     CScene* GetScene() const { return m_scene; }
     // Scene nodes drawn after the children, last first (no references).
     std::vector<ISceneNode*>* GetDeferredList() { return &m_deferred; }
@@ -84,7 +85,7 @@ protected:
     CDrawManagerNode* m_parent = nullptr;
     std::string m_name;
     ISceneNode* m_sceneNode = nullptr;   // one reference
-    CScene* m_scene = nullptr;
+    CScene* m_scene = nullptr;           // one reference
     std::vector<ISceneNode*> m_deferred;
 };
 

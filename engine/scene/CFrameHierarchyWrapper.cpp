@@ -367,7 +367,8 @@ void CFrameHierarchyWrapper::FindRenderFrames(IGFXTransformFrame* frame)
             IGFXBuffer* indices = nullptr;
             if (count >= 0 && SUCCEEDED(mesh->GetIndexBuffer(&indices)) && indices) {
                 m_largestVertexSize = std::max(m_largestVertexSize, mesh->GetNumBytesPerVertex());
-                m_totalIndices += indices->GetByteSize() / 2;
+                // Bit 0 of the mesh options: 32-bit indices.
+                m_totalIndices += indices->GetByteSize() / ((mesh->GetOptions() & 0x1) ? 4 : 2);
                 indices->Release();
             } else {
                 DebugMessage("ERROR: (CFrameHierarchyWrapper) Failed to retrieve a mesh input layout during "

@@ -115,6 +115,7 @@ void CGameObjectGraphic::SetDiffuseColor(float r, float g, float b, float a)
 }
 void CGameObjectGraphic::SetOutlineWidths(float nearWidth, float farWidth)
 {
+    std::lock_guard<std::mutex> lock(m_drawLock);
     m_outlineNear = nearWidth;
     m_outlineFar = farWidth;
 }
@@ -182,15 +183,25 @@ HRESULT CGameObjectGraphic::Update(float)
         m_pendingOutline = FindOrCreateModelBatch(m_scene, outline);
     }
     if (m_pendingMain) {
+        CModelBatch* oldMain = nullptr;
+        CModelBatch* oldOutline = nullptr;
         if (m_pendingMain->IsReady()) {
-            ReleaseBatches(m_main, m_outline);
+            std::lock_guard<std::mutex> lock(m_drawLock);
+            oldMain = m_main;
+            oldOutline = m_outline;
             m_main = m_pendingMain;
             m_outline = m_pendingOutline;
             m_pendingMain = m_pendingOutline = nullptr;
         } else if (m_modelName.empty()) {
-            ReleaseBatches(m_main, m_outline);
+            {
+                std::lock_guard<std::mutex> lock(m_drawLock);
+                oldMain = m_main;
+                oldOutline = m_outline;
+                m_main = m_outline = nullptr;
+            }
             ReleaseBatches(m_pendingMain, m_pendingOutline);
         }
+        ReleaseBatches(oldMain, oldOutline);
     }
     if (m_boundsPending && m_main) {
         if (ISkinnedModel* model = m_main->GetModel()) {
@@ -213,25 +224,36 @@ HRESULT CGameObjectGraphic::Render(CScene* scene)
 {
     CRenderStateManager* states = GetRenderStateManager();
     if (!states) return E_FAIL;
+    CModelBatch* main = nullptr;
+    CModelBatch* outline = nullptr;
+    float outlineNear = 0, outlineFar = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_drawLock);
+        if ((main = m_main)) main->AddRef();
+        if ((outline = m_outline)) outline->AddRef();
+        outlineNear = m_outlineNear;
+        outlineFar = m_outlineFar;
+    }
     float w = 0;
     // Drawn on the render thread: the render camera, not the one the game's thread moves.
     if (CCamera* camera = scene ? scene->GetRenderCamera() : nullptr)
-        w = m_outlineNear + (m_outlineFar - m_outlineNear) * (1.0f - camera->GetZoomFraction());
+        w = outlineNear + (outlineFar - outlineNear) * (1.0f - camera->GetZoomFraction());
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     states->PushWorld(&identity, 1);
     const D3DXMATRIX world = *states->GetWorld();
-    if (m_main) m_main->AddInstance(&world, 1.0f);
-    if (GetGameObjectOutlinesEnabled() && m_outline && w > 0.0001f) {
+    if (main) main->AddInstance(&world, 1.0f);
+    if (GetGameObjectOutlinesEnabled() && outline && w > 0.0001f) {
         for (int i = -1; i <= 1; ++i)
             for (int j = -1; j <= 1; ++j) {
                 D3DXMATRIX moved = world;
                 moved._41 += static_cast<float>(i) * w;
                 moved._42 += static_cast<float>(j) * w;
-                m_outline->AddInstance(&moved, 1.0f);
+                outline->AddInstance(&moved, 1.0f);
             }
     }
     states->PopWorld(1);
+    ReleaseBatches(main, outline);
     return CSceneNode::Render(scene);
 }
 

@@ -3,6 +3,7 @@
 // until the new ones are ready.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "engine/scene/CSceneNode.h"
@@ -48,8 +49,9 @@ public:
     HRESULT PushTransform(CScene* scene) override { return PushTransformToStack(scene); }
     HRESULT PopTransform(CScene* scene) override { return PopTransformFromStack(scene); }
 
-    CModelBatch* GetMainBatch() const { return m_main; }            // no reference added
-    CModelBatch* GetOutlineBatch() const { return m_outline; }      // no reference added
+    // The game's thread's view (the thread that updates the graphic); no reference added.
+    CModelBatch* GetMainBatch() const { return m_main; }
+    CModelBatch* GetOutlineBatch() const { return m_outline; }
     CModelBatch* GetPendingMainBatch() const { return m_pendingMain; }
 
 protected:
@@ -60,6 +62,10 @@ private:
 
     CScene* m_scene = nullptr;   // not held
     int32_t m_kind;
+    // The drawn pair and the outline widths: the game's thread swaps and sets them while the
+    // render thread draws; Render takes its own references under the lock, so a swapped-out
+    // batch lives until that draw is done with it.
+    std::mutex m_drawLock;
     CModelBatch* m_main = nullptr;            // one reference each
     CModelBatch* m_outline = nullptr;
     CModelBatch* m_pendingMain = nullptr;

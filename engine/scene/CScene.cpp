@@ -72,6 +72,13 @@ void CScene::Construct(bool registered)
     }
 }
 
+LONG CScene::Release()
+{
+    const LONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+}
+
 CScene::~CScene()
 {
     if (m_registered)

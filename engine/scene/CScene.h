@@ -51,7 +51,12 @@ public:
     HRESULT SetClearColor(float r, float g, float b, float a) override;
     float* GetClearColor(float out[4]) override;
     void AddDeferredNode(ISceneNode* node) override { m_deferred.push_back(node); }
-    void Destroy() override { delete this; }
+    // The creator's reference goes; the scene is deleted, on whichever thread lets go last, once
+    // no draw tree holds it.
+    void Destroy() override { Release(); }
+    // Draw-manager nodes that name the scene hold it (from 1, the creator's).
+    LONG AddRef() { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+    LONG Release();
     void SetSortDeferred(int32_t on) override { m_sortDeferred = on; }
     int32_t GetSortDeferred() override { return m_sortDeferred; }
     int32_t GetPolyCount() override { return m_polyCount; }
@@ -107,6 +112,7 @@ private:
     HRESULT UpdateNode(ISceneNode* node, float seconds);
     HRESULT DrawNode(ISceneNode* node, const CFrustum* frustum);
 
+    std::atomic<LONG> m_refs{1};
     ISceneNode* m_root = nullptr;              // one reference
     std::atomic<CCamera*> m_camera{nullptr};   // current; not counted
     CFrustum m_frustum{};

@@ -230,12 +230,13 @@ void CSceneNode::SetLocalTransform(const D3DXMATRIX* matrix)
     m_dirty.store(true);
 }
 
-const CBoundBox* CSceneNode::GetBounds(CBoundBox* out)
+bool CSceneNode::GetBounds(CBoundBox* out)
 {
     std::lock_guard<std::mutex> lock(m_nodeLock);
     if (m_boundsInvalid) RebuildBounds();
-    if (out) *out = m_bounds;
-    return &m_bounds;
+    if (!out) return false;
+    *out = m_bounds;
+    return true;
 }
 
 void CSceneNode::SetLocalBounds(const CBoundBox* box)

@@ -53,15 +53,13 @@ public:
     ISceneNode* FindChildByName(const char* name) override;
     ISceneNode* GetParent() override { return m_parent; }
     void SetParent(ISceneNode* parent) override { m_parent = parent; }
-    // Like GetBounds: the copy in out for any thread, the address only where no other thread
-    // touches the node.
+    // The copy in out for any thread; the address only where no other thread touches the node.
     const D3DXMATRIX* GetLocalTransform(D3DXMATRIX* out) override;
     // Walks the parent chain on every call: nothing is cached.
     D3DXMATRIX* GetWorldTransform(D3DXMATRIX* out) override;
     void SetLocalTransform(const D3DXMATRIX* matrix) override;
-    // Any thread may ask for the copy in out. The returned address is the node's own box, which a
-    // rebuild on another thread may be changing: read it only where no other thread touches the node.
-    const CBoundBox* GetBounds(CBoundBox* out) override;
+    // Any thread may ask: the copy is made under the node's lock.
+    bool GetBounds(CBoundBox* out) override;
     void SetLocalBounds(const CBoundBox* box) override;
     // Local bounds merged with every child's subtree bounds in this node's space. Adding or
     // moving children does not invalidate: the scene's update rebuilds invalid bounds bottom-up.

@@ -126,14 +126,16 @@ HRESULT CXFileData::Open(const char* path)
 
     const char* failure = nullptr;
     const std::string header = m_text.substr(0, 16);
+    // The format before the version: an old binary or compressed model is refused for what it
+    // is, not for its version number.
     if (header.size() < 16 || header.compare(0, 4, "xof ") != 0)
         failure = "ERROR: (%s) Not a valid X file.";
+    else if (header.compare(8, 4, "txt ") != 0)
+        failure = "ERROR: (%s) The binary X file format is not supported: binary models are not read.";
     else if (header.compare(4, 2, "03") != 0)
         failure = "ERROR: (%s) X file major version is not supported.";
     else if (header.compare(6, 2, "03") != 0)
         failure = "ERROR: (%s) X file minor version is not supported.";
-    else if (header.compare(8, 4, "txt ") != 0)
-        failure = "ERROR: (%s) The binary X file format is not supported.";
     if (failure) {
         EchoDebugMessage(failure, m_fileName.c_str());
         close();

@@ -212,7 +212,9 @@ private:
     void ReadSkinMeshHeader(XFileMesh& mesh);
     HRESULT ReadSkinWeights(XFileMesh& mesh);
     void RemapMaterialIDs(XFileMesh& mesh);
-    void DropBadFaces(XFileMesh& mesh, const std::vector<uint8_t>& bad);
+    // The mesh's faces become the triangles read (three corners each, sourceFaces naming the
+    // face as written that each came from), and the face materials follow them.
+    HRESULT Triangulate(XFileMesh& mesh, const std::vector<uint32_t>& corners, const std::vector<uint32_t>& sourceFaces);
     HRESULT BuildMeshContainer(XFileMesh& mesh, IGFXMeshContainer** out, bool& keep);
     HRESULT FillSkinInfoData(IGFXSkinInfo* skin, const XFileMesh& mesh);
     void ComputeVertexNormals(IGFXTransformFrame* frame);

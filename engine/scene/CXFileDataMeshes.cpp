@@ -122,13 +122,12 @@ HRESULT CXFileData::ReadMesh(IGFXMeshContainer** out)
     const uint64_t faces = ToCount(ReadNumberTo(';'));
     Get();
     if (!CountFits(faces, 2, "mesh faces")) return abandon(E_FAIL);
-    mesh.faces = Allocate<uint32_t>(faces * 3);
-    if (!mesh.faces) {
-        EchoDebugMessage("(%s) Unable to allocate memory for the mesh index buffer.", m_fileName.c_str());
-        return abandon(E_OUTOFMEMORY);
-    }
+    // Until the mesh's block ends, faceCount counts the faces as written, which is what the
+    // material list indexes; then every face becomes triangles.
     mesh.faceCount = static_cast<uint32_t>(faces);
-    std::vector<uint8_t> badFaces(mesh.faceCount, 0);
+    std::vector<uint32_t> corners;      // three a triangle
+    std::vector<uint32_t> sourceFaces;  // the written face of each triangle
+    std::vector<float> values;
     SkipOneWhiteSpace();
     for (uint32_t i = 0; i < mesh.faceCount; ++i) {
         const std::string line = ReadTo('\n');
@@ -140,22 +139,28 @@ HRESULT CXFileData::ReadMesh(IGFXMeshContainer** out)
             count = ParseNumber(line.substr(first, rest == std::string::npos ? std::string::npos : rest - first).c_str());
             if (rest == std::string::npos) rest = line.size();
         }
-        const long corners = static_cast<long>(ToCount(count));
-        if (corners < 3 || corners > 4)
+        const uint64_t declared = ToCount(count);
+        if (declared < 3)
             EchoDebugMessage("WARNING: (CXFileData) Number of vertices in face not supported. Num Verts:%ld  File: "
                              "%s   This usually means the model file was not triangulated.",
-                             corners, m_fileName.c_str());
-        float values[3] = {0, 0, 0};
-        const int found = SplitNumbers(line, rest, " ,;\t", values, 3);
-        uint32_t* face = &mesh.faces[size_t{i} * 3];
-        for (int k = 0; k < 3; ++k) face[k] = ToIndex(values[k]);
-        if (found < 3 || face[0] >= mesh.vertexCount || face[1] >= mesh.vertexCount || face[2] >= mesh.vertexCount) {
+                             static_cast<long>(declared), m_fileName.c_str());
+        // A line holds fewer numbers than characters: a larger count cannot be complete.
+        values.assign(static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(declared, 3), line.size())), 0.0f);
+        const int found = SplitNumbers(line, rest, " ,;\t", values.data(), static_cast<int>(values.size()));
+        bool named = declared >= 3 && static_cast<uint64_t>(found) == declared;
+        for (int k = 0; k < found && named; ++k) named = ToIndex(values[k]) < mesh.vertexCount;
+        if (!named) {
             // A corner beyond the vertices would make every later stage read outside its arrays.
             EchoDebugMessage("WARNING: (CXFileData) Face %lu of mesh '%s' names no vertex of the mesh's %lu and is "
                              "dropped. File: %s",
                              static_cast<unsigned long>(i), mesh.name.c_str(),
                              static_cast<unsigned long>(mesh.vertexCount), m_fileName.c_str());
-            badFaces[i] = 1;
+            continue;
+        }
+        // Quads and polygons as a fan around their first corner, keeping the face's winding.
+        for (int k = 1; k + 1 < found; ++k) {
+            corners.insert(corners.end(), {ToIndex(values[0]), ToIndex(values[k]), ToIndex(values[k + 1])});
+            sourceFaces.push_back(i);
         }
     }
 
@@ -178,7 +183,7 @@ HRESULT CXFileData::ReadMesh(IGFXMeshContainer** out)
         }
         if (m_endedInsideTemplate) return E_FAIL;
     }
-    DropBadFaces(mesh, badFaces);
+    if (FAILED(Triangulate(mesh, corners, sourceFaces))) return E_OUTOFMEMORY;
     if (mesh.normalCount < mesh.vertexCount) m_needsNormals = true;
 
     HRESULT hr = S_OK;
@@ -188,18 +193,28 @@ HRESULT CXFileData::ReadMesh(IGFXMeshContainer** out)
     return hr;
 }
 
-void CXFileData::DropBadFaces(XFileMesh& mesh, const std::vector<uint8_t>& bad)
+HRESULT CXFileData::Triangulate(XFileMesh& mesh, const std::vector<uint32_t>& corners,
+                                const std::vector<uint32_t>& sourceFaces)
 {
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < mesh.faceCount; ++i) {
-        if (bad[i]) continue;
-        if (kept != i) {
-            std::memcpy(&mesh.faces[size_t{kept} * 3], &mesh.faces[size_t{i} * 3], 3 * sizeof(uint32_t));
-            if (mesh.faceMaterials) mesh.faceMaterials[kept] = mesh.faceMaterials[i];
-        }
-        ++kept;
+    const size_t triangles = sourceFaces.size();
+    mesh.faces = Allocate<uint32_t>(uint64_t{triangles} * 3);
+    std::unique_ptr<uint32_t[]> materials;
+    if (mesh.faceMaterials) materials = Allocate<uint32_t>(triangles);
+    if (!mesh.faces || (mesh.faceMaterials && !materials) || triangles > UINT32_MAX) {
+        EchoDebugMessage("(%s) Unable to allocate memory for the mesh index buffer.", m_fileName.c_str());
+        mesh.faces.reset();
+        mesh.faceMaterials.reset();
+        mesh.faceCount = 0;
+        return E_OUTOFMEMORY;
     }
-    mesh.faceCount = kept;
+    if (triangles) std::memcpy(mesh.faces.get(), corners.data(), triangles * 3 * sizeof(uint32_t));
+    // Each triangle draws with the material of the face it came from.
+    if (materials) {
+        for (size_t t = 0; t < triangles; ++t) materials[t] = mesh.faceMaterials[sourceFaces[t]];
+        mesh.faceMaterials = std::move(materials);
+    }
+    mesh.faceCount = static_cast<uint32_t>(triangles);
+    return S_OK;
 }
 
 void CXFileData::ReadMeshNormals(XFileMesh& mesh)

@@ -11,7 +11,8 @@ class ISceneNode;
 class ISceneNodeBatch;
 struct CFrustum;
 
-// Not reference-counted: the creator destroys the scene (Destroy, or delete).
+// The creator lets go of the scene with Destroy; a draw tree that names the scene holds it too
+// (CScene's own count), so the render thread never draws a scene its window has deleted.
 class IScene {
 public:
     // Camera, fade calculators, batches (a batch held only by the scene and the registry is
@@ -40,7 +41,7 @@ public:
     virtual HRESULT SetClearColor(float r, float g, float b, float a) = 0;
     virtual float* GetClearColor(float out[4]) = 0;
     virtual void AddDeferredNode(ISceneNode* node) = 0;
-    virtual void Destroy() = 0;
+    virtual void Destroy() = 0;   // the creator's reference
     virtual void SetSortDeferred(int32_t on) = 0;
     virtual int32_t GetSortDeferred() = 0;
     virtual int32_t GetPolyCount() = 0;

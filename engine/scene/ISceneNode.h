@@ -44,8 +44,9 @@ public:
     // The local transform times each ancestor's, up to the root, written into out (null for null).
     virtual D3DXMATRIX* GetWorldTransform(D3DXMATRIX* out) = 0;
     virtual void SetLocalTransform(const D3DXMATRIX* matrix) = 0;   // null: identity
-    // The subtree bounds in node space, rebuilt first when invalid.
-    virtual const CBoundBox* GetBounds(CBoundBox* out) = 0;
+    // The subtree bounds in node space, rebuilt first when invalid, copied into out (false for a
+    // null out). Only a copy leaves the node: its own box may be rebuilt by another thread.
+    virtual bool GetBounds(CBoundBox* out) = 0;
     virtual void SetLocalBounds(const CBoundBox* box) = 0;
     virtual void UpdateBounds() = 0;
     virtual void InvalidateBounds() = 0;

@@ -3,6 +3,7 @@
 // through focus, capture, focus lock and hover.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -204,9 +205,10 @@ public:
     static void FlushPendingDeletions();
     static size_t GetPendingDeletionCount() { return s_pending.size(); }
 
-    // The texture-pack task's notice that the pack this window asked for has loaded.
-    void SetPackLoaded(int loaded) { m_packLoaded = loaded; }
-    int GetPackLoaded() const { return m_packLoaded; }
+    // The texture-pack task's notice that the pack this window asked for has loaded: set on the
+    // render thread, read on the window's own.
+    void SetPackLoaded(int loaded) { m_packLoaded.store(loaded); }
+    int GetPackLoaded() const { return m_packLoaded.load(); }
 
     // The text sprite of a draw tree rooted at this window (the old one released); it loads on
     // the render thread and the nodes below use it once it has.
@@ -351,7 +353,7 @@ protected:
     int32_t m_dirty = 1;
     CTexturePainter* m_painter = nullptr;
     uint32_t m_stateMask = 0;
-    int m_packLoaded = 0;
+    std::atomic<int> m_packLoaded{0};
 
 private:
     static MWin* s_root;

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 

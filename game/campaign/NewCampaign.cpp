@@ -27,6 +27,7 @@
 #include "game/content/CScenario.h"
 #include "game/content/InterestGroup.h"
 #include "game/content/CState.h"
+#include "game/content/CStateInfo.h"
 #include "game/content/CStateMap.h"
 #include "game/content/MapFileXML.h"
 #include "game/scene/MapIconData.h"
@@ -123,6 +124,7 @@ void classWorld::ResetStatesForNewCampaign()
         classState* state = GetClassState(s);
         if (!state) continue;
         state->ResetSideBlocks();
+        state->ClearIssueShifts();
         state->SetAwareness(5.0f, 0);
         state->SetAwareness(5.0f, 1);
     }
@@ -140,8 +142,19 @@ void classWorld::InitStateAllegianceByWinner()
     }
 }
 
+void classWorld::RestoreStatesAsRead()
+{
+    for (int32_t s = 0; s < GetStateCount(); ++s)
+        if (CState* state = GetState(s))
+            if (CStateInfo* info = state->GetStateInfo()) info->RestoreAsRead();
+    ComputeElectoralVoteStats();
+    MarkVotesDirty();
+}
+
 void classWorld::RandomizeMap()
 {
+    // Each campaign shakes up the map as the content gave it, not as the campaign before left it.
+    RestoreStatesAsRead();
     const bool population = GetSetupValue(kRandomPopulation) != 0;
     const bool demographics = GetSetupValue(kRandomDemographics) != 0;
     const bool wealth = GetSetupValue(kRandomWealth) != 0;
@@ -226,7 +239,8 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
     const uint32_t seed = Read32(record.data());
     GlobalMersenneTwister().Seed(seed);
     srand(seed);
-    RedrawStateLeans();
+    // A loaded campaign keeps the leans it was saved with.
+    if (!loading) RedrawStateLeans();
 
     SideSetup sides[2];
     CCandidateFileList* files = CCandidateFileList::Get();
@@ -453,7 +467,8 @@ void classWorld::RestoreLoadedIcons(bool sendsTokens)
 void classWorld::EndCurrentGame()
 {
     // First, while the players and the election mark still stand: the online game's report
-    // carries their scores. The leave paths of the menus quit before they get here.
+    // carries their scores. The leave paths of the menus quit before they get here. It goes out
+    // through the library, so no world lock is held (see the threads rule above).
     GetGameFlowServices().LeaveOnlineGame();
     classGame* game = GetGame();
     if (game) {
@@ -461,19 +476,26 @@ void classWorld::EndCurrentGame()
         game->SetCampaignRunning(0);
         game->SetGamePassword(nullptr);
     }
-    ClearCampaign();
-    ReleaseStructureDefinitions();
-    DestroyObjectList();
+    {
+        WorldWriteLock lock;
+        ClearCampaign();
+        ReleaseStructureDefinitions();
+        DestroyObjectList();
+    }
+    // The scenes wait for the render thread to let go of them: outside the lock.
     ReleaseMapScene();
     // The next campaign builds a fresh stage (a screen still holding this one shows as a leak).
     ReleaseWorldStageScene();
     ReleaseCandidateScene(CCandidateScene::kStage);
-    ClearScenario();
-    m_campaignOver = false;
-    SetSetupValue(0, static_cast<uint32_t>(std::time(nullptr)));
-    for (size_t block : WorldSetupLayout::kCandidateBlock) Write32(m_worldSetup.data() + block + kLastField, 0);
-    m_openingCameraMoveDone = false;
-    m_presentationSkipped = false;
+    {
+        WorldWriteLock lock;
+        ClearScenario();
+        m_campaignOver = false;
+        SetSetupValue(0, static_cast<uint32_t>(std::time(nullptr)));
+        for (size_t block : WorldSetupLayout::kCandidateBlock) Write32(m_worldSetup.data() + block + kLastField, 0);
+        m_openingCameraMoveDone = false;
+        m_presentationSkipped = false;
+        m_actionMode = 14;
+    }
     ResetAchievements();
-    m_actionMode = 14;
 }

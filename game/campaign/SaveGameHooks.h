@@ -44,6 +44,7 @@ struct LoadedGameHooks {
     std::function<void()> loaded;
 };
 void SetLoadedGameHooks(LoadedGameHooks hooks);
+LoadedGameHooks GetLoadedGameHooks();
 
 // Seeds the game's generators (the 15-bit rand() of this thread and the Mersenne Twister): the
 // new campaign's schedules are drawn from its seed, and tests check that a loaded campaign

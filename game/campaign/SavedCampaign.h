@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ struct SavedCampaign {
         std::array<uint32_t, 3> share{}, second{};
     };
     std::vector<StateValues> stateValues;
+
+    // The extras this program keeps in the file's reserved text, which other readers skip.
+    bool hasExtras = false;
+    uint32_t seed = 0, randomIssues = 0;
+    std::vector<std::optional<classState::SaveExtras>> stateExtras;
 
     // The map the file was saved on, when the world holds another one (one reference).
     CStateMap* map = nullptr;

@@ -208,6 +208,57 @@ void ApplyOwnedRecord(SavedRecordOwner owner, SavedRecordBytes& record, SavedRec
     }
 }
 
+// The campaign's extras: what the running campaign holds beyond the file's fixed records (the
+// states' leans, exact side-block values, vote multipliers and issue shifts, the campaign's seed
+// and its issue shake-up switch). They travel in the reserved text after the world record, which
+// other readers skip, behind a tag that no empty text carries.
+constexpr char kExtrasTag[] = "BALLOTRIX CAMPAIGN EXTRAS";
+constexpr uint32_t kExtrasVersion = 1;
+constexpr uint32_t kMaxExtrasBytes = 1u << 26;
+
+std::string ExtrasText(const classWorld& world)
+{
+    std::ostringstream image(std::ios::binary);
+    {
+        SaveWriter out(image);
+        out.Bytes(kExtrasTag, sizeof kExtrasTag);
+        out.U32(kExtrasVersion);
+        out.U32(world.GetSetupValue(WorldSetupLayout::kSeed));
+        out.U32(world.GetSetupValue(WorldSetupLayout::kRandomizeIssues));
+        const int32_t states = world.GetStateCount();
+        out.U32(static_cast<uint32_t>(states));
+        for (int32_t s = 0; s < states; ++s) {
+            const classState* state = world.GetClassState(s);
+            out.U8(state ? 1 : 0);
+            if (state) state->WriteSaveExtras(out);
+        }
+    }
+    return image.str();
+}
+
+// False when the text carries the tag but not the extras whole; a text without the tag (another
+// writer's) is no fault and leaves hasExtras clear.
+bool ReadExtras(const std::string& text, SavedCampaign& s)
+{
+    if (text.size() < sizeof kExtrasTag || std::memcmp(text.data(), kExtrasTag, sizeof kExtrasTag) != 0) return true;
+    SaveReader in(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    in.Skip(sizeof kExtrasTag);
+    if (in.U32() != kExtrasVersion) return false;
+    s.seed = in.U32();
+    s.randomIssues = in.U32();
+    const uint32_t states = in.Count(classWorld::kMaxStates, 1);
+    s.stateExtras.resize(states);
+    for (uint32_t i = 0; i < states && !in.Failed(); ++i) {
+        if (in.U8() == 0) continue;
+        classState::SaveExtras extras;
+        if (!classState::ReadSaveExtras(in, extras)) return false;
+        s.stateExtras[i] = std::move(extras);
+    }
+    if (in.Failed() || !in.AtEnd() || s.randomIssues > 1) return false;
+    s.hasExtras = true;
+    return true;
+}
+
 uint8_t StateByte(int32_t state) { return static_cast<uint8_t>(state < 0 ? 255 : state); }
 int32_t ByteState(uint8_t b) { return b == 255 ? -1 : b; }
 
@@ -234,6 +285,8 @@ void SetSavedRecordHandler(SavedRecordOwner owner, SavedRecordHandler handler)
     std::lock_guard<std::mutex> guard(g_hookLock);
     g_handlers[static_cast<int>(owner)] = handler.write ? std::move(handler) : SavedRecordHandler();
 }
+
+LoadedGameHooks GetLoadedGameHooks() { return LoadedHooks(); }
 
 void SetLoadedGameHooks(LoadedGameHooks hooks)
 {
@@ -355,7 +408,7 @@ bool classWorld::WriteSaveGame(std::ostream& stream)
     out.U8(focused);
 
     // After the world record.
-    out.Text(std::string());
+    out.Text(ExtrasText(*this));
     out.U8(WasCheatUsed() ? 1 : 0);
     out.U32(static_cast<uint32_t>(stateCount));
     for (int32_t s = 0; s < stateCount; ++s) out.I32(GetState(s) ? GetStateAllegiance(s) : -1);
@@ -524,7 +577,17 @@ std::unique_ptr<SavedCampaign> classWorld::ParseSaveGame(const uint8_t* data, si
     s.focusedSide = in.U8();
     if (in.Failed()) return nullptr;
 
-    in.Text(kTextLength);   // reserved
+    // The reserved text read whole: the extras are bytes, zeros among them.
+    std::string reserved;
+    if (const uint32_t length = in.U32(); !in.Failed()) {
+        if (length > kMaxExtrasBytes || length > in.Remaining()) in.Fail();
+        else reserved.assign(reinterpret_cast<const char*>(data + in.Position()), length), in.Skip(length);
+    }
+    if (in.Failed()) return nullptr;
+    if (!ReadExtras(reserved, s)) {
+        DebugMessage("The saved game's campaign extras are damaged.");
+        return nullptr;
+    }
     s.cheatsUsed = in.U8();
     const uint32_t allegiance = in.Count(kMaxStates, 4);
     s.allegiance.resize(allegiance);
@@ -687,6 +750,18 @@ void classWorld::ApplySavedCampaign(SavedCampaign& s)
         if (!state) continue;
         for (int32_t side = 0; side < 2; ++side) state->SetSideBlock(side, s.sideBlocks[i][side]);
     }
+    if (s.hasExtras) {
+        // The loaded campaign goes on from its own seed; its leans are the file's, not drawn anew.
+        SetSetupValue(WorldSetupLayout::kSeed, s.seed);
+        SetSetupValue(WorldSetupLayout::kRandomizeIssues, s.randomIssues);
+        for (int32_t st = 0; st < GetStateCount(); ++st) {
+            classState* state = GetClassState(st);
+            if (!state) continue;
+            const size_t i = static_cast<size_t>(st);
+            if (i < s.stateExtras.size() && s.stateExtras[i]) state->ApplySaveExtras(*s.stateExtras[i]);
+            else state->ClearIssueShifts();
+        }
+    }
     int32_t nextAdId = 0;
     CampaignActionObjects& actions = Actions();
     actions.ClearAds();
@@ -777,6 +852,8 @@ void classWorld::ApplySavedCampaign(SavedCampaign& s)
     ApplyOwnedRecord(SavedRecordOwner::NewsArchive, s.news, m_saveCarry->news);
     if (game) game->SetNetworkMode(static_cast<int32_t>(s.networkMode));
     ApplyOwnedRecord(SavedRecordOwner::SavedProcesses, s.processes, m_saveCarry->processes);
+    // The states as the content gave them, unless the file shook them up itself.
+    RestoreStatesAsRead();
     if (s.hasSetupFlags) {
         SetSetupValue(24, s.randomPopulation);
         SetSetupValue(32, s.randomWealth);
@@ -785,7 +862,11 @@ void classWorld::ApplySavedCampaign(SavedCampaign& s)
             CState* state = GetState(static_cast<int32_t>(i));
             if (!state) continue;
             const SavedCampaign::StateValues& v = s.stateValues[i];
-            if (s.randomPopulation) state->SetVotingPop(v.votingPop);
+            if (s.randomPopulation) {
+                // The electoral votes follow from the shaken-up population, as when it was drawn.
+                state->SetVotingPop(v.votingPop);
+                state->SetElecVotes(state->ComputeElecVotes());
+            }
             if (s.randomWealth) state->SetWealth(v.wealth);
             if (s.randomDemographics)
                 for (int32_t p = 0; p < 3; ++p) {
@@ -793,6 +874,7 @@ void classWorld::ApplySavedCampaign(SavedCampaign& s)
                     state->SetViewShare(p, static_cast<int32_t>(v.second[p]));
                 }
         }
+        ComputeElectoralVoteStats();
     }
     BuildStructureDefinitions();
     m_activePlayer = 0;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/SoundManager.h"
@@ -223,10 +223,8 @@ void classGame::QuitFromCampaign()
     }
     if (CTurnIncrementProcess* clock = GetTurnIncrementProcess()) clock->SetActive(false);
     StopAIThread();
-    if (classWorld* world = GetWorld()) {
-        WorldWriteLock lock;
-        world->EndCurrentGame();
-    }
+    // It takes the world lock itself, only round the world's own changes.
+    if (classWorld* world = GetWorld()) world->EndCurrentGame();
     if (m_mainWindow) PostMessageA(m_mainWindow, WM_CLOSE, 0, 0);
 }
 

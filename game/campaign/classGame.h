@@ -405,6 +405,7 @@ private:
     uint32_t m_weekCounter = 0;
     int32_t m_playersConnected = 1;
     int32_t m_nextAdId = 0;
+    uint16_t m_nextTravellingSerial = 0;   // the deciding machine's, for the vehicles' icon ids
     std::set<int32_t> m_withdrawnAdsAwaitingIcon;
     // The add-icon records this machine sent and has not seen come back (the newest few).
     struct IconOnTheWay {
@@ -414,6 +415,9 @@ private:
     std::set<int32_t> m_withdrawnIconsAwaitingArrival;
     // The identifier of a sent icon of the kind, owner and state still on its way, -1 when none.
     int32_t FindIconOnTheWay(bool (*ofKind)(int32_t), int32_t ownerId, int32_t stateIndex) const;
+    // The deciding machine's id for a move's vehicle of the kind: one no icon on the map or on
+    // its way holds.
+    int32_t ChooseTravellingIconId(int32_t kind);
     uint8_t m_weekEndFlags[2] = {0, 0};
     char m_music[kMusicNameSize] = {};
     uint8_t m_campaignRunning = 0;
@@ -462,7 +466,7 @@ classGame* GetGame();
 bool CreateGame();
 void DestroyGame();
 
-// Name (defined with the local network's lobby server, engine/Multiplayer) and key under which the
+// Name (defined with the local network's lobby server, engine/multiplayer) and key under which the
 // multiplayer engine's lobby database keeps game data.
 const char* GetGameDataTableName();
 const char* GetGameDataTableKey();

@@ -50,6 +50,25 @@ public:
     static SideBlock ReadSaveSideBlock(SaveReader& in);
     void SetSideBlock(int32_t side, const SideBlock& block);
 
+    // What a saved game keeps of the state beyond its side blocks, in the file's extras: the
+    // lean, the side blocks' exact values (the blocks hold whole numbers), the vote multipliers,
+    // the map notices already given and the campaign's issue shifts.
+    struct SaveExtras {
+        float lean = 0.0f;
+        std::array<float, kSides> localStrength{};
+        std::array<std::array<float, kExtraValues>, kSides> extra{};
+        std::array<float, kSides> voteMultiplier{};
+        uint32_t battlegroundSeen = 0, strongLeadSeen = 0;
+        std::map<std::string, std::array<float, 15>> issueShifts;
+    };
+    void WriteSaveExtras(SaveWriter& out) const;
+    // False when the record is damaged (a count beyond the bytes, a value that is no number).
+    static bool ReadSaveExtras(SaveReader& in, SaveExtras& extras);
+    // After the side blocks.
+    void ApplySaveExtras(const SaveExtras& extras);
+    // A new campaign starts without the shifts of the one before.
+    void ClearIssueShifts();
+
     // Lean -3..3, drawn from rand(). The world draws every lean again right after the shared
     // seeding (classWorld::RedrawStateLeans), so both machines agree.
     float GetLean() const { return m_lean; }

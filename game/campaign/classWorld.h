@@ -44,9 +44,12 @@ struct SavedCampaignCarry;
 // Threads. Everything here is changed on the main thread. The computer opponent reads the world
 // from its own thread; it holds a WorldReadLock while it reads, and every main-thread change of
 // the world (applying a confirmed game message, the week pass, loading) holds a
-// WorldWriteLock, so a reader never sees a half-made change. Reads of support may recompute the
-// vote table lazily; that recomputation and every read of the table run under the world's vote
-// lock, so two readers never recompute at once. Each player's stance cache has its own lock.
+// WorldWriteLock, so a reader never sees a half-made change. The world lock is not recursive: a
+// path that holds it never calls code that may take it again (EndCurrentGame takes it itself),
+// and it is never held across a wait for the network, the disk, the render thread or another
+// thread's answer. Reads of support may recompute the vote table lazily; that recomputation and
+// every read of the table run under the world's vote lock, so two readers never recompute at
+// once. Each player's stance cache has its own lock.
 class classWorld {
 public:
     static constexpr int32_t kMaxStates = 100;
@@ -394,6 +397,9 @@ public:
     void RestoreLoadedIcons(bool sendsTokens);
     void EndCurrentGame();
     void RandomizeMap();
+    // The states' population, wealth, electoral votes and shares back to the content's (a
+    // shaken-up campaign changed them in place).
+    void RestoreStatesAsRead();
     void ResetStatesForNewCampaign();
     void InitStateAllegianceByWinner();
     void ResetIssues(bool refill);

@@ -49,3 +49,14 @@ void CStateInfo::SetShare(int32_t c, int32_t i, int32_t value)
 {
     if (Valid(c, i)) shares[static_cast<size_t>(kCategories[c].first + i)] = value;
 }
+
+void CStateInfo::KeepAsRead() { m_asRead = AsRead{wealth, votingPop, elecVotes, shares}; }
+
+void CStateInfo::RestoreAsRead()
+{
+    if (!m_asRead) return;
+    wealth = m_asRead->wealth;
+    votingPop = m_asRead->votingPop;
+    elecVotes = m_asRead->elecVotes;
+    shares = m_asRead->shares;
+}

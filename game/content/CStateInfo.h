@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ public:
 
     void AddAdjacentState(int32_t uid) { adjacent.push_back(uid); }
 
+    // The values a shaken-up map changes in place (population, wealth, electoral votes, shares),
+    // as the content gave them: kept once the state is read, put back before a campaign takes
+    // the map. Nothing is put back for a state whose values were never kept.
+    void KeepAsRead();
+    void RestoreAsRead();
+
     int32_t uid = -1;
     std::string name;
     std::string shortName;
@@ -52,4 +59,11 @@ public:
     std::array<int32_t, kShareSlots> shares{};
     std::string imagePath;
     std::vector<int32_t> adjacent;
+
+private:
+    struct AsRead {
+        uint32_t wealth = 0, votingPop = 0, elecVotes = 0;
+        std::array<int32_t, kShareSlots> shares{};
+    };
+    std::optional<AsRead> m_asRead;
 };

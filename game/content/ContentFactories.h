@@ -36,9 +36,9 @@ CBXXMLData* CreateContentReader(const char* elementName, const char* internalNam
 // reference for the caller, or null.
 CDataDefObject* CreateDataDefObject(const char* elementName, const char* internalName, CDataDefObject* parent);
 
-// Readers of the types whose classes live elsewhere (maps, states, scenarios, issues) are made
-// by creators that their code registers; until one is registered, such an element gets a
-// CDefaultXMLData. A creator answers a new reader with one reference.
+// Every type of the table has its own reader class. A registered creator replaces the reader of
+// one type (tests record what the walker hands out); a creator answers a new reader with one
+// reference, and null falls back to the type's own class.
 using ContentReaderCreator = CBXXMLData* (*)();
 void RegisterContentReaderCreator(int32_t typeId, ContentReaderCreator creator);
 

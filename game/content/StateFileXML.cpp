@@ -139,6 +139,7 @@ int CStateInfoXML::SetAttribute(const char* elementName, const char* attributeNa
 int CStateInfoXML::Finish()
 {
     if (CState* state = ParentState(this); state && m_info) {
+        m_info->KeepAsRead();
         m_info->AddRef();
         state->SetStateInfo(m_info);
     }

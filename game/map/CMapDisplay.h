@@ -145,6 +145,7 @@ public:
     static void SetZoomToCursor(int32_t on);
     // Whether a popup shows (the popup manager answers once it exists; none until then).
     static void SetPopupQuery(bool (*query)());
+    static bool (*GetPopupQuery())();
 
 private:
     bool PopupShowing() const;

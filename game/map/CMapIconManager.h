@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,7 @@ class CBXGameObject;
 class CScene;
 class CTextureWrapper;
 class classCandidate;
+class classWorld;
 struct D3DXVECTOR3;
 class CStateMap;
 
@@ -59,6 +61,9 @@ public:
     int32_t GetRaisedState() const { return m_raisedState.load(std::memory_order_relaxed); }
     // A copy of the icon's record; false when there is none.
     bool FindIconData(int32_t iconId, MAP_ICON_DATA& out) const;
+    // A new icon's id: MakeMapIconId of the tick, or of the next tick after it whose id no icon
+    // holds and no recent call handed out (an icon handed out may still be on its way here).
+    int32_t FreeIconId(int32_t tick, int32_t state, int32_t kind);
     // Changes a standing icon's shown bit or flat image's angle in place (its object stays);
     // false when there is no such icon.
     bool SetIconShown(int32_t iconId, bool shown);
@@ -143,6 +148,9 @@ private:
     template <class Pred> int32_t FindFirst(Pred pred) const;
     void CollectRayHits(const float origin[3], const float direction[3], std::vector<int32_t>& hits);
     bool IconInSelectedState(const MAP_ICON_DATA& icon) const;
+    // Whether the record may take the world object its handle names: one this icon holds
+    // already, or one of the record's kind that no other icon holds.
+    bool MayTakeObject(const MAP_ICON_DATA& record, classWorld& world) const;
 
     std::atomic<bool> m_drawHidden{false};   // SetHidden's value as the render thread reads it
     std::atomic<int32_t> m_raisedState{-1};
@@ -158,6 +166,7 @@ private:
     float m_faceVector[3] = {0.0f, -1.0f, 0.0f};
     MapIconScaleSettings m_drawnScale;   // the size factor's settings as the last update saw them
     CIconDataMap m_iconMap;
+    std::deque<int32_t> m_handedOutIds;   // FreeIconId's newest answers
     std::map<int32_t, CBXGameObject*> m_objects;   // by icon id, one reference each
     CBoundBox m_iconBox;
     int32_t m_selectedIcon = -1;

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "engine/foundation/DebugLog.h"
-#include "game/campaign/classGame.h"
 #include "game/online/CBXTidewellReactor.h"
 #include "platform/win32/Errors.h"
 
@@ -73,9 +72,9 @@ int32_t CBXTidewellReactor::OnNATCompleteCallback(const char* peerAddress, uint3
     // value that is no descriptor means none.
     const int socket = substitute <= static_cast<uint32_t>(INT32_MAX) ? static_cast<int>(substitute) : -1;
     CBXTidewellReactor* bridge = Bridge();
-    classGame* game = GetGame();
-    if (!bridge || !game || !game->GetMultiplayerEngine() || !peerAddress || !ownAddress || !*peerAddress)
-        return E_FAIL;
+    // The engine is not looked at here (the main thread makes and deletes it): the connection
+    // process finds it, or ends, on the main thread.
+    if (!bridge || !peerAddress || !ownAddress || !*peerAddress) return E_FAIL;
     if (!bridge->SetPeerAddress(playerId, peerAddress, peerPort)) return E_FAIL;
     _QPL_PlayerDataA* record = nullptr;
     if (QPLGetPlayerDataA(playerId, &record) && record) QPLFreePlayerDataA(record);

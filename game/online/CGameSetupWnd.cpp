@@ -139,12 +139,6 @@ GameRoomBridgeHooks& GetGameRoomBridgeHooks()
     return hooks;
 }
 
-GameRoomServices& CGameSetupWnd::ProgramServices()
-{
-    static GameRoomServices services;
-    return services;
-}
-
 CGameSetupWnd::CGameSetupWnd(MWin* parent, GameRoomServices services)
     : classEditFieldWin(parent), m_services(std::move(services))
 {

@@ -127,7 +127,7 @@ public:
     ~CGameSetupWnd() override;
 
     void SetServices(GameRoomServices services) { m_services = std::move(services); }
-    static GameRoomServices& ProgramServices();
+    const GameRoomServices& GetServices() const { return m_services; }
 
     void Initialize() override;
     void Show() override;

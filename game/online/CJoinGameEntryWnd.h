@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "engine/ui/CCustomListBoxEntry.h"
 
 class CJoinGameEntryWnd : public CCustomListBoxEntry {

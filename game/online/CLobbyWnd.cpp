@@ -6,10 +6,10 @@
 #include <new>
 #include <strings.h>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
-#include "engine/Multiplayer/LANMultiplayerEngineHolder.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/LANMultiplayerEngineHolder.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/shell/GameStrings.h"
@@ -257,10 +257,7 @@ void CLobbyWnd::Show()
 {
     if (classGame* game = GetGame()) {
         game->SetCampaignRunning(0);
-        if (classWorld* world = GetWorld()) {
-            WorldWriteLock lock;
-            world->EndCurrentGame();
-        }
+        if (classWorld* world = GetWorld()) world->EndCurrentGame();   // takes the world lock itself
     }
     if (IsHiddenInTree()) {
         classEditFieldWin::Show();

@@ -38,6 +38,7 @@ public:
     // The services the program's dialog is made with (filled by the program's online parts).
     static LoginServices& ProgramServices();
     void SetServices(LoginServices services) { m_services = std::move(services); }
+    const LoginServices& GetServices() const { return m_services; }
 
     // Values of 5 and above leave the mode in force.
     void SetMode(int32_t mode);

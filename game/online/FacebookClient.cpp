@@ -1,10 +1,9 @@
 // FacebookClient: authorisation state machine on the main thread, token steps through
-// FetchUrlText, and the photo upload (a libcurl multipart post, certificates checked) on its own
+// FetchUrlText, and the photo upload (the HTTP layer's multipart post, certificates checked) on its own
 // thread. Secrets, codes and tokens travel only in HTTPS requests: what is logged of a URL is its
 // path.
 #include "game/online/FacebookClient.h"
 
-#include <curl/curl.h>
 #include <sys/random.h>
 
 #include <cinttypes>
@@ -15,23 +14,13 @@
 #include "game/online/FetchUrlText.h"
 #include "game/online/SocialReplies.h"
 #include "game/shell/SteamPlatform.h"
+#include "platform/http/FormFilePost.h"
 #include "platform/win32/PathResolver.h"
 
 namespace {
 
 constexpr const char* kUserCode = "FacebookUserCode";
 constexpr const char* kUserAccessToken = "FacebookUserAccessToken";
-
-// The upload's reply, bounded: a longer one is no answer of the network's.
-size_t CollectReply(char* data, size_t size, size_t count, void* user)
-{
-    auto* reply = static_cast<std::string*>(user);
-    const size_t bytes = size * count;
-    if (reply->size() + bytes > social::kMaxReplyBytes)
-        return 0;
-    reply->append(data, bytes);
-    return bytes;
-}
 
 } // namespace
 
@@ -290,46 +279,20 @@ void FacebookClient::WaitForUpload()
 
 void FacebookClient::Upload(UploadRecord record)
 {
-    std::string reply;
-    CURLcode result = CURLE_FAILED_INIT;
-    if (CURL* easy = curl_easy_init()) {
-        char* message = curl_easy_escape(easy, record.message.c_str(), static_cast<int>(record.message.size()));
-        const std::string url = m_graphOrigin + "/" + record.userId + "/photos?method=post&access_token=" +
-                                social::EscapeQueryValue(record.userToken) + "&message=" + (message ? message : "");
-        curl_free(message);
-        char errors[CURL_ERROR_SIZE] = {};
-        curl_mime* form = curl_mime_init(easy);
-        curl_mimepart* part = curl_mime_addpart(form);
-        curl_mime_name(part, "image");
-        // The game names the file the Windows way; libcurl opens it itself.
-        std::string picture;
-        bx::path::ResolveExisting(record.picturePath.c_str(), picture);
-        const CURLcode fileSet = curl_mime_filedata(part, picture.c_str());
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, CollectReply);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errors);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        const std::string ca = HttpPoster::GetCaFile();
-        if (!ca.empty())
-            curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(HttpPoster::kTimeoutMs));
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
-        curl_easy_setopt(easy, CURLOPT_MIMEPOST, form);
-        result = fileSet == CURLE_OK ? curl_easy_perform(easy) : fileSet;
-        if (result != CURLE_OK)
-            DebugMessage("FacebookClient: the upload failed: %s", errors[0] ? errors : curl_easy_strerror(result));
-        curl_mime_free(form);
-        curl_easy_cleanup(easy);
-    }
+    FormFilePost post;
+    post.url = m_graphOrigin + "/" + record.userId + "/photos?method=post&access_token=" +
+               social::EscapeQueryValue(record.userToken) + "&message=" + social::EscapeQueryValue(record.message);
+    post.field = "image";
+    // The game names the file the Windows way; the transport opens it itself.
+    bx::path::ResolveExisting(record.picturePath.c_str(), post.filePath);
+    post.connectTimeoutMs = HttpPoster::kTimeoutMs;
+    post.maxReplyBytes = social::kMaxReplyBytes;
+    std::string reply, error;
+    const bool sent = BxHttpPostFormFile(post, &reply, &error) != FALSE;
+    if (!sent)
+        DebugMessage("FacebookClient: the upload failed: %s", error.c_str());
     std::fill(record.userToken.begin(), record.userToken.end(), '\0');
-    const social::UploadOutcome outcome =
-        result == CURLE_OK ? social::ReadUploadReply(reply) : social::UploadOutcome::Failed;
+    const social::UploadOutcome outcome = sent ? social::ReadUploadReply(reply) : social::UploadOutcome::Failed;
     if (outcome == social::UploadOutcome::Rejected) {
         m_renewUser = true;
         m_state = kReady;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "engine/foundation/CXMLFileCreator.h"
 #include "engine/foundation/CXMLPropertyBucketParser.h"
 #include "engine/foundation/DebugLog.h"

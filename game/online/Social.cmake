@@ -1,5 +1,4 @@
 # Social posting: the game's HTTP clients, the social-network client and its windows.
-pkg_check_modules(BX_SOCIAL_CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(BX_SOCIAL_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 add_library(game_online_social STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/FetchUrlText.cpp ${CMAKE_CURRENT_SOURCE_DIR}/InternetPoster.cpp
@@ -17,7 +16,7 @@ target_link_libraries(game_online_social_windows PUBLIC game_online_social engin
 add_library(game_online_social_instance STATIC ${CMAKE_CURRENT_SOURCE_DIR}/FacebookClientInstance.cpp)
 target_link_libraries(game_online_social_instance PUBLIC game_online_social)
 target_link_libraries(game_online_social PUBLIC game_shell engine_foundation platform_http
-                      PRIVATE PkgConfig::BX_SOCIAL_CURL PkgConfig::BX_SOCIAL_JSONCPP)
+                      PRIVATE PkgConfig::BX_SOCIAL_JSONCPP)
 # The reply readers alone, for the fuzz target.
 add_library(game_online_social_replies STATIC ${CMAKE_CURRENT_SOURCE_DIR}/SocialReplies.cpp)
 target_link_libraries(game_online_social_replies PRIVATE PkgConfig::BX_SOCIAL_JSONCPP)

@@ -28,7 +28,6 @@ void RefreshCandidateWindowKeys()
         if (!keys->FindKeyMap(name)) keys->CreateKeyMap(name, t.candidateKeyCallback, window, table, -1);
         keys->BindKeyMap(name, window, t.candidateKeyCallback);
         keys->ActivateMap(name, 0);
-        if (t.refreshCandidateWindowKeys) t.refreshCandidateWindowKeys();
         return;
     }
     if (Yes(t.mainScreenShown) && Yes(t.mapDisplayShown)) {

@@ -14,7 +14,6 @@ struct CandidateWindowKeyTargets {
     const IMKey* candidateKeys = nullptr;           // the table of "CandidateWndKeys"
     const IMKey* candidateSnapshotKeys = nullptr;   // the table of "CandidateWndSnapshotKeys"
     KeyMapCallback candidateKeyCallback = nullptr;
-    void (*refreshCandidateWindowKeys)() = nullptr;
     bool (*mainScreenShown)() = nullptr;
     bool (*mapDisplayShown)() = nullptr;
     void (*refreshMapDisplayKeys)() = nullptr;

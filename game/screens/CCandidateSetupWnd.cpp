@@ -177,7 +177,6 @@ bool Installed(const char* layout)
 
 int32_t LocalPlayerIndex()
 {
-    if (auto* hook = GetCandidateSetupLink().localPlayerIndex) return hook() ? 1 : 0;
     classGame* game = GetGame();
     return game && game->IsMultiplayer() && !game->IsHost() ? 1 : 0;
 }
@@ -629,7 +628,7 @@ void CCandidateSetupWnd::Done()
         if (m_mode == 1) EchoDebugMessage("Opponent chosen: %s", candidate->GetFullName().c_str());
         if (m_mode == 0 || network == 2)
             block.playerName = Preference("SetupOptions", "PlayerName", "");
-        else if (auto* hook = GetCandidateSetupLink().computerOpponent; hook ? hook() : !IsMultiplayer())
+        else if (!IsMultiplayer())
             block.playerName = candidatesetup::Text("Common", "AIPlayer");
         FillBlock(block, candidate);
         block.setupValue = 0;   // the definition carries no incumbency value of its own

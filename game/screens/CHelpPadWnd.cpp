@@ -54,7 +54,7 @@ int32_t LocalParty()
 
 const char* const CHelpPadWnd::kControlNames[kControlCount] = {
     "HelpPad_Title", "HelpPad_Back_Button", "HelpPad_Next_Done_Button", "HelpPad_Hide_Checkbox",
-    "HelpPad_Hide_Title", "HelpPad_Image"};
+    "HelpPad_Hide_Title", "HelpPad_Image", "HelpPad_Text"};
 
 CHelpPadWnd::CHelpPadWnd(MWin* parent) : classEditFieldWin(parent)
 {
@@ -76,6 +76,14 @@ void CHelpPadWnd::SetMainScreenBlockedQuery(BlockedQuery query) { g_blocked = qu
 const char* CHelpPadWnd::HideLabelOf(int32_t kind) { return ValidKind(kind) ? kKinds[kind].label : "DontShow"; }
 
 const char* CHelpPadWnd::SettingOf(int32_t kind) { return ValidKind(kind) ? kKinds[kind].setting : nullptr; }
+
+std::string CHelpPadWnd::TipTextKeyOf(const std::string& pictureFile)
+{
+    const size_t slash = pictureFile.find_last_of("\\/");
+    std::string stem = slash == std::string::npos ? pictureFile : pictureFile.substr(slash + 1);
+    if (const size_t dot = stem.rfind('.'); dot != std::string::npos) stem.erase(dot);
+    return "Tip_" + stem;
+}
 
 void CHelpPadWnd::Initialize()
 {
@@ -143,6 +151,8 @@ void CHelpPadWnd::ShowPicture()
     if (m_position >= m_queue.size()) return;
     const QueuedPicture& picture = m_queue[m_position];
     SetControlImage(kImage, picture.file.c_str(), 0);
+    // The pictures carry no words of their own: the tip says what it shows beneath it.
+    SetControlText(kTipText, ScreenText(kTable, TipTextKeyOf(picture.file).c_str()));
     SetControlText(kHideTitle, ScreenText(kTable, HideLabelOf(picture.kind)));
 }
 

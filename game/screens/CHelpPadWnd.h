@@ -1,5 +1,5 @@
-// The help pad: picture tips about what the player has just met in a campaign, paged with Next;
-// a box beside each tip turns its tutorial setting off.
+// The help pad: picture tips about what the player has just met in a campaign, each with its words
+// under the picture, paged with Next; a box beside each tip turns its tutorial setting off.
 #pragma once
 
 #include <array>
@@ -11,7 +11,7 @@
 
 class CHelpPadWnd : public classEditFieldWin {
 public:
-    enum Control : int32_t { kTitle, kBackBtn, kNextDoneBtn, kHideCheckbox, kHideTitle, kImage, kControlCount };
+    enum Control : int32_t { kTitle, kBackBtn, kNextDoneBtn, kHideCheckbox, kHideTitle, kImage, kTipText, kControlCount };
     static const char* const kControlNames[kControlCount];
     static constexpr int32_t kPopupKind = 23;
     static constexpr int32_t kTipKinds = 13;
@@ -33,6 +33,8 @@ public:
     // The hide label key of a tip kind, and the "GameOptions" key its box writes (null: none).
     static const char* HideLabelOf(int32_t kind);
     static const char* SettingOf(int32_t kind);
+    // The key of a tip picture's words in the pad's table: "Tip_" and the picture's file stem.
+    static std::string TipTextKeyOf(const std::string& pictureFile);
 
     // Whether the main screen holds a blocking sub-window (the in-game screens answer; until
     // they do, it never is).

@@ -26,6 +26,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/content/CForum.h"
 #include "game/content/CQRBase.h"
+#include "game/screens/CMainWnd.h"
 #include "game/screens/ElectionNightScreens.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/shell/CBXPopupManager.h"
@@ -140,6 +141,7 @@ CInterviewWnd::~CInterviewWnd()
     if (m_studio) m_studio->Release();
     if (g_interview == this) {
         g_interview = nullptr;
+        CMainWnd::SetBlocked(false);
         SetSavedRecordHandler(SavedRecordOwner::InterviewWindow, {});
     }
     if (CBXPopupManager* popups = GetPopupManager(); popups && popups->GetKindWindow(kPopupKind) == this)
@@ -235,12 +237,19 @@ void CInterviewWnd::Show()
     PlaySound("PreInterview");
 }
 
-void CInterviewWnd::OnShow() { StartFrameUpdates(); }
+// The responses run against a countdown: while the interview shows, the main screen is blocked,
+// so that no message box or help tip covers them.
+void CInterviewWnd::OnShow()
+{
+    StartFrameUpdates();
+    CMainWnd::SetBlocked(true);
+}
 
 void CInterviewWnd::OnHide()
 {
     StopFrameUpdates();
     ReleaseStudio();
+    CMainWnd::SetBlocked(false);
 }
 
 void CInterviewWnd::SetCamera(const char* name, float blend)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/SoundManager.h"
 #include "engine/foundation/StringTableManager.h"

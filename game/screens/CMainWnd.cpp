@@ -9,7 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/foundation/TextFormatter.h"

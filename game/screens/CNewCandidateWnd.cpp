@@ -98,7 +98,9 @@ void ReloadAppearance(classCandidateFromFile* candidate)
     if (config) config->Release();
 }
 
-void InstallLink()
+}   // namespace
+
+void CNewCandidateWnd::InstallSetupLink()
 {
     CandidateSetupLink& link = GetCandidateSetupLink();
     link.newPageSetParty = [](MWin* page, int32_t party) {
@@ -114,8 +116,6 @@ void InstallLink()
     };
 }
 
-}   // namespace
-
 const char* const CNewCandidateWnd::kControlNames[kControlCount] = {
     "New_Name_Bullit_Title", "New_Party_Bullit_Title", "New_Home_Bullit_Title", "New_Appearance_Bullit_Title",
     "New_Stats_Bullit_Title", "New_Stats_Info_Bullit_Title", "New_Name_Title", "New_Name_First_Title",
@@ -130,7 +130,7 @@ CNewCandidateWnd* FindNewCandidateWnd() { return g_page; }
 
 CNewCandidateWnd* CNewCandidateWnd::Create(MWin* sheet)
 {
-    InstallLink();
+    InstallSetupLink();
     if (!g_page) return new CNewCandidateWnd(sheet);
     if (sheet && g_page->GetParent() != sheet) {
         if (MWin* old = g_page->GetParent()) old->RemoveChild(g_page);

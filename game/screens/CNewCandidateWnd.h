@@ -31,6 +31,9 @@ public:
 
     // The one page: a second call re-parents it to the new sheet at (0, 0).
     static CNewCandidateWnd* Create(MWin* sheet);
+    // The set-up screen's way to the page (its party, its refusal of the name, writing the file):
+    // installed with the set-up screen, answering for whichever page exists.
+    static void InstallSetupLink();
     ~CNewCandidateWnd() override;
 
     void LoadLayout() override;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/SoundManager.h"
 #include "engine/foundation/StringTableManager.h"

@@ -26,6 +26,7 @@
 #include "engine/ui/LayoutPacks.h"
 #include "game/campaign/classGame.h"
 #include "game/content/classCandidateFromFile.h"
+#include "game/screens/CMessageBox.h"
 #include "game/screens/CPrintJob.h"
 #include "game/screens/CPrintJobPage.h"
 #include "game/screens/CPrintShopEntryWnd.h"
@@ -434,6 +435,9 @@ void CPrintShopWnd::Print()
         printers->Release();
         item->Release();
         hideNotice();
+        // The player is told why nothing comes out, not only the log.
+        if (CMessageBox* box = FindMessageBox())
+            box->Ask(nullptr, ScreenText(kTable, "NoPrinter"), ScreenText(kTable, "NoPrinterCaption"), CMessageBox::kOk, 1, 0, 0);
         return;
     }
     auto releasePrinters = [&]() {

@@ -19,6 +19,7 @@
 #include "game/shell/CEndElectionProcess.h"
 #include "game/shell/CKenBurnsEffectProcess.h"
 #include "game/shell/CLockUIProcess.h"
+#include "game/shell/SteamPlatform.h"
 
 namespace {
 constexpr int32_t kMainScreenKind = 19;
@@ -53,6 +54,7 @@ void WinnerColour(classWorld& world, int32_t winner, float out[4])
 }
 
 void CScreensPresenter::SetMainScreenHooks(const MainScreenHooks& hooks) { g_mainHooks = hooks; }
+const CScreensPresenter::MainScreenHooks& CScreensPresenter::GetMainScreenHooks() { return g_mainHooks; }
 
 void CScreensPresenter::RefreshMainScreen()
 {
@@ -62,6 +64,11 @@ void CScreensPresenter::RefreshMainScreen()
 void CScreensPresenter::RebuildActivistCards()
 {
     if (g_mainHooks.rebuildCards) g_mainHooks.rebuildCards();
+}
+
+void CScreensPresenter::AwardAchievement(uint32_t number)
+{
+    if (SteamPlatform* steam = SteamPlatform::Instance()) steam->AwardAchievement(number);
 }
 
 float CScreensPresenter::GetStateSortKey(int32_t state)
@@ -91,6 +98,7 @@ bool CScreensPresenter::StartCameraMove(const float target[3], float duration)
 }
 
 void CScreensPresenter::SetElectionNightHooks(const ElectionNightHooks& hooks) { g_nightHooks = hooks; }
+const CScreensPresenter::ElectionNightHooks& CScreensPresenter::GetElectionNightHooks() { return g_nightHooks; }
 
 bool CScreensPresenter::PlayElectionNight(const std::vector<ElectionNightStep>& steps)
 {

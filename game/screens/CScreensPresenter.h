@@ -24,6 +24,8 @@ public:
     bool SuppressesPopups() const override;
     // The map display's key once there is one (election night's order), else the plain key.
     float GetStateSortKey(int32_t state) override;
+    // The Steam platform's award (the random-game achievement of a new campaign).
+    void AwardAchievement(uint32_t number) override;
     // The map's icons are removed.
     void ClearCampaignPresentation() override;
     // The map display hides its icons and animations while the results are presented.
@@ -47,6 +49,7 @@ public:
         void (*begin)() = nullptr;
     };
     static void SetElectionNightHooks(const ElectionNightHooks& hooks);
+    static const ElectionNightHooks& GetElectionNightHooks();
 
     // What the main screen answers for, set when it is made (null entries do nothing).
     struct MainScreenHooks {
@@ -61,6 +64,7 @@ public:
         bool (*cameraMove)(const float target[3], float speed) = nullptr;
     };
     static void SetMainScreenHooks(const MainScreenHooks& hooks);
+    static const MainScreenHooks& GetMainScreenHooks();
 
     // What the news window answers for, set while it exists: it takes every news item (the
     // presenter frees them without it) and empties its archive with a cleared campaign.

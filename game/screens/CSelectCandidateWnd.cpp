@@ -229,8 +229,7 @@ void CSelectCandidateWnd::Refresh()
     m_list->Clear();
     const bool online = IsOnline();
     classGame* game = GetGame();
-    const CandidateSetupLink& link = GetCandidateSetupLink();
-    const bool inGame = link.inGame ? link.inGame() : (game && game->IsCampaignRunning());
+    const bool inGame = game && game->IsCampaignRunning();
     if (online && inGame && !m_excluded) {
         classWorld* world = GetWorld();
         classPlayer* player = world ? world->GetPlayer(game && game->IsHost() ? 0 : 1) : nullptr;

@@ -130,6 +130,8 @@ void CStateDetailsWnd::Initialize()
         {kPollTitle1, "LeaderRatingTitle"}, {kCandidateTitle2, "LoserTitle"}, {kPollTitle2, "LoserRatingTitle"},
         {kAwarenessTitle1, "LeaderAwarenessTitle"}, {kAwarenessTitle2, "LoserAwarenessTitle"},
         {kDoneBtn, "DoneBtn"}, {kWhyButton1, "Why"}, {kWhyButton2, "Why"},
+        // (the candidates' details buttons are captioned buttons of the layout, not pictures)
+        {kDetailsButton1, "DetailsBtn"}, {kDetailsButton2, "DetailsBtn"},
     };
     for (const auto& [control, key] : texts) SetControlText(control, ScreenText(kTable, key));
     SetControlText(kIssueTitle, ScreenText("Common", "StateTopIssues"));

@@ -241,8 +241,12 @@ void CTVShowPopupWnd::SendAttendRequest(int32_t side, int32_t forumSlot)
 void CTVShowPopupWnd::ResumeOpponent()
 {
     classGame* game = GetGame();
-    if (CAIThread* opponent = game ? game->GetAIThread() : nullptr; opponent && opponent->IsSuspended())
-        opponent->Resume();
+    classWorld* world = GetWorld();
+    // News shown in the player's own week (the opening news, the mid-campaign notice) leaves the
+    // opponent waiting for the player's end of the week: let go now, it would play its part while
+    // the player still plays, and saving and loading would wait for its end of the week.
+    if (!game || !world || !game->IsWeekRequested(static_cast<int32_t>(world->GetActivePlayer()))) return;
+    if (CAIThread* opponent = game->GetAIThread(); opponent && opponent->IsSuspended()) opponent->Resume();
 }
 
 void RegisterTVShowPopup(CBXPopupManager* popups, CTVShowPopupWnd* window)

@@ -7,7 +7,7 @@
 
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/StringTableManager.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/ui/CSceneViewWindow.h"
 #include "engine/ui/CSimpleComboBox.h"
 #include "game/campaign/CampaignPresenter.h"

@@ -1,6 +1,6 @@
 // What the candidate set-up screen and its lists need of parts that come with their own
 // subsystems (the candidate editor window and its pages, the ladder panel, the print shop, the
-// online bridge, Steam, the world's running-mate timer). Each part fills in its entries once it
+// online bridge, Steam, the shell's campaign clock). Each part fills in its entries once it
 // exists; an empty entry answers as the comment says, so the screen works without the part.
 #pragma once
 
@@ -43,19 +43,13 @@ struct CandidateSetupLink {
     // The print shop takes the candidate whose posters it prints.
     void (*printShopSetCandidate)(classCandidateFromFile* candidate) = nullptr;
 
-    // The game controller's flags that have no home yet: a campaign in progress (empty: the
-    // campaign-running flag), the computer opponent (empty: every single-player opponent),
-    // the local player's ready mark (empty: never ready), the local player index (empty: 0,
-    // or 1 for a guest of a multiplayer game).
-    bool (*inGame)() = nullptr;
-    bool (*computerOpponent)() = nullptr;
+    // The shell's answers: the local player has asked for the week's end and waits for the other
+    // player; the running-mate timer of a match played in real time (true while it runs, with
+    // the week's elapsed part, 0-1, and the week's length in milliseconds).
     bool (*localPlayerReady)() = nullptr;
-    int32_t (*localPlayerIndex)() = nullptr;
-    // The running-mate timer: true while it runs, with the turn's progress (0-1) and the turn
-    // process's duration in milliseconds (empty: never runs).
     bool (*runningMateTimer)(float* progress, float* durationMs) = nullptr;
 
-    // The online bridge: already in an online game (empty: no).
+    // The online bridge: already hosting or joined to an online game.
     bool (*bridgeInOnlineGame)() = nullptr;
     // Social posting: snapshot of the view over the rectangle (left, top, right, bottom).
     void (*snapshot)(MWin* view, int32_t left, int32_t top, int32_t right, int32_t bottom) = nullptr;

@@ -3,6 +3,7 @@
 
 #include "game/campaign/PopupPayloads.h"
 #include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CNewCandidateWnd.h"
 #include "game/screens/CandidateSetupLink.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CBXPopupManager.h"
@@ -43,6 +44,7 @@ void InstallCandidateSetupScreens(MWin* root, CBXPopupManager* popups)
             CBXShell* shell = GetBXShell();
             return shell ? shell->DeleteUserFile(path) : 0;
         };
+    CNewCandidateWnd::InstallSetupLink();
     CCandidateSetupWnd* setup = FindCandidateSetupWnd();
     if (!setup) setup = static_cast<CCandidateSetupWnd*>(CreateCandidateSetupWnd(root));
     for (int32_t kind : {CCandidateSetupWnd::kPopupKind, CCandidateSetupWnd::kPopupKindWithData,

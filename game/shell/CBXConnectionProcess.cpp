@@ -5,8 +5,8 @@
 
 #include <unistd.h>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/DebugLog.h"
 #include "game/campaign/classGame.h"
 #include "game/online/CGameSetupWnd.h"

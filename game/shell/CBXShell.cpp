@@ -77,6 +77,7 @@ CBXShell::CBXShell()
     m_expectedDataHash = kExpectedDataChecksum;
     m_saveFolder = user;
     m_hooks.computeDataHash = [](CBasicGameShell& shell) { static_cast<CBXShell&>(shell).ComputeDataHash(); };
+    m_hooks.onActivateApp = &CBXShell::OnAppActivated;
     m_hooks.gameUninitialize = [](CBasicGameShell& shell) { static_cast<CBXShell&>(shell).GameUninitialize(); };
     m_hooks.shutdownGraphics = [](CBasicGameShell& shell) { static_cast<CBXShell&>(shell).ShutdownGraphics(); };
 }

@@ -62,6 +62,12 @@ public:
     void LoadXMLData();
     void GameUninitializeBody();
     void GameUninitialize();
+    // What the map, the candidate set-up and the key maps ask of the windows and the controller
+    // around them, installed once the popup manager and the screens exist; taken away before they go.
+    void InstallScreenHooks();
+    void RemoveScreenHooks();
+    // The sound's answer to the window losing and regaining the focus: the music pauses and resumes.
+    static void OnAppActivated(CBasicGameShell& shell, int active);
     HRESULT OnDeviceReset();
     void OnDeviceLost();
     void ShutdownGraphics();

@@ -2,6 +2,7 @@
 // screen or a window, Direct3D set-up with one fall-back, device loss and shut-down.
 #include "game/shell/CBXShell.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -80,7 +81,23 @@ HRESULT CBXShell::InitializeShellWindow(HINSTANCE instance, int showCommand)
     if (!monitor) return E_FAIL;
     if (!m_fullscreen) {
         MONITORINFO info{sizeof(info), {}, {}, 0};
-        if (GetMonitorInfoA(monitor, &info)) start = POINT{info.rcWork.left, info.rcWork.top};
+        if (GetMonitorInfoA(monitor, &info)) {
+            start = POINT{info.rcWork.left, info.rcWork.top};
+            // A size saved on a larger display would run off this one: the window fits the
+            // display, and the preferences keep the saved size for the larger one. A display
+            // without a screen (offscreen or dummy video) reports a made-up size: nothing runs
+            // off it, and the window keeps the size asked for.
+            const int32_t displayWidth = info.rcMonitor.right - info.rcMonitor.left;
+            const int32_t displayHeight = info.rcMonitor.bottom - info.rcMonitor.top;
+            if (bx::win32::HasVisibleDisplay() && displayWidth > 0 && displayHeight > 0 &&
+                (m_width > displayWidth || m_height > displayHeight)) {
+                DebugMessage("The window size %dx%d is larger than the display (%dx%d): the window fits the display.",
+                             static_cast<int>(m_width), static_cast<int>(m_height), static_cast<int>(displayWidth),
+                             static_cast<int>(displayHeight));
+                m_width = std::min(m_width, displayWidth);
+                m_height = std::min(m_height, displayHeight);
+            }
+        }
     }
     if (m_useScreenSize) {
         m_width = GetSystemMetrics(SM_CXSCREEN);

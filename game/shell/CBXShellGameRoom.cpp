@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/LANMultiplayerEngineHolder.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/LANMultiplayerEngineHolder.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/foundation/SoundManager.h"
 #include "engine/ui/CPopupManager.h"
@@ -20,6 +20,7 @@
 #include "game/screens/CMessageBox.h"
 #include "game/screens/CandidateSetupScreens.h"
 #include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/SetupSceneLink.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CStartGameWaitProcess.h"
@@ -105,6 +106,9 @@ GameRoomServices MakeServices()
     };
     s.loadSetupOptions = [] {
         if (classGame* game = GetGame()) game->LoadSetupOptions();
+    };
+    s.moveSceneCamera = [] {
+        if (const SetupSceneLink& scene = GetSetupSceneLink(); scene.setCamera) scene.setCamera("Cam_Options", 0.75f);
     };
     s.engineExists = [] {
         classGame* game = GetGame();

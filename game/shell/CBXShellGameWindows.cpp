@@ -116,6 +116,7 @@ void ShowLoginFailure()
     box->AddRef();
     box->SetTitle(ErrorText("TidewellLoginFailedCaption").c_str());
     box->SetMessage(ErrorText("TidewellLoginFailed").c_str());
+    box->SetButtonSet(1);
     popups->QueueRequest(CBXPopupManager::kMessageBox, box, 0);
     box->Release();
 }

@@ -15,7 +15,7 @@
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/SoundManager.h"
 #include "engine/foundation/StringTableManager.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/scene/CXFileMaterial.h"
 #include "engine/ui/LayoutPacks.h"
@@ -158,8 +158,9 @@ void CBXShell::GameInitialize()
     sound->Startup();
 
     DebugMessage("initailizing bink");
-    if (SetUpVideoSound(sound->GetDigitalDriver()))
-        RegisterVideoFolder((std::string(GetCurrentFolder()) + "\\Movies\\*.bik").c_str());
+    // A machine without a sound device still has its movies: they play silent.
+    if (!SetUpVideoSound(sound->GetDigitalDriver())) DebugMessage("Movies play without sound.");
+    RegisterVideoFolder((std::string(GetCurrentFolder()) + "\\Movies\\*.bik").c_str());
 
     RegisterLayoutPacks("Screens", true);
 
@@ -238,6 +239,7 @@ void CBXShell::GameInitialize()
     // The front end: title menu, world setup, loading screen and message box.
     InstallFrontEndScreens(MWin::GetRootWindow(), GetPopupManager());
     InstallExtrasScreens(MWin::GetRootWindow(), GetPopupManager());
+    InstallScreenHooks();
     m_gameInitialised = 1;
 }
 
@@ -281,6 +283,7 @@ void CBXShell::GameUninitialize()
 {
     if (classGame* game = GetGame()) game->SetCampaignRunning(0);
     if (m_onlineParts.uninitialize) m_onlineParts.uninitialize(*this);
+    RemoveScreenHooks();
     RemoveRootWindowEvents();
     RemoveInGameScreens();
     // The root window deletes the screens: the popup manager and the flow forget them first.

@@ -27,6 +27,7 @@
 #include "game/online/FacebookSnapshotPopupProcess.h"
 #include "game/online/OnlineGameLeave.h"
 #include "game/screens/CMessageBox.h"
+#include "game/screens/CandidateSetupLink.h"
 #include "game/shell/CBXConnectionProcess.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CJoinGameProcess.h"
@@ -289,6 +290,11 @@ void Initialize(CBXShell& shell)
     InstallLobbyServices(shell);
     // The login dialog is made after this (with the game's windows) and takes these.
     CLoginWnd::ProgramServices() = ProgramLoginServices();
+    // A host whose bridge already hosts or has joined a game goes on to the room without logging in.
+    GetCandidateSetupLink().bridgeInOnlineGame = [] {
+        const CTidewellReactor* bridge = FindTidewellReactor();
+        return bridge && (bridge->IsHosting() || bridge->HasJoined());
+    };
     shell.CreateFacebookWindows();
     FacebookSnapshotPopupTask::SetProcessFactory(MakeSocialSnapshotProcess);
 }
@@ -309,6 +315,7 @@ void Uninitialize(CBXShell& shell)
 {
     g_onlineFlag.store(false);
     FacebookSnapshotPopupTask::SetProcessFactory(nullptr);
+    GetCandidateSetupLink().bridgeInOnlineGame = nullptr;
     // A window closed mid-match: the world's game ends only after the bridge is gone, so the
     // bridge leaves its started game (reporting it as its host) while it still can.
     LeaveStartedOnlineGame();

@@ -23,6 +23,7 @@ void SetColour(int32_t state, const float colour[4])
 } // namespace
 
 void SetElectionMapHooks(const ElectionMapHooks& hooks) { g_hooks = hooks; }
+const ElectionMapHooks& GetElectionMapHooks() { return g_hooks; }
 
 CElectionTintProcess::CElectionTintProcess(int32_t state, int32_t winner, const float startColour[4],
                                            const float endColour[4], float durationMs)

@@ -35,3 +35,4 @@ struct ElectionMapHooks {
     void (*clearSelection)() = nullptr;
 };
 void SetElectionMapHooks(const ElectionMapHooks& hooks);
+const ElectionMapHooks& GetElectionMapHooks();

@@ -24,6 +24,8 @@ bool IsElectionDay(SteamPlatform& steam)
 
 void SetEndElectionScreenHooks(const EndElectionScreenHooks& hooks) { g_screenHooks = hooks; }
 void SetEndElectionSummaryHooks(const EndElectionSummaryHooks& hooks) { g_summaryHooks = hooks; }
+const EndElectionScreenHooks& GetEndElectionScreenHooks() { return g_screenHooks; }
+const EndElectionSummaryHooks& GetEndElectionSummaryHooks() { return g_summaryHooks; }
 
 int32_t ElectionNightWinnerByCounters()
 {

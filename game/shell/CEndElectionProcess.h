@@ -36,6 +36,8 @@ struct EndElectionSummaryHooks {
 };
 void SetEndElectionScreenHooks(const EndElectionScreenHooks& hooks);
 void SetEndElectionSummaryHooks(const EndElectionSummaryHooks& hooks);
+const EndElectionScreenHooks& GetEndElectionScreenHooks();
+const EndElectionSummaryHooks& GetEndElectionSummaryHooks();
 
 // Without the end-of-game screens: the players' counters of electoral votes won, player 1 winning
 // only with more than player 0 (-1 without both players).

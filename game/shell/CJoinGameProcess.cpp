@@ -1,7 +1,7 @@
 // Joining a network game's host.
 #include "game/shell/CJoinGameProcess.h"
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/foundation/TextFormatter.h"

@@ -163,8 +163,10 @@ void CMoveCharacterProcess::OnInitialize()
     // as the vehicle and go with the vehicle's icon at the arrival.
     travelling.objectHandle = -1;
     travelling.flags &= ~MAP_ICON_DATA::kObjectAttached;
-    travelling.iconId = static_cast<int32_t>((static_cast<uint32_t>(m_record.startTick) << 16) | 0xFF00u |
-                                             (static_cast<uint32_t>(travelling.iconType) & 0xFFu));
+    // The deciding machine's id, when it names a vehicle of this kind (it can name no other icon).
+    const bool chosen = m_record.travellingIconId != 0 &&
+                        (m_record.travellingIconId & 0xFFFF) == (MakeTravellingIconId(0, travelling.iconType) & 0xFFFF);
+    travelling.iconId = chosen ? m_record.travellingIconId : MakeTravellingIconId(m_record.startTick, travelling.iconType);
     m_travellingIcon = travelling.iconId;
     if (classGame* game = GetGame()) game->SendAddIcon(travelling);
 

@@ -16,7 +16,8 @@ struct MoveCharacterRecord {
     int32_t extra = 0;           // carried, not used by the move
     int32_t speedIndex = 0;      // 0, 1 or 2
     int32_t elapsedMs = 0;       // already gone since the start tick
-    int32_t unused = 0;
+    // The vehicle's icon as the deciding machine chose it; 0: made from the start tick here.
+    int32_t travellingIconId = 0;
 };
 
 class CMoveCharacterProcess : public CProcess {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "engine/foundation/CProcess.h"
 
 class CRefreshGameDataProcess : public CProcess {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "game/campaign/CustomCandidateTransfer.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/classGame.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
-#include "engine/Multiplayer/MultiplayerMessages.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/MultiplayerMessages.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/StringTableManager.h"

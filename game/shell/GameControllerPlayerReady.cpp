@@ -1,7 +1,7 @@
 // The campaign start told to the other player of a network game (its own file: the campaign's
 // set-up calls it, and it needs nothing of the controller but the engine).
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/DebugLog.h"
 #include "game/campaign/classGame.h"
 

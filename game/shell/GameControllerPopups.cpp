@@ -2,7 +2,7 @@
 // the print shop and the loading screen, each queued with the popup manager.
 #include <cstring>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/DebugLog.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/PopupPayloads.h"

@@ -1,7 +1,7 @@
 // The game controller's reaction to a player leaving a network game: in the lobby only the count
 // changes; in the game room the room is closed, cleared or left; during a campaign the local
 // player is told, and offered the computer as the new opponent while it can still take over.
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classGame.h"

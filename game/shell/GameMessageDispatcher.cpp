@@ -114,6 +114,7 @@ void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multi
     record.startTick = move.startTick;
     record.extra = move.arrivalTick;
     record.speedIndex = move.moveOption;
+    record.travellingIconId = move.travellingIconId;
     auto* process = new CMoveCharacterProcess(record);
     const MapIconOperations* effects = MapEffects();
     if (IsCandidateIconType(move.icon.iconType)) {
@@ -256,6 +257,7 @@ void classGame::Init(HWND mainWindow, CMultiplayerEngine* engine)
     m_host = m_multiplayer = 0;
     m_weekCounter = 0;
     m_nextAdId = 0;
+    m_nextTravellingSerial = 0;
     ForgetWithdrawnIcons();
     m_campaignRunning = m_restored = m_campaignEnded = 0;
     m_password.clear();
@@ -496,13 +498,13 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             }
             m_weekRequested[side] = true;
             if (m_weekRequested[0] && m_weekRequested[1]) {
-                uint32_t weeks = m_weekCounter;
-                // The last week cannot be saved: asking anyway would only log a failed save.
-                if (RunWeeklyAutoSave(weeks, !m_multiplayer && CampaignCanBeSaved())) {
+                // The last week cannot be saved: asking anyway would only log a failed save. The
+                // count is the campaign's own, so the autosave holds it as it stands after this
+                // week's save (a load of it waits the whole interval for the next one).
+                if (RunWeeklyAutoSave(m_weekCounter, !m_multiplayer && CampaignCanBeSaved())) {
                     const char* text = GetStringTables() ? GetStringTables()->GetString("SaveGame", "GameAutoSaved", true) : nullptr;
                     if (text) PresentTicker(text);
                 }
-                m_weekCounter = weeks;
                 if (CTurnIncrementProcess* clock = GetTurnIncrementProcess()) clock->RequestWeekEnd();
                 m_weekRequested[0] = m_weekRequested[1] = false;
             }
@@ -557,7 +559,11 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         // A start far ahead would hold the token in its state: the flight starts by the deciding
         // machine's next tick at the latest.
         if (move.startTick > m_currentTick + 1) move.startTick = m_currentTick + 1;
-        if (ValidateMove(move)) forward(GAMEMSG_ICONMOVE);
+        if (!ValidateMove(move)) break;
+        // The vehicle's icon id is this machine's choice, sent to both: made on each machine from
+        // the start tick, two moves of a side in one tick (or ticks 65,536 apart) took one id.
+        move.travellingIconId = ChooseTravellingIconId(IsRepIconType(move.icon.iconType) ? 86 : 85);
+        forward(GAMEMSG_ICONMOVE);
         break;
     }
     case GAMEMSG_ICONMOVE: {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "game/shell/GameMessageReceipt.h"
 #include "game/shell/GameMessages.h"
 #include "platform/win32/WinUser.h"

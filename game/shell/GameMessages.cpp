@@ -265,7 +265,7 @@ void Write(GameMessageWriter& w, const IconMovePayload& p, int32_t)
     w.I32(p.startTick);
     w.I32(p.arrivalTick);
     w.I32(p.moveOption);
-    w.I32(0);
+    w.I32(p.travellingIconId);
     w.I32(p.staminaCost);
     w.I32(p.moneyCost);
 }
@@ -277,7 +277,7 @@ const char* Read(GameMessageReader& r, IconMovePayload& p, int32_t)
     p.startTick = r.I32();
     p.arrivalTick = r.I32();
     p.moveOption = r.I32();
-    r.Skip(4);
+    p.travellingIconId = r.I32();
     p.staminaCost = r.I32();
     p.moneyCost = r.I32();
     return nullptr;

@@ -180,7 +180,8 @@ struct IconMovePayload {
     float targetPosition[3] = {0, 0, 0};  // 96
     int32_t startTick = 0;                // 108
     int32_t arrivalTick = 0;              // 112
-    int32_t moveOption = 0;               // 116 (120: reserved, 0)
+    int32_t moveOption = 0;               // 116
+    int32_t travellingIconId = 0;         // 120: the vehicle's icon, chosen by the deciding machine (0: none)
     int32_t staminaCost = 0;              // 124
     int32_t moneyCost = 0;                // 128 (thousands of dollars)
     bool operator==(const IconMovePayload&) const = default;

@@ -1,5 +1,6 @@
 // The game controller's request builders: each fills a record, checks it where a check exists
 // and hands it to the sender of its size. A refused or unsent request sends nothing.
+#include <algorithm>
 #include <vector>
 
 #include "engine/foundation/DebugLog.h"
@@ -11,6 +12,7 @@
 #include "game/shell/CompletionEvents.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
+#include "game/shell/MapIconTarget.h"
 
 namespace {
 
@@ -97,6 +99,20 @@ bool classGame::SendAddIcon(const GameMessageIcon& icon)
     }
     SendRequest(message, nullptr, GameMessageScope::Host);
     return true;
+}
+
+int32_t classGame::ChooseTravellingIconId(int32_t kind)
+{
+    CMapIconManager* manager = GetMapIconManager();
+    const auto inUse = [&](int32_t id) {
+        GameMessageIcon known;
+        if (manager && FindMapIconRecord(*manager, id, known)) return true;
+        return std::any_of(m_iconsOnTheWay.begin(), m_iconsOnTheWay.end(),
+                           [id](const IconOnTheWay& sent) { return sent.iconId == id; });
+    };
+    int32_t id = MakeTravellingIconId(m_nextTravellingSerial++, kind);
+    for (int tries = 1; tries < 0x10000 && inUse(id); ++tries) id = MakeTravellingIconId(m_nextTravellingSerial++, kind);
+    return id;
 }
 
 int32_t classGame::FindIconOnTheWay(bool (*ofKind)(int32_t), int32_t ownerId, int32_t stateIndex) const

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/LANMultiplayerEngineHolder.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/LANMultiplayerEngineHolder.h"
 #include "engine/foundation/DebugLog.h"
 #include "game/campaign/classGame.h"
 #include "platform/raknet/LightweightDatabaseClient.h"

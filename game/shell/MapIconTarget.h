@@ -75,6 +75,10 @@ const MapIconOperations* GetMapIconOperations();
 // Null until the map's icon manager exists; the map installs it (and clears it before it goes).
 CMapIconManager* GetMapIconManager();
 void SetMapIconManager(CMapIconManager* manager);
+// The program's maker of a manager (the map builds it; null takes it away), and making one when
+// there is none: a load places the saved campaign's icons before any map was shown.
+void SetMapIconManagerMaker(void (*maker)());
+void EnsureMapIconManager();
 // Overwrites the icon with the record's identifier, or adds it when there is none; true when the
 // icon exists afterwards (the caller then records the asset row).
 bool ApplyAddIconRecord(CMapIconManager& manager, const GameMessageIcon& icon);
@@ -200,6 +204,12 @@ inline int32_t ActivistDisposition(int32_t kind)
 inline bool RevealsActivists(int32_t structureType)
 {
     return structureType == 3 || (structureType >= 4 && structureType <= 6) || structureType == 9;
+}
+// A travelling vehicle's icon: (serial << 16) | 0xFF00 | (kind & 0xFF), never 0. The serial is a
+// start tick, or the deciding machine's count of moves.
+inline int32_t MakeTravellingIconId(int32_t serial, int32_t kind)
+{
+    return static_cast<int32_t>((static_cast<uint32_t>(serial) << 16) | 0xFF00u | (static_cast<uint32_t>(kind) & 0xFFu));
 }
 // Hired personalities: 23 kinds a side, 39-61 for one party and 62-84 for the other.
 inline bool IsActivistIconType(int32_t type) { return type >= 39 && type <= 84; }

@@ -2,7 +2,7 @@
 file(GLOB BX_GAME_PROGRAM_ALL CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 set(BX_GAME_PROGRAM_SOURCES ${BX_GAME_PROGRAM_ALL})
 list(FILTER BX_GAME_PROGRAM_SOURCES INCLUDE REGEX "${BX_GAME_PROGRAM_FILES}")
-list(FILTER BX_GAME_PROGRAM_SOURCES EXCLUDE REGEX "/([A-Za-z]+Absent|[A-Za-z]+StandIn|ShellEntry)\\.cpp$")
+list(FILTER BX_GAME_PROGRAM_SOURCES EXCLUDE REGEX "/ShellEntry\\.cpp$")
 
 add_library(game_program STATIC ${BX_GAME_PROGRAM_SOURCES})
 set_target_properties(game_program PROPERTIES LINKER_LANGUAGE CXX)
@@ -10,7 +10,5 @@ target_link_libraries(game_program PUBLIC game_scene game_shell game_model game_
                       platform_d3d9 platform_win32)
 
 add_executable(ballotrix ${CMAKE_CURRENT_SOURCE_DIR}/ShellEntry.cpp)
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(BX_PROGRAM_CURL REQUIRED IMPORTED_TARGET libcurl)
 target_link_libraries(ballotrix PRIVATE -Wl,--start-group game_program game_shell game_model
-                      game_candidate -Wl,--end-group PkgConfig::BX_PROGRAM_CURL)
+                      game_candidate -Wl,--end-group platform_http)

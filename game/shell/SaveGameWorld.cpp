@@ -13,6 +13,7 @@
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CStartGameWaitProcess.h"
 #include "game/shell/GameStrings.h"
+#include "game/shell/MapIconTarget.h"
 #include "game/shell/SavedProcesses.h"
 #include "platform/win32/PathResolver.h"
 
@@ -35,6 +36,7 @@ void InstallWorldSaveCallbacks(SaveGameManager& manager)
         if (side == 0) game->SetCandidateInfo(block);
         else game->SetOpponentInfo(block);
     };
+    hooks.ensureMapIcons = &EnsureMapIconManager;
     hooks.loaded = [] {
         CProcessManager* manager = GetHandOverProcessManager();
         if (!manager) return;

@@ -1,7 +1,7 @@
 // The game program's entry: single instance, Steam, the shell's start-up in its fixed order,
 // and the main loop until the quit message.
-#include <curl/curl.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -13,12 +13,27 @@
 #include "game/shell/CBXShell.h"
 #include "game/shell/ProgramLocale.h"
 #include "game/shell/SteamPlatform.h"
+#include "platform/http/WinHttp.h"
 #include "platform/win32/Windows.h"
 
 namespace {
 
-// Ends the run early: every early exit answers 0 and leaves an existing shell to the system.
-int EarlyExit() { return 0; }
+// A launcher or script reads the status: 0 when the program ended as the player or the command
+// line asked (a quit, a second start while the game runs, a command-line task done), another
+// value when it could not run.
+constexpr int kStatusDone = 0;
+constexpr int kStatusFailed = 2;
+
+// Ends the run early: an existing shell is left to the system.
+int EarlyExit() { return kStatusDone; }
+
+// A start that failed: the log says why, and so does standard error (read before the log exists).
+int FailedStart(const char* why)
+{
+    DebugMessage("The game could not start: %s", why);
+    std::fprintf(stderr, "The game could not start: %s\n", why);
+    return kStatusFailed;
+}
 
 } // namespace
 
@@ -31,14 +46,15 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand)
     if (!steam || !steam->IsOk()) {
         MessageBoxA(nullptr, "Steamworks has failed to initialize. Make sure Steam is running and you are logged in.",
                     "Steamworks Error", MB_ICONWARNING);
-        return EarlyExit();
+        return FailedStart("Steamworks has failed to initialize.");
     }
 
     CBXShell* shell = CreateGameShell(commandLine);
+    // No shell: the command line's data-version task is done.
     if (!shell) return EarlyExit();
     DeleteFileA(shell->GetDebugLogPath());
     shell->LogVersionBanner();
-    if (!shell->CheckWorkingFolder(1)) return EarlyExit();
+    if (!shell->CheckWorkingFolder(1)) return FailedStart("the program does not run from its installation folder.");
     shell->PreInitialize();
     shell->InitializeFacebook();
     InstallShellOnlineParts(*shell);
@@ -50,16 +66,16 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand)
     DebugMessage("******* Starting Game Shell *******");
     shell->ReadPreferences();
     if (!shell->ParseCommandLine(commandLine)) return EarlyExit();
-    if (!CheckSystem(*shell)) return EarlyExit();
+    if (!CheckSystem(*shell)) return FailedStart("the system check failed.");
     shell->LoadStringTables();
     shell->ArmCrashReporter();
     shell->SetResourceFolders();
     if (shell->InitializeShellWindow(instance, showCommand) == E_FAIL) {
         DebugMessage("Shell Initialization failed");
-        return EarlyExit();
+        return FailedStart("the window or the display could not be set up.");
     }
     shell->CreateRootWindow();
-    curl_global_init(CURL_GLOBAL_ALL);
+    BxHttpGlobalSetUp();
 
     for (;;) {
         bool quit = false;
@@ -70,10 +86,10 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand)
     }
 
     DebugMessage("Main Shell terminating normally");
-    curl_global_cleanup();
+    BxHttpGlobalCleanUp();
     delete shell;
     SetGameShell(nullptr);
-    return 1;
+    return kStatusDone;
 }
 
 namespace {

@@ -39,6 +39,7 @@ void ReportRestoreFailure(const char* path)
     box->AddRef();
     box->SetTitle(SaveGameText("GameLoadFailedCaption").c_str());
     box->SetMessage(SaveGameText("GameLoadFailed").c_str());
+    box->SetButtonSet(1);   // a notice: OK alone (an unset set leaves the box's buttons blank)
     popups->QueueRequest(CBXPopupManager::kMessageBox, box, 0);
     box->Release();
 }

@@ -1,6 +1,5 @@
-// What the shell's input needs of the window toolkit's root window. The toolkit defines these
-// with its own classes; until then "WindowToolkitAbsent.cpp" answers that there is no root
-// window.
+// What the shell's input needs of the window toolkit's root window (defined beside the shell's
+// windows in CBasicGameShellWindows.cpp; tests of the shell alone link their own).
 #pragma once
 
 #include <cstdint>

@@ -47,7 +47,9 @@ struct CellKey {
 struct CellHash {
     size_t operator()(const CellKey& k) const
     {
-        return static_cast<size_t>(k.x * 73856093LL ^ k.y * 19349663LL ^ k.z * 83492791LL);
+        // Unsigned: a cell far from the origin wraps instead of overflowing.
+        const auto u = [](int64_t v) { return static_cast<uint64_t>(v); };
+        return static_cast<size_t>(u(k.x) * 73856093u ^ u(k.y) * 19349663u ^ u(k.z) * 83492791u);
     }
 };
 

@@ -868,7 +868,8 @@ HRESULT Device9::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVe
         glDrawElementsInstancedBaseVertex(mode, static_cast<GLsizei>(count), type, offset, static_cast<GLsizei>(instances),
                                           BaseVertexIndex);
     else
-        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), type, offset, BaseVertexIndex);
+        // The range read above spares the driver its own scan of the indices on every draw.
+        glDrawRangeElementsBaseVertex(mode, lowest, highest, static_cast<GLsizei>(count), type, offset, BaseVertexIndex);
     CountDrawCall();
     TargetsWritten();
     return D3D_OK;

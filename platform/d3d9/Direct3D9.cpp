@@ -4,9 +4,11 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -27,6 +29,23 @@ namespace bx::d3d9 {
 namespace {
 std::atomic<int> g_creationSampleLimit{kNoDeviceCreationSampleLimit};
 std::atomic<bool> g_shaderModel2{false};
+
+// A GL driver that transforms vertices on the CPU (Mesa's llvmpipe) allocates every draw's
+// vertex output afresh and frees it after the draw. With the C library's default thresholds those
+// blocks grow the heap, the heap is handed back to the kernel as soon as they are freed, and every
+// page is faulted in again by the next draw: a third of a software-rendered frame went there.
+// Keeping a few frames' worth of freed memory in the process ends it. Settings the user gave the
+// C library in its environment hold.
+void KeepFreedDrawMemory()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* tunables = std::getenv("GLIBC_TUNABLES");
+        if (tunables && std::strstr(tunables, "glibc.malloc.")) return;
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+}
 }
 
 void SetDeviceCreationSampleLimit(int maxType) { g_creationSampleLimit = maxType; }
@@ -442,6 +461,7 @@ HRESULT Direct3D9::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocus
                   "it from one thread at a time (hand it over between calls with ReleaseDeviceThread)");
         return D3DERR_NOTAVAILABLE;
     }
+    KeepFreedDrawMemory();
     auto* device = new Device9(this, Adapter, DeviceType, hFocusWindow, BehaviorFlags);
     HRESULT hr = device->Init(pPresentationParameters);
     if (FAILED(hr)) {

@@ -24,6 +24,7 @@ constexpr size_t kResumeBelow = 256 << 10;
 constexpr size_t kMaxHeaderLines = 256;       // per response
 constexpr size_t kMaxHeaderBytes = 64 << 10;
 constexpr int kPollMs = 50;                   // how soon a wait notices a cancellation
+constexpr long kSendOnceMaxIdleSeconds = 4;   // the longest idle time of a connection a send-once request reuses
 
 std::mutex g_registryLock;
 std::unordered_map<void*, std::shared_ptr<HandleObject>> g_handles;
@@ -124,6 +125,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     if (line.rfind("HTTP/", 0) == 0) {
+        r->awaitingResponse = false;
         r->headerLines.clear();
         r->headerBytes = 0;
         r->statusSeen = true;
@@ -182,9 +184,42 @@ int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
 int OnPrerequest(void* user, char*, char*, int, int)
 {
     auto* r = static_cast<Request*>(user);
+    // libcurl sends a request again on a new connection when a reused one closes before any
+    // answer; the service may have acted on the first one, so a send-once request ends here.
+    // (A redirect or an authentication pass follows an answer and goes on.)
+    if (r->sendOnce && r->awaitingResponse) {
+        r->failure = ERROR_WINHTTP_CONNECTION_ERROR;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    r->awaitingResponse = true;
     r->prerequestDone = true;
     r->lastActivity = std::chrono::steady_clock::now();
     return CURL_PREREQFUNC_OK;
+}
+
+// The first socket of an exchange is made once the name is resolved: the connect budget runs
+// from here.
+int OnSocket(void* user, curl_socket_t, curlsocktype)
+{
+    auto* r = static_cast<Request*>(user);
+    int64_t unset = 0;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count();
+    r->connectStartedNs.compare_exchange_strong(unset, now);
+    return CURL_SOCKOPT_OK;
+}
+
+// Before the request goes out: the resolve budget until the first socket, then the connect
+// budget (TCP, proxy tunnel, TLS handshake), each on its own.
+bool SetUpPhaseExpired(const Request& r)
+{
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    const int64_t socketNs = r.connectStartedNs.load();
+    if (socketNs == 0)
+        return r.timeouts.resolve > 0 && now - r.started >= milliseconds(r.timeouts.resolve);
+    const steady_clock::time_point socketAt{duration_cast<steady_clock::duration>(nanoseconds(socketNs))};
+    return r.timeouts.connect > 0 && now - socketAt >= milliseconds(r.timeouts.connect);
 }
 
 void Detach(Request& r)
@@ -204,7 +239,8 @@ void ResetExchange(Request& r)
         r.headerList = nullptr;
     }
     r.body.clear();
-    r.sent = r.received = r.prerequestDone = false;
+    r.sent = r.received = r.prerequestDone = r.awaitingResponse = false;
+    r.connectStartedNs = 0;
     r.uploaded = 0;
     r.statusSeen = false;
     r.status = 0;
@@ -285,7 +321,7 @@ DWORD Pump(Request& r, int idleLimitMs, Ready ready)
             return 0;
         }
         auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - r.lastActivity).count();
-        if (r.prerequestDone && idleLimitMs > 0 && idle >= idleLimitMs) {
+        if ((r.prerequestDone && idleLimitMs > 0 && idle >= idleLimitMs) || (!r.prerequestDone && SetUpPhaseExpired(r))) {
             Detach(r);
             r.done = true;
             r.result = CURLE_OPERATION_TIMEDOUT;
@@ -406,10 +442,14 @@ void Configure(Request& r)
         curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, r.proxyCredentials.user.c_str());
         curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, r.proxyCredentials.password.c_str());
     }
+    // libcurl's own bound covers resolve and connect together; each phase's budget is kept
+    // apart while the transfer is driven (SetUpPhaseExpired).
     long connectMs = 0;
     if (r.timeouts.connect > 0)
         connectMs = r.timeouts.connect + (r.timeouts.resolve > 0 ? r.timeouts.resolve : 0);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, OnSocket);
+    curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, &r);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &r);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
@@ -419,6 +459,9 @@ void Configure(Request& r)
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &r);
     curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, OnPrerequest);
     curl_easy_setopt(e, CURLOPT_PREREQDATA, &r);
+    // Few servers close an idle connection sooner; one that did would fail a send-once request.
+    if (r.sendOnce)
+        curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, kSendOnceMaxIdleSeconds);
 }
 
 std::shared_ptr<Request> FindRequest(HINTERNET handle)
@@ -541,6 +584,16 @@ std::string CaFile()
 
 using namespace bxhttp;
 
+void BxHttpGlobalSetUp()
+{
+    GlobalCurlInit();
+}
+
+void BxHttpGlobalCleanUp()
+{
+    curl_global_cleanup();
+}
+
 void BxHttpSetCaFile(const char* path)
 {
     std::lock_guard<std::mutex> hold(g_settingsLock);
@@ -557,6 +610,25 @@ BOOL BxHttpAbortSession(HINTERNET handle)
     auto session = std::static_pointer_cast<Session>(object);
     session->aborted = true;
     curl_multi_wakeup(session->multi);
+    return TRUE;
+}
+
+BOOL BxHttpAbortRequest(HINTERNET handle)
+{
+    auto r = FindRequest(handle);
+    if (!r)
+        return FALSE;
+    r->aborted = true;
+    curl_multi_wakeup(r->connect->session->multi);
+    return TRUE;
+}
+
+BOOL BxHttpSetSendOnce(HINTERNET handle, BOOL once)
+{
+    auto r = FindRequest(handle);
+    if (!r)
+        return FALSE;
+    r->sendOnce = once != FALSE;
     return TRUE;
 }
 
@@ -952,6 +1024,7 @@ BOOL WinHttpSendRequest(HINTERNET handle, LPCWSTR headers, DWORD headersLength, 
             return Fail(ERROR_WINHTTP_INTERNAL_ERROR);
         r->inMulti = true;
     }
+    r->started = std::chrono::steady_clock::now();
     const size_t bodySize = r->body.size();
     DWORD error = Pump(*r, r->timeouts.send, [&] {
         return r->statusSeen || (r->prerequestDone && static_cast<size_t>(r->uploaded) >= bodySize);

@@ -213,8 +213,19 @@ BOOL WinHttpReadData(HINTERNET request, LPVOID buffer, DWORD toRead, LPDWORD rea
 BOOL WinHttpCloseHandle(HINTERNET handle);
 
 // This layer's own settings and calls (no WinHTTP counterpart).
+// The transport's process-wide set-up, for a program to make while it is still one thread (the
+// first session makes it otherwise), and its clean-up at the program's end.
+void BxHttpGlobalSetUp();
+void BxHttpGlobalCleanUp();
 // The certificate authorities trusted (a PEM file); empty trusts the system's store. Process-wide.
 void BxHttpSetCaFile(const char* path);
 // Ends every wait of the session's requests with 12017 within about 50 ms, and every later one;
 // callable from any thread while the handle is open (FALSE with ERROR_INVALID_HANDLE otherwise).
 BOOL BxHttpAbortSession(HINTERNET session);
+// The same for one request: its waits end with 12017, now and later; any thread.
+BOOL BxHttpAbortRequest(HINTERNET request);
+// A request the service must not receive twice. The session keeps its connections alive, and
+// when a kept connection turns out closed after a request went out and before any answer,
+// libcurl sends that request again on a new connection; a send-once request fails instead with
+// 12030 (the service may have received it), and reuses only a connection idle for at most 4 s.
+BOOL BxHttpSetSendOnce(HINTERNET request, BOOL once);

@@ -22,7 +22,9 @@ struct HandleObject {
     HandleKind kind;
 };
 
-// Timeouts in milliseconds (0 or less: none): resolve, connect, send, receive.
+// Timeouts in milliseconds (0 or less: none), each a budget of its own phase: resolve (the
+// host's name), connect (from the first socket to a connection ready for the request: TCP,
+// proxy tunnel and TLS handshake), send and receive (the longest wait without progress).
 struct Timeouts {
     int resolve = 0;
     int connect = 60000;
@@ -69,6 +71,7 @@ struct Request : HandleObject {
     std::string proxy, bypass;
     Credentials serverCredentials, proxyCredentials;
     int maxRedirects = 5;
+    bool sendOnce = false;             // BxHttpSetSendOnce
     std::atomic<bool> aborted{false};
 
     // One exchange (reset by each send).
@@ -79,6 +82,9 @@ struct Request : HandleObject {
     bool sent = false;                 // WinHttpSendRequest succeeded
     bool received = false;             // WinHttpReceiveResponse succeeded
     bool prerequestDone = false;       // connected (TLS included), request about to go out
+    bool awaitingResponse = false;     // a request went out and no status line came back yet
+    std::chrono::steady_clock::time_point started;        // the exchange was handed to libcurl
+    std::atomic<int64_t> connectStartedNs{0};             // first socket made (the name resolved)
     curl_off_t uploaded = 0;
     bool statusSeen = false;
     long status = 0;

@@ -81,11 +81,14 @@ const char* xml_parse_result::description() const
     return "unknown error";
 }
 
-void apply_text_model(xml_node root)
+namespace {
+
+// Drops what the text model leaves out; with trim, also trims texts and attribute values.
+void applyTextModel(xml_node root, bool trim)
 {
     pugi::xml_node top(root.internal_object());
     if (!top) return;
-    trimAttributes(top);
+    if (trim) trimAttributes(top);
     pugi::xml_node cur = top.first_child();
     while (cur) {
         pugi::xml_node next;
@@ -94,7 +97,7 @@ void apply_text_model(xml_node root)
         if (t == pugi::node_pcdata || t == pugi::node_cdata) {
             // A text left empty by trimming is white space only: it makes no node. An empty
             // CDATA section was written on purpose and stays.
-            if (!trimValue(cur) && t == pugi::node_pcdata) {
+            if (trim && !trimValue(cur) && t == pugi::node_pcdata) {
                 next = cur.next_sibling();
                 pugi::xml_node parent = cur.parent();
                 parent.remove_child(cur);
@@ -107,7 +110,7 @@ void apply_text_model(xml_node root)
             parent.remove_child(cur);
             cur = parent;
             removed = true;
-        } else {
+        } else if (trim) {
             trimAttributes(cur);
         }
         if (removed) {
@@ -126,6 +129,10 @@ void apply_text_model(xml_node root)
     }
 }
 
+} // namespace
+
+void apply_text_model(xml_node root) { applyTextModel(root, true); }
+
 xml_parser::xml_parser() : doc_(new pugi::xml_document) {}
 xml_parser::~xml_parser() = default;
 
@@ -135,12 +142,15 @@ void xml_parser::reset()
     result_ = xml_parse_result();
 }
 
-xml_parse_result xml_parser::parse(std::string_view text)
+xml_parse_result xml_parser::parse(std::string_view text, text_model model)
 {
     doc_->reset();
     result_ = xml_parse_result();
-    pugi::xml_parse_result r = doc_->load_buffer(text.data(), text.size(), kParseOptions, guessEncoding(text));
-    apply_text_model(document());
+    const bool trim = model == text_trimmed;
+    // As written, white space alone in an element is its text; between elements it is layout.
+    const unsigned options = kParseOptions | (trim ? 0u : static_cast<unsigned>(pugi::parse_ws_pcdata_single));
+    pugi::xml_parse_result r = doc_->load_buffer(text.data(), text.size(), options, guessEncoding(text));
+    applyTextModel(document(), trim);
     if (r.status == pugi::status_ok) {
         result_.status = status_ok;
     } else if (r.status == pugi::status_out_of_memory) {

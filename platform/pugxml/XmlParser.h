@@ -44,6 +44,12 @@ struct xml_parse_result {
 // - the text is read as UTF-8 unless it starts with a UTF-16 or UTF-32 byte-order mark,
 //   whatever encoding its declaration names (8-bit texts are UTF-8 on this system).
 // A text that is not well-formed leaves in the tree what was read before the error.
+//
+// Records that carry a player's own texts are parsed with their texts as written instead:
+// texts, CDATA sections and attribute values keep every character, and white space that is an
+// element's only content is its text; white space between elements still makes no node.
+enum text_model { text_trimmed, text_as_written };
+
 class xml_parser {
 public:
     xml_parser();
@@ -52,7 +58,7 @@ public:
     xml_parser& operator=(const xml_parser&) = delete;
 
     // Parse a text (replacing the current tree).
-    xml_parse_result parse(std::string_view text);
+    xml_parse_result parse(std::string_view text, text_model model = text_trimmed);
     // Parse a file, found through the platform's path resolver.
     xml_parse_result parse_file(const char* path);
     // Forget the tree: an empty document remains.

@@ -38,7 +38,9 @@ bool RakPeer::HandleIncomingDatagram(const SystemAddress& sender, const unsigned
         // Connected datagrams, and only those, have the top bit of their first byte set.
         used = HandleConnectedDatagram(sender, data, length);
     } else if (data[0] == ID_OPEN_CONNECTION_REQUEST) {
-        used = length == 2 && HandleOpenConnectionRequest(sender, data[1], socketIndex);
+        // Padded to its answer's length: a short one would draw more bytes than it cost.
+        used = IsOpenConnectionRequest(data, length) &&
+               HandleOpenConnectionRequest(sender, data[1], length, socketIndex);
     } else if (data[0] == ID_INCOMPATIBLE_PROTOCOL_VERSION) {
         // Its layout puts the version before the marker.
         if (length == 2 + OFFLINE_MARKER_SIZE + 16 &&
@@ -107,6 +109,7 @@ bool RakPeer::HandleUnconnectedPing(const SystemAddress& sender, const unsigned 
         pong.Write(m_guid);
         pong.Write(m_pingResponse.data(), m_pingResponse.size());
     }
+    if (!OfflineAnswerFits(pong.GetNumberOfBytesUsed(), length)) return false;
     SendRawDatagram(reinterpret_cast<const char*>(pong.GetData()), pong.GetNumberOfBytesUsed(), sender, socketIndex);
     return true;
 }
@@ -156,13 +159,11 @@ bool RakPeer::HandleOutOfBand(const SystemAddress& sender, const unsigned char* 
     in.Read(guid);
     const unsigned char* message = data + OUT_OF_BAND_HEADER_SIZE;
     const size_t messageLength = length - OUT_OF_BAND_HEADER_SIZE;
-    // The peer's own identifiers never come from outside: such a message would pose as one (a
-    // stranger's "disconnected" would end a match it is not in).
-    if (IsPeerNotification(message[0])) {
+    if (const char* refusal = OutOfBandDropReason(message[0])) {
         std::lock_guard<std::mutex> lock(m_remoteMutex);
         if (m_refusalLog)
             m_refusalLog("Out-of-band message " + std::to_string(message[0]) + " from " + sender.ToString(true) +
-                         " dropped: it poses as the peer's own notice");
+                         " dropped: " + refusal);
         return false;
     }
     Packet* packet = AllocatePacket(static_cast<unsigned>(messageLength));
@@ -205,6 +206,20 @@ void RakPeer::SetOfflinePingResponse(const char* data, unsigned length)
     m_pingResponse.assign(data ? data : "", length);
 }
 
+void RakPeer::SetOutOfBandIdentifiers(const std::vector<MessageID>& identifiers)
+{
+    std::lock_guard<std::mutex> state(m_stateMutex);
+    m_outOfBandIdentifiers.reset();
+    for (MessageID identifier : identifiers) m_outOfBandIdentifiers.set(identifier);
+}
+
+const char* RakPeer::OutOfBandDropReason(MessageID identifier) const
+{
+    if (const char* refusal = OutOfBandRefusal(identifier)) return refusal;
+    std::lock_guard<std::mutex> state(m_stateMutex);
+    return m_outOfBandIdentifiers.test(identifier) ? nullptr : "its owner takes it on a connection only";
+}
+
 std::string RakPeer::GetOfflinePingResponse() const
 {
     std::lock_guard<std::mutex> state(m_stateMutex);
@@ -222,7 +237,7 @@ bool RakPeer::SendOutOfBand(const char* host, uint16_t port, MessageID identifie
 bool RakPeer::SendOutOfBand(const SystemAddress& target, MessageID identifier, const char* data, unsigned length,
                             unsigned socketIndex)
 {
-    if (!IsActive() || IsPeerNotification(identifier) || length > MAX_OUT_OF_BAND_DATA || (!data && length))
+    if (!IsActive() || OutOfBandDropReason(identifier) || length > MAX_OUT_OF_BAND_DATA || (!data && length))
         return false;
     BitStream message(OUT_OF_BAND_HEADER_SIZE + 1 + length);
     WriteOfflineHeader(message, ID_OUT_OF_BAND_INTERNAL);

@@ -43,6 +43,7 @@ RakPeer::RakPeer()
     : m_udpLayer(std::make_unique<UdpSocketLayer>()), m_receiveEvent([this] { Wake(); }), m_clock(&m_systemClock)
 {
     ReadLocalAddresses();
+    m_outOfBandIdentifiers.set();
 }
 
 RakPeer::~RakPeer()

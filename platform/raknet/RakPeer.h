@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -191,8 +192,12 @@ public:
     void SetOfflinePingResponse(const char* data, unsigned length);
     std::string GetOfflinePingResponse() const;
     // Sends 'identifier' and 'data' to a system without a connection; the receiver gets a packet
-    // of those bytes from our address, system index 65535. Identifiers 0-12 and data longer
-    // than MAX_OUT_OF_BAND_DATA are refused (false).
+    // of those bytes from our address, system index 65535. Identifiers that may not arrive out
+    // of band (OutOfBandRefusal) and data longer than MAX_OUT_OF_BAND_DATA are refused (false).
+    // Received, every identifier the table refuses, and every one of ID_USER_PACKET_ENUM and
+    // above that the owner did not name here, is dropped with one refusal-log line naming the
+    // sender. Until called, every identifier of the owner may arrive.
+    void SetOutOfBandIdentifiers(const std::vector<MessageID>& identifiers);
     bool SendOutOfBand(const char* host, uint16_t port, MessageID identifier, const char* data, unsigned length,
                        unsigned socketIndex = 0);
     bool SendOutOfBand(const SystemAddress& target, MessageID identifier, const char* data, unsigned length,
@@ -244,11 +249,15 @@ private:
                                unsigned socketIndex);
     bool HandleUnconnectedPong(const SystemAddress& sender, const unsigned char* data, size_t length);
     bool HandleOutOfBand(const SystemAddress& sender, const unsigned char* data, size_t length);
-    bool HandleOpenConnectionRequest(const SystemAddress& sender, unsigned char version, unsigned socketIndex);
+    // Why a message of 'identifier' may not come or go out of band; null when it may.
+    const char* OutOfBandDropReason(MessageID identifier) const;
+    bool HandleOpenConnectionRequest(const SystemAddress& sender, unsigned char version, size_t length,
+                                     unsigned socketIndex);
     bool HandleOpenConnectionReply(const SystemAddress& sender, const unsigned char* data, size_t length);
     bool HandleConnectionRefusal(const SystemAddress& sender, unsigned char id, const RakNetGUID& guid);
     bool HandleConnectedDatagram(const SystemAddress& sender, const unsigned char* data, size_t length);
-    void SendOfflineReply(unsigned char id, const SystemAddress& target, unsigned socketIndex);
+    // Refused (nothing sent) when longer than the request of 'requestLength' bytes allows.
+    void SendOfflineReply(unsigned char id, const SystemAddress& target, size_t requestLength, unsigned socketIndex);
     // Writes a handshake line: 'format' holds one %s for the address and one %i for the port.
     void LogConnection(const char* format, const SystemAddress& address);
     void LogRefusal(const SystemAddress& address, const char* why);
@@ -323,6 +332,7 @@ private:
     RakNetGUID m_guid;
     std::vector<std::string> m_localAddresses;
     std::string m_pingResponse;
+    std::bitset<256> m_outOfBandIdentifiers;   // of ID_USER_PACKET_ENUM and above
     std::deque<PendingPing> m_pendingPings;
     unsigned m_maximumConnections = 0;
     std::atomic<unsigned> m_maximumIncoming{0};

@@ -2,7 +2,8 @@
 // clock offsets, time-outs, closing, and sending through each system's reliability layer.
 //
 // Handshake (offline datagrams, then reliable messages of the new connection):
-//   requester -> ID_OPEN_CONNECTION_REQUEST: id, protocol version (exactly 2 bytes)
+//   requester -> ID_OPEN_CONNECTION_REQUEST: id, protocol version, marker, zeros (exactly
+//                OPEN_CONNECTION_REQUEST_SIZE bytes, no shorter than any answer)
 //   acceptor  -> ID_OPEN_CONNECTION_REPLY, ID_ALREADY_CONNECTED, ID_NO_FREE_INCOMING_CONNECTIONS:
 //                id, marker, acceptor's GUID; ID_INCOMPATIBLE_PROTOCOL_VERSION: id, our version,
 //                marker, GUID
@@ -62,13 +63,15 @@ void RakPeer::LogRefusal(const SystemAddress& address, const char* why)
 
 // ---- offline half of the handshake ----
 
-void RakPeer::SendOfflineReply(unsigned char id, const SystemAddress& target, unsigned socketIndex)
+void RakPeer::SendOfflineReply(unsigned char id, const SystemAddress& target, size_t requestLength,
+                               unsigned socketIndex)
 {
     BitStream reply(INCOMPATIBLE_SIZE);
     reply.Write(static_cast<uint8_t>(id));
     if (id == ID_INCOMPATIBLE_PROTOCOL_VERSION) reply.Write(static_cast<uint8_t>(PROTOCOL_VERSION));
     reply.Write(OFFLINE_MESSAGE_MARKER, OFFLINE_MARKER_SIZE);
     reply.Write(GetMyGUID());
+    if (!OfflineAnswerFits(reply.GetNumberOfBytesUsed(), requestLength)) return;
     SendRawDatagram(reinterpret_cast<const char*>(reply.GetData()), reply.GetNumberOfBytesUsed(), target,
                     socketIndex);
 }
@@ -94,10 +97,11 @@ void RakPeer::SendConnectionRequest(RemoteSystem& remote, const std::string& pas
     SendToRemote(remote, out.GetData(), out.GetNumberOfBytesUsed(), SYSTEM_PRIORITY, RELIABLE, 0);
 }
 
-bool RakPeer::HandleOpenConnectionRequest(const SystemAddress& sender, unsigned char version, unsigned socketIndex)
+bool RakPeer::HandleOpenConnectionRequest(const SystemAddress& sender, unsigned char version, size_t length,
+                                          unsigned socketIndex)
 {
     if (version != PROTOCOL_VERSION) {
-        SendOfflineReply(ID_INCOMPATIBLE_PROTOCOL_VERSION, sender, socketIndex);
+        SendOfflineReply(ID_INCOMPATIBLE_PROTOCOL_VERSION, sender, length, socketIndex);
         return true;
     }
     unsigned char reply = ID_NO_FREE_INCOMING_CONNECTIONS;
@@ -152,7 +156,7 @@ bool RakPeer::HandleOpenConnectionRequest(const SystemAddress& sender, unsigned 
             LogConnection("ID_OPEN_CONNECTION_REQUEST - Sending repeat ID_OPEN_CONNECTION_REPLY to %s:%i", sender);
         }
     }
-    SendOfflineReply(reply, sender, socketIndex);
+    SendOfflineReply(reply, sender, length, socketIndex);
     return true;
 }
 
@@ -884,8 +888,10 @@ Time RakPeer::UpdateConnections(Time now)
             it = m_requestedConnections.erase(it);
             continue;
         }
-        const unsigned char request[2] = {ID_OPEN_CONNECTION_REQUEST, PROTOCOL_VERSION};
-        SendRawDatagram(reinterpret_cast<const char*>(request), sizeof request, it->address, it->socketIndex);
+        BitStream request(OPEN_CONNECTION_REQUEST_SIZE);
+        WriteOpenConnectionRequest(request, PROTOCOL_VERSION);
+        SendRawDatagram(reinterpret_cast<const char*>(request.GetData()), request.GetNumberOfBytesUsed(), it->address,
+                        it->socketIndex);
         ++it->sent;
         it->nextAttempt = now + it->interval;
         ++it;

@@ -19,6 +19,7 @@
 #include "platform/win32/Errors.h"
 #include "platform/win32/Threads.h"
 #include "platform/win32/Time.h"
+#include "platform/win32/SdlLibrary.h"
 #include "platform/win32/UserState.h"
 
 namespace bx::win32 {
@@ -58,6 +59,7 @@ bool EnsureDisplayVideo()
     DisplayState& display = Display();
     if (display.tried) return display.video;
     display.tried = true;
+    if (!SdlAvailable()) return false;
     // Closing the last window is the program's business (it gets WM_CLOSE), not a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -355,7 +357,7 @@ void DetachDisplay(const std::shared_ptr<Window>& window)
 
 bool ShowDisplayMessageBox(HWND owner, const char* text, const char* caption, UINT type, int* answer)
 {
-    if (EnvironmentAsksForStderrBoxes() || !HasVisibleDisplay()) return false;
+    if (EnvironmentAsksForStderrBoxes() || !HasVisibleDisplay() || !SdlAvailable()) return false;
     struct Button { int id; const char* label; };
     static const std::vector<Button> sets[] = {
         {{IDOK, "OK"}},

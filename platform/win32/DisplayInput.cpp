@@ -12,6 +12,7 @@
 
 #include "platform/win32/Errors.h"
 #include "platform/win32/PathResolver.h"
+#include "platform/win32/SdlLibrary.h"
 #include "platform/win32/Threads.h"
 
 // A cursor: an SDL cursor; a system cursor or a file of the installation.
@@ -43,7 +44,7 @@ UINT g_errorMode = 0;
 std::vector<HCURSOR>& g_cursors = *new std::vector<HCURSOR>();
 std::vector<HICON>& g_icons = *new std::vector<HICON>();
 
-bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+bool VideoUp() { return SdlAvailable() && SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 // Applies the cursor rule to SDL: the device's cursor wins while it is shown; else the Windows
 // cursor shows when there is one and the counter allows it. Main thread only.

@@ -10,3 +10,5 @@ bx_add_test(NAME test_content_data
   LIBS game_model game_shell LABELS unit)
 
 bx_add_test(NAME test_content_checksum SOURCES ContentChecksumTest.cpp LIBS engine_foundation LABELS unit)
+
+bx_add_test(NAME test_content_elements SOURCES ContentElementsTest.cpp LIBS engine_foundation LABELS unit)

@@ -243,7 +243,7 @@ def main():
     for d in (tips, movies, music):
         os.makedirs(d, exist_ok=True)
     for name, draw in TIPS.items():
-        picture(draw, 520, 340).write_to_png(os.path.join(tips, name + ".png"))
+        picture(draw, 520, 220).write_to_png(os.path.join(tips, name + ".png"))
     for name, draw in TOPICS.items():
         picture(draw, 64, 48).write_to_png(os.path.join(tips, "Thumb_%s.png" % name))
     unknown(64, 48).write_to_png(os.path.join(content, "Gfx", "Unknown.png"))

@@ -117,10 +117,13 @@ def button(ctx, w, h, opts):
 
 
 def checkbox(ctx, w, h, opts):
-    """A check box: state normal/over/down/disabled, checked=1 draws the mark."""
+    """A check box: state normal/over/down/disabled, checked=1 draws the mark; box=left puts the
+    box at the picture's left end (the rest is room for the caption beside it)."""
     state = opts.get("state", "normal")
     s = min(w, h)
     x0, y0 = (w - s) / 2.0, (h - s) / 2.0
+    if opts.get("box") == "left":
+        x0 = 0.0
     _rounded(ctx, x0 + 1, y0 + 1, s - 2, s - 2, 3)
     ctx.set_source_rgb(*(PARCHMENT if state != "disabled" else (0.8, 0.8, 0.8)))
     ctx.fill_preserve()

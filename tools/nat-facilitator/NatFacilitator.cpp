@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "client/multiplayer/CQPL_NATDataHelper.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
-#include "engine/Multiplayer/GameTableDescription.h"
-#include "engine/Multiplayer/MultiplayerMessages.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/GameTableDescription.h"
+#include "engine/multiplayer/MultiplayerMessages.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 #include "platform/raknet/BitStream.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 
 class NatFacilitator : public IMPPacketHelper {
 public:

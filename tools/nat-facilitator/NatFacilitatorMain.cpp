@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "NatFacilitator.h"
-#include "engine/Multiplayer/CMultiplayerEngineLibrary.h"
+#include "client/multiplayer/CMultiplayerEngineLibrary.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/StringUtils.h"

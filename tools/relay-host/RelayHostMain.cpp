@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CMultiplayerEngineLibrary.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "client/multiplayer/CMultiplayerEngineLibrary.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/StringUtils.h"

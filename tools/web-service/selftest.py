@@ -126,6 +126,51 @@ class ShapeChecks(unittest.TestCase):
         self.assertTrue(any("Players/Player/PlayerData: must be one CDATA section" in p for p in found), found)
 
 
+def shaped_body(fields, depth=1):
+    """A request body with every field of a shape once, in the shape's order, with a value of
+    its kind."""
+    values = {"text": "t", "cdata": "<![CDATA[c]]>", "int": "1", "int64": "1", "float": "1.0000",
+              "bool": "true", "empty": ""}
+    out = ""
+    for field in fields:
+        pad = "\t" * depth
+        if field.kind == "group":
+            out += "%s<%s>\n%s%s</%s>\n" % (pad, field.name, shaped_body(field.children, depth + 1), pad, field.name)
+        else:
+            out += "%s<%s>%s</%s>\n" % (pad, field.name, field.const or values[field.kind], field.name)
+    return out
+
+
+class EveryOperationChecksItsOrder(unittest.TestCase):
+    """Each operation's request is read in the order of its shape, as the platform's service
+    reads it: the elements in that order pass, and any two neighbours swapped are refused."""
+
+    def test_every_operation(self):
+        registry.load_all()
+        for name in registry.names():
+            shape = registry.find(name).shape
+            if name == "SelfTestProbe" or len(shape.fields) < 2:
+                continue
+            root = shape.request_root
+            with self.subTest(operation=name):
+                raw = document(root.rstrip(" "), shaped_body(shape.fields), end=root)
+                self.assertEqual(check_request(shape, parse_request(raw), raw), [])
+                for i in range(len(shape.fields) - 1):
+                    first, second = shape.fields[i], shape.fields[i + 1]
+                    if first.name == second.name:
+                        continue
+                    swapped = shape.fields[:i] + [second, first] + shape.fields[i + 2:]
+                    raw = document(root.rstrip(" "), shaped_body(swapped), end=root)
+                    found = check_request(shape, parse_request(raw), raw)
+                    self.assertTrue(any("belongs before" in p for p in found), (second.name, first.name, found))
+
+    def test_the_session_fields_of_uploads_and_friend_rejections(self):
+        registry.load_all()
+        for name in ("InitUpload", "CompleteUpload", "CancelFileUpload", "RejectFriend", "GetProtectedURL"):
+            fields = [f.name for f in registry.find(name).shape.fields]
+            self.assertEqual(fields[1:5], ["InstalledVersion", "Demo", "ID", "Token"], name)
+
+
 class ReaderRefusals(unittest.TestCase):
     def test_refused_documents(self):
         cases = [

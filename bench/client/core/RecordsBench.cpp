@@ -1,6 +1,6 @@
 // The game and player records: a game of 8 players through its XML and back, beside a bare
-// parse of the same text; a copy of that game; the game into its UTF-8 exported structure and
-// released; one typed property update.
+// parse of the same text; its document into UTF-8 two ways; a copy of that game; the game into
+// its UTF-8 exported structure and released; one typed property update.
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
@@ -9,6 +9,8 @@
 #include "client/api/Norvask.h"
 #include "client/core/CQPL_GameData.h"
 #include "engine/foundation/StringUtils.h"
+#include "engine/foundation/UtfConvert.h"
+#include "platform/win32/CodePage.h"
 
 namespace {
 
@@ -76,6 +78,35 @@ void BM_BarePugixmlParseOfTheSameText(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BarePugixmlParseOfTheSameText);
+
+// The game document into UTF-8, as the reader does first: through the code-page functions
+// (count, then convert) beside the one-pass transcoder the reader uses.
+void BM_GameDocumentToUtf8ThroughCodePage(benchmark::State& state)
+{
+    std::u16string xml;
+    EightPlayerGame().WriteXML(xml);
+    std::string out;
+    for (auto _ : state) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, xml.data(), static_cast<int>(xml.size()), nullptr, 0, nullptr,
+                                          nullptr);
+        out.resize(static_cast<size_t>(n));
+        WideCharToMultiByte(CP_UTF8, 0, xml.data(), static_cast<int>(xml.size()), out.data(), n, nullptr, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_GameDocumentToUtf8ThroughCodePage);
+
+void BM_GameDocumentToUtf8(benchmark::State& state)
+{
+    std::u16string xml;
+    EightPlayerGame().WriteXML(xml);
+    std::string out;
+    for (auto _ : state) {
+        TranscodeUtf16ToUtf8(xml.data(), xml.size(), out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_GameDocumentToUtf8);
 
 void BM_GameCopyFrom(benchmark::State& state)
 {

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <memory>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/online/CBXTidewellReactor.h"
 #include "support/TempDir.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/LayoutPacks.h"
 #include "game/online/CLobbyWnd.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CDrawManagerNode.h"

@@ -77,7 +77,7 @@ bool RunTo(const char* mark, const fs::path& shaderCache)
     if (spawned != 0) return false;
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void StartToTitleColdShaderCache(benchmark::State& state)

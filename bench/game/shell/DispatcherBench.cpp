@@ -2,7 +2,7 @@
 // dispatcher, as the deciding machine of a single-player campaign does (10,000 per run).
 #include <benchmark/benchmark.h>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"

@@ -254,6 +254,7 @@ void CMapDisplay::SetRandomFacing(float facing[3])
 void CMapDisplay::SetSnapBackWhenRotating(int32_t on) { g_snapBack = on; }
 void CMapDisplay::SetZoomToCursor(int32_t on) { g_zoomToCursor = on; }
 void CMapDisplay::SetPopupQuery(bool (*query)()) { g_popupQuery = query; }
+bool (*CMapDisplay::GetPopupQuery())() { return g_popupQuery; }
 const float* CMapDisplay::GetPickPoint() { return g_pickPoint; }
 bool CMapDisplay::PopupShowing() const { return g_popupQuery && g_popupQuery(); }
 

@@ -299,6 +299,15 @@ bool CMapIconManager::AddIcon(const MAP_ICON_DATA& icon)
         return false;
     }
     MAP_ICON_DATA record = icon;
+    // A record from the other machine names an object of that machine's world: the same handle
+    // here is another object, or none. Such a handle is never used as this world's: the icon
+    // keeps the object it has here, or gets one of its own made from its kind, or none.
+    if (record.objectHandle != -1 && world && !MayTakeObject(record, *world)) {
+        DebugMessage("CMapIconManager::AddIcon - icon 0x%08x: object %d is not its own here",
+                     static_cast<uint32_t>(record.iconId), record.objectHandle);
+        MAP_ICON_DATA held;
+        record.objectHandle = FindIconData(record.iconId, held) ? held.objectHandle : -1;
+    }
     // The campaign world's objects are the main thread's: made here, handed over with the record.
     CBXGameObject* object = nullptr;
     if (record.objectHandle == -1 && record.objectKind != -1 && world) {
@@ -317,6 +326,37 @@ bool CMapIconManager::AddIcon(const MAP_ICON_DATA& icon)
     RunOrQueue(new CMapIconManagerAddIconTask(this, record, object));
     UpdateStateData();
     return true;
+}
+
+int32_t CMapIconManager::FreeIconId(int32_t tick, int32_t state, int32_t kind)
+{
+    constexpr size_t kHandedOutKept = 256;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    int32_t id = MakeMapIconId(tick, state, kind);
+    // The tick takes 16 bits of the id: past 65,536 ticks an old icon's id comes round again.
+    for (int32_t step = 1; step < 0x10000; ++step) {
+        if (m_iconMap.find(id) == m_iconMap.end() &&
+            std::find(m_handedOutIds.begin(), m_handedOutIds.end(), id) == m_handedOutIds.end())
+            break;
+        id = MakeMapIconId(tick + step, state, kind);
+    }
+    m_handedOutIds.push_back(id);
+    if (m_handedOutIds.size() > kHandedOutKept) m_handedOutIds.pop_front();
+    return id;
+}
+
+bool CMapIconManager::MayTakeObject(const MAP_ICON_DATA& record, classWorld& world) const
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        for (const auto& [id, held] : m_iconMap)
+            if (held.objectHandle == record.objectHandle) return id == record.iconId;
+    }
+    CBXGameObject* object = world.GetObject(record.objectHandle);
+    if (!object) return false;
+    const bool ofKind = object->GetTemplateIndex() == record.objectKind;
+    object->Release();
+    return ofKind;
 }
 
 void CMapIconManager::AddIconNow(const MAP_ICON_DATA& icon, CBXGameObject* object)
@@ -857,7 +897,9 @@ bool CMapIconManager::SetupActivistIcon(MAP_ICON_DATA* icon, int32_t value, bool
     if (!agent) return true;
     const int32_t character = rep ? agent[1].characterNumber : agent[0].characterNumber;
     icon->SetScale(0.25f, 0.3f);
-    icon->iconId = MakeMapIconId(IconTickCounter(), icon->stateIndex, icon->iconType);
+    CMapIconManager* manager = GetMapIconManager();
+    icon->iconId = manager ? manager->FreeIconId(IconTickCounter(), icon->stateIndex, icon->iconType)
+                           : MakeMapIconId(IconTickCounter(), icon->stateIndex, icon->iconType);
     icon->objectKind = character;
     char name[48];
     std::snprintf(name, sizeof name, "Agent_%02d_%d", icon->ownerId, icon->iconId);

@@ -30,6 +30,14 @@ int32_t TickCounter()
     return game ? game->GetGameState() : 0;
 }
 
+// An id no icon on the map holds: two icons of a kind placed in a state in one tick (or 65,536
+// ticks apart) would otherwise share one, and the second would replace the first.
+int32_t NewIconId(int32_t tick, int32_t state, int32_t kind)
+{
+    CMapIconManager* manager = GetMapIconManagerInstance();
+    return manager ? manager->FreeIconId(tick, state, kind) : MakeMapIconId(tick, state, kind);
+}
+
 void PlaceAtAnchor(int32_t state, MAP_ICON_DATA& icon)
 {
     if (CMapDisplay* display = FindMapDisplay()) {
@@ -88,7 +96,7 @@ bool CMapDisplay::SetupAdIcon(const classAd* ad, MAP_ICON_DATA* icon)
     icon->iconType = (rep ? IT_REP_AD_NEWSPAPER : IT_DEM_AD_NEWSPAPER) + type;
     icon->objectKind = (rep ? 45 : 42) + type;
     icon->objectOption = 1;
-    icon->iconId = MakeMapIconId(TickCounter(), icon->stateIndex, icon->iconType);
+    icon->iconId = NewIconId(TickCounter(), icon->stateIndex, icon->iconType);
     icon->SetScale(0.175f, 0.2f);
     PlaceAtAnchor(icon->stateIndex, *icon);
     SetRandomFacing(icon->facing);
@@ -103,7 +111,7 @@ void CMapDisplay::SetupTVInterviewIcon(int32_t state, int32_t ownerId, bool rep,
     icon->ownerId = ownerId;
     icon->iconType = rep ? IT_REP_INTERVIEW : IT_DEM_INTERVIEW;
     icon->objectKind = rep ? 67 : 66;
-    icon->iconId = MakeMapIconId(TickCounter(), state, icon->iconType);
+    icon->iconId = NewIconId(TickCounter(), state, icon->iconType);
     icon->SetScale(0.1f, 0.25f);
     PlaceAtAnchor(state, *icon);
 }
@@ -122,7 +130,7 @@ void CMapDisplay::SetupActivistMarkerIcon(int32_t state, int32_t value, MAP_ICON
         kind = disposition == 0 ? IT_QM_GREEN : disposition == 1 ? IT_QM_RED : IT_QM_YELLOW;
     }
     icon->iconType = kind;
-    icon->iconId = MakeMapIconId(TickCounter(), state, kind);
+    icon->iconId = NewIconId(TickCounter(), state, kind);
     icon->SetUniformScale(0.125f);
     PlaceAtAnchor(state, *icon);
     SetRandomFacing(icon->facing);
@@ -148,7 +156,7 @@ void CMapDisplay::SetupHeadquartersIcon(const classPlayer* player, int32_t state
         }
     }
     const int32_t tick = TickCounter();
-    icon->iconId = MakeMapIconId(tick, state, icon->iconType);
+    icon->iconId = NewIconId(tick, state, icon->iconType);
     icon->SetScale(0.1f, 0.35f);
     PlaceAtAnchor(state, *icon);
     SetRandomFacing(icon->facing);
@@ -195,7 +203,7 @@ void CMapDisplay::SetupCandidateIcon(classCandidate* candidate, int32_t state, M
                                         : (rep ? IT_REP_CANDIDATE_F : IT_DEM_CANDIDATE_F);
     icon->objectKind = candidate->GetCandidateNumber();
     icon->objectHandle = candidate->GetMapObjectId();
-    icon->iconId = MakeMapIconId(TickCounter(), state, icon->iconType);
+    icon->iconId = NewIconId(TickCounter(), state, icon->iconType);
     icon->SetUniformScale(0.35f);
     PlaceAtAnchor(state, *icon);
     SetRandomFacing(icon->facing);
@@ -244,7 +252,7 @@ void CMapDisplay::SetupRunningMateIcon(const classPlayer* player, int32_t state,
         icon->SetScale(0.25f, 0.3f);
     }
     icon->objectOption = 1;
-    icon->iconId = MakeMapIconId(TickCounter(), state, icon->iconType);
+    icon->iconId = NewIconId(TickCounter(), state, icon->iconType);
     PlaceAtAnchor(state, *icon);
     SetRandomFacing(icon->facing);
 }

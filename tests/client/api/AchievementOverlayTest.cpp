@@ -1,6 +1,7 @@
-// The overlay side of the achievement and tournament exports, against the tests' recording
-// overlay module: posted achievements shown one by one (none after a failed post), and the
-// matchmaking text cleared when the tournament queue is left.
+// The overlay side of the achievement, tournament and message-box exports, against the tests'
+// recording overlay module: posted achievements shown one by one (none after a failed post), the
+// matchmaking text cleared when the tournament queue is left, and an unhidden message shown in the
+// window its choice names.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -64,6 +65,26 @@ TEST_F(AchievementOverlay, PostedAchievementsAreShownAndAFailedPostShowsNothing)
     service.script("PostPlayerAchievements", script);
     EXPECT_EQ(QPLPostAchievementsDialogA(in, 3, 3), 0);
     EXPECT_TRUE(CallsStarting("ShowAchievement").empty());
+}
+
+TEST_F(AchievementOverlay, AnUnhiddenMessageGoesToTheMessageWindowOrTheNoticeByItsChoice)
+{
+    CreateOverlayStatusWindows();
+    RecordingOverlayClear();
+    QPLUnhideMessageBoxA("Saved", 1);
+    QPLUnhideMessageBoxW(u"Game over", 0);
+    QPLUnhideMessageBoxA(nullptr, 0);
+    const std::string message = std::to_string(OverlayWindowHandle(OverlayWindow::Message));
+    const std::string notice = std::to_string(OverlayWindowHandle(OverlayWindow::Notice));
+    ASSERT_NE(message, "0");
+    ASSERT_NE(notice, "0");
+    EXPECT_EQ(CallsStarting("SetText"),
+              (std::vector<std::string>{"SetText " + message + " \"Saved\" 2069 1",
+                                        "SetText " + notice + " \"Game over\" 2069 1",
+                                        "SetText " + notice + " \"\" 2069 1"}));
+    EXPECT_EQ(CallsStarting("ShowWindow"), (std::vector<std::string>{"ShowWindow " + message + " 1",
+                                                                     "ShowWindow " + notice + " 1",
+                                                                     "ShowWindow " + notice + " 1"}));
 }
 
 TEST_F(AchievementOverlay, LeavingTheTournamentQueueClearsTheMatchmakingText)

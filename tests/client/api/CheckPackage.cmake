@@ -1,5 +1,7 @@
 # Installs Norvask into a temporary prefix and builds a C program against it through
-# pkg-config and through find_package; both programs must run.
+# pkg-config and through find_package; then does the same from the build tree's own package
+# files without installing; every program must run. Last, the library loads without any
+# graphics library (ldd).
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --component norvask --prefix ${prefix}
@@ -35,7 +37,8 @@ execute_process(COMMAND ${C_COMPILER} -std=c11 -Wall -Werror ${CONSUMER_DIR}/con
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the consumer does not build through pkg-config")
 endif()
-execute_process(COMMAND ${WORK_DIR}/consumer-pc RESULT_VARIABLE rc)
+# This run also holds the library against a port that never answers (see consumer.c).
+execute_process(COMMAND ${WORK_DIR}/consumer-pc ${WORK_DIR}/consumer-data RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the pkg-config consumer fails")
 endif()
@@ -53,3 +56,48 @@ execute_process(COMMAND ${WORK_DIR}/consumer-build/consumer RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the find_package consumer fails")
 endif()
+
+# The build tree's own package files, without installing: pkg-config and find_package.
+set(build_package ${BUILD_DIR}/client/api)
+set(ENV{PKG_CONFIG_PATH} ${build_package})
+unset(ENV{LD_LIBRARY_PATH})
+execute_process(COMMAND pkg-config --cflags --libs norvask OUTPUT_VARIABLE flags RESULT_VARIABLE rc
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pkg-config does not know norvask from the build tree")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+execute_process(COMMAND ${C_COMPILER} -std=c11 -Wall -Werror ${CONSUMER_DIR}/consumer.c ${flags}
+  -o ${WORK_DIR}/consumer-build-pc RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the consumer does not build through the build tree's norvask.pc")
+endif()
+execute_process(COMMAND ${WORK_DIR}/consumer-build-pc RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the build tree's pkg-config consumer fails")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer-build-tree -G Ninja
+  -DNorvask_DIR=${build_package} -DCMAKE_C_COMPILER=${C_COMPILER} RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "find_package(Norvask) fails in the build tree")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/consumer-build-tree RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the consumer does not build through the build tree's find_package")
+endif()
+execute_process(COMMAND ${WORK_DIR}/consumer-build-tree/consumer RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the build tree's find_package consumer fails")
+endif()
+
+# Loading the library needs no graphics library: a program on another toolkit ships none.
+execute_process(COMMAND ldd ${library} OUTPUT_VARIABLE needed RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ldd cannot read ${library}")
+endif()
+foreach(graphics SDL2 libGL libEGL libepoxy libX11 libxcb libwayland libvulkan libdrm)
+  string(FIND "${needed}" "${graphics}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "libnorvask.so needs ${graphics} at load:\n${needed}")
+  endif()
+endforeach()

@@ -12,6 +12,8 @@
 #include "client/api/Norvask.h"
 #include "client/core/CQPLCrashReporter.h"
 #include "client/core/CQPL_FileUploaderThread.h"
+#include "client/multiplayer/OverlayModule.h"
+#include "client/multiplayer/OverlayStatusWindows.h"
 #include "engine/foundation/ZipArchiveWriter.h"
 
 using namespace exporttest;
@@ -92,6 +94,11 @@ TEST_F(CrashReportExports, TwoReportsRunOnTwoWorkersAndAFailedUploadLogsNothing)
     std::copy(email.begin(), email.end(), data.UserEmail);
     data.ReportData = report.data();
     data.ReportDataSize = 1000;
+    // The first report's upload waits on the service, so both are still running when they are
+    // counted (on a kept connection a report can otherwise end before the next one starts).
+    Json::Value slow;
+    slow["seconds"] = 1;
+    service.fault("InitUpload", "delay_headers", slow);
     EXPECT_EQ(QPLUploadCrashReportExW(&data), 1);
     EXPECT_EQ(QPLUploadCrashReportExW(&data), 1);
     EXPECT_EQ(client->CrashReportWorkerCount(), 2u);
@@ -249,12 +256,19 @@ TEST_F(CrashReporterCustomising, BeforeAReporterOnlyTheCallbackIsStoredAndThePro
     EXPECT_EQ(Pack(reporter), (std::set<std::string>{"report.dmp", "notes.txt"}));
 }
 
+// Without the overlay module the status windows are never made, so neither choice shows anything
+// (both paths with the module: AchievementOverlayTest).
 TEST(MessageBoxExports, WithoutTheOverlayNothingHappens)
 {
+    EXPECT_FALSE(BindOverlayFunctions());
+    CreateOverlayStatusWindows();
     QPLUnhideMessageBoxA("Saved", 1);
     QPLUnhideMessageBoxA(nullptr, 0);
     QPLUnhideMessageBoxW(u"Saved", 0);
     QPLUnhideMessageBoxW(nullptr, 7);
+    EXPECT_EQ(OverlayWindowHandle(OverlayWindow::Message), 0u);
+    EXPECT_EQ(OverlayWindowHandle(OverlayWindow::Notice), 0u);
+    DestroyOverlayWindows();
 }
 
 } // namespace

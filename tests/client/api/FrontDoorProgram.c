@@ -1,8 +1,12 @@
 /* A C program's whole session with libnorvask.so: it loads the library, calls every front-door
    export with nulls before initialisation, initialises against the service, reads the version
    and the last response, logs in, reads the nick, e-mail and players, logs out, shuts down,
-   calls the exports again, and initialises once more.
-   Usage: FrontDoorProgram lib dataFolder login password */
+   calls the exports again, and initialises once more. The service answers the first
+   session's name check with an empty 200 reply.
+   With host, port and CA file given, the program sets them in its environment after loading
+   the library (whose environment at load named another service), as a program linked against
+   the library sets them in main.
+   Usage: FrontDoorProgram lib dataFolder login password [host port caFile] */
 #define _POSIX_C_SOURCE 200809L
 #include <dlfcn.h>
 #include <stdio.h>
@@ -63,6 +67,7 @@ DECLARE(QPLIsLoggedIn);
 DECLARE(QPLGetUserNickA);
 DECLARE(QPLGetUserEmailA);
 DECLARE(QPLCheckUserNameA);
+DECLARE(QPLRejectFriendRequest);
 DECLARE(QPLCreateAccountW);
 DECLARE(QPLGenericA);
 DECLARE(QPLShowOverlayLoginDialog);
@@ -140,7 +145,9 @@ static void WithNulls(int haveClient)
     }
 }
 
-static int Session(const char* dataFolder, const char* login, const char* password)
+/* The first session's name check gets an empty 200 reply (the service is told so), the
+   second's a real one. */
+static int Session(const char* dataFolder, const char* login, const char* password, int emptyNameCheck)
 {
     _QPL_AppDataExA data;
     memset(&data, 0, sizeof(data));
@@ -191,6 +198,21 @@ static int Session(const char* dataFolder, const char* login, const char* passwo
     char* email = NULL;
     EXPECT(p_QPLGetUserEmailA(&email, NULL) == 1 && email && strcmp(email, "harriet@example.org") == 0, "e-mail");
     p_QPLFreeStringA(email);
+
+    /* An empty reply after a success leaves its own trace, not the success before it. */
+    EXPECT(p_QPLGetLastResponseCode() == 0, "the login's code");
+    const int32_t accepted = p_QPLCheckUserNameA("somebody-new");
+    if (emptyNameCheck) {
+        EXPECT(accepted == 0, "an empty reply is no answer");
+        EXPECT(p_QPLGetLastResponseCode() == 11, "an empty reply's code");
+        EXPECT(strstr(p_QPLGetLastResponseA(), "empty") != NULL, "an empty reply's message");
+    } else {
+        EXPECT(accepted == 1 && p_QPLGetLastResponseCode() == 0, "a name check's reply");
+    }
+
+    /* A request the service reads in its own order (InstalledVersion before Demo): the test
+       finds no violation in what the service received. */
+    (void)p_QPLRejectFriendRequest(424242);
 
     _QPL_AppDataExA out;
     memset(&out, 0, sizeof(out));
@@ -267,6 +289,7 @@ int main(int argc, char** argv)
     BIND(QPLGetUserNickA);
     BIND(QPLGetUserEmailA);
     BIND(QPLCheckUserNameA);
+    BIND(QPLRejectFriendRequest);
     BIND(QPLCreateAccountW);
     BIND(QPLGenericA);
     BIND(QPLShowOverlayLoginDialog);
@@ -286,12 +309,17 @@ int main(int argc, char** argv)
     BIND(QPLFreePlayerDataA);
     BIND(QPLFreePlayerDataListA);
 
+    if (argc >= 8) {
+        setenv("NORVASK_SERVICE_HOST", argv[5], 1);
+        setenv("NORVASK_SERVICE_PORT", argv[6], 1);
+        setenv("NORVASK_CA_FILE", argv[7], 1);
+    }
     WithNulls(0);
     EXPECT(p_QPLGetLastError() == 0, "no last error before initialisation");
-    if (!Session(argv[2], argv[3], argv[4]))
+    if (!Session(argv[2], argv[3], argv[4], 1))
         return 1;
     WithNulls(0);
-    if (!Session(argv[2], argv[3], argv[4]))
+    if (!Session(argv[2], argv[3], argv[4], 0))
         return 1;
     WithNulls(0);
     dlclose(lib);

@@ -1,5 +1,5 @@
 // Runs the C program that goes through a whole session with libnorvask.so against the HTTPS
-// test service (the library's settings come from the environment it is loaded in).
+// test service (the program names the service in its environment after loading the library).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -32,6 +32,7 @@ TEST(FrontDoorProgram, LoadsInitialisesLogsInAndOutAndShutsDown)
     account["players"].append(player);
     spec["accounts"].append(account);
     service.control("seed", spec);
+    service.fault("CheckUserName", "empty_200");
 
     const std::string port = std::to_string(service.port());
     const std::string ca = service.caFile().string();
@@ -39,11 +40,13 @@ TEST(FrontDoorProgram, LoadsInitialisesLogsInAndOutAndShutsDown)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // What the library sees when it loads is a closed port and no authority; the program
+        // names the service only after loading it.
         setenv("NORVASK_SERVICE_HOST", "127.0.0.1", 1);
-        setenv("NORVASK_SERVICE_PORT", port.c_str(), 1);
-        setenv("NORVASK_CA_FILE", ca.c_str(), 1);
+        setenv("NORVASK_SERVICE_PORT", "9", 1);
+        unsetenv("NORVASK_CA_FILE");
         execl(NORVASK_FRONT_DOOR_PROGRAM, NORVASK_FRONT_DOOR_PROGRAM, NORVASK_LIBRARY, data.c_str(), "hattie", "s3cret",
-              static_cast<char*>(nullptr));
+              "127.0.0.1", port.c_str(), ca.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

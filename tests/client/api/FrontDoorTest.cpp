@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -494,6 +495,72 @@ TEST_F(FrontDoor, OddSizesReadNoFurtherThanTheyReach)
     ASSERT_EQ(QPLInitializeClientExA("Get From Velmora", "unused", &data), 1);
     EXPECT_EQ(GetQPLClient()->AppData().ClientName, u"Ballotrix");
     EXPECT_EQ(GetQPLClient()->AppData().BuildNumber, 4321u);
+}
+
+// What the application gave at initialisation reaches the requests that carry it, and the game
+// options given later count from then on: whether computer players may fill a quick-start game
+// (the queue request says so), and whether a game of another version may be joined (without the
+// check the join is sent; with it the library refuses and sends nothing).
+TEST_F(FrontDoor, SettingsReachTheRequestsThatCarryThem)
+{
+    auto player = [](const std::string& name) {
+        Json::Value p;
+        p["PlayerName"] = name;
+        p["DefaultPlayer"] = true;
+        Json::Value players(Json::arrayValue);
+        players.append(p);
+        return players;
+    };
+    service.seedAccount("harriet", "s3cret", player("Harriet"));
+    const int32_t host = service.seedAccount("osgood", "pw", player("Osgood"))["players"][0].asInt();
+    Json::Value game;
+    game["GameName"] = "Older";
+    game["HostPlayerID"] = host;
+    game["GameStateID"] = 1;
+    game["MaxPlayers"] = 4;
+    game["PlayerIDs"].append(host);
+    game["GameVersion"] = "0.9.0";
+    game["InstalledVersion"] = "0.9.0";
+    Json::Value seed;
+    seed["games"].append(game);
+    const uint32_t older = service.control("seed", seed)["games"][0].asUInt();
+
+    data.AllowAIPlayers = 0;
+    data.CheckGameVersions = 0;
+    ASSERT_EQ(QPLInitializeClientExA("BXTEST0001", "app-secret", &data), 1);
+    ASSERT_EQ(QPLClientLoginA("harriet", "s3cret"), 1);
+    auto queueOnce = [this](const char* expected) {
+        Json::Value script;
+        script["body"] = "<?xml version=\"1.0\" encoding=\"utf-8\"?><QPLGetQuickStartGameResponse><ResponseCode>5101"
+                         "</ResponseCode><GetMatchUpdateFrequency>60</GetMatchUpdateFrequency>"
+                         "<NumberOfPlayersInQueue>2</NumberOfPlayersInQueue></QPLGetQuickStartGameResponse>";
+        service.script("GetQuickStartGame", script);
+        service.requestLog(true);
+        ASSERT_EQ(QPLQuickStartGame(0, 0), 1);
+        std::vector<std::string> bodies;
+        for (int i = 0; i < 500 && (bodies = Bodies(service, "GetQuickStartGame")).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(bodies.empty()) << "the queue request was never sent";
+        EXPECT_EQ(ElementText(bodies[0], "AllowAIPlayers"), expected);
+        EXPECT_EQ(QPLExitQuickStartQueue(), 1);
+    };
+
+    queueOnce("false");
+    service.requestLog(true);
+    EXPECT_EQ(QPLJoinGameA(older, nullptr, 0, 0), 1) << "without the version check the join goes out";
+    EXPECT_EQ(Bodies(service, "JoinGame").size(), 1u);
+
+    _QPL_GameOptionsExA options;
+    std::memset(&options, 0, sizeof options);
+    options.Size = sizeof options;
+    options.AutoCreateDefaultPlayer = 1;
+    options.CheckGameVersions = 1;
+    options.AllowAIPlayers = 1;
+    QPLInitializeGameOptionsExA(&options);
+    queueOnce("true");
+    service.requestLog(true);
+    EXPECT_EQ(QPLJoinGameA(older, nullptr, 0, 0), 0) << "a game of another version is refused";
+    EXPECT_TRUE(Bodies(service, "JoinGame").empty());
 }
 
 // Run by a second test entry with host options on the command line; skipped without them.

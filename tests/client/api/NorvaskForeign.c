@@ -454,7 +454,13 @@ static void Sweep(const struct Row* row, AnyFn fn)
         Fill(0);
         EXPECT(((Fn2)fn)(buffer, 0) == 1, n, "the caller's structure with Size 0, kept");
         Fill(0xFFFFFFFFu);
-        EXPECT(((Fn2)fn)(buffer, 0) == 1 && CanaryIntact(), n, "Size past the structure clears no further");
+        if (strstr(n, "Ex"))
+            EXPECT(((Fn2)fn)(buffer, 0) == 1 && CanaryIntact(), n, "Size past the structure clears no further");
+        else { /* where a plain structure begins with a pointer, these bytes are a foreign one: refused */
+            const int32_t answer = ((Fn2)fn)(buffer, 0);
+            EXPECT(CanaryIntact() && (answer == 1 || (answer == 0 && buffer[0] == 0xFF)), n,
+                   "cleared, or refused untouched");
+        }
         EXPECT(((Fn2)fn)(foreign, 1) == 0, n, "freeing memory the library never handed out");
         break;
     case ALWAYS:
@@ -464,8 +470,10 @@ static void Sweep(const struct Row* row, AnyFn fn)
         break;
     case NEVER:
         EXPECT(((Fn1)fn)(NULL) == 0, n, "null structure");
-        Fill(0x12345678u);
+        Fill(0);
         EXPECT(((Fn1)fn)(buffer) == 1 && CanaryIntact(), n, "the caller's structure is cleared");
+        Fill(0x12345678u); /* its first pointer is one the library never handed out */
+        EXPECT(((Fn1)fn)(buffer) == 0 && CanaryIntact() && buffer[0] == 0x78, n, "a foreign pointer is refused");
         break;
     case LIST:
         EXPECT(((Fn2)fn)(NULL, 3) == 0, n, "null array");

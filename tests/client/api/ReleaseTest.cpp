@@ -248,9 +248,42 @@ TEST_F(Release, SecondReleaseAndForeignPointersAreRefused)
     _QPL_GameDataExA own{};
     own.Size = sizeof own;
     own.GameName = mine;
-    EXPECT_EQ(QPLFreeGameDataExA(&own, 0), 1); // the caller's own structure, cleared
-    EXPECT_EQ(own.GameName, nullptr);
-    EXPECT_STREQ(mine, "mine"); // the foreign text was not freed
+    own.Password = NewTextA("library");
+    own.ServerPort = 7;
+    EXPECT_EQ(QPLFreeGameDataExA(&own, 0), 0); // a field the library never handed out
+    EXPECT_EQ(own.GameName, mine);
+    EXPECT_EQ(own.Password, nullptr); // the library's text of the same call is released
+    EXPECT_EQ(own.ServerPort, 7u);    // and the structure is not cleared
+    EXPECT_STREQ(mine, "mine");
+    own.GameName = nullptr;
+    EXPECT_EQ(QPLFreeGameDataExA(&own, 0), 1);
+    EXPECT_EQ(own.ServerPort, 0u);
+
+    // Deeper down: an element of a nested array, and an entry of a user list.
+    auto* saved = NewBlock<_QPL_SavedGameDataExA>();
+    saved->Size = sizeof *saved;
+    saved->PlayerCount = 2;
+    saved->Players = NewBlock<_QPL_PlayerDataExA>(2);
+    saved->Players[0].PlayerName = NewTextA("p0");
+    saved->Players[1].PlayerName = mine;
+    EXPECT_EQ(QPLFreeSavedGameDataExA(saved, 1), 0);
+    EXPECT_EQ(BlockRegistry::Query(saved), BlockRegistry::State::Live);
+    EXPECT_EQ(saved->Players[0].PlayerName, nullptr);
+    EXPECT_EQ(saved->Players[1].PlayerName, mine);
+    saved->Players[1].PlayerName = nullptr;
+    EXPECT_EQ(QPLFreeSavedGameDataExA(saved, 1), 1);
+
+    auto** users = NewBlock<char*>(2);
+    users[0] = NewTextA("nick");
+    users[1] = mine;
+    EXPECT_EQ(QPLFreeIRCUserListA(&users, 2), 0);
+    ASSERT_NE(users, nullptr);
+    EXPECT_EQ(users[0], nullptr);
+    EXPECT_EQ(users[1], mine);
+    users[1] = nullptr;
+    EXPECT_EQ(QPLFreeIRCUserListA(&users, 2), 1);
+    EXPECT_EQ(users, nullptr);
+    EXPECT_STREQ(mine, "mine"); // the foreign text was never freed
     std::free(mine);
 }
 

@@ -12,6 +12,7 @@
 
 #include "ClientTestSupport.h"
 #include "HttpPosterSupport.h"
+#include "client/api/ConnectionCallbacks.h"
 #include "client/api/Norvask.h"
 #include "client/core/CHttpPoster.h"
 #include "client/core/LastResponseTable.h"
@@ -294,11 +295,13 @@ TEST_F(ClientExchange, BookkeepingOfRepliesAndFailures)
     EXPECT_EQ(Slot(24).ResponseCode, -1);
     EXPECT_EQ(Slot(24).ClientError, -1);
 
-    // Empty: 11, nothing recorded.
-    const ResponseDataRecord kept = Slot(24);
+    // Empty: 11, recorded with its own message (so the last response is not the one before).
     service.fault("GetServerList", "empty_200");
     EXPECT_EQ(client->GetServerList(addresses, ports, 6000), 11);
-    EXPECT_EQ(Slot(24).Reply, kept.Reply);
+    EXPECT_EQ(Slot(24).ClientError, 11);
+    EXPECT_EQ(Slot(24).ResponseCode, -1);
+    EXPECT_EQ(Slot(24).Message, u"The server's reply was empty.");
+    EXPECT_EQ(Slot(24).Reply, Slot(24).Message);
 
     // An id of 69 changes neither the table nor the last id.
     client->ConnectionKeepAlive();
@@ -386,9 +389,10 @@ TEST_F(ClientExchange, SelectingAFacilitator)
     EXPECT_EQ(address, u"10.9.9.9");
     EXPECT_EQ(port, 6200u);
 
-    // Test-service mode: only the application's facilitator; a callback replaces the report.
+    // Test-service mode: only the application's facilitator; the application's callback (set
+    // through the export) replaces the report.
     static int callbacks = 0;
-    client->SetFacilitatorUnavailableCallback([] { ++callbacks; });
+    QPLSetOnFacilitatorUnavailableCallback([] { ++callbacks; });
     client->AppData().TestServer = 1;
     client->AppData().NATServer = u"test-nat.example";
     client->AppData().NATServerPort = 6300;
@@ -399,6 +403,7 @@ TEST_F(ClientExchange, SelectingAFacilitator)
     EXPECT_EQ(client->SelectNATFacilitator(address, &port, 3), 0);
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(net.noFacilitatorReports, 1);
+    ClearConnectionCallbacks();
 
     // Setting and connecting.
     EXPECT_EQ(client->ConnectToNATFacilitator(0), 0);

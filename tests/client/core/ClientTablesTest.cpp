@@ -6,6 +6,7 @@
 
 #include "client/api/BlockRegistry.h"
 #include "client/api/Norvask.h"
+#include "client/core/CHttpPoster.h"
 #include "client/core/ClientErrors.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/ResponseDataRecord.h"
@@ -220,6 +221,23 @@ TEST(Endpoints, PathsAndForms)
     unsetenv("NORVASK_SERVICE_HOST");
     unsetenv("NORVASK_SERVICE_PORT");
     unsetenv("NORVASK_TEST_NAT_HOST");
+
+    // The phase budget: whole numbers in range only; applying the settings gives it to the transport.
+    const struct {
+        const char* text;
+        int ms;
+    } budgets[] = {{"250", 250}, {"100", 100}, {"600000", 600000}, {"99", 30000}, {"600001", 30000},
+                   {"2s", 30000}, {"-300", 30000}, {" ", 30000}};
+    for (const auto& c : budgets) {
+        setenv("NORVASK_TIMEOUT_MS", c.text, 1);
+        EXPECT_EQ(ServiceSettingsFromEnvironment().timeoutMs, c.ms) << c.text;
+    }
+    setenv("NORVASK_TIMEOUT_MS", "1500", 1);
+    SetServiceSettings(ServiceSettingsFromEnvironment());
+    EXPECT_EQ(CHttpPoster::GetTimeoutMs(), 1500);
+    unsetenv("NORVASK_TIMEOUT_MS");
+    SetServiceSettings(DefaultServiceSettings());
+    EXPECT_EQ(CHttpPoster::GetTimeoutMs(), 30000);
 }
 
 // --- Localized messages -------------------------------------------------------------------

@@ -205,6 +205,42 @@ TEST(GameRecord, WriteAndReadBackCarriesTheFields)
     EXPECT_EQ(s.GameToken, u"t");
 }
 
+// The game's texts and its players' keep blanks, tabs and new lines at their ends, and the game
+// read back writes the same bytes.
+TEST(GameRecord, RoundTripKeepsTextsAndBytes)
+{
+    CQPL_GameData g;
+    g.GameName = u"  Ann's race\t";
+    g.Password = u" pw ";
+    g.SetEscapedTextProperty(u"<GameSpecificData><Name> A </Name></GameSpecificData>\n");
+    g.GameGUID = u"{1234}";
+    g.GameToken = u"tok";
+    g.GameID = 77;
+    g.Version = u"\t1.10\n";
+    g.Address = u"203.0.113.4";
+    g.Port = 6300;
+    for (int id = 1; id <= 2; ++id) {
+        CQPL_PlayerData p = Player(id, id == 1 ? u" Lead " : u"\tSecond\n");
+        p.PlayerData = u"\n  {data}  \n";
+        g.AddPlayer(p);
+    }
+    std::u16string xml;
+    ASSERT_TRUE(g.WriteXML(xml));
+    CQPL_GameData r;
+    ASSERT_TRUE(r.UpdateFromXML(xml));
+    EXPECT_EQ(r.GameName, g.GameName);
+    EXPECT_EQ(r.Password, g.Password);
+    EXPECT_EQ(r.GameData, g.GameData);
+    EXPECT_EQ(r.Version, g.Version);
+    ASSERT_EQ(r.GetPlayerCount(), 2u);
+    EXPECT_EQ(r.GetPlayerDataByIndex(0).PlayerName, u" Lead ");
+    EXPECT_EQ(r.GetPlayerDataByIndex(1).PlayerName, u"\tSecond\n");
+    EXPECT_EQ(r.GetPlayerDataByIndex(1).PlayerData, u"\n  {data}  \n");
+    std::u16string again;
+    ASSERT_TRUE(r.WriteXML(again));
+    EXPECT_EQ(Narrow(again), Narrow(xml));
+}
+
 TEST(GameRecord, BadDocumentsChangeNothingOrOnlyTheToken)
 {
     CQPL_GameData g;

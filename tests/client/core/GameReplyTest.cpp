@@ -98,6 +98,10 @@ TEST_F(GameReply, GameInfoTokenAndPlayers)
     CQPL_PlayerData& mine = AddCharacter(502, u"Osgood");
     mine.TeamID = 5;
     mine.ClanID = 31;   // the reply does not name it: it stays
+    // Nor these: the player record's defaults after its reset never reach the character.
+    mine.Port = 7100;
+    mine.LocalPort = 7101;
+    mine.Score = 55;
 
     ASSERT_EQ(client->ReadGameResponse(u"QPLGetGameInfoResponse", AsOperation("GetGameInfo")), 0);
     EXPECT_EQ(game().GameToken, u"tok-7781");
@@ -125,6 +129,10 @@ TEST_F(GameReply, GameInfoTokenAndPlayers)
     EXPECT_EQ(mine.TeamID, 2);
     EXPECT_EQ(mine.EntityID, 9);
     EXPECT_EQ(mine.ClanID, 31);
+    EXPECT_EQ(mine.Port, 7100);
+    EXPECT_EQ(mine.LocalPort, 7101);
+    EXPECT_EQ(mine.Score, 55);
+    EXPECT_EQ(mine.IsConnected, 1);
 }
 
 TEST_F(GameReply, ServerPortSetting)

@@ -541,4 +541,85 @@ TEST_F(Joining, KeepListedPlayersTrimsTheListAroundTheUser)
     client->KeepListedPlayers(nullptr, 3);
 }
 
+// --- One kept connection ------------------------------------------------------------------------
+
+// The client port of each request the service received for the operation, in order.
+std::vector<int> ClientPorts(const bxtest::WebService& service, const std::string& operation)
+{
+    std::vector<int> ports;
+    for (const Json::Value& entry : service.requestLog())
+        if (entry["operation"].asString() == operation)
+            ports.push_back(entry["client_port"].asInt());
+    return ports;
+}
+
+TEST_F(Lobby, ExchangesShareOneKeptConnectionAndAReadLostOnItIsAskedAgain)
+{
+    const int32_t host = Host();
+    Json::Value g;
+    g["HostPlayerID"] = host;
+    g["GameName"] = "Town hall";
+    g["GameStateID"] = 1;
+    g["MaxPlayers"] = 4;
+    const int32_t gameID = SeedGame(g);
+    for (int i = 0; i < 5; ++i) {
+        CQPL_GameData out;
+        ASSERT_EQ(client->GetGameInfo(static_cast<uint32_t>(gameID), out), 0);
+    }
+    const std::vector<int> ports = ClientPorts(service, "GetGameInfo");
+    ASSERT_EQ(ports.size(), 5u);
+    EXPECT_EQ(std::count(ports.begin(), ports.end(), ports[0]), 5) << "every exchange on one connection";
+
+    // A read may reach the service twice: when the kept connection drops before the answer, it
+    // goes again on a new connection and the caller sees the answer.
+    service.requestLog(true);
+    service.fault("GetGameInfo", "close_before_reply");
+    CQPL_GameData out;
+    EXPECT_EQ(client->GetGameInfo(static_cast<uint32_t>(gameID), out), 0);
+    EXPECT_EQ(out.GameName, u"Town hall");
+    const std::vector<int> again = ClientPorts(service, "GetGameInfo");
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0], ports[0]);
+    EXPECT_NE(again[1], ports[0]);
+}
+
+TEST_F(Joining, AGameCreatedOrJoinedOnAKeptConnectionThatDropsReachesTheServiceOnce)
+{
+    const int32_t host = Host();
+    Json::Value g;
+    g["HostPlayerID"] = OtherHost();
+    g["GameVersion"] = "1.2.3";
+    g["GameName"] = "Town hall";
+    g["GameStateID"] = 1;
+    g["MaxPlayers"] = 4;
+    const int32_t seeded = SeedGame(g);
+    service.requestLog(true);
+
+    // The service creates the game, then the connection drops before its answer.
+    service.fault("CreateGame", "close_before_reply");
+    CQPL_GameData game;
+    game.GameName = u"Debate night";
+    game.HostPlayerID = host;
+    game.MaxPlayers = 4;
+    EXPECT_NE(client->CreateGame(game), 0);
+    const std::vector<int> creates = ClientPorts(service, "CreateGame");
+    ASSERT_EQ(creates.size(), 1u);
+    int named = 0;
+    const Json::Value state = service.control("state");
+    for (const Json::Value& each : state["games"])
+        named += each["GameName"].asString() == "Debate night";
+    EXPECT_EQ(named, 1);
+
+    // The connection the next exchange makes is kept again; a join dropped on it is not resent.
+    CQPL_GameData out;
+    ASSERT_EQ(client->GetGameInfo(static_cast<uint32_t>(seeded), out), 0);
+    service.fault("JoinGame", "close_before_reply");
+    EXPECT_NE(client->JoinGame(static_cast<uint32_t>(seeded), u"", 2, 0, 0), 0);
+    const std::vector<int> reads = ClientPorts(service, "GetGameInfo");
+    const std::vector<int> joins = ClientPorts(service, "JoinGame");
+    ASSERT_EQ(joins.size(), 1u);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(joins[0], reads.back()) << "the join went on the kept connection";
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "GameConnectivityStandIn.h"
 #include "SessionFixture.h"
+#include "client/api/ConnectionCallbacks.h"
 #include "client/api/Norvask.h"
 #include "client/api/PlayerDataUpdatedCallback.h"
 #include "engine/foundation/DebugLog.h"
@@ -42,7 +43,7 @@ std::vector<uint32_t> g_reasons;
 void RecordReason(uint32_t reason) { g_reasons.push_back(reason); }
 
 std::vector<uint32_t> g_asked;
-int32_t ConnectedAnswer(uint32_t playerID, const std::u16string&, int32_t)
+int32_t ConnectedAnswer(uint32_t playerID, const char16_t*, uint32_t, uint32_t)
 {
     g_asked.push_back(playerID);
     return playerID == 20 ? 1 : 0;
@@ -147,7 +148,9 @@ TEST_F(Connections, ConnectPlayersRemovesTheUnconnectedHumansAndReports)
         ClearPlayerDataUpdatedCallback();
         if (ownCallback)
             QPLSetOnPlayerDataUpdatedCallback(RecordReason);
-        client->SetIsConnectedCallback(ConnectedAnswer);
+        // The application's answer, through the export.
+        ClearConnectionCallbacks();
+        QPLSetIsConnectedCallbackW(ConnectedAnswer);
 
         LogCapture log;
         client->ConnectPlayers();
@@ -172,6 +175,7 @@ TEST_F(Connections, ConnectPlayersRemovesTheUnconnectedHumansAndReports)
         // Nothing left to remove: no report.
         client->RemoveDisconnectedPlayers();
         EXPECT_EQ(g_reasons.size() + static_cast<size_t>(GameConnectivity().defaultHandlerCalls.load()), 1u);
+        ClearConnectionCallbacks();
     }
 }
 

@@ -98,6 +98,44 @@ TEST(PlayerXml, TextsComeBackUnchanged)
     }
 }
 
+// A player's texts keep blanks, tabs and new lines at their ends (and texts of nothing else),
+// and the record read back writes the same bytes: a round trip changes nothing.
+TEST(PlayerXml, RoundTripKeepsTextsAndBytes)
+{
+    const std::u16string texts[] = {u"  Ann\t", u"\n\tx]]>y \n", u"   ", u"\t", u" \u00e9 ", u"a  b", u"\r\nz\r\n"};
+    for (const std::u16string& text : texts) {
+        CQPL_PlayerData p(5);
+        p.PlayerName = text;
+        p.IP = text;
+        p.LocalIP = u" " + text;
+        p.PlayerData = text + u" ";
+        p.SetSpecialtyItemIDList({3});
+        p.RefreshXmlSnapshot();
+        CQPL_PlayerData q;
+        q.SetXmlSnapshot(p.GetXmlSnapshot().c_str());
+        EXPECT_EQ(q.PlayerName, p.PlayerName) << Narrow(p.GetXmlSnapshot());
+        EXPECT_EQ(q.IP, p.IP);
+        EXPECT_EQ(q.LocalIP, p.LocalIP);
+        EXPECT_EQ(q.PlayerData, p.PlayerData);
+        q.RefreshXmlSnapshot();
+        EXPECT_EQ(q.GetXmlSnapshot(), p.GetXmlSnapshot());
+
+        PlayerConnectionData c;
+        c.PlayerID = 9;
+        c.IP = text;
+        c.LocalIP = u"10.0.0.9";
+        c.SystemGUID = text + u"1";
+        p.AddOrUpdateConnection(c);
+        CQPL_PlayerData r;
+        r.SetConnectionDataXmlUtf8(Narrow(p.GetConnectionDataXml()).c_str());
+        ASSERT_EQ(r.GetConnectionCount(), 1u);
+        EXPECT_EQ(r.GetConnections()[0].IP, c.IP);
+        EXPECT_EQ(r.GetConnections()[0].SystemGUID, c.SystemGUID);
+        r.WriteConnectionDataXml();
+        EXPECT_EQ(r.GetConnectionDataXml(), p.GetConnectionDataXml());
+    }
+}
+
 TEST(PlayerXml, LoaderRulesDefaultsAndPeerFields)
 {
     CQPL_PlayerData p(7);

@@ -113,7 +113,6 @@ TEST_F(QuickStart, StartQueuesTheCharacterAndThePollAsksInOrder)
     const int32_t me = client->GetPlayerID();
     client->SetMatchmakingCallback(RecordQueue);
     client->SetMatchmakingCallback(nullptr);   // a set callback stays
-    client->SetAllowAIPlayers(1);
     Script("<ResponseCode>5101</ResponseCode><GetMatchUpdateFrequency>5</GetMatchUpdateFrequency>"
            "<NumberOfPlayersInQueue>3</NumberOfPlayersInQueue>");
     ASSERT_EQ(client->StartQuickStart(11, 0, 9, 0), 0);

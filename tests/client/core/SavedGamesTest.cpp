@@ -106,7 +106,10 @@ TEST_F(SavedGames, PagesAccumulateAndCountWhatIsLeft)
     query.PageSize = 10;
     ASSERT_EQ(client->GetSavedGameList(nullptr, query), 0);
     const std::u16string kept = query.Reply;
-    service.fault("GetSavedGameList", "close_before_reply");
+    // A read lost on the kept connection goes once more on a new one: both must drop to fail.
+    Json::Value twice;
+    twice["count"] = 2;
+    service.fault("GetSavedGameList", "close_before_reply", twice);
     EXPECT_NE(client->GetSavedGameList(nullptr, query), 0);
     EXPECT_EQ(client->SavedGames().size(), 10u);
     EXPECT_EQ(query.Reply, kept);

@@ -3,6 +3,7 @@
 // replacement and the client's end; several threads beside an application thread logging in.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -154,6 +155,39 @@ TEST_F(SessionThreads, StarterReplacesAndTheClientsEndStopsEveryThread)
     client.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_EQ(CountRegisteredThreads(), before);
+}
+
+// A thread of the client that does not stop within the wait limit still runs on the client's
+// fields: the library's end keeps the client for it instead of freeing it under the thread.
+TEST_F(SessionThreads, AClientWhoseThreadDoesNotStopIsKeptForThatThread)
+{
+    struct Stuck {
+        QPL_CLIENT* client = nullptr;
+        std::atomic<bool> letGo{false}, touched{false};
+    } stuck;
+    stuck.client = client.get();
+    auto* thread = new CThread(
+        [](void* data) -> unsigned {
+            auto* s = static_cast<Stuck*>(data);
+            while (!s->letGo.load())
+                std::this_thread::sleep_for(1ms);
+            s->client->HasThread(QPL_CLIENT::kAvatarSlot);   // the client's own lock and slots
+            s->touched.store(true);
+            return 0;
+        },
+        &stuck, 0, 1);
+    thread->SetName("stuck");
+    client->SetThreadSlot(QPL_CLIENT::kAvatarSlot, thread);
+    thread->Resume();
+    const unsigned long savedLimit = CThread::GetWaitLimit();
+    CThread::SetWaitLimit(50);
+    QPL_CLIENT::Destroy(client.release());
+    CThread::SetWaitLimit(savedLimit);
+    stuck.letGo.store(true);
+    while (!stuck.touched.load())
+        std::this_thread::yield();
+    EXPECT_TRUE(thread->Wait());
+    delete thread;   // ended: the kept client let go of it when it closed
 }
 
 TEST_F(SessionThreads, ThreadsRunWhileTheApplicationLogsInAgainAndReadsCharacters)

@@ -80,7 +80,9 @@ TEST_F(Social, EachRequestAsTheServiceReceivedIt)
          {{"FriendAccountID", std::to_string(bobID)}}, 43, friends},
         {"QPLApproveFriendRequest", [&] { return client->ApproveFriend(0); }, With({"FriendAccountID"}),
          {{"FriendAccountID", "0"}}, 44, friends},
-        {"QPLRejectFriendRequest", [&] { return client->RejectFriend(bobID); }, With({"FriendAccountID"}), {}, 44, friends},
+        // The one friend operation that sends InstalledVersion before Demo.
+        {"QPLRejectFriendRequest", [&] { return client->RejectFriend(bobID); },
+         {"TidewellReactorVersion", "InstalledVersion", "Demo", "ID", "Token", "FriendAccountID"}, {}, 44, friends},
         {"QPLRemoveFriendRequest", [&] { return client->RemoveFriend(u"bob", bobID); },
          With({"FriendAccountName", "FriendAccountID"}), {}, 44, friends},
         {"QPLGetChatRoomListRequest", [&] { return client->GetChatRoomList(); }, With({}), {}, 45, friends},

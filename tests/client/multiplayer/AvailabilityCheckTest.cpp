@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "client/multiplayer/CCheckForAvailableConnectionsHelper.h"
-#include "engine/Multiplayer/MultiplayerMessages.h"
+#include "engine/multiplayer/MultiplayerMessages.h"
 #include "platform/raknet/BitStream.h"
 
 namespace {

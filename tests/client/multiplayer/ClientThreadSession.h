@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "client/core/QPL_CLIENT.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "platform/raknet/BitStream.h"
 
 namespace clientthread {

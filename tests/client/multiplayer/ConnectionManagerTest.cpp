@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/engine/Multiplayer/LockedLogCapture.h"
+#include "tests/engine/multiplayer/LockedLogCapture.h"
 #include "tests/client/multiplayer/DriverProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -179,7 +179,7 @@ TEST(ConnectionManager, TwoClientsMeetAtTheFacilitator)
     EXPECT_EQ(a.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
     EXPECT_EQ(b.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
     EXPECT_EQ(a.Next("ROW"), "ROW 2");
-    EXPECT_EQ(b.NextWholeRow(), "ROW 1");
+    EXPECT_EQ(b.Next("ROW"), "ROW 1");
     EXPECT_EQ(a.Next("CONNECTED 2"), "CONNECTED 2 1");
     EXPECT_EQ(StateOnceSettled(a, kConnectedState), kConnectedState);
 
@@ -196,7 +196,7 @@ TEST(ConnectionManager, TwoClientsMeetAtTheFacilitator)
     // A rejoins, then the game starts once B is connected to A, the host: the start notice
     // leaves B's session as it is, and the forks stay for the game.
     EXPECT_EQ(a.Ask("start 0", "STARTED").rfind("STARTED 1 ", 0), 0u);
-    EXPECT_EQ(b.NextWholeRow(), "ROW 1");
+    EXPECT_EQ(b.Next("ROW"), "ROW 1");
     EXPECT_EQ(a.Next("ROW"), "ROW 2");
     EXPECT_EQ(b.Next("CONNECTED 1"), "CONNECTED 1 1");
     EXPECT_EQ(b.Next("NATCOMPLETE 1"), "NATCOMPLETE 1 1");

@@ -130,18 +130,6 @@ public:
         });
         return found;
     }
-    // The row of a player who just (re)joined. The database server may drop a row written the
-    // moment the connection is accepted and then hand on a partial one (id 0) before the sender's
-    // whole row arrives again: such partial rows are passed over here.
-    std::string NextWholeRow(int ms = 15000)
-    {
-        for (int i = 0; i < 4; ++i) {
-            std::string row = Next("ROW", ms);
-            if (row != "ROW 0")
-                return row;
-        }
-        return "ROW 0";
-    }
     std::string Ask(const std::string& command, const std::string& answer, int ms = 15000)
     {
         Send(command);

@@ -7,7 +7,7 @@
 
 #include "client/multiplayer/ConnectionPackets.h"
 #include "client/multiplayer/QPLConnectionManager.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
 
 namespace {
 

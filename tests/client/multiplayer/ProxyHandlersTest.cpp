@@ -1,8 +1,8 @@
 // The library's UDP proxy result handlers and its proxy registry.
 #include <gtest/gtest.h>
 
-#include "tests/engine/Multiplayer/EngineTestSupport.h"
-#include "tests/engine/Multiplayer/LockedLogCapture.h"
+#include "tests/engine/multiplayer/EngineTestSupport.h"
+#include "tests/engine/multiplayer/LockedLogCapture.h"
 
 #include <string>
 #include <vector>

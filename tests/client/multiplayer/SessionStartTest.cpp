@@ -3,7 +3,7 @@
 // three; it opens the library's settings file of the application folder for the engine.
 #include "OverlayFixture.h"
 #include "client/multiplayer/QPLConnectionManager.h"
-#include "engine/Multiplayer/CMultiplayerEngineLibrary.h"
+#include "client/multiplayer/CMultiplayerEngineLibrary.h"
 
 using namespace overlaytest;
 

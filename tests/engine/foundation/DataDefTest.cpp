@@ -87,6 +87,29 @@ TEST_F(GenericLoader, RoutesTextsAndAttributesToTheOpenObject)
     }
 }
 
+// An element with attributes and no children reaches no object: each one is named, with its
+// file, in one warning. Bare empty elements and the skipped names are not.
+TEST_F(GenericLoader, AnElementPassedOverWithItsAttributesIsNamedInAWarning)
+{
+    const std::string log = (dir / "debug.err").string();
+    SetDebugLogPath(log.c_str());
+    const BXString path = Path(dir.write("Cands.candidatexml", kCandidates));
+    ASSERT_EQ(LoadGenericXMLFile(path.c_str(), &list, 0, nullptr), S_OK);
+    const BXString other = Path(dir.write("other.xml", "<Top><Dummy/><Ignore A=\"1\"/><Part Size=\"2\"/></Top>"));
+    ASSERT_EQ(LoadGenericXMLFile(other.c_str(), &list, 0, nullptr), S_OK);
+    SetDebugLogPath(static_cast<const char*>(nullptr));
+    const std::string text = bxtest::readFile(log);
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("has attributes and no children"), 3u) << text;
+    EXPECT_EQ(count("<Portrait> in " + XmlTextFrom(path.c_str()) + " has attributes"), 1u) << text;
+    EXPECT_EQ(count("<Empty> in " + XmlTextFrom(path.c_str()) + " has attributes"), 1u) << text;
+    EXPECT_EQ(count("<Part> in " + XmlTextFrom(other.c_str()) + " has attributes"), 1u) << text;
+}
+
 TEST_F(GenericLoader, TopLevelNoParseAndEmptyTopsMakeNothing)
 {
     const BXString path =

@@ -139,6 +139,34 @@ TEST(FileIndex, ListSubfoldersGivesDirectChildrenFirst)
     EXPECT_EQ(names, (std::vector<std::string>{"/Root/a", "/Root/b", "/Root/c.d", "/Root/b/deep"}));
 }
 
+// Folder links are followed once: a link back to a parent ends there instead of descending
+// until the path gives out, and a second way into a folder offers nothing twice.
+TEST(FileIndex, FolderLinksAreFollowedOnce)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    dir.write("Root/a.txt", "");
+    dir.write("Root/Sub/b.txt", "");
+    dir.write("Elsewhere/c.txt", "");
+    fs::create_directory_symlink("..", dir / "Root/Sub/up");
+    fs::create_directory_symlink(".", dir / "Root/Sub/self");
+    fs::create_directory_symlink("Sub", dir / "Root/zz");
+    fs::create_directory_symlink(dir / "Elsewhere", dir / "Root/Sub/outside");
+
+    LogCapture log;
+    FileIndex index;
+    EXPECT_EQ(index.AddFolder(Bx(dir.str() + "/Root").c_str(), BXTEXT("*.txt"), true, 1, true), 3);
+    EXPECT_EQ(Base(Found(index, "b", 1)), "b.txt");
+    EXPECT_NE(Found(index, "c", 1).find("outside"), std::string::npos);   // a link met once is followed
+    EXPECT_TRUE(LogHas(log, "was scanned already")) << log.Read();
+
+    std::vector<BXString> list;
+    EXPECT_EQ(index.ListSubfolders(Bx(dir.str() + "/Root").c_str(), list), 2u);
+    std::vector<std::string> names;
+    for (auto& p : list) names.push_back(U8(p).substr(dir.str().size()));
+    EXPECT_EQ(names, (std::vector<std::string>{"/Root/Sub", "/Root/Sub/outside"}));
+}
+
 TEST(FileIndex, DeleteFilesRemovesFilesAndEntries)
 {
     TempDir dir;

@@ -11,6 +11,7 @@
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/render/CRenderStateManager.h"
 #include "engine/scene/CFrustum.h"
+#include "engine/scene/CScene.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
 #include "tests/engine/render/DrawManagerFixture.h"
 #include "tests/engine/scene/SceneDoubles.h"
@@ -323,6 +324,30 @@ TEST_F(DrawNodeTreeDraw, ChildrenInOrderThenDeferredLastFirstInsideTheOwnScene)
     EXPECT_EQ(CountOf(text, "SCENE NODE (root) Poly Count: 5  Total: 5"), 1u) << text;
     EXPECT_EQ(CountOf(text, "SCENE NODE (late2) Poly Count: 7  Total: 12"), 1u) << text;
     top->Release();
+    EXPECT_EQ(GetDrawManagerNodesInUse(), 0u);
+}
+
+// A view window deletes its scene while the render thread still holds last frame's draw tree:
+// the tree's node keeps the scene (still registered, still usable) until the tree is let go.
+TEST_F(DrawNodeTreeDraw, ASceneOutlivesItsCreatorWhileADrawTreeNamesIt)
+{
+    const size_t registered = manager_->GetRegisteredSceneCount();
+    CScene* scene = CreateScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(manager_->GetRegisteredSceneCount(), registered + 1);
+    CDrawManagerNode* top = HeldNode();
+    top->SetScene(scene);
+    CDrawManagerNode* again = HeldNode();
+    again->SetScene(scene);
+    scene->Destroy();   // the window's own reference
+    EXPECT_EQ(manager_->GetRegisteredSceneCount(), registered + 1);
+    EXPECT_EQ(top->GetScene(), scene);
+    EXPECT_EQ(top->Draw(nullptr), S_OK);   // a frame drawn from the held tree
+    top->Release();
+    EXPECT_EQ(manager_->GetRegisteredSceneCount(), registered + 1);
+    again->SetScene(nullptr);   // the last tree naming it lets go
+    EXPECT_EQ(manager_->GetRegisteredSceneCount(), registered);
+    again->Release();
     EXPECT_EQ(GetDrawManagerNodesInUse(), 0u);
 }
 

@@ -39,16 +39,16 @@ std::string Model(const char* name) { return bxtest::fixture("engine/scene/fixtu
 
 TEST_F(RendererMeshesTest, TwoPartModelBecomesOneMeshWithAdjacency)
 {
-    // A head of 4 vertices and 2 faces, a torso of 6 vertices and 3 faces.
+    // A head of 4 vertices and 2 faces, a torso of 6 vertices and 3 faces (a quad among them).
     IGFXMesh* mesh = nullptr;
     IGFXMeshBuffer* adjacency = nullptr;
     CXFileMaterialList materials;
     ASSERT_EQ(renderer_->LoadMeshFromX(Model("two_meshes.x").c_str(), 0x40000, &adjacency, &materials, &mesh), S_OK);
     EXPECT_EQ(mesh->GetNumVertices(), 10u);
-    EXPECT_EQ(mesh->GetNumFaces(), 5u);
+    EXPECT_EQ(mesh->GetNumFaces(), 6u);
     EXPECT_EQ(mesh->GetNumBytesPerVertex(), 32u);
     ASSERT_NE(adjacency, nullptr);
-    EXPECT_EQ(adjacency->GetBufferSize(), 15u * sizeof(DWORD));
+    EXPECT_EQ(adjacency->GetBufferSize(), 18u * sizeof(DWORD));
     ASSERT_EQ(materials.size(), 2u);
     EXPECT_EQ(materials[1].name, "SHIRT");
     EXPECT_STREQ(materials[1].textureFileName, "shirt.png");

@@ -16,3 +16,7 @@ set_property(TEST test_scene_model_batch_threads APPEND PROPERTY ENVIRONMENT "LP
 bx_add_test(NAME test_scene_game_objects SOURCES GameObjectTest.cpp LIBS engine_render engine_scene engine_ui
   LABELS unit gl)
 set_property(TEST test_scene_game_objects APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# A game object's look changed on the game's thread while the render thread draws it (also under TSan).
+bx_add_test(NAME test_scene_game_object_threads SOURCES GameObjectThreadTest.cpp LIBS engine_render engine_scene engine_ui
+  LABELS unit gl threads)
+set_property(TEST test_scene_game_object_threads APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

@@ -130,10 +130,11 @@ public:
         else Identity(&local_);
         dirty_ = true;
     }
-    const CBoundBox* GetBounds(CBoundBox* out) override
+    bool GetBounds(CBoundBox* out) override
     {
-        if (out) *out = bounds_;
-        return &bounds_;
+        if (!out) return false;
+        *out = bounds_;
+        return true;
     }
     void SetLocalBounds(const CBoundBox* box) override
     {

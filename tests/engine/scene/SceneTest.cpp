@@ -119,8 +119,12 @@ TEST_F(SceneTest, UpdateWalkVisitsEveryNodeAndRebuildsBoundsBottomUp)
     EXPECT_EQ(log_, expected);
     for (ISceneNode* n : {root, static_cast<ISceneNode*>(a), static_cast<ISceneNode*>(a1)})
         EXPECT_FALSE(n->AreBoundsInvalid()) << n->GetName();
-    EXPECT_EQ(a->GetBounds(nullptr)->GetMax().x, 6.0f);
-    EXPECT_EQ(root->GetBounds(nullptr)->GetMin().x, 4.0f);
+    CBoundBox subtree;
+    ASSERT_TRUE(a->GetBounds(&subtree));
+    EXPECT_EQ(subtree.GetMax().x, 6.0f);
+    ASSERT_TRUE(root->GetBounds(&subtree));
+    EXPECT_EQ(subtree.GetMin().x, 4.0f);
+    EXPECT_FALSE(root->GetBounds(nullptr));
     scene_->Update(0.5f);
     EXPECT_FLOAT_EQ(scene_->GetTotalTime(), 0.75f);
     EXPECT_FLOAT_EQ(scene_->GetLastElapsed(), 0.5f);

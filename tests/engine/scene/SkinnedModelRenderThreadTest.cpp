@@ -194,6 +194,53 @@ TEST_F(SkinnedModelRenderThreadTest, NodesSetUpAndDrawWhileTheGameThreadChangesT
     thread_->Resume();
 }
 
+// The game's thread and a render-thread task ask the animation manager for the same model files
+// at once: each file is loaded into one shared model, and both threads are handed that model.
+TEST_F(SkinnedModelRenderThreadTest, ModelsAskedForOnBothThreadsAreKeptOncePerFile)
+{
+    IAnimationManager* animation = GetResourceManager()->GetAnimationManager();
+    ASSERT_NE(animation, nullptr);
+    const char* const files[] = {kWaver, kProps};
+    constexpr int kRounds = 200;
+    auto ask = [&](std::vector<ISkinnedModel*>& seen) {
+        for (int i = 0; i < kRounds; ++i) {
+            ISkinnedModel* model = animation->FindOrCreateSkinnedModel(files[i % 2], true);
+            seen.push_back(model);
+            for (uint32_t k = 0, n = animation->GetSkinnedModelCount(); k < n; ++k)
+                if (ISkinnedModel* listed = animation->GetSkinnedModel(k)) listed->Release();
+            if (model) model->Release();
+        }
+    };
+    class AskTask : public CDrawManagerTask {
+    public:
+        explicit AskTask(std::function<void()> work) : work_(std::move(work)) {}
+        void Execute() override
+        {
+            work_();
+            done.store(true);
+            Complete();
+        }
+        std::atomic<bool> done{false};
+
+    private:
+        std::function<void()> work_;
+    };
+    std::vector<ISkinnedModel*> mine, theirs;
+    auto* task = new AskTask([&] { ask(theirs); });
+    task->AddRef();
+    manager_->QueueTask(task);
+    ask(mine);
+    EXPECT_TRUE(WaitFor([&] { return task->done.load(); }));
+    task->Release();
+    EXPECT_EQ(animation->GetSkinnedModelCount(), 2u);
+    ASSERT_EQ(mine.size(), theirs.size());
+    for (size_t i = 0; i < mine.size(); ++i) {
+        EXPECT_NE(mine[i], nullptr) << i;
+        EXPECT_EQ(mine[i], theirs[i]) << i;
+    }
+    animation->Release();
+}
+
 // The animation manager and its shared models and attachment sets are taken and given back by the
 // game's thread and the render thread at once: no reference is lost or counted twice.
 TEST(SharedModelCounts, TwoThreadsTakingAndGivingBackLeaveEveryCountAsItWas)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,31 @@ TEST_F(SkinnedModelTest, WrapperListsRenderFramesInWalkOrderWithTotalsFlagsAndMa
     EXPECT_EQ(NameOf(first), "Strip");
     Drop(first);
     strip->Release();
+}
+
+// A mesh of more vertices than 16-bit indices name takes 32-bit ones; the total counts indices,
+// not pairs of index bytes.
+TEST_F(SkinnedModelTest, TotalIndicesCountThirtyTwoBitIndices)
+{
+    constexpr uint32_t kVertices = 70000;
+    std::string text = "xof 0303txt 0032\nFrame Big {\n Mesh BigMesh {\n " + std::to_string(kVertices) + ";\n";
+    for (uint32_t i = 0; i < kVertices; ++i)
+        text += " " + std::to_string(i % 2) + ";" + std::to_string(i / 2) + ";0;" + (i + 1 < kVertices ? ",\n" : ";\n");
+    text += " " + std::to_string(kVertices - 2) + ";\n";
+    for (uint32_t i = 0; i + 2 < kVertices; ++i) {
+        const bool even = i % 2 == 0;
+        text += " 3;" + std::to_string(i) + "," + std::to_string(even ? i + 1 : i + 2) + "," +
+                std::to_string(even ? i + 2 : i + 1) + (i + 3 < kVertices ? ";,\n" : ";;\n");
+    }
+    text += " }\n}\n";
+    { std::ofstream(gfx_ / "Models" / "big.x") << text; }
+    ASSERT_EQ(AddResourceFolder(gfx_.string().c_str(), "*.x"), S_OK);
+    CFrameHierarchyWrapper* big = resources_->GetFrameHierarchy("Gfx\\Models\\big.x", true, true, 0);
+    ASSERT_NE(big, nullptr);
+    ASSERT_TRUE(big->IsLoaded());
+    EXPECT_EQ(big->GetTotalFaces(), kVertices - 2);
+    EXPECT_EQ(big->GetTotalIndices(), (kVertices - 2) * 3);
+    big->Release();
 }
 
 TEST_F(SkinnedModelTest, WrapperWithoutPaletteLooksUpNoMaps)

@@ -156,7 +156,7 @@ TEST_F(XFileHierarchyTest, FramesAndMeshContainersMirrorTheFile)
     ASSERT_TRUE(torso);
     EXPECT_STREQ(torso->GetName(), "Torso");
     Held<IGFXMesh> torsoMesh(torso->GetMesh());
-    EXPECT_EQ(Attributes(torsoMesh.p), (std::vector<uint32_t>{3, 3, 3}));
+    EXPECT_EQ(Attributes(torsoMesh.p), (std::vector<uint32_t>{3, 3, 3, 3}));   // the quad is two triangles
     torso->GetMaterials(&materials);
     ASSERT_EQ(materials->size(), 1u);
     EXPECT_STREQ((*materials)[0].textureFileName, "shirt.png");

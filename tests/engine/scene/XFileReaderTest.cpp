@@ -3,9 +3,11 @@
 // exporters write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/scene/CXFileData.h"
 #include "engine/scene/CXFileMaterial.h"
@@ -45,9 +47,9 @@ TEST_F(XFileReaderTest, HeaderRefusals)
     const Case cases[] = {
         {"xof 0302txt 0032", "X file minor version is not supported."},
         {"xof 0203txt 0032", "X file major version is not supported."},
-        {"xof 0303bin 0032", "The binary X file format is not supported."},
-        {"xof 0303tzip0032", "The binary X file format is not supported."},
-        {"xof 0303bzip0064", "The binary X file format is not supported."},
+        {"xof 0303bin 0032", "The binary X file format is not supported: binary models are not read."},
+        {"xof 0303tzip0032", "The binary X file format is not supported: binary models are not read."},
+        {"xof 0303bzip0064", "The binary X file format is not supported: binary models are not read."},
         {"xaf 0303txt 0032", "Not a valid X file."},
     };
     {
@@ -180,11 +182,10 @@ TEST_F(XFileReaderTest, FramesAndMeshesOfAPlainLoad)
     EXPECT_EQ(torso.vertexOffset, 4u);
     EXPECT_EQ(torso.faceOffset, 2u);
     EXPECT_EQ(torso.normalCount, 0u);
-    ASSERT_EQ(torso.faceCount, 3u);
-    // A quad keeps its first three corners, without a warning.
-    EXPECT_EQ(torso.faces[0], 0u);
-    EXPECT_EQ(torso.faces[1], 1u);
-    EXPECT_EQ(torso.faces[2], 2u);
+    ASSERT_EQ(torso.faceCount, 4u);
+    // A quad becomes two triangles, without a warning.
+    const uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(torso.faces[i], quad[i]) << i;
     ASSERT_EQ(torso.materials.size(), 1u);
     EXPECT_EQ(torso.materials[0]->name, "SHIRT");
     EXPECT_EQ(torso.materials[0]->textureFileName, "shirt.png");
@@ -202,7 +203,7 @@ TEST_F(XFileReaderTest, ConcatenationJoinsMeshesIntoSubsets)
     const XFileMesh& joined = *model->meshes[0];
     EXPECT_EQ(joined.name, "ConcatMesh");
     EXPECT_EQ(joined.vertexCount, 10u);
-    EXPECT_EQ(joined.faceCount, 5u);
+    EXPECT_EQ(joined.faceCount, 6u);
     // Normals only came with the first mesh: the joined mesh holds one for every vertex.
     EXPECT_EQ(joined.normalCount, 10u);
     EXPECT_FLOAT_EQ(joined.normals[3 * 3 + 2], 1.0f);
@@ -215,7 +216,7 @@ TEST_F(XFileReaderTest, ConcatenationJoinsMeshesIntoSubsets)
     EXPECT_EQ(second[2], 6u);
     ASSERT_EQ(joined.subsets.size(), 2u);
     EXPECT_EQ(joined.subsets[0]->faceCount, 2u);
-    EXPECT_EQ(joined.subsets[1]->faceCount, 3u);
+    EXPECT_EQ(joined.subsets[1]->faceCount, 4u);
     EXPECT_EQ(joined.subsets[1]->faces[0], 4u);
     ASSERT_EQ(joined.materials.size(), 2u);
     // The material-less head gets a plain white material so its faces still form a subset.
@@ -304,18 +305,75 @@ TEST_F(XFileReaderTest, AnimationKeysAsTheTemplateSeparatesThem)
     EXPECT_EQ(animation.matrixKeys[0].matrix[13], 6.0f);
 }
 
-TEST_F(XFileReaderTest, FaceCornerCountsOutsideThreeAndFourWarn)
+// Quads and polygons become fans of triangles around their first corner, each triangle with its
+// face's material; a face of fewer than three corners warns and is dropped.
+TEST_F(XFileReaderTest, FacesOfManyCornersBecomeFans)
 {
-    ASSERT_EQ(Load("Mesh Odd {\n 5;\n 0;0;0;,\n 1;0;0;,\n 0;1;0;,\n 1;1;0;,\n 2;2;0;;\n 3;\n"
-                   " 2;0,1;,\n 5;0,1,2,3,4;,\n 4;0,1,3,2;;\n}\n"),
+    RegisterGameMaterials();
+    ASSERT_EQ(Load("Mesh Odd {\n 5;\n 0;0;0;,\n 1;0;0;,\n 0;1;0;,\n 1;1;0;,\n 2;2;0;;\n 4;\n"
+                   " 2;0,1;,\n 5;0,1,2,3,4;,\n 4;0,1,3,2;,\n 4;0,1,9,2;;\n"
+                   " MeshMaterialList {\n  2;\n  4;\n  0,\n  1,\n  0,\n  1;;\n"
+                   "  Material SKIN {\n 1;1;1;1;;\n 0;\n 0;0;0;;\n 0;0;0;;\n  }\n"
+                   "  Material SHIRT {\n 1;0;1;1;;\n 0;\n 0;0;0;;\n 0;0;0;;\n  }\n"
+                   " }\n}\n"),
               S_OK);
     const std::string text = log.Read();
     EXPECT_EQ(bxtest::CountOf(text, "Number of vertices in face not supported. Num Verts:2 "), 1u);
-    EXPECT_EQ(bxtest::CountOf(text, "Number of vertices in face not supported. Num Verts:5 "), 1u);
-    EXPECT_EQ(bxtest::CountOf(text, "Number of vertices in face not supported"), 2u);
-    // The two-corner face names no third vertex and is dropped.
+    EXPECT_EQ(bxtest::CountOf(text, "Number of vertices in face not supported"), 1u);
+    EXPECT_EQ(bxtest::CountOf(text, "Face 3 of mesh 'Odd' names no vertex"), 1u);
     ASSERT_EQ(reader.GetModel()->meshes.size(), 1u);
-    EXPECT_EQ(reader.GetModel()->meshes[0]->faceCount, 2u);
+    const XFileMesh& mesh = *reader.GetModel()->meshes[0];
+    ASSERT_EQ(mesh.faceCount, 5u);
+    const uint32_t expected[] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 1, 3, 0, 3, 2};
+    for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(mesh.faces[i], expected[i]) << i;
+    // The pentagon is SHIRT (3), the quad SKIN (2).
+    const uint32_t materials[] = {3, 3, 3, 2, 2};
+    for (size_t i = 0; i < std::size(materials); ++i) EXPECT_EQ(mesh.faceMaterials[i], materials[i]) << i;
+}
+
+// Files another exporter wrote with quads and with one 66-corner polygon: made with the
+// Open Asset Import Library's exporter from its own test models (box.obj, concave_polygon.obj).
+TEST_F(XFileReaderTest, PolygonsOfAnotherExporterKeepEveryCorner)
+{
+    const auto folder = bxtest::fixture("engine/scene/fixtures/thirdparty");
+    struct Case {
+        const char* name;
+        uint32_t triangles;
+    };
+    for (const Case& c : {Case{"assimp_box_quads.x", 12}, Case{"assimp_polygon.x", 64}}) {
+        CXFileData one;
+        ASSERT_EQ(one.LoadMeshes((folder / c.name).string().c_str()), S_OK) << c.name;
+        ASSERT_EQ(one.GetModel()->meshes.size(), 1u) << c.name;
+        const XFileMesh& mesh = *one.GetModel()->meshes[0];
+        ASSERT_EQ(mesh.faceCount, c.triangles) << c.name;
+        // Every vertex is a corner of some triangle: none of a face's corners was lost.
+        std::vector<bool> used(mesh.vertexCount, false);
+        for (size_t i = 0; i < size_t{mesh.faceCount} * 3; ++i) used.at(mesh.faces[i]) = true;
+        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << c.name;
+    }
+    EXPECT_EQ(bxtest::CountOf(log.Read(), "WARNING"), 0u) << log.Read();
+}
+
+// Binary and compressed models are refused as such, whatever their version, the public ones too.
+TEST_F(XFileReaderTest, BinaryModelsAreRefusedForBeingBinary)
+{
+    std::vector<std::filesystem::path> paths;
+    for (const char* header : {"xof 0302bin 0032", "xof 0303bin 0064", "xof 0201tzip0032", "xof 0303bzip0032"})
+        paths.push_back(dir.write(std::string(header).substr(4, 8) + ".x", std::string(header) + "\nFrame A {\n}\n"));
+    const std::filesystem::path folder = "/usr/share/assimp/models/X";
+    for (const char* name : {"fromtruespace_bin32.x", "test_cube_binary.x", "test_cube_compressed.x"})
+        if (std::filesystem::exists(folder / name)) paths.push_back(folder / name);
+    for (const auto& path : paths) {
+        bxtest::LogCapture caseLog;
+        CXFileData one;
+        EXPECT_EQ(one.LoadMeshes(path.string().c_str()), E_FAIL) << path;
+        const std::string text = caseLog.Read();
+        EXPECT_EQ(bxtest::CountOf(text, "ERROR: (" + path.string() + ") The binary X file format is not supported: "
+                                                                     "binary models are not read."),
+                  1u)
+            << text;
+        EXPECT_EQ(bxtest::CountOf(text, "version"), 0u) << text;
+    }
 }
 
 TEST_F(XFileReaderTest, MaterialRegistry)
@@ -413,6 +471,7 @@ TEST_F(XFileReaderTest, HostileFiles)
         {"cut_in_template.x", S_OK, nullptr},          // skipped to the end
         {"material_index_out_of_range.x", S_OK, "The material index 7 exceeds the number of materials (1)"},
         {"long_texture_name.x", S_OK, "characters was cut to 254 characters."},
+        {"far_coordinate.x", S_OK, nullptr},   // its cells far from the origin once overflowed a hash
     };
     for (const Expect& e : expectations) {
         bxtest::LogCapture caseLog;

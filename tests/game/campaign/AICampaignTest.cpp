@@ -142,7 +142,7 @@ protected:
         }
         return r;
     }
-    // Plays until the week is reached (or the campaign ends); false when it stalled for 60 s.
+    // Plays until the week is reached (or the campaign ends); false when a week stalled for 60 s.
     bool Play(uint32_t difficulty, uint32_t untilWeek) { return PlayRecord(SetupRecord(difficulty), untilWeek); }
     bool PlayRecord(const std::vector<uint8_t>& record, uint32_t untilWeek)
     {
@@ -157,7 +157,9 @@ protected:
         game->SetCampaignRunning(1);
         if (!game->GetAIThread()) return false;
         uint32_t week = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // A stall is a week that does not end, however slow the machine: the bound starts again
+        // with each new week (a loaded sanitizer run plays the whole campaign in minutes).
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!world->IsCampaignOver() && world->GetCurrentWeek() < untilWeek) {
             if (std::chrono::steady_clock::now() > end) {
                 std::printf("stalled in week %u: requested %d %d, processes %zu\n", world->GetCurrentWeek(),
@@ -166,6 +168,7 @@ protected:
             }
             if (world->GetCurrentWeek() != week) {
                 week = world->GetCurrentWeek();
+                end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
                 game->RequestEndWeek(0, nullptr);
             }
             manager.UpdateProcesses(250);

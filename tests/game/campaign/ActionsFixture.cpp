@@ -1,7 +1,7 @@
 // The action tests' hand-made campaign and the stand-in peer connection that records requests.
 #include "tests/game/campaign/ActionsFixture.h"
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/content/CScenario.h"

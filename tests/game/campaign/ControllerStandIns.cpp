@@ -3,7 +3,7 @@
 // records what it was asked.
 #include "tests/game/campaign/ControllerStandIns.h"
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
 #include "game/map/CMapDisplay.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "game/campaign/CampaignFlowServices.h"

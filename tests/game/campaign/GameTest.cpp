@@ -16,6 +16,7 @@
 #include "game/content/CIssue.h"
 #include "game/content/CStateMap.h"
 #include "game/shell/CTurnIncrementProcess.h"
+#include "game/shell/GameFlowServices.h"
 #include "game/shell/GameMessages.h"
 #include "tests/game/campaign/GameStandIns.h"
 #include "tests/game/content/ContentStandIns.h"
@@ -288,6 +289,32 @@ TEST_F(GameCampaign, QuittingEndsTheCampaignAndTheNetworkGame)
     EXPECT_EQ(standins::g_aiDeleted.load(), 1);
     EXPECT_EQ(GetWorld()->GetPlayer(0), nullptr);       // the world left the campaign
     EXPECT_EQ(GetWorld()->GetActionMode(), 14);
+
+    // The report to the online service goes out with the world lock free: another thread may
+    // take it meanwhile (the service's answer may come through one that reads the world).
+    class LeaveRecorder : public IGameFlowServices {
+    public:
+        void LeaveOnlineGame() override
+        {
+            std::thread other([this] {
+                if (GetWorld()->GetWorldLock().try_lock()) {
+                    GetWorld()->GetWorldLock().unlock();
+                    freeWhileLeaving = true;
+                }
+            });
+            other.join();
+            ++leaves;
+        }
+        int leaves = 0;
+        bool freeWhileLeaving = false;
+    } flow;
+    SetGameFlowServices(&flow);
+    GetWorld()->CreatePlayer(0, 0);
+    g.SetCampaignRunning(1);
+    g.QuitFromCampaign();
+    SetGameFlowServices(nullptr);
+    EXPECT_EQ(flow.leaves, 1);
+    EXPECT_TRUE(flow.freeWhileLeaving);
 
     // Leaving the lobby of a network game drops its flags; entering it changes nothing.
     g.SetMultiplayer(1, 1);

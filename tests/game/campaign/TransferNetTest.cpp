@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "game/campaign/CustomCandidateTransfer.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/ContentFactories.h"

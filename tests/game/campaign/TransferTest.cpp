@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/DebugLog.h"
 #include "game/campaign/CustomCandidateTransfer.h"
 #include "game/content/CCandidateFileList.h"

@@ -394,19 +394,23 @@ TEST_F(CampaignRegistrySave, ACampaignWithCustomLooksLoadsEveryObjectBack)
     EXPECT_EQ(GetCandidateRegistryCounts().configsByFile, 0u);   // found by name, not read again
 }
 
-// The fixture written before the registries had their handler holds seven empty lists: with the
-// handler installed it still loads, and saves to the same bytes.
+// A file written before the registries had their handler holds seven empty lists (and, older than
+// the campaign's extras, an empty reserved text): with the handler installed it still loads, and
+// what it saves loads back and saves to the same bytes.
 TEST_F(CampaignRegistrySave, GoldenWeek20SaveLoadsAndSavesByteIdentical)
 {
     savetest::BuildCampaign();
     BuildRegistries();   // replaced by the file's empty registries
-    const std::string golden = bxtest::readFile(bxtest::fixture("game/saves/fixtures/Week20.BX3Save"));
+    const std::string golden = bxtest::readFile(bxtest::fixture("game/saves/fixtures/Week20BeforeRegistries.BX3Save"));
     ASSERT_FALSE(golden.empty());
     ASSERT_TRUE(GetWorld()->LoadSaveGameBytes(Data(golden), golden.size()));
     EXPECT_EQ(GetWorld()->GetCurrentWeek(), 20u);
     const CandidateRegistryCounts n = GetCandidateRegistryCounts();
     EXPECT_EQ(n.materials + n.palettes + n.elements + n.configs + n.candidates + n.candidatesFromFile, 0u);
-    EXPECT_TRUE(savetest::SaveToBytes() == golden);
+    const std::string saved = savetest::SaveToBytes();
+    ASSERT_TRUE(GetWorld()->LoadSaveGameBytes(Data(saved), saved.size()));
+    EXPECT_EQ(GetWorld()->GetCurrentWeek(), 20u);
+    EXPECT_TRUE(savetest::SaveToBytes() == saved);
 }
 
 } // namespace

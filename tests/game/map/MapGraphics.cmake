@@ -1,6 +1,6 @@
 # The basic effect and the map's graphics drawn offscreen by the game's draw manager, with and
-# without the render thread. (Not under the thread sanitizer: the resource manager's reload
-# tasks, queued from the game's thread, share a plain reference count with the render thread.)
+# without the render thread. The state graphics run under the thread sanitizer too (about half a
+# minute there); the effect and map graphic tests have not been run there yet.
 bx_add_test(NAME test_map_effect
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EffectManagerTest.cpp
   LIBS game_map game_shell engine_render engine_scene
@@ -18,7 +18,7 @@ bx_add_test(NAME test_state_graphics
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS game_map game_shell engine_render engine_scene
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_state_graphics APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # The state's mesh record between the game thread's colours and the render thread's graphics.
 bx_add_test(NAME test_state_mesh_handover

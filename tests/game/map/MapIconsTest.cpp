@@ -247,6 +247,26 @@ TEST_F(Manager, AddReplaceRemoveClearAndLookups)
     EXPECT_EQ(icons->GetSelectedIcon(), -1);
 }
 
+// A new icon's id is one no icon holds, nor one handed out a moment ago (its icon may still be on
+// its way): two ads of a kind in a state in one tick, or 65,536 ticks apart, kept one id and the
+// second replaced the first.
+TEST_F(Manager, ANewIconIdIsOneNoIconHolds)
+{
+    MAP_ICON_DATA standing = Icon(IT_REP_AD_TV, 5, 7, 0, 0);
+    standing.iconId = MakeMapIconId(3, 5, IT_REP_AD_TV);
+    ASSERT_TRUE(icons->AddIcon(standing));
+    const int32_t first = icons->FreeIconId(3, 5, IT_REP_AD_TV);
+    EXPECT_NE(first, standing.iconId);
+    EXPECT_EQ(first, MakeMapIconId(4, 5, IT_REP_AD_TV));
+    const int32_t second = icons->FreeIconId(3, 5, IT_REP_AD_TV);   // the first is not on the map yet
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, standing.iconId);
+    EXPECT_NE(icons->FreeIconId(65536 + 3, 5, IT_REP_AD_TV), standing.iconId) << "the wrapped tick";
+    // Another state or kind has ids of its own.
+    EXPECT_EQ(icons->FreeIconId(3, 6, IT_REP_AD_TV), MakeMapIconId(3, 6, IT_REP_AD_TV));
+    EXPECT_EQ(icons->FreeIconId(3, 5, IT_REP_AD_RADIO), MakeMapIconId(3, 5, IT_REP_AD_RADIO));
+}
+
 TEST_F(Manager, ProcessesHideShowAndTurnAStandingIcon)
 {
     MAP_ICON_DATA ad = Icon(IT_REP_AD_TV, 12, 7, 0, 0);
@@ -477,6 +497,13 @@ TEST_F(CampaignIcons, AConfirmedAdAppearsOnTheMap)
     EXPECT_EQ(icon.iconType, IT_REP_AD_TV);
     EXPECT_EQ(icon.stateIndex, -1);
     EXPECT_NE(world->FindAsset(id), nullptr);
+    // A second ad of the kind in the same place and tick stands beside the first.
+    world->AddAd(record, 33);
+    ASSERT_TRUE(PlaceAdIcon(*world, 33, 9));
+    const int32_t second = icons->FindIconIdByOwner(33);
+    ASSERT_NE(second, -1);
+    EXPECT_NE(second, id);
+    EXPECT_EQ(icons->FindIconIdByOwner(31), id) << "the second ad's icon replaced the first";
     // Unknown ads and ads of a foreign type add nothing.
     EXPECT_FALSE(PlaceAdIcon(*world, 99, 9));
     record.type = 9;
@@ -1040,6 +1067,63 @@ TEST_F(IconsOnTheMap, AnIconPlacedAgainBeforeTheDrawingThreadFinishedItKeepsItsO
     drawing->ReleaseAllTasks();
     SetDrawManager(before);
     delete drawing;
+}
+
+// A record from the other machine carries that machine's object handle: here the same number is
+// another icon's object, an object of another kind, or nothing. The icon never takes it; it keeps
+// its own, gets one made from its kind, or stands without one.
+TEST_F(IconsOnTheMap, ARecordNeverTakesAnObjectThatIsNotItsOwnHere)
+{
+    MAP_ICON_DATA held = Icon(IT_REP_AD_TV, 12, 7, 3.0f, -4.0f);
+    const int32_t heldHandle = WithObject(held);   // kind 45, held by the first icon
+    const int32_t otherKind = world_->CreateMapObject("Loose", 46, 0, nullptr);
+    const int32_t ownMade = world_->CreateMapObject("OwnMade", 45, 0, nullptr);
+    ASSERT_NE(otherKind, -1);
+    ASSERT_NE(ownMade, -1);
+    const struct {
+        const char* what;
+        int32_t handle, kind;
+        bool ownObject;    // the icon stands with an object made here
+        int32_t expected;  // its handle when not made here
+    } cases[] = {
+        {"another icon's object", heldHandle, 45, true, -1},
+        {"an object of another kind", otherKind, 45, true, -1},
+        {"no object here, a kind", 9999, 45, true, -1},
+        {"no object here, no kind", 9999, -1, false, -1},
+        {"another icon's object, no kind", heldHandle, -1, false, -1},
+        {"the object made here for it", ownMade, 45, false, ownMade},
+    };
+    int32_t state = 20;
+    for (const auto& c : cases) {
+        MAP_ICON_DATA record = Icon(IT_REP_AD_RADIO, state, 8, 1.0f, 1.0f);
+        record.objectHandle = c.handle;
+        record.objectKind = c.kind;
+        ASSERT_TRUE(icons_->AddIcon(record)) << c.what;
+        MAP_ICON_DATA stored;
+        ASSERT_TRUE(icons_->FindIconData(record.iconId, stored)) << c.what;
+        if (c.ownObject) {
+            EXPECT_NE(stored.objectHandle, -1) << c.what;
+            EXPECT_NE(stored.objectHandle, c.handle) << c.what;
+            EXPECT_NE(stored.objectHandle, heldHandle) << c.what;
+        } else {
+            EXPECT_EQ(stored.objectHandle, c.expected) << c.what;
+        }
+        // The same record again keeps what the icon has here.
+        const int32_t first = stored.objectHandle;
+        ASSERT_TRUE(icons_->AddIcon(record));
+        ASSERT_TRUE(icons_->FindIconData(record.iconId, stored));
+        EXPECT_EQ(stored.objectHandle, first) << c.what;
+        // Its removal takes only its own object out of the world.
+        icons_->RemoveIcon(record.iconId);
+        for (int32_t kept : {heldHandle, otherKind}) {
+            CBXGameObject* object = Object(kept);
+            EXPECT_NE(object, nullptr) << c.what << ": object " << kept << " went with the icon";
+            if (object) object->Release();
+        }
+        ++state;
+    }
+    ASSERT_TRUE(icons_->FindIconData(held.iconId, held));
+    EXPECT_EQ(held.objectHandle, heldHandle);
 }
 
 TEST_F(IconsOnTheMap, StatesShowTheirExtensionsWhileTheyCarryIcons)

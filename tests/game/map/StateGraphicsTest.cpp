@@ -209,8 +209,11 @@ TEST_P(StateGraphicsTest, OutlineIsAStripForOnePieceAndAListDrawnPieceByPiece)
         if (early) early->SetPieceColor(1, 0xFF0000FFu);
     });
     ASSERT_TRUE(strip && list && early);
+    // The task fills the buffers on the render thread: they are looked at there.
     ASSERT_TRUE(WaitFor([&] {
-        return strip->GetVertexBuffer() && list->GetVertexBuffer() && early->GetVertexBuffer();
+        bool filled = false;
+        OnDevice([&] { filled = strip->GetVertexBuffer() && list->GetVertexBuffer() && early->GetVertexBuffer(); });
+        return filled;
     }));
     EXPECT_FLOAT_EQ(early->GetPieceColor(0).g, 1.0f);
     EXPECT_FLOAT_EQ(early->GetPieceColor(1).b, 1.0f);

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/classCandidate.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/CampaignOperations.h"
 #include "game/campaign/GameSetupData.h"

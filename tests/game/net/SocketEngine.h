@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 
 class SocketEngine : public CMultiplayerEngine {
 public:

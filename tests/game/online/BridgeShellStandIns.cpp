@@ -6,7 +6,7 @@ const char* CBasicGameShell::GetCommonAppDataFolder() { return nullptr; }
 
 
 // No lobby window is shown in the bridge's tests.
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "game/online/CLobbyWnd.h"
 
 bool CLobbyWnd::IsShown() const { return false; }

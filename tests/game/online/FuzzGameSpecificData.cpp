@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/online/GameSpecificData.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/LayoutPacks.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/online/GameSpecificData.h"
 

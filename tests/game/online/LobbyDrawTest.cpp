@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CDrawManagerNode.h"

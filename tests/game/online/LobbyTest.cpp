@@ -18,9 +18,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/TextFormatter.h"

@@ -20,8 +20,8 @@
 #include <thread>
 
 #include "client/api/Norvask.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/DebugLog.h"
 #include "game/campaign/GameSetupData.h"

@@ -12,10 +12,10 @@
 #include "game/campaign/classWorld.h"
 #include "game/online/CGameSetupWnd.h"
 #include "game/screens/CCandidateSetupWnd.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/ui/MWin.h"
 #include "game/online/CLobbyWnd.h"
-#include "tests/engine/Multiplayer/EngineTestSupport.h"
+#include "tests/engine/multiplayer/EngineTestSupport.h"
 #include "tests/game/screens/ProgramDriver.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/VLCrashReporter.h"
 #include "game/campaign/GameSetupData.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
@@ -456,11 +456,15 @@ TEST_F(Bridge, ConnectionCallbacksKeepThePeerTableAndRefuseWhatTheyCannotUse)
                                                   std::vector<std::string> arguments) {
         boxes.push_back(std::string(key) + ":" + (arguments.empty() ? "" : arguments[0]));
     };
-    // No engine here, an empty or missing address: nothing is started.
+    // An empty or missing address: nothing is started.
     EXPECT_EQ(CBXTidewellReactor::OnNATCompleteCallback("", 6112, "1.2.3.4", 6113, 7, 0), E_FAIL);
     EXPECT_EQ(CBXTidewellReactor::OnNATCompleteCallback(nullptr, 6112, "1.2.3.4", 6113, 7, 0), E_FAIL);
-    EXPECT_EQ(CBXTidewellReactor::OnNATCompleteCallback("10.0.0.5", 6112, "1.2.3.4", 6113, 7, 0), E_FAIL);
     EXPECT_EQ(connections, 0);
+    // The callback runs on a library thread and never looks at the engine, which the main thread
+    // makes and deletes (there is none here): the connection process on the main thread does.
+    ASSERT_EQ(GetGame() ? GetGame()->GetMultiplayerEngine() : nullptr, nullptr);
+    EXPECT_EQ(CBXTidewellReactor::OnNATCompleteCallback("10.0.0.5", 6112, "1.2.3.4", 6113, 7, 0), 0);
+    EXPECT_EQ(connections, 1);
 
     CBXTidewellReactor::OnAttemptNATConnectCallback(nullptr, nullptr, 0);
     _QPL_PlayerDataA player{};

@@ -19,8 +19,8 @@
 
 #include <unistd.h>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/CProcessManager.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classGame.h"
@@ -34,7 +34,7 @@
 #include "tests/game/shell/WindowStandIns.h"
 #include "platform/win32/Windows.h"
 #include "tests/support/TempDir.h"
-#include "tests/engine/Multiplayer/EngineTestSupport.h"
+#include "tests/engine/multiplayer/EngineTestSupport.h"
 
 namespace fs = std::filesystem;
 

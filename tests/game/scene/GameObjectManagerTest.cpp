@@ -220,7 +220,6 @@ TEST(CandidateWindowKeys, TheFirstShownWindowInOrderRebindsItsKeys)
     t.snapshotPopupShown = [] { return g_windows.popup; };
     t.candidateWindowShown = [] { return g_windows.candidate; };
     t.candidateSnapshotControlShown = [] { return g_windows.snapshot; };
-    t.refreshCandidateWindowKeys = [] { g_refreshed = "candidate"; };
     t.mainScreenShown = [] { return g_windows.main; };
     t.mapDisplayShown = [] { return g_windows.map; };
     t.refreshMapDisplayKeys = [] { g_refreshed = "map"; };
@@ -240,8 +239,9 @@ TEST(CandidateWindowKeys, TheFirstShownWindowInOrderRebindsItsKeys)
     };
     const Case cases[] = {
         {{true, true, false, true, true, true}, "", nullptr},                        // the snapshot popup
-        {{false, true, false, true, true, true}, "candidate", "CandidateWndKeys"},
-        {{false, true, true, false, false, false}, "candidate", "CandidateWndSnapshotKeys"},
+        // The candidate window's own binding is its refresh: no other window re-binds.
+        {{false, true, false, true, true, true}, "", "CandidateWndKeys"},
+        {{false, true, true, false, false, false}, "", "CandidateWndSnapshotKeys"},
         {{false, false, false, true, true, true}, "map", nullptr},
         {{false, false, false, true, false, true}, "editor", nullptr},               // map display hidden
         {{false, false, false, false, true, false}, "", nullptr},

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/LayoutPacks.h"
 #include "game/campaign/classCandidate.h"

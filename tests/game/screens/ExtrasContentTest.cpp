@@ -124,7 +124,12 @@ TEST_F(ExtrasContentTest, TipPicturesTutorialEntriesCreditsAndMusicAreShipped)
     for (int kind = 0; kind < CHelpPadWnd::kTipKinds; ++kind) {
         pad->Close();
         pad->ShowTutorialTip(kind);
-        for (const auto& picture : pad->GetQueue()) EXPECT_TRUE(fs::exists(Shipped(picture.file))) << picture.file;
+        for (const auto& picture : pad->GetQueue()) {
+            EXPECT_TRUE(fs::exists(Shipped(picture.file))) << picture.file;
+            // The pictures hold no words: each has its text in the pad's table.
+            EXPECT_NE(Text("HelpPadWnd", CHelpPadWnd::TipTextKeyOf(picture.file).c_str()), "String Not Found")
+                << picture.file;
+        }
     }
     EXPECT_TRUE(fs::exists(Shipped(CTutorialEntry::kDefaultPicture)));
 

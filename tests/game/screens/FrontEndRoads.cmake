@@ -10,16 +10,15 @@ bx_add_test(NAME test_front_end_roads
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
   LABELS unit gl
   TIMEOUT 1500)
-# The same roads with the render thread drawing (the program's -GFXTHREAD). Not yet in the thread
-# sanitizer's set: there the whole program still shows two races of its own (a scene registered
-# with the draw manager before it is built, a candidate part made on the render thread and counted
-# on the main thread) besides the GL driver's. The address-sanitizer stage runs the roads threaded
-# only: they take every path the unthreaded roads take, and the drawing code is the same.
+# The same roads with the render thread drawing (the program's -GFXTHREAD), also in the thread
+# sanitizer's set (the GL driver's own races are suppressed by tests/support/tsan.supp). The
+# address-sanitizer stage runs the roads threaded only: they take every path the unthreaded roads
+# take, and the drawing code is the same.
 bx_add_test(NAME test_front_end_roads_threaded
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndRoadsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
           ${CMAKE_SOURCE_DIR}/tests/platform/print/PrivateCups.cpp
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
-  LABELS unit gl
+  LABELS unit gl threads
   TIMEOUT 1500)
 target_compile_definitions(test_front_end_roads_threaded PRIVATE BX_ROADS_THREADED)
 bx_whole_program_test(test_front_end_roads)
@@ -44,6 +43,17 @@ foreach(program IN ITEMS test_front_end_roads test_front_end_roads_threaded)
     bx_whole_program_test(${program}.${suffix})
     if(program STREQUAL "test_front_end_roads")
       set_property(TEST ${program}.${suffix} APPEND PROPERTY LABELS long)
+    else()
+      set_property(TEST ${program}.${suffix} APPEND PROPERTY LABELS threads)
     endif()
   endforeach()
 endforeach()
+# The program's hooks, service tables and links as its own start-up leaves them (with the
+# executable's own bridge object, as the program links it).
+bx_add_test(NAME test_program_hooks
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ProgramHooksTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
+          ${CMAKE_SOURCE_DIR}/game/online/GameRoomBridge.cpp
+  LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
+  LABELS unit gl
+  TIMEOUT 600)
+bx_whole_program_test(test_program_hooks)

@@ -585,15 +585,50 @@ void PlayRoadThree(const std::string& road)
     clock.Report(road, driver);
 }
 
+// The window's children and, for a custom list, its rows (which the list holds apart).
+std::vector<MWin*> Below(MWin* window)
+{
+    std::vector<MWin*> below;
+    for (unsigned i = 0; i < window->GetChildCount(); ++i) below.push_back(window->GetChild(i));
+    if (auto* list = dynamic_cast<CCustomListBox*>(window))
+        for (CCustomListBoxEntry* row : list->GetEntries()) below.push_back(row);
+    return below;
+}
+
+// The names under the root, shown or hidden, for a failure's message.
+void ListNames(MWin* root, std::string& out, int depth = 0)
+{
+    if (!root) return;
+    out += std::string(depth * 2, ' ') + root->GetName() + (root->IsHiddenInTree() ? " (hidden)\n" : "\n");
+    for (MWin* child : Below(root)) ListNames(child, out, depth + 1);
+}
+
+std::string Names(MWin* root)
+{
+    std::string out;
+    ListNames(root, out);
+    return out;
+}
+
+// Whether a shown window under the root holds the text.
+bool ShowsText(MWin* root, const std::string& text)
+{
+    if (!root || root->IsHiddenInTree()) return false;
+    if (root->GetText() && std::string(root->GetText()).find(text) != std::string::npos) return true;
+    for (MWin* child : Below(root))
+        if (ShowsText(child, text)) return true;
+    return false;
+}
+
 // Road 4: the print shop from the title menu: the candidate set-up's print-shop mode, the shop,
-// a slogan typed and the poster printed on the default printer of a print server of the test's
-// own; the poster printed again without the slogan shows where the slogan stands on the paper.
-// Back, then Back again, leads to the title menu.
+// a slogan typed, Print without a printer told why nothing comes out, and the poster printed on
+// the default printer of a print server of the test's own; the poster printed again without the
+// slogan shows where the slogan stands on the paper. Back, then Back again, leads to the title
+// menu.
 void PlayRoadFour(const std::string& road)
 {
     bxtest::PrivateCups cups;
     ASSERT_TRUE(cups.running()) << "no print server";
-    ASSERT_TRUE(cups.addQueue("Posters") && cups.addQueue("PlainPosters") && cups.setDefault("Posters"));
     RoadClock clock;
     roads::ProgramDriver driver;
     ASSERT_TRUE(driver.Start(kThread)) << driver.Log();
@@ -650,6 +685,17 @@ void PlayRoadFour(const std::string& road)
         EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
         return bxtest::RenderPdfPage(cups.outputOf(queue));
     };
+    // Without a printer the player is told so, and the shop stays.
+    ASSERT_TRUE(driver.Click(GameScreen::PrintShop, "PrintShop_Print_Button"));
+    ASSERT_TRUE(driver.WaitFor([] { return roads::ProgramDriver::Shown(GameScreen::MessageBox); }, 600))
+        << "no word of the missing printer\n" << driver.Log();
+    EXPECT_TRUE(ShowsText(GetGameScreen(GameScreen::MessageBox), "no printer")) << Names(GetGameScreen(GameScreen::MessageBox));
+    driver.Shot(road, "03_no_printer");
+    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::MessageBox); }, 200));
+    EXPECT_TRUE(roads::ProgramDriver::Shown(GameScreen::PrintShop));
+
+    ASSERT_TRUE(cups.addQueue("Posters") && cups.addQueue("PlainPosters") && cups.setDefault("Posters"));
     const bxtest::PdfPage page = print("Posters");
     ASSERT_FALSE(page.pixels.empty()) << "the printed page cannot be read";
     EXPECT_GT(std::count_if(page.pixels.begin(), page.pixels.end(), [](uint32_t p) { return p != 0xFFFFFFu; }), 4000)
@@ -681,16 +727,6 @@ void PlayRoadFour(const std::string& road)
     clock.Report(road, driver);
 }
 
-// The window's children and, for a custom list, its rows (which the list holds apart).
-std::vector<MWin*> Below(MWin* window)
-{
-    std::vector<MWin*> below;
-    for (unsigned i = 0; i < window->GetChildCount(); ++i) below.push_back(window->GetChild(i));
-    if (auto* list = dynamic_cast<CCustomListBox*>(window))
-        for (CCustomListBoxEntry* row : list->GetEntries()) below.push_back(row);
-    return below;
-}
-
 // The first shown window of that name under the root (rows of a list box share their names).
 MWin* FirstShown(MWin* root, const std::string& name)
 {
@@ -699,31 +735,6 @@ MWin* FirstShown(MWin* root, const std::string& name)
     for (MWin* child : Below(root))
         if (MWin* found = FirstShown(child, name)) return found;
     return nullptr;
-}
-
-// The names under the root, shown or hidden, for a failure's message.
-void ListNames(MWin* root, std::string& out, int depth = 0)
-{
-    if (!root) return;
-    out += std::string(depth * 2, ' ') + root->GetName() + (root->IsHiddenInTree() ? " (hidden)\n" : "\n");
-    for (MWin* child : Below(root)) ListNames(child, out, depth + 1);
-}
-
-std::string Names(MWin* root)
-{
-    std::string out;
-    ListNames(root, out);
-    return out;
-}
-
-// Whether a shown window under the root holds the text.
-bool ShowsText(MWin* root, const std::string& text)
-{
-    if (!root || root->IsHiddenInTree()) return false;
-    if (root->GetText() && std::string(root->GetText()).find(text) != std::string::npos) return true;
-    for (MWin* child : Below(root))
-        if (ShowsText(child, text)) return true;
-    return false;
 }
 
 // What a player's folder may hold that the program did not write as it expects, and a command

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/ui/CKVPackManager.h"

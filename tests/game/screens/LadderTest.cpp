@@ -15,7 +15,7 @@
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/FileIndex.h"
 #include "engine/foundation/PrefsFile.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CMessageData.h"
 #include "game/screens/CSelectCandidateWnd.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/MultiplayerMessages.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/MultiplayerMessages.h"
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/scene/CCamera.h"
@@ -51,7 +51,7 @@
 #include "game/shell/CKenBurnsEffectProcess.h"
 #include "game/shell/GameFlowServices.h"
 #include "game/shell/MilestoneEvents.h"
-#include "tests/engine/Multiplayer/EngineTestSupport.h"
+#include "tests/engine/multiplayer/EngineTestSupport.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/SoundManager.h"
 #include "game/campaign/CampaignPresenter.h"

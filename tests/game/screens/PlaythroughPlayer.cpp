@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/foundation/StringTableManager.h"
 #include "engine/scene/CCamera.h"
+#include "engine/ui/CCustomListBox.h"
 #include "engine/ui/MWin.h"
 #include "game/campaign/CAIThread.h"
 #include "game/campaign/GameSetupData.h"
@@ -17,6 +19,9 @@
 #include "game/map/CMapDisplay.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CInterviewWnd.h"
+#include "game/screens/CSaveLoadEntryWnd.h"
+#include "game/screens/CSaveLoadWnd.h"
+#include "game/shell/GameStrings.h"
 #include "game/shell/CBXPopupManager.h"
 #include "platform/win32/WinUser.h"
 
@@ -134,6 +139,21 @@ std::string CampaignState()
     return out;
 }
 
+std::string SaveGameText(const char* key)
+{
+    StringTableManager* strings = GetStringTables();
+    const char* text = strings ? strings->GetString("SaveGame", key, true) : nullptr;
+    return text ? text : key;
+}
+
+MWin* ShownControl(GameScreen screen, const char* name)
+{
+    MWin* window = GetGameScreen(screen);
+    for (unsigned i = 0; window && i < window->GetChildCount(); ++i)
+        if (MWin* found = window->GetChild(i)->FindByName(name); found && !found->IsHiddenInTree()) return found;
+    return roads::ProgramDriver::Control(screen, name);
+}
+
 int Player::AnswerPopups(int maxAnswers)
 {
     int answered = 0;
@@ -209,11 +229,13 @@ void Player::Shot(const std::string& step, bool once)
     EXPECT_GT(driver_.ShotColours(), 16) << step << ": the frame is blank";
 }
 
-bool Player::StartCampaign(unsigned seed, std::string& why)
+bool Player::StartCampaign(unsigned seed, std::string& why, const std::vector<const char*>& worldSetupClicks)
 {
     if (!driver_.WaitForScreen(GameScreen::MainMenu, 3000)) return why = "no title menu", false;
     if (!driver_.Click(GameScreen::MainMenu, "Title_Button_1") || !driver_.WaitForScreen(GameScreen::WorldSetup))
         return why = "no world set-up", false;
+    for (const char* control : worldSetupClicks)
+        if (!driver_.Click(GameScreen::WorldSetup, control)) return why = std::string("no ") + control + " on the world set-up", false;
     if (!driver_.Click(GameScreen::WorldSetup, "Create") || !driver_.WaitForScreen(GameScreen::CandidateSetup, 1200))
         return why = "no candidate set-up", false;
     return ChooseCandidates(seed, why);
@@ -273,6 +295,69 @@ bool Player::EndWeek(std::string& why)
     }
     if (!weekOver()) return why = "week " + std::to_string(week) + " never ended:" + CampaignState(), false;
     return true;
+}
+
+bool Player::OpenGameMenu()
+{
+    AnswerPopups();
+    return driver_.WaitFor([] { return Reachable(roads::ProgramDriver::Control(GameScreen::Main, "Menu_Button")); }, 600) &&
+           driver_.Click(GameScreen::Main, "Menu_Button") && driver_.WaitForScreen(GameScreen::Options);
+}
+
+bool Player::OpenSaveScreen()
+{
+    const bool menu = roads::ProgramDriver::Shown(GameScreen::Options) || OpenGameMenu();
+    return menu && driver_.ClickWindow(ShownControl(GameScreen::Options, "Options_SaveLoad_Button")) &&
+           driver_.WaitForScreen(GameScreen::SaveLoad);
+}
+
+bool Player::QuickSave(std::string& why, const std::function<void()>& beforeClick)
+{
+    if (!OpenGameMenu()) return why = "no game menu:" + CampaignState(), false;
+    if (!driver_.WaitFor([] { return CSaveLoadWnd::OpponentWaits(*GetGame()); }, 3000))
+        return why = "the opponent never waits:" + CampaignState(), false;
+    if (beforeClick) beforeClick();
+    if (!driver_.ClickWindow(ShownControl(GameScreen::Options, "Options_QuickSave_Button"))) return why = "no quick save button", false;
+    return true;
+}
+
+bool Player::WaitForLoadedCampaign(uint32_t week, std::string& why)
+{
+    classGame* game = GetGame();
+    if (!driver_.WaitFor([&] {
+            classWorld* world = GetWorld();
+            return game->IsCampaignRunning() && world && world->GetCurrentWeek() == week &&
+                   roads::ProgramDriver::Shown(GameScreen::Main) && !roads::ProgramDriver::Shown(GameScreen::SaveLoad) &&
+                   !roads::ProgramDriver::Shown(GameScreen::Loading);
+        }, 3000))
+        return why = "the loaded campaign did not run:" + CampaignState(), false;
+    // A few frames for the map's icons to come back; the tips a started campaign opens with are
+    // closed.
+    driver_.WaitFor([] { return false; }, 90);
+    AnswerPopups();
+    return true;
+}
+
+bool Player::LoadFromSaveScreen(const std::string& name, uint32_t week, std::string& why)
+{
+    if (!OpenSaveScreen()) return why = "no save screen", false;
+    CSaveLoadWnd* screen = FindSaveLoadWnd();
+    CCustomListBox* list = screen ? screen->GetList() : nullptr;
+    if (!list) return why = "no list of saves", false;
+    MWin* row = nullptr;
+    for (CCustomListBoxEntry* entry : list->GetEntries())
+        if (auto* save = dynamic_cast<CSaveLoadEntryWnd*>(entry); save && save->GetSaveName() == name) row = save;
+    if (!row) return why = "no save named " + name + " listed", false;
+    if (!driver_.ClickWindow(row) || !screen->GetSelectedRow() || screen->GetSelectedRow()->GetSaveName() != name)
+        return why = "the row of " + name + " not selected", false;
+    MWin* load = roads::ProgramDriver::Control(GameScreen::SaveLoad, "LoadSave_Button_2");
+    if (!driver_.WaitFor([&] { return load && !load->IsDisabled(); }, 3000))
+        return why = "Load stays disabled (" + std::string(load ? load->GetText() : "") + "):" + CampaignState(), false;
+    if (!driver_.Click(GameScreen::SaveLoad, "LoadSave_Button_2")) return why = "Load not clicked", false;
+    // The loading screen stands while the saved campaign replaces the running one.
+    if (!driver_.WaitFor([] { return roads::ProgramDriver::Shown(GameScreen::Loading); }, 120))
+        return why = "no loading screen after Load:" + CampaignState(), false;
+    return WaitForLoadedCampaign(week, why);
 }
 
 bool Player::StatePoint(int32_t state, int& x, int& y)

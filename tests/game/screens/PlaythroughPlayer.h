@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ std::string FrameTimeSummary(const std::vector<float>& milliseconds);
 bool Reachable(MWin* control);
 // What the campaign waits for, for a week that does not end.
 std::string CampaignState();
+// A text of the "SaveGame" string table (the save names: "QuickSave", "AutoSave").
+std::string SaveGameText(const char* key);
+// The shown control of that name on the screen (the game menu holds the same names in more than
+// one of its panels).
+MWin* ShownControl(GameScreen screen, const char* name);
 
 class Player {
 public:
@@ -47,12 +53,27 @@ public:
     const std::vector<std::string>& GivenResponses() const { return responses_; }
 
     // From the title menu through the world and both candidates' set-up to week 1 of a new
-    // single-player campaign with the given seed; false with the reason added.
-    bool StartCampaign(unsigned seed, std::string& why);
+    // single-player campaign with the given seed; false with the reason added. The named controls
+    // of the world set-up (its check boxes) are clicked before Create.
+    bool StartCampaign(unsigned seed, std::string& why, const std::vector<const char*>& worldSetupClicks = {});
     // The same from the candidate set-up a -QUICKSTART program opens on (no title menu).
     bool StartQuickCampaign(unsigned seed, std::string& why);
     // End Week, and the popups of the opponent's part answered, until the week changes.
     bool EndWeek(std::string& why);
+
+    // The game menu of the running campaign opened from the main screen, and the save screen
+    // opened from it (from the menu already open: a save or a load leads back to it).
+    bool OpenGameMenu();
+    bool OpenSaveScreen();
+    // The game menu's Quick Save once the save screen would save (the opponent waits for the
+    // player's week), what is given run just before the click; false with the reason added.
+    bool QuickSave(std::string& why, const std::function<void()>& beforeClick = {});
+    // The save of that name loaded from the save screen of the running game, and the loaded
+    // campaign running again in its week, on the main screen; false with the reason added.
+    bool LoadFromSaveScreen(const std::string& name, uint32_t week, std::string& why);
+    // The loaded campaign running in that week on the main screen (the save screen gone), its
+    // popups answered.
+    bool WaitForLoadedCampaign(uint32_t week, std::string& why);
 
     // The screen point where a click reaches the campaign map over the state (false when the
     // state is not on screen or covered).

@@ -349,7 +349,7 @@ TEST_F(Spending, SelectingAndConfirmingAHire)
     Click(capital_, PC::kConfirm);
     EXPECT_EQ(log_.hires.size(), 2u);
     ASSERT_EQ(g_boxes.size(), 2u);
-    EXPECT_EQ(g_boxes[1].second, "You do not have enough political capital to hire that activist.");
+    EXPECT_EQ(g_boxes[1].second, "You do not have enough political capital to hire that operative.");
     EXPECT_EQ(log_.modes, std::vector<int32_t>{0});
 
     Click(capital_, PC::kCancel);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/CampaignOperations.h"
 #include "game/campaign/classCandidate.h"

@@ -1,7 +1,7 @@
 // Stand-ins of the dispatcher's tests.
 #include "tests/game/shell/DispatcherStandIns.h"
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "game/campaign/CampaignOperations.h"
 #include "game/campaign/classWorld.h"
 #include "game/shell/GameMessages.h"

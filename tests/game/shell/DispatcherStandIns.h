@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 
 #include <map>
 

@@ -2,8 +2,9 @@
 // message 1524 through a real message queue, are confirmed and applied; hostile records from a
 // peer are dropped; deferred map-icon records wait for the map and are drained once.
 #include <fstream>
+#include <vector>
 
-#include "engine/Multiplayer/MultiplayerMessages.h"
+#include "engine/multiplayer/MultiplayerMessages.h"
 #include "game/screens/MainScreenChat.h"
 #include "game/shell/SaveGameManager.h"
 #include "tests/game/shell/DispatcherFixture.h"
@@ -130,8 +131,11 @@ TEST_F(Dispatcher, BothWeekRequestsEndTheWeekAndAutoSaveEveryIntervalInSinglePla
     saves.SetFolder(dir.str().c_str());
     saves.SetAutoSaveInterval(2);
     int saved = 0;
-    saves.SetSaveCallback([&saved](const char* path) {
+    // The count the file would hold: a load of the autosave waits the whole interval again.
+    std::vector<uint32_t> countersSaved;
+    saves.SetSaveCallback([&](const char* path) {
         ++saved;
+        countersSaved.push_back(game->GetWeekCounter());
         std::ofstream out(path, std::ios::binary);
         out << std::string(1200, 's');
         return out ? 1 : 0;
@@ -148,6 +152,7 @@ TEST_F(Dispatcher, BothWeekRequestsEndTheWeekAndAutoSaveEveryIntervalInSinglePla
         EXPECT_FALSE(game->IsWeekRequested(1));
     }
     EXPECT_EQ(saved, 2);
+    EXPECT_EQ(countersSaved, (std::vector<uint32_t>{0, 0}));
     EXPECT_EQ(game->GetWeekCounter(), 0u);
     SetSaveGameManager(nullptr);
 }

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/classCandidate.h"

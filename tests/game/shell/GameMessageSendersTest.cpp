@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "game/shell/CompletionEvents.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"

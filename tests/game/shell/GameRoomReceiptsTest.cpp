@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Multiplayer/MultiplayerMessages.h"
+#include "engine/multiplayer/MultiplayerMessages.h"
 #include "game/shell/CJoinGameProcess.h"
 #include "game/shell/GameRoomNotices.h"
 #include "tests/game/shell/DispatcherFixture.h"

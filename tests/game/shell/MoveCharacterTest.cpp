@@ -1,6 +1,7 @@
 // The flight of a confirmed move across the map: its timing at each speed, the eased path, the
 // arrival, the moves that have nowhere to go, and the dispatcher starting it.
 #include <cmath>
+#include <set>
 
 #include "engine/foundation/CProcessManager.h"
 #include "engine/scene/CParticleEffectManager.h"
@@ -189,6 +190,49 @@ TEST_F(MoveCharacter, AConfirmedMoveStartsItsFlight)
     EXPECT_EQ(found.size(), 1u);
     processes.RemoveAll(true);
     SetHandOverProcessManager(nullptr);
+}
+
+// Two moves of one side in one tick each get a vehicle of their own: the deciding machine picks
+// an id no icon holds and sends it in the confirmed move, and every machine flies that one.
+TEST_F(MoveCharacter, TheDecidingMachineChoosesEachVehiclesIconId)
+{
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    GameMessageIcon second = icons.icons[7];
+    second.iconId = 8;
+    second.stateIndex = 2;
+    icons.icons[8] = second;
+    GameMessageIcon taken;   // the first id the deciding machine would pick
+    taken.iconId = MakeTravellingIconId(0, 85);
+    taken.iconType = 85;
+    taken.ownerId = 99;
+    icons.icons[taken.iconId] = taken;
+    for (int32_t id : {7, 8}) {
+        IconMovePayload move;
+        move.icon = icons.icons[id];
+        move.targetState = 1;
+        move.targetPosition[0] = 4.0f;
+        move.startTick = 5;
+        ASSERT_TRUE(game->RequestMoveIcon(move, nullptr)) << id;
+    }
+    Pump();
+    processes.UpdateProcesses(0);
+    Pump();
+    std::set<int32_t> vehicles;
+    for (const auto& [id, icon] : icons.icons)
+        if (icon.iconType == 85 && id != taken.iconId) vehicles.insert(id);
+    EXPECT_EQ(vehicles.size(), 2u) << "two moves in one tick shared a vehicle";
+    EXPECT_EQ(icons.icons.count(taken.iconId), 1u);
+    EXPECT_EQ(icons.icons[taken.iconId].ownerId, 99) << "an icon in use was taken";
+    processes.RemoveAll(true);
+    SetHandOverProcessManager(nullptr);
+
+    // The machine that did not decide flies the vehicle the record names.
+    MoveCharacterRecord record = Record(20, 0, 0);
+    record.travellingIconId = MakeTravellingIconId(0x1234, 85);
+    CMoveCharacterProcess move(record);
+    move.OnUpdate(0);
+    EXPECT_EQ(move.GetTravellingIconId(), record.travellingIconId);
 }
 
 TEST_F(MoveCharacter, ACandidateOrAgentArrivingInAnotherStateRaisesItsSidesPresence)

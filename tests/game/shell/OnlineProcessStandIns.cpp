@@ -2,7 +2,7 @@
 // records the rows handed to it, no bridge.
 #include "tests/game/shell/OnlineProcessStandIns.h"
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
 

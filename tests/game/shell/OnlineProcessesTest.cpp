@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/CProcessManager.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/CNewsItem.h"
@@ -17,7 +17,7 @@
 #include "game/shell/CBXConnectionProcess.h"
 #include "game/shell/CJoinGameProcess.h"
 #include "game/shell/CRefreshGameDataProcess.h"
-#include "tests/engine/Multiplayer/EngineTestSupport.h"
+#include "tests/engine/multiplayer/EngineTestSupport.h"
 #include "tests/game/shell/OnlineProcessStandIns.h"
 #include "tests/game/shell/WindowStandIns.h"
 

@@ -1,6 +1,6 @@
 // Stand-ins of the online-service bridge and the lobby window for the shell's tests: no online
 // game runs in them and no lobby is shown.
-#include "engine/Multiplayer/CJoinGameDataHelper.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
 

@@ -1,7 +1,8 @@
 // The game program as a player starts it, headless (offscreen video, a copy of content/, a
 // private home): a fixed number of frames and a normal end, the data-version mode, a second
-// instance, a quit by SIGTERM, full screen, the adapter option, the map editor's start, and the
-// way to the title menu.
+// instance, a quit by SIGTERM, full screen, a saved window size larger than the display (on an X
+// server of the test's own), the adapter option, the map editor's start, and the way to the
+// title menu.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -54,6 +56,11 @@ protected:
         };
         if (const char* lsan = std::getenv("LSAN_OPTIONS")) environment.push_back(std::string("LSAN_OPTIONS=") + lsan);
         if (const char* asan = std::getenv("ASAN_OPTIONS")) environment.push_back(std::string("ASAN_OPTIONS=") + asan);
+        // A variable given again replaces the one above (the video driver of a test's own display).
+        for (const std::string& extra : extraEnvironment) {
+            const std::string key = extra.substr(0, extra.find('=') + 1);
+            std::erase_if(environment, [&](const std::string& e) { return e.compare(0, key.size(), key) == 0; });
+        }
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<char*> envp;
         for (auto& e : environment) envp.push_back(e.data());
@@ -126,7 +133,7 @@ protected:
 
 TEST_F(ProgramRun, AFixedNumberOfFramesEndsNormally)
 {
-    ASSERT_EQ(Run({}, {"BX_QUIT_AFTER_FRAMES=5"}), 1);
+    ASSERT_EQ(Run({}, {"BX_QUIT_AFTER_FRAMES=5"}), 0);
     const std::string log = Log();
     const size_t entering = log.find("Entering WinMain");
     ASSERT_NE(entering, std::string::npos) << log;
@@ -152,7 +159,7 @@ TEST_F(ProgramRun, AStartWithoutTheIntroMovieReachesTheTitleMenuAndItsFrameTicks
     // The installation has no intro movie: the start goes on to the title menu, whose first frame
     // tick on screen closes the program (no frame limit: only the title menu ends this run).
     ASSERT_FALSE(fs::exists(root_ / "install" / "Movies" / "BX2012_Intro.bik"));
-    ASSERT_EQ(Run({"-W"}, {"BX_QUIT_AT_TITLE=shown"}), 1) << Log();
+    ASSERT_EQ(Run({"-W"}, {"BX_QUIT_AT_TITLE=shown"}), 0) << Log();
     const std::string log = Log();
     // The intro was tried first.
     const size_t intro = log.find("Popup Manager Update: Unhiding FullScreenBink");
@@ -170,7 +177,7 @@ TEST_F(ProgramRun, TheHashWordWritesTheDataVersionAndNothingElse)
     EXPECT_EQ(Log().find("Entering WinMain"), std::string::npos);
     // A path through a folder named "hashes" is no request for it.
     fs::remove(root_ / "install" / "hash.txt");
-    ASSERT_EQ(Run({"/tmp/hashes/x", "-W"}, {"BX_QUIT_AFTER_FRAMES=2"}), 1);
+    ASSERT_EQ(Run({"/tmp/hashes/x", "-W"}, {"BX_QUIT_AFTER_FRAMES=2"}), 0);
     EXPECT_FALSE(fs::exists(root_ / "install" / "hash.txt"));
 }
 
@@ -205,13 +212,13 @@ TEST_F(ProgramRun, ASecondInstanceEndsAtOnceAndSigtermClosesTheFirst)
     ASSERT_NE(Log().find("Set update timer."), std::string::npos) << Log();
     EXPECT_EQ(Run({}), 0);
     kill(first, SIGTERM);
-    EXPECT_EQ(Wait(first), 1);
+    EXPECT_EQ(Wait(first), 0);
     EXPECT_NE(Log().find("Main Shell terminating normally"), std::string::npos);
 }
 
 TEST_F(ProgramRun, WithTheRenderThreadTheGameStillStartsAndEnds)
 {
-    ASSERT_EQ(Run({"-GFXTHREAD", "-W"}, {"BX_QUIT_AFTER_FRAMES=3"}), 1);
+    ASSERT_EQ(Run({"-GFXTHREAD", "-W"}, {"BX_QUIT_AFTER_FRAMES=3"}), 0);
     const std::string log = Log();
     EXPECT_NE(log.find("***** Initializing Game *****"), std::string::npos);
     EXPECT_NE(log.find("Set update timer."), std::string::npos);
@@ -225,7 +232,7 @@ TEST_F(ProgramRun, TheMapEditorOptionShowsTheEditorInsteadOfTheTitleMenu)
         SCOPED_TRACE(thread);
         std::error_code ignored;
         fs::remove(UserFolder() / "debug.err", ignored);
-        ASSERT_EQ(Run({"-MAPEDITOR", thread, "-W"}, {"BX_QUIT_AFTER_FRAMES=5"}), 1);
+        ASSERT_EQ(Run({"-MAPEDITOR", thread, "-W"}, {"BX_QUIT_AFTER_FRAMES=5"}), 0);
         const std::string log = Log();
         EXPECT_NE(log.find("Map editor started."), std::string::npos) << log;
         EXPECT_EQ(log.find("could not be made"), std::string::npos);
@@ -237,9 +244,86 @@ TEST_F(ProgramRun, FullScreenFromThePreferences)
 {
     fs::create_directories(UserFolder());
     std::ofstream(UserFolder() / "Prefs.ini") << "[Video]\nFullscreen=1\nDisplayWidth=1024\nDisplayHeight=768\n";
-    ASSERT_EQ(Run({}, {"BX_QUIT_AFTER_FRAMES=3"}), 1);
+    ASSERT_EQ(Run({}, {"BX_QUIT_AFTER_FRAMES=3"}), 0);
     EXPECT_NE(Log().find("Main Shell terminating normally"), std::string::npos);
     EXPECT_EQ(Log().find("windowed mode"), std::string::npos);
+}
+
+// An X server of the test's own with a screen of the given size, on a display number it picks
+// itself; stopped with the object.
+class PrivateXServer {
+public:
+    explicit PrivateXServer(const std::string& screen)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen + "x24",
+                                         "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // The server writes its display number once it accepts connections.
+        char number[16] = {};
+        ssize_t got = 0;
+        while (pid_ > 0 && got < ssize_t(sizeof number - 1)) {
+            const ssize_t n = read(fds[0], number + got, sizeof number - 1 - size_t(got));
+            if (n <= 0 || number[got + n - 1] == '\n') {
+                got += n > 0 ? n : 0;
+                break;
+            }
+            got += n;
+        }
+        close(fds[0]);
+        if (got > 0) display_ = ":" + std::string(number, size_t(got) - (number[got - 1] == '\n' ? 1 : 0));
+    }
+    ~PrivateXServer()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    // ":N", empty when the server did not start.
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+TEST_F(ProgramRun, AWindowSizeLargerThanTheDisplayFitsTheDisplayAndStaysInThePreferences)
+{
+    PrivateXServer x("1280x800");
+    ASSERT_FALSE(x.Display().empty()) << "no X server (Xvfb) started";
+    fs::create_directories(UserFolder());
+    const std::string prefs = "[Video]\nFullscreen=0\nDisplayWidth=1600\nDisplayHeight=900\n";
+    std::ofstream(UserFolder() / "Prefs.ini") << prefs;
+    ASSERT_EQ(Run({}, {"BX_QUIT_AFTER_FRAMES=3", "SDL_VIDEODRIVER=x11", "DISPLAY=" + x.Display()}), 0) << Log();
+    const std::string log = Log();
+    EXPECT_NE(log.find("The window size 1600x900 is larger than the display (1280x800)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Shell initialization complete"), std::string::npos) << log;
+    EXPECT_NE(log.find("Main Shell terminating normally"), std::string::npos);
+    const std::string kept = bxtest::readFile(UserFolder() / "Prefs.ini");
+    EXPECT_NE(kept.find("DisplayWidth=1600"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("DisplayHeight=900"), std::string::npos) << kept;
+}
+
+// The offscreen video's display (1024x768) is made up: the window keeps the size asked for.
+TEST_F(ProgramRun, AWindowOnTheOffscreenDisplayKeepsItsSize)
+{
+    fs::create_directories(UserFolder());
+    std::ofstream(UserFolder() / "Prefs.ini") << "[Video]\nFullscreen=0\nDisplayWidth=1280\nDisplayHeight=720\n";
+    ASSERT_EQ(Run({}, {"BX_QUIT_AFTER_FRAMES=3"}), 0) << Log();
+    const std::string log = Log();
+    EXPECT_EQ(log.find("is larger than the display"), std::string::npos) << log;
+    EXPECT_NE(log.find("Shell initialization complete"), std::string::npos) << log;
 }
 
 TEST_F(ProgramRun, AnAdapterIndexPastTheLastMonitorStartsOnThePrimary)
@@ -260,7 +344,7 @@ TEST_F(ProgramRun, AnAdapterIndexPastTheLastMonitorStartsOnThePrimary)
             fs::create_directories(UserFolder());
             std::ofstream(UserFolder() / "Prefs.ini") << "[Video]\nFullscreen=1\nDisplayWidth=1024\nDisplayHeight=768\n";
         }
-        ASSERT_EQ(Run(arguments, {"BX_QUIT_AFTER_FRAMES=2"}), 1) << Log();
+        ASSERT_EQ(Run(arguments, {"BX_QUIT_AFTER_FRAMES=2"}), 0) << Log();
         const std::string log = Log();
         EXPECT_NE(log.find(std::string("ParseCommandLine:-ADAPTERID ") + c.adapter), std::string::npos) << log;
         EXPECT_NE(log.find(c.fullScreen ? "(full screen mode)" : "(windowed mode)"), std::string::npos) << log;
@@ -273,8 +357,12 @@ TEST_F(ProgramRun, AnAdapterIndexPastTheLastMonitorStartsOnThePrimary)
 TEST_F(ProgramRun, WithoutTheMarkerFileTheProgramSaysWhereItIs)
 {
     fs::remove(root_ / "install" / "binkw32.dll");
-    ASSERT_EQ(Run({}, {"BX_QUIT_AFTER_FRAMES=2"}), 0);
+    // A start that fails says so in its status too, and why.
+    ASSERT_EQ(Run({}, {"BX_QUIT_AFTER_FRAMES=2"}), 2);
     EXPECT_NE(bxtest::readFile(lastErrors_).find("[Error] Incorrect working directory"), std::string::npos);
+    EXPECT_NE(bxtest::readFile(lastErrors_).find("The game could not start: the program does not run from its installation folder."),
+              std::string::npos)
+        << bxtest::readFile(lastErrors_);
 }
 
 } // namespace

@@ -13,10 +13,11 @@
 #include <string>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/FileIndex.h"
 #include "engine/foundation/PrefsFile.h"
 #include "engine/foundation/RegistryUtils.h"
 #include "game/campaign/classGame.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "game/shell/GameControllerNetwork.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/campaign/classWorld.h"
@@ -41,6 +42,7 @@
 #include "game/content/CStateMap.h"
 #include "game/map/CMapDisplay.h"
 #include "engine/ui/WindowLayoutLoader.h"
+#include "engine/ui/classBinkWin.h"
 #include "engine/ui/classEditFieldWin.h"
 #include "engine/foundation/CProcessManager.h"
 #include "game/shell/GameScreens.h"
@@ -839,6 +841,36 @@ TEST(ShellInitialize, ServicesFollowThePreferencesAndGoAgainAtTheEnd)
     EXPECT_EQ(Shell().GetProcessManager(), nullptr);
     EXPECT_EQ(CCandidateFileList::Get(), nullptr);
     EXPECT_EQ(GetPreferences(), nullptr);
+    Shell().ReadPreferences();   // for whatever runs next
+}
+
+// With no sound device (an audio driver that does not exist) the movies are indexed all the same
+// and play silent.
+TEST(ShellInitialize, MoviesAreFoundWithoutASoundDevice)
+{
+    Shell();
+    WriteDefaults(0);
+    Shell().ReadPreferences();
+    Shell().LoadStringTables();
+    fs::create_directories(Installation() / "Movies");
+    std::ofstream(Installation() / "Movies" / "Silent_Intro.bik") << "x";
+    EXPECT_EQ(Shell().SetResourceFolders(), S_OK);
+    const char* driver = SDL_getenv("SDL_AUDIODRIVER");
+    const std::string kept = driver ? driver : "";
+    // The audio subsystem starts again with a driver that does not exist: no device opens.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Shell().GameInitialize();
+    SDL_setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+    FileIndex* movies = GetMovieIndex();
+    ASSERT_NE(movies, nullptr);
+    uint32_t tag = 0;
+    const char* path = movies->FindInAllTypes("Silent_Intro", &tag);
+    ASSERT_NE(path, nullptr);
+    EXPECT_NE(std::string(path).find("Silent_Intro.bik"), std::string::npos);
+    Shell().GameUninitialize();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    fs::remove(Installation() / "Movies" / "Silent_Intro.bik");
     Shell().ReadPreferences();   // for whatever runs next
 }
 

@@ -210,6 +210,18 @@ TEST(D3DXMeshTest, AdjacencyEpsilonDecidesWhichPositionsMeet)
     EXPECT_EQ(adjacency[3], 0u);
     EXPECT_EQ(mesh->GenerateAdjacency(-1.0f, adjacency.data()), D3DERR_INVALIDCALL);
     mesh->Release();
+
+    // Far from the origin the cells' numbers are past what their hash can multiply in signed
+    // arithmetic (a model's coordinate of 1e12 did it); the shared edge is still found.
+    const float far = 1e12f;
+    const std::vector<PosNormTex> distant = {
+        {far, far, far, 0, 0, 0, 0, 0},     {far * 2, far, far, 0, 0, 0, 0, 0}, {far, far * 2, far, 0, 0, 0, 0, 0},
+        {far * 2, far, far, 0, 0, 0, 0, 0}, {far, far * 2, far, 0, 0, 0, 0, 0}, {-far, -far, -far, 0, 0, 0, 0, 0}};
+    mesh = MakeMesh(distant, {0, 2, 1, 3, 4, 5}, {0, 0});
+    ASSERT_EQ(mesh->GenerateAdjacency(0.01f, adjacency.data()), D3D_OK);
+    EXPECT_EQ(adjacency[1], 1u);
+    EXPECT_EQ(adjacency[3], 0u);
+    mesh->Release();
 }
 
 TEST(D3DXMeshTest, OptimizeByAttributeKeepsGeometryAndBuildsTable)

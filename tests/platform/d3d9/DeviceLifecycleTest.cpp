@@ -1,4 +1,8 @@
 // The device's life: loss and reset, references, presentation, use from another thread.
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +202,39 @@ TEST_F(DeviceTest, MultithreadedCreationFailsWithAReason)
     SetDeviceLogCallback(nullptr);
     ASSERT_EQ(g_deviceLog.size(), 1u);
     EXPECT_NE(g_deviceLog[0].find("D3DCREATE_MULTITHREADED"), std::string::npos);
+}
+
+// A software GL driver allocates and frees each draw's vertex output; once a device exists, what a
+// frame freed stays in the process for the next one instead of being faulted in again, page by
+// page, every frame.
+TEST_F(DeviceTest, MemoryAFrameFreedIsReusedWithoutPageFaults)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers keep their own allocators";
+#else
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.")) GTEST_SKIP() << "the C library's settings are the user's";
+    constexpr size_t kBlocks = 64, kBlockSize = 256 * 1024;   // 16 MB a frame, as a big scene's draws
+    auto frame = [] {
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < kBlocks; ++i) {
+            void* block = std::malloc(kBlockSize);
+            std::memset(block, static_cast<int>(i), kBlockSize);
+            blocks.push_back(block);
+        }
+        for (void* block : blocks) std::free(block);
+    };
+    auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    frame();
+    const long before = faults();
+    for (int i = 0; i < 3; ++i) frame();
+    // Faulting the frame in again would cost 4096 pages a frame.
+    EXPECT_LT(faults() - before, 1024);
+#endif
 }
 
 // The device may move between threads when no call is in progress: created on one thread,

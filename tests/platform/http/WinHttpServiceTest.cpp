@@ -8,6 +8,11 @@
 #include <string>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "platform/http/WinHttp.h"
 #include "platform/win32/Errors.h"
 #include "support/WebService.h"
@@ -312,6 +317,88 @@ TEST_F(WinHttpService, SlowRepliesTimeOutAndWaitsCanBeCancelled)
     EXPECT_EQ(o.error, static_cast<DWORD>(ERROR_WINHTTP_OPERATION_CANCELLED));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     service.requestLog(true);
+}
+
+namespace {
+
+// A loopback port that listens and never accepts: the kernel completes the TCP handshake,
+// then nothing answers (no TLS handshake, no reading past the socket buffers).
+class StalledPort {
+public:
+    StalledPort()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 4) != 0
+            || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~StalledPort()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+struct PhaseCase {
+    const char* phase;            // the phase that stalls
+    int resolve, connect, send, receive;   // budgets in ms; the stalled phase's is short
+    bool secure;
+    size_t bodyBytes;
+    const char* failsIn;          // the call that reports the time-out
+    int budget;                   // the stalled phase's budget
+};
+
+} // namespace
+
+// Each phase has a budget of its own: a stalled phase ends after its own budget, never after
+// the sum with an earlier one (the handshake once fell into resolve + connect). The receive
+// phase's is SlowRepliesTimeOutAndWaitsCanBeCancelled.
+TEST(WinHttpPhases, EachPhaseTimesOutInItsOwnBudget)
+{
+    StalledPort stalled;
+    ASSERT_NE(stalled.port(), 0);
+    const int longBudget = 10000;
+    const PhaseCase cases[] = {
+        // Accepted by the kernel, the TLS handshake never answered.
+        {"connect (TLS handshake)", longBudget, 300, longBudget, longBudget, true, 0, "send", 300},
+        // A plain connection whose peer never reads: the body stops going out.
+        {"send", longBudget, longBudget, 300, longBudget, false, 32u << 20, "send", 300},
+    };
+    for (const PhaseCase& c : cases) {
+        SCOPED_TRACE(c.phase);
+        HINTERNET session = WinHttpOpen(u"bx-test", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
+        ASSERT_TRUE(WinHttpSetTimeouts(session, c.resolve, c.connect, c.send, c.receive));
+        HINTERNET connect = WinHttpConnect(session, u"127.0.0.1", static_cast<INTERNET_PORT>(stalled.port()), 0);
+        HINTERNET request = WinHttpOpenRequest(connect, u"POST", u"/", nullptr, nullptr, nullptr,
+                                               c.secure ? WINHTTP_FLAG_SECURE : 0);
+        std::string body(c.bodyBytes, 'b');
+        const auto started = std::chrono::steady_clock::now();
+        const char* failedAt = "";
+        if (!WinHttpSendRequest(request, nullptr, 0, body.data(), static_cast<DWORD>(body.size()),
+                                static_cast<DWORD>(body.size()), 0))
+            failedAt = "send";
+        else if (!WinHttpReceiveResponse(request, nullptr))
+            failedAt = "receive";
+        const DWORD error = GetLastError();
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_STREQ(failedAt, c.failsIn);
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_WINHTTP_TIMEOUT));
+        EXPECT_GE(took, std::chrono::milliseconds(c.budget));
+        EXPECT_LT(took, std::chrono::milliseconds(longBudget));
+        WinHttpCloseHandle(request);
+        WinHttpCloseHandle(connect);
+        WinHttpCloseHandle(session);
+    }
 }
 
 TEST(WinHttpServiceCertificates, AnotherNameOrAnUnknownAuthorityIsRefusedBeforeSending)

@@ -45,6 +45,40 @@ TEST(PugXmlTextModel, ElementTextIsTrimmedAndDecoded)
     }
 }
 
+// Texts as written (the records' model): every character kept, white space alone in an element
+// is its text, white space between elements, comments and instructions still make no node.
+TEST(PugXmlTextModel, TextsAsWrittenKeepEveryCharacter)
+{
+    const TextCase cases[] = {
+        {"<a>  hi  </a>", "  hi  "},
+        {"<a>\x01 hi\tthere \x1f\r\n</a>", "\x01 hi\tthere \x1f\r\n"},
+        {"<a>   </a>", "   "},
+        {"<a>\n\t</a>", "\n\t"},
+        {"<a><![CDATA[  <x> ]]></a>", "  <x> "},
+        {"<a> &amp; </a>", " & "},
+        {"<a/>", nullptr},
+        {"<a> <b/> </a>", nullptr},
+    };
+    for (const TextCase& c : cases) {
+        pug::xml_parser p;
+        ASSERT_TRUE(p.parse(c.xml, pug::text_as_written)) << c.xml;
+        const char* text = p.document_element().child_value();
+        if (c.expected) {
+            ASSERT_NE(text, nullptr) << c.xml;
+            EXPECT_STREQ(text, c.expected) << c.xml;
+        } else {
+            EXPECT_EQ(text, nullptr) << c.xml;
+        }
+    }
+    pug::xml_parser p;
+    ASSERT_TRUE(p.parse("<r x=\" 1 \">\n  <a> t </a>\n  <!-- c -->\n  <b/>\n</r>\n", pug::text_as_written));
+    xml_node r = p.document_element();
+    EXPECT_STREQ(r.attribute("x").value(), " 1 ");
+    ASSERT_EQ(r.children(), 2u);
+    EXPECT_STREQ(r.child(size_t(0)).child_value(), " t ");
+    EXPECT_STREQ(r.child(1).name(), "b");
+}
+
 TEST(PugXmlTextModel, AttributesAreTrimmedButKeepInnerWhiteSpace)
 {
     pug::xml_parser p;

@@ -65,7 +65,7 @@ struct Harness {
     {
         const SystemAddress system("127.0.0.1", CONNECTED_PORT);
         if (peer.IsConnected(system)) return;
-        Feed(CONNECTED_PORT, std::string("\x09\x04", 2));
+        Feed(CONNECTED_PORT, raknet_test::OpenConnectionRequest());
         BitStream request;
         request.Write(uint8_t(ID_CONNECTION_REQUEST));
         request.Write(RakNetGUID(1, 2, 3, 4));

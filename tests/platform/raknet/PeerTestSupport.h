@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/raknet/OfflineMessage.h"
 #include "platform/raknet/RakPeer.h"
 
 namespace raknet_test {
@@ -42,6 +43,14 @@ private:
     std::mutex m_mutex;
     std::vector<Sent> m_sent;
 };
+
+// A whole open-connection request for the protocol version.
+inline std::string OpenConnectionRequest(unsigned char version = RakNet::RakPeer::PROTOCOL_VERSION)
+{
+    RakNet::BitStream request;
+    RakNet::WriteOpenConnectionRequest(request, version);
+    return std::string(reinterpret_cast<const char*>(request.GetData()), request.GetNumberOfBytesUsed());
+}
 
 // The next packet of 'peer', waiting up to 'timeoutMs'; null when none came.
 inline RakNet::Packet* WaitForPacket(RakNet::RakPeer& peer, int timeoutMs = 3000)

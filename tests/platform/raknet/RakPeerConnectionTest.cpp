@@ -186,7 +186,7 @@ TEST(RakPeerConnect, RefusalsReachTheApplicationFromTheTarget)
     EXPECT_EQ(WaitForId(c, {ID_NO_FREE_INCOMING_CONNECTIONS, ID_CONNECTION_REQUEST_ACCEPTED}),
               ID_CONNECTION_REQUEST_ACCEPTED);
 
-    // Answers of a stand-in target end the attempt; its request is exactly id and version.
+    // Answers of a stand-in target end the attempt; its request is the padded one of our version.
     const struct {
         unsigned char id;
         bool versionFirst;
@@ -197,7 +197,7 @@ TEST(RakPeerConnect, RefusalsReachTheApplicationFromTheTarget)
         RawSocket target;
         ASSERT_TRUE(c.Connect("127.0.0.1", target.port, nullptr, 0));
         uint16_t peerPort = 0;
-        EXPECT_EQ(target.Receive(&peerPort), std::string("\x09\x04", 2));
+        EXPECT_EQ(target.Receive(&peerPort), raknet_test::OpenConnectionRequest());
         target.SendTo(peerPort, OfflineReply(answer.id, answer.versionFirst));
         EXPECT_EQ(WaitForId(c, {answer.id, ID_CONNECTION_ATTEMPT_FAILED}, 5000, &from), answer.id);
         EXPECT_EQ(from, Loopback(target.port));
@@ -211,20 +211,29 @@ TEST(RakPeerConnect, AWrongVersionIsAnsweredWithOurs)
     const uint16_t port = StartOnLoopback(peer);
     peer.SetMaximumIncomingConnections(4);
     RawSocket raw;
-    raw.SendTo(port, std::string("\x09\x03", 2));
+    raw.SendTo(port, raknet_test::OpenConnectionRequest(3));
     const std::string reply = raw.Receive();
     ASSERT_EQ(reply.size(), 2 + OFFLINE_MARKER_SIZE + 16);
     EXPECT_EQ(static_cast<unsigned char>(reply[0]), ID_INCOMPATIBLE_PROTOCOL_VERSION);
     EXPECT_EQ(reply[1], 4);
     EXPECT_EQ(std::memcmp(reply.data() + 2, OFFLINE_MESSAGE_MARKER, OFFLINE_MARKER_SIZE), 0);
-    // A request of another length is no request.
-    raw.SendTo(port, std::string("\x09\x04\x00", 3));
+    // A request of another length, or without its marker or padding, is no request.
+    const std::string request = raknet_test::OpenConnectionRequest();
     raw.SendTo(port, std::string("\x09\x04", 2));
+    raw.SendTo(port, request + '\0');
+    raw.SendTo(port, request.substr(0, request.size() - 1));
+    std::string unmarked = request;
+    unmarked[5] ^= 1;
+    raw.SendTo(port, unmarked);
+    std::string padded = request;
+    padded.back() = 1;
+    raw.SendTo(port, padded);
+    raw.SendTo(port, request);
     const std::string open = raw.Receive();
     ASSERT_EQ(open.size(), OFFLINE_HEADER_SIZE + 16);
     EXPECT_EQ(static_cast<unsigned char>(open[0]), ID_OPEN_CONNECTION_REPLY);
     // A repeated request from a system still connecting gets the reply again.
-    raw.SendTo(port, std::string("\x09\x04", 2));
+    raw.SendTo(port, request);
     EXPECT_EQ(static_cast<unsigned char>(raw.Receive()[0]), ID_OPEN_CONNECTION_REPLY);
 }
 
@@ -248,7 +257,7 @@ TEST(RakPeerConnect, PasswordsAttemptsAndCancelling)
     int requests = 0;
     timeval t{0, 100000};
     setsockopt(silent.s, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-    while (silent.Receive() == std::string("\x09\x04", 2)) ++requests;
+    while (silent.Receive() == raknet_test::OpenConnectionRequest()) ++requests;
     EXPECT_EQ(requests, 3);
 
     // Cancelled: silence.
@@ -406,9 +415,9 @@ TEST(RakPeerConnect, AFloodOfOpenRequestsNeverPassesTheTableAndPendingEntriesExp
     SocketDescriptor descriptor(0, "127.0.0.1");
     ASSERT_EQ(peer.Startup(8, 5, &descriptor, 1), RAKNET_STARTED);
     peer.SetMaximumIncomingConnections(100);
-    const char request[] = {char(ID_OPEN_CONNECTION_REQUEST), 4};
+    const std::string request = raknet_test::OpenConnectionRequest();
     for (uint16_t port = 1000; port < 1400; ++port)
-        ProcessIncomingDatagram(htonl(INADDR_LOOPBACK), port, request, 2, &peer, 0);
+        ProcessIncomingDatagram(htonl(INADDR_LOOPBACK), port, request.data(), request.size(), &peer, 0);
     unsigned replies = 0, full = 0;
     for (const auto& sent : layer.TakeSent()) {
         replies += static_cast<unsigned char>(sent.data[0]) == ID_OPEN_CONNECTION_REPLY;
@@ -422,7 +431,7 @@ TEST(RakPeerConnect, AFloodOfOpenRequestsNeverPassesTheTableAndPendingEntriesExp
     for (int i = 0; i < 100 && peer.GetSystemAddressFromIndex(0).IsAssigned(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(peer.GetSystemAddressFromIndex(0).IsAssigned());
-    ProcessIncomingDatagram(htonl(INADDR_LOOPBACK), 2000, request, 2, &peer, 0);
+    ProcessIncomingDatagram(htonl(INADDR_LOOPBACK), 2000, request.data(), request.size(), &peer, 0);
     const auto sent = layer.TakeSent();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(static_cast<unsigned char>(sent.back().data[0]), ID_OPEN_CONNECTION_REPLY);
@@ -492,8 +501,8 @@ TEST(RakPeerConnect, ARepeatedOpenRequestFromAConnectedSystemIsToldItIsConnected
     Pair pair(4, nullptr, nullptr, &layerB);
     ASSERT_TRUE(pair.Connect());
     layerB.TakeSent();
-    const char request[] = {char(ID_OPEN_CONNECTION_REQUEST), 4};
-    ASSERT_TRUE(ProcessIncomingDatagram(htonl(INADDR_LOOPBACK), pair.portA, request, 2, &pair.b, 0));
+    const std::string request = raknet_test::OpenConnectionRequest();
+    ASSERT_TRUE(ProcessIncomingDatagram(htonl(INADDR_LOOPBACK), pair.portA, request.data(), request.size(), &pair.b, 0));
     bool told = false;
     for (const auto& sent : layerB.TakeSent())
         told = told || (sent.to == Loopback(pair.portA) && static_cast<unsigned char>(sent.data[0]) == ID_ALREADY_CONNECTED);

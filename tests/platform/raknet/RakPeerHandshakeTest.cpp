@@ -195,8 +195,8 @@ struct ThrottledPeer {
     unsigned char Request(const char* host, uint16_t port, unsigned char version = RakPeer::PROTOCOL_VERSION)
     {
         layer.TakeSent();
-        const char request[] = {char(ID_OPEN_CONNECTION_REQUEST), char(version)};
-        ProcessIncomingDatagram(inet_addr(host), port, request, 2, &peer, 0);
+        const std::string request = raknet_test::OpenConnectionRequest(version);
+        ProcessIncomingDatagram(inet_addr(host), port, request.data(), request.size(), &peer, 0);
         for (const auto& sent : layer.TakeSent())
             if (sent.to == SystemAddress(host, port)) return static_cast<unsigned char>(sent.data[0]);
         return 0;
@@ -239,8 +239,9 @@ TEST(RakPeerThrottle, OffByDefault)
     peer.SetSocketLayer(&layer);
     StartOn(peer, "127.0.0.1");
     EXPECT_EQ(peer.GetConnectionThrottle(), 0u);
-    const char request[] = {char(ID_OPEN_CONNECTION_REQUEST), 4};
-    for (uint16_t port : {5000, 5001}) ProcessIncomingDatagram(inet_addr("127.0.0.2"), port, request, 2, &peer, 0);
+    const std::string request = raknet_test::OpenConnectionRequest();
+    for (uint16_t port : {5000, 5001})
+        ProcessIncomingDatagram(inet_addr("127.0.0.2"), port, request.data(), request.size(), &peer, 0);
     unsigned replies = 0;
     for (const auto& sent : layer.TakeSent()) replies += static_cast<unsigned char>(sent.data[0]) == ID_OPEN_CONNECTION_REPLY;
     EXPECT_EQ(replies, 2u);

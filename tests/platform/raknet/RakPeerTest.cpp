@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -318,13 +319,111 @@ TEST(RakPeerOffline, BadDatagramsAreDroppedWithoutAnswer)
     EXPECT_EQ(sent[0].to.ToString(), "127.0.0.1:9");
     EXPECT_EQ(sent[0].data.size(), UNCONNECTED_PONG_HEADER_SIZE);
     EXPECT_EQ(sent[0].data.substr(17, 8), time8);
-    const std::string oneByte = std::string(1, ID_OUT_OF_BAND_INTERNAL) + marker + guid16 + '\x0D';
+    const std::string oneByte = std::string(1, ID_OUT_OF_BAND_INTERNAL) + marker + guid16 + '\x67';
     EXPECT_TRUE(ProcessIncomingDatagram(htonl(INADDR_LOOPBACK), 9, oneByte.data(), oneByte.size(), &peer, 0));
     Packet* p = peer.Receive();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(PacketBytes(p), "\x0D");
+    EXPECT_EQ(PacketBytes(p), "\x67");
     EXPECT_EQ(p->guid, RakNetGUID(0x02020202, 0x02020202, 0x02020202, 0x02020202));
     peer.DeallocatePacket(p);
+}
+
+// Any datagram from a system without a connection may carry a forged sender: the peer's answer to
+// it is never more than twice its length, so that the peer is no amplifier aimed at a third party.
+TEST(RakPeerOffline, NoAnswerToAnUnconnectedDatagramIsLongerThanTwiceIt)
+{
+    CapturingSocketLayer layer;
+    RakPeer peer;
+    peer.SetSocketLayer(&layer);
+    ASSERT_NE(StartOnLoopback(peer), 0);
+    peer.SetMaximumIncomingConnections(1);
+    const std::string longest(5000, 'r');
+    peer.SetOfflinePingResponse(longest.data(), static_cast<unsigned>(longest.size()));
+    const std::string marker(reinterpret_cast<const char*>(OFFLINE_MESSAGE_MARKER), OFFLINE_MARKER_SIZE);
+    const std::string time8(8, '\1'), guid16(16, '\2');
+    const std::string request = raknet_test::OpenConnectionRequest();
+    const struct {
+        const char* kind;
+        std::string datagram;
+        uint16_t port;   // the sender's; the first open-connection request takes the one free slot
+        bool answered;
+    } cases[] = {
+        {"ping", std::string(1, ID_UNCONNECTED_PING) + marker + time8 + guid16, 1, true},
+        {"ping with free slots", std::string(1, ID_UNCONNECTED_PING_OPEN_CONNECTIONS) + marker + time8 + guid16, 1, true},
+        {"pong", std::string(1, ID_UNCONNECTED_PONG_INTERNAL) + marker + time8 + guid16 + "x", 1, false},
+        {"out of band", std::string(1, ID_OUT_OF_BAND_INTERNAL) + marker + guid16 + "\x8C", 1, false},
+        {"open-connection request", request, 2, true},
+        {"open-connection request repeated", request, 2, true},
+        {"open-connection request, no free slot", request, 3, true},
+        {"open-connection request of another version", raknet_test::OpenConnectionRequest(3), 4, true},
+        {"unpadded open-connection request", std::string("\x09\x04", 2), 5, false},
+        {"open-connection reply", std::string(1, ID_OPEN_CONNECTION_REPLY) + marker + guid16, 6, false},
+        {"already connected", std::string(1, ID_ALREADY_CONNECTED) + marker + guid16, 6, false},
+        {"no free incoming connections", std::string(1, ID_NO_FREE_INCOMING_CONNECTIONS) + marker + guid16, 6, false},
+        {"incompatible version", std::string(1, ID_INCOMPATIBLE_PROTOCOL_VERSION) + "\x03" + marker + guid16, 6, false},
+    };
+    for (const auto& c : cases) {
+        layer.TakeSent();
+        ProcessIncomingDatagram(htonl(INADDR_LOOPBACK), c.port, c.datagram.data(), c.datagram.size(), &peer, 0);
+        size_t answered = 0;
+        for (const auto& sent : layer.TakeSent()) answered += sent.data.size();
+        EXPECT_LE(answered, c.datagram.size() * MAX_OFFLINE_ANSWER_FACTOR)
+            << c.kind << ": " << answered << " bytes out for " << c.datagram.size() << " in";
+        EXPECT_EQ(answered != 0, c.answered) << c.kind;
+    }
+    while (Packet* p = peer.Receive()) peer.DeallocatePacket(p);
+}
+
+// Out of band only the owner's identifiers arrive, and of those only the ones it names; each
+// other one is dropped with one line naming its sender, and never sent.
+TEST(RakPeerOffline, OutOfBandOnlyTheIdentifiersOfTheTableArrive)
+{
+    RakPeer peer;
+    ASSERT_NE(StartOnLoopback(peer), 0);
+    std::vector<std::string> refusals;
+    std::mutex refusalsMutex;
+    peer.SetRefusalLog([&](const std::string& line) {
+        std::lock_guard<std::mutex> hold(refusalsMutex);
+        refusals.push_back(line);
+    });
+    const std::string marker(reinterpret_cast<const char*>(OFFLINE_MESSAGE_MARKER), OFFLINE_MARKER_SIZE);
+    const std::string guid16(16, '\2');
+    const auto feed = [&](unsigned identifier) {
+        const std::string datagram = std::string(1, ID_OUT_OF_BAND_INTERNAL) + marker + guid16 + char(identifier) + "data";
+        ProcessIncomingDatagram(htonl(INADDR_LOOPBACK), 9, datagram.data(), datagram.size(), &peer, 0);
+        Packet* p = peer.Receive();
+        const bool arrived = p != nullptr;
+        if (p) peer.DeallocatePacket(p);
+        return arrived;
+    };
+    // Until the owner names its own, all of them arrive; none of the peer's or its plugins'.
+    for (unsigned id = 0; id < 256; ++id) EXPECT_EQ(feed(id), id >= ID_USER_PACKET_ENUM) << id;
+    ASSERT_EQ(refusals.size(), size_t(ID_USER_PACKET_ENUM));
+    EXPECT_EQ(refusals[ID_NAT_PUNCHTHROUGH_SUCCEEDED],
+              "Out-of-band message 72 from 127.0.0.1:9 dropped: NAT punchthrough speaks on its facilitator's connection");
+    EXPECT_EQ(refusals[ID_DATABASE_QUERY_REPLY],
+              "Out-of-band message 76 from 127.0.0.1:9 dropped: the database speaks on its server's connection");
+    EXPECT_EQ(refusals[ID_TIMESTAMP],
+              "Out-of-band message 25 from 127.0.0.1:9 dropped: a time stamp hides the identifier behind it");
+
+    peer.SetOutOfBandIdentifiers({122, 133});
+    refusals.clear();
+    for (unsigned id = 0; id < 256; ++id) EXPECT_EQ(feed(id), id == 122 || id == 133) << id;
+    EXPECT_EQ(refusals.size(), 254u);
+    EXPECT_EQ(refusals[109],
+              "Out-of-band message 109 from 127.0.0.1:9 dropped: its owner takes it on a connection only");
+
+    // The sender refuses what no receiver takes.
+    RakPeer other;
+    const uint16_t port = StartOnLoopback(other);
+    EXPECT_FALSE(peer.SendOutOfBand("127.0.0.1", port, ID_NAT_PUNCHTHROUGH_SUCCEEDED, "x", 1));
+    EXPECT_FALSE(peer.SendOutOfBand("127.0.0.1", port, ID_DATABASE_QUERY_REPLY, "x", 1));
+    EXPECT_FALSE(peer.SendOutOfBand("127.0.0.1", port, 109, "x", 1));
+    EXPECT_TRUE(peer.SendOutOfBand("127.0.0.1", port, 133, "x", 1));
+    Packet* p = WaitForPacket(other);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(PacketBytes(p), "\x85x");
+    other.DeallocatePacket(p);
 }
 
 TEST(RakPeerOffline, PongsCountOnlyWithinTheAnswerWindowOfThePeersClock)

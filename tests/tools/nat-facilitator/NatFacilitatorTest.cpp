@@ -3,10 +3,11 @@
 // relayed to the players of the same game only; the dropped-player notice.
 #include <gtest/gtest.h>
 
-#include "tests/engine/Multiplayer/EngineTestSupport.h"
-#include "tests/engine/Multiplayer/LockedLogCapture.h"
+#include "tests/engine/multiplayer/EngineTestSupport.h"
+#include "tests/engine/multiplayer/LockedLogCapture.h"
 #include "tests/tools/relay-host/RelayHostProcess.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,9 +15,9 @@
 
 #include "client/multiplayer/CCheckForAvailableConnectionsHelper.h"
 #include "client/multiplayer/CQPL_NATDataHelper.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
-#include "engine/Multiplayer/MultiplayerMessages.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/MultiplayerMessages.h"
 #include "platform/raknet/BitStream.h"
 #include "platform/raknet/MessageIdentifiers.h"
 #include "platform/raknet/RakClock.h"
@@ -215,6 +216,55 @@ TEST(NatFacilitator, RowsBelongToTheirWriters)
     // A removes its own row.
     a.engine.RemoveDatabaseRecord(kNATTableName, kNATTablePassword, 11);
     EXPECT_TRUE(WaitFor([&] { return b.QueryRows() == std::vector<int32_t>{12}; }, {}, 5000));
+}
+
+// A row the facilitator does not hold is made only from the whole row: changed cells alone (sent
+// after the facilitator dropped the whole row) are refused, never a row without id or name.
+TEST(NatFacilitator, ARowIsWholeOrAbsent)
+{
+    Facilitator facilitator;
+    ASSERT_TRUE(facilitator.ready);
+    Player a(facilitator.port, 31, 5, 9), b(facilitator.port, 32, 5, 9);
+    ASSERT_TRUE(a.started && b.started);
+    ASSERT_TRUE(WaitFor([&] {
+        b.Publish();
+        return b.QueryRows() == std::vector<int32_t>{32};
+    }, {}, 5000));
+    const auto refusals = [&] {
+        std::lock_guard lock(a.mutex);
+        return std::count_if(a.packets.begin(), a.packets.end(), [](const std::vector<uint8_t>& p) {
+            return !p.empty() && p[0] == RakNet::ID_DATABASE_NOT_ALLOWED;
+        });
+    };
+    const auto partial = [&] {
+        a.row.SetAllCellsChanged(false);
+        a.row.Player().ConnectionMode = 2;
+        a.row.SetCellChanged(CQPL_NATDataHelper::ConnectionModeColumn, true);
+        a.engine.UpdateDatabaseRecord(kNATTableName, kNATTablePassword, &a.row);
+    };
+    partial();
+    EXPECT_TRUE(WaitFor([&] { return refusals() == 1; }, [&] { a.engine.ProcessPackets(); }, 5000));
+    EXPECT_EQ(b.QueryRows(), std::vector<int32_t>{32});
+
+    // The whole row makes it; changed cells then update it.
+    ASSERT_TRUE(WaitFor([&] {
+        a.Publish();
+        return b.QueryRows().size() == 2;
+    }, {}, 5000));
+    partial();
+    ASSERT_TRUE(WaitFor([&] {
+        if (b.QueryRows().size() != 2) return false;
+        b.engine.LockGameList();
+        int32_t mode = -1, title = -1;
+        for (IMPGameDataStruct* row : b.engine.GetGameList())
+            if (row->GetRowId() == 31) {
+                mode = row->GetNumericByName("ConnectionMode");
+                title = row->GetNumericByName("TitleID");
+            }
+        b.engine.UnlockGameList();
+        return mode == 2 && title == 5;
+    }, {}, 5000));
+    EXPECT_EQ(refusals(), 1);
 }
 
 TEST(NatFacilitator, NoticesReachThePlayersOfTheSameGame)

@@ -4,7 +4,7 @@
 // the next forwarding comes from the other one; the wrong password never serves. Needs root.
 #include <gtest/gtest.h>
 
-#include "tests/engine/Multiplayer/EngineTestSupport.h"
+#include "tests/engine/multiplayer/EngineTestSupport.h"
 #include "tests/support/NatLab.h"
 #include "tests/tools/relay-host/RelayHostProcess.h"
 
@@ -16,8 +16,8 @@
 #include "client/multiplayer/CDefaultUDPProxyClientResultHandler.h"
 #include "client/multiplayer/CurrentEngineOperations.h"
 #include "client/multiplayer/ProxyRegistry.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
 #include "tests/support/TempDir.h"
 
 using bx_test::NatLab;

@@ -3,7 +3,7 @@
 // and its players moved to the other host, a host with the wrong password that never serves.
 #include <gtest/gtest.h>
 
-#include "tests/engine/Multiplayer/EngineTestSupport.h"
+#include "tests/engine/multiplayer/EngineTestSupport.h"
 #include "tests/tools/relay-host/RelayHostProcess.h"
 
 #include <atomic>
@@ -14,9 +14,9 @@
 #include "client/multiplayer/CDefaultUDPProxyClientResultHandler.h"
 #include "client/multiplayer/CurrentEngineOperations.h"
 #include "client/multiplayer/ProxyRegistry.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CMultiplayerEngineLibrary.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "client/multiplayer/CMultiplayerEngineLibrary.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
 #include "engine/foundation/StringUtils.h"
 #include "tests/support/TempDir.h"
 

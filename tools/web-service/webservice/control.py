@@ -121,11 +121,11 @@ class RequestLog:
         self._limit = limit
         self._seq = 0
 
-    def begin(self, method, path, headers, origin, credentials):
+    def begin(self, method, path, headers, origin, credentials, client_port=0):
         with self._lock:
             self._seq += 1
             entry = {"seq": self._seq, "time": time.time(), "method": method, "path": path,
-                     "origin": origin, "headers": headers, "credentials": credentials,
+                     "origin": origin, "client_port": client_port, "headers": headers, "credentials": credentials,
                      "length": 0, "body_base64": "", "operation": None, "status": None, "error": None}
             self._entries.append(entry)
             if len(self._entries) > self._limit:

@@ -276,7 +276,7 @@ class _Handler(BaseHTTPRequestHandler):
             headers.append([name, value])
         host = (self.headers.get("Host") or "").strip()
         origin = "https://" + host if host else ""
-        return self.service.log.begin(self.command, self.path, headers, origin, credentials)
+        return self.service.log.begin(self.command, self.path, headers, origin, credentials, self.client_address[1])
 
     def _credentials_valid(self, value):
         auth = self.service.auth

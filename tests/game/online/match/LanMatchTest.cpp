@@ -32,7 +32,7 @@
 #include "tests/game/online/match/MatchSteps.h"
 #include "tests/game/online/match/MatchWorld.h"
 #include "tests/game/online/match/StrangerPeer.h"
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"

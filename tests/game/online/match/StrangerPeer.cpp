@@ -14,8 +14,9 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "engine/Multiplayer/CMultiplayerEngine.h"
-#include "engine/Multiplayer/CRakPeerWrapper.h"
+#include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
+#include "platform/raknet/OfflineMessage.h"
 
 namespace match {
 
@@ -153,9 +154,20 @@ int StrangerPeer::SendOutOfBand(const std::string& address, uint16_t ownPort, co
     RakNet::SystemAddress target;
     if (!ParseSystemAddress(target, address.c_str(), 0) || target.GetPort() == 0 || !StartEngine(ownPort, "", 0, ""))
         return 0;
+    // Written by hand: the stranger's own peer refuses to send what no receiver takes out of
+    // band, and the players' peers must be seen dropping it.
+    RakNet::RakPeer* peer = m_engine->GetPeer();
     int sent = 0;
-    for (const std::vector<uint8_t>& packet : packets)
-        sent += m_engine->SendUnconnected(target, packet[0], packet.data() + 1, static_cast<uint32_t>(packet.size() - 1), 0) ? 1 : 0;
+    for (const std::vector<uint8_t>& packet : packets) {
+        RakNet::BitStream datagram;
+        RakNet::WriteOfflineHeader(datagram, RakNet::ID_OUT_OF_BAND_INTERNAL);
+        datagram.Write(peer->GetMyGUID());
+        datagram.Write(packet.data(), packet.size());
+        sent += peer->SendRawDatagram(reinterpret_cast<const char*>(datagram.GetData()), datagram.GetNumberOfBytesUsed(),
+                                      target, 0)
+                    ? 1
+                    : 0;
+    }
     StopEngine();
     return sent;
 }

@@ -17,13 +17,13 @@ CODE_NO_FILE = 5405            # GetProtectedURL for a file the service does not
 _FILE = [Int("FileID"), Text("FileName"), Int("FileTypeID"), Int("ServerID"), Int("AccountID"), Int("Size"),
          Cdata("MD5"), Text("CreateDate")]
 
-INIT_UPLOAD = Shape("InitUpload", 60, envelope("Demo", "InstalledVersion", "ID", "Token", "TitleID") + [
+INIT_UPLOAD = Shape("InitUpload", 60, envelope("InstalledVersion", "Demo", "ID", "Token", "TitleID") + [
     Int("FileType"), Bool("NewFileOverwrite"), Int("PlayerID"), Group("NCISFile", list(_FILE))])
-COMPLETE_UPLOAD = Shape("CompleteUpload", 61, envelope("Demo", "InstalledVersion", "ID", "Token", "TitleID") + [
+COMPLETE_UPLOAD = Shape("CompleteUpload", 61, envelope("InstalledVersion", "Demo", "ID", "Token", "TitleID") + [
     Int("FileType"),
     Group("QPLFile", list(_FILE) + [Int("PlayerID"), Text("Desc"), Bool("PublicAccess"), Int("TitleID")]),
     Text("UploadToken")])
-CANCEL_FILE_UPLOAD = Shape("CancelFileUpload", 62, envelope("Demo", "InstalledVersion", "ID", "Token") + [
+CANCEL_FILE_UPLOAD = Shape("CancelFileUpload", 62, envelope("InstalledVersion", "Demo", "ID", "Token") + [
     Text("UploadToken")])
 GET_PROTECTED_URL = Shape("GetProtectedURL", 68, envelope("InstalledVersion", "Demo", "ID", "Token", "TitleID") + [
     Text("File")])

@@ -4,8 +4,8 @@ import time
 
 from ..registry import operation
 from ..reply import Reply, ServiceError
-from ..shapes import (DEMO_INSTALLED_ID_TOKEN, ENDPOINT_FRIENDS, ENDPOINT_IP, Cdata, Int, Int64, Shape, Text,
-                      envelope)
+from ..shapes import (DEMO_INSTALLED_ID_TOKEN, ENDPOINT_FRIENDS, ENDPOINT_IP, INSTALLED_DEMO_ID_TOKEN, Cdata, Int,
+                      Int64, Shape, Text, envelope)
 
 CODE_NO_SUCH_ACCOUNT = 5007     # a friend named by a name or id the service does not know
 
@@ -21,7 +21,9 @@ REMOVE_FRIEND = Shape("RemoveFriend", 44, _ENVELOPE + [Text("FriendAccountName")
                                                        Int("FriendAccountID", optional=True)],
                       endpoint=ENDPOINT_FRIENDS)
 APPROVE_FRIEND = Shape("ApproveFriend", 44, _ENVELOPE + [Int("FriendAccountID")], endpoint=ENDPOINT_FRIENDS)
-REJECT_FRIEND = Shape("RejectFriend", 44, _ENVELOPE + [Int("FriendAccountID")], endpoint=ENDPOINT_FRIENDS)
+# RejectFriend alone of the friend operations sends InstalledVersion before Demo.
+REJECT_FRIEND = Shape("RejectFriend", 44, envelope(*INSTALLED_DEMO_ID_TOKEN) + [Int("FriendAccountID")],
+                      endpoint=ENDPOINT_FRIENDS)
 GET_CHAT_ROOM_LIST = Shape("GetChatRoomList", 45, list(_ENVELOPE), endpoint=ENDPOINT_FRIENDS)
 # One request for both posting forms: a room id or a recipient.
 POST_CHAT_MESSAGE = Shape("PostChatMessage", 44, _ENVELOPE + [Text("ChatRoomID"), Text("Recipient"),

@@ -1,0 +1,184 @@
+// The program looks at its own screens as a player sees them, at the common display sizes: it is
+// played by mouse from the title menu through a failed load's message box, the options, high
+// scores, credits, New Campaign and the candidate choice into week 1 (campaign tips, main screen,
+// a speech dialog, State Details, assets, interests, a fund-raiser, an ad, the polls), and
+// at each screen every text is checked against its layout (glyph boxes inside their controls less
+// the layout's inset, centred where the layout centres, no text over another, nothing off the
+// display, no framed button without its caption). Screenshots are kept beside the other roads'.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/ui/MWin.h"
+#include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CSaveLoadWnd.h"
+
+#include "tests/game/screens/ProgramDriver.h"
+#include "tests/game/screens/ScreenTextCheck.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+// The controls of the campaign tips that are not the tip itself.
+const char* const kTipFrameControls[] = {"HelpPad_Title", "HelpPad_Back_Button", "HelpPad_Next_Done_Button",
+                                         "HelpPad_Hide_Title"};
+
+// The tip's own words: the texts of the shown pad besides its title, buttons and hide label.
+std::vector<std::string> TipTexts()
+{
+    std::vector<std::string> texts;
+    MWin* pad = GetGameScreen(GameScreen::HelpPad);
+    if (!pad || pad->IsHiddenInTree()) return texts;
+    std::vector<MWin*> stack{pad};
+    while (!stack.empty()) {
+        MWin* window = stack.back();
+        stack.pop_back();
+        if (window->IsHiddenInTree()) continue;
+        const bool frame = std::any_of(std::begin(kTipFrameControls), std::end(kTipFrameControls),
+                                       [&](const char* name) { return std::string(window->GetName()) == name; });
+        if (!frame && window != pad && window->GetText() && *window->GetText()) texts.push_back(window->GetText());
+        for (unsigned i = 0; i < window->GetChildCount(); ++i) stack.push_back(window->GetChild(i));
+    }
+    return texts;
+}
+
+void VisitScreens(int width, int height)
+{
+    const std::string road = "screen_texts_" + std::to_string(width) + "x" + std::to_string(height);
+    roads::ProgramDriver driver;
+    std::filesystem::create_directories(driver.UserFolder() / "Saves");
+    std::ofstream(driver.UserFolder() / "Prefs.ini") << "[Video]\nDisplayWidth=" << width << "\nDisplayHeight=" << height << "\n";
+    // A saved game cut short: loading it brings a message box.
+    const std::string whole = bxtest::readFile(bxtest::fixture("game/saves/fixtures/Week20.BX3Save"));
+    std::ofstream(driver.UserFolder() / "Saves" / "Damaged.BX3Save", std::ios::binary) << whole.substr(0, whole.size() / 2);
+
+    ASSERT_TRUE(driver.Start("-W")) << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 3000)) << driver.Log();
+    const roads::ScreenTextCheck check(width, height);
+    std::vector<std::string> faults;
+    auto look = [&](const std::string& step) {
+        driver.Shot(road, step);
+        EXPECT_EQ(driver.ShotWidth(), width) << step;
+        EXPECT_EQ(driver.ShotHeight(), height) << step;
+        const std::vector<std::string> found = check.Check(step);
+        faults.insert(faults.end(), found.begin(), found.end());
+    };
+    // A tip that comes with a dialog's first opening is looked at and closed; false when it stays.
+    auto closeTip = [&](const std::string& step) {
+        if (!driver.WaitForScreen(GameScreen::HelpPad, 30)) return true;
+        look(step);
+        return driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button") &&
+               driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60);
+    };
+    look("01_title");
+
+    // The failed load's message box.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_8"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::SaveLoad)) << driver.Log();
+    CSaveLoadWnd* saves = FindSaveLoadWnd();
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return saves->GetSelectedRow() != nullptr; }, 60)) << "the damaged save is not listed";
+    look("02_load_save");
+    ASSERT_TRUE(driver.Click(GameScreen::SaveLoad, "LoadSave_Button_2"));
+    ASSERT_TRUE(driver.WaitFor([] { return roads::ProgramDriver::Shown(GameScreen::MessageBox); }, 1200)) << driver.Log();
+    look("03_message_box");
+    ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+    ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::MessageBox); }, 200));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300));
+
+    // The title menu's other screens, each closed again.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_5"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Options)) << driver.Log();
+    look("04_options");
+    ASSERT_TRUE(driver.Click(GameScreen::Options, "Options_Done_Button") || driver.Click(GameScreen::Options, "Back"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300));
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_6"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::HighScores)) << driver.Log();
+    look("04_high_scores");
+    ASSERT_TRUE(driver.Click(GameScreen::HighScores, "DoneBtn") || driver.Click(GameScreen::HighScores, "CloseBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300));
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_7"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Credits)) << driver.Log();
+    look("04_credits");
+    driver.Key(SDLK_ESCAPE);
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300));
+
+    // New Campaign, then both candidates.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_1"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup)) << driver.Log();
+    ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::MainMenu); }, 200));
+    look("04_new_campaign");
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    look("05_candidate_choice");
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitFor([&] { return setup->GetMode() == 1; }, 300)) << driver.Log();
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << driver.Log();
+
+    // A fresh player's campaign opens with its tips: each page says something besides its picture.
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::HelpPad, 300)) << "no campaign tips in week 1";
+    look("06_campaign_tips");
+    EXPECT_FALSE(TipTexts().empty()) << "the campaign tip shows its picture without any text";
+    for (const std::string& text : TipTexts()) EXPECT_FALSE(text.empty());
+    ASSERT_TRUE(driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button"));
+    ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60));
+    look("07_main_screen");
+
+    // A speech dialog (its first opening brings its tip, closed first), then State Details from it.
+    ASSERT_TRUE(driver.Click(GameScreen::Main, "Action_GiveSpeech_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Campaign, 300)) << driver.Log();
+    ASSERT_TRUE(closeTip("08_speech_tip"));
+    look("09_speech");
+    ASSERT_TRUE(driver.Click(GameScreen::Campaign, "DetailsBtn"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::StateDetails, 300)) << driver.Log();
+    look("10_state_details");
+    ASSERT_TRUE(driver.Click(GameScreen::StateDetails, "State_Done_Button"));
+    ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::StateDetails); }, 60));
+    ASSERT_TRUE(driver.Click(GameScreen::Campaign, "BackBtn"));
+    ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::Campaign); }, 60));
+
+    // The main screen's other dialogs, each closed again (a first opening may bring its tip).
+    const struct {
+        const char* step;
+        const char* opener;
+        GameScreen screen;
+        const char* closer;
+    } dialogs[] = {
+        {"11_assets", "Candidate_Assets_Button", GameScreen::AssetInfo, "DoneButton"},
+        {"12_interests", "Action_Interest_Button", GameScreen::SpecialInterest, "CancelBtn"},
+        {"13_fund_raiser", "Action_FundRaising_Button", GameScreen::FundRaising, "CancelBtn"},
+        {"14_ad", "Action_CreateAD_Button", GameScreen::CreateAd, "BackBtn"},
+        {"15_polls", "Infobar_Polls_Button", GameScreen::ExitPoll, "MainMenuBtn"},
+    };
+    for (const auto& dialog : dialogs) {
+        ASSERT_TRUE(driver.Click(GameScreen::Main, dialog.opener)) << dialog.opener;
+        ASSERT_TRUE(driver.WaitForScreen(dialog.screen, 300)) << dialog.step << "\n" << driver.Log();
+        ASSERT_TRUE(closeTip(std::string(dialog.step) + "_tip"));
+        look(dialog.step);
+        ASSERT_TRUE(driver.Click(dialog.screen, dialog.closer)) << dialog.closer;
+        const GameScreen screen = dialog.screen;
+        ASSERT_TRUE(driver.WaitFor([screen] { return !roads::ProgramDriver::Shown(screen); }, 60)) << dialog.step;
+    }
+
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+    std::ofstream report(roads::ArtefactFolder() / (road + ".txt"));
+    for (const std::string& fault : faults) report << fault << "\n";
+    driver.KeepLog(road);
+}
+
+TEST(ScreenTexts, At1024x768) { VisitScreens(1024, 768); }
+TEST(ScreenTexts, At1280x720) { VisitScreens(1280, 720); }
+TEST(ScreenTexts, At1280x800) { VisitScreens(1280, 800); }
+TEST(ScreenTexts, At1920x1080) { VisitScreens(1920, 1080); }
+
+}  // namespace
