@@ -21,6 +21,16 @@ void CProcessManager::Attach(SmartPtr<CProcess> process)
     m_entries.push_back(Entry{std::move(process), false});
 }
 
+bool CProcessManager::TryAttach(SmartPtr<CProcess> process)
+{
+    if (!process) return false;
+    if (!m_lock.TryLock()) return false;
+    process->SetAttached(true);
+    m_entries.push_back(Entry{std::move(process), false});
+    m_lock.Unlock();
+    return true;
+}
+
 void CProcessManager::MarkRemoved(CProcess* process)
 {
     for (Entry& entry : m_entries) {

@@ -25,6 +25,10 @@ public:
 
     // Appends a process and marks it attached. Attaching it twice lists it twice.
     void Attach(SmartPtr<CProcess> process);
+    // Attach, unless another thread holds the list (a walk of UpdateProcesses runs the processes
+    // under the lock, for as long as they take): false then, and nothing was attached. For
+    // threads that must keep answering stop requests while they wait for the list.
+    bool TryAttach(SmartPtr<CProcess> process);
     // Removes every entry of this process and clears its attached flag.
     void Remove(SmartPtr<CProcess> process);
     // Removes every process, killing each first when `kill` is set.

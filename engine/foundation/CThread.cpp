@@ -191,7 +191,8 @@ int CThread::Resume()
     if (!m_thread || ResumeThread(m_thread) == static_cast<DWORD>(-1)) return FALSE;
     m_suspended.store(0);
     m_pauseFlag.store(0);
-    m_stopFlag.store(0);
+    // A resume ends a pause, never a stop request that stands (Stop resumes a paused thread
+    // itself, and a screen may resume a thread it still sees paused).
     if (m_resumeEvent) SetEvent(m_resumeEvent);
     return TRUE;
 }
@@ -240,7 +241,10 @@ unsigned long CThread::WaitForEvent(unsigned long ms)
 
 int CThread::Stop(int waitForExit)
 {
-    if (m_stopFlag.load() && !m_stopTimedOut) return TRUE;
+    // Asked before: a Stop that does not wait adds nothing, and one that waits answers at once
+    // only for a thread that has ended (a Stop(0) first, to let several threads hear their
+    // requests together, is followed by a Stop(1) that must still wait).
+    if (m_stopFlag.load() && !m_stopTimedOut && (!waitForExit || WaitThreadEnded(0))) return TRUE;
     m_stopFlag.store(1);
     if (!m_suspended.load() && WaitThreadEnded(50)) {
         m_stopTimedOut = false;

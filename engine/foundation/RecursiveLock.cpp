@@ -33,6 +33,19 @@ void RecursiveLock::Lock()
     m_count = 1;
 }
 
+bool RecursiveLock::TryLock()
+{
+    const DWORD me = GetCurrentThreadId();
+    if (m_owner.load() == me) {
+        ++m_count;
+        return true;
+    }
+    if (!TryEnterCriticalSection(Section(m_cs))) return false;
+    m_owner.store(me);
+    m_count = 1;
+    return true;
+}
+
 void RecursiveLock::Unlock()
 {
     if (m_owner.load() != GetCurrentThreadId()) return;   // not ours: refuse rather than corrupt

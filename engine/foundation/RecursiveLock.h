@@ -11,6 +11,7 @@ public:
     ~RecursiveLock();
 
     void Lock();                 // blocks until granted
+    bool TryLock();              // takes it only when free or already ours; never waits
     void Unlock();               // on the thread that locked; frees it at the last Unlock
     DWORD GetOwner() const { return m_owner.load(); }    // 0xFFFFFFFF when free
     LONG GetCount() const { return m_count; }

@@ -10,6 +10,7 @@
 #include "game/campaign/CAIThread.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Synch.h"
+#include "platform/win32/Threads.h"
 
 namespace {
 
@@ -72,7 +73,29 @@ bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t ti
         return false;
     }
     // The manager holds its own handle; the caller's handle keeps the event open meanwhile.
-    manager->Attach(handle);
+    // The main thread holds the manager's list for a whole walk of its processes, and one of
+    // them may be stopping (or pausing) this thread and waiting for it: blocking on the list
+    // here would leave the stop unseen until the walk ends, after the campaign this thread reads
+    // was torn down. So the list is tried, with the stop and pause requests answered between.
+    constexpr uint32_t kAttachSliceMs = 2;
+    const uint32_t limitMs = timeoutMs;
+    uint32_t attachWaitedMs = 0;
+    while (!manager->TryAttach(handle)) {
+        if (waiter && waiter->isPauseEventSignaled(0)) {
+            waiter->SetIsReadyToPause(1);
+            continue;
+        }
+        bool stopped = false;
+        if (stopEvent) stopped = WaitForSingleObject(stopEvent, kAttachSliceMs) == WAIT_OBJECT_0;
+        else Sleep(kAttachSliceMs);
+        attachWaitedMs += kAttachSliceMs;
+        if (stopped || attachWaitedMs >= timeoutMs) {
+            process->Cancel();
+            if (!stopped) DebugMessage("AI hand-over timed out after %u ms: no decision.", limitMs);
+            return false;
+        }
+    }
+    timeoutMs = attachWaitedMs < timeoutMs ? timeoutMs - attachWaitedMs : 0;
     HANDLE handles[2] = {process->GetEvent(), stopEvent};
     const DWORD count = stopEvent ? 2 : 1;
     DWORD waited = WAIT_TIMEOUT;
@@ -97,6 +120,6 @@ bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t ti
     }
     if (waited == WAIT_OBJECT_0 && process->HasRun()) return true;
     process->Cancel();
-    if (waited == WAIT_TIMEOUT) DebugMessage("AI hand-over timed out after %u ms: no decision.", timeoutMs);
+    if (waited == WAIT_TIMEOUT) DebugMessage("AI hand-over timed out after %u ms: no decision.", limitMs);
     return false;
 }

@@ -136,6 +136,24 @@ TEST_F(Threads, StopOfAThreadThatWillNotEndIsBoundedAndLogged)
     EXPECT_FALSE(t.IsRunning(0));
 }
 
+TEST_F(Threads, AStopThatWaitsAfterOneThatDidNotStillWaitsForTheEnd)
+{
+    // Stop(0) to every thread first, then Stop(1) to each: the second must not answer success
+    // for a thread that still runs (its owner would delete it under the thread).
+    CThread::SetWaitLimit(150);
+    Worker w;
+    w.ignoreStop = true;
+    CThread t(&Worker::Proc, &w);
+    w.thread = &t;
+    EXPECT_TRUE(t.Stop(0));
+    EXPECT_FALSE(t.Stop(1));
+    EXPECT_TRUE(t.IsRunning(0));
+    w.release = true;
+    CThread::SetWaitLimit(10000);
+    EXPECT_TRUE(t.Stop(1));
+    EXPECT_FALSE(t.IsRunning(0));
+}
+
 TEST_F(Threads, PauseOfAThreadThatNeverAnswersIsBoundedAndWithdrawn)
 {
     CThread::SetWaitLimit(150);

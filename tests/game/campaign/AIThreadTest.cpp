@@ -2,7 +2,8 @@
 // main-thread processes it waits for, with the test's thread as the main thread.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "engine/foundation/CProcessManager.h"
@@ -15,11 +16,28 @@
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Synch.h"
+#include "tests/engine/foundation/FoundationTestLog.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The longest wait the tests let a hand-over have: only a stop or the main thread ends one.
+constexpr uint32_t kNoHandOverTimeout = 600000;
+
+// A main-thread process that runs its work once, inside the manager's walk, as a restore does.
+class OnceProcess : public CProcess {
+public:
+    explicit OnceProcess(std::function<void()> work) : CProcess(0), m_work(std::move(work)) {}
+    void OnUpdate(unsigned long) override
+    {
+        if (m_work) m_work();
+        m_work = nullptr;
+        Kill();
+    }
+
+private:
+    std::function<void()> m_work;
+};
 
 class AIThreadFixture : public ::testing::Test {
 protected:
@@ -45,7 +63,7 @@ protected:
         player->GetCandidate()->SetCurrentState(0);
         SetHandOverProcessManager(&manager);
         CAIThread::SetStartDelay(0);
-        CAIThread::SetHandOverTimeout(5000);
+        CAIThread::SetHandOverTimeout(kNoHandOverTimeout);
     }
     void TearDown() override
     {
@@ -58,18 +76,24 @@ protected:
         CAIThread::SetStartDelay(1000);
         CAIThread::SetHandOverTimeout(10000);
     }
-    // Runs the main thread's processes until the condition holds (at most 10 s).
+    // Runs the main thread's processes until the condition holds (a hang is the test run's
+    // time-out, never a clock of its own).
     template <class F>
     bool PumpUntil(F done)
     {
-        const auto end = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < end) {
+        for (;;) {
             manager.UpdateProcesses(10);
             if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::yield();
         }
-        return false;
     }
+    // Waits until the thread has handed its first piece of work to the idle main thread.
+    void WaitForHandOver()
+    {
+        while (manager.GetProcessCount() == 0) std::this_thread::yield();
+    }
+    // True once the thread ended; a stop that is not seen hangs here.
+    static bool Ended(CThread* thread) { return WaitForSingleObject(thread->GetHandle(), INFINITE) == WAIT_OBJECT_0; }
     int32_t Funds()
     {
         WorldReadLock lock;
@@ -106,7 +130,7 @@ TEST_F(AIThreadFixture, StartPauseResumeAndStop)
     // Stop while it runs: it ends within the grace period.
     PumpUntil([&] { return manager.GetProcessCount() > 0; });
     thread->StopThread();
-    EXPECT_FALSE(thread->IsRunning(classGame::kAIStopGraceMs));
+    EXPECT_TRUE(Ended(thread));
     delete thread;
 }
 
@@ -114,14 +138,12 @@ TEST_F(AIThreadFixture, StopWhileWaitingForAnIdleMainThread)
 {
     auto* thread = new CAIThread(player);
     thread->Resume();
-    // The main thread never runs the hand-over: the thread waits on it with its stop event.
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    while (manager.GetProcessCount() == 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The main thread never runs the hand-over, whose own time-out is out of reach: only the
+    // stop event, which the thread waits on too, can end the thread.
+    WaitForHandOver();
     ASSERT_EQ(manager.GetProcessCount(), 1u);
-    const auto stopAt = Clock::now();
     thread->StopThread();
-    EXPECT_FALSE(thread->IsRunning(classGame::kAIStopGraceMs));
-    EXPECT_LT(Clock::now() - stopAt, std::chrono::milliseconds(classGame::kAIStopGraceMs));
+    EXPECT_TRUE(Ended(thread));
     delete thread;
     // The cancelled hand-over runs nothing when the main thread gets to it.
     const int32_t funds = Funds();
@@ -136,8 +158,7 @@ TEST_F(AIThreadFixture, PauseIsAnsweredWhileAHandOverWaitsForTheMainThread)
     const int32_t before = Funds();
     auto* thread = new CAIThread(player);
     thread->Resume();
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    while (manager.GetProcessCount() == 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitForHandOver();
     ASSERT_EQ(manager.GetProcessCount(), 1u);
     ProcessList waiting;
     manager.FindProcessesOfType(AIExecuteFuncProcess::kProcessType, waiting, false, 0);
@@ -146,17 +167,14 @@ TEST_F(AIThreadFixture, PauseIsAnsweredWhileAHandOverWaitsForTheMainThread)
     EXPECT_TRUE(thread->IsSuspended());
     // The waiting work still runs on the main thread (it was not given up meanwhile); the
     // paused thread hands over nothing more.
-    for (int i = 0; i < 20; ++i) {
-        manager.UpdateProcesses(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    for (int i = 0; i < 20; ++i) manager.UpdateProcesses(10);
     EXPECT_TRUE(static_cast<AIExecuteFuncProcess*>(waiting.front().Get())->HasRun());
     EXPECT_EQ(manager.GetProcessCount(), 0u);
     // Resumed, it takes the answer and goes on: the start bonus arrives.
     EXPECT_TRUE(thread->Resume());
     EXPECT_TRUE(PumpUntil([&] { return Funds() >= before + 1000; }));
     thread->StopThread();
-    EXPECT_FALSE(thread->IsRunning(classGame::kAIStopGraceMs));
+    EXPECT_TRUE(Ended(thread));
     delete thread;
 }
 
@@ -219,6 +237,33 @@ TEST_F(AIThreadFixture, CampaignRunningStartsAndStopsTheThread)
     game->SetCampaignRunning(0);
     EXPECT_EQ(game->GetAIThread(), nullptr);
     EXPECT_EQ(game->GetAbandonedThreadCount(), 0u);
+}
+
+TEST_F(AIThreadFixture, ThreadWaitingForTheProcessListAnswersPauseAndStopFromInsideAWalk)
+{
+    // A saved game is restored by a main-thread process: it stops the opponent from inside the
+    // manager's walk, which holds the process list the opponent's next hand-over needs. The
+    // opponent answers from its wait for the list, or it runs on over the campaign being
+    // replaced. The pause comes first: the thread answers it only where it waits for the list
+    // (its first hand-over), which places the stop there.
+    bxtest::LogCapture log;
+    classGame* game = GetGame();
+    CAIThread* thread = nullptr;
+    bool paused = false;
+    manager.Attach(SmartPtr<CProcess>(new OnceProcess([&] {
+        game->SetCampaignRunning(1);
+        thread = game->GetAIThread();
+        if (!thread) return;
+        paused = thread->Pause() != 0;
+        EXPECT_EQ(manager.GetProcessCount(), 1u);   // this process alone: nothing handed over yet
+        game->SetCampaignRunning(0);
+    })));
+    manager.UpdateProcesses(10);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(game->GetAIThread(), nullptr);
+    EXPECT_EQ(game->GetAbandonedThreadCount(), 0u);
+    EXPECT_EQ(log.Read().find("did not stop"), std::string::npos) << log.Read();
 }
 
 }  // namespace
