@@ -2,6 +2,7 @@
 // thread and the library's client pointer.
 #include "client/core/QPL_CLIENT.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -64,8 +65,9 @@ void QPL_CLIENT::Destroy(QPL_CLIENT* client)
 
 bool QPL_CLIENT::Close()
 {
+    // Closed already: only the threads an earlier stop left running may still be asked.
     if (m_closed)
-        return true;
+        return StopAllSlots();
     m_closed = true;
     // The library's multiplayer session ends with its client (its thread is waited for).
     if (GetQPLClient() == this)
@@ -224,13 +226,23 @@ bool QPL_CLIENT::StopAndDelete(CThread* thread)
     if (thread->IsRunning(0)) {
         thread->Stop(1);
         if (thread->IsRunning(0)) {
-            // Deleting it would free what it still runs on: it is left to the process's end.
+            // Deleting it would free what it still runs on, and so would deleting this client:
+            // it is kept with the client and asked again when the client closes.
             TimeStampedLogLine("QPL: thread %s did not stop in time; left running", thread->GetName());
+            std::lock_guard<std::mutex> hold(m_slotLock);
+            if (std::find(m_strays.begin(), m_strays.end(), thread) == m_strays.end())
+                m_strays.push_back(thread);
             return false;
         }
     }
     delete thread;
     return true;
+}
+
+size_t QPL_CLIENT::StrayThreadCount() const
+{
+    std::lock_guard<std::mutex> hold(m_slotLock);
+    return m_strays.size();
 }
 
 void QPL_CLIENT::SetThreadSlot(ThreadSlot slot, CThread* thread)
@@ -268,16 +280,20 @@ bool QPL_CLIENT::HasThread(ThreadSlot slot) const
 bool QPL_CLIENT::StopAllSlots()
 {
     bool stopped = StopCrashReportWorkers();
-    CThread* threads[kSlotCount];
+    std::vector<CThread*> threads;
     {
         std::lock_guard<std::mutex> hold(m_slotLock);
         for (int i = 0; i < kSlotCount; ++i) {
-            threads[i] = m_slots[i];
+            if (m_slots[i])
+                threads.push_back(m_slots[i]);
             m_slots[i] = nullptr;
         }
+        // The threads an earlier stop left running are asked again: the client must outlive them.
+        threads.insert(threads.end(), m_strays.begin(), m_strays.end());
+        m_strays.clear();
     }
     for (CThread* thread : threads)
-        if (thread && thread->IsRunning(50))
+        if (thread->IsRunning(50))
             thread->Stop(0);   // every thread hears its stop request before any is waited for
     for (CThread* thread : threads)
         stopped = StopAndDelete(thread) && stopped;

@@ -174,8 +174,12 @@ public:
     // The slot's thread when it is the calling thread, else null.
     CThread* OwnThread(ThreadSlot slot) const;
     // Stops the thread with waiting and deletes it; a thread that does not end in time is
-    // left alive (logged), never deleted under its feet, and the answer is false.
-    static bool StopAndDelete(CThread* thread);
+    // left alive (logged), never deleted under its feet, and the answer is false. Such a thread
+    // still runs on this client: it is kept, asked again at Close, and a Close it outlives
+    // answers false (Destroy then keeps the client to the process's end).
+    bool StopAndDelete(CThread* thread);
+    // Threads kept running after a stop that timed out.
+    size_t StrayThreadCount() const;
 
     // --- Last responses.
     uint32_t GetLastOperationID() const;
@@ -569,6 +573,7 @@ private:
 
     mutable std::mutex m_slotLock;
     CThread* m_slots[kSlotCount] = {};
+    std::vector<CThread*> m_strays;         // under m_slotLock: stopped in vain, still running
 
     mutable std::mutex m_crashWorkerLock;
     std::vector<CThread*> m_crashWorkers;

@@ -190,6 +190,44 @@ TEST_F(SessionThreads, AClientWhoseThreadDoesNotStopIsKeptForThatThread)
     delete thread;   // ended: the kept client let go of it when it closed
 }
 
+// The same thread replaced in its slot first: the replacement's stop times out too, and the
+// thread, in no slot now, still keeps the client alive at its end.
+TEST_F(SessionThreads, AThreadLeftRunningByItsReplacementStillKeepsTheClient)
+{
+    struct Stuck {
+        QPL_CLIENT* client = nullptr;
+        std::atomic<bool> letGo{false}, touched{false};
+    } stuck;
+    stuck.client = client.get();
+    auto* thread = new CThread(
+        [](void* data) -> unsigned {
+            auto* s = static_cast<Stuck*>(data);
+            while (!s->letGo.load())
+                std::this_thread::yield();
+            s->client->HasThread(QPL_CLIENT::kAvatarSlot);
+            s->touched.store(true);
+            return 0;
+        },
+        &stuck, 0, 1);
+    thread->SetName("stuck");
+    client->SetThreadSlot(QPL_CLIENT::kAvatarSlot, thread);
+    thread->Resume();
+    const unsigned long savedLimit = CThread::GetWaitLimit();
+    CThread::SetWaitLimit(50);
+    client->SetThreadSlot(QPL_CLIENT::kAvatarSlot, nullptr);
+    EXPECT_FALSE(client->HasThread(QPL_CLIENT::kAvatarSlot));
+    EXPECT_EQ(client->StrayThreadCount(), 1u);
+    QPL_CLIENT* kept = client.release();
+    EXPECT_FALSE(kept->Close());
+    QPL_CLIENT::Destroy(kept);   // kept: a second Close still finds the thread running
+    CThread::SetWaitLimit(savedLimit);
+    stuck.letGo.store(true);
+    while (!stuck.touched.load())
+        std::this_thread::yield();
+    EXPECT_TRUE(thread->Wait());
+    delete thread;
+}
+
 TEST_F(SessionThreads, ThreadsRunWhileTheApplicationLogsInAgainAndReadsCharacters)
 {
     SetRefreshSeconds(1);
