@@ -8,6 +8,12 @@
 // Work still queued when the time-out passes is withdrawn (the task then does nothing) and the
 // call fails with E_FAIL; work already running is waited for to its end, so nothing it touches
 // goes away under it.
+//
+// No step waits for a device that is gone: without a device, with the device lost, or with the
+// render thread ended (or never started), the call fails at once and logs why, and work queued
+// meanwhile is withdrawn as soon as that is seen. A paused render thread is waited for once: when
+// a step gave up on it, the next steps fail at once while the pause lasts, so a whole print is
+// held up by one time-out, not one per step.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

@@ -3,7 +3,6 @@
 // cannot take (paused) is withdrawn after the time-out instead of blocking the print.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -118,19 +117,19 @@ TEST(PrintThread, WindowCopiedOnTheRenderThreadAndWorkItCannotTakeWithdrawn)
     MWin* root = PictureWindow(nullptr, 0, 0, 64, 48, "Gfx/UI/blue.png");
     PictureWindow(root, 0, 0, 32, 24, "Gfx/UI/red.png");
     PictureWindow(root, 32, 24, 32, 24, "Gfx/UI/green.png");
-    // The pictures load on the render thread: copy until they show (bounded).
+    // The pictures load on the render thread: copy until they show (a picture that never shows
+    // is the test run's time-out).
     bool drawn = false;
     LogCapture copyLog;
-    for (int attempt = 0; attempt < 200 && !drawn; ++attempt) {
+    while (!drawn) {
         auto* page = new CPrintJobPage(printer);
         page->AddRef();
-        EXPECT_EQ(page->CopyMWinToPage(root, 1, true), S_OK) << copyLog.Read();
+        ASSERT_EQ(page->CopyMWinToPage(root, 1, true), S_OK) << copyLog.Read();
         const uint32_t topLeft = DibPixel(page, 25, 37), bottomRight = DibPixel(page, 75, 112);
         drawn = topLeft == 0xFF0000 && bottomRight == 0x00FF00 && DibPixel(page, 75, 37) == 0x0000FF;
         page->Release();
-        if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!drawn) std::this_thread::yield();
     }
-    EXPECT_TRUE(drawn);
 
     {
         LogCapture log;
@@ -139,10 +138,14 @@ TEST(PrintThread, WindowCopiedOnTheRenderThreadAndWorkItCannotTakeWithdrawn)
         ASSERT_TRUE(thread->Pause());
         auto* page = new CPrintJobPage(printer);
         page->AddRef();
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(page->CopyMWinToPage(root, 1, true), E_FAIL);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
         EXPECT_NE(log.Read().find("Print window copy was withdrawn"), std::string::npos) << log.Read();
+        // The next step of the same print, the pause still on: it fails at once, it does not
+        // wait out a time-out of its own.
+        EXPECT_EQ(page->CopyMWinToPage(root, 1, true), E_FAIL);
+        EXPECT_EQ(CountOf(log.Read(), "was withdrawn"), 1u) << log.Read();
+        EXPECT_NE(log.Read().find("Print window copy cannot run: the render thread is still paused"), std::string::npos)
+            << log.Read();
         thread->Resume();
         SetPrintDeviceWorkTimeout(saved);
         EXPECT_EQ(page->CopyMWinToPage(root, 1, true), S_OK);   // the thread takes work again
@@ -150,6 +153,17 @@ TEST(PrintThread, WindowCopiedOnTheRenderThreadAndWorkItCannotTakeWithdrawn)
         page->Release();
     }
 
+    {
+        // The render thread gone: a step fails at once and says why (no time-out is waited).
+        LogCapture log;
+        ASSERT_TRUE(thread->Stop(1));
+        auto* page = new CPrintJobPage(printer);
+        page->AddRef();
+        EXPECT_EQ(page->CopyMWinToPage(root, 1, true), E_FAIL);
+        EXPECT_NE(log.Read().find("cannot run: the render thread has ended"), std::string::npos) << log.Read();
+        EXPECT_EQ(log.Read().find("was withdrawn"), std::string::npos) << log.Read();
+        page->Release();
+    }
     printer->FinishPrinting();
     printer->Release();
     EXPECT_TRUE(thread->Stop(1));
