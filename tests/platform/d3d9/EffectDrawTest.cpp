@@ -277,6 +277,45 @@ TEST_F(EffectDraw, ValidationFindsTheValidTechniqueAndDrawsIt)
     EXPECT_EQ(blended & 0xFFFF, 0u);
 }
 
+// Exporters and samples hand the vertex shader's whole output struct to the pixel shader,
+// POSITION included: the pixel shader must still draw, reading the struct's other members.
+TEST_F(EffectDraw, PixelShaderTakingTheVertexOutputStructDraws)
+{
+    const char* text = R"(
+float4x4 mWVP : WORLDVIEWPROJECTION;
+struct VS_OUT { float4 pos : POSITION; float2 uv : TEXCOORD0; float4 tint : COLOR0; };
+VS_OUT VS(float4 pos : POSITION, float2 uv : TEXCOORD0)
+{
+    VS_OUT o;
+    o.pos = mul(pos, mWVP);
+    o.uv = uv;
+    o.tint = float4(0, 1, 0, 1);
+    return o;
+}
+float4 PS(VS_OUT i) : COLOR { return i.uv.x < 0.5 ? float4(1, 0, 0, 1) : i.tint; }
+technique Draw { pass P { ZEnable = false; CullMode = None; VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); } }
+)";
+    bxtest::TempDir dir;
+    const std::string path = dir.write("struct_input.fx", text).string();
+    LPD3DXBUFFER errors = nullptr;
+    const HRESULT hr = D3DXCreateEffectFromFileA(device_, path.c_str(), nullptr, nullptr, 0, nullptr, &effect_, &errors);
+    const std::string message = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "";
+    if (errors) errors->Release();
+    ASSERT_EQ(hr, S_OK) << message;
+    identity();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device_->BeginScene();
+    UINT passes = 0;
+    ASSERT_EQ(effect_->Begin(&passes, 0), S_OK);
+    ASSERT_EQ(effect_->BeginPass(0), S_OK);
+    drawQuad(-1.0f, 1.0f);
+    effect_->EndPass();
+    effect_->End();
+    device_->EndScene();
+    EXPECT_EQ(pixel(8, 32), 0xFF0000u);
+    EXPECT_EQ(pixel(56, 32), 0x00FF00u);
+}
+
 } // namespace
 
 namespace {
