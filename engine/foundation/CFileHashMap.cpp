@@ -1,6 +1,7 @@
 // The file hash map: canonical names, their hash, and the folder scan.
 #include "engine/foundation/CFileHashMap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/foundation/FileIndex.h"
@@ -20,6 +21,26 @@ bool EqualNoCase(const char* a, const char* b)
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+size_t DriveLength(const std::string& path) { return path.size() >= 2 && path[1] == ':' ? 2 : 0; }
+
+// A path as roots are compared with it: drive dropped, upper case, '/' for every separator.
+std::string Comparable(const std::string& path)
+{
+    std::string text = path.substr(DriveLength(path));
+    for (char& c : text) c = IsSeparator(c) ? '/' : UpperAscii(c);
+    return text;
+}
+
+// Where the first folder of an upper-cased key text named exactly `folder` begins; 0 when none.
+size_t FirstFolderNamed(const std::string& key, const std::string& folder)
+{
+    for (size_t at = key.find(folder); at != std::string::npos; at = key.find(folder, at + 1)) {
+        const size_t end = at + folder.size();
+        if ((at == 0 || IsSeparator(key[at - 1])) && end < key.size() && IsSeparator(key[end])) return at;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -66,13 +87,19 @@ std::string CFileHashMap::MakeKeyText(const char* name)
 uint32_t CFileHashMap::HashNameLocked(const char* name) const
 {
     if (!name || !*name) return 0;
-    std::string key = MakeKeyText(name);
-    size_t start = 0;
-    if (!m_baseFolder.empty()) {
-        for (char& c : key) c = UpperAscii(c);
-        const size_t at = key.find(m_baseFolder);
-        if (at != std::string::npos) start = at;
-    }
+    // Keyed below the deepest root that holds the path: the same file has one key whatever the
+    // names of the folders the installation lies in.
+    std::string path(name);
+    const std::string comparable = Comparable(path);
+    size_t rootLength = 0;
+    for (const std::string& root : m_roots)
+        if (root.size() > rootLength && comparable.size() > root.size() + 1 && IsSeparator(comparable[root.size()]) &&
+            comparable.compare(0, root.size(), root) == 0)
+            rootLength = root.size();
+    if (rootLength) path.erase(0, DriveLength(path) + rootLength + 1);
+    std::string key = MakeKeyText(path.c_str());
+    for (char& c : key) c = UpperAscii(c);
+    const size_t start = rootLength || m_baseFolder.empty() ? 0 : FirstFolderNamed(key, m_baseFolder);
     uint32_t h = 0;
     for (size_t i = start; i < key.size(); ++i) {
         const char c = key[i];
@@ -139,6 +166,17 @@ bool CFileHashMap::SetBaseFolder(const char* folder)
     if (std::strlen(folder) > kMaxKeyText) return false;
     m_baseFolder = folder;
     for (char& c : m_baseFolder) c = UpperAscii(c);
+    return true;
+}
+
+bool CFileHashMap::AddRootFolder(const char* folder)
+{
+    if (!folder || !*folder || std::strlen(folder) > kMaxKeyText) return false;
+    std::string root = Comparable(folder);
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    if (root.empty()) return false;   // the file system's root holds every path: no key below it
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (std::find(m_roots.begin(), m_roots.end(), root) == m_roots.end()) m_roots.push_back(root);
     return true;
 }
 

@@ -24,8 +24,10 @@ public:
     // extension itself by the extension's kind; at most 259 characters.
     static std::string MakeKeyText(const char* name);
 
-    // 0 for a null or empty name. With a base folder, hashing starts at its first occurrence
-    // in the upper-cased key text.
+    // 0 for a null or empty name. A path inside a root folder is keyed by its part below the
+    // root (the deepest root that holds it); any other name, with a base folder, from the first
+    // folder of its key text named as the base folder (whole name, without regard to case);
+    // otherwise whole. A file indexed below a root and a name relative to that root share a key.
     uint32_t HashName(const char* name) const;
     // The path stored for a key; false (and `path` empty) when none.
     bool Lookup(uint32_t hash, std::string& path) const;
@@ -38,6 +40,9 @@ public:
     // Upper-cased copy; null clears it; a folder of 260 characters or more is refused (false).
     bool SetBaseFolder(const char* folder);
     std::string GetBaseFolder() const;
+    // A folder whose files are keyed by their paths below it (an installation, mods or user
+    // folder); false for a null, empty or too long one.
+    bool AddRootFolder(const char* folder);
     // Registers every file of the folder tree matching the pattern (files of a folder before
     // those of its subfolders). Files without an extension or whose name begins with '.',
     // hidden and system entries, and subfolders whose name holds a '.', are left out.
@@ -55,4 +60,5 @@ private:
     mutable std::mutex m_lock;
     std::map<uint32_t, std::string> m_entries;
     std::string m_baseFolder;
+    std::vector<std::string> m_roots;   // comparable forms, see HashNameLocked
 };

@@ -628,6 +628,13 @@ HRESULT SetResourceBaseFolder(const char* folder)
     return S_OK;
 }
 
+HRESULT AddResourceRootFolder(const char* folder)
+{
+    CResourceManager* manager = ResourceManagerSlot().load();
+    if (!manager) return E_FAIL;
+    return manager->AddRootFolder(folder) ? S_OK : E_INVALIDARG;
+}
+
 HRESULT AddResourceFolder(const char* folder, const char* pattern)
 {
     CResourceManager* manager = ResourceManagerSlot().load();

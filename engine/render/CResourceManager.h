@@ -173,6 +173,8 @@ void ReleaseResourceManager();
 // The index's path of a name (empty when not indexed); without a manager the name itself.
 std::string ResolveResourcePath(const char* name);
 HRESULT SetResourceBaseFolder(const char* folder);
+// Files below the folder are keyed by their paths below it (see CFileHashMap::AddRootFolder).
+HRESULT AddResourceRootFolder(const char* folder);
 HRESULT AddResourceFolder(const char* folder, const char* pattern);
 HRESULT InitializeAnimationManager();
 HRESULT InvalidateResources();

@@ -126,11 +126,9 @@ void CMapGraphic::LoadTexture(CTextureWrapper*& slot, const char* file)
     slot = nullptr;
     if (!file) return;
     if (CResourceManager* resources = AcquireResourceManager()) {
-        // The resource index keys images by their path from the first "gfx" on, so every image
-        // outside the graphics folders (the map's pictures lie in its data folder) shares one
-        // key: the file is named to the index right before it is asked for, and the texture
-        // cache, keyed by the whole path, keeps each picture apart.
-        // A path to a file that is not there would resolve to that shared key's picture.
+        // The map's pictures lie in its data folder, which the start-up does not index: the file
+        // is named to the index right before it is asked for (its key is its path below the
+        // installation). A path to a file that is not there is not asked for.
         const std::string path = file;
         const size_t slash = path.find_last_of("/\\");
         const bool isPath = slash != std::string::npos;

@@ -83,8 +83,12 @@ CBXShellFlowServices* g_flowServices = nullptr;
 // The program's own engine for network games; made idle, it opens no socket until a game starts it.
 CMultiplayerEngine* MakeProgramEngine() { return new CMultiplayerEngine(); }
 
-void IndexGraphicsFolder(const std::string& folder)
+// The pictures of an installation, mods or user folder, keyed by their paths below it: the
+// names of the folders it lies in never change a key.
+void IndexGraphicsFolder(const std::string& root)
 {
+    AddResourceRootFolder(root.c_str());
+    const std::string folder = root + "\\Gfx";
     for (const char* mask : kGraphicsMasks) AddResourceFolder(folder.c_str(), mask);
 }
 
@@ -127,7 +131,7 @@ HRESULT CBXShell::SetResourceFolders()
         DebugError("Could not set resource manager base directory");
         return based;
     }
-    IndexGraphicsFolder(std::string(GetCurrentFolder()) + "\\Gfx");
+    IndexGraphicsFolder(GetCurrentFolder());
     return based;
 }
 
@@ -171,9 +175,9 @@ void CBXShell::GameInitialize()
         if (StringTableManager* strings = GetStringTables()) strings->LoadTables((mods + "/Data/*.str").c_str());
         RegisterVideoFolder((mods + "\\Movies\\*.bik").c_str());
         RegisterLayoutPacks((mods + "\\Screens").c_str(), true);
-        IndexGraphicsFolder(mods + "\\Gfx");
+        IndexGraphicsFolder(mods);
     }
-    IndexGraphicsFolder(std::string(GetUserDataFolder()) + "\\Gfx");
+    IndexGraphicsFolder(GetUserDataFolder());
 
     const int32_t musicVolume = readInt("Sound", "MusicVolume", 70);
     sound->SetMusicVolumePercent(musicVolume);

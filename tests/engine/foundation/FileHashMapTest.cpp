@@ -70,6 +70,55 @@ TEST(FileHashMap, FolderScanResolvesAnySpellingAndLaterFormatsWin)
     EXPECT_EQ(map.GetCount(), 1u);
 }
 
+// An installation in folders named like the base folder ("gfxgames"), a user folder named
+// "gfx" and pictures outside any graphics folder: every picture keeps a key of its own, found
+// by its name below its root; the deepest root holding a path wins.
+TEST(FileHashMap, PicturesAreKeyedBelowTheirRootFolder)
+{
+    namespace fs = std::filesystem;
+    bxtest::TempDir dir;
+    const fs::path install = dir / "gfxgames" / "Ballotrix";
+    const fs::path user = dir / "user" / "gfx";
+    const fs::path plain = dir / "plain";
+    const std::string button = dir.write("gfxgames/Ballotrix/Gfx/UI/Button.png", "b").string();
+    const std::string flag = dir.write("gfxgames/Ballotrix/Gfx/logos/Flag.png", "f").string();
+    const std::string mapA = dir.write("gfxgames/Ballotrix/Data/Maps/A.png", "a").string();
+    const std::string mine = dir.write("user/gfx/Gfx/UI/Mine.png", "m").string();
+    const std::string plainA = dir.write("plain/Data/A.png", "a").string();
+    const std::string plainB = dir.write("plain/Data/B.png", "b").string();
+    const std::string loose = dir.write("loose/C.png", "c").string();
+
+    CFileHashMap map;
+    map.SetBaseFolder("gfx");
+    for (const fs::path& root : {dir.path(), install, user, plain})
+        EXPECT_TRUE(map.AddRootFolder(root.string().c_str())) << root;
+    for (const char* refused : {static_cast<const char*>(nullptr), "", "/", "\\"})
+        EXPECT_FALSE(map.AddRootFolder(refused)) << (refused ? refused : "null");
+    map.AddFolder((install / "Gfx").string().c_str(), "*.png", true);
+    map.AddFolder((user / "Gfx").string().c_str(), "*.png", true);
+    for (const std::string& file : {mapA, plainA, plainB, loose}) EXPECT_TRUE(map.AddFile(file.c_str(), false)) << file;
+
+    const struct {
+        std::string name, path;
+    } cases[] = {
+        {"gfx/UI/Button.png", button},
+        {"Gfx\\logos\\Flag.dds", flag},
+        {"GAME\\gfx\\logos\\flag.tga", flag},   // a relative name keys from its "gfx" folder
+        {button, button},
+        {"gfx/UI/Mine.png", mine},
+        {mapA, mapA},
+        {plainA, plainA},
+        {plainB, plainB},
+        {loose, loose},
+        {"Data/A.png", plainA},
+        {"Flag.png", ""},
+        {"A.png", ""},
+        {"gfxgames/Ballotrix/Data/Maps/B.png", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(map.Resolve(c.name.c_str()), c.path) << c.name;
+    EXPECT_EQ(map.GetCount(), 7u);
+}
+
 TEST(FileHashMap, CollidingNamesShareOneEntry)
 {
     CFileHashMap map;

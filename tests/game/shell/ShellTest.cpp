@@ -73,11 +73,12 @@ public:
 
 namespace {
 
-// The installation the shell starts in: a folder with "binkw32.dll" and "Data\Default.ini".
+// The installation the shell starts in: a folder with "binkw32.dll" and "Data\Default.ini", in a
+// folder whose name begins with "gfx" (no picture's key may depend on the folders above it).
 const fs::path& Installation()
 {
     static const fs::path folder = [] {
-        fs::path path = shellstandins::Home() / "install";
+        fs::path path = shellstandins::Home() / "gfxgames" / "Ballotrix";
         fs::create_directories(path / "Data");
         std::ofstream(path / "binkw32.dll").close();
         std::ofstream(path / "Data" / "Default.ini") << "[Setup]\nResetPrefs=0\n";
@@ -799,10 +800,20 @@ TEST(ShellInitialize, ServicesFollowThePreferencesAndGoAgainAtTheEnd)
         for (int32_t kind : {0, 1, 17, 39}) EXPECT_NE(popups->GetKindWindow(kind), nullptr) << kind;
     }
     EXPECT_NE(GetResourceManager(), nullptr);
-    // The installation's and the user's graphics are found by their names below "gfx".
+    // The installation's and the user's graphics are found by their names below "gfx"; pictures
+    // elsewhere in the installation keep keys of their own.
     EXPECT_NE(ResolveResourcePath("gfx/Icons/Shipped.png").find("Shipped.png"), std::string::npos);
     EXPECT_NE(ResolveResourcePath("Gfx\\Mine.tga").find("Mine.tga"), std::string::npos);
     EXPECT_EQ(ResolveResourcePath("gfx/Missing.png"), "");
+    for (const char* name : {"North.png", "South.png"}) {
+        const std::string path = (Installation() / "Data" / "Maps" / name).string();
+        fs::create_directories(Installation() / "Data" / "Maps");
+        std::ofstream(path) << name;
+        ASSERT_EQ(AddResourceFolder((Installation() / "Data" / "Maps").string().c_str(), name), S_OK);
+    }
+    for (const char* name : {"North.png", "South.png"})
+        EXPECT_EQ(ResolveResourcePath((Installation() / "Data" / "Maps" / name).string().c_str()),
+                  (Installation() / "Data" / "Maps" / name).string());
     SoundManager* sound = GetSoundManager();
     ASSERT_NE(sound, nullptr);
     EXPECT_FLOAT_EQ(sound->GetMusicVolume(), 0.7f);
