@@ -128,6 +128,7 @@ ProgramDriver::ProgramDriver(const fs::path& homeFolder) : home_(homeFolder.empt
 {
     previousFolder_ = fs::current_path();
     ArtefactFolder();
+    fs::create_directories(Install().parent_path());
     fs::copy(bxtest::contentDir(), Install(), fs::copy_options::recursive);
     const fs::path& home = home_;
     fs::create_directories(home);

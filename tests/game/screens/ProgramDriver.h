@@ -32,7 +32,9 @@ public:
     explicit ProgramDriver(const std::filesystem::path& home);
     ~ProgramDriver();
 
-    std::filesystem::path Install() const { return root_.path() / "install"; }
+    // In a folder whose name begins with "gfx": no picture's key may depend on the folders above
+    // the installation.
+    std::filesystem::path Install() const { return root_.path() / "gfxgames" / "Ballotrix"; }
     std::filesystem::path UserFolder() const;
     std::string Log() const;
 
