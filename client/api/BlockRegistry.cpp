@@ -7,16 +7,41 @@
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
 struct Registry {
+    Registry() { ring.reserve(BlockRegistry::kReleasedWindow); }
+
     std::mutex lock;
     std::unordered_map<const void*, size_t> live;
-    // Addresses given back; an address leaves this set when malloc hands it out again, so the
-    // set stays within the heap's own peak size.
-    std::unordered_set<const void*> released;
+    // The addresses of the latest releases (at most kReleasedWindow, the oldest overwritten): an
+    // address is Released while the window holds it and it was not handed out again since. A
+    // record of every release ever made grew without end wherever freed addresses are not
+    // reused at once (the address sanitizer's quarantine, large blocks given back to the system).
+    std::vector<const void*> ring;
+    size_t next = 0;   // the oldest entry once the ring is full
+    struct Mark {
+        size_t entries = 0;   // its entries in the ring
+        bool released = false;
+    };
+    std::unordered_map<const void*, Mark> released;
+
+    void Remember(const void* block)
+    {
+        if (ring.size() < BlockRegistry::kReleasedWindow) {
+            ring.push_back(block);
+        } else {
+            auto oldest = released.find(ring[next]);
+            if (oldest != released.end() && --oldest->second.entries == 0) released.erase(oldest);
+            ring[next] = block;
+            next = (next + 1) % BlockRegistry::kReleasedWindow;
+        }
+        Mark& mark = released[block];
+        ++mark.entries;
+        mark.released = true;
+    }
 };
 
 // Never destroyed: exports may run from other libraries' destructors after ours.
@@ -35,7 +60,7 @@ void* BlockRegistry::Allocate(size_t size)
         return nullptr;
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.lock);
-    r.released.erase(block);
+    if (auto it = r.released.find(block); it != r.released.end()) it->second.released = false;
     r.live.emplace(block, size);
     return block;
 }
@@ -50,7 +75,7 @@ bool BlockRegistry::Release(void* block, const char* what)
         auto it = r.live.find(block);
         if (it != r.live.end()) {
             r.live.erase(it);
-            r.released.insert(block);
+            r.Remember(block);
             std::free(block);
             return true;
         }
@@ -69,7 +94,8 @@ BlockRegistry::State BlockRegistry::Query(const void* block, size_t* size)
             *size = it->second;
         return State::Live;
     }
-    return r.released.count(block) ? State::Released : State::Unknown;
+    auto mark = r.released.find(block);
+    return mark != r.released.end() && mark->second.released ? State::Released : State::Unknown;
 }
 
 size_t BlockRegistry::LiveCount()

@@ -14,8 +14,12 @@ public:
     // Frees a live block: true. Any other pointer is left alone, logged with what (the export's
     // name) and answered false; null answers false without a log line.
     static bool Release(void* block, const char* what);
+    // How many of the latest releases are remembered as such.
+    static constexpr size_t kReleasedWindow = size_t{1} << 14;
+
     // Live: *size (when given) is the block's size. Released: the address was handed out and
-    // given back, and not handed out again since. Unknown: never ours (the caller's memory).
+    // given back among the latest kReleasedWindow releases, and not handed out again since.
+    // Unknown: not ours (the caller's memory) or given back long ago.
     static State Query(const void* block, size_t* size = nullptr);
     static size_t LiveCount();
 

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -300,6 +301,30 @@ TEST_F(Release, CountsLargerThanTheArrayAreCutToIt)
     message->Messages = NewBlock<_QPL_MessageA>(1);
     message->Messages[0].Author.AccountName = NewTextA("author");
     EXPECT_EQ(QPLFreeMessageDataA(message), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The record of released addresses is bounded: the latest releases are known as such, whatever
+// came before, however many blocks a caller goes through; an address handed out again is live.
+TEST_F(Release, TheLatestReleasesAreKnownAndTheRecordStaysBounded)
+{
+    const size_t count = BlockRegistry::kReleasedWindow + 16;
+    std::vector<void*> blocks(count);
+    for (void*& block : blocks) block = BlockRegistry::Allocate(1);   // all live at once: distinct addresses
+    for (void* block : blocks) ASSERT_TRUE(BlockRegistry::Release(block, "test"));
+    EXPECT_EQ(BlockRegistry::Query(blocks.front()), BlockRegistry::State::Unknown);
+    EXPECT_EQ(BlockRegistry::Query(blocks[15]), BlockRegistry::State::Unknown);
+    EXPECT_EQ(BlockRegistry::Query(blocks[16]), BlockRegistry::State::Released);
+    EXPECT_EQ(BlockRegistry::Query(blocks.back()), BlockRegistry::State::Released);
+    EXPECT_FALSE(BlockRegistry::Release(blocks.back(), "test"));   // a second release is refused
+
+    void* again = BlockRegistry::Allocate(1);
+    EXPECT_EQ(BlockRegistry::Query(again), BlockRegistry::State::Live);
+    ASSERT_TRUE(BlockRegistry::Release(again, "test"));
+    EXPECT_EQ(BlockRegistry::Query(again), BlockRegistry::State::Released);
 }
 
 } // namespace
