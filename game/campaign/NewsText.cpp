@@ -257,8 +257,8 @@ bool CHQUpgradeNewsItem::GenerateText()
     tokens.AddToken("CANDIDATEPARTY", PartyNameOf(c));
     tokens.AddToken("STATENAME", StateName(m_state));
     CState* state = world ? world->GetState(m_state) : nullptr;
-    // The state's lean favours party 0 when positive.
-    const int32_t leanParty = state ? (state->GetLean() > 0.0f ? 0 : 1) : -1;
+    // The lean comes from the map's party shares, never from the drawn lean that moves the polls.
+    const int32_t leanParty = state ? state->GetPartyLeanFlag() : -1;
     if (world && leanParty >= 0) tokens.AddToken("STATEPARTY", world->GetPartyName(leanParty));
     const bool home = c && world && c->GetHomeState(world->GetMapName().c_str()) == m_state;
     const bool differentParty = c && c->GetPoliticalParty() != leanParty;

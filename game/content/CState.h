@@ -46,6 +46,8 @@ public:
     virtual float GetPartyShare(int32_t party) const;
     // trunc(VotingPop x (share / 100 in single precision)).
     virtual uint32_t GetPartyVoters(int32_t party) const;
+    // 1 when the Left share is at least the Right share, else 0; the news names party (flag).
+    int32_t GetPartyLeanFlag() const { return GetPartyShare(0) >= GetPartyShare(1) ? 1 : 0; }
     virtual int32_t GetId() const { return GetUID(); }
     virtual const char* GetName() const;
     // The strategy default of the Left (0) or Right (1) party is set: the state leans that way

@@ -277,3 +277,47 @@ TEST_F(FlowNews, AStructureBuiltAwayFromTheCandidateIsNewsOfItsOwnState)
 }
 
 }  // namespace
+
+namespace {
+
+// A first structure's news names the state's lean party from the map's party shares (party 1 when
+// the Left share is at least the Right share) and compares it with the candidate's party; the drawn
+// lean, which moves the polls, is set against the shares so a text taken from it shows.
+TEST_F(FlowNews, AFirstStructureNewsTakesTheLeanPartyFromThePartyShares)
+{
+    for (const char* k : {"NewsL1HQDiffParty1", "NewsL1HQSameParty1"}) {
+        strings->AddString("NewsItems", k, (std::string(k) + ": STATEPARTY").c_str());
+        for (int v = 1; v <= 3; ++v)
+            strings->AddString("NewsItems", (std::string(k) + "Title" + std::to_string(v)).c_str(), "t");
+    }
+    strings->AddString("Common", "DefaultParty0", "Left");
+    strings->AddString("Common", "DefaultParty1", "Right");
+    struct Case {
+        int32_t left, right;
+        float drawnLean;
+        int32_t leanParty;
+        const char* key;   // Alice is of party 0
+    };
+    const Case cases[] = {
+        {55, 35, 2.0f, 1, "NewsL1HQDiffParty1"},
+        {40, 40, 2.0f, 1, "NewsL1HQDiffParty1"},
+        {30, 60, -2.0f, 0, "NewsL1HQSameParty1"},
+    };
+    CState* state = world->GetState(2);
+    ASSERT_NE(state, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "/" << c.right);
+        state->SetPartyShare(0, c.left);
+        state->SetPartyShare(1, c.right);
+        state->SetLean(c.drawnLean);
+        CHQUpgradeNewsItem hq;
+        hq.SetPlayer(0);
+        hq.SetState(2);
+        hq.SetLevel(1);
+        hq.SetStructureType(1);
+        hq.GenerateText();
+        EXPECT_EQ(hq.GetStory(), std::string(c.key) + ": " + (c.leanParty == 1 ? "Right" : "Left"));
+    }
+}
+
+}  // namespace
