@@ -60,6 +60,8 @@ bool SaveGameManager::BuildPath(const char* subfolder, const char* name, std::st
 {
     out.clear();
     if (!name || !*name) return false;
+    // Without a folder the name alone would land in whatever folder the process runs in.
+    if (m_folder.empty()) return false;
     // The name and subfolder come from the player or from text tables: separators, dots and
     // the other characters a file name cannot hold become '_', so neither can leave the folder.
     std::string folder = m_folder;
@@ -79,6 +81,10 @@ bool SaveGameManager::BuildPath(const char* subfolder, const char* name, std::st
 int32_t SaveGameManager::Save(const char* name, const char* subfolder, const char* backupName)
 {
     if (!name) return 0;
+    if (m_folder.empty()) {
+        EchoDebugMessage("ERROR: Save Game refused: the save manager has no folder.");
+        return 0;
+    }
     std::string target, backup, temp;
     if (!BuildPath(subfolder, name, target)) return 0;
     if (backupName && !BuildPath(subfolder, backupName, backup)) return 0;
@@ -191,6 +197,7 @@ void SaveGameManager::CollectFolder(const std::string& folder, const char* subfo
 std::vector<SaveGameManager::SaveEntry> SaveGameManager::ListSaves() const
 {
     std::vector<SaveEntry> saves;
+    if (m_folder.empty()) return saves;
     std::vector<std::string> subfolders;
     CollectFolder(m_folder, nullptr, saves, &subfolders);
     for (const std::string& sub : subfolders) CollectFolder(m_folder + "\\" + sub, sub.c_str(), saves, nullptr);

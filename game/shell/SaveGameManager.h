@@ -102,7 +102,7 @@ private:
     int32_t m_autoSaveEnabled = 1;
     uint32_t m_autoSaveInterval = 3;
     std::string m_extension = ".sav";
-    std::string m_folder = "SaveGames";
+    std::string m_folder;   // empty until configured: a manager without one saves nowhere
     std::string m_autoSaveName = "AutoSave";
     std::string m_previousAutoSaveName = "PreviousAutoSave";
     std::string m_endGameSaveName = "EndGameSave";

@@ -231,3 +231,37 @@ TEST_F(SaveManager, WorldCallbacksSaveAndLoadTheCampaign)
 }
 
 }  // namespace
+
+namespace {
+
+// A manager that was never given a folder (or was given an empty one) saves, lists and loads
+// nothing: the bare names would land in whatever folder the process runs in.
+TEST(SaveManagerWithoutAFolder, RefusesEveryFileAndWritesNothingInTheWorkingFolder)
+{
+    bxtest::TempDir cwd;
+    const fs::path previous = fs::current_path();
+    fs::current_path(cwd.path());
+    for (const bool givenEmpty : {false, true}) {
+        SCOPED_TRACE(givenEmpty ? "empty folder given" : "never configured");
+        SaveGameManager manager;
+        if (givenEmpty) manager.SetFolder("");
+        int calls = 0;
+        manager.SetSaveCallback([&calls](const char* path) -> int32_t {
+            ++calls;
+            std::ofstream(bx::path::Resolve(path), std::ios::binary) << std::string(1200, 's');
+            return 1;
+        });
+        manager.SetLoadCallback([&calls](const char*) -> int32_t { return ++calls, 1; });
+        EXPECT_EQ(manager.AutoSave(), 0);
+        EXPECT_EQ(manager.Save("Game"), 0);
+        EXPECT_EQ(manager.Load("Game"), 0);
+        std::string path;
+        EXPECT_FALSE(manager.BuildPath(nullptr, "Game", path));
+        EXPECT_TRUE(manager.ListSaves().empty());
+        EXPECT_EQ(calls, 0);
+    }
+    EXPECT_TRUE(fs::is_empty(cwd.path()));
+    fs::current_path(previous);
+}
+
+}  // namespace

@@ -1,12 +1,14 @@
 // The game-message dispatcher end to end: requests built by the controller travel as window
 // message 1524 through a real message queue, are confirmed and applied; hostile records from a
 // peer are dropped; deferred map-icon records wait for the map and are drained once.
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "engine/multiplayer/MultiplayerMessages.h"
 #include "game/screens/MainScreenChat.h"
 #include "game/shell/SaveGameManager.h"
+#include "platform/win32/PathResolver.h"
 #include "tests/game/shell/DispatcherFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -136,7 +138,8 @@ TEST_F(Dispatcher, BothWeekRequestsEndTheWeekAndAutoSaveEveryIntervalInSinglePla
     saves.SetSaveCallback([&](const char* path) {
         ++saved;
         countersSaved.push_back(game->GetWeekCounter());
-        std::ofstream out(path, std::ios::binary);
+        // The manager's paths are the game's own ("folder\\name"): the file layer places them.
+        std::ofstream out(bx::path::Resolve(path), std::ios::binary);
         out << std::string(1200, 's');
         return out ? 1 : 0;
     });
@@ -152,6 +155,8 @@ TEST_F(Dispatcher, BothWeekRequestsEndTheWeekAndAutoSaveEveryIntervalInSinglePla
         EXPECT_FALSE(game->IsWeekRequested(1));
     }
     EXPECT_EQ(saved, 2);
+    EXPECT_TRUE(std::filesystem::exists(dir / "AutoSave.sav"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "PreviousAutoSave.sav"));
     EXPECT_EQ(countersSaved, (std::vector<uint32_t>{0, 0}));
     EXPECT_EQ(game->GetWeekCounter(), 0u);
     SetSaveGameManager(nullptr);
