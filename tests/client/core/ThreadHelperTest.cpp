@@ -59,6 +59,7 @@ public:
             elapsedSeen.push_back(elapsed);
         }
         const int n = ++calls;
+        if (stepsOutside) ++*stepsOutside;
         if (holdFirstStep && n == 1) {
             firstStepEntered.Open();
             releaseFirstStep.Wait();
@@ -73,6 +74,7 @@ public:
     std::atomic<int> calls{0};
     std::atomic<bool> inStep{false};
     std::atomic<bool> finishedFirstStep{false};
+    std::atomic<int>* stepsOutside = nullptr;   // counts steps where the worker's deletion leaves it readable
     int endAfter = 0;            // set before Resume
     bool holdFirstStep = false;  // set before Resume
     Latch firstStepEntered;
@@ -99,9 +101,12 @@ TEST(ThreadHelper, StepAnsweringZeroEndsAfterExactlyOneCallWithExitCodeZero)
 
 TEST(ThreadHelper, NeverResumedWorkerIsDeletedWithoutAStep)
 {
+    std::atomic<int> steps{0};
     auto* worker = new CountingWorker();
+    worker->stepsOutside = &steps;
+    ASSERT_TRUE(worker->IsRunning(0));   // a suspended thread is alive
     delete worker;   // stops the suspended thread; it must end without calling DoWork
-    SUCCEED();
+    EXPECT_EQ(steps.load(), 0);
 }
 
 TEST(ThreadHelper, StopDuringAStepTakesEffectWhenTheStepReturns)
