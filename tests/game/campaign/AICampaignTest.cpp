@@ -222,7 +222,7 @@ TEST_F(AICampaign, PollLeadAfterTwentyWeeksAtDifficulty9) { ReportPollLead(*this
 // Runs last: it installs the content readers and folders of the shipped content.
 class AICampaignDefault : public AICampaign {};
 
-// Loads the shipped scenario and candidates; false (the test skips) without them.
+// Loads the shipped scenario and candidates; false when any of them is missing.
 bool LoadDefaultContent(classWorld* world, std::vector<std::string> keys[2], std::unique_ptr<StringTableManager>& tables,
                         bxtest::TempDir& user)
 {
@@ -260,7 +260,8 @@ TEST_F(AICampaignDefault, FortyOneWeeksOnTheDefaultContent)
     bxtest::TempDir user;
     std::unique_ptr<StringTableManager> tables;
     std::vector<std::string> keys[2];
-    if (!LoadDefaultContent(world, keys, tables, user)) GTEST_SKIP() << "the default content is not complete";
+    // The content ships with the game: a missing piece of it is a fault, not a reason to skip.
+    ASSERT_TRUE(LoadDefaultContent(world, keys, tables, user)) << "the shipped content is incomplete";
     const bool played = PlayRecord(SetupRecordFor(5, keys[0][0].c_str(), 4, keys[1][0].c_str(), 43), 100);
     game->SetCampaignRunning(0);
     g_aiStringTables = nullptr;
