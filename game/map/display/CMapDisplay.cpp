@@ -884,10 +884,12 @@ int32_t CMapDisplay::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, 
             handled = 1;
             break;
         }
-        const int32_t before = m_selectedState;
-        PickAndSelectState(point.x, point.y);
+        // Every click on a state flips it in the strategy view, the selected one too (a second
+        // click puts it back); a click on the sea flips nothing.
+        const int32_t picked = PickState(point.x, point.y, nullptr);
+        SelectState(picked, true);
         classWorld* world = GetWorld();
-        if (world && world->GetActionMode() == 18 && m_selectedState >= 0 && m_selectedState != before) {
+        if (world && world->GetActionMode() == 18 && picked >= 0 && m_selectedState == picked) {
             world->ToggleStateAllegiance(m_selectedState);
             world->UpdateMapColors(-1);
         }

@@ -542,6 +542,12 @@ TEST_P(MapSceneRun, AStrategyClickFlipsTheStatesColourToTheOtherParty)
         SaveShot(Threaded() ? "strategy_flipped_threaded.png" : "strategy_flipped_direct.png");
     });
     EXPECT_TRUE(Near(shown, Packed(partyColour[1 - before]), 2)) << Hex(shown);
+
+    // A second click on the state, still selected, puts it back.
+    SdlClick(p);
+    EXPECT_EQ(world_->GetStateAllegiance(colorado), before);
+    Frame([&] { shown = PixelAt(raised.x, raised.y); });
+    EXPECT_TRUE(Near(shown, Packed(partyColour[before]), 2)) << Hex(shown);
     world_->SetActionMode(0);
 }
 
