@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "engine/render/CDrawManager.h"
 #include "engine/foundation/CProcessManager.h"
@@ -1424,6 +1425,65 @@ TEST_F(IconsOnTheMap, TheWorldsSetUpGivesEveryObjectTypeItsGraphic)
         EXPECT_NEAR(got.x, colour.x, 1e-3) << type;
         EXPECT_NEAR(got.z, colour.z, 1e-3) << type;
         node->Release();
+    }
+    world_->CreateObjectList();
+    UnregisterCandidateGraphicServices();
+    world_->SetScenario(nullptr);
+    scenario->Release();
+}
+
+// An activist's figure wears its owner's party colour whichever seat the owner has: with player 0
+// on the Right and player 1 on the Left, neither side's figures take the other's colour, on the
+// map object and on the kind's template alike.
+TEST_F(IconsOnTheMap, AnActivistFigureWearsItsOwnersPartyColourFromEitherSeat)
+{
+    auto* scenario = new CScenario;
+    scenario->AddRef();
+    scenario->SetPartyColor(0, {0.0f, 0.0f, 1.0f, 1.0f});
+    scenario->SetPartyColor(1, {1.0f, 0.0f, 0.0f, 1.0f});
+    world_->SetScenario(scenario);
+    RegisterCandidateGraphicServices();
+    InstallContentFactories();
+    InstallCandidateCreators();
+    AddCandidateConfigFolder((bxtest::contentDir() / "Data" / "Configs").string().c_str());
+    world_->GetPlayer(0)->SetParty(1);
+    world_->GetPlayer(1)->SetParty(0);
+    ASSERT_EQ(world_->SetupMapObjectTypes(), 1);
+    auto* list = static_cast<CBXGameObjectManager*>(world_->GetObjectList());
+    ASSERT_NE(list, nullptr);
+
+    auto expectColour = [](ISceneNode* node, int32_t slot, const D3DXVECTOR4& want, const char* what) {
+        auto* figure = dynamic_cast<CCandidateGraphic*>(node);
+        ASSERT_NE(figure, nullptr) << what;
+        const D3DXVECTOR4 got = figure->GetMaterialColor(slot);
+        EXPECT_NEAR(got.x, want.x, 1e-3) << what << " slot " << slot;
+        EXPECT_NEAR(got.y, want.y, 1e-3) << what << " slot " << slot;
+        EXPECT_NEAR(got.z, want.z, 1e-3) << what << " slot " << slot;
+    };
+    const D3DXVECTOR4 red(1, 0, 0, 1), blue(0, 0, 1, 1);
+    // Owner seat, activist kind (cheerleader: slots 5 and 7; intimidator: slot 0), its colour.
+    struct Case { int32_t owner, kind; std::vector<int32_t> slots; D3DXVECTOR4 colour; };
+    const Case cases[] = {{0, 11, {5, 7}, red}, {1, 11, {5, 7}, blue}, {0, 19, {0}, red}, {1, 19, {0}, blue}};
+    int32_t serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("owner " + std::to_string(c.owner) + " kind " + std::to_string(c.kind));
+        const int32_t id = (c.kind << 16) | 0x300 | ++serial;
+        ASSERT_NE(world_->HireActivist(3, c.kind, id), nullptr);
+        world_->FindActivist(id)->SetOwner(static_cast<uint32_t>(c.owner));
+        ASSERT_TRUE(PlaceActivistIcon(*world_, id, 10 + serial));
+        MAP_ICON_DATA icon;
+        ASSERT_TRUE(icons_->FindIconData(icons_->FindIconIdByOwner(id), icon));
+        CBXGameObject* object = world_->GetObject(icon.objectHandle);
+        ASSERT_NE(object, nullptr);
+        ISceneNode* node = object->GetGraphicNode(true);
+        ISceneNode* kindTemplate = list->GetTemplateNode(icon.objectKind, false);
+        for (int32_t slot : c.slots) {
+            expectColour(node, slot, c.colour, "map object");
+            expectColour(kindTemplate, slot, c.colour, "template");
+        }
+        if (kindTemplate) kindTemplate->Release();
+        if (node) node->Release();
+        object->Release();
     }
     world_->CreateObjectList();
     UnregisterCandidateGraphicServices();
