@@ -215,11 +215,10 @@ void NatPunchthroughClient::Fail(Attempt& attempt, Time now, std::vector<Failure
     }
     Debug("Punchthrough to " + attempt.target.ToString() + " failed");
     if (!attempt.requester) return;
-    PushResult(ID_NAT_PUNCHTHROUGH_FAILED, attempt.target, attempt.external);
     const bool known = attempt.external.IsAssigned();
     failures.push_back(Failure{known ? attempt.external.ToString(false) : std::string(),
                                static_cast<unsigned short>(known ? attempt.external.port : 0),
-                               attempt.target.ToString()});
+                               attempt.target.ToString(), true, attempt.target, attempt.external});
 }
 
 void NatPunchthroughClient::RunCallbacks(const std::vector<Failure>& failures)
@@ -230,8 +229,10 @@ void NatPunchthroughClient::RunCallbacks(const std::vector<Failure>& failures)
         std::lock_guard<std::mutex> lock(m_mutex);
         callback = m_callback;
     }
-    if (!callback) return;
-    for (const Failure& f : failures) callback(f.address.c_str(), f.port, f.guid.c_str());
+    for (const Failure& f : failures) {
+        if (callback) callback(f.address.c_str(), f.port, f.guid.c_str());
+        if (f.pushResult) PushResult(ID_NAT_PUNCHTHROUGH_FAILED, f.target, f.external);
+    }
 }
 
 void NatPunchthroughClient::Update(Time now)

@@ -112,6 +112,11 @@ private:
         std::string address;
         unsigned short port;
         std::string guid;
+        // Set for a failure whose result packet is ours to make (a facilitator's answer goes
+        // on to the application as it came).
+        bool pushResult = false;
+        RakNetGUID target;
+        SystemAddress external;
     };
 
     bool IsFacilitator(const SystemAddress& address) const;
@@ -123,6 +128,8 @@ private:
     void Fail(Attempt& attempt, Time now, std::vector<Failure>& failures, bool& keep);
     void PushResult(unsigned char id, const RakNetGUID& target, const SystemAddress& address);
     void Debug(const std::string& line);
+    // The failure callback for each failure, then its result packet: whoever reads the packet
+    // finds the failure already reported.
     void RunCallbacks(const std::vector<Failure>& failures);
 
     mutable std::mutex m_mutex;
