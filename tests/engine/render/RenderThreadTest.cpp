@@ -184,8 +184,15 @@ TEST_F(RenderThreadTest, StopInMidPassSkipsTheRestOfThePassAndTheFrame)
 TEST_F(RenderThreadTest, EndingWithUnfinishedTasksReportsTheirNumber)
 {
     thread_->Resume();
-    for (int i = 0; i < 3; ++i) manager_->QueueTask(new CountingTask(&log_, i, 0));
-    ASSERT_TRUE(WaitFor([&] { return log_.runs.load() >= 6; }));
+    // Each task has run twice: the queue may take a task a pass after the others.
+    std::vector<CountingTask*> tasks;
+    for (int i = 0; i < 3; ++i) {
+        tasks.push_back(new CountingTask(&log_, i, 0));
+        manager_->QueueTask(tasks.back());
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(tasks.begin(), tasks.end(), [](CountingTask* t) { return t->runs() >= 2; });
+    }));
     StopThread();
     EXPECT_EQ(CountOf(capture_.Read(), "WARNING: Gfx Thread is ending but 3 tasks remain"), 1u);
     for (uint32_t i = 0; i < manager_->GetActiveTaskCount(); ++i)

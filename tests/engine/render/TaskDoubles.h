@@ -36,16 +36,16 @@ public:
         if (runsToFinish_ && runs_ >= runsToFinish_) Complete();
     }
     void OnComplete() override { ++hooks_; }
-    int runs() const { return runs_; }
+    int runs() const { return runs_.load(); }
     int hooks() const { return hooks_; }
-    void finishNow() { runsToFinish_ = runs_ + 1; }
+    void finishNow() { runsToFinish_ = runs_.load() + 1; }
 
 private:
     TaskLog* log_;
     int tag_;
     int runsToFinish_;
     int refuses_;
-    int runs_ = 0;
+    std::atomic<int> runs_{0};   // read by the test's thread while the render thread runs it
     int hooks_ = 0;
 };
 

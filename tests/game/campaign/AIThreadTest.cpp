@@ -127,8 +127,10 @@ TEST_F(AIThreadFixture, StartPauseResumeAndStop)
     for (int i = 0; i < 20; ++i) manager.UpdateProcesses(10);
     EXPECT_EQ(Funds(), frozen);
     EXPECT_TRUE(thread->Resume());
-    // Stop while it runs: it ends within the grace period.
-    PumpUntil([&] { return manager.GetProcessCount() > 0; });
+    // Stop while it runs: it ends within the grace period. A few passes only: once the thread
+    // has asked for the week's end it hands nothing more until the next week, which never comes
+    // here, so waiting for a further hand-over could wait for ever.
+    for (int i = 0; i < 3; ++i) manager.UpdateProcesses(10);
     thread->StopThread();
     EXPECT_TRUE(Ended(thread));
     delete thread;
