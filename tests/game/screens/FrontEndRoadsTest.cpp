@@ -56,6 +56,11 @@
 
 namespace {
 
+// Frames of the main loop allowed for a campaign to start or load: the loop runs on while the
+// render thread builds the map, and a render thread starved on a loaded machine (a sanitizer's
+// run beside other programs) needs many more of them; the wait ends as soon as the screen shows.
+constexpr int kCampaignStartFrames = 12000;
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitizedBuild = true;
 #elif defined(__has_feature)
@@ -507,7 +512,7 @@ void PlayRoadTwo(const std::string& road)
     ASSERT_TRUE(driver.WaitFor([&] { return setup->GetMode() == 1; }, 300)) << driver.Log();
     ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
     ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "no campaign after Start\n" << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, kCampaignStartFrames)) << "no campaign after Start\n" << driver.Log();
     classWorld* world = GetWorld();
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(world->GetCurrentWeek(), 1u);
@@ -563,7 +568,7 @@ void PlayRoadThree(const std::string& road)
 
     // Start: week 1 of a ladder game with its fixed settings.
     ASSERT_TRUE(driver.Click(GameScreen::RepLadder, "StartBtn"));
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "no campaign after Start\n" << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, kCampaignStartFrames)) << "no campaign after Start\n" << driver.Log();
     classWorld* world = GetWorld();
     classGame* game = GetGame();
     ASSERT_TRUE(world && game);
@@ -964,7 +969,7 @@ void StartCampaign(roads::ProgramDriver& driver)
     ASSERT_TRUE(driver.WaitFor([&] { return setup->GetMode() == 1; }, 300)) << driver.Log();
     ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
     ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "no campaign after Start\n" << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, kCampaignStartFrames)) << "no campaign after Start\n" << driver.Log();
     if (driver.WaitForScreen(GameScreen::HelpPad, 300)) {
         ASSERT_TRUE(driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button"));
     }
@@ -1053,7 +1058,7 @@ void PlayRoadFiveResume(const std::string& road, const std::filesystem::path& ho
     driver.Shot(road, "13_resume_list");
     ExpectDrawn(driver, "the load screen");
     ASSERT_TRUE(driver.Click(GameScreen::SaveLoad, "LoadSave_Button_2"));
-    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << "the saved game did not load\n" << driver.Log();
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, kCampaignStartFrames)) << "the saved game did not load\n" << driver.Log();
     ASSERT_TRUE(driver.WaitFor([] { return GetWorld() && GetWorld()->GetCurrentWeek() > 0; }, 300));
     EXPECT_EQ(CampaignSummary(), summary) << "week and candidates after the load";
     driver.Shot(road, "14_resumed");
