@@ -81,13 +81,14 @@ bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t ti
     const uint32_t limitMs = timeoutMs;
     uint32_t attachWaitedMs = 0;
     while (!manager->TryAttach(handle)) {
-        if (waiter && waiter->isPauseEventSignaled(0)) {
-            waiter->SetIsReadyToPause(1);
-            continue;
-        }
+        // A pause freezes the hand-over's clock but not the wait for a stop: the slice is waited
+        // either way, so a paused thread neither spins nor misses its stop.
+        const bool paused = waiter && waiter->isPauseEventSignaled(0);
+        if (paused) waiter->SetIsReadyToPause(1);
         bool stopped = false;
         if (stopEvent) stopped = WaitForSingleObject(stopEvent, kAttachSliceMs) == WAIT_OBJECT_0;
         else Sleep(kAttachSliceMs);
+        if (paused && !stopped) continue;
         attachWaitedMs += kAttachSliceMs;
         if (stopped || attachWaitedMs >= timeoutMs) {
             process->Cancel();
