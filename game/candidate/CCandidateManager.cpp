@@ -145,6 +145,14 @@ classCandidateFromFile* CreateNamedCandidateFromFile(const char* name)
 
 CCandidateConfig* GetCandidateConfigByName(const char* name) { return Lookup(State().configs, name); }
 CCandidateElement* GetCandidateElementByName(const char* name) { return Lookup(State().elements, name); }
+
+std::string FreeCandidateConfigName(const char* stem)
+{
+    const Registry<CCandidateConfig>& configs = State().configs;
+    std::string name = stem ? stem : "";
+    for (int n = 2; configs.count(name); ++n) name = std::string(stem ? stem : "") + "_" + std::to_string(n);
+    return name;
+}
 CCandidateMaterial* GetCandidateMaterialByName(const char* name) { return Lookup(State().materials, name); }
 
 classCandidate* GetCandidateByName(const char* name)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CCandidateConfig;
@@ -34,6 +35,9 @@ classCandidateFromFile* CreateCandidateFromFile(classCandidateFromFile* source);
 classCandidateFromFile* CreateNamedCandidateFromFile(const char* name);
 
 CCandidateConfig* GetCandidateConfigByName(const char* name);
+// The stem itself when no configuration is registered under it, else the stem with the first
+// free "_2", "_3", ... suffix.
+std::string FreeCandidateConfigName(const char* stem);
 CCandidateElement* GetCandidateElementByName(const char* name);
 CCandidateMaterial* GetCandidateMaterialByName(const char* name);
 // Null for a null or empty name; an unregistered name is created (CreateNamedCandidate).

@@ -66,7 +66,10 @@ TEST_F(Candidates, PlayerFromDefinitions)
     ASSERT_NE(p, nullptr);
     CCandidateConfig* mateLook = p->GetRunningMate()->GetConfig();   // the mate got a random look
     ASSERT_NE(mateLook, nullptr);
-    EXPECT_EQ(mateLook->GetName(), classCandidate::kRandomConfigName);
+    // Named from the placeholder (with a suffix while other random looks are registered), and
+    // the mate names it, so that a saved game finds it again.
+    EXPECT_EQ(mateLook->GetName().rfind(classCandidate::kRandomConfigName, 0), 0u) << mateLook->GetName();
+    EXPECT_EQ(p->GetRunningMate()->classCandidateFromFile::GetConfig(), mateLook->GetName());
     const char* mateWord = mateLook->GetGender() == 1 ? "Woman" : "Man";   // a cosmetic draw
     mateLook->Release();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "game/campaign/CNewsItem.h"
 #include "game/campaign/CampaignPresenter.h"
@@ -18,6 +19,8 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateElement.h"
 #include "game/screens/CMessageBoxData.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/classCandidateFromFile.h"
@@ -382,6 +385,60 @@ TEST_F(GameFlow, AQuickSaveIsReadBackByTheLoaderAfterTheRestoreDelay)
 
     SetHandOverProcessManager(nullptr);
     SetSaveGameManager(nullptr);
+}
+
+// What a candidate's look shows: gender, beard, each part's element and each material slot.
+std::string LookOf(classCandidate* candidate)
+{
+    CCandidateConfig* config = candidate ? candidate->GetConfig() : nullptr;
+    if (!config) return "no look";
+    std::ostringstream look;
+    look << config->GetGender() << '/' << config->GetBearded();
+    for (int32_t slot = 0; slot < CCandidateConfig::kPartCount; ++slot) {
+        CCandidateElement* element = config->GetPartElement(slot);
+        look << ' ' << (element ? element->GetInternalName() : "-") << ':' << config->GetPartSize(slot);
+        if (element) element->Release();
+    }
+    for (int32_t slot = 0; slot < CCandidateConfig::kMaterialCount; ++slot)
+        look << ' ' << config->GetMaterialKind(slot) << '=' << config->GetMaterialColor(slot);
+    config->Release();
+    return look.str();
+}
+
+// Both candidates come without a configuration, so each draws a random look; a saved game must
+// bring back each its own, and the load must not report the looks still worn as leaked.
+TEST_F(GameFlow, RandomLooksComeBackWithTheirCandidatesFromASave)
+{
+    bxtest::TempDir dir;
+    SetDebugLogPath((dir / "debug.err").string().c_str());
+    const std::vector<uint8_t> record = SetupRecord(0, 7);
+    InstallTurnIncrementProcess(game, &manager);
+    services.mainWindow = services.map = IGameFlowServices::Readiness::Ready;
+    manager.Attach(SmartPtr<CProcess>(new CStartGameProcess(record.data(), record.size())));
+    manager.UpdateProcesses(16);
+    manager.UpdateProcesses(16);
+    ASSERT_NE(world->GetPlayerCandidate(1), nullptr);
+    const std::string looks[2] = {LookOf(world->GetPlayerCandidate(0)), LookOf(world->GetPlayerCandidate(1))};
+    ASSERT_NE(looks[0], "no look");
+    ASSERT_NE(looks[1], "no look");
+
+    SaveGameManager saves;
+    saves.SetFolder(dir.str().c_str());
+    saves.SetExtension(".BX3Save");
+    InstallShellSaveCallbacks(saves);
+    SetSaveGameManager(&saves);
+    SetHandOverProcessManager(&manager);
+    ASSERT_EQ(QuickSave(), 1);
+    services.restoreForReal = true;
+    ASSERT_EQ(saves.Load("QuickSave"), 1);
+    for (int frame = 0; frame < 6; ++frame) manager.UpdateProcesses(500);
+    EXPECT_EQ(LookOf(world->GetPlayerCandidate(0)), looks[0]);
+    EXPECT_EQ(LookOf(world->GetPlayerCandidate(1)), looks[1]);
+    SetHandOverProcessManager(nullptr);
+    SetSaveGameManager(nullptr);
+    SetDebugLogPath(static_cast<const char*>(nullptr));
+    const std::string log = bxtest::readFile(dir / "debug.err");
+    EXPECT_EQ(log.find("leaked"), std::string::npos) << log;
 }
 
 // The record a saved process writes of itself.
