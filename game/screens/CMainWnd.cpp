@@ -492,7 +492,10 @@ void CMainWnd::Update()
     // The other side's actions refresh the screen too: the local player's open dialog stays.
     if (world) SetViewMode(world->GetMapMode(), true);
     classGame* game = GetGame();
-    if (game) game->SetCampaignRunning(1);
+    // Each refresh says the campaign runs; once the election is over a late refresh (a ticker
+    // line, the summary's way back to the map) would restart the clock and the opponent and
+    // clear the campaign's end.
+    if (game && !(world && world->IsCampaignOver())) game->SetCampaignRunning(1);
 
     for (int32_t side = 0; side < 2; ++side) {
         classCandidate* candidate = world ? world->GetPlayerCandidate(side) : nullptr;

@@ -492,6 +492,31 @@ TEST_F(MainScreen, RefreshesAfterTheElectionLeaveTheWeekCounterAway)
     GetGame()->SetCampaignRunning(0);
 }
 
+// Once the election has stopped the campaign (the summary's way out), a late refresh of the
+// screen must not start it again: no clock, no opponent, and the campaign stays ended.
+TEST_F(MainScreen, ARefreshAfterTheElectionDoesNotStartTheCampaignAgain)
+{
+    CAIThread::SetStartDelay(0);
+    CAIThread::SetHandOverTimeout(100);
+    world_->GetPlayer(1)->SetController(1);
+    classGame* game = GetGame();
+    main_->MarkForUpdate();
+    main_->Show();
+    ASSERT_TRUE(game->IsCampaignRunning());
+    world_->SetCampaignOver(true);
+    game->SetCampaignRunning(0);
+    ASSERT_TRUE(game->IsCampaignEnded());
+    main_->MarkForUpdate();
+    main_->Update();
+    EXPECT_FALSE(game->IsCampaignRunning());
+    EXPECT_TRUE(game->IsCampaignEnded());
+    EXPECT_EQ(game->GetAIThread(), nullptr);
+    world_->SetCampaignOver(false);
+    game->SetCampaignRunning(0);
+    CAIThread::SetStartDelay(1000);
+    CAIThread::SetHandOverTimeout(10000);
+}
+
 // The first showing of a campaign starts it: the computer opponent's thread is made and paused
 // until the player ends the first week with the turn button, which lets it run.
 TEST_F(MainScreen, TheOpponentWaitsForTheTurnButton)
