@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "engine/foundation/CProcessManager.h"
@@ -121,13 +122,13 @@ protected:
         return SetupRecordFor(difficulty, "LEFT", 3, "RIGHT", 40);
     }
     std::vector<uint8_t> SetupRecordFor(uint32_t difficulty, const char* left, int32_t homeLeft, const char* right,
-                                        int32_t homeRight) const
+                                        int32_t homeRight, uint32_t seed = 2026) const
     {
         std::vector<uint8_t> r(classWorld::kWorldSetupSize, 0);
         auto put = [&](size_t at, uint32_t v) {
             for (int i = 0; i < 4; ++i) r[at + i] = static_cast<uint8_t>(v >> (8 * i));
         };
-        put(WorldSetupLayout::kSeed, 2026);
+        put(WorldSetupLayout::kSeed, seed);
         put(WorldSetupLayout::kStartingFunds, 1);
         put(WorldSetupLayout::kCampaignLength, 1);     // 41 weeks
         put(WorldSetupLayout::kDifficulty, difficulty);
@@ -178,26 +179,12 @@ protected:
         return true;
     }
 
-    // The report of the poll tests (a test body of its own for each difficulty).
-    void PollLeadAfterTwentyWeeks(uint32_t d)
-    {
-        ASSERT_TRUE(Play(d, 21)) << "difficulty " << d;
-        const PartyTriple poll = world->GetPollHistory(20);
-        std::printf("[ report ] difficulty %u: computer (party 1) national poll lead after 20 weeks: %.1f points "
-                    "(%.1f to %.1f), %d requests\n",
-                    d, poll[1] - poll[0], poll[1], poll[0], g_computerRequests);
-        EXPECT_GT(g_computerRequests, 0);
-    }
-    friend void ReportPollLead(AICampaign& t, uint32_t d);
-
-    classWorld* world = nullptr;
+        classWorld* world = nullptr;
     classGame* game = nullptr;
     HWND window = nullptr;
     CProcessManager manager;
     QuietPresenter presenter;
 };
-
-void ReportPollLead(AICampaign& t, uint32_t d) { t.PollLeadAfterTwentyWeeks(d); }
 
 TEST_F(AICampaign, FortyOneWeeksToElectionNight)
 {
@@ -210,13 +197,35 @@ TEST_F(AICampaign, FortyOneWeeksToElectionNight)
     EXPECT_EQ(a + b, 538);
 }
 
-// Reported, not asserted: the computer's lead in the national poll after 20 weeks against a side
-// that only ends its weeks.
-void ReportPollLead(AICampaign& t, uint32_t d);
-
-TEST_F(AICampaign, PollLeadAfterTwentyWeeksAtDifficulty0) { ReportPollLead(*this, 0); }
-TEST_F(AICampaign, PollLeadAfterTwentyWeeksAtDifficulty5) { ReportPollLead(*this, 5); }
-TEST_F(AICampaign, PollLeadAfterTwentyWeeksAtDifficulty9) { ReportPollLead(*this, 9); }
+// A harder computer opponent does at least as well: its lead in the national poll after 20 weeks,
+// against a side that only ends its weeks, over a fixed set of seeds. The margin: on each seed a
+// harder opponent's lead is at least the easier one's less 1 point, and over the seeds the mean
+// lead rises by at least 1 point from each difficulty to the next (measured: about -4, -1 and +3).
+TEST_F(AICampaign, AHarderOpponentDoesAtLeastAsWellOverTheSeeds)
+{
+    const uint32_t seeds[] = {2026u, 7u, 99u, 1234u};
+    const uint32_t difficulties[] = {0u, 5u, 9u};
+    float mean[3] = {};
+    for (uint32_t seed : seeds) {
+        float lead[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            g_computerRequests = 0;
+            ASSERT_TRUE(PlayRecord(SetupRecordFor(difficulties[i], "LEFT", 3, "RIGHT", 40, seed), 21))
+                << "seed " << seed << ", difficulty " << difficulties[i];
+            EXPECT_GT(g_computerRequests, 0) << "seed " << seed << ", difficulty " << difficulties[i];
+            const PartyTriple poll = world->GetPollHistory(20);
+            lead[i] = poll[1] - poll[0];
+            mean[i] += lead[i] / static_cast<float>(std::size(seeds));
+            game->SetCampaignRunning(0);
+        }
+        std::printf("[ report ] seed %u: computer (party 1) lead after 20 weeks at difficulty 0, 5, 9: %.1f, %.1f, "
+                    "%.1f points\n", seed, lead[0], lead[1], lead[2]);
+        EXPECT_GE(lead[1], lead[0] - 1.0f) << "seed " << seed;
+        EXPECT_GE(lead[2], lead[1] - 1.0f) << "seed " << seed;
+    }
+    EXPECT_GE(mean[1], mean[0] + 1.0f);
+    EXPECT_GE(mean[2], mean[1] + 1.0f);
+}
 
 // The same on the default content (51 states, the shipped scenario, issues and candidates).
 // Runs last: it installs the content readers and folders of the shipped content.
