@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/render/CDrawManagerNode.h"
+#include "engine/scene/CBXGameObject.h"
 #include "engine/scene/CCamera.h"
 #include "engine/ui/MWin.h"
 #include "game/campaign/classGame.h"
@@ -38,6 +39,9 @@
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
 #include "game/map/CMapIconManager.h"
+#include "game/scene/CAnimManager.h"
+#include "game/scene/CBXGameObjectManager.h"
+#include "game/scene/MapIconData.h"
 #include "platform/d3d9/D3DXGdi.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "platform/win32/Windows.h"
@@ -91,6 +95,9 @@ protected:
         StartDevice(kWidth, kHeight);
         // The pictures the program indexes: the scenario's background among them.
         ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
+        // The map objects' models, and the animation manager that loads them, as the shell has them.
+        ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.x"), S_OK);
+        ASSERT_EQ(InitializeAnimationManager(), S_OK);
         ASSERT_EQ(CBXEffectManager::CreateInstance(), 1);
         ASSERT_TRUE(WaitFor([] { return CBXEffectManager::GetInstance()->IsReady(); }));
 
@@ -107,6 +114,8 @@ protected:
         sdl_ = bx::win32::GetDisplayWindow(window_);
         ASSERT_NE(sdl_, nullptr);
 
+        // The campaign's map objects, as the shell's initialisation installs them.
+        InstallGameObjectManager();
         ASSERT_TRUE(CreateGame());
         GetGame()->UnblockRequests();
         ASSERT_TRUE(InitializeWorld());
@@ -186,6 +195,7 @@ protected:
         }
         DeleteWorld();
         DestroyGame();
+        SetGameObjectManagerFactory(nullptr);
         CCandidateFileList::Destroy();
         if (shell_) ShellTestAccess::Forget(*shell_);
         if (window_) DestroyWindow(window_);
@@ -208,6 +218,8 @@ protected:
         Pump();
         camera_->CopyToRenderCopy();
         OnDevice([&] {
+            // As the program's frame starts: the scenes' batches take this frame's instances.
+            GetDrawManager()->UpdateRegisteredScenes();
             IDirect3DDevice9* device = GetDrawManager()->GetNativeDevice();
             device->BeginScene();
             Clear(0xFF000000u);
@@ -606,6 +618,53 @@ TEST_P(MapSceneRun, OnElectionNightTheMapShowsEachCallInTheWinnersColour)
     camera_->Update(0.0f);
     Frame([] {});
     EXPECT_LT(camera_->GetFocusX(), far);
+}
+
+// The opening headquarters stand on the map as their models: the pixels around each side's
+// headquarters change when its 3-D object is shown. The frame step updates the map's scene as
+// the program's does, which places each object at its icon and shows it.
+TEST_P(MapSceneRun, TheOpeningHeadquartersStandOnTheMapAsTheirModels)
+{
+    CMapIconManager* icons = GetMapIconManager();
+    std::vector<POINT> buildings;
+    std::vector<CBXGameObject*> objects;
+    for (int32_t id : icons->ListIconIds()) {
+        MAP_ICON_DATA icon;
+        if (!icons->FindIconData(id, icon) || icon.objectKind < 48 || icon.objectKind > 65) continue;
+        CBXGameObject* object = world_->GetObject(icon.objectHandle);
+        EXPECT_NE(object, nullptr) << "headquarters icon " << id << " has no object";
+        if (!object) continue;
+        objects.push_back(object);
+        buildings.push_back(Screen(icon.position[0], icon.position[1], icon.position[2]));
+    }
+    ASSERT_EQ(buildings.size(), 2u) << "one headquarters for each side";
+    world_->SetMapModeValue(kViews[0].mode);
+    world_->UpdateMapColors(-1);
+    constexpr int kHalf = 12;
+    const auto block = [&](POINT p) {
+        std::vector<uint32_t> pixels;
+        for (int y = p.y - kHalf; y <= p.y + kHalf; ++y)
+            for (int x = p.x - kHalf; x <= p.x + kHalf; ++x) pixels.push_back(PixelAt(x, y));
+        return pixels;
+    };
+    // With the render thread the models load there: a few frames to show.
+    for (int i = 0; i < 10; ++i) {
+        MWin::SendMessage(display_, MWinMsg::Word(MWinMsg::FrameUpdate), 16, 0);
+        Frame([] {});
+    }
+    std::vector<std::vector<uint32_t>> with, without;
+    Frame([&] {
+        for (POINT p : buildings) with.push_back(block(p));
+        SaveShot(Threaded() ? "headquarters_models_threaded.png" : "headquarters_models_direct.png");
+    });
+    for (CBXGameObject* object : objects) object->SetHidden(true);
+    Frame([&] { for (POINT p : buildings) without.push_back(block(p)); });
+    for (CBXGameObject* object : objects) object->Release();
+    for (size_t b = 0; b < buildings.size(); ++b) {
+        int changed = 0;
+        for (size_t i = 0; i < with[b].size(); ++i) changed += Near(with[b][i], without[b][i], 24) ? 0 : 1;
+        EXPECT_GE(changed, 12) << "headquarters " << b << " at " << buildings[b].x << "," << buildings[b].y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, MapSceneRun, ::testing::Values(0, 1),
