@@ -146,6 +146,22 @@ TEST_F(ResourceManagerTest, MissingOrBrokenFilesStayUnloadedWithOneLineEach)
     broken->Release();
 }
 
+// A picture the index does not know, asked for every frame, is named in the log once; a probe
+// that asks not to be warned stays quiet.
+TEST_F(ResourceManagerTest, APictureMissingFromTheIndexIsNamedOnce)
+{
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(resources_->GetTexture("Gfx/UI/Absent.png", true, true, true, -1), nullptr);
+        EXPECT_EQ(resources_->GetTexture("Gfx/UI/Other.png", true, true, true, -1), nullptr);
+        EXPECT_EQ(resources_->GetTexture("Gfx/UI/Probe_N.png", true, false, false, 1), nullptr);
+    }
+    const std::string text = log.Read();
+    EXPECT_EQ(CountOf(text, "Texture Gfx/UI/Absent.png not found in the resource index"), 1u);
+    EXPECT_EQ(CountOf(text, "Texture Gfx/UI/Other.png not found in the resource index"), 1u);
+    EXPECT_EQ(CountOf(text, "Probe_N.png"), 0u);
+}
+
 TEST_F(ResourceManagerTest, MipLevelsAreCappedExceptTheFilesOwnChain)
 {
     struct Case {
