@@ -94,7 +94,6 @@ struct ExpectedLine {
 };
 const ExpectedLine kExpectedLines[] = {
     {"No files found matching mask", "the fresh user folder's own content folders are empty (never matched by a mark)"},
-    {"/Gfx/Maps/USA/", "the USA map ships no state pictures yet: the campaign and main screens ask for each state's"},
 };
 
 std::string Lower(std::string text)
