@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "engine/foundation/DebugLog.h"
@@ -23,6 +24,7 @@
 #include "engine/render/IDrawManagerHost.h"
 #include "engine/render/IGFXEffect.h"
 #include "engine/render/IGFXSurface.h"
+#include "engine/render/IGFXTexture.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/IRendererDriver.h"
 #include "engine/render/IRendererSettings.h"
@@ -175,6 +177,7 @@ void CDrawManager::Shutdown()
     if (m_screenSpaceEffect) m_screenSpaceEffect->ReleaseComponents();
     ReleaseAndClear(m_screenSpaceEffect);
     ReleaseAndClear(m_screenSpaceWrapper);
+    ReleaseAndClear(m_neutralTexture);
     delete m_cursor;
     m_cursor = nullptr;
     delete m_fontManager;
@@ -448,6 +451,27 @@ HRESULT CDrawManager::RenderFrame()
 void CDrawManager::OnDeviceLost()
 {
     if (m_fontManager) m_fontManager->OnLostDevice();
+    ReleaseAndClear(m_neutralTexture);
+}
+
+IGFXTexture* CDrawManager::GetNeutralTexture()
+{
+    if (m_neutralTexture || !m_renderer) return m_neutralTexture;
+    BX_ASSERT_DEVICE_THREAD(this, "GetNeutralTexture");
+    IGFXTexture* texture = nullptr;
+    constexpr int32_t kFormatArgb = 21;
+    // 2 x 2: a texture one texel high is taken for a one-dimensional one and cannot be locked.
+    constexpr uint32_t kEdge = 2;
+    if (FAILED(m_renderer->CreateTexture(&texture, kEdge, kEdge, 1, kFormatArgb, 0)) || !texture) return nullptr;
+    GFXLockedRect locked{};
+    if (FAILED(texture->LockRect(GFXMAP_WRITE, 0, &locked, nullptr)) || !locked.bits) {
+        texture->Release();
+        return nullptr;
+    }
+    for (uint32_t y = 0; y < kEdge; ++y) std::memset(static_cast<char*>(locked.bits) + y * locked.pitch, 0xFF, 4 * kEdge);
+    texture->UnlockRect(0);
+    m_neutralTexture = texture;
+    return m_neutralTexture;
 }
 
 void CDrawManager::OnDeviceReset()

@@ -144,6 +144,11 @@ public:
     // The shell this draw manager serves (none: the shell's values are their defaults).
     IDrawManagerHost* GetHost() const;
     CLib3DComponentFactory* GetComponentFactory() const { return m_factory; }
+    // A small opaque white texture for a material whose picture is not there yet: drawn through
+    // it the material shows its own colour instead of the picture bound before. Made on first
+    // use (device thread), dropped at a device loss and made again at the next use; null
+    // without a renderer. No reference added.
+    IGFXTexture* GetNeutralTexture();
 
     // ---- Screen-space drawing -----------------------------------------------------------------
     // Looks up the screen-space techniques and parameters of the effect (kept with a reference).
@@ -360,6 +365,7 @@ protected:
     IGFXEffectParameter* m_halfHeightParameter = nullptr;
     IGFXEffectParameter* m_textureParameter = nullptr;
     CEffectWrapper* m_screenSpaceWrapper = nullptr;      // one reference
+    IGFXTexture* m_neutralTexture = nullptr;             // one reference
     CFontManager* m_fontManager = nullptr;               // owned
     CAnimatedMouseCursor* m_cursor = nullptr;            // owned
     CInputLayoutWrapper* m_gameInputLayouts[2] = {};     // one reference each

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/foundation/DebugLog.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/render/IGFXAllocateHierarchy.h"
@@ -145,17 +146,52 @@ void CDrawManager::GenerateTangentFrames(IGFXTransformFrame* frame)
     GenerateTangentFrames(frame->GetFirstChild(false));
 }
 
+namespace {
+// A mesh the tangent pass could not rebuild is drawn as it is, subset by subset in table order
+// (the model code draws subset m with the material of range m, as a rebuilt mesh numbers them):
+// its faces take their range's position as attribute. A mesh whose attributes cannot be
+// rewritten would draw other faces with each material: it is taken out of its container.
+void KeepSubsetsInTableOrder(IGFXMeshContainer* container, IGFXMesh* mesh,
+                             const std::vector<GFXAttributeRange>& ranges)
+{
+    bool numbered = true;
+    for (uint32_t k = 0; k < ranges.size() && numbered; ++k) numbered = ranges[k].attribId == k;
+    if (numbered) return;
+    const uint32_t faces = mesh->GetNumFaces();
+    DWORD* attributes = nullptr;
+    bool rewritten = SUCCEEDED(mesh->LockAttributeBuffer(GFXMAP_READ_WRITE, &attributes)) && attributes;
+    if (rewritten) {
+        for (uint32_t k = 0; k < ranges.size() && rewritten; ++k) {
+            const GFXAttributeRange& range = ranges[k];
+            if (static_cast<uint64_t>(range.faceStart) + range.faceCount > faces) {
+                rewritten = false;
+                break;
+            }
+            for (uint32_t f = 0; f < range.faceCount; ++f) attributes[range.faceStart + f] = k;
+        }
+        mesh->UnlockAttributeBuffer();
+    }
+    if (rewritten) {
+        std::vector<DWORD> adjacency(static_cast<size_t>(faces) * 3, 0);
+        rewritten = SUCCEEDED(mesh->GenerateAdjacency(0.01f, adjacency.data())) &&
+                    SUCCEEDED(mesh->OptimizeInplace(kOptimizeAttributeSort, adjacency.data(), nullptr, nullptr, nullptr));
+    }
+    if (rewritten) return;
+    EchoDebugMessage("WARNING: (CDrawManager) A mesh of %u faces could neither be rebuilt with tangent frames nor "
+                     "renumbered by material; it is not drawn.",
+                     faces);
+    container->SetMesh(nullptr);
+}
+} // namespace
+
 void CDrawManager::RebuildWithTangentFrames(IGFXMeshContainer* container, IGFXMesh* mesh)
 {
     // Offsets of position, normal and the (last) default or UV texture coordinates.
     GFXInputElement* elements = nullptr;
     const int32_t count = mesh->GetDeclaration(&elements);
-    if (count < 0 || !elements) {
-        delete[] elements;
-        return;
-    }
+    const bool declared = count >= 0 && elements;
     uint32_t positionAt = 0, normalAt = 0, texAt = 0;
-    for (int32_t i = 0; i < count && elements[i].usage != -1; ++i) {
+    for (int32_t i = 0; declared && i < count && elements[i].usage != -1; ++i) {
         const uint32_t offset = static_cast<uint32_t>(elements[i].offset) & 0xFFFFu;
         if (elements[i].usage == GFXDU_POSITION) positionAt = offset;
         else if (elements[i].usage == GFXDU_NORMAL) normalAt = offset;
@@ -180,7 +216,7 @@ void CDrawManager::RebuildWithTangentFrames(IGFXMeshContainer* container, IGFXMe
     void* indexData = nullptr;
     const bool vertexLocked = SUCCEEDED(mesh->LockVertexBuffer(GFXMAP_READ, &vertexData)) && vertexData;
     const bool indexLocked = SUCCEEDED(mesh->LockIndexBuffer(GFXMAP_READ, &indexData)) && indexData;
-    bool complete = vertexLocked && indexLocked;
+    bool complete = declared && vertexLocked && indexLocked;
     if (complete) {
         const auto* vertices = static_cast<const uint8_t*>(vertexData);
         for (uint32_t k = 0; k < ranges.size() && complete; ++k) {
@@ -229,7 +265,10 @@ void CDrawManager::RebuildWithTangentFrames(IGFXMeshContainer* container, IGFXMe
     }
     if (indexLocked) mesh->UnlockIndexBuffer();
     if (vertexLocked) mesh->UnlockVertexBuffer();
-    if (!complete || subsets.empty()) return;
+    if (!complete || subsets.empty()) {
+        KeepSubsetsInTableOrder(container, mesh, ranges);
+        return;
+    }
 
     // Mending may split vertices past what 16-bit indices reach: such a mesh gets 32-bit ones.
     uint32_t newOptions = options;
@@ -237,8 +276,10 @@ void CDrawManager::RebuildWithTangentFrames(IGFXMeshContainer* container, IGFXMe
     const bool new32 = (newOptions & kMesh32Bit) != 0;
     IGFXMesh* rebuilt = nullptr;
     if (FAILED(m_renderer->CreateMesh(placedIndices / 3, placedVertices, newOptions, kTangentElements, &rebuilt)) ||
-        !rebuilt)
+        !rebuilt) {
+        KeepSubsetsInTableOrder(container, mesh, ranges);
         return;
+    }
     void* outVertices = nullptr;
     void* outIndices = nullptr;
     DWORD* outAttributes = nullptr;
@@ -265,6 +306,8 @@ void CDrawManager::RebuildWithTangentFrames(IGFXMeshContainer* container, IGFXMe
         rebuilt->GenerateAdjacency(0.01f, adjacency.data());
         rebuilt->OptimizeInplace(kOptimizeAttributeSort, adjacency.data(), nullptr, nullptr, nullptr);
         container->SetMesh(rebuilt);
+    } else {
+        KeepSubsetsInTableOrder(container, mesh, ranges);
     }
     rebuilt->Release();
 }

@@ -48,7 +48,8 @@ public:
 
     // The texture of a file name (through the file index), with one reference for the caller;
     // null for a name the index does not know. With create a missing texture is made; defer
-    // leaves its loading to the render thread; warnIfMissing logs a file that does not exist.
+    // leaves its loading to the render thread; warnIfMissing logs a file that does not exist,
+    // and once per name a name the index does not know.
     // Mip levels -1: a full chain (capped by the video settings).
     CTextureWrapper* GetTexture(const char* name, bool create, bool defer, bool warnIfMissing, int32_t mipLevels);
     // A texture by its raw name; a miss with a pack name is made from that pack's member.
@@ -117,6 +118,7 @@ private:
     RecursiveLock m_lock;
     std::set<std::string> m_packs;
     std::map<std::string, std::string> m_packMembers;   // a pack picture's bare name -> its cache key
+    std::set<std::string> m_unindexedTextures;          // picture names already logged as not indexed
     std::map<std::string, CTextureWrapper*> m_textures;
     std::map<std::string, CTextureWrapper*> m_unmanagedTextures;
     std::map<std::string, CSurfaceWrapper*> m_surfaces;

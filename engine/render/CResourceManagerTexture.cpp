@@ -11,7 +11,15 @@ CTextureWrapper* CResourceManager::GetTexture(const char* name, bool create, boo
                                               int32_t mipLevels)
 {
     const std::string key = Resolve(name);
-    if (key.empty()) return nullptr;
+    if (key.empty()) {
+        // Asked every frame by whoever draws it: the name is told once.
+        if (warnIfMissing && name && *name) {
+            RecursiveLockGuard guard(&m_lock);
+            if (m_unindexedTextures.insert(name).second)
+                DebugMessage("Texture %s not found in the resource index", name);
+        }
+        return nullptr;
+    }
     const bool deferred = MustDefer(defer);
     return GetCached(m_textures, key, create, [&](CTextureWrapper** out) -> HRESULT {
         if (warnIfMissing && !PathFileExistsA(key.c_str())) DebugMessage("Texture %s does not exist", key.c_str());

@@ -314,11 +314,16 @@ int32_t CDXSASEngine::Execute(CDXSASDrawManagerNode* node, CScene* scene)
     node->AddRef();
     m_node = node;
     m_scene = scene;
+    CDrawManager* manager = GetDrawManager();
+    m_hasFrameViewport = manager && SUCCEEDED(manager->GetViewport(&m_frameViewport)) && m_frameViewport.Width &&
+                         m_frameViewport.Height;
     // The interpreter may be released by a clear a script runs: keep it for the run.
     CDXSASScriptInterpreter* interpreter = m_interpreter;
     interpreter->AddRef();
     const int32_t result = interpreter->RunScript(scene, this);
     interpreter->Release();
+    if (m_hasFrameViewport && manager) manager->SetViewport(&m_frameViewport);
+    m_hasFrameViewport = false;
     SafeDrop(m_node);
     return result;
 }

@@ -11,6 +11,7 @@
 #include "engine/foundation/CCoreRefCount.h"
 #include "engine/scene/CDXSASScriptCommand.h"
 #include "engine/scene/DXSASHooks.h"
+#include "platform/d3d9/D3D9Types.h"
 
 class CDXSASDrawManagerNode;
 class CDXSASEffect;
@@ -123,6 +124,11 @@ private:
     };
     // Binds a colour slot's surface (or clears the slot); E_FAIL with the text written.
     int32_t BindDefaultColorTarget(uint32_t slot);
+    // Whether colour slot 0 is the frame's own target (no texture of the script's bound).
+    bool DrawsIntoFrame() const;
+    // The viewport a draw into the frame uses: the one the run began with (a view window's own
+    // rectangle), else the whole target of the given size.
+    D3DVIEWPORT9 FrameViewport(float width, float height) const;
 
     std::map<std::string, CDXSASEffect*> m_effects;        // one reference each; byte order
     std::string m_resourcePath;
@@ -136,6 +142,10 @@ private:
     CVertexBufferWrapper* m_quadBuffer = nullptr;          // one reference
     CDXSASDrawManagerNode* m_node = nullptr;               // one reference, during Execute only
     CScene* m_scene = nullptr;                             // not held
+    // The viewport set when Execute began: binding the frame's target again (which resets the
+    // device's viewport to the whole target) returns to it, and the run ends with it.
+    D3DVIEWPORT9 m_frameViewport{};
+    bool m_hasFrameViewport = false;
     int32_t m_resetPulse = 1;
     int32_t m_enabledCount = 0;
     std::vector<CDXSASUserDefinedSemantic*> m_semantics;   // one reference each

@@ -112,9 +112,27 @@ int32_t CDXSASEngine::BindDefaultColorTarget(uint32_t slot)
         return 0;
     }
     current->SetTextureTarget(0, nullptr);
-    m_viewportWidth = width;
-    m_viewportHeight = height;
+    const D3DVIEWPORT9 viewport = FrameViewport(width, height);
+    manager->SetViewport(&viewport);
+    m_viewportWidth = static_cast<float>(viewport.Width);
+    m_viewportHeight = static_cast<float>(viewport.Height);
     return 1;
+}
+
+bool CDXSASEngine::DrawsIntoFrame() const
+{
+    if (m_targetSets.empty()) return true;
+    CDXSASTexture* target = m_targetSets.back()->GetTextureTarget(0);
+    if (!target) return true;
+    target->Release();
+    return false;
+}
+
+D3DVIEWPORT9 CDXSASEngine::FrameViewport(float width, float height) const
+{
+    if (m_hasFrameViewport) return m_frameViewport;
+    return D3DVIEWPORT9{0, 0, static_cast<DWORD>(std::max(0.0f, std::trunc(width))),
+                        static_cast<DWORD>(std::max(0.0f, std::trunc(height))), 0.0f, 1.0f};
 }
 
 int32_t CDXSASEngine::ScriptCommandSetColorTarget(uint32_t slot, CDXSASTexture* texture)
@@ -319,6 +337,7 @@ int32_t CDXSASEngine::ResetTargets()
                 WriteDebugLogMessage("CDXSASEngine ERROR: ResetTargets failed to set render target 0 to back buffer in the device");
                 return 0;
             }
+            if (m_hasFrameViewport) manager->SetViewport(&m_frameViewport);
         }
     }
     IGFXSurface* depth = m_defaultDepth->GetSurface(true);
@@ -415,6 +434,8 @@ HRESULT CDXSASEngine::RenderScene()
         }
         D3DVIEWPORT9 viewport{0, 0, static_cast<DWORD>(std::max(width, 0)), static_cast<DWORD>(std::max(height, 0)), 0.0f,
                               1.0f};
+        // Into the frame the scene keeps to its view's rectangle.
+        if (!target) viewport = FrameViewport(static_cast<float>(width), static_cast<float>(height));
         manager->SetViewport(&viewport);
     } else {
         WriteDebugLogMessage("CDXSASEngine ERROR: RenderScene failed because there is no current render target set");
@@ -454,8 +475,10 @@ HRESULT CDXSASEngine::RenderBufferQuad()
     }
     D3DVIEWPORT9 saved{};
     manager->GetViewport(&saved);
+    // Into the frame the quad covers the view's rectangle, not the whole screen.
     D3DVIEWPORT9 viewport{0, 0, static_cast<DWORD>(std::max(0.0f, std::trunc(m_viewportWidth))),
                           static_cast<DWORD>(std::max(0.0f, std::trunc(m_viewportHeight))), 0.0f, 1.0f};
+    if (DrawsIntoFrame()) viewport = FrameViewport(m_viewportWidth, m_viewportHeight);
     manager->SetViewport(&viewport);
     hr = manager->SetVertexBuffer(0, m_quadBuffer, 0, 20);
     if (FAILED(hr)) {

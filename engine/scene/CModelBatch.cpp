@@ -643,6 +643,9 @@ HRESULT CModelBatch::RenderShader(CScene* scene)
             if (IGFXTexture* texture = wrapper->GetTexture(true)) {
                 Param(parameter)->SetTexture(texture);
                 texture->Release();
+            } else if (parameter == kTexDiffuse) {
+                // The picture is still loading: not the picture the last set left bound.
+                if (IGFXTexture* neutral = manager->GetNeutralTexture()) Param(parameter)->SetTexture(neutral);
             }
         }
         manager->SetIndexBuffer(indices);

@@ -301,6 +301,11 @@ void CSkinnedModelNode::BindTextures(IGFXMeshContainer* container, uint32_t attr
         if (IGFXTexture* texture = TextureOf(b.object)) {
             Param(b.parameter)->SetTexture(texture);
             texture->Release();
+        } else if (b.object && b.parameter == kTexDiffuse) {
+            // The material's picture is still loading: not the picture the last material left bound.
+            CDrawManager* manager = GetDrawManager();
+            if (IGFXTexture* neutral = manager ? manager->GetNeutralTexture() : nullptr)
+                Param(b.parameter)->SetTexture(neutral);
         }
     }
 }

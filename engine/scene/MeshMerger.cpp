@@ -513,6 +513,9 @@ HRESULT MeshMerger::DrawGeometrySet(uint32_t index, IGFXEffectTechnique* techniq
             if (IGFXTexture* texture = wrapper->GetTexture(true)) {
                 parameter->SetTexture(texture);
                 texture->Release();
+            } else if (parameter == diffuse) {
+                // The picture is still loading: not the picture the last set left bound.
+                if (IGFXTexture* neutral = manager->GetNeutralTexture()) parameter->SetTexture(neutral);
             }
         }
         technique->CommitChanges();

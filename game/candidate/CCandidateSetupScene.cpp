@@ -612,6 +612,9 @@ void CCandidateSetupScene::SetPartyLogoFile(const char* file)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_partyLogoFile = file ? file : "";
+    // The scenario names a party's logo by its file name alone; the logos lie in one folder.
+    if (!m_partyLogoFile.empty() && m_partyLogoFile.find_first_of("/\\") == std::string::npos)
+        m_partyLogoFile = "gfx/Logos/" + m_partyLogoFile;
     if (m_built) SetBackgroundPicture(kPartyLogoPicture, m_partyLogoFile.c_str());
 }
 

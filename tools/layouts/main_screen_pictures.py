@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """The main screen's loose pictures, drawn by cairo (no text, no randomness): the seven rating
-smileys under Gfx/icons, the trend arrows under Game/Gfx/Icons, the two button glows under Gfx,
-and an ad picture in the player's (G) and the opponent's (B) colours for every shipped issue's
-image stem under Gfx/Ad_Images.
+smileys under Gfx/icons, the trend arrows under Gfx/Icons (the screens name them
+"Game\Gfx\Icons\...", which the picture index finds below the first Gfx folder), the two button
+glows under Gfx, an ad picture in the player's (G) and the opponent's (B) colours for every shipped
+issue's image stem under Gfx/Ad_Images, and every issue icon the issue files name (in the player's
+colours) under Gfx/Issue_Images.
 
     /usr/bin/python3 tools/layouts/main_screen_pictures.py [content folder]            # write
     /usr/bin/python3 tools/layouts/main_screen_pictures.py --check [content folder]    # compare pixels
@@ -110,17 +112,30 @@ def stems(content):
     return sorted(found)
 
 
+def issue_icons(content):
+    """The issue icons the issue files name, as (stem, path below the content folder)."""
+    found = set()
+    for path in glob.glob(os.path.join(content, "Data", "English", "**", "*issuesXML"), recursive=True):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for name in re.findall(r"<Icon>\s*gfx[/\\]Issue_Images[/\\]Issue_([A-Za-z0-9]+)_Pos\.png\s*</Icon>",
+                                   f.read(), re.IGNORECASE):
+                found.add(name)
+    return [(stem, os.path.join("Gfx", "Issue_Images", "Issue_%s_Pos.png" % stem)) for stem in sorted(found)]
+
+
 def pictures(content):
     out = []
     for i, name in enumerate(SMILEYS):
         out.append((os.path.join("Gfx", "icons", "Smiley_%s.png" % name), smiley(i + 1)))
     for direction in ("Up", "Down", "Flat"):
-        out.append((os.path.join("Game", "Gfx", "Icons", "Trend_Icon_%s.png" % direction), trend(direction)))
+        out.append((os.path.join("Gfx", "Icons", "Trend_Icon_%s.png" % direction), trend(direction)))
     out.append((os.path.join("Gfx", "Button_Fade.png"), glow(74, 40, (1.0, 0.85, 0.3))))
     out.append((os.path.join("Gfx", "Build_Button_Fade.png"), glow(74, 40, (0.4, 0.9, 0.4))))
     for stem in stems(content):
         for good, suffix in ((True, "G"), (False, "B")):
             out.append((os.path.join("Gfx", "Ad_Images", "Ad_%s_%s.png" % (stem, suffix)), ad(stem, good)))
+    for stem, rel in issue_icons(content):
+        out.append((rel, ad(stem, True)))
     return out
 
 

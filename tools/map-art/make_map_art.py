@@ -1,6 +1,6 @@
 """The campaign map's pictures, drawn with cairo: the USA map's terrain image (laid once over
 the whole map), the sheen laid over each piece of a fit-texture state, the wood of the slabs'
-side walls, and the plain white terrain the map tests draw with.
+side walls, the plain white terrain the map tests draw with, and each state's own picture.
 
 Run with Debian's own interpreter (the one that sees python3-cairo):
     /usr/bin/python3 tools/map-art/make_map_art.py           # rewrite the files
@@ -194,6 +194,7 @@ def backdrop(width=1024, height=576, flag=False):
 
 DATA_FOLDER = os.path.join(ROOT, "content", "Data")
 MAP_DATA_FOLDER = os.path.join(ROOT, "content", "Gfx", "map_data")
+STATE_PICTURE_FOLDER = os.path.join(ROOT, "content", "Gfx", "Maps", "USA")
 
 OUTPUTS = {
     os.path.join(DATA_FOLDER, "AnchorPoint.png"): anchor_point,
@@ -206,6 +207,49 @@ OUTPUTS = {
     os.path.join(MAP_DATA_FOLDER, "MainScreenBackgroundFlag.png"): lambda: backdrop(flag=True),
     os.path.join(MAP_DATA_FOLDER, "Scenario_USAModern_BG.png"): backdrop,
 }
+
+
+def state_pictures():
+    """Each USA state's own picture, named by its short name below Gfx/Maps/USA (the screens show
+    the state a player looks at): the state's pieces filled and outlined, fitted into a square
+    on a clear background. Returns {path: maker}."""
+    out = {}
+    for name in sorted(os.listdir(MAP_FOLDER)):
+        if not name.endswith(".xml") or name == "Map.xml":
+            continue
+        text = open(os.path.join(MAP_FOLDER, name), encoding="utf-8").read()
+        short = re.search(r"<ShortName>\s*([A-Za-z]+)\s*</ShortName>", text)
+        pieces = []
+        for block in re.findall(r"<StatePieceOutline>(.*?)</StatePieceOutline>", text, re.S):
+            points = [tuple(float(v) for v in p.split(",")) for p in re.findall(r"<Point>([^<]+)</Point>", block)]
+            if len(points) >= 3:
+                pieces.append(points)
+        if short and pieces:
+            out[os.path.join(STATE_PICTURE_FOLDER, short.group(1) + ".png")] = (lambda p=pieces: state_picture(p))
+    return out
+
+
+def state_picture(pieces, size=128, margin=8):
+    xs = [x for piece in pieces for x, _ in piece]
+    ys = [y for piece in pieces for _, y in piece]
+    span = max(max(xs) - min(xs), max(ys) - min(ys), 1e-6)
+    scale = (size - 2 * margin) / span
+    left = (size - (max(xs) - min(xs)) * scale) / 2
+    top = (size - (max(ys) - min(ys)) * scale) / 2
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+    c = cairo.Context(s)
+    c.set_line_width(2.0)
+    c.set_line_join(cairo.LINE_JOIN_ROUND)
+    for piece in pieces:
+        for i, (x, y) in enumerate(piece):
+            px, py = left + (x - min(xs)) * scale, top + (max(ys) - y) * scale
+            (c.move_to if i == 0 else c.line_to)(px, py)
+        c.close_path()
+        c.set_source_rgb(0.55, 0.7, 0.55)
+        c.fill_preserve()
+        c.set_source_rgb(0.15, 0.2, 0.35)
+        c.stroke()
+    return s
 
 
 def write_or_check(targets, check):
@@ -229,7 +273,7 @@ def write_or_check(targets, check):
 
 
 def main(argv):
-    return write_or_check(OUTPUTS, "--check" in argv)
+    return write_or_check({**OUTPUTS, **state_pictures()}, "--check" in argv)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // report, scoped use, device loss in two passes, texture packs and model hierarchies.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -144,6 +145,22 @@ TEST_F(ResourceManagerTest, MissingOrBrokenFilesStayUnloadedWithOneLineEach)
     EXPECT_TRUE(gone->IsLoaded()) << log.Read();
     gone->Release();
     broken->Release();
+}
+
+// A picture the index does not know, asked for every frame, is named in the log once; a probe
+// that asks not to be warned stays quiet.
+TEST_F(ResourceManagerTest, APictureMissingFromTheIndexIsNamedOnce)
+{
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(resources_->GetTexture("Gfx/UI/Absent.png", true, true, true, -1), nullptr);
+        EXPECT_EQ(resources_->GetTexture("Gfx/UI/Other.png", true, true, true, -1), nullptr);
+        EXPECT_EQ(resources_->GetTexture("Gfx/UI/Probe_N.png", true, false, false, 1), nullptr);
+    }
+    const std::string text = log.Read();
+    EXPECT_EQ(CountOf(text, "Texture Gfx/UI/Absent.png not found in the resource index"), 1u);
+    EXPECT_EQ(CountOf(text, "Texture Gfx/UI/Other.png not found in the resource index"), 1u);
+    EXPECT_EQ(CountOf(text, "Probe_N.png"), 0u);
 }
 
 TEST_F(ResourceManagerTest, MipLevelsAreCappedExceptTheFilesOwnChain)
@@ -518,6 +535,65 @@ TEST_F(ResourceManagerTest, ModelHierarchiesLoadWithMaterialTexturesAndTangentFr
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(fresh->IsLoaded());
     fresh->Release();
+}
+
+// A mesh the tangent pass cannot rebuild (its texture coordinate is one float, too short to read
+// s and t) stays, and is drawn, as it is: subset m is the faces of range m, as in a rebuilt mesh,
+// not the faces whose material id happens to be m.
+TEST_F(ResourceManagerTest, AMeshTheTangentPassCannotRebuildKeepsItsSubsetsInTableOrder)
+{
+    const GFXInputElement elements[] = {{GFXDU_POSITION, 0, GFXEF_FLOAT3, 0, 0, 0, 1, 0},
+                                        {GFXDU_NORMAL, 0, GFXEF_FLOAT3, 0, 12, 0, 1, 0},
+                                        {GFXDU_TEXCOORD, 0, GFXEF_FLOAT1, 0, 24, 0, 1, 0},
+                                        GFX_INPUT_ELEMENT_END};
+    IGFXMesh* mesh = nullptr;
+    ASSERT_EQ(renderer_->CreateMesh(3, 9, 0x40000, elements, &mesh), S_OK);
+    ASSERT_EQ(mesh->GetNumBytesPerVertex(), 28u);
+    void* vertices = nullptr;
+    ASSERT_EQ(mesh->LockVertexBuffer(GFXMAP_WRITE, &vertices), S_OK);
+    for (uint32_t i = 0; i < 9; ++i) {
+        const float vertex[7] = {float(i / 3) * 2 + float(i % 3 == 1), float(i % 3 == 2), 0, 0, 0, -1, 0.5f};
+        std::memcpy(static_cast<char*>(vertices) + i * 28, vertex, sizeof vertex);
+    }
+    mesh->UnlockVertexBuffer();
+    void* indices = nullptr;
+    ASSERT_EQ(mesh->LockIndexBuffer(GFXMAP_WRITE, &indices), S_OK);
+    for (uint16_t i = 0; i < 9; ++i) static_cast<uint16_t*>(indices)[i] = i;
+    mesh->UnlockIndexBuffer();
+    DWORD* attributes = nullptr;
+    ASSERT_EQ(mesh->LockAttributeBuffer(GFXMAP_WRITE, &attributes), S_OK);
+    for (DWORD face = 0; face < 3; ++face) attributes[face] = face == 0 ? 4 : 8;   // material ids 4, 8, 8
+    mesh->UnlockAttributeBuffer();
+    std::vector<DWORD> adjacency(9);
+    ASSERT_EQ(mesh->GenerateAdjacency(0.01f, adjacency.data()), S_OK);
+    ASSERT_EQ(mesh->OptimizeInplace(2, adjacency.data(), nullptr, nullptr, nullptr), S_OK);
+    IGFXMeshContainer* container = nullptr;
+    ASSERT_EQ(renderer_->CreateMeshContainer(&container), S_OK);
+    container->SetMesh(mesh);
+
+    manager_->RebuildWithTangentFrames(container, mesh);
+    IGFXMesh* kept = container->GetMesh();
+    EXPECT_EQ(kept, mesh);
+    uint32_t count = 0;
+    mesh->GetAttributeTable(nullptr, &count);
+    std::vector<GFXAttributeRange> table(count);
+    ASSERT_EQ(mesh->GetAttributeTable(table.data(), &count), S_OK);
+    ASSERT_EQ(count, 2u);
+    struct Range {
+        uint32_t id, faceStart, faceCount;
+    };
+    const Range expected[] = {{0, 0, 1}, {1, 1, 2}};
+    for (uint32_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(table[k].attribId, expected[k].id) << k;
+        EXPECT_EQ(table[k].faceStart, expected[k].faceStart) << k;
+        EXPECT_EQ(table[k].faceCount, expected[k].faceCount) << k;
+    }
+    ASSERT_EQ(mesh->LockIndexBuffer(GFXMAP_READ, &indices), S_OK);   // the faces themselves stay in place
+    for (uint16_t i = 0; i < 9; ++i) EXPECT_EQ(static_cast<uint16_t*>(indices)[i], i);
+    mesh->UnlockIndexBuffer();
+    if (kept) kept->Release();
+    container->Release();
+    mesh->Release();
 }
 
 TEST_F(ResourceManagerTest, AlphaMapsOfCompressedAndSixteenBitFiles)

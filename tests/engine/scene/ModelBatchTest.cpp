@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/render/CRenderStateManager.h"
+#include "engine/render/CResourceManager.h"
+#include "engine/render/CTextureWrapper.h"
 #include "engine/scene/CModelBatch.h"
 #include "engine/scene/CScene.h"
 #include "engine/scene/IAnimationManager.h"
@@ -227,6 +229,33 @@ TEST_P(ModelBatchTest, TheCopyPastTheTableOpensAnOverflowBatchThatDrawsOnceReady
     batch_->Reset();   // empties the whole chain
     EXPECT_TRUE(batch_->IsEmpty());
     EXPECT_TRUE(overflow->IsEmpty());
+}
+
+// The head's picture gone back to loading (as one still queued on the render thread is): the
+// head draws through a white picture, not through the torso's picture the set before left bound;
+// the white picture is made again after a device loss.
+TEST_P(ModelBatchTest, APictureStillLoadingDrawsWhiteNotThePictureBoundBefore)
+{
+    ASSERT_EQ(batch_->Initialize(scene_), S_OK);
+    for (int i = 0; i < 5 && !batch_->IsTechniqueReady(); ++i) Frame(0);
+    ASSERT_TRUE(batch_->IsTechniqueReady());
+    auto headColour = [&] {
+        const bxtest::Frame frame(manager_->GetNativeDevice());
+        D3DXVECTOR2 p;
+        scene_->GetCamera()->ProjectToScreen(&p, D3DXVECTOR3(0, 3.5f, 0));
+        return frame.At(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))) & 0xFFFF00u;
+    };
+    Frame(1);
+    EXPECT_EQ(headColour() & 0xFF0000u, 0x800000u);   // skin.png
+    CTextureWrapper* skin = resources_->GetTexture("Gfx\\Models\\skin.png", false, false, false, -1);
+    ASSERT_NE(skin, nullptr);
+    skin->Unload();
+    Frame(1);
+    EXPECT_EQ(headColour(), 0xFFFF00u);
+    manager_->OnDeviceLost();
+    Frame(1);
+    EXPECT_EQ(headColour(), 0xFFFF00u);
+    skin->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Instancing, ModelBatchTest, ::testing::Values(true, false),

@@ -261,6 +261,25 @@ TEST_F(SkinnedModelDrawTest, TurningTheNormalMapOffDrawsWithTheTechniqueWithoutI
     EXPECT_TRUE(Frame(device_).Near(body, 0x808000u | Tint(10)));
 }
 
+// The hand's picture gone back to loading (as one still queued on the render thread is): the
+// hand draws through a white picture, not through the shirt's picture bound before it.
+TEST_F(SkinnedModelDrawTest, AMaterialWhosePictureIsStillLoadingDrawsWhite)
+{
+    CSkinnedModelNode* node = AddNode(kWaver, "Idle");
+    DrawUntilReady(node);
+    D3DXVECTOR2 hand(0, 0);
+    ASSERT_GT(Frame(device_).Centroid(kHandColour, kColourMask, &hand), 0);
+    CTextureWrapper* picture = resources_->GetTexture("Gfx\\Models\\hand.png", false, false, false, -1);
+    ASSERT_NE(picture, nullptr);
+    picture->Unload();
+    DrawFrame(0);
+    const Frame frame(device_);
+    EXPECT_TRUE(frame.Near(hand, 0xFFFF00u, kColourMask));
+    D3DXVECTOR2 body(0, 0);
+    EXPECT_GT(frame.Centroid(kBodyColour, kColourMask, &body), 0);   // the shirt keeps its picture
+    picture->Release();
+}
+
 // Where the board's quad for an attribute id shows.
 D3DXVECTOR3 PropQuad(uint32_t attributeId) { return D3DXVECTOR3(2.0f * attributeId + 0.75f, 0.75f, 0); }
 

@@ -140,6 +140,29 @@ TEST_F(ViewDrawTest, APostEffectChangesTheViewAndItsParametersReachTheEffect)
     EXPECT_EQ(CountOf(log.Read(), "CMainMapViewWindow"), 0u) << log.Read();
 }
 
+// A view in a corner with a post-process: the effect's result fills the view's rectangle, and
+// nothing of it lands outside; later windows still get the whole screen.
+TEST_F(ViewDrawTest, ACornerViewsPostEffectStaysInsideItsRectangle)
+{
+    CSceneViewWindow* view = View(256, 192, 512, 384, false);
+    CEffectWrapper* invert = Effect("invert.fx");
+    ASSERT_EQ(view->AddDXSASEffect(invert, "Invert", 1), S_OK);
+    invert->Release();
+    PictureWindow(0, 640, 128, 96, "yellow");
+    Frame();
+    EXPECT_EQ(At(512, 200), 0x00FFFFu);                  // red inverted, at the view's top
+    EXPECT_EQ(At(512, 560), 0xFFFFFFu - kSky);            // the sky inverted, at its bottom
+    EXPECT_EQ(At(256, 575), 0xFFFFFFu - kSky);            // its corners
+    EXPECT_EQ(At(767, 575), 0xFFFFFFu - kSky);
+    const long outside = Count(RECT{0, 0, kWidth, 192}, NotBlack) + Count(RECT{0, 576, kWidth, kHeight}, NotBlack) +
+                         Count(RECT{0, 192, 256, 576}, NotBlack) + Count(RECT{768, 192, kWidth, 576}, NotBlack);
+    EXPECT_EQ(outside, 128 * 96);   // the later window alone
+    EXPECT_EQ(At(64, 688), 0xFFFF00u);
+    D3DVIEWPORT9 after{};
+    ASSERT_EQ(manager_->GetViewport(&after), S_OK);
+    EXPECT_EQ(after.Width, static_cast<DWORD>(kWidth));
+}
+
 TEST_F(ViewDrawTest, ALayoutBuildsBothViewsThroughTheFactoryAndDrawsThem)
 {
     auto* screen = new classEditFieldWin(root_);
