@@ -121,14 +121,10 @@ void CReconnectToFacilitatorProcess::OnUpdate(unsigned long ms)
     CProcess::OnUpdate(ms);
     m_elapsed += static_cast<uint32_t>(ms);
     if (m_elapsed < m_delay) return;
-    QPLConnectionManager& manager = QPLConnectionManager::Instance();
-    if (!manager.GetFacilitatorHost().empty()) {
-        CMultiplayerEngine* engine = manager.GetEngine();
-        if (!engine || !engine->IsConnectedToServer(TRUE)) {
-            TimeStampedDebugMessage("Reconnecting to the NAT facilitator (CONNECTION ACTIVITY)");
-            manager.InitializeMultiplayerClient(1);
-        }
-    }
+    // Run by the client thread once this walk of the processes has ended: the walk holds the
+    // process list, and the reconnect takes the manager's lock and the engine's game list, which
+    // are taken before the process list everywhere else.
+    QPLConnectionManager::Instance().RequestFacilitatorReconnect();
     Kill();
 }
 

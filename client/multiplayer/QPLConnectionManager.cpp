@@ -149,6 +149,20 @@ bool QPLConnectionManager::ConnectToFacilitator()
     return m_engine->ConnectToServer(m_facilitatorHost.c_str(), m_facilitatorPort, 0, FALSE) != FALSE;
 }
 
+void QPLConnectionManager::ReconnectToFacilitator()
+{
+    if (GetFacilitatorHost().empty()) return;
+    CMultiplayerEngine* engine = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        engine = m_engine;
+    }
+    // The engine lives until this thread's session ends, so it is read here without the lock.
+    if (engine && engine->IsConnectedToServer(TRUE)) return;
+    TimeStampedDebugMessage("Reconnecting to the NAT facilitator (CONNECTION ACTIVITY)");
+    InitializeMultiplayerClient(1);
+}
+
 bool QPLConnectionManager::GetDefaultNATPorts(std::vector<uint32_t>& ports)
 {
     DWORD enabled = 1;
@@ -455,6 +469,7 @@ void QPLConnectionManager::RunClientThread()
             const double seconds = GetElapsedSecondsHighRes(stopwatch);
             const unsigned long ms = static_cast<unsigned long>(seconds * 1000.0);
             if (ms > 0) m_processes.UpdateProcesses(ms);
+            if (m_reconnectDue.exchange(false)) ReconnectToFacilitator();
             if (m_delayedShutdown.load()) break;
             state = stopOrPause();
             if (state == 1) break;

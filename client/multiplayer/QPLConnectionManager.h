@@ -36,6 +36,12 @@ constexpr int32_t kStopClientDestroyed = 4;
 // the session's identity. It is never held while waiting for the ready event or for the client
 // thread, so the thread's end of session (which takes it) can always run. The flags the client
 // thread polls are atomics.
+// Lock order: this lock, then the engine's game list (CMultiplayerEngine::LockGameList), then the
+// session's process list (Processes()); a thread holding a later one never takes an earlier one.
+// The start takes the game list under this lock (the engine's start clears it) and the ladder
+// attaches processes under the game list; so no process's update, which runs under the process
+// list, takes this lock or the game list: what needs them is left to the client thread's loop
+// after the walk (the facilitator reconnect).
 class QPLConnectionManager {
 public:
     static QPLConnectionManager& Instance();
@@ -62,6 +68,9 @@ public:
     bool IsEngineRunning();
     // Connects the running engine to the facilitator again; false without one.
     bool ConnectToFacilitator();
+    // Asks the client thread to start the session again (a re-join) when the facilitator is set
+    // and the engine is not connected to it, after its current pass of the processes.
+    void RequestFacilitatorReconnect() { m_reconnectDue.store(true); }
 
     // The session's engine (null when none); use only on the client thread or under Lock().
     CMultiplayerEngine* GetEngine() { return m_engine; }
@@ -106,6 +115,8 @@ private:
 
     static unsigned ClientThreadProc(void* data);
     void RunClientThread();
+    // The re-join asked for by the facilitator reconnect process; on the client thread only.
+    void ReconnectToFacilitator();
     void EndOfSession();
     void ResetSocketForks();
     CMultiplayerEngine* CreateEngine(int32_t titleID, int32_t gameID, const std::u16string& commandLine);
@@ -128,6 +139,7 @@ private:
     std::atomic<int32_t> m_stopping{0};
     std::atomic<int32_t> m_delayedShutdown{0};
     std::atomic<int32_t> m_forkResetPending{0};
+    std::atomic<bool> m_reconnectDue{false};
     std::atomic<uint32_t> m_expectedPlayers{0};
     std::atomic<bool> m_sessionRunning{false};
     std::atomic<DWORD> m_readyWaitMs{20000};

@@ -78,7 +78,9 @@ CFrameHierarchyWrapper* CSkinnedModel::GetFrameHierarchy()
 
 void CSkinnedModel::GetBoundingBox(CBoundBox* out)
 {
-    if (out) *out = m_box;
+    if (!out) return;
+    std::lock_guard<std::mutex> lock(m_boxLock);
+    *out = m_box;
 }
 
 uint32_t CSkinnedModel::GetPaletteSize()
@@ -101,12 +103,15 @@ HRESULT CSkinnedModel::CalcBoundingBox()
     if (!m_hierarchy || !m_hierarchy->IsLoaded()) return E_FAIL;
     IGFXTransformFrame* root = m_hierarchy->GetRootFrame();
     if (!root) return E_FAIL;
-    MergeFrameBoxes(root);
+    std::lock_guard<std::mutex> lock(m_boxLock);
+    CBoundBox box = m_box;
+    MergeFrameBoxes(root, box);
     root->Release();
+    m_box = box;
     return S_OK;
 }
 
-void CSkinnedModel::MergeFrameBoxes(IGFXTransformFrame* frame)
+void CSkinnedModel::MergeFrameBoxes(IGFXTransformFrame* frame, CBoundBox& total)
 {
     if (!frame) return;
     if (IGFXMeshContainer* container = frame->GetMeshContainer()) {
@@ -133,14 +138,14 @@ void CSkinnedModel::MergeFrameBoxes(IGFXTransformFrame* frame)
                 }
                 mesh->UnlockVertexBuffer();
                 box.Transform(frame->GetCombinedTransformPointer());
-                m_box.Merge(box);
+                total.Merge(box);
             }
             mesh->Release();
         }
         container->Release();
     }
-    MergeFrameBoxes(frame->GetSibling(false));
-    MergeFrameBoxes(frame->GetFirstChild(false));
+    MergeFrameBoxes(frame->GetSibling(false), total);
+    MergeFrameBoxes(frame->GetFirstChild(false), total);
 }
 
 int CSkinnedModel::HitTest(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction)

@@ -1,6 +1,7 @@
 // A loaded skinned model shared by every node that shows it: file, hierarchy, palette and box.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "engine/foundation/CCoreRefCount.h"
@@ -31,12 +32,16 @@ public:
     int HitTest(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction) override;
 
 private:
-    void MergeFrameBoxes(IGFXTransformFrame* frame);
+    void MergeFrameBoxes(IGFXTransformFrame* frame, CBoundBox& box);
     int HitFrame(IGFXTransformFrame* frame, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction);
 
     CFrameHierarchyWrapper* m_hierarchy = nullptr;      // one reference
     std::string m_name;
     std::string m_fileName;
     ISkinnedModelWorkingPalette* m_palette = nullptr;   // one reference
-    CBoundBox m_box;
+    // The model is shared: the render thread's box task computes the box while a figure on the
+    // game's thread reads it (or computes it, having found it empty). The box is made aside and
+    // stored whole, and one computation runs at a time (each locks the meshes' vertices).
+    std::mutex m_boxLock;
+    CBoundBox m_box;   // guarded by m_boxLock
 };

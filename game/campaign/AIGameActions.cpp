@@ -55,7 +55,10 @@ int32_t AIGameActions::RunOnMainThread(int32_t kind)
     const bool ran = RunHandOver(handle, m_stopEvent, CAIThread::GetHandOverTimeout(), m_thread);
     if (relock && !LockReadOrStop(*m_readLock, m_stopEvent)) throw AIStopRequested{};
     if (!ran) return AIExecuteFuncProcess::kNoDecision;
-    return static_cast<AIExecuteFuncProcess*>(handle.Get())->GetResult();
+    auto* process = static_cast<AIExecuteFuncProcess*>(handle.Get());
+    // The decision drew from the process's copy; the thread's generator goes on from there.
+    m_random = process->GetRandom();
+    return process->GetResult();
 }
 
 namespace {

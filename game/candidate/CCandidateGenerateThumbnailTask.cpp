@@ -66,11 +66,14 @@ bool ObjectReady(IGameObjectGraphic* g, ISceneNode* node)
 CCandidateGenerateThumbnailTask::CCandidateGenerateThumbnailTask(CTextureWrapper* texture,
                                                                  CRenderTargetSurfaceWrapper* target,
                                                                  CCandidateConfig* config, uint32_t type)
-    : m_texture(texture), m_target(target), m_config(config), m_ownsScene(1), m_type(type)
+    : m_texture(texture), m_target(target), m_ownsScene(1), m_type(type)
 {
     if (m_texture) m_texture->AddRef();
     if (m_target) m_target->AddRef();
-    if (m_config) {
+    if (config) {
+        // The editor goes on changing its configuration while the render thread reads the parts:
+        // the task draws a copy of the look as it was when the picture was asked for.
+        m_config = new CCandidateConfig(*config);
         // The task may drop its reference on the render thread.
         m_config->SetThreadSafe(1);
         m_config->AddRef();

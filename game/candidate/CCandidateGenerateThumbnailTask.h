@@ -20,7 +20,8 @@ public:
     enum Type : uint32_t { kCloseUp, kFullBody, kHeadOnly, kBodyOnly, kAdPaper, kAdRadio, kAdTv, kHq1, kHq2, kHq3,
                            kCo1, kCo2, kCo3, kOc1, kOc2, kOc3, kInterview };
 
-    // The candidate form: the task makes the figure and a scene of its own.
+    // The candidate form: the task makes the figure, from its own copy of the configuration, and
+    // a scene of its own.
     CCandidateGenerateThumbnailTask(CTextureWrapper* texture, CRenderTargetSurfaceWrapper* target,
                                     CCandidateConfig* config, uint32_t type);
     // The game-object form: the node is drawn in the caller's scene (which the task does not hold).
@@ -49,7 +50,7 @@ private:
 
     CTextureWrapper* m_texture = nullptr;             // one reference
     CRenderTargetSurfaceWrapper* m_target = nullptr;  // one reference
-    CCandidateConfig* m_config = nullptr;             // one reference, or null
+    CCandidateConfig* m_config = nullptr;             // the task's own copy, or null
     ISceneNode* m_node = nullptr;                     // one reference, or null
     CScene* m_scene = nullptr;                        // not held
     int32_t m_lightsDone = 0;

@@ -22,8 +22,9 @@ void SetHandOverProcessManager(CProcessManager* manager) { g_handOverManager.sto
 CProcessManager* GetHandOverProcessManager() { return g_handOverManager.load(); }
 
 AIExecuteFuncProcess::AIExecuteFuncProcess(int32_t action, classPlayer* player, int32_t value, AIRandom* random)
-    : CProcess(kProcessType), m_action(action), m_player(player), m_value(value), m_random(random)
+    : CProcess(kProcessType), m_action(action), m_player(player), m_value(value), m_hasRandom(random != nullptr)
 {
+    if (random) m_ownRandom = *random;
     m_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
@@ -46,9 +47,9 @@ void AIExecuteFuncProcess::OnInitialize()
         if (m_task) {
             m_result.store(m_task());
         } else if (m_action == kChooseTarget) {
-            m_result.store(CAIThread::ChooseTargetState(m_player, m_random));
+            m_result.store(CAIThread::ChooseTargetState(m_player, m_hasRandom ? &m_ownRandom : nullptr));
         } else if (m_action == kChooseFundRaising) {
-            m_result.store(CAIThread::ChooseFundRaisingState(m_player, m_random));
+            m_result.store(CAIThread::ChooseFundRaisingState(m_player, m_hasRandom ? &m_ownRandom : nullptr));
         }
         m_ran.store(true);
     }

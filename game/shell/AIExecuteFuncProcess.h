@@ -8,9 +8,9 @@
 
 #include "engine/foundation/CProcess.h"
 #include "engine/foundation/SmartPtr.h"
+#include "game/campaign/AIOpponent.h"
 #include "platform/win32/WinTypes.h"
 
-class AIRandom;
 class CProcessManager;
 class CThread;
 class classPlayer;
@@ -29,6 +29,9 @@ public:
     using Task = std::function<int32_t()>;
 
     // random: the generator the decision draws from (null: the main thread's decision generator).
+    // The process draws from its own copy: a waiter that gave up may return, and the generator
+    // it passed goes with its thread's stack while the main thread may still be running the work.
+    // The waiter takes the advanced copy back (GetRandom) once the work ran.
     AIExecuteFuncProcess(int32_t action, classPlayer* player, int32_t value, AIRandom* random = nullptr);
     // A main-thread task of the computer opponent (a request through a builder, a change of its
     // player's values); its return value is the result.
@@ -46,12 +49,15 @@ public:
     bool HasRun() const { return m_ran.load(); }
     // The waiter gave up: the work is skipped if it has not started.
     void Cancel() { m_cancelled.store(true); }
+    // The process's generator, advanced by the decision's draws; read it only after the event.
+    const AIRandom& GetRandom() const { return m_ownRandom; }
 
 private:
     int32_t m_action = 0;
     classPlayer* m_player = nullptr;
     int32_t m_value = 0;
-    AIRandom* m_random = nullptr;
+    AIRandom m_ownRandom;
+    bool m_hasRandom = false;
     Task m_task;
     HANDLE m_event = nullptr;
     std::atomic<int32_t> m_result{kNoDecision};

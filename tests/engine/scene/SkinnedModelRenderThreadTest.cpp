@@ -14,6 +14,7 @@
 #include "engine/render/CDrawManagerTask.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/render/DrawManagerThread.h"
+#include "engine/scene/CBoundBox.h"
 #include "engine/scene/CScene.h"
 #include "engine/scene/CSkinnedModelNode.h"
 #include "engine/scene/IAnimationManager.h"
@@ -238,6 +239,49 @@ TEST_F(SkinnedModelRenderThreadTest, ModelsAskedForOnBothThreadsAreKeptOncePerFi
         EXPECT_NE(mine[i], nullptr) << i;
         EXPECT_EQ(mine[i], theirs[i]) << i;
     }
+    animation->Release();
+}
+
+// A shared model's box is computed on the render thread (the box task its load queues, and again
+// by figures set up there) while figures on the game's thread read it: every box read is whole.
+TEST_F(SkinnedModelRenderThreadTest, TheSharedModelsBoxIsComputedOnTheRenderThreadWhileTheGameThreadReadsIt)
+{
+    IAnimationManager* animation = GetResourceManager()->GetAnimationManager();
+    ASSERT_NE(animation, nullptr);
+    ISkinnedModel* model = animation->FindOrCreateSkinnedModel(kWaver, true);
+    ASSERT_NE(model, nullptr);
+    CBoundBox whole;
+    ASSERT_TRUE(WaitFor([&] {
+        model->GetBoundingBox(&whole);
+        return !whole.IsEmpty();
+    }));
+    class ComputeTask : public CDrawManagerTask {
+    public:
+        explicit ComputeTask(ISkinnedModel* model) : model_(model) {}
+        void Execute() override
+        {
+            for (int i = 0; i < 2000; ++i) model_->CalcBoundingBox();
+            done.store(true);
+            Complete();
+        }
+        std::atomic<bool> done{false};
+
+    private:
+        ISkinnedModel* model_;
+    };
+    auto* task = new ComputeTask(model);
+    task->AddRef();
+    manager_->QueueTask(task);
+    int reads = 0, torn = 0;
+    while (!task->done.load() || reads < 1000) {
+        CBoundBox box;
+        model->GetBoundingBox(&box);
+        if (box.IsEmpty() || box.GetMin() != whole.GetMin() || box.GetMax() != whole.GetMax()) ++torn;
+        ++reads;
+    }
+    task->Release();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    model->Release();
     animation->Release();
 }
 

@@ -2,11 +2,14 @@
 // main-thread processes it waits for, with the test's thread as the main thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "engine/foundation/CProcessManager.h"
+#include "game/campaign/AIGameActions.h"
 #include "game/campaign/AIOpponent.h"
 #include "game/campaign/CAIThread.h"
 #include "game/campaign/classCandidate.h"
@@ -192,6 +195,33 @@ TEST_F(AIThreadFixture, HandOverTimesOutAsNoDecision)
     SetHandOverProcessManager(nullptr);
     SmartPtr<CProcess> other(new AIExecuteFuncProcess(AIExecuteFuncProcess::kChooseTarget, player, 0));
     EXPECT_FALSE(RunHandOver(other, nullptr, 20));
+}
+
+// A waiter that gave up returns, and its generator goes with its thread's stack, while the main
+// thread may already be running the work: the process draws from a copy of its own, which the
+// waiter takes back once the work ran, so the decisions stay those of one generator.
+TEST_F(AIThreadFixture, HandOverDrawsFromItsOwnGenerator)
+{
+    auto gone = std::make_unique<AIRandom>(77);
+    SmartPtr<CProcess> handle(new AIExecuteFuncProcess(AIExecuteFuncProcess::kChooseTarget, player, 0, gone.get()));
+    gone.reset();   // a use after free under the address sanitizer when the process kept the pointer
+    manager.Attach(handle);
+    manager.UpdateProcesses(10);
+    auto* p = static_cast<AIExecuteFuncProcess*>(handle.Get());
+    ASSERT_TRUE(p->HasRun());
+    AIRandom same(77);
+    EXPECT_EQ(p->GetResult(), CAIThread::ChooseTargetState(player, &same));
+
+    // Through the opponent's actions, from a thread of its own: its generator moves on as if the
+    // main thread had drawn from it.
+    AIRandom random(78), expected(78);
+    AIGameActions actions(player, random, nullptr, nullptr, nullptr);
+    std::atomic<int32_t> decision{AIExecuteFuncProcess::kNoDecision - 1};
+    std::thread opponent([&] { decision = actions.RunOnMainThread(AIExecuteFuncProcess::kChooseTarget); });
+    PumpUntil([&] { return decision != AIExecuteFuncProcess::kNoDecision - 1; });
+    opponent.join();
+    EXPECT_EQ(decision.load(), CAIThread::ChooseTargetState(player, &expected));
+    EXPECT_EQ(random.Next(), expected.Next());
 }
 
 TEST_F(AIThreadFixture, ProcessSignalsOnRunKillAndDestruction)

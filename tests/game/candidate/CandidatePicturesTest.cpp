@@ -90,6 +90,30 @@ TEST_P(PictureTest, TheCloseUpDrawnAgainShowsTheEnlargedNose)
     config->Release();
 }
 
+// The editor goes on changing the look while the picture asked for is drawn: the picture shows
+// the look as it was asked for, whichever thread draws it and whenever.
+TEST_P(PictureTest, AnEditAfterThePictureWasAskedForIsNotInIt)
+{
+    CCandidateConfig* config = GetCandidateConfigFromFile("GenericMale");
+    ASSERT_NE(config, nullptr);
+    CTextureWrapper* first = Keep(CreateCandidateImage("Asked", 211, 256, config, 0, nullptr));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(UntilQueueEmpty());
+    const Picture asked = ReadTexture(first);
+    RemoveCandidatePicture("Asked", 211, 256, CandidatePoseText(0));
+    CTextureWrapper* again = Keep(CreateCandidateImage("Asked", 211, 256, config, 0, nullptr));
+    ASSERT_NE(again, nullptr);
+    config->SetPartSize(CCandidateConfig::kNose, config->GetPartSize(CCandidateConfig::kNose) + 0.3f);
+    ASSERT_TRUE(UntilQueueEmpty());
+    const Picture drawn = ReadTexture(again);
+    ASSERT_EQ(asked.pixels.size(), drawn.pixels.size());
+    ASSERT_FALSE(asked.pixels.empty());
+    int differing = 0;
+    for (size_t i = 0; i < asked.pixels.size(); ++i) differing += (asked.pixels[i] & 0xffffff) != (drawn.pixels[i] & 0xffffff);
+    EXPECT_EQ(differing, 0) << "the nose enlarged after the picture was asked for is in it";
+    config->Release();
+}
+
 TEST_P(PictureTest, ColoursWithoutAnAlphaByteAsAppearanceFilesWriteThemAreOpaque)
 {
     CCandidateConfig* config = ColouredConfig();

@@ -9,7 +9,7 @@ bx_add_test(NAME test_map_draw_pixels
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS game_map game_shell engine_render engine_scene
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_map_draw_pixels APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # The map's camera moves, the edge strips and state picking, without a device.
 bx_add_test(NAME test_map_camera_control

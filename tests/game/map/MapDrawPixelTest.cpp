@@ -199,6 +199,37 @@ TEST_P(MapDrawPixelTest, MeshTaskMakesEveryStateAndBoundsComeFromReadyStatesOnly
     EXPECT_NE(after.min[0], before.min[0]);
 }
 
+// The game's thread goes on with the map's display values, as a turn's colours would, while the
+// mesh task builds the map; a state highlighted after the task was made keeps its highlight
+// and its graphic starts in the highlight's border colour.
+TEST_P(MapDrawPixelTest, TheGameColoursTheMapWhileTheMeshTaskRuns)
+{
+    uint32_t unlit = 0, lit = 0;
+    for (int32_t i = 0; i < map_->GetStateCount(); ++i) {
+        unlit += map_->GetState(i)->GetStateMesh()->GetUnlitCount();
+        lit += map_->GetState(i)->GetStateMesh()->GetLitCount();
+    }
+    ASSERT_EQ(graphic_->CreateBatches(unlit, lit), 1);
+    auto* task = new CMapCreateMeshTask(graphic_, map_);
+    task->AddRef();
+    const int32_t kansas = map_->FindStateByUID(16);
+    map_->SetStateHighlight(kansas, true);
+    GetDrawManager()->QueueTask(task);
+    int32_t rounds = 0;
+    const bool done = WaitFor([&] {
+        ++rounds;
+        for (int32_t i = 0; i < map_->GetStateCount(); ++i) map_->SetStateDisplayValue(i, rounds % 3);
+        return task->IsDone() != 0;
+    });
+    task->Release();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(map_->GetState(kansas)->IsHighlighted());
+    IStateMeshGraphic* graphic = map_->GetState(kansas)->GetStateMesh()->GetMeshGraphic();
+    ASSERT_NE(graphic, nullptr);
+    EXPECT_FLOAT_EQ(graphic->GetBorderColor().r, map_->GetState(kansas)->GetHighlightColor()[0]);
+    EXPECT_FLOAT_EQ(graphic->GetBorderColor().b, map_->GetState(kansas)->GetHighlightColor()[2]);
+}
+
 TEST_P(MapDrawPixelTest, DrawNodesGiveTheSceneFrameAndTheGlowModeTheSilhouette)
 {
     ASSERT_TRUE(MakeMeshes());
