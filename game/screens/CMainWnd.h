@@ -179,6 +179,8 @@ private:
     bool IsInputLockedFor(uint32_t code, int32_t index, WPARAM first) const;
     void FillStateIssueRows(int32_t state);
     void ReleaseRowPackTasks();
+    // The control's auxiliary text, shown as its tool tip when the pointer rests on it.
+    void SetControlTip(int32_t index, const char* text);
 
     static TurnClock s_turnClock;
     static int32_t s_chosenActivistKind;

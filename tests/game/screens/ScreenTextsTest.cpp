@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/CDrawManager.h"
+#include "engine/render/CFontManager.h"
 #include "engine/ui/MWin.h"
+#include "engine/ui/classToolTipWin.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
 
@@ -45,6 +48,43 @@ std::vector<std::string> TipTexts()
         for (unsigned i = 0; i < window->GetChildCount(); ++i) stack.push_back(window->GetChild(i));
     }
     return texts;
+}
+
+// The main screen's numbers say what they count when the pointer rests on them.
+const struct {
+    const char* control;
+    const char* words;   // part of the tip
+} kMainScreenTips[] = {
+    {"Infobar_Polls_Dem_Value", "of the voters"},
+    {"Infobar_Polls_Ind_Value", "have not decided"},
+    {"State_Polls_Rep_Value", "voters in"},
+    {"Candidate_PC_Title", "Political capital"},
+};
+
+// The tip window as the player sees it: shown with its text, the text inside its box, the box
+// on the display and drawn (white under the text's first line).
+void ExpectTipShown(roads::ProgramDriver& driver, const std::string& road, const char* control, const char* words,
+                    int width, int height)
+{
+    classToolTipWin* tip = GetToolTipWindow();
+    ASSERT_NE(tip, nullptr) << "the program made no tool-tip window";
+    ASSERT_TRUE(driver.Hover(GameScreen::Main, control)) << control;
+    ASSERT_TRUE(driver.WaitFor([&] { return !tip->IsHiddenInTree(); }, 30)) << "no tip over " << control;
+    const std::string text = tip->GetText();
+    EXPECT_NE(text.find(words), std::string::npos) << control << ": \"" << text << "\"";
+    const RECT box = tip->GetScreenRect();
+    EXPECT_TRUE(box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height)
+        << control << ": the tip " << box.left << "," << box.top << "-" << box.right << "," << box.bottom
+        << " leaves the display";
+    CFontManager* fonts = GetDrawManager()->GetFontManager();
+    ASSERT_NE(fonts, nullptr);
+    RECT lines{box.left + 2, box.top + 2, box.right - 2, box.top + 2};
+    ASSERT_TRUE(SUCCEEDED(fonts->CalcTextRect(tip->GetFontName(), text.c_str(), &lines, 0x110, false, nullptr)))
+        << "the tip's font \"" << tip->GetFontName() << "\" is unknown";
+    EXPECT_TRUE(lines.bottom > lines.top && lines.right <= box.right && lines.bottom <= box.bottom)
+        << control << ": the tip's text runs out of its box";
+    driver.Shot(road, std::string("07_tip_") + control);
+    EXPECT_EQ(driver.ShotPixel(box.left + 1, box.bottom - 2), 0xFFFFFFFFu) << control << ": the tip is not drawn";
 }
 
 void VisitScreens(int width, int height)
@@ -133,6 +173,9 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button"));
     ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60));
     look("07_main_screen");
+    for (const auto& tip : kMainScreenTips) ExpectTipShown(driver, road, tip.control, tip.words, width, height);
+    driver.Hover(GameScreen::Main, nullptr);
+    ASSERT_TRUE(driver.WaitFor([] { return GetToolTipWindow()->IsHiddenInTree(); }, 30)) << "the tip stays";
 
     // A speech dialog (its first opening brings its tip, closed first), then State Details from it.
     ASSERT_TRUE(driver.Click(GameScreen::Main, "Action_GiveSpeech_Button"));
