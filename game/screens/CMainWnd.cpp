@@ -204,6 +204,7 @@ const char* const CMainWnd::kControlNames[kControlCount] = {
     "SendBtn", "Close_Chat_Button", "Show_Chat_Window", "Main_Edge_Scroll_Top", "Main_Edge_Scroll_Top_Right",
     "Main_Edge_Scroll_Right", "Main_Edge_Scroll_Bottom_Right", "Main_Edge_Scroll_Bottom",
     "Main_Edge_Scroll_Bottom_Left", "Main_Edge_Scroll_Left", "Main_Edge_Scroll_Top_Left",
+    "State_Polls_Dem_Title", "State_Polls_Rep_Title", "State_Polls_Ind_Title",
 };
 
 CMainWnd* FindMainWnd() { return g_main; }
@@ -343,6 +344,9 @@ void CMainWnd::Initialize()
 
     SetChildText("Candidate_Funds_Title", ScreenText(kTable, "FundsTitle"));
     SetChildText("Candidate_Stamina_Title", ScreenText(kTable, "StaminaTitle"));
+    // The two bars: the most stamina the candidate can have, and what is left this week.
+    SetChildText("Candidate_Stamina_Cost_Title", ScreenText(kTable, "StaminaMaximumTitle"));
+    SetChildText("Candidate_Stamina_Current_Title", ScreenText(kTable, "StaminaCurrentTitle"));
     SetChildText("Turn_Counter_Title", ScreenText(kTable, "TurnTitle"));
     SetChildText("State_Votes_Title", ScreenText(kTable, "ElectoralVotesTitle"));
     SetChildText("Infobar_View_Title", ScreenText(kTable, "ViewTitle"));
@@ -1420,6 +1424,7 @@ void CMainWnd::UpdateSelectedStatePanel(int32_t state)
     for (int32_t party = 0; party < 3; ++party) {
         const auto share = static_cast<int32_t>(byParty[party]);
         SetControlNumber(kStatePollDem + party, share, 1, percent);
+        SetControlText(kStatePollDemTitle + party, (world->GetPartyName(party) + ":").c_str());
         SetControlTip(kStatePollDem + party, Format(ScreenText(kTable, tips[party]), {FormatArg(name), FormatArg(share)}).c_str());
     }
     const bool winning = poll[side] >= poll[1 - side];

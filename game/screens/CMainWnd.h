@@ -34,7 +34,8 @@ public:
         kPollIndImage, kPollDemValue, kPollRepValue, kPollIndValue, kNewsButton, kMenuButton, kTurnButton,
         kCandidateButton, kViewList, kViewButton1, kViewButton2, kViewButton3, kViewButton4, kViewButton5,
         kTurnCounterBack, kTurnCounterValues, kChatHistory, kChatEntry, kSendButton, kCloseChatButton, kShowChatButton,
-        kEdgeScrollFirst, kEdgeScrollLast = kEdgeScrollFirst + 7,
+        kEdgeScrollFirst, kEdgeScrollLast = kEdgeScrollFirst + 7, kStatePollDemTitle, kStatePollRepTitle,
+        kStatePollIndTitle,
         kControlCount
     };
     static const char* const kControlNames[kControlCount];
