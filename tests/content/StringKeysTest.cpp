@@ -528,7 +528,8 @@ const std::vector<Expected>& ExpectedKeys()
         k.Table("CreateAdWnd");
         for (const char* key : {"WindowTitle", "AdTypeTitle", "IssueTitle", "SubjectTitle", "IFavor", "IOppose",
                                 "OpFavor", "OpOppose", "Cost", "Stamina", "Initial", "Monthly", "Effect", "Cancel",
-                                "Create", "CharacteristicBonuses"})
+                                "Create", "CharacteristicBonuses", "CharismaBonus", "ComelinessBonus",
+                                "CredibilityBonus"})
             k.Plain(key);
         k.Literal("EndorseMessagePart1");
         k.Literal("EndorseMessagePart2");

@@ -10,6 +10,7 @@
 #include "engine/render/CTexturePainter.h"
 #include "engine/ui/CEntryFieldNode.h"
 #include "engine/ui/CMWinNode.h"
+#include "engine/ui/FormattedTextWin.h"
 #include "engine/ui/MWin.h"
 #include "engine/ui/UiObjectRecord.h"
 #include "engine/ui/classEditFieldWin.h"
@@ -80,6 +81,7 @@ struct DrawnText {
     std::string text;
     RECT box;
     RECT rect;   // the control's
+    bool rolling = false;   // a line rolling through its window: whole glyphs, drawn past the window's edges
 };
 
 // A framed panel drawn under other controls: a text that starts on it keeps inside its border.
@@ -113,6 +115,10 @@ public:
                 if (!under || area(panel.rect) < area(under->rect)) under = &panel;
             }
             // (Across only: titles stand in a panel's title band and buttons on its lower edge.)
+            if (under && text.rolling && (text.box.top < under->inner.top || text.box.bottom > under->inner.bottom))
+                Fault(text.control, "rolling line \"" + text.text + "\" drawn in " + Describe(text.box) +
+                                        " runs over the border of the panel " + under->control + " " +
+                                        Describe(under->inner));
             if (under && (text.box.left < under->inner.left + kPanelMargin || text.box.right > under->inner.right - kPanelMargin))
                 Fault(text.control, "text \"" + text.text + "\" drawn in " + Describe(text.box) +
                                         " comes within " + std::to_string(kPanelMargin) + " pixels of the border of the panel " +
@@ -147,6 +153,14 @@ private:
         const RECT rect = control->GetRect();
         const std::string name = control->GetName();
         CMWinNode* node = control->GetNode();
+        // The lines of a rolling text are drawn whole while any part of them is inside the window.
+        if (auto* roll = dynamic_cast<FormattedTextWin*>(control)) {
+            for (const auto& line : roll->GetRollingRects()) {
+                const RECT box{LONG(line.left), LONG(line.top), LONG(line.right), LONG(line.bottom)};
+                if (box.bottom > rect.top && box.top < rect.bottom && box.bottom - box.top > 0)
+                    texts_.push_back({name, "(rolling line)", box, rect, true});
+            }
+        }
         const bool hasText = node && !node->GetText().empty() && !node->GetFontName().empty();
         CTexturePainter* painter = control->GetPainter();
         if ((hasText || (painter && painter->GetTileCount() > 0)) &&
@@ -154,8 +168,7 @@ private:
             Fault(name, "lies outside the display " + Describe(RECT{0, 0, width_, height_}) + ": " + Describe(rect));
 
         const LayoutOf layout = FindLayout(control);
-        if (layout.control && layout.control->type == kFrame && !layout.control->images.empty() &&
-            (layout.control->sliceX || layout.control->sliceY)) {
+        if (layout.control && layout.control->type == kFrame && !layout.control->images.empty()) {
             const int x = layout.control->sliceX ? layout.control->tileStartX : 0;
             const int y = layout.control->sliceY ? layout.control->tileStartY : 0;
             panels_.push_back({name, rect, RECT{rect.left + x, rect.top + y, rect.right - x, rect.bottom - y}});

@@ -249,7 +249,8 @@ void VisitScreens(int width, int height)
          {"AssetInfo_Folder_Tab", "AssetInfo_Folder_Tab_2"}},
         {"12_interests", "Action_Interest_Button", GameScreen::SpecialInterest, "CancelBtn", {}},
         {"13_fund_raiser", "Action_FundRaising_Button", GameScreen::FundRaising, "CancelBtn", {}},
-        {"14_ad", "Action_CreateAD_Button", GameScreen::CreateAd, "BackBtn", {}},
+        {"14_ad", "Action_CreateAD_Button", GameScreen::CreateAd, "BackBtn",
+         {"CreateAd_Bonus_Label_1", "CreateAd_Bonus_Label_2"}},
         {"15_polls", "Infobar_Polls_Button", GameScreen::ExitPoll, "MainMenuBtn",
          {"WinnerColumnTitle", "LoserColumnTitle"}},
     };
