@@ -245,6 +245,10 @@ void CAssetInfoWnd::SetPlayer(int32_t player)
     SetControlVisible(kTotalsArea, own ? 0 : 1, 0);
     SetControlChecked(kTab1, player == 0 ? 1 : 0);
     SetControlChecked(kTab2, player == 1 ? 1 : 0);
+    // Each tab says whose assets it shows.
+    const int32_t local = world ? static_cast<int32_t>(world->GetActivePlayer()) : 0;
+    SetControlText(kTab1, ScreenText(kTable, local == 0 ? "Title" : "OpTitle"));
+    SetControlText(kTab2, ScreenText(kTable, local == 1 ? "Title" : "OpTitle"));
     classPlayer* shown = world ? world->GetPlayer(player) : nullptr;
     if (own) {
         SetControlText(kTitle, ScreenText(kTable, "Title"));

@@ -66,7 +66,8 @@ const char* const CCampaignWnd::kControlNames[kControlCount] = {
     "ListBoxEntry", "ScroolBackground", "BackBtn", "DetailsBtn", "SpeechButton", "EventPictureBox", "AdCopyTitle",
     "AdCopyTitle_Shadow_Title", "Speech_Bonus_Title", "Speech_Bonus_Image_1", "Speech_Bonus_Value_1",
     "Speech_Bonus_Image_2", "Speech_Bonus_Value_2", "Speech_Bonus_Image_3", "Speech_Bonus_Value_3",
-    "Speech_State_Title", "Speech_State_Frame2", "SpeechValue", "SpeechValue_Shadow",
+    "Speech_State_Title", "Speech_State_Frame2", "SpeechValue", "SpeechValue_Shadow", "Speech_Bonus_Label_1",
+    "Speech_Bonus_Label_2", "Speech_Bonus_Label_3",
 };
 
 CCampaignWnd::CCampaignWnd(MWin* parent) : classEditFieldWin(parent)
@@ -168,9 +169,11 @@ void CCampaignWnd::SelectStance(int32_t stance)
     const bool negative = stance == 2 || stance == 3;
     SetControlVisible(kBonusImage3, negative ? 0 : 1, 0);
     SetControlVisible(kBonusValue3, negative ? 0 : 1, 0);
+    SetControlVisible(kBonusLabel3, negative ? 0 : 1, 0);
     if (negative) {
         SetControlImage(kBonusImage3, kCredibility, 0);
         SetControlText(kBonusValue3, Percent(10).c_str());
+        SetControlText(kBonusLabel3, ScreenText(kTable, "CredibilityBonus"));
     }
 }
 
@@ -232,6 +235,9 @@ void CCampaignWnd::OnShow()
     SetControlText(kBonusValue1, Percent(30).c_str());
     SetControlImage(kBonusImage2, kComeliness, 0);
     SetControlText(kBonusValue2, Percent(5).c_str());
+    // Each bonus names the trait it comes from beside its icon.
+    SetControlText(kBonusLabel1, ScreenText(kTable, "CharismaBonus"));
+    SetControlText(kBonusLabel2, ScreenText(kTable, "ComelinessBonus"));
     classWorld* world = GetWorld();
     classCandidate* active = world ? world->GetPlayerCandidate(static_cast<int32_t>(world->GetActivePlayer())) : nullptr;
     const CState* state = active ? world->GetState(active->GetCurrentState()) : nullptr;

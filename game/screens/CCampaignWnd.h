@@ -23,7 +23,8 @@ public:
         kStaminaBar, kStaminaLeftBar, kEffectTitle, kLeftPicture, kLeftValue, kRightPicture, kRightValue,
         kIndependentPicture, kIndependentValue, kList, kListEntry, kListScroll, kBackButton, kDetailsButton,
         kSpeechButton, kView, kAdCopy, kAdCopyShadow, kBonusTitle, kBonusImage1, kBonusValue1, kBonusImage2,
-        kBonusValue2, kBonusImage3, kBonusValue3, kStateTitle, kStatePicture, kHeadline, kHeadlineShadow, kControlCount
+        kBonusValue2, kBonusImage3, kBonusValue3, kStateTitle, kStatePicture, kHeadline, kHeadlineShadow,
+        kBonusLabel1, kBonusLabel2, kBonusLabel3, kControlCount
     };
     static const char* const kControlNames[kControlCount];
     static constexpr int32_t kPopupKind = 26;

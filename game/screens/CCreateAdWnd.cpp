@@ -85,7 +85,7 @@ const char* const CCreateAdWnd::kControlNames[kControlCount] = {
     "StaminaValue", "StatePictureBox", "EffectDiscriptionTitle", "DetailsBtn", "BackBtn", "SpeechButton",
     "AdPicturFrame", "AdCopyTitle", "AdCopyTitle_Shadow_Title", "CreateAd_Bonus_Title", "CreateAd_Bonus_Image_1",
     "CreateAd_Bonus_Value_1", "CreateAd_Bonus_Image_2", "CreateAd_Bonus_Value_2", "CreateAd_Bonus_Image_3",
-    "CreateAd_Bonus_Value_3",
+    "CreateAd_Bonus_Value_3", "CreateAd_Bonus_Label_1", "CreateAd_Bonus_Label_2", "CreateAd_Bonus_Label_3",
 };
 
 CCreateAdWnd::CCreateAdWnd(MWin* parent) : classEditFieldWin(parent)
@@ -225,12 +225,17 @@ void CCreateAdWnd::RefreshEffects()
     SetControlText(kBonusValue1, Percent(5).c_str());
     SetControlImage(kBonusImage2, kComeliness, 0);
     SetControlText(kBonusValue2, Percent(type == 2 ? 30 : type == 1 ? 20 : 10).c_str());
+    // Each bonus names the trait it comes from beside its icon.
+    SetControlText(kBonusLabel1, ScreenText(kTable, "CharismaBonus"));
+    SetControlText(kBonusLabel2, ScreenText(kTable, "ComelinessBonus"));
     const bool negative = stance == 2 || stance == 3;
     SetControlVisible(kBonusImage3, negative ? 0 : 1, 0);
     SetControlVisible(kBonusValue3, negative ? 0 : 1, 0);
+    SetControlVisible(kBonusLabel3, negative ? 0 : 1, 0);
     if (negative) {
         SetControlImage(kBonusImage3, kCredibility, 0);
         SetControlText(kBonusValue3, Percent(10).c_str());
+        SetControlText(kBonusLabel3, ScreenText(kTable, "CredibilityBonus"));
     }
 
     if (type != kNoChoice) {

@@ -26,7 +26,8 @@ public:
         kLeftPicture, kLeftValue, kRightPicture, kRightValue, kIndependentPicture, kIndependentValue, kList,
         kListEntry, kListScroll, kAdTypePicture, kPortrait, kPortraitFrame, kSponsor, kStaminaValue, kStatePicture,
         kDescription, kDetailsButton, kBackButton, kCreateButton, kView, kAdCopy, kAdCopyShadow, kBonusTitle,
-        kBonusImage1, kBonusValue1, kBonusImage2, kBonusValue2, kBonusImage3, kBonusValue3, kControlCount
+        kBonusImage1, kBonusValue1, kBonusImage2, kBonusValue2, kBonusImage3, kBonusValue3, kBonusLabel1,
+        kBonusLabel2, kBonusLabel3, kControlCount
     };
     static const char* const kControlNames[kControlCount];
     static constexpr int32_t kPopupKind = 25;

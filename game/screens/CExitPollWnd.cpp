@@ -141,6 +141,13 @@ void CExitPollWnd::Fill()
     m_second = 1 - m_first;
     FillSide(m_first, kFirstTrim, outcome);
     FillSide(m_second, kSecondTrim, outcome);
+    // The issue rows' two candidate columns, headed by their candidates as the panels name them.
+    const std::pair<int32_t, const char*> headings[] = {{m_first, "WinnerColumnTitle"}, {m_second, "LoserColumnTitle"}};
+    for (const auto& [player, heading] : headings) {
+        const classPlayer* owner = world->GetPlayer(player);
+        const classCandidate* candidate = owner ? owner->GetCandidate() : nullptr;
+        SetChildText(heading, candidate ? candidate->GetLastName().c_str() : "");
+    }
     const int32_t localParty = PartyOfPlayer(world->GetPlayer(local));
     if (MWin* back = GetControl(kIssueBack)) back->SetColorEnabled(1);
     SetControlColor(kIssueBack, PartyColour(*world, localParty));

@@ -204,6 +204,7 @@ const char* const CMainWnd::kControlNames[kControlCount] = {
     "SendBtn", "Close_Chat_Button", "Show_Chat_Window", "Main_Edge_Scroll_Top", "Main_Edge_Scroll_Top_Right",
     "Main_Edge_Scroll_Right", "Main_Edge_Scroll_Bottom_Right", "Main_Edge_Scroll_Bottom",
     "Main_Edge_Scroll_Bottom_Left", "Main_Edge_Scroll_Left", "Main_Edge_Scroll_Top_Left",
+    "State_Polls_Dem_Title", "State_Polls_Rep_Title", "State_Polls_Ind_Title",
 };
 
 CMainWnd* FindMainWnd() { return g_main; }
@@ -343,6 +344,9 @@ void CMainWnd::Initialize()
 
     SetChildText("Candidate_Funds_Title", ScreenText(kTable, "FundsTitle"));
     SetChildText("Candidate_Stamina_Title", ScreenText(kTable, "StaminaTitle"));
+    // The two bars: the most stamina the candidate can have, and what is left this week.
+    SetChildText("Candidate_Stamina_Cost_Title", ScreenText(kTable, "StaminaMaximumTitle"));
+    SetChildText("Candidate_Stamina_Current_Title", ScreenText(kTable, "StaminaCurrentTitle"));
     SetChildText("Turn_Counter_Title", ScreenText(kTable, "TurnTitle"));
     SetChildText("State_Votes_Title", ScreenText(kTable, "ElectoralVotesTitle"));
     SetChildText("Infobar_View_Title", ScreenText(kTable, "ViewTitle"));
@@ -385,7 +389,7 @@ void CMainWnd::Initialize()
         if (!control) continue;
         control->SetMessageTarget(this);
         control->SetTextOption(1);
-        control->SetAuxTextFrom(ScreenText(kTable, button.tip));
+        SetControlTip(button.control, ScreenText(kTable, button.tip));
     }
     SetViewButtonChecked(kViewButton1);
 
@@ -501,8 +505,7 @@ void CMainWnd::Update()
         classCandidate* candidate = world ? world->GetPlayerCandidate(side) : nullptr;
         const int32_t control = side == 0 ? kContextImage1 : kContextImage3;
         SetControlImage(control, candidate ? candidate->GetImagePath().c_str() : "", 0);
-        if (MWin* picture = GetControl(control))
-            picture->SetAuxTextFrom(candidate ? candidate->GetFullName().c_str() : "");
+        SetControlTip(control, candidate ? candidate->GetFullName().c_str() : "");
     }
     for (int32_t party = 0; party < 3; ++party) {
         const char* logo = world ? world->GetPartyLogo(party) : nullptr;
@@ -510,13 +513,13 @@ void CMainWnd::Update()
         SetControlImage(kPollDemImage + party, path.c_str(), 0);
         const int32_t column = party == 0 ? kColumnImage2 : party == 1 ? kColumnImage4 : kColumnImage3;
         SetControlImage(column, path.c_str(), 0);
-        if (MWin* control = GetControl(column)) control->SetAuxTextFrom(world ? world->GetPartyName(party).c_str() : "");
+        SetControlTip(column, world ? world->GetPartyName(party).c_str() : "");
         const int32_t header = party == 0 ? kColumnHeader2 : party == 1 ? kColumnHeader4 : kColumnHeader3;
         if (MWin* control = GetControl(header)) control->SetColorEnabled(1);
         SetControlColor(header, PackedPartyColor(party));
         if (party == 2) {
             SetControlImage(kContextImage2, path.c_str(), 0);
-            if (MWin* control = GetControl(kContextImage2)) control->SetAuxTextFrom(ScreenText("Common", "Undecided"));
+            SetControlTip(kContextImage2, ScreenText("Common", "Undecided"));
         }
     }
     // The opponent waits while the player plays the week; once the player has ended it, the
@@ -1195,9 +1198,9 @@ void CMainWnd::UpdateCandidatePanel(classPlayer* player)
     const std::string funds = "$" + FormatLargeNumber(static_cast<int64_t>(player->GetFunds()) * 1000, false);
 
     SetControlText(kCapitalTitle, ScreenText(kTable, "PoliticalCapital"));
-    if (MWin* title = GetControl(kCapitalTitle)) title->SetAuxTextFrom(ScreenText(kTable, "PoliticalCapitalTitleTooltip"));
+    SetControlTip(kCapitalTitle, ScreenText(kTable, "PoliticalCapitalTitleTooltip"));
     SetControlText(kCloutTitle, ScreenText(kTable, "PRClout"));
-    if (MWin* title = GetControl(kCloutTitle)) title->SetAuxTextFrom(ScreenText(kTable, "PRCloutTitleTooltip"));
+    SetControlTip(kCloutTitle, ScreenText(kTable, "PRCloutTitleTooltip"));
 
     long weeklyCapital = 0, weeklyClout = 0;
     for (int32_t type = 4; type <= 9; ++type) {
@@ -1208,11 +1211,9 @@ void CMainWnd::UpdateCandidatePanel(classPlayer* player)
         else weeklyClout += count * definition->GetPRClout();
     }
     SetControlText(kCapitalValue, Format("%d", {FormatArg(player->GetPoliticalCapital())}).c_str());
-    if (MWin* value = GetControl(kCapitalValue))
-        value->SetAuxTextFrom(Format(ScreenText(kTable, "PoliticalCapitalValueTooltip"), {FormatArg(weeklyCapital)}).c_str());
+    SetControlTip(kCapitalValue, Format(ScreenText(kTable, "PoliticalCapitalValueTooltip"), {FormatArg(weeklyCapital)}).c_str());
     SetControlText(kCloutValue, Format("%d", {FormatArg(player->GetPRClout())}).c_str());
-    if (MWin* value = GetControl(kCloutValue))
-        value->SetAuxTextFrom(Format(ScreenText(kTable, "PRCloutValueTooltip"), {FormatArg(weeklyClout)}).c_str());
+    SetControlTip(kCloutValue, Format(ScreenText(kTable, "PRCloutValueTooltip"), {FormatArg(weeklyClout)}).c_str());
 
     SetControlText(kFundsValue, funds.c_str());
     const int64_t balance = static_cast<int64_t>(player->GetStructureUpkeepTotal()) - player->GetAdUpkeepTotal();
@@ -1221,11 +1222,10 @@ void CMainWnd::UpdateCandidatePanel(classPlayer* player)
     else SetControlTextColorRGBA(kFundsValue, 255, 0, 0, 255);
     const int64_t magnitude = balance < 0 ? -balance : balance;
     const std::string amount = FormatLargeNumber(magnitude * 1000, false);
-    if (MWin* value = GetControl(kFundsValue))
-        value->SetAuxTextFrom(Format(balance < 0 ? "-%s%s %s" : "%s%s %s",
-                                     {FormatArg(ScreenText("Common", "DollarSign")), FormatArg(amount),
-                                      FormatArg(ScreenText("Common", "PerWeek"))})
-                                  .c_str());
+    SetControlTip(kFundsValue, Format(balance < 0 ? "-%s%s %s" : "%s%s %s",
+                                      {FormatArg(ScreenText("Common", "DollarSign")), FormatArg(amount),
+                                       FormatArg(ScreenText("Common", "PerWeek"))})
+                                   .c_str());
     UpdateStaminaReadout();
 }
 
@@ -1246,6 +1246,19 @@ void CMainWnd::UpdateStaminaReadout()
     else SetControlTextColorRGBA(kStaminaValue, 255, 0, 0, 255);
 }
 
+void CMainWnd::SetControlTip(int32_t index, const char* text)
+{
+    MWin* control = GetControl(index);
+    if (!control) return;
+    control->SetAuxTextFrom(text);
+    if (!text || !*text) {
+        control->SetToolTipText(nullptr);
+        return;
+    }
+    const char* shown = control->GetToolTipText();
+    if (!shown || std::string(shown) != text) SetControlToolTip(index, text);
+}
+
 void CMainWnd::UpdatePollBar()
 {
     classWorld* world = GetWorld();
@@ -1262,12 +1275,11 @@ void CMainWnd::UpdatePollBar()
         {kPollDemValue, firstKey}, {kPollRepValue, secondKey}, {kPollIndValue, "PollingDataUndecided"}};
     for (int32_t i = 0; i < 3; ++i) {
         const auto share = static_cast<int32_t>(poll[i]);
-        if (MWin* control = GetControl(shares[i].first))
-            control->SetAuxTextFrom((i < 2 ? Format(ScreenText(kTable, shares[i].second), {FormatArg(share), FormatArg(country)})
-                                           : Format(ScreenText(kTable, shares[i].second), {FormatArg(share)}))
-                                        .c_str());
+        SetControlTip(shares[i].first, (i < 2 ? Format(ScreenText(kTable, shares[i].second), {FormatArg(share), FormatArg(country)})
+                                              : Format(ScreenText(kTable, shares[i].second), {FormatArg(share)}))
+                                           .c_str());
         SetControlNumber(shares[i].first, share, 1, ScreenText("Common", "PercentSign"));
-        if (MWin* logo = GetControl(kPollDemImage + i)) logo->SetAuxTextFrom(world->GetPartyName(i).c_str());
+        SetControlTip(kPollDemImage + i, world->GetPartyName(i).c_str());
     }
 }
 
@@ -1380,7 +1392,7 @@ void CMainWnd::UpdateSelectedStatePanel(int32_t state)
         }
     }
     SetControlImage(kColumnImage1, standing ? standing->GetImagePath().c_str() : "", 0);
-    if (MWin* control = GetControl(kColumnImage1)) control->SetAuxTextFrom(standing ? ScreenText("Common", role) : "");
+    SetControlTip(kColumnImage1, standing ? ScreenText("Common", role) : "");
 
     const int64_t wealth = where ? static_cast<int64_t>(where->GetWealth()) * 1000 : 0;
     SetControlText(kStateWealth, ("$" + FormatLargeNumber(wealth, true)).c_str());
@@ -1389,23 +1401,21 @@ void CMainWnd::UpdateSelectedStatePanel(int32_t state)
     if (raisers <= 0) tip = Format(ScreenText(kTable, "ZeroFundraisers"), {FormatArg(name)});
     else if (raisers == 1) tip = Format(ScreenText(kTable, "NumFundraisersSingular"), {FormatArg(name)});
     else tip = Format(ScreenText(kTable, "NumFundraisersPlural"), {FormatArg(raisers), FormatArg(name)});
-    if (MWin* control = GetControl(kStateWealth)) control->SetAuxTextFrom(tip.c_str());
+    SetControlTip(kStateWealth, tip.c_str());
 
     const auto votes = static_cast<int32_t>(where ? where->GetElecVotes() : 0);
     SetControlNumber(kStateVotes, votes, 1, nullptr);
-    if (MWin* control = GetControl(kStateVotes))
-        control->SetAuxTextFrom(Format(ScreenText(kTable, votes == 1 ? "ElectoralVotesSingular" : "ElectoralVotesPlural"),
-                                       {FormatArg(name), FormatArg(votes)})
-                                    .c_str());
+    SetControlTip(kStateVotes, Format(ScreenText(kTable, votes == 1 ? "ElectoralVotesSingular" : "ElectoralVotesPlural"),
+                                      {FormatArg(name), FormatArg(votes)})
+                                   .c_str());
 
     const long own = voters ? static_cast<long>(voters->GetPlayerStateValue(side)) : 0;
     const long other = voters ? static_cast<long>(voters->GetPlayerStateValue(1 - side)) : 0;
     const char* percent = ScreenText("Common", "PercentSign");
     SetControlText(kStateAwareness, Format("%ld%s / %ld%s", {FormatArg(own), FormatArg(percent), FormatArg(other), FormatArg(percent)}).c_str());
-    if (MWin* control = GetControl(kStateAwareness))
-        control->SetAuxTextFrom(Format(ScreenText(kTable, "CombinedAwareness"),
-                                       {FormatArg(own), FormatArg(percent), FormatArg(other), FormatArg(percent)})
-                                    .c_str());
+    SetControlTip(kStateAwareness, Format(ScreenText(kTable, "CombinedAwareness"),
+                                          {FormatArg(own), FormatArg(percent), FormatArg(other), FormatArg(percent)})
+                                       .c_str());
 
     FillStateIssueRows(state);
 
@@ -1417,11 +1427,11 @@ void CMainWnd::UpdateSelectedStatePanel(int32_t state)
     for (int32_t party = 0; party < 3; ++party) {
         const auto share = static_cast<int32_t>(byParty[party]);
         SetControlNumber(kStatePollDem + party, share, 1, percent);
-        if (MWin* control = GetControl(kStatePollDem + party))
-            control->SetAuxTextFrom(Format(ScreenText(kTable, tips[party]), {FormatArg(name), FormatArg(share)}).c_str());
+        SetControlText(kStatePollDemTitle + party, (world->GetPartyName(party) + ":").c_str());
+        SetControlTip(kStatePollDem + party, Format(ScreenText(kTable, tips[party]), {FormatArg(name), FormatArg(share)}).c_str());
     }
     const bool winning = poll[side] >= poll[1 - side];
-    if (MWin* control = GetControl(kStateName)) control->SetAuxTextFrom(ScreenText(kTable, winning ? "Winning" : "Losing"));
+    SetControlTip(kStateName, ScreenText(kTable, winning ? "Winning" : "Losing"));
 }
 
 void CMainWnd::FillStateIssueRows(int32_t state)

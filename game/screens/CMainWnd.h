@@ -34,7 +34,8 @@ public:
         kPollIndImage, kPollDemValue, kPollRepValue, kPollIndValue, kNewsButton, kMenuButton, kTurnButton,
         kCandidateButton, kViewList, kViewButton1, kViewButton2, kViewButton3, kViewButton4, kViewButton5,
         kTurnCounterBack, kTurnCounterValues, kChatHistory, kChatEntry, kSendButton, kCloseChatButton, kShowChatButton,
-        kEdgeScrollFirst, kEdgeScrollLast = kEdgeScrollFirst + 7,
+        kEdgeScrollFirst, kEdgeScrollLast = kEdgeScrollFirst + 7, kStatePollDemTitle, kStatePollRepTitle,
+        kStatePollIndTitle,
         kControlCount
     };
     static const char* const kControlNames[kControlCount];
@@ -179,6 +180,8 @@ private:
     bool IsInputLockedFor(uint32_t code, int32_t index, WPARAM first) const;
     void FillStateIssueRows(int32_t state);
     void ReleaseRowPackTasks();
+    // The control's auxiliary text, shown as its tool tip when the pointer rests on it.
+    void SetControlTip(int32_t index, const char* text);
 
     static TurnClock s_turnClock;
     static int32_t s_chosenActivistKind;

@@ -125,8 +125,7 @@ void CStateDetailsWnd::Initialize()
     const std::pair<int32_t, const char*> texts[] = {
         {kStatisticsTitle, "StatisticsTitle"}, {kVotersTitle, "VotersTitle"}, {kWealthTitle, "WealthTitle"},
         {kPopulationTitle, "PopulationTitle"}, {kElectoralTitle, "ElectoralTitle"},
-        {kHeaderIndy, "IssueHeaderIndyTitle"}, {kHeaderDem, "IssueHeaderDemocratTitle"},
-        {kHeaderRep, "IssueHeaderRepublicanTitle"}, {kCandidateTitle1, "LeaderTitle"},
+        {kCandidateTitle1, "LeaderTitle"},
         {kPollTitle1, "LeaderRatingTitle"}, {kCandidateTitle2, "LoserTitle"}, {kPollTitle2, "LoserRatingTitle"},
         {kAwarenessTitle1, "LeaderAwarenessTitle"}, {kAwarenessTitle2, "LoserAwarenessTitle"},
         {kDoneBtn, "DoneBtn"}, {kWhyButton1, "Why"}, {kWhyButton2, "Why"},
@@ -189,6 +188,13 @@ void CStateDetailsWnd::OnShow()
                            (std::to_string(static_cast<int32_t>(state->GetPartyShare(party))) + "%").c_str());
 
         FillLocalSupport(m_state, m_player);
+
+        // The issue rows' two values are the two candidates' stands: each headed by its party.
+        SetControlVisible(kHeaderIndy, 1, 0);
+        for (int32_t side = 0; side < 2; ++side) {
+            classPlayer* owner = world->GetPlayer(side);
+            SetControlText(side == 0 ? kHeaderDem : kHeaderRep, owner ? world->GetPartyName(owner->GetParty()).c_str() : "");
+        }
 
         PartyTriple poll;
         state->ComputePoll(poll, true);

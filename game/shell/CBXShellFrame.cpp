@@ -24,7 +24,9 @@
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "engine/ui/MWin.h"
+#include "engine/ui/ToolTips.h"
 #include "engine/ui/classEditFieldWin.h"
+#include "engine/ui/classToolTipWin.h"
 #include "game/shell/CBXShellDrawManagerHost.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/Preferences.h"
@@ -40,12 +42,15 @@ void CBXShell::GameLoopInitialize()
     if (FAILED(CreatePackManager())) DebugMessage("Could not create the layout pack manager.");
     GetUserDataFolder();
     LoadFonts();
+    std::string tipFont;
     if (CDrawManager* manager = GetDrawManager()) {
-        if (CFontManager* fonts = manager->GetFontManager()) {
-            std::string name;
-            fonts->FindOrCreateFont(&name, "BankGothic Md BT", -12, false, false, true, false);
-        }
+        if (CFontManager* fonts = manager->GetFontManager())
+            fonts->FindOrCreateFont(&tipFont, "BankGothic Md BT", -12, false, false, true, false);
     }
+    // The tips: texts named after the layouts, the window that shows them, and the player's switch.
+    SetToolTipsEnabled(m_enableToolTips);
+    CreateToolTipWindow((std::string(GetLanguageDataFolder()) + "*.tips").c_str(), tipFont.c_str());
+    SetToolTipDelay(1.4f);
     InitTimers();
     GameInitialize();
     auto* saves = new SaveGameManager();

@@ -20,6 +20,7 @@
 #include "engine/scene/CXFileMaterial.h"
 #include "engine/ui/LayoutPacks.h"
 #include "engine/ui/MWin.h"
+#include "engine/ui/classToolTipWin.h"
 #include "game/campaign/CampaignFlowServices.h"
 #include "game/campaign/Unlockables.h"
 #include "game/campaign/classGame.h"
@@ -300,6 +301,7 @@ void CBXShell::GameUninitialize()
     RemoveExtrasScreens();
     // The templates own poster windows: they go while the toolkit still exists.
     DestroyPrintShopTemplateList();
+    DestroyToolTipWindow();
     StopWindowToolkit();
     // The queued requests release their payloads while the candidates they hold still exist.
     SetGamePopupQueue(nullptr);

@@ -439,7 +439,8 @@ const std::vector<Expected>& ExpectedKeys()
         // The main screen: titles, buttons, views, panels' values and tool tips, quick actions,
         // and the issue rows' words.
         k.Table("MainWnd");
-        for (const char* key : {"FundsTitle", "StaminaTitle", "TurnTitle", "ElectoralVotesTitle", "ViewTitle",
+        for (const char* key : {"FundsTitle", "StaminaTitle", "StaminaMaximumTitle", "StaminaCurrentTitle",
+                                "TurnTitle", "ElectoralVotesTitle", "ViewTitle",
                                 "AssetsBtn", "StateDetailsBtn", "GiveSpeechBtn", "FundRaisingBtn", "SpecialInterestBtn",
                                 "CreateAdBtn", "CampaignHQBtn", "PollsBtn", "NewsBtn", "MenuBtn", "TurnBtn", "SummaryBtn",
                                 "CandidateBtn", "SendBtn", "StopBtn", "DestroyBtn", "PollingViewButton",
@@ -527,7 +528,8 @@ const std::vector<Expected>& ExpectedKeys()
         k.Table("CreateAdWnd");
         for (const char* key : {"WindowTitle", "AdTypeTitle", "IssueTitle", "SubjectTitle", "IFavor", "IOppose",
                                 "OpFavor", "OpOppose", "Cost", "Stamina", "Initial", "Monthly", "Effect", "Cancel",
-                                "Create", "CharacteristicBonuses"})
+                                "Create", "CharacteristicBonuses", "CharismaBonus", "ComelinessBonus",
+                                "CredibilityBonus"})
             k.Plain(key);
         k.Literal("EndorseMessagePart1");
         k.Literal("EndorseMessagePart2");
@@ -537,7 +539,7 @@ const std::vector<Expected>& ExpectedKeys()
         k.Table("CampaignWnd");
         for (const char* key : {"ScreenTitle", "IssuesTitle", "SubjectTitle", "IFavor", "IOppose", "OpFavor", "OpOppose",
                                 "CostTitle", "StaminaTitle", "EffectTitle", "Cancel", "GiveSpeech",
-                                "CharacteristicBonuses"})
+                                "CharacteristicBonuses", "CharismaBonus", "ComelinessBonus", "CredibilityBonus"})
             k.Plain(key);
         // The fund-raising dialog; its donors' line takes the state's name.
         k.Table("FundRaisingWnd");

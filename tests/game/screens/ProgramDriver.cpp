@@ -275,6 +275,21 @@ bool ProgramDriver::ClickWindow(MWin* control, int dx, int dy)
     return true;
 }
 
+bool ProgramDriver::Hover(GameScreen screen, const char* name)
+{
+    if (!name) {
+        PushMouse(SDL_MOUSEMOTION, 1, 1);
+        Frame();
+        return true;
+    }
+    MWin* control = Control(screen, name);
+    if (!control || control->IsHiddenInTree()) return false;
+    const RECT r = control->GetScreenRect();
+    PushMouse(SDL_MOUSEMOTION, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Frame();
+    return true;
+}
+
 void ProgramDriver::TypeText(const std::string& text)
 {
     for (char c : text) {

@@ -56,6 +56,9 @@ public:
     // A left click inside a control of a window that is not one of the shell's screens (a popup
     // made on demand): at (x, y) inside it, or at its centre when x is negative.
     bool ClickWindow(MWin* control, int x = -1, int y = -1);
+    // The pointer comes to rest at the centre of the named control (shown, or it fails), or
+    // leaves every control for the display's top-left corner when name is null.
+    bool Hover(GameScreen screen, const char* name);
     void TypeText(const std::string& text);
     void Key(SDL_Keycode key);
 

@@ -10,6 +10,7 @@
 #include "engine/render/CTexturePainter.h"
 #include "engine/ui/CEntryFieldNode.h"
 #include "engine/ui/CMWinNode.h"
+#include "engine/ui/FormattedTextWin.h"
 #include "engine/ui/MWin.h"
 #include "engine/ui/UiObjectRecord.h"
 #include "engine/ui/classEditFieldWin.h"
@@ -20,12 +21,14 @@ namespace roads {
 namespace {
 
 // Layout types as the control factory knows them.
-constexpr int32_t kButton = 14, kFont = 27, kDynamicFont = 28;
+constexpr int32_t kButton = 14, kFrame = 17, kFont = 27, kDynamicFont = 28;
 // Entry fields (numbers and strings): their text keeps clear of the field's edge.
 constexpr int32_t kFirstField = 2, kLastNumberField = 8, kStringField = 12, kFieldMargin = 2;
 constexpr uint32_t kCentred = 0x1;
 // Filtering and the font's rounding may move a glyph box by a pixel.
 constexpr int kSlack = 1;
+// A text on a framed panel keeps this clear of the panel's border on either side.
+constexpr int kPanelMargin = 3;
 
 std::string Describe(const RECT& r)
 {
@@ -77,7 +80,18 @@ struct DrawnText {
     std::string control;
     std::string text;
     RECT box;
+    RECT rect;   // the control's
+    bool rolling = false;   // a line rolling through its window: whole glyphs, drawn past the window's edges
 };
+
+// A framed panel drawn under other controls: a text that starts on it keeps inside its border.
+struct Panel {
+    std::string control;
+    RECT rect;
+    RECT inner;
+};
+
+bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 class Walk {
 public:
@@ -91,7 +105,25 @@ public:
     {
         screen_ = screen->GetName();
         texts_.clear();
+        panels_.clear();
         Visit(screen);
+        for (const DrawnText& text : texts_) {
+            const Panel* under = nullptr;
+            for (const Panel& panel : panels_) {
+                if (panel.control == text.control || !Contains(panel.rect, text.rect.left, text.rect.top)) continue;
+                const auto area = [](const RECT& r) { return long(r.right - r.left) * long(r.bottom - r.top); };
+                if (!under || area(panel.rect) < area(under->rect)) under = &panel;
+            }
+            // (Across only: titles stand in a panel's title band and buttons on its lower edge.)
+            if (under && text.rolling && (text.box.top < under->inner.top || text.box.bottom > under->inner.bottom))
+                Fault(text.control, "rolling line \"" + text.text + "\" drawn in " + Describe(text.box) +
+                                        " runs over the border of the panel " + under->control + " " +
+                                        Describe(under->inner));
+            if (under && (text.box.left < under->inner.left + kPanelMargin || text.box.right > under->inner.right - kPanelMargin))
+                Fault(text.control, "text \"" + text.text + "\" drawn in " + Describe(text.box) +
+                                        " comes within " + std::to_string(kPanelMargin) + " pixels of the border of the panel " +
+                                        under->control + " " + Describe(under->inner));
+        }
         for (size_t i = 0; i < texts_.size(); ++i)
             for (size_t j = i + 1; j < texts_.size(); ++j)
                 if (Overlap(texts_[i].box, texts_[j].box) &&
@@ -121,6 +153,14 @@ private:
         const RECT rect = control->GetRect();
         const std::string name = control->GetName();
         CMWinNode* node = control->GetNode();
+        // The lines of a rolling text are drawn whole while any part of them is inside the window.
+        if (auto* roll = dynamic_cast<FormattedTextWin*>(control)) {
+            for (const auto& line : roll->GetRollingRects()) {
+                const RECT box{LONG(line.left), LONG(line.top), LONG(line.right), LONG(line.bottom)};
+                if (box.bottom > rect.top && box.top < rect.bottom && box.bottom - box.top > 0)
+                    texts_.push_back({name, "(rolling line)", box, rect, true});
+            }
+        }
         const bool hasText = node && !node->GetText().empty() && !node->GetFontName().empty();
         CTexturePainter* painter = control->GetPainter();
         if ((hasText || (painter && painter->GetTileCount() > 0)) &&
@@ -128,6 +168,11 @@ private:
             Fault(name, "lies outside the display " + Describe(RECT{0, 0, width_, height_}) + ": " + Describe(rect));
 
         const LayoutOf layout = FindLayout(control);
+        if (layout.control && layout.control->type == kFrame && !layout.control->images.empty()) {
+            const int x = layout.control->sliceX ? layout.control->tileStartX : 0;
+            const int y = layout.control->sliceY ? layout.control->tileStartY : 0;
+            panels_.push_back({name, rect, RECT{rect.left + x, rect.top + y, rect.right - x, rect.bottom - y}});
+        }
         // (A label may stand empty until it has something to say, and an icon button shows its
         // picture; a button drawn as a stretched frame with a font for its caption needs one.)
         if (layout.control && layout.control->type == kButton && layout.font &&
@@ -141,7 +186,7 @@ private:
         RECT box = node->GetTextRect();
         if (fonts_->MeasureText(node->GetFontName().c_str(), node->GetText().c_str(), &box, node->GetTextFormat()) <= 0)
             return;
-        texts_.push_back({name, node->GetText(), box});
+        texts_.push_back({name, node->GetText(), box, rect});
 
         // The inset: the frame of a sliced picture on every side, and on the leading sides no
         // less than the font object's offset (where the text starts).
@@ -176,6 +221,7 @@ private:
     CFontManager* fonts_ = nullptr;
     std::string screen_;
     std::vector<DrawnText> texts_;
+    std::vector<Panel> panels_;
 };
 
 void CollectTexts(MWin* window, std::vector<std::string>& texts)

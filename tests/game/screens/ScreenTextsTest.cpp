@@ -14,7 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/CDrawManager.h"
+#include "engine/render/CFontManager.h"
+#include "engine/ui/CCustomListBox.h"
+#include "engine/ui/CCustomListBoxEntry.h"
 #include "engine/ui/MWin.h"
+#include "engine/ui/classToolTipWin.h"
+#include "game/campaign/classWorld.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
 
@@ -45,6 +51,71 @@ std::vector<std::string> TipTexts()
         for (unsigned i = 0; i < window->GetChildCount(); ++i) stack.push_back(window->GetChild(i));
     }
     return texts;
+}
+
+// The main screen's numbers say what they count when the pointer rests on them.
+const struct {
+    const char* control;
+    const char* words;   // part of the tip
+} kMainScreenTips[] = {
+    {"Infobar_Polls_Dem_Value", "of the voters"},
+    {"Infobar_Polls_Ind_Value", "have not decided"},
+    {"State_Polls_Rep_Value", "voters in"},
+    {"Candidate_PC_Title", "Political capital"},
+};
+
+// The tip window as the player sees it: shown with its text, the text inside its box, the box
+// on the display and drawn (white under the text's first line).
+void ExpectTipShown(roads::ProgramDriver& driver, const std::string& road, const char* control, const char* words,
+                    int width, int height)
+{
+    classToolTipWin* tip = GetToolTipWindow();
+    ASSERT_NE(tip, nullptr) << "the program made no tool-tip window";
+    ASSERT_TRUE(driver.Hover(GameScreen::Main, control)) << control;
+    ASSERT_TRUE(driver.WaitFor([&] { return !tip->IsHiddenInTree(); }, 30)) << "no tip over " << control;
+    const std::string text = tip->GetText();
+    EXPECT_NE(text.find(words), std::string::npos) << control << ": \"" << text << "\"";
+    const RECT box = tip->GetScreenRect();
+    EXPECT_TRUE(box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height)
+        << control << ": the tip " << box.left << "," << box.top << "-" << box.right << "," << box.bottom
+        << " leaves the display";
+    CFontManager* fonts = GetDrawManager()->GetFontManager();
+    ASSERT_NE(fonts, nullptr);
+    RECT lines{box.left + 2, box.top + 2, box.right - 2, box.top + 2};
+    ASSERT_TRUE(SUCCEEDED(fonts->CalcTextRect(tip->GetFontName(), text.c_str(), &lines, 0x110, false, nullptr)))
+        << "the tip's font \"" << tip->GetFontName() << "\" is unknown";
+    EXPECT_TRUE(lines.bottom > lines.top && lines.right <= box.right && lines.bottom <= box.bottom)
+        << control << ": the tip's text runs out of its box";
+    driver.Shot(road, std::string("07_tip_") + control);
+    EXPECT_EQ(driver.ShotPixel(box.left + 1, box.bottom - 2), 0xFFFFFFFFu) << control << ": the tip is not drawn";
+}
+
+// Each named control of the screen is shown with a text of its own.
+void ExpectLabelled(GameScreen screen, const std::vector<const char*>& controls, const std::string& step)
+{
+    for (const char* name : controls) {
+        MWin* control = roads::ProgramDriver::Control(screen, name);
+        ASSERT_NE(control, nullptr) << step << ": no " << name;
+        EXPECT_FALSE(control->IsHiddenInTree()) << step << ": " << name << " is hidden";
+        EXPECT_STRNE(control->GetText(), "") << step << ": " << name << " says nothing";
+    }
+}
+
+// A column's heading stands over the column: its centre within the column's cell of the list's
+// selected row (its first row when none is selected).
+void ExpectHeads(GameScreen screen, const char* heading, const char* list, const char* cell, const std::string& step)
+{
+    MWin* head = roads::ProgramDriver::Control(screen, heading);
+    auto* rows = dynamic_cast<CCustomListBox*>(roads::ProgramDriver::Control(screen, list));
+    MWin* row = rows ? rows->GetSelectedEntry() : nullptr;
+    if (!row && rows && !rows->GetEntries().empty()) row = rows->GetEntries().front();
+    MWin* column = row ? row->FindByName(cell) : nullptr;
+    ASSERT_TRUE(head && column) << step << ": " << heading << " or " << cell << " missing";
+    const RECT h = head->GetScreenRect(), c = column->GetScreenRect();
+    const int centre = int(h.left + h.right) / 2;
+    EXPECT_TRUE(centre >= c.left && centre <= c.right)
+        << step << ": " << heading << " (" << h.left << "-" << h.right << ") is not over " << cell << " (" << c.left
+        << "-" << c.right << ")";
 }
 
 void VisitScreens(int width, int height)
@@ -133,15 +204,34 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button"));
     ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60));
     look("07_main_screen");
+    ExpectLabelled(GameScreen::Main,
+                   {"State_Polls_Dem_Title", "State_Polls_Rep_Title", "State_Polls_Ind_Title",
+                    "Candidate_Stamina_Cost_Title", "Candidate_Stamina_Current_Title"},
+                   "07_main_screen");
+    for (const auto& tip : kMainScreenTips) ExpectTipShown(driver, road, tip.control, tip.words, width, height);
+    driver.Hover(GameScreen::Main, nullptr);
+    ASSERT_TRUE(driver.WaitFor([] { return GetToolTipWindow()->IsHiddenInTree(); }, 30)) << "the tip stays";
 
     // A speech dialog (its first opening brings its tip, closed first), then State Details from it.
     ASSERT_TRUE(driver.Click(GameScreen::Main, "Action_GiveSpeech_Button"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Campaign, 300)) << driver.Log();
     ASSERT_TRUE(closeTip("08_speech_tip"));
     look("09_speech");
+    ExpectLabelled(GameScreen::Campaign, {"Speech_Bonus_Label_1", "Speech_Bonus_Label_2"}, "09_speech");
     ASSERT_TRUE(driver.Click(GameScreen::Campaign, "DetailsBtn"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::StateDetails, 300)) << driver.Log();
     look("10_state_details");
+    ExpectLabelled(GameScreen::StateDetails, {"IssueHedderTitleDem", "IssueHedderTitleRep"}, "10_state_details");
+    EXPECT_TRUE(roads::ProgramDriver::Control(GameScreen::StateDetails, "IssueHedderTitleIndy")->IsHiddenInTree());
+    for (const char* heading : {"IssueHedderTitleDem", "IssueHedderTitleRep"}) {
+        const std::string text = roads::ProgramDriver::Control(GameScreen::StateDetails, heading)->GetText();
+        const classWorld* world = GetWorld();
+        ASSERT_NE(world, nullptr);
+        EXPECT_TRUE(text == world->GetPartyName(0) || text == world->GetPartyName(1))
+            << heading << " \"" << text << "\" is none of the campaign's parties";
+    }
+    ExpectHeads(GameScreen::StateDetails, "IssueHedderTitleDem", "State_List_Back", "State_Left_Candidate_Value", "10_state_details");
+    ExpectHeads(GameScreen::StateDetails, "IssueHedderTitleRep", "State_List_Back", "State_Right_Candidate_Value", "10_state_details");
     ASSERT_TRUE(driver.Click(GameScreen::StateDetails, "State_Done_Button"));
     ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::StateDetails); }, 60));
     ASSERT_TRUE(driver.Click(GameScreen::Campaign, "BackBtn"));
@@ -153,18 +243,27 @@ void VisitScreens(int width, int height)
         const char* opener;
         GameScreen screen;
         const char* closer;
+        std::vector<const char*> labels;   // controls that must say what they are
     } dialogs[] = {
-        {"11_assets", "Candidate_Assets_Button", GameScreen::AssetInfo, "DoneButton"},
-        {"12_interests", "Action_Interest_Button", GameScreen::SpecialInterest, "CancelBtn"},
-        {"13_fund_raiser", "Action_FundRaising_Button", GameScreen::FundRaising, "CancelBtn"},
-        {"14_ad", "Action_CreateAD_Button", GameScreen::CreateAd, "BackBtn"},
-        {"15_polls", "Infobar_Polls_Button", GameScreen::ExitPoll, "MainMenuBtn"},
+        {"11_assets", "Candidate_Assets_Button", GameScreen::AssetInfo, "DoneButton",
+         {"AssetInfo_Folder_Tab", "AssetInfo_Folder_Tab_2"}},
+        {"12_interests", "Action_Interest_Button", GameScreen::SpecialInterest, "CancelBtn", {}},
+        {"13_fund_raiser", "Action_FundRaising_Button", GameScreen::FundRaising, "CancelBtn", {}},
+        {"14_ad", "Action_CreateAD_Button", GameScreen::CreateAd, "BackBtn",
+         {"CreateAd_Bonus_Label_1", "CreateAd_Bonus_Label_2"}},
+        {"15_polls", "Infobar_Polls_Button", GameScreen::ExitPoll, "MainMenuBtn",
+         {"WinnerColumnTitle", "LoserColumnTitle"}},
     };
     for (const auto& dialog : dialogs) {
         ASSERT_TRUE(driver.Click(GameScreen::Main, dialog.opener)) << dialog.opener;
         ASSERT_TRUE(driver.WaitForScreen(dialog.screen, 300)) << dialog.step << "\n" << driver.Log();
         ASSERT_TRUE(closeTip(std::string(dialog.step) + "_tip"));
         look(dialog.step);
+        ExpectLabelled(dialog.screen, dialog.labels, dialog.step);
+        if (dialog.screen == GameScreen::ExitPoll) {
+            ExpectHeads(GameScreen::ExitPoll, "WinnerColumnTitle", "IssueListBoxBack", "WinnerTitle", dialog.step);
+            ExpectHeads(GameScreen::ExitPoll, "LoserColumnTitle", "IssueListBoxBack", "LoserTitle", dialog.step);
+        }
         ASSERT_TRUE(driver.Click(dialog.screen, dialog.closer)) << dialog.closer;
         const GameScreen screen = dialog.screen;
         ASSERT_TRUE(driver.WaitFor([screen] { return !roads::ProgramDriver::Shown(screen); }, 60)) << dialog.step;
