@@ -15,7 +15,7 @@ SCENE_COLORS = {
     "SCENE_DEFAULT": (0.78, 0.76, 0.72, 1.0), "SCENE_LEFT_PARTY": (0.2, 0.3, 0.75, 1.0),
     "SCENE_RIGHT_PARTY": (0.78, 0.18, 0.18, 1.0), "SCENE_PARTY_LOGO": (1, 1, 1, 1),
     "SCENE_LOGO": (1, 1, 1, 1), "SCENE_TRANSPARENCY": (0.7, 0.8, 0.9, 0.4),
-    "SCENE_TV_LOGO": (1, 1, 1, 1), "SCENE_FLAG": (1, 1, 1, 1),
+    "SCENE_TV_LOGO": (1, 1, 1, 1), "SCENE_FLAG": (1, 1, 1, 1), "SCENE_ISSUE": (1, 1, 1, 1),
 }
 
 
@@ -125,10 +125,15 @@ def _stage_common(root, banner_material="SCENE_PARTY_LOGO"):
     back = _panel(-120, 0, 120, 90, 70, 2)
     flag_panel = _panel(-70, 25, -20, 55, 67.5, 0.5)
     logo_panel = _panel(20, 25, 70, 55, 67.5, 0.5)
+    # The stage's picture (the speech's issue) between flag and logo, low enough that the speech
+    # camera shows it above the podium, and below the band over the figures the end of the game
+    # throws its confetti into.
+    issue_panel = _panel(-19, 5, 19, 24, 67.5, 0.5)
     podium = g.extrude([(-4, 3), (-3.5, 13.5), (3.5, 13.5), (4, 3)], -2, 2, (0, 0, -8))
     root.add(_set("Stage_Floor", [(floor, "SCENE_DEFAULT"), (stage, "SCENE_DEFAULT")]))
     root.add(_set("Stage_Back", [(back, "SCENE_DEFAULT")], {"SCENE_DEFAULT": (0.3, 0.32, 0.45, 1.0)}))
-    root.add(_set("Stage_Signs", [(flag_panel, "SCENE_FLAG"), (logo_panel, banner_material), (podium, "SCENE_LEFT_PARTY")]))
+    root.add(_set("Stage_Signs", [(flag_panel, "SCENE_FLAG"), (logo_panel, banner_material), (issue_panel, "SCENE_ISSUE"),
+                                  (podium, "SCENE_LEFT_PARTY")]))
 
 
 def stage(name, hall=False):
