@@ -73,6 +73,20 @@ void VisitScreens(int width, int height)
         faults.insert(faults.end(), found.begin(), found.end());
         const std::vector<std::string> figures = roads::FigureOverlapCheck::Check(step);
         faults.insert(faults.end(), figures.begin(), figures.end());
+        // A close box shows its cross: light pixels in the middle of its face.
+        for (GameScreen screen : {GameScreen::MessageBox, GameScreen::HighScores, GameScreen::StateDetails,
+                                  GameScreen::FundRaising}) {
+            MWin* close = roads::ProgramDriver::Shown(screen) ? roads::ProgramDriver::Control(screen, "CloseBtn") : nullptr;
+            if (!close || close->IsHiddenInTree()) continue;
+            const RECT r = close->GetScreenRect();
+            int light = 0;
+            for (int y = int(r.top + (r.bottom - r.top) / 4); y < int(r.bottom - (r.bottom - r.top) / 4); ++y)
+                for (int x = int(r.left + (r.right - r.left) / 4); x < int(r.right - (r.right - r.left) / 4); ++x) {
+                    const uint32_t p = driver.ShotPixel(x, y);
+                    light += ((p >> 16) & 0xff) > 200 && ((p >> 8) & 0xff) > 200 && (p & 0xff) > 200 ? 1 : 0;
+                }
+            if (light == 0) faults.push_back(step + ": the close box of " + close->GetParent()->GetName() + " shows no cross");
+        }
     };
     // A tip that comes with a dialog's first opening is looked at and closed; false when it stays.
     auto closeTip = [&](const std::string& step) {
