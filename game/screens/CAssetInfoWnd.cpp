@@ -9,6 +9,7 @@
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CGameObjectGraphic.h"
 #include "engine/ui/CBackgroundNode.h"
+#include "engine/ui/LayoutExpressions.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CSceneViewWindow.h"
 #include "game/campaign/CHeadquarters.h"
@@ -175,7 +176,10 @@ void CAssetInfoWnd::SetUpView()
     m_backgroundNode->AddRef();
     const std::string picture =
         std::string("gfx/Map_Data/") + (scenario && !scenario->bgImage.empty() ? scenario->bgImage : "MainScreenBackgroundFlag.png");
-    m_backgroundNode->SetTexture(RECT{0, 0, m_view->GetWidth(), m_view->GetHeight()}, picture.c_str());
+    // The node's rectangle is in back-buffer pixels, which the view's viewport then maps onto the
+    // view: the whole screen's rectangle fills the view.
+    const SIZE screen = GetLayoutScreenSize();
+    m_backgroundNode->SetTexture(RECT{0, 0, screen.cx, screen.cy}, picture.c_str());
     if (m_view->GetScene()) m_backgroundNode->Initialize(m_view->GetScene());
     m_view->AddSceneNode(m_backgroundNode, nullptr);
 

@@ -10,12 +10,15 @@
 #include "engine/ui/CBackgroundNode.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CSceneViewWindow.h"
+#include "engine/ui/LayoutExpressions.h"
 #include "game/campaign/CNewsItem.h"
 #include "game/campaign/PopupPayloads.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateManager.h"
+#include "game/candidate/CCandidateScene.h"
+#include "game/candidate/CCandidateStageScene.h"
 #include "game/content/CIssue.h"
 #include "game/content/CScenario.h"
 #include "game/map/CMapDisplay.h"
@@ -140,11 +143,16 @@ CNewsWnd::~CNewsWnd()
     // The controls (the list and its rows, the view with its scene) are gone with the window's
     // children; the rows never read their items on the way out.
     if (m_graphic) m_graphic->Release();
+    if (m_stage) m_stage->Release();
     if (m_stateNode) m_stateNode->Release();
     if (m_backgroundNode) m_backgroundNode->Release();
 }
 
-void CNewsWnd::Hide() { classEditFieldWin::Hide(1); }
+void CNewsWnd::Hide()
+{
+    ReleaseStage();
+    classEditFieldWin::Hide(1);
+}
 
 void CNewsWnd::LoadLayout()
 {
@@ -192,7 +200,10 @@ void CNewsWnd::SetUpView()
     m_backgroundNode->AddRef();
     const std::string picture =
         std::string("gfx/Map_Data/") + (scenario && !scenario->bgImage.empty() ? scenario->bgImage : "MainScreenBackgroundFlag.png");
-    m_backgroundNode->SetTexture(RECT{0, 0, m_view->GetWidth(), m_view->GetHeight()}, picture.c_str());
+    // The node's rectangle is in back-buffer pixels, which the view's viewport then maps onto the
+    // view: the whole screen's rectangle fills the view.
+    const SIZE screen = GetLayoutScreenSize();
+    m_backgroundNode->SetTexture(RECT{0, 0, screen.cx, screen.cy}, picture.c_str());
     if (m_view->GetScene()) m_backgroundNode->Initialize(m_view->GetScene());
     m_view->AddSceneNode(m_backgroundNode, nullptr);
 
@@ -308,6 +319,7 @@ void CNewsWnd::ShowItem(const CNewsItem* item)
 {
     m_shown = item;
     m_backdrop.clear();
+    ReleaseStage();
     // The map's graphic is fetched afresh: the map may have been loaded again since.
     if (m_stateNode) {
         CMapDisplay* display = FindMapDisplay();
@@ -379,6 +391,7 @@ void CNewsWnd::ShowItem(const CNewsItem* item)
         const auto* speech = dynamic_cast<const CCampaignNewsItem*>(item);
         const CIssue* issue = speech && world && !speech->GetIssueName().empty() ? world->FindIssue(speech->GetIssueName().c_str()) : nullptr;
         m_backdrop = issue ? std::string("gfx\\Ad_Images\\Ad_") + issue->GetImage() + "_G.png" : std::string();
+        ShowSpeechStage(item);
         return;
     }
     case CNewsItem::kHQUpgrade: {
@@ -412,6 +425,43 @@ void CNewsWnd::ShowItem(const CNewsItem* item)
         ShowPicture(item->GetImage().empty() ? ScenarioLogo() : item->GetImage());
         return;
     }
+}
+
+void CNewsWnd::ShowSpeechStage(const CNewsItem* item)
+{
+    auto* view = dynamic_cast<CSceneViewWindow*>(GetControl(kSpeechView));
+    CCandidateScene* shared = view ? GetCandidateScene(CCandidateScene::kStage) : nullptr;
+    m_stage = dynamic_cast<CCandidateStageScene*>(shared);
+    if (!m_stage) {
+        if (shared) shared->Release();
+        return;
+    }
+    m_stage->CreateScene();
+    view->AttachScene(m_stage->GetScene(), nullptr, nullptr);
+    view->SetupCamera();
+    view->SetAutoRotateSpeed(0.0f);
+    const float direction[3] = {1.0f, -1.0f, 1.0f};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    view->SetLight(direction, white);
+    m_stage->SetStageMode(CCandidateStageScene::kSpeechMode);
+    m_stage->SetStageImage(m_backdrop.c_str());
+    m_stage->SetCandidateConfig(nullptr);
+    m_stage->SetRunningMateConfig(nullptr);
+    classWorld* world = GetWorld();
+    const int32_t player = item->GetPlayer();
+    const classPlayer* owner = world && player >= 0 && player < 3 ? world->GetPlayer(player) : nullptr;
+    m_stage->SetPartyLogoBackground(owner ? owner->GetParty() : 0);
+    m_stage->SetCamera("Cam_Speech", 0.0f);
+    m_stage->PlaceCandidates();
+    view->SetupCamera();
+}
+
+void CNewsWnd::ReleaseStage()
+{
+    if (!m_stage) return;
+    if (auto* view = dynamic_cast<CSceneViewWindow*>(GetControl(kSpeechView))) view->ClearScene();
+    m_stage->Release();
+    m_stage = nullptr;
 }
 
 void CNewsWnd::PreviousWeek()

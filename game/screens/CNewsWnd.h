@@ -12,6 +12,7 @@
 
 class CBXPopupManager;
 class CBackgroundNode;
+class CCandidateStageScene;
 class CCustomListBox;
 class CNewsItem;
 class CNewsItemEntry;
@@ -80,6 +81,10 @@ protected:
     virtual PrefsFile* Preferences();
 
 private:
+    // The shared speech stage in the speech view: the item's issue behind an empty podium in its
+    // player's colours; given back when another item is shown or the window closes.
+    void ShowSpeechStage(const CNewsItem* item);
+    void ReleaseStage();
     void SelectRow(CNewsItemEntry* row);
     void ForgetRows();
     void SetUpView();
@@ -93,6 +98,7 @@ private:
     CCustomListBox* m_list = nullptr;
     CSceneViewWindow* m_view = nullptr;
     CStateRenderNode* m_stateNode = nullptr;      // one reference
+    CCandidateStageScene* m_stage = nullptr;      // one reference while a speech is shown
     CBackgroundNode* m_backgroundNode = nullptr;  // one reference
     ISceneNode* m_graphic = nullptr;              // one reference
     std::string m_graphicName;

@@ -168,6 +168,9 @@ void CTutorialWnd::FillList()
             m_shown = entry;
             SetControlText(kDetailsTitle, entry->GetTitle().c_str());
             SetControlText(kDetailsText, entry->GetDetails().c_str());
+            // The first entry plays as a clicked one does: its details beside a black box would
+            // look like a movie that failed.
+            PlayMovie(entry);
         }
     }
     m_list->Relayout();
@@ -195,15 +198,19 @@ void CTutorialWnd::OnSelect(CTutorialEntryWnd* row)
     if (entry) {
         SetControlText(kDetailsTitle, entry->GetTitle().c_str());
         SetControlText(kDetailsText, entry->GetDetails().c_str());
-        if (m_video) {
-            m_video->CloseMovie();
-            m_video->SetLoop(1);
-            m_video->SetHoldAtEnd(0);
-            // A missing movie leaves the window's own empty look.
-            m_video->OpenMovie(entry->GetMovie().c_str(), 30, 1, 1);
-        }
+        PlayMovie(entry);
     }
     UpdatePaging(IndexOf(row));
+}
+
+void CTutorialWnd::PlayMovie(CTutorialEntry* entry)
+{
+    if (!m_video || !entry) return;
+    m_video->CloseMovie();
+    m_video->SetLoop(1);
+    m_video->SetHoldAtEnd(0);
+    // A missing movie leaves the window's own empty look.
+    m_video->OpenMovie(entry->GetMovie().c_str(), 30, 1, 1);
 }
 
 void CTutorialWnd::StepSelection(bool forward)

@@ -44,6 +44,8 @@ public:
     int32_t HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second) override;
 
 private:
+    // The entry's movie in the video window, looping with its sound.
+    void PlayMovie(CTutorialEntry* entry);
     CTutorialEntryWnd* RowAt(int32_t index) const;
     int32_t IndexOf(CTutorialEntryWnd* row) const;
     void StepSelection(bool forward);

@@ -52,6 +52,10 @@ void MoveCamera(const char* name, float seconds)
 void RefreshTitleLineUp()
 {
     WithSetupScene([](CCandidateSetupScene& scene) {
+        // The loading screen's pair belongs to the campaign that has ended: left standing, it
+        // would stand in the next candidate choice in front of the pedestal.
+        scene.SetVersusLeft(nullptr);
+        scene.SetVersusRight(nullptr);
         scene.SetSpecialTitleCandidate();
         scene.WobbleTitleCandidates();
     });

@@ -18,8 +18,8 @@ struct SetupSceneLink {
     void (*setVersus)(bool right, CCandidateConfig* config, const classCandidateFromFile* candidate) = nullptr;
     // Moves the scene's camera to the named camera over that many seconds (0: at once).
     void (*setCamera)(const char* name, float seconds) = nullptr;
-    // The title line-up on each show of the title menu: the player's own candidate in the
-    // middle, then every title figure a little push.
+    // The title line-up on each show of the title menu: the loading screen's pair leaves, the
+    // player's own candidate stands in the middle, then every title figure gets a little push.
     void (*refreshTitle)() = nullptr;
     // The title menu's figure view set to knock heads with either button, without wheel zoom
     // (empty: a plain view that only shows the scene).

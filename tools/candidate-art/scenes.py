@@ -9,12 +9,13 @@ import geometry as g
 from xwriter import Frame, look_frame, translation
 
 EYE = 16.0   # a standing figure's eye height; cameras aim at it
+GALLERY = 28.0   # the height of the creator's line-up gallery
 
 SCENE_COLORS = {
     "SCENE_DEFAULT": (0.78, 0.76, 0.72, 1.0), "SCENE_LEFT_PARTY": (0.2, 0.3, 0.75, 1.0),
     "SCENE_RIGHT_PARTY": (0.78, 0.18, 0.18, 1.0), "SCENE_PARTY_LOGO": (1, 1, 1, 1),
     "SCENE_LOGO": (1, 1, 1, 1), "SCENE_TRANSPARENCY": (0.7, 0.8, 0.9, 0.4),
-    "SCENE_TV_LOGO": (1, 1, 1, 1), "SCENE_FLAG": (1, 1, 1, 1),
+    "SCENE_TV_LOGO": (1, 1, 1, 1), "SCENE_FLAG": (1, 1, 1, 1), "SCENE_ISSUE": (1, 1, 1, 1),
 }
 
 
@@ -78,9 +79,12 @@ def create_candidate_bg():
     left_banner = _panel(-150, 30, -60, 60, 77.5, 0.5)
     right_banner = _panel(60, 30, 150, 60, 77.5, 0.5)
     party = _panel(-14, 34, 14, 58, 77.0, 0.5)
-    risers = [g.box((-60, 0, 30 + k * 6), (60, 1.5 + k * 1.5, 36 + k * 6)) for k in range(2)]
+    # The line-up stands on a gallery high enough that, from every camera of the set, the pedestal
+    # figure's head stays below the line-up's feet: the pedestal is in front of the gallery's middle.
+    risers = [g.box((-60, 0, 30 + k * 6), (60, GALLERY * (k + 1) / 2, 36 + k * 6)) for k in range(2)]
+    gallery = g.box((-60, 0, 36), (60, GALLERY, 50))
     root.add(_set("Set_Floor", [(floor, "SCENE_DEFAULT"), (pedestal, "SCENE_DEFAULT"), (risers[0], "SCENE_DEFAULT"),
-                                (risers[1], "SCENE_DEFAULT")]))
+                                (risers[1], "SCENE_DEFAULT"), (gallery, "SCENE_DEFAULT")]))
     root.add(_set("Set_Walls", [(back, "SCENE_DEFAULT"), (left_wall, "SCENE_DEFAULT"), (right_wall, "SCENE_DEFAULT")],
                   {"SCENE_DEFAULT": (0.55, 0.6, 0.72, 1.0)}))
     root.add(_set("Set_Signs", [(logo, "SCENE_LOGO"), (left_banner, "SCENE_LEFT_PARTY"),
@@ -89,20 +93,21 @@ def create_candidate_bg():
     root.add(_spot("Candidate", 0, 0))
     for name, x in (("Candidate_Left_2", -44), ("Candidate_Left_1", -22), ("Candidate_Middle", 0),
                     ("Candidate_Right_1", 22), ("Candidate_Right_2", 44)):
-        root.add(_spot(name, x, 42, 3.0))
+        root.add(_spot(name, x, 42, GALLERY))
     root.add(_spot("Loading_Left_1", -16, 20, 0, 0.35))
     root.add(_spot("Loading_Right_1", 16, 20, 0, -0.35))
     root.add(_spot("Left_Hinge", -9, -12))
     root.add(_spot("Right_Hinge", 9, -12, 0, math.pi))
-    # Cameras: the creator's three zoom stops around the pedestal figure, then the screens'.
+    # Cameras: the creator's three zoom stops around the pedestal figure, then the screens': each
+    # frames the gallery's figures whole, or not at all, and none of them behind another.
     # The zoom runs from the far stop (level 0) to the near one (level 2).
     root.add(_camera("Cam_Candidate_Min", (0, 14, -85), (0, 9.5, 0)))
     root.add(_camera("Cam_Candidate", (0, 14, -60), (0, 10, 0)))
     root.add(_camera("Cam_Candidate_Max", (0, 15, -38), (0, 13, 0)))
-    root.add(_camera("Cam_Title", (0, 30, -150), (0, 12, 42)))
-    root.add(_camera("Cam_WorldSetup", (-70, 40, -120), (0, 10, 20)))
-    root.add(_camera("Cam_Options", (70, 35, -120), (0, 12, 20)))
-    root.add(_camera("Cam_OpponentSetup", (0, 20, -110), (0, 11, 20)))
+    root.add(_camera("Cam_Title", (0, 34, -160), (0, 22, 42)))
+    root.add(_camera("Cam_WorldSetup", (-70, 40, -150), (0, 13, 20)))
+    root.add(_camera("Cam_Options", (70, 35, -150), (0, 13, 20)))
+    root.add(_camera("Cam_OpponentSetup", (0, 16, -140), (0, 14, 20)))
     return root
 
 
@@ -120,10 +125,15 @@ def _stage_common(root, banner_material="SCENE_PARTY_LOGO"):
     back = _panel(-120, 0, 120, 90, 70, 2)
     flag_panel = _panel(-70, 25, -20, 55, 67.5, 0.5)
     logo_panel = _panel(20, 25, 70, 55, 67.5, 0.5)
+    # The stage's picture (the speech's issue) between flag and logo, low enough that the speech
+    # camera shows it above the podium, and below the band over the figures the end of the game
+    # throws its confetti into.
+    issue_panel = _panel(-19, 5, 19, 24, 67.5, 0.5)
     podium = g.extrude([(-4, 3), (-3.5, 13.5), (3.5, 13.5), (4, 3)], -2, 2, (0, 0, -8))
     root.add(_set("Stage_Floor", [(floor, "SCENE_DEFAULT"), (stage, "SCENE_DEFAULT")]))
     root.add(_set("Stage_Back", [(back, "SCENE_DEFAULT")], {"SCENE_DEFAULT": (0.3, 0.32, 0.45, 1.0)}))
-    root.add(_set("Stage_Signs", [(flag_panel, "SCENE_FLAG"), (logo_panel, banner_material), (podium, "SCENE_LEFT_PARTY")]))
+    root.add(_set("Stage_Signs", [(flag_panel, "SCENE_FLAG"), (logo_panel, banner_material), (issue_panel, "SCENE_ISSUE"),
+                                  (podium, "SCENE_LEFT_PARTY")]))
 
 
 def stage(name, hall=False):
@@ -135,8 +145,10 @@ def stage(name, hall=False):
             x = -60 + k * 24
             tables.append((g.loft([(0, 6, 6, x, -40), (5, 6, 6, x, -40)], nu=16), "SCENE_DEFAULT"))
         root.add(_set("Hall_Tables", tables, {"SCENE_DEFAULT": (0.9, 0.88, 0.82, 1.0)}))
-    # The speech spot stands behind the podium; the others beside it, clear of it.
-    root.add(_spot("Candidate", 16, 2, 3))
+    # The speech spot stands behind the podium; the others beside it, clear of it. The fund-raiser
+    # shows its candidate alone, so its spot stands far enough from the running mate's that the
+    # close camera never frames both.
+    root.add(_spot("Candidate", -38, 2, 3))
     root.add(_spot("Candidate_Speeh", 0, -4, 3))
     root.add(_spot("Candidate_Endgame", -12, 6, 3))
     root.add(_spot("Candidate_EndGame", -12, 6, 3))
@@ -147,7 +159,7 @@ def stage(name, hall=False):
         root.add(_spot("Emitter_%d" % (k + 1), x, 45, 25))
     root.add(_camera("Cam_Speech", (0, 20, -60), (0, 15, -4)))
     root.add(_camera("Cam_Endgame", (0, 22, -95), (0, 12, 5)))
-    root.add(_camera("Cam_Candidate", (16, 19, -50), (16, 13, 2)))
+    root.add(_camera("Cam_Candidate", (-38, 19, -62), (-38, 12, 2)))
     return root
 
 

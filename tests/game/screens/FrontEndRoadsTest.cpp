@@ -871,6 +871,19 @@ void PlayRoadFive(const std::string& road, bool badInput = false)
     CTutorialWnd* tutorials = FindTutorialWnd();
     driver.Shot(road, "07_tutorials");
     ExpectDrawn(driver, "tutorials");
+    // The first entry's movie plays in the video window as soon as the tutorials open.
+    if (MWin* video = FirstShown(tutorials, "Totorial_Video_Bink")) {
+        const RECT r = video->GetScreenRect();
+        int lit = 0, points = 0;
+        for (int y = int(r.top) + 2; y < int(r.bottom) - 2; y += 4)
+            for (int x = int(r.left) + 2; x < int(r.right) - 2; x += 4, ++points) {
+                const uint32_t p = driver.ShotPixel(x, y);
+                lit += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) > 90 ? 1 : 0;
+            }
+        EXPECT_GT(lit, points / 4) << "the first tutorial's video is dark";
+    } else {
+        ADD_FAILURE() << "no video window shown";
+    }
     // The details name the selected entry: Next moves on to another one.
     auto detailsTitle = [&]() -> std::string {
         MWin* title = FirstShown(tutorials, "Totorial_Details_Title");

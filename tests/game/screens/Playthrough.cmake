@@ -40,3 +40,12 @@ _bx_test_environment(env test_screens_playthrough_first_weeks.interview)
 set_tests_properties(test_screens_playthrough_first_weeks.interview PROPERTIES LABELS "unit;gl"
   ENVIRONMENT "${env};GTEST_FILTER=PlaythroughFirstWeeks.AnInterviewTakenWithTheMouse" TIMEOUT 1500 COST 1500)
 bx_whole_program_test(test_screens_playthrough_first_weeks.interview)
+
+# The week's news after a speech and a fund-raiser: each item's picture drawn.
+bx_add_test(NAME test_screens_news_pictures
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/NewsPicturesTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/PlaythroughPlayer.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
+  LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
+  LABELS unit gl
+  TIMEOUT 900)
+bx_whole_program_test(test_screens_news_pictures)

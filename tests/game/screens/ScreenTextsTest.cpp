@@ -24,6 +24,7 @@
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
 
+#include "tests/game/screens/FigureOverlapCheck.h"
 #include "tests/game/screens/ProgramDriver.h"
 #include "tests/game/screens/ScreenTextCheck.h"
 #include "tests/support/TestPaths.h"
@@ -123,7 +124,10 @@ void VisitScreens(int width, int height)
     const std::string road = "screen_texts_" + std::to_string(width) + "x" + std::to_string(height);
     roads::ProgramDriver driver;
     std::filesystem::create_directories(driver.UserFolder() / "Saves");
-    std::ofstream(driver.UserFolder() / "Prefs.ini") << "[Video]\nDisplayWidth=" << width << "\nDisplayHeight=" << height << "\n";
+    // A player who has chosen a candidate before: the title's line-up shows that candidate too,
+    // and the credits put it on the pedestal.
+    std::ofstream(driver.UserFolder() / "Prefs.ini") << "[Video]\nDisplayWidth=" << width << "\nDisplayHeight=" << height
+                                                     << "\n[SetupOptions]\nCandidateName=AmbroseTellerman\n";
     // A saved game cut short: loading it brings a message box.
     const std::string whole = bxtest::readFile(bxtest::fixture("game/saves/fixtures/Week20.BX3Save"));
     std::ofstream(driver.UserFolder() / "Saves" / "Damaged.BX3Save", std::ios::binary) << whole.substr(0, whole.size() / 2);
@@ -138,6 +142,22 @@ void VisitScreens(int width, int height)
         EXPECT_EQ(driver.ShotHeight(), height) << step;
         const std::vector<std::string> found = check.Check(step);
         faults.insert(faults.end(), found.begin(), found.end());
+        const std::vector<std::string> figures = roads::FigureOverlapCheck::Check(step);
+        faults.insert(faults.end(), figures.begin(), figures.end());
+        // A close box shows its cross: light pixels in the middle of its face.
+        for (GameScreen screen : {GameScreen::MessageBox, GameScreen::HighScores, GameScreen::StateDetails,
+                                  GameScreen::FundRaising}) {
+            MWin* close = roads::ProgramDriver::Shown(screen) ? roads::ProgramDriver::Control(screen, "CloseBtn") : nullptr;
+            if (!close || close->IsHiddenInTree()) continue;
+            const RECT r = close->GetScreenRect();
+            int light = 0;
+            for (int y = int(r.top + (r.bottom - r.top) / 4); y < int(r.bottom - (r.bottom - r.top) / 4); ++y)
+                for (int x = int(r.left + (r.right - r.left) / 4); x < int(r.right - (r.right - r.left) / 4); ++x) {
+                    const uint32_t p = driver.ShotPixel(x, y);
+                    light += ((p >> 16) & 0xff) > 200 && ((p >> 8) & 0xff) > 200 && (p & 0xff) > 200 ? 1 : 0;
+                }
+            if (light == 0) faults.push_back(step + ": the close box of " + close->GetParent()->GetName() + " shows no cross");
+        }
     };
     // A tip that comes with a dialog's first opening is looked at and closed; false when it stays.
     auto closeTip = [&](const std::string& step) {
@@ -147,6 +167,14 @@ void VisitScreens(int width, int height)
                driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60);
     };
     look("01_title");
+    EXPECT_GT(roads::FigureOverlapCheck::ShownFigures(), 1) << "the title's line-up shows no figures";
+
+    // Multiplayer and straight back: the title's figures stand as they stood.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_4"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Login)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::Login, "Quorvane_Login_Back_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300)) << driver.Log();
+    look("01_title_after_multiplayer");
 
     // The failed load's message box.
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_8"));
@@ -178,6 +206,7 @@ void VisitScreens(int width, int height)
     look("04_credits");
     driver.Key(SDLK_ESCAPE);
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300));
+    look("04_title_after_credits");
 
     // New Campaign, then both candidates.
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_1"));
@@ -193,6 +222,7 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
     ASSERT_TRUE(driver.WaitFor([&] { return setup->GetMode() == 1; }, 300)) << driver.Log();
     ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    look("05_opponent_choice");
     ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Main, 3000)) << driver.Log();
 
@@ -268,6 +298,20 @@ void VisitScreens(int width, int height)
         const GameScreen screen = dialog.screen;
         ASSERT_TRUE(driver.WaitFor([screen] { return !roads::ProgramDriver::Shown(screen); }, 60)) << dialog.step;
     }
+
+    // The in-game menu ends the campaign; the next campaign's candidate choice shows the setup
+    // scene without the loading screen's pair.
+    ASSERT_TRUE(driver.Click(GameScreen::Main, "Menu_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Options)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::Options, "Options_Menu_Button"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 600)) << driver.Log();
+    look("16_title_after_campaign");
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_1"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup)) << driver.Log();
+    ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
+    look("17_next_candidate_choice");
 
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
     std::ofstream report(roads::ArtefactFolder() / (road + ".txt"));
