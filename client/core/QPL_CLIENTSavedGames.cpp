@@ -151,9 +151,15 @@ int QPL_CLIENT::LoadGame(uint32_t gameID, SavedGameDataRecord& out)
             CQPL_PlayerData& player = m_currentGame.GetPlayerDataByIndex(i);
             if (activePlayerID != 0 && player.PlayerID == activePlayerID) {
                 player.IsConnected = 1;
+                // The character takes what the reply says of the user and nothing of the game's
+                // record: a whole copy would carry its defaults (port 6112, no connections) over
+                // the character's own values.
                 CQPL_PlayerData& character = FindCharacterById(activePlayerID);
-                if (character.HasIdentity())
-                    character.CopyFrom(player, 1);
+                if (character.HasIdentity()) {
+                    ReadSavedGamePlayer(reply, "QPLLoadGameResponse", m_currentGame.GameID, character);
+                    character.IsConnected = 1;
+                    character.RefreshXmlSnapshot();
+                }
             } else if (!player.AIPlayer) {
                 ++count;
             }

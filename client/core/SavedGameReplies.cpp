@@ -54,3 +54,34 @@ void ReadSavedGameReply(const std::u16string& reply, const char* responseName, S
     if (record)
         record->ReadFromXML(saved);
 }
+
+bool ReadSavedGamePlayer(const std::u16string& reply, const char* responseName, int32_t gameID,
+                         CQPL_PlayerData& character)
+{
+    if (character.PlayerID == 0)
+        return false;
+    pug::xml_parser parser;
+    if (!ParseReplyDocument(reply, parser))
+        return false;
+    const pug::xml_node response = parser.document().first_element_by_name(responseName);
+    const pug::xml_node saved = response ? response.first_element_by_name("SavedGame") : pug::xml_node();
+    const pug::xml_node players = saved ? records::FindFirstElements(saved, {"Players"})[0] : pug::xml_node();
+    if (!players)
+        return false;
+    // The same entries, in the same order and number, as the game record takes.
+    bool found = false;
+    size_t seen = 0;
+    CPropertyBucket bucket;
+    for (pug::xml_node player = players.first_child(); player && seen < records::kMaxGamePlayers;
+         player = player.next_sibling()) {
+        if (!player.is_element() || std::strcmp(player.name(), "Player") != 0)
+            continue;
+        ++seen;
+        if (records::ParseLong(records::ElementText(player.child("PlayerID"))) != character.PlayerID)
+            continue;
+        CQPL_PlayerData::BuildPlayerBucket(player, bucket);
+        character.LoadFromXML(player, bucket, 0, gameID, 0, 0);
+        found = true;
+    }
+    return found;
+}

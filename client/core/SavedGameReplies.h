@@ -31,3 +31,8 @@ struct SavedGameReply {
 // Fills record (when given) from the "SavedGame" below the response element.
 void ReadSavedGameReply(const std::u16string& reply, const char* responseName, SavedGameReply& out,
                         SavedGameDataRecord* record);
+// Loads into character what the saved game's "Player" entries of its id carry, and nothing more:
+// the fields a reply leaves out keep the character's values. False when the reply names no such
+// player.
+bool ReadSavedGamePlayer(const std::u16string& reply, const char* responseName, int32_t gameID,
+                         CQPL_PlayerData& character);

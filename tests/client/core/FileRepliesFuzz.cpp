@@ -43,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SavedGameDataRecord record;
         ReadSavedGameReply(reply, data[0] % 5 == 3 ? "QPLLoadGameResponse" : "QPLSaveGameResponse", read, &record);
         if (read.hasSavedGame && !read.hasResponse) __builtin_trap();
+        CQPL_PlayerData character(static_cast<int32_t>(data[0]));
+        character.Port = 7100;
+        const bool found = ReadSavedGamePlayer(reply, "QPLLoadGameResponse", 1, character);
+        if (found && !read.hasSavedGame && data[0] % 5 == 3) __builtin_trap();
         break;
     }
     }

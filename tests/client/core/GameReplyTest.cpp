@@ -135,6 +135,27 @@ TEST_F(GameReply, GameInfoTokenAndPlayers)
     EXPECT_EQ(mine.IsConnected, 1);
 }
 
+TEST_F(GameReply, TheCharacterTakesAPortOnlyWhenTheReplyCarriesOne)
+{
+    client->SetPlayerID(502);
+    CQPL_PlayerData& mine = AddCharacter(502, u"Osgood");
+    const std::string withPort = Replace(JoinReplyText(), "<EntityID>9</EntityID>", "<EntityID>9</EntityID><Port>7200</Port>");
+    struct Case {
+        const char* operation;
+        std::string text;
+        int32_t port;
+    };
+    // A join reply leaves the connection fields to the peers.
+    for (const Case& c : {Case{"GetGameInfo", JoinReplyText(), 7100}, Case{"GetGameInfo", withPort, 7200},
+                          Case{"JoinGame", withPort, 7100}}) {
+        mine.Port = 7100;
+        game().Reset();
+        const std::string root = std::string("QPL") + c.operation + "Response";
+        ASSERT_EQ(client->ReadGameResponse(Wide(root), AsOperation(c.operation, c.text)), 0) << root;
+        EXPECT_EQ(mine.Port, c.port) << root;
+    }
+}
+
 TEST_F(GameReply, ServerPortSetting)
 {
     client->AppData().GameServerMode = 1;

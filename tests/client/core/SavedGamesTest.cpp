@@ -170,6 +170,39 @@ TEST_F(SavedGames, LoadingReplacesTheCurrentGameAndConnectsTheUser)
     EXPECT_EQ(client->CurrentGame().GameToken, u"T-42");
 }
 
+TEST_F(SavedGames, LoadingGivesTheCharacterOnlyWhatTheSaveSaysOfTheUser)
+{
+    LogIn();
+    const int32_t me = client->GetPlayerID();
+    CQPL_PlayerData& character = client->FindCharacterById(me);
+    ASSERT_TRUE(character.HasIdentity());
+    struct Case {
+        const char* port;   // the saved player's Port, or none
+        int32_t expected;
+    };
+    for (const Case& c : {Case{nullptr, 7100}, Case{"7200", 7200}}) {
+        character.Port = 7100;
+        character.LocalPort = 7101;
+        character.Score = 55;
+        Json::Value extra;
+        Json::Value p;
+        p["PlayerID"] = me;
+        p["TeamID"] = 3;
+        if (c.port)
+            p["Port"] = c.port;
+        extra["Players"].append(p);
+        SeedSaves(1, extra);
+        SavedGameDataRecord record;
+        ASSERT_EQ(client->LoadGame(900, record), 0);
+        const std::string label = c.port ? c.port : "no port";
+        EXPECT_EQ(character.Port, c.expected) << label;
+        EXPECT_EQ(character.TeamID, 3) << label;
+        EXPECT_EQ(character.LocalPort, 7101) << label;
+        EXPECT_EQ(character.Score, 55) << label;
+        EXPECT_EQ(character.IsConnected, 1) << label;
+    }
+}
+
 TEST_F(SavedGames, ASaveUploadsItsFilesAndRecordsThem)
 {
     LogIn();
