@@ -24,6 +24,9 @@
 #include "engine/ui/CCustomListBoxEntry.h"
 #include "engine/ui/CSimpleComboBox.h"
 #include "engine/ui/MWin.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateManager.h"
+#include "game/candidate/CCandidateSetupScene.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CLadderSetupWnd.h"
@@ -727,6 +730,34 @@ void PlayRoadFour(const std::string& road)
     EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::CandidateSetup); }, 200));
     driver.Shot(road, "05_title_again");
     ExpectDrawn(driver, "the title menu after the print shop");
+
+    // A ladder campaign after the shop: Ready opens the ladder, not the shop, and its figure
+    // view stands the ladder's candidate, not the title's line-up.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_2"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    EXPECT_EQ(setup->GetMode(), 4);
+    CLadderSetupWnd* panel = FindLadderSetupWnd();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return !panel->IsHiddenInTree() && panel->GetCurrentCandidate(); }, 300))
+        << "no ladder panel after the print shop";
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    EXPECT_TRUE(driver.WaitForScreen(GameScreen::RepLadder, 600)) << "Ready opened no ladder\n" << driver.Log();
+    EXPECT_FALSE(roads::ProgramDriver::Shown(GameScreen::PrintShop)) << "Ready in a ladder campaign opened the print shop";
+    CRepLadderWnd* ladderScreen = FindRepLadderWnd();
+    ASSERT_TRUE(ladderScreen && ladderScreen->GetLadderCandidate());
+    {
+        CCandidateScene* scene = GetCandidateScene(CCandidateScene::kSetup);
+        ASSERT_NE(scene, nullptr);
+        // (the set-up's editor stands its own copy of the candidate's look)
+        CCandidateConfig* own = GetCandidateConfigFromFile(ladderScreen->GetLadderCandidate()->GetConfig().c_str());
+        const CCandidateConfig* standing = static_cast<CCandidateSetupScene*>(scene)->GetConfig();
+        EXPECT_TRUE(own && standing && std::string(standing->GetDisplayName()) == own->GetDisplayName())
+            << "the ladder's figure view does not stand " << ladderScreen->GetLadderCandidate()->GetLastName();
+        if (own) own->Release();
+        scene->Release();
+    }
+    driver.Shot(road, "06_ladder_after_print_shop");
+    ExpectDrawn(driver, "the ladder after the print shop");
     for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
     driver.KeepLog(road);
     clock.Report(road, driver);
