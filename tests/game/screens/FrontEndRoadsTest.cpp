@@ -50,6 +50,7 @@
 #include "game/content/classCandidateFromFile.h"
 #include "game/content/CStateMap.h"
 #include "game/map/CMapDisplay.h"
+#include "game/online/CLoginWnd.h"
 #include "game/shell/CBXShell.h"
 
 #include "tests/game/screens/ProgramDriver.h"
@@ -97,6 +98,7 @@ struct ExpectedLine {
 };
 const ExpectedLine kExpectedLines[] = {
     {"No files found matching mask", "the fresh user folder's own content folders are empty (never matched by a mark)"},
+    {"Online: the create-account page", "road 5 asks for the page where no opener is installed"},
 };
 
 std::string Lower(std::string text)
@@ -846,6 +848,50 @@ void PlayRoadFive(const std::string& road, bool badInput = false)
         }
         EXPECT_TRUE(lowered) << "no lowered volume in Prefs.ini\n" << prefs;
     }
+
+    // Multiplayer: the sign-in's "Create One" hands the page to the desktop's opener; on a machine
+    // where the opener fails (no browser) or is missing, the log says why and, when nothing could
+    // be started, so does a box; Back leads to the title menu.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_4"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Login, 300)) << driver.Log();
+    auto* login = dynamic_cast<CLoginWnd*>(GetGameScreen(GameScreen::Login));
+    ASSERT_NE(login, nullptr);
+    driver.Shot(road, "03_sign_in");
+    ExpectDrawn(driver, "the sign-in");
+    {
+        bxtest::TempDir tools;
+        std::ofstream(tools.path() / "xdg-open") << "#!/bin/sh\nexit 3\n";   // as without a browser
+        std::filesystem::permissions(tools.path() / "xdg-open", std::filesystem::perms::owner_all);
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        const struct {
+            const char* what;
+            std::string path;
+            const char* line;
+            bool box;
+        } openers[] = {{"an opener without a browser", tools.path().string(), "xdg-open ended with status 3", false},
+                       {"no opener", (tools.path() / "none").string(), "xdg-open did not start", true}};
+        for (const auto& opener : openers) {
+            SCOPED_TRACE(opener.what);
+            const size_t from = driver.Log().size();
+            setenv("PATH", opener.path.c_str(), 1);
+            EXPECT_TRUE(driver.ClickWindow(login->GetControl(CLoginWnd::kCreateButton)));
+            EXPECT_TRUE(driver.WaitFor([&] { return driver.Log().find(opener.line, from) != std::string::npos; }, 600))
+                << driver.Log().substr(from);
+            setenv("PATH", path.c_str(), 1);
+            EXPECT_EQ(driver.WaitFor([] { return roads::ProgramDriver::Shown(GameScreen::MessageBox); }, 30), opener.box);
+            if (roads::ProgramDriver::Shown(GameScreen::MessageBox)) {
+                EXPECT_TRUE(ShowsText(GetGameScreen(GameScreen::MessageBox), "could not be opened"))
+                    << Names(GetGameScreen(GameScreen::MessageBox));
+                driver.Shot(road, "03_no_web_page");
+                ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+                EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::MessageBox); }, 200));
+            }
+            EXPECT_TRUE(roads::ProgramDriver::Shown(GameScreen::Login)) << "the sign-in closed";
+        }
+    }
+    ASSERT_TRUE(driver.ClickWindow(login->GetControl(CLoginWnd::kBackButton)));
+    EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::Login); }, 200));
+    backAtTitle("the sign-in");
 
     // Load and save: opened with nothing saved yet, closed by Back.
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_8"));
