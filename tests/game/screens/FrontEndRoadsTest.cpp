@@ -50,6 +50,8 @@
 #include "game/content/classCandidateFromFile.h"
 #include "game/content/CStateMap.h"
 #include "game/map/CMapDisplay.h"
+#include "game/map/editor/CMapEditor.h"
+#include "game/map/editor/CMapEditorWnd.h"
 #include "game/online/CLoginWnd.h"
 #include "game/shell/CBXShell.h"
 
@@ -999,6 +1001,42 @@ void PlayRoadWithAMissingDataFile(const std::string& road)
     clock.Report(road, driver);
 }
 
+// The map editor start: a map loaded from the editor's chooser; Esc is the editor's undo, which
+// leaves the editor where it is; the window closed by the desktop ends the program, the editor
+// gone with it.
+void PlayRoadTheMapEditor(const std::string& road)
+{
+    roads::ProgramDriver driver;
+    ASSERT_TRUE(driver.Start(std::string(kThread) + " -MAPEDITOR")) << driver.Log();
+    auto editorShown = [] { return FindMapEditorWnd() && FindMapEditor() && !FindMapEditorWnd()->IsHiddenInTree(); };
+    ASSERT_TRUE(driver.WaitFor(editorShown, 3000)) << "no map editor\n" << driver.Log();
+    EXPECT_FALSE(roads::ProgramDriver::Shown(GameScreen::MainMenu));
+    CMapFilePickerWnd* picker = FindMapEditorWnd()->GetFilePicker();
+    ASSERT_TRUE(picker && !picker->IsHiddenInTree()) << "no map chooser";
+    ASSERT_TRUE(driver.ClickWindow(picker->GetControl(CMapFilePickerWnd::kConfirm)));
+    ASSERT_TRUE(driver.WaitFor([] { return FindMapEditor()->GetStateMap() != nullptr; }, 600)) << driver.Log();
+    driver.Shot(road, "01_map_editor");
+    ExpectDrawn(driver, "the map editor");
+
+    driver.Key(SDLK_ESCAPE);
+    driver.WaitFor([] { return false; }, 10);
+    EXPECT_TRUE(editorShown()) << "Esc left the editor";
+    EXPECT_NE(FindMapEditor()->GetStateMap(), nullptr) << "Esc dropped the map";
+
+    // The desktop's close button.
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    SDL_PushEvent(&close);
+    bool running = true;
+    for (int i = 0; i < 600 && running; ++i) running = driver.Frame();
+    EXPECT_FALSE(running) << "the program still runs after its window was closed\n" << driver.Log();
+    EXPECT_EQ(FindMapEditor(), nullptr) << "the editor outlived its window";
+    EXPECT_EQ(FindMapEditorWnd(), nullptr) << "the editor's panel outlived its window";
+    EXPECT_NE(driver.Log().find("WM_CLOSE message received"), std::string::npos);
+    for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
+    driver.KeepLog(road);
+}
+
 // This test program started again for the running test alone, with the variables set; whether that
 // process passed.
 bool PassesAlone(const std::vector<std::pair<std::string, std::string>>& variables = {})
@@ -1182,6 +1220,12 @@ TEST(FrontEndRoads, Road5TheTitleMenusOtherButtons)
 {
     if (RunsInItsOwnProcess()) return;
     PlayRoadFive(std::string("road5") + kRoadSuffix);
+}
+
+TEST(FrontEndRoads, Road6TheMapEditorEndsWithItsWindow)
+{
+    if (RunsInItsOwnProcess()) return;
+    PlayRoadTheMapEditor(std::string("road6") + kRoadSuffix);
 }
 
 TEST(FrontEndRoads, RoadWithAMissingDataFile)
