@@ -10,7 +10,7 @@
 
 PopupRequest::PopupRequest(const PopupRequest& other)
     : kind(other.kind), word1(other.word1), option(other.option), flag1(other.flag1), stackable(other.stackable),
-      flag2(other.flag2)
+      flag2(other.flag2), afterCurrent(other.afterCurrent)
 {
     SetData(other.data);
 }
@@ -25,6 +25,7 @@ PopupRequest& PopupRequest::operator=(const PopupRequest& other)
     flag1 = other.flag1;
     stackable = other.stackable;
     flag2 = other.flag2;
+    afterCurrent = other.afterCurrent;
     return *this;
 }
 
@@ -110,6 +111,7 @@ bool CPopupManager::MayStackSecond() const
 {
     if (m_queue.size() < 2) return false;
     const PopupRequest& second = GetRequest(1);
+    if (second.afterCurrent) return false;
     return second.stackable != 0 ||
            std::find(m_stackableKinds.begin(), m_stackableKinds.end(), second.kind) != m_stackableKinds.end();
 }

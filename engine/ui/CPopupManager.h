@@ -33,6 +33,9 @@ struct PopupRequest {
     int32_t flag1 = 1;
     int32_t stackable = 0;   // non-zero: may be shown over the current popup
     int32_t flag2 = 1;
+    // Set: shown only once the popups before it have closed, never over the current one, even
+    // when its kind may be (a window queued to come back after the one it opened).
+    bool afterCurrent = false;
 };
 
 class CPopupManager {

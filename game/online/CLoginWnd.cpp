@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/ui/EntryField.h"
 #include "game/online/CGamePasswordPrompt.h"
@@ -339,8 +340,10 @@ void CLoginWnd::Back()
 void CLoginWnd::Secondary()
 {
     if (m_mode == kOnline || m_mode == kBridgeLogin) {
+        // The player is told when nothing opens: no usable page is set, or no browser took it.
         const std::string url = Call(m_services.createAccountUrl);
-        if (IsWebAddress(url)) Call(m_services.openUrl, url);
+        if (!IsWebAddress(url)) TimeStampedLogLine("Online: the create-account page is not a web address: %s", url.c_str());
+        if (!IsWebAddress(url) || !Call(m_services.openUrl, url)) Box("CreateAccountFailedCaption", "CreateAccountFailed");
         return;
     }
     if (m_mode == kPlayerName) {

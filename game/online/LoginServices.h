@@ -50,7 +50,8 @@ struct LoginServices {
     std::function<bool()> hostOnlineGame;       // with the world-setup record
     std::function<void()> clearGameRoom;
     std::function<void()> openGameRoom;         // the room opened and a guitar pluck played
-    // The service's create-account page (a setting) and the platform's opener.
+    // The service's create-account page (a setting) and the platform's opener: false when the
+    // page could not be opened (the opener logs why).
     std::function<std::string()> createAccountUrl;
-    std::function<void(const std::string& url)> openUrl;
+    std::function<bool(const std::string& url)> openUrl;
 };

@@ -10,6 +10,8 @@
 #include "engine/foundation/Utf8Cut.h"
 #include "engine/ui/CSceneViewWindow.h"
 #include "game/campaign/GameSetupData.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateManager.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CCandidateFileList.h"
@@ -142,8 +144,23 @@ void CRepLadderWnd::AttachScene()
     const float direction[3] = {1.0f, -1.0f, 1.0f};
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     view->SetLight(direction, white);
-    if (link.setCandidate) link.setCandidate(nullptr);
     if (link.setCamera) link.setCamera("Cam_Options", 0.0f);
+}
+
+void CRepLadderWnd::StandLadderCandidate()
+{
+    // The figure the set-up showed may be another candidate's (or none after the title menu):
+    // the player's ladder candidate stands in the view, loaded the way the set-up loads it.
+    if (!m_candidate) return;
+    if (auto* load = GetCandidateSetupLink().loadAppearance) {
+        load(m_candidate);
+        return;
+    }
+    const SetupSceneLink& link = GetSetupSceneLink();
+    if (!link.setCandidate) return;
+    CCandidateConfig* config = GetCandidateConfigFromFile(m_candidate->GetConfig().c_str());
+    link.setCandidate(config);   // the scene keeps a reference of its own
+    if (config) config->Release();
 }
 
 void CRepLadderWnd::Show()
@@ -152,6 +169,7 @@ void CRepLadderWnd::Show()
     AttachScene();
     CLadderSetupWnd* panel = FindLadderSetupWnd();
     Replace(m_candidate, panel ? panel->GetSelectedCandidate() : nullptr);
+    StandLadderCandidate();
     ReadProgress();
     FillPlaces();
     SelectPlace(m_ladderIndex);

@@ -68,6 +68,7 @@ private:
     static int32_t PortraitOf(int32_t place) { return ButtonOf(place) + 1; }
     void ApplyTints();
     void AttachScene();
+    void StandLadderCandidate();
 
     std::array<Place, kPlaces> m_places{};
     classCandidateFromFile* m_candidate = nullptr;   // one reference

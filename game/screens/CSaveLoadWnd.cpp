@@ -204,12 +204,12 @@ void CSaveLoadWnd::SaveUnderEnteredName()
     EchoDebugMessage("Failed to save.\n");
 }
 
-void CSaveLoadWnd::LoadSelected()
+bool CSaveLoadWnd::LoadSelected()
 {
     CSaveLoadEntryWnd* row = GetSelectedRow();
     SaveGameManager* saves = GetSaveGameManager();
-    if (!row || !saves) return;
-    saves->Load(row->GetSaveName().c_str(), row->GetSubfolder().empty() ? nullptr : row->GetSubfolder().c_str());
+    if (!row || !saves) return false;
+    return saves->Load(row->GetSaveName().c_str(), row->GetSubfolder().empty() ? nullptr : row->GetSubfolder().c_str()) != 0;
 }
 
 void CSaveLoadWnd::DeleteSelected()
@@ -272,8 +272,17 @@ int32_t CSaveLoadWnd::HandleEvent(MWin*, uint32_t codeWord, WPARAM first, LPARAM
         break;
     case kLoad:
         if (m_list && m_list->GetEntryCount() > 0) {
-            LoadSelected();
-            Hide(1);
+            if (LoadSelected()) {
+                // The loading game took the screens over and closed the menus: the window that
+                // opened this one is not brought back over it (a load that fails later goes back
+                // to the title menu by itself).
+                MWin* const returnWindow = m_returnWindow;
+                m_returnWindow = nullptr;
+                Hide(1);
+                m_returnWindow = returnWindow;
+            } else {
+                Hide(1);
+            }
         }
         break;
     case kSave: {

@@ -45,7 +45,8 @@ public:
     void AddSaveEntry(const char* subfolder, const char* name, const char* description, const SYSTEMTIME& time,
                       const char* path);
     void SaveUnderEnteredName();
-    void LoadSelected();
+    // True when the selected save began to load (the load itself goes on over the next frames).
+    bool LoadSelected();
     void DeleteSelected();
     // Sets the buttons' texts and states (every frame while shown).
     void UpdateButtons();

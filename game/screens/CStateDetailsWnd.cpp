@@ -47,7 +47,7 @@ uint32_t PartyColorWord(int32_t party)
     return PackColorFractions(c[0], c[1], c[2], c[3]);
 }
 
-void QueueKind(CPopupManager* popups, int32_t kind, int32_t player, int32_t state)
+void QueueKind(CPopupManager* popups, int32_t kind, int32_t player, int32_t state, bool afterCurrent = false)
 {
     if (!popups) return;
     auto* payload = new CBXMessageData;
@@ -56,6 +56,7 @@ void QueueKind(CPopupManager* popups, int32_t kind, int32_t player, int32_t stat
     payload->SetId(state);
     PopupRequest request = PopupRequest::InitWithKind(kind);
     request.SetData(payload);
+    request.afterCurrent = afterCurrent;
     popups->QueueRequest(request, 0);
     request.ReleaseData();
     payload->Release();
@@ -343,7 +344,9 @@ void CStateDetailsWnd::OpenDetails(classPlayer* player)
     const bool current = popups->GetCurrentKind() == kPopupKind && popups->GetCurrent() == this;
     QueueKind(popups, kCandidateDetailsKind, side, m_state);
     if (current) {
-        QueueKind(popups, kPopupKind, side, m_state);
+        // Back once the candidate details close (not over them, as an overlay kind would come),
+        // for the same viewer: the details of the other side's candidate leave the view as it was.
+        QueueKind(popups, kPopupKind, m_player, m_state, /*afterCurrent=*/true);
         Hide(1);
     }
 }

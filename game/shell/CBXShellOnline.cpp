@@ -4,6 +4,7 @@
 #include "game/shell/CBXShell.h"
 
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -332,6 +333,9 @@ void Uninitialize(CBXShell& shell)
 
 namespace {
 
+// The game's web site, as the title menu's link has it by default.
+constexpr const char* kWebsiteDefault = "https://www.ballotrix.example/";
+
 // A text field of the world-setup record: read up to its terminator, written cut and terminated.
 std::string RecordText(size_t offset, size_t size)
 {
@@ -352,20 +356,29 @@ void SetRecordText(size_t offset, size_t size, const std::string& text)
 }
 
 // The web page opens in the desktop's handler; the address is one argument, no shell sees it.
-void OpenWebPage(const std::string& url)
+// False when no handler could be started; a handler that starts but cannot show the page (no
+// browser on the machine) ends with a failure status, which is logged when it comes.
+bool OpenWebPage(const std::string& url)
 {
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        TimeStampedLogLine("Online: the create-account page could not be opened");
-        return;
+    if (const int error = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); error != 0) {
+        TimeStampedLogLine("Online: the create-account page %s could not be opened: xdg-open did not start (%s)",
+                           url.c_str(), std::strerror(error));
+        return false;
     }
-    std::thread([pid] {
+    TimeStampedLogLine("Online: opening the create-account page %s", url.c_str());
+    std::thread([pid, url] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (ended == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            TimeStampedLogLine("Online: the create-account page %s could not be opened: xdg-open ended with status %d",
+                               url.c_str(), WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }).detach();
+    return true;
 }
 
 LoginServices ProgramLoginServices()
@@ -509,9 +522,12 @@ LoginServices ProgramLoginServices()
             game->PlayGuitarPluck(-1);   // a random one
         }
     };
+    // The service's own page when one is set, else the game's web site, where accounts are made.
     s.createAccountUrl = [] {
         PrefsFile* prefs = GetPreferences();
-        return prefs ? prefs->ReadString("Multiplayer", "CreateAccountPage", "") : std::string();
+        if (!prefs) return std::string(kWebsiteDefault);
+        const std::string page = prefs->ReadString("Multiplayer", "CreateAccountPage", "");
+        return page.empty() ? prefs->ReadString("Links", "Website", kWebsiteDefault) : page;
     };
     s.openUrl = OpenWebPage;
     return s;

@@ -144,6 +144,20 @@ TEST_F(PopupManagerTest, StackedPopupOverTheCurrentOne)
         EXPECT_EQ(m.GetCurrent(), first);
         EXPECT_EQ(m.GetStackedKind(), 5);
         EXPECT_EQ(m.Kinds(), (std::vector<int32_t>{1}));
+
+        // A stackable kind queued to come after the current popup waits for it to close.
+        m.GetStacked()->Hide(1);
+        PopupRequest after = PopupRequest::InitWithKind(kMessageBox);
+        after.afterCurrent = true;
+        m.QueueRequest(after, 0);
+        m.Update();
+        EXPECT_EQ(m.GetStacked(), nullptr);
+        EXPECT_EQ(m.Kinds(), (std::vector<int32_t>{1, kMessageBox}));
+        first->Hide(1);
+        m.Update();
+        m.Update();
+        EXPECT_EQ(m.GetCurrentKind(), kMessageBox);
+        EXPECT_EQ(m.GetStacked(), nullptr);
         m.Clear(1);
         root_->DeleteAllChildren();
     }

@@ -28,7 +28,7 @@ namespace {
 struct World {
     std::string launchUser, launchPassword, rememberedUser, rememberedPassword;
     bool updateRequired = false, bridge = true, serviceAdmits = true, iconOnly = false, online = false;
-    bool canJoinOnline = false, hosting = false, hostSucceeds = true, lanOffered = false;
+    bool canJoinOnline = false, hosting = false, hostSucceeds = true, lanOffered = false, browser = true;
     int32_t networkMode = 3;
     std::string accountName = "Service Name", prefName = "LocalName", setupGameName = "My Game", gamePassword;
     std::string accountUrl = "https://accounts.example.org/new";
@@ -95,7 +95,10 @@ LoginServices ServicesOf(World& w)
     s.clearGameRoom = [note] { note("clear room"); };
     s.openGameRoom = [note] { note("room"); };
     s.createAccountUrl = [&w] { return w.accountUrl; };
-    s.openUrl = [note](const std::string& u) { note("open " + u); };
+    s.openUrl = [&w, note](const std::string& u) {
+        note("open " + u);
+        return w.browser;
+    };
     return s;
 }
 
@@ -484,24 +487,33 @@ TEST_F(LoginWndTest, BackAndTheCreateAccountButton)
     Click(CLoginWnd::kBackButton);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"hide all", "popup 0 0"}));
 
-    // Only a web address from the setting reaches the opener.
-    const std::pair<const char*, bool> urls[] = {
-        {"https://accounts.example.org/new", true}, {"HTTP://accounts.example.org/", true},
-        {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"https://x.org/\" && rm -rf ~", false},
-        {"https://", false}, {"", false}};
-    for (const auto& [url, opens] : urls) {
-        SCOPED_TRACE(url);
+    // Only a web address from the setting reaches the opener; when nothing opens (no such address,
+    // or no browser took it) the player is told.
+    const std::string told = "box Errors CreateAccountFailedCaption CreateAccountFailed";
+    const struct {
+        const char* url;
+        bool browser;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"https://accounts.example.org/new", true, {"open https://accounts.example.org/new"}},
+        {"HTTP://accounts.example.org/", true, {"open HTTP://accounts.example.org/"}},
+        {"https://accounts.example.org/new", false, {"open https://accounts.example.org/new", told}},
+        {"file:///etc/passwd", true, {told}}, {"javascript:alert(1)", true, {told}},
+        {"https://x.org/\" && rm -rf ~", true, {told}}, {"https://", true, {told}}, {"", true, {told}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + (c.browser ? "" : " without a browser"));
         world.calls.clear();
-        world.accountUrl = url;
+        world.accountUrl = c.url;
+        world.browser = c.browser;
+        std::vector<std::string> expected;
         for (int32_t mode : {0, 4}) {
             Open(mode);
             Click(CLoginWnd::kCreateButton);
+            expected.insert(expected.end(), c.calls.begin(), c.calls.end());
         }
-        const std::vector<std::string> expected =
-            opens ? std::vector<std::string>{std::string("open ") + url, std::string("open ") + url}
-                  : std::vector<std::string>{};
         EXPECT_EQ(Calls(), expected);
     }
+    world.browser = true;
     // In the player-name mode it switches to the online login instead.
     world.calls.clear();
     Open(CLoginWnd::kPlayerName);

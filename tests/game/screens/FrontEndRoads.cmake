@@ -32,6 +32,7 @@ foreach(program IN ITEMS test_front_end_roads test_front_end_roads_threaded)
                         road3:FrontEndRoads.Road3* road4:FrontEndRoads.Road4*
                         road5:FrontEndRoads.Road5TheTitleMenusOtherButtons
                         road5_bad_input:FrontEndRoads.Road5WithBadInput road5_save:FrontEndRoads.Road5SavesQuits*
+                        road6:FrontEndRoads.Road6*
                         missing_data:FrontEndRoads.RoadWithAMissingDataFile)
     string(REPLACE ":" ";" part "${part}")
     list(GET part 0 suffix)

@@ -24,6 +24,9 @@
 #include "engine/ui/CCustomListBoxEntry.h"
 #include "engine/ui/CSimpleComboBox.h"
 #include "engine/ui/MWin.h"
+#include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateManager.h"
+#include "game/candidate/CCandidateSetupScene.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CLadderSetupWnd.h"
@@ -47,6 +50,9 @@
 #include "game/content/classCandidateFromFile.h"
 #include "game/content/CStateMap.h"
 #include "game/map/CMapDisplay.h"
+#include "game/map/editor/CMapEditor.h"
+#include "game/map/editor/CMapEditorWnd.h"
+#include "game/online/CLoginWnd.h"
 #include "game/shell/CBXShell.h"
 
 #include "tests/game/screens/ProgramDriver.h"
@@ -94,6 +100,7 @@ struct ExpectedLine {
 };
 const ExpectedLine kExpectedLines[] = {
     {"No files found matching mask", "the fresh user folder's own content folders are empty (never matched by a mark)"},
+    {"Online: the create-account page", "road 5 asks for the page where no opener is installed"},
 };
 
 std::string Lower(std::string text)
@@ -727,6 +734,34 @@ void PlayRoadFour(const std::string& road)
     EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::CandidateSetup); }, 200));
     driver.Shot(road, "05_title_again");
     ExpectDrawn(driver, "the title menu after the print shop");
+
+    // A ladder campaign after the shop: Ready opens the ladder, not the shop, and its figure
+    // view stands the ladder's candidate, not the title's line-up.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_2"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
+    EXPECT_EQ(setup->GetMode(), 4);
+    CLadderSetupWnd* panel = FindLadderSetupWnd();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(driver.WaitFor([&] { return !panel->IsHiddenInTree() && panel->GetCurrentCandidate(); }, 300))
+        << "no ladder panel after the print shop";
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
+    EXPECT_TRUE(driver.WaitForScreen(GameScreen::RepLadder, 600)) << "Ready opened no ladder\n" << driver.Log();
+    EXPECT_FALSE(roads::ProgramDriver::Shown(GameScreen::PrintShop)) << "Ready in a ladder campaign opened the print shop";
+    CRepLadderWnd* ladderScreen = FindRepLadderWnd();
+    ASSERT_TRUE(ladderScreen && ladderScreen->GetLadderCandidate());
+    {
+        CCandidateScene* scene = GetCandidateScene(CCandidateScene::kSetup);
+        ASSERT_NE(scene, nullptr);
+        // (the set-up's editor stands its own copy of the candidate's look)
+        CCandidateConfig* own = GetCandidateConfigFromFile(ladderScreen->GetLadderCandidate()->GetConfig().c_str());
+        const CCandidateConfig* standing = static_cast<CCandidateSetupScene*>(scene)->GetConfig();
+        EXPECT_TRUE(own && standing && std::string(standing->GetDisplayName()) == own->GetDisplayName())
+            << "the ladder's figure view does not stand " << ladderScreen->GetLadderCandidate()->GetLastName();
+        if (own) own->Release();
+        scene->Release();
+    }
+    driver.Shot(road, "06_ladder_after_print_shop");
+    ExpectDrawn(driver, "the ladder after the print shop");
     for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
     driver.KeepLog(road);
     clock.Report(road, driver);
@@ -815,6 +850,50 @@ void PlayRoadFive(const std::string& road, bool badInput = false)
         }
         EXPECT_TRUE(lowered) << "no lowered volume in Prefs.ini\n" << prefs;
     }
+
+    // Multiplayer: the sign-in's "Create One" hands the page to the desktop's opener; on a machine
+    // where the opener fails (no browser) or is missing, the log says why and, when nothing could
+    // be started, so does a box; Back leads to the title menu.
+    ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_4"));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::Login, 300)) << driver.Log();
+    auto* login = dynamic_cast<CLoginWnd*>(GetGameScreen(GameScreen::Login));
+    ASSERT_NE(login, nullptr);
+    driver.Shot(road, "03_sign_in");
+    ExpectDrawn(driver, "the sign-in");
+    {
+        bxtest::TempDir tools;
+        std::ofstream(tools.path() / "xdg-open") << "#!/bin/sh\nexit 3\n";   // as without a browser
+        std::filesystem::permissions(tools.path() / "xdg-open", std::filesystem::perms::owner_all);
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        const struct {
+            const char* what;
+            std::string path;
+            const char* line;
+            bool box;
+        } openers[] = {{"an opener without a browser", tools.path().string(), "xdg-open ended with status 3", false},
+                       {"no opener", (tools.path() / "none").string(), "xdg-open did not start", true}};
+        for (const auto& opener : openers) {
+            SCOPED_TRACE(opener.what);
+            const size_t from = driver.Log().size();
+            setenv("PATH", opener.path.c_str(), 1);
+            EXPECT_TRUE(driver.ClickWindow(login->GetControl(CLoginWnd::kCreateButton)));
+            EXPECT_TRUE(driver.WaitFor([&] { return driver.Log().find(opener.line, from) != std::string::npos; }, 600))
+                << driver.Log().substr(from);
+            setenv("PATH", path.c_str(), 1);
+            EXPECT_EQ(driver.WaitFor([] { return roads::ProgramDriver::Shown(GameScreen::MessageBox); }, 30), opener.box);
+            if (roads::ProgramDriver::Shown(GameScreen::MessageBox)) {
+                EXPECT_TRUE(ShowsText(GetGameScreen(GameScreen::MessageBox), "could not be opened"))
+                    << Names(GetGameScreen(GameScreen::MessageBox));
+                driver.Shot(road, "03_no_web_page");
+                ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
+                EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::MessageBox); }, 200));
+            }
+            EXPECT_TRUE(roads::ProgramDriver::Shown(GameScreen::Login)) << "the sign-in closed";
+        }
+    }
+    ASSERT_TRUE(driver.ClickWindow(login->GetControl(CLoginWnd::kBackButton)));
+    EXPECT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::Login); }, 200));
+    backAtTitle("the sign-in");
 
     // Load and save: opened with nothing saved yet, closed by Back.
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_8"));
@@ -933,6 +1012,42 @@ void PlayRoadWithAMissingDataFile(const std::string& road)
     for (const std::string& line : missing) EXPECT_NE(line.find("Credits.txt"), std::string::npos) << line;
     driver.KeepLog(road);
     clock.Report(road, driver);
+}
+
+// The map editor start: a map loaded from the editor's chooser; Esc is the editor's undo, which
+// leaves the editor where it is; the window closed by the desktop ends the program, the editor
+// gone with it.
+void PlayRoadTheMapEditor(const std::string& road)
+{
+    roads::ProgramDriver driver;
+    ASSERT_TRUE(driver.Start(std::string(kThread) + " -MAPEDITOR")) << driver.Log();
+    auto editorShown = [] { return FindMapEditorWnd() && FindMapEditor() && !FindMapEditorWnd()->IsHiddenInTree(); };
+    ASSERT_TRUE(driver.WaitFor(editorShown, 3000)) << "no map editor\n" << driver.Log();
+    EXPECT_FALSE(roads::ProgramDriver::Shown(GameScreen::MainMenu));
+    CMapFilePickerWnd* picker = FindMapEditorWnd()->GetFilePicker();
+    ASSERT_TRUE(picker && !picker->IsHiddenInTree()) << "no map chooser";
+    ASSERT_TRUE(driver.ClickWindow(picker->GetControl(CMapFilePickerWnd::kConfirm)));
+    ASSERT_TRUE(driver.WaitFor([] { return FindMapEditor()->GetStateMap() != nullptr; }, 600)) << driver.Log();
+    driver.Shot(road, "01_map_editor");
+    ExpectDrawn(driver, "the map editor");
+
+    driver.Key(SDLK_ESCAPE);
+    driver.WaitFor([] { return false; }, 10);
+    EXPECT_TRUE(editorShown()) << "Esc left the editor";
+    EXPECT_NE(FindMapEditor()->GetStateMap(), nullptr) << "Esc dropped the map";
+
+    // The desktop's close button.
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    SDL_PushEvent(&close);
+    bool running = true;
+    for (int i = 0; i < 600 && running; ++i) running = driver.Frame();
+    EXPECT_FALSE(running) << "the program still runs after its window was closed\n" << driver.Log();
+    EXPECT_EQ(FindMapEditor(), nullptr) << "the editor outlived its window";
+    EXPECT_EQ(FindMapEditorWnd(), nullptr) << "the editor's panel outlived its window";
+    EXPECT_NE(driver.Log().find("WM_CLOSE message received"), std::string::npos);
+    for (const std::string& line : MissingResourceLines(driver.Log())) ADD_FAILURE() << "missing resource: " << line;
+    driver.KeepLog(road);
 }
 
 // This test program started again for the running test alone, with the variables set; whether that
@@ -1118,6 +1233,12 @@ TEST(FrontEndRoads, Road5TheTitleMenusOtherButtons)
 {
     if (RunsInItsOwnProcess()) return;
     PlayRoadFive(std::string("road5") + kRoadSuffix);
+}
+
+TEST(FrontEndRoads, Road6TheMapEditorEndsWithItsWindow)
+{
+    if (RunsInItsOwnProcess()) return;
+    PlayRoadTheMapEditor(std::string("road6") + kRoadSuffix);
 }
 
 TEST(FrontEndRoads, RoadWithAMissingDataFile)

@@ -40,6 +40,12 @@ _bx_test_environment(env test_screens_playthrough_first_weeks.interview)
 set_tests_properties(test_screens_playthrough_first_weeks.interview PROPERTIES LABELS "unit;gl"
   ENVIRONMENT "${env};GTEST_FILTER=PlaythroughFirstWeeks.AnInterviewTakenWithTheMouse" TIMEOUT 1500 COST 1500)
 bx_whole_program_test(test_screens_playthrough_first_weeks.interview)
+# The main screen's top bar, state details and game menu, in a program of their own.
+add_test(NAME test_screens_playthrough_first_weeks.main_screen COMMAND test_screens_playthrough_first_weeks --gtest_color=no)
+_bx_test_environment(env test_screens_playthrough_first_weeks.main_screen)
+set_tests_properties(test_screens_playthrough_first_weeks.main_screen PROPERTIES LABELS "unit;gl"
+  ENVIRONMENT "${env};GTEST_FILTER=PlaythroughFirstWeeks.TheMainScreenLeadsWhereItSays" TIMEOUT 1500 COST 1500)
+bx_whole_program_test(test_screens_playthrough_first_weeks.main_screen)
 
 # The week's news after a speech and a fund-raiser: each item's picture drawn.
 bx_add_test(NAME test_screens_news_pictures

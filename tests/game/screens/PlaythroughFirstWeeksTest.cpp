@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "game/campaign/CNewsItem.h"
+#include "game/campaign/PartyTriple.h"
 #include "game/campaign/classAd.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
@@ -29,9 +31,11 @@
 #include "game/content/InterestGroup.h"
 #include "game/map/CMapDisplay.h"
 #include "game/scene/MapIconData.h"
+#include "game/screens/CMainWnd.h"
 #include "game/screens/CNewsWnd.h"
 #include "game/screens/CNewspaperWnd.h"
 #include "game/screens/CPoliticalCapitalWnd.h"
+#include "game/screens/CStateDetailsWnd.h"
 #include "game/screens/CTVShowPopupWnd.h"
 #include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/MapIconTarget.h"
@@ -433,6 +437,121 @@ TEST(PlaythroughFirstWeeks, AnInterviewTakenWithTheMouse)
     ASSERT_NO_FATAL_FAILURE(TakeInvitation(driver, player, slot, state));
     ASSERT_TRUE(player.EndWeek(why)) << why;
     // The week's last records are still on their way: they are read before the program stops.
+    driver.WaitFor([] { return false; }, 60);
+}
+
+// The national poll as the top bar shows it: the three shares, the undecided spread over both
+// sides, in whole numbers.
+std::vector<int> PollBarOfTheWeek(const classWorld& world)
+{
+    PartyTriple poll = world.GetPollHistory(-1);
+    poll.DistributeUndecided();
+    return {int(poll[0]), int(poll[1]), int(poll[2])};
+}
+
+std::vector<int> PollBarShown()
+{
+    return {Number(ScreenText(GameScreen::Main, "Infobar_Polls_Dem_Value")),
+            Number(ScreenText(GameScreen::Main, "Infobar_Polls_Rep_Value")),
+            Number(ScreenText(GameScreen::Main, "Infobar_Polls_Ind_Value"))};
+}
+
+std::string Shares(const std::vector<int>& shares)
+{
+    std::string text;
+    for (int share : shares) text += std::to_string(share) + " ";
+    return text;
+}
+
+// A quick save of the running week loaded from the game menu, as soon as the player's part of
+// the week begins: the loaded campaign runs with the menu closed.
+void SaveAndLoad(ProgramDriver& driver, Player& player)
+{
+    std::string why;
+    const uint32_t week = GetWorld()->GetCurrentWeek();
+    ASSERT_TRUE(player.QuickSave(why)) << why;
+    const std::filesystem::path quick = driver.UserFolder() / "Saves" / (SaveGameText("QuickSave") + ".BX3Save");
+    ASSERT_TRUE(driver.WaitFor([&] { return std::filesystem::exists(quick); }, 60)) << "no quick save";
+    ASSERT_TRUE(player.LoadFromSaveScreen(SaveGameText("QuickSave"), week, why)) << why;
+    player.Shot("loaded");
+    EXPECT_FALSE(ProgramDriver::Shown(GameScreen::Options)) << "the game menu stays open after the load";
+    EXPECT_TRUE(Reachable(ProgramDriver::Control(GameScreen::Main, "Turn_Button"))) << CampaignState();
+}
+
+// The main screen's top bar, game menu and state details lead where they say: the top bar follows
+// the national poll week by week; a save loaded from the game menu closes the menu over the loaded
+// campaign; the state details' buttons under the two portraits say what they do, and each details
+// button brings the candidate details up in front of a hidden state details, which come back for
+// the same viewer once the candidate details close.
+TEST(PlaythroughFirstWeeks, TheMainScreenLeadsWhereItSays)
+{
+    ProgramDriver driver;
+    struct KeepLog {
+        ProgramDriver& driver;
+        ~KeepLog() { driver.KeepLog("main_screen"); }
+    } keepLog{driver};
+    ASSERT_TRUE(driver.Start("-W")) << driver.Log();
+    Player player(driver, "main_screen");
+    std::string why;
+    ASSERT_TRUE(player.StartCampaign(kSeed, why)) << why << "\n" << driver.Log();
+    classWorld* world = GetWorld();
+    ASSERT_NE(world, nullptr);
+    player.AnswerPopups();
+
+    // Each week the top bar shows that week's poll; the poll moves over the weeks.
+    std::vector<std::vector<int>> polls;
+    for (uint32_t week = 1; week <= 4; ++week) {
+        if (week > 1) {
+            ASSERT_TRUE(player.EndWeek(why)) << why;
+        }
+        // (week 2 is played from its quick save, loaded at once)
+        if (week == 2) {
+            ASSERT_NO_FATAL_FAILURE(SaveAndLoad(driver, player));
+        }
+        player.AnswerPopups();
+        ASSERT_EQ(world->GetCurrentWeek(), week);
+        EXPECT_TRUE(driver.WaitFor([&] { return PollBarShown() == PollBarOfTheWeek(*world); }, 100))
+            << "week " << week << ": the top bar shows " << Shares(PollBarShown()) << "for the poll "
+            << Shares(PollBarOfTheWeek(*world));
+        polls.push_back(PollBarOfTheWeek(*world));
+    }
+    EXPECT_NE(std::count(polls.begin(), polls.end(), polls.front()), std::ptrdiff_t(polls.size()))
+        << "the poll never moved: " << Shares(polls.front());
+
+    // The state details of the selected state: the details buttons under both portraits and the
+    // why button beside the player's own are captioned.
+    ASSERT_TRUE(driver.Click(GameScreen::Main, CMainWnd::kControlNames[CMainWnd::kStateDetailsButton]));
+    ASSERT_TRUE(driver.WaitForScreen(GameScreen::StateDetails, 300)) << CampaignState();
+    auto* details = dynamic_cast<CStateDetailsWnd*>(GetGameScreen(GameScreen::StateDetails));
+    ASSERT_NE(details, nullptr);
+    player.Shot("state_details");
+    int captioned = 0;
+    for (int32_t button : {CStateDetailsWnd::kDetailsButton1, CStateDetailsWnd::kDetailsButton2,
+                           CStateDetailsWnd::kWhyButton1, CStateDetailsWnd::kWhyButton2}) {
+        MWin* control = details->GetControl(button);
+        if (!control || control->IsHiddenInTree()) continue;
+        EXPECT_TRUE(control->GetText() && *control->GetText()) << CStateDetailsWnd::kControlNames[button] << " has no caption";
+        ++captioned;
+    }
+    EXPECT_EQ(captioned, 3) << "the three buttons under the portraits";
+    const int32_t viewer = details->GetViewingPlayer();
+    for (int32_t button : {CStateDetailsWnd::kDetailsButton1, CStateDetailsWnd::kDetailsButton2}) {
+        const char* name = CStateDetailsWnd::kControlNames[button];
+        ASSERT_TRUE(driver.WaitFor([&] { return Reachable(details->GetControl(button)); }, 100)) << name << " cannot be clicked";
+        ASSERT_TRUE(driver.ClickWindow(details->GetControl(button))) << name;
+        EXPECT_TRUE(driver.WaitForScreen(GameScreen::CandidateDetails, 300)) << name << ": no candidate details";
+        EXPECT_TRUE(driver.WaitFor([] { return !ProgramDriver::Shown(GameScreen::StateDetails); }, 60))
+            << name << ": the state details stay over the candidate details";
+        MWin* done = ProgramDriver::Control(GameScreen::CandidateDetails, "Details_Done_Button");
+        EXPECT_TRUE(driver.WaitFor([&] { return Reachable(done); }, 100)) << name << ": the candidate details are covered";
+        player.Shot(std::string("candidate_details_from_") + name);
+        ASSERT_TRUE(driver.ClickWindow(done));
+        EXPECT_TRUE(driver.WaitForScreen(GameScreen::StateDetails, 300)) << name << ": the state details did not come back";
+        EXPECT_EQ(details->GetViewingPlayer(), viewer) << name << ": the state details came back for another viewer";
+    }
+    ASSERT_TRUE(driver.ClickWindow(details->GetControl(CStateDetailsWnd::kDoneBtn)));
+    EXPECT_TRUE(driver.WaitFor([] { return !ProgramDriver::Shown(GameScreen::StateDetails); }, 60));
+
     driver.WaitFor([] { return false; }, 60);
 }
 

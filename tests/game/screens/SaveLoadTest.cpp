@@ -284,13 +284,19 @@ TEST_F(SaveLoadTest, LoadTakesTheSelectedSave)
     Aged("Older", 100);
     const std::string newest = Aged("Newer", 0);
     SignalMilestone(Milestone::GameWindowsCreated);
+    // Opened from the game menu, which the load closed: the menu stays closed.
+    MWin* menu = new MWin(root_);
+    screen->SetReturnWindow(menu);
     screen->Show();
+    menu->Hide(0);
     Frame();
     EXPECT_EQ(Field(), "Newer");
     Press(CSaveLoadWnd::kLoad);
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_TRUE(fs::equivalent(bx::path::Resolve(loaded[0].c_str()), newest));
     EXPECT_FALSE(Shown(screen));
+    EXPECT_TRUE(menu->IsHiddenInTree()) << "the window that opened the screen came back over the loading game";
+    EXPECT_EQ(screen->GetReturnWindow(), menu);
     EXPECT_TRUE(presenter.kinds.empty());   // the loaded game takes the screens over
 }
 

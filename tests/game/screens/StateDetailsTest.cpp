@@ -290,7 +290,11 @@ TEST_F(StateDetails, DetailsButtonsQueueKind28AndKind38OnlyWhenThisWasTheCurrent
 
     popups_.SetCurrent(window_, SD::kPopupKind);
     EXPECT_EQ(Press(SD::kDetailsButton2), 1);
-    EXPECT_EQ(popups_.Queued(), (Q{{28, {leader, 0}}, {28, {1 - leader, 0}}, {38, {1 - leader, 0}}}));
+    // The state details come back for their own viewer once the candidate details close, not
+    // over them.
+    EXPECT_EQ(popups_.Queued(), (Q{{28, {leader, 0}}, {28, {1 - leader, 0}}, {38, {0, 0}}}));
+    EXPECT_FALSE(popups_.GetRequest(1).afterCurrent);
+    EXPECT_TRUE(popups_.GetRequest(2).afterCurrent);
     EXPECT_TRUE(window_->IsHiddenInTree());
     popups_.SetCurrent(nullptr, -1);
 }
