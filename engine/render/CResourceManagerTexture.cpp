@@ -5,6 +5,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CTextureWrapper.h"
+#include "engine/render/ResourceTasks.h"
 #include "platform/win32/Files.h"
 
 CTextureWrapper* CResourceManager::GetTexture(const char* name, bool create, bool defer, bool warnIfMissing,
@@ -12,8 +13,10 @@ CTextureWrapper* CResourceManager::GetTexture(const char* name, bool create, boo
 {
     const std::string key = Resolve(name);
     if (key.empty()) {
-        // Asked every frame by whoever draws it: the name is told once.
-        if (warnIfMissing && name && *name) {
+        // Asked every frame by whoever draws it: the name is told once. A picture a queued save
+        // is still writing (a candidate's portrait made on the render thread) joins the index
+        // once written, and is not missing.
+        if (warnIfMissing && name && *name && !IsIndexNameBeingSaved(name)) {
             RecursiveLockGuard guard(&m_lock);
             if (m_unindexedTextures.insert(name).second)
                 DebugMessage("Texture %s not found in the resource index", name);

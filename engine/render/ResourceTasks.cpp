@@ -247,6 +247,17 @@ bool IsTextureFileBeingSaved(const std::string& path)
     return g_saves.count(key) != 0;
 }
 
+bool IsIndexNameBeingSaved(const std::string& name)
+{
+    if (name.empty()) return false;
+    std::string tail = "/";
+    for (char c : name) tail += c == '\\' ? '/' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    std::lock_guard<std::mutex> guard(g_savesLock);
+    for (const auto& [key, count] : g_saves)
+        if (key.size() >= tail.size() && key.compare(key.size() - tail.size(), tail.size(), tail) == 0) return true;
+    return false;
+}
+
 CSaveTextureToFileTask::CSaveTextureToFileTask(CTextureWrapper* texture, const char* path)
     : m_texture(texture), m_path(path ? path : "")
 {

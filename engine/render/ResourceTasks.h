@@ -103,6 +103,9 @@ private:
 // Whether a queued save task has yet to write the file of this path: a picture made on the render
 // thread may be asked for by its file before the save ran, and its load then waits for the save.
 bool IsTextureFileBeingSaved(const std::string& path);
+// Whether a queued save will write a file that the index will know by the name (a key below a
+// root folder, such as "Gfx\\Candidates\\Name.png"): the picture is on its way, not missing.
+bool IsIndexNameBeingSaved(const std::string& name);
 
 class CSaveTextureToFileTask : public CDrawManagerTask {
 public:

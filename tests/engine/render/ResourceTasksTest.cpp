@@ -213,6 +213,14 @@ TEST_F(ResourceTasksTest, ALoadWaitsForTheQueuedSaveOfItsFile)
     save->AddRef();
     EXPECT_TRUE(IsTextureFileBeingSaved(target.string()));
     EXPECT_FALSE(IsTextureFileBeingSaved((dir_.path() / "Candidates" / "Other.png").string()));
+    // Asked for by its index name before the file exists, the picture is not reported missing.
+    EXPECT_TRUE(IsIndexNameBeingSaved("Candidates\\Portrait.png"));
+    EXPECT_FALSE(IsIndexNameBeingSaved("Candidates\\Other.png"));
+    EXPECT_FALSE(IsIndexNameBeingSaved("trait.png")) << "only whole folder or file names match";
+    EXPECT_EQ(resources_->GetTexture("Candidates\\Portrait.png", true, false, true, -1), nullptr);
+    EXPECT_EQ(resources_->GetTexture("Candidates\\Other.png", true, false, true, -1), nullptr);
+    EXPECT_EQ(CountOf(log.Read(), "Portrait.png not found in the resource index"), 0u);
+    EXPECT_EQ(CountOf(log.Read(), "Other.png not found in the resource index"), 1u);
 
     CTextureWrapper* portrait = nullptr;
     ASSERT_TRUE(SUCCEEDED(manager_->CreateTextureFromFile(target.string().c_str(), &portrait, true, -1, nullptr, 0, nullptr)));
@@ -228,6 +236,7 @@ TEST_F(ResourceTasksTest, ALoadWaitsForTheQueuedSaveOfItsFile)
     EXPECT_FALSE(save->Failed());
     EXPECT_TRUE(portrait->IsLoaded());
     EXPECT_FALSE(IsTextureFileBeingSaved(target.string()));
+    EXPECT_FALSE(IsIndexNameBeingSaved("Candidates\\Portrait.png"));
     EXPECT_EQ(CountOf(log.Read(), "Could not load graphic resource"), 0u);
     save->Release();
 
