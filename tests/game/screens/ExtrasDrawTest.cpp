@@ -360,7 +360,17 @@ TEST_P(ExtrasDrawTest, CreditsRollOnFrameTicks)
     } while (Bright(text) < 200 && std::chrono::steady_clock::now() < end);
     Draw("credits");
     ExpectPainted(credits, CCreditsWnd::kBackBtn);
-    EXPECT_GT(Gold(text), text->GetWidth() + text->GetHeight()) << "the text's box";
+    // The gold frame stands around the rolling text, clear of its lines.
+    const POINT at = text->LocalToScreen(0, 0);
+    constexpr int kMargin = 16;
+    int frame = 0;
+    for (int y = std::max<int>(0, at.y - kMargin); y < std::min<int>(kHeight, at.y + text->GetHeight() + kMargin); ++y)
+        for (int x = std::max<int>(0, at.x - kMargin); x < std::min<int>(kWidth, at.x + text->GetWidth() + kMargin); ++x) {
+            const bool inside = x >= at.x && x < at.x + text->GetWidth() && y >= at.y && y < at.y + text->GetHeight();
+            const uint32_t p = m_pixels[size_t(y) * kWidth + x];
+            if (!inside && ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0x90 && (p & 0xFF) < 0x80) ++frame;
+        }
+    EXPECT_GT(frame, text->GetWidth() + text->GetHeight()) << "the frame around the text";
     const std::vector<uint32_t> before = Region(text);
     for (int i = 0; i < 20; ++i) Tick(50);
     Draw(nullptr);
