@@ -17,14 +17,15 @@ classCandidate::classCandidate(const classCandidateFromFile& definition, CCandid
         m_config = config;
     } else {
         DebugMessage("WARNING: No config specified for candidate, randomizing config");
-        // Each random look keeps a name of its own in the registry, and the candidate names it:
-        // a saved game carries the registry and the name, so a load finds this look again. Under
-        // one shared name a second random look pushed the first out of the registry.
+        // Each random look keeps a name of its own in the registry, and a candidate that names no
+        // look of its own names it: a saved game carries the registry and the name, so a load
+        // finds this look again. Under one shared name a second random look pushed the first out
+        // of the registry.
         const std::string name = FreeCandidateConfigName(kRandomConfigName);
         m_config = CreateCandidateConfig(name.c_str());
         if (m_config) {
             m_config->Randomize();
-            SetConfig(name.c_str());
+            if (classCandidateFromFile::GetConfig().empty()) SetConfig(name.c_str());
         }
     }
     m_stamina = GetStamina() + 4;
