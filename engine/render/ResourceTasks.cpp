@@ -229,12 +229,17 @@ namespace {
 std::mutex g_savesLock;
 std::map<std::string, int32_t> g_saves;
 
+// Forward slashes and ASCII lower case: how saved files and index names are compared.
+std::string Folded(std::string text)
+{
+    for (char& c : text) c = c == '\\' ? '/' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
 std::string SaveKey(const std::string& path)
 {
-    std::string key = bx::path::Resolve(path);
-    if (key.empty()) key = path;
-    for (char& c : key) c = c == '\\' ? '/' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return key;
+    const std::string resolved = bx::path::Resolve(path);
+    return Folded(resolved.empty() ? path : resolved);
 }
 
 } // namespace
@@ -250,8 +255,7 @@ bool IsTextureFileBeingSaved(const std::string& path)
 bool IsIndexNameBeingSaved(const std::string& name)
 {
     if (name.empty()) return false;
-    std::string tail = "/";
-    for (char c : name) tail += c == '\\' ? '/' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string tail = "/" + Folded(name);
     std::lock_guard<std::mutex> guard(g_savesLock);
     for (const auto& [key, count] : g_saves)
         if (key.size() >= tail.size() && key.compare(key.size() - tail.size(), tail.size(), tail) == 0) return true;

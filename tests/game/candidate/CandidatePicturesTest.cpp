@@ -25,6 +25,15 @@ namespace {
 constexpr const char* kTokenModelName = "Gfx\\Models\\token.x";
 constexpr const char* kRaisedModelName = "Gfx\\Models\\raised.x";
 
+// Pixels whose colour differs between two pictures of one size (alpha not counted).
+int DifferingPixels(const Picture& a, const Picture& b)
+{
+    int differing = 0;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        differing += (a.pixels[i] & 0xffffff) != (b.pixels[i] & 0xffffff);
+    return differing;
+}
+
 TEST_P(PictureTest, EachPoseShowsTheCandidateWhereItsCameraPutsIt)
 {
     CCandidateConfig* config = ColouredConfig();
@@ -84,9 +93,7 @@ TEST_P(PictureTest, TheCloseUpDrawnAgainShowsTheEnlargedNose)
     const Picture after = closeUp();
     ASSERT_EQ(before.pixels.size(), after.pixels.size());
     ASSERT_FALSE(before.pixels.empty());
-    int differing = 0;
-    for (size_t i = 0; i < before.pixels.size(); ++i) differing += (before.pixels[i] & 0xffffff) != (after.pixels[i] & 0xffffff);
-    EXPECT_GT(differing, 20) << "the close-up's nose is the one before the edit";
+    EXPECT_GT(DifferingPixels(before, after), 20) << "the close-up's nose is the one before the edit";
     config->Release();
 }
 
@@ -108,9 +115,7 @@ TEST_P(PictureTest, AnEditAfterThePictureWasAskedForIsNotInIt)
     const Picture drawn = ReadTexture(again);
     ASSERT_EQ(asked.pixels.size(), drawn.pixels.size());
     ASSERT_FALSE(asked.pixels.empty());
-    int differing = 0;
-    for (size_t i = 0; i < asked.pixels.size(); ++i) differing += (asked.pixels[i] & 0xffffff) != (drawn.pixels[i] & 0xffffff);
-    EXPECT_EQ(differing, 0) << "the nose enlarged after the picture was asked for is in it";
+    EXPECT_EQ(DifferingPixels(asked, drawn), 0) << "the nose enlarged after the picture was asked for is in it";
     config->Release();
 }
 
