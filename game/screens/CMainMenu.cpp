@@ -34,7 +34,6 @@ CMainMenu* g_menu = nullptr;
 int32_t g_multiplayerGate = -1;
 constexpr const char* kTable = "TitleScreenWnd";
 // The addresses are settings ([Links] of the preferences) with our own defaults.
-constexpr const char* kWebsiteDefault = "https://www.ballotrix.example/";
 constexpr const char* kStoreDefault = "https://store.ballotrix.example/";
 
 const char* const kNames[CMainMenu::kControlCount] = {
@@ -228,7 +227,7 @@ int32_t CMainMenu::HandleEvent(MWin*, uint32_t codeWord, WPARAM, LPARAM)
     const uint32_t code = MWinMsg::CodeOf(codeWord);
     const auto index = static_cast<int32_t>(codeWord & 0xFFFF);
     if (code == 0x8036) {
-        if (index == kLink) OpenAddress(Link("Website", kWebsiteDefault));
+        if (index == kLink) OpenAddress(GameWebsiteAddress());
         return 1;
     }
     if (code == MWinMsg::FrameUpdate) {

@@ -333,9 +333,6 @@ void Uninitialize(CBXShell& shell)
 
 namespace {
 
-// The game's web site, as the title menu's link has it by default.
-constexpr const char* kWebsiteDefault = "https://www.ballotrix.example/";
-
 // A text field of the world-setup record: read up to its terminator, written cut and terminated.
 std::string RecordText(size_t offset, size_t size)
 {
@@ -525,9 +522,8 @@ LoginServices ProgramLoginServices()
     // The service's own page when one is set, else the game's web site, where accounts are made.
     s.createAccountUrl = [] {
         PrefsFile* prefs = GetPreferences();
-        if (!prefs) return std::string(kWebsiteDefault);
-        const std::string page = prefs->ReadString("Multiplayer", "CreateAccountPage", "");
-        return page.empty() ? prefs->ReadString("Links", "Website", kWebsiteDefault) : page;
+        const std::string page = prefs ? prefs->ReadString("Multiplayer", "CreateAccountPage", "") : std::string();
+        return page.empty() ? GameWebsiteAddress() : page;
     };
     s.openUrl = OpenWebPage;
     return s;
