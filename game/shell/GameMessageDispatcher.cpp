@@ -867,9 +867,9 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         }
         // Hired kinds from 20 on work off the map and get no icon.
         if (applied && (!activist.hired || activist.type < 20 || msg.identifier == GAMEMSG_ACTIVIST_ASSIGN)) {
-            int32_t placed = -1;
+            GameMessageIcon placed;
             // Nobody's new activist appears as its marker, revealed by a flash of its colour.
-            if (PlaceActivistIcon(*world, activist.activistId, m_currentTick, &placed) && !activist.hired &&
+            if (PlaceActivistIcon(*world, activist.activistId, m_currentTick, nullptr, &placed) && !activist.hired &&
                 msg.identifier == GAMEMSG_ACTIVIST_SETUP)
                 RevealMarkerIcon(placed);
         }
