@@ -461,7 +461,12 @@ void classWorld::RestoreLoadedIcons(bool sendsTokens)
     for (const classAd* ad = GetFirstAd(); ad; ad = ad->GetNextAd()) ads.push_back(ad->GetId());
     for (const CPoliticalActivist* activist : GetHiredActivists()) activists.push_back(activist->GetId());
     for (int32_t id : ads) PlaceAdIcon(*this, id, nextTick());
-    for (int32_t id : activists) PlaceActivistIcon(*this, id, nextTick());
+    for (int32_t id : activists) {
+        GameMessageIcon placed;
+        // A street activist nobody owns yet comes back as its marker, with the flash it had.
+        if (PlaceActivistIcon(*this, id, nextTick(), nullptr, &placed) && IsQuestionMarkIconType(placed.iconType))
+            RevealMarkerIcon(placed);
+    }
 }
 
 void classWorld::EndCurrentGame()

@@ -19,10 +19,11 @@ void Present(CActivistMsg* message)
 }
 } // namespace
 
-void AnnounceActivistHire(int32_t identifier, const ActivistPayload& hire)
+bool AnnounceActivistHire(int32_t identifier, const ActivistPayload& hire, const SmartPtr<CProcess>& placement)
 {
+    if (!GetCampaignPresenter()) return false;
     auto* message = new (std::nothrow) CActivistMsg;
-    if (!message) return;
+    if (!message) return false;
     // The record's words: identifier, (size), state, side, type, activist identifier, flags.
     message->hire[0] = identifier;
     message->hire[2] = hire.state;
@@ -30,7 +31,9 @@ void AnnounceActivistHire(int32_t identifier, const ActivistPayload& hire)
     message->hire[4] = hire.type;
     message->hire[5] = hire.activistId;
     message->hire[6] = hire.hired | (hire.report << 8);
+    message->pendingProcess = placement;
     Present(message);
+    return true;
 }
 
 void AnnounceEndorsement(CSpecialInterest* endorsement)

@@ -214,5 +214,8 @@ void InstallShellOnlineParts(CBXShell& shell);
 
 // Hides every top-level window under the shell's root window.
 void HideAllGameWindows();
+// The material names the models refer to (a map object's "PARTY_COLOR" takes its side's colour,
+// a candidate's "SKIN" its skin), in place of any registered before: part of the start-up.
+void RegisterModelMaterialNames();
 // The start-up system check: 0 when the program must end (DirectX too old), else 1.
 int CheckSystem(CBasicGameShell& shell);

@@ -123,6 +123,12 @@ bool IsReceivedFilesFolder(const std::string& folder, const std::string& userFol
 
 } // namespace
 
+void RegisterModelMaterialNames()
+{
+    ClearRegisteredMaterials();
+    for (const MaterialSlotName& slot : kMaterialSlots) RegisterMaterialName(slot.name, slot.slot);
+}
+
 HRESULT CBXShell::SetResourceFolders()
 {
     const HRESULT created = CreateResourceManager();
@@ -220,8 +226,7 @@ void CBXShell::GameInitialize()
     GlobalMersenneTwister().Seed(seed);
     srand(static_cast<unsigned int>(seed));
 
-    ClearRegisteredMaterials();
-    for (const MaterialSlotName& slot : kMaterialSlots) RegisterMaterialName(slot.name, slot.slot);
+    RegisterModelMaterialNames();
 
     RefreshCandidateConfigIndex();
     // The creator's backdrop is built once the content is in; stock candidates without a

@@ -20,11 +20,17 @@ void CHideIconProcess::OnInitialize()
 bool RevealMarkerIcon(int32_t iconId)
 {
     CMapIconManager* manager = GetMapIconManager();
+    GameMessageIcon icon;
+    return manager && FindMapIconRecord(*manager, iconId, icon) && RevealMarkerIcon(icon);
+}
+
+bool RevealMarkerIcon(const GameMessageIcon& icon)
+{
     const MapIconOperations* ops = GetMapIconOperations();
     CProcessManager* processes = GetHandOverProcessManager();
-    GameMessageIcon icon;
-    if (!manager || !processes || !FindMapIconRecord(*manager, iconId, icon)) return false;
+    if (!GetMapIconManager() || !processes) return false;
     if (icon.iconType < 36 || icon.iconType > 38) return false;
+    const int32_t iconId = icon.iconId;
     SmartPtr<CProcess> chain(new CHideIconProcess(iconId, true));
     // The flash takes the marker's own colour: 36 green, 37 red, 38 yellow.
     const int32_t colour = icon.iconType == 36 ? 0 : icon.iconType == 37 ? 1 : 2;

@@ -17,6 +17,9 @@ public:
     float GetSpeed() const { return m_speed; }
 
 private:
+    static constexpr unsigned long kArrivalWait = 5000;   // ms an icon may take to stand
     int32_t m_iconId;
     float m_speed;
+    bool m_seen = false;
+    unsigned long m_waited = 0;
 };

@@ -45,6 +45,7 @@
 #include "game/shell/CMoveCharacterProcess.h"
 #include "game/shell/CPlaceAdProcess.h"
 #include "game/shell/CPlaceHeadquartersProcess.h"
+#include "game/shell/CPlaceHiredActivistProcess.h"
 #include "game/shell/CPlaceIconProcess.h"
 #include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/GameMessages.h"
@@ -855,28 +856,38 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     case GAMEMSG_ACTIVIST_SETUP: case GAMEMSG_ACTIVIST_ASSIGN: {
         const auto& activist = std::get<ActivistPayload>(msg.payload);
         if (!world) break;
+        const bool owned = msg.identifier == GAMEMSG_ACTIVIST_ASSIGN || activist.hired;
+        // In a network game the activist works from the record on, on both machines alike: held
+        // back until the local player closes its announcement, it would work on one machine only.
+        const bool effectNow = owned && m_multiplayer;
         bool applied;
         {
             WorldWriteLock lock;
             applied = msg.identifier == GAMEMSG_ACTIVIST_SETUP ? ApplyActivistSetup(*world, activist)
                                                                : ApplyActivistAssign(*world, activist);
-            // Without the map's placement process the activist takes its place at once.
-            if (applied && (msg.identifier == GAMEMSG_ACTIVIST_ASSIGN || activist.hired)) {
-                PlaceActivist(*world, activist.activistId);
-            }
+            if (applied && effectNow) PlaceActivist(*world, activist.activistId);
         }
-        // Hired kinds from 20 on work off the map and get no icon.
-        if (applied && (!activist.hired || activist.type < 20 || msg.identifier == GAMEMSG_ACTIVIST_ASSIGN)) {
-            int32_t placed = -1;
-            // Nobody's new activist appears as its marker, revealed by a flash of its colour.
-            if (PlaceActivistIcon(*world, activist.activistId, m_currentTick, &placed) && !activist.hired &&
+        // Nobody's new activist appears as its marker, revealed by a flash of its colour.
+        if (applied && !owned) {
+            GameMessageIcon placed;
+            if (PlaceActivistIcon(*world, activist.activistId, m_currentTick, nullptr, &placed) &&
                 msg.identifier == GAMEMSG_ACTIVIST_SETUP)
                 RevealMarkerIcon(placed);
         }
-        if (applied && (activist.hired || msg.identifier == GAMEMSG_ACTIVIST_ASSIGN)) {
+        if (applied && owned) {
             if (classPlayer* player = SidePlayer(activist.side)) NewsActivist(player->GetCandidate(), activist);
-            // The local player's hire is announced; the activist already took its place above.
-            if (activist.side == localSide()) AnnounceActivistHire(msg.identifier, activist);
+            // Hired kinds from 20 on work off the map and get no icon.
+            const bool withIcon = activist.type < 20 || msg.identifier == GAMEMSG_ACTIVIST_ASSIGN;
+            SmartPtr<CProcess> placement(
+                new CPlaceHiredActivistProcess(activist.activistId, m_currentTick, withIcon, !effectNow));
+            // The local player's hire takes its place once its announcement is closed; any other
+            // at once (without a process manager, right here).
+            if (!(activist.side == localSide() && AnnounceActivistHire(msg.identifier, activist, placement))) {
+                if (CProcessManager* processes = GetHandOverProcessManager())
+                    processes->Attach(placement);
+                else
+                    placement->OnInitialize();
+            }
             if (msg.identifier == GAMEMSG_ACTIVIST_SETUP && activist.hired && activist.side == localSide())
                 NoteLocalActivistHire(activist.type);
         }

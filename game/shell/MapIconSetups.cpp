@@ -155,7 +155,8 @@ bool PlaceInterviewIcon(classWorld& world, int32_t state, int32_t forumSlot, int
     return true;
 }
 
-bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTick, int32_t* placedId)
+bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTick, int32_t* placedId,
+                       GameMessageIcon* placed)
 {
     CMapIconManager* manager = GetMapIconManager();
     const ActivistMarkerSetup marker = g_markerSetup.load();
@@ -191,5 +192,6 @@ bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTi
     }
     if (!AddWithAsset(world, *manager, icon, creationTick)) return false;
     if (placedId) *placedId = icon.iconId;
+    if (placed) *placed = icon;
     return true;
 }

@@ -152,12 +152,16 @@ bool PlaceInterviewIcon(classWorld& world, int32_t state, int32_t forumSlot, int
 // The activist's icon on this machine, in place of the one it had: the question mark while
 // nobody owns it, else its own figure in its owner's party (hidden until a planted kind is
 // dropped); false without a map or for an unknown activist.
-// placedId, when given, receives the identifier of the icon placed.
-bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTick, int32_t* placedId = nullptr);
+// placedId, when given, receives the identifier of the icon placed; placed, its record.
+bool PlaceActivistIcon(classWorld& world, int32_t activistId, int32_t creationTick, int32_t* placedId = nullptr,
+                       GameMessageIcon* placed = nullptr);
 // A new question-mark marker (kinds 36 to 38) is revealed by its event flash: hidden while the
 // flash of its colour plays at its place, then shown. Attached to the process manager; false
 // (the marker left as it stands) without one or for another icon.
 bool RevealMarkerIcon(int32_t iconId);
+// The same for a marker just placed: with the render thread its record may not stand yet, so the
+// record placed is taken as it was handed over.
+bool RevealMarkerIcon(const GameMessageIcon& placed);
 
 // A campaign's start through the map display, installed with the icon manager: the candidates'
 // map figures and their tokens.

@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/foundation/CProcessManager.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/render/CDrawManager.h"
@@ -36,6 +37,7 @@
 #include "game/scene/MapEffectAnimations.h"
 #include "game/scene/MapEffectServices.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/CRotateIconProcess.h"
 #include "game/shell/MapIconTarget.h"
 
 namespace {
@@ -45,6 +47,7 @@ constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kIconImageSize = 25.0f;
 constexpr float kSelectedStateDrop = -0.85f;   // toward the viewer: the map's up is -z
 constexpr float kMarkerScale = 0.2875f;
+constexpr float kMarkerTurnSpeed = 1.5f;   // radians per second
 constexpr int32_t kQuadsPerUpload = 256;   // the pictures of a pass drawn from one upload
 
 bool RenderThreaded()
@@ -885,6 +888,10 @@ void CMapIconManager::SelectIcon(int32_t iconId)
     for (int i = 0; i < 3; ++i) record.position[i] = icon.position[i];
     record.iconId = MakeMapIconId(IconTickCounter(), record.stateIndex, IT_SELECTION_CURSOR);
     AddIcon(record);
+    // The ring turns for as long as it lies there: the process ends once the marker goes.
+    if (CBasicGameShell* shell = GetGameShell())
+        if (CProcessManager* processes = shell->GetProcessManager())
+            processes->Attach(SmartPtr<CProcess>(new CRotateIconProcess(record.iconId, kMarkerTurnSpeed)));
 }
 
 bool CMapIconManager::SetupActivistIcon(MAP_ICON_DATA* icon, int32_t value, bool rep)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/CProcessManager.h"
+#include "engine/foundation/CWaitProcess.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/classAd.h"
 #include "game/campaign/classGame.h"
@@ -14,6 +16,9 @@
 #include "game/campaign/classWorld.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/MapIconKinds.h"
+#include "game/scene/IAnim.h"
+#include "game/scene/MapEffectServices.h"
+#include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
@@ -127,6 +132,57 @@ TEST_F(LoadedIcons, AdsActivistsAndTokensComeBackWithTheirOwnIds)
     EXPECT_EQ(mates, 1);
     EXPECT_EQ(operatives, 1);
     EXPECT_EQ(ids.size(), 7u) << "every icon has an id of its own";
+}
+
+// Stands for the shell's animation processes: each flash is a wait of 100 ms.
+struct CountingFlashes : IMapEffectProcessFactory {
+    SmartPtr<CProcess> CreateAnimationProcess(IAnim* animation) override
+    {
+        ++made;
+        if (animation) animation->Destroy();
+        return SmartPtr<CProcess>(new CWaitProcess(100));
+    }
+    SmartPtr<CProcess> CreateProjectileProcess(IAnim* animation, const D3DXVECTOR3&, const D3DXVECTOR3&, float, float,
+                                               uint32_t) override
+    {
+        if (animation) animation->Destroy();
+        return SmartPtr<CProcess>();
+    }
+    int made = 0;
+};
+
+// The marker of a street activist nobody owns comes back as a new one appears: hidden while the
+// flash of its colour plays, then shown. The hired activist's own figure has none.
+TEST_F(LoadedIcons, AStreetActivistsMarkerComesBackWithItsFlash)
+{
+    CountingFlashes flashes;
+    SetMapEffectProcessFactory(&flashes);
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    const std::string bytes = savetest::SaveToBytes();
+    savetest::ClearCampaign();
+    savetest::BuildCampaign();
+    LoadOnMap(bytes);
+    const auto shown = [&](int32_t activist) {
+        MAP_ICON_DATA record;
+        return icons->FindIconData(icons->FindIconIdByOwner(activist), record) && record.HasFlag0();
+    };
+    ASSERT_EQ(processes.GetProcessCount(), 1u) << "one flash, for the one marker";
+    const bool fixerShown = shown(101);   // hidden while it waits for its drop
+    processes.UpdateProcesses(16);
+    processes.UpdateProcesses(16);
+    EXPECT_FALSE(shown(100));
+    EXPECT_EQ(shown(101), fixerShown);
+    EXPECT_EQ(flashes.made, 1);
+    int frames = 0;
+    while (!shown(100) && frames < 20) {
+        processes.UpdateProcesses(16);
+        ++frames;
+    }
+    EXPECT_TRUE(shown(100));
+    EXPECT_GE(frames, 3);   // not before the flash has played
+    SetHandOverProcessManager(nullptr);
+    SetMapEffectProcessFactory(nullptr);
 }
 
 TEST_F(LoadedIcons, WithoutAMapNothingIsPlacedOrSent)

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/foundation/CProcessManager.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/scene/CBXGameObject.h"
 #include "engine/scene/CCamera.h"
@@ -21,6 +22,7 @@
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/MapIconKinds.h"
+#include "game/shell/CBasicGameShell.h"
 #include "game/shell/MapIconTarget.h"
 #include "tests/game/map/MapDrawFixture.h"
 #include "tests/game/map/MapIconStandIns.h"
@@ -118,6 +120,40 @@ TEST_P(MapIconThreadTest, AHideAndATurnRightAfterTheAddLandAfterIt)
     }
     icons_->ClearIcons();
     Pump();
+}
+
+// The selection ring's turning starts on the game's thread before the drawing thread has laid
+// the ring down: it waits for the ring instead of taking it for gone.
+TEST_P(MapIconThreadTest, TheRingTurnsOnceItStandsThoughItsTurningStartedFirst)
+{
+    CProcessManager processes;
+    GetGameShell()->SetProcessManager(&processes);
+    ASSERT_TRUE(icons_->AddIcon(Icon(7)));
+    Pump();
+    std::atomic<bool> held{true};
+    auto ticket = std::make_shared<maptest::TaskTicket>();
+    if (Threaded()) GetDrawManager()->QueueTask(new maptest::FunctionTask([&] {
+        while (held.load()) std::this_thread::yield();
+    }, ticket));
+    icons_->SelectIcon(Icon(7).iconId);
+    processes.UpdateProcesses(100);
+    processes.UpdateProcesses(100);
+    EXPECT_EQ(processes.GetProcessCount(), 1u);
+    held.store(false);
+    if (Threaded()) ASSERT_TRUE(Await(*ticket));
+    Pump();
+    processes.UpdateProcesses(1000);
+    Pump();   // the turn, too, lands through a task
+    MAP_ICON_DATA ring;
+    ASSERT_TRUE(icons_->FindIconData(icons_->FindSelectionMarker(), ring));
+    EXPECT_GT(ring.rotation, 1.0f);
+    EXPECT_EQ(processes.GetProcessCount(), 1u);
+    icons_->ClearIcons();
+    Pump();
+    processes.UpdateProcesses(16);
+    processes.UpdateProcesses(16);
+    EXPECT_EQ(processes.GetProcessCount(), 0u);
+    GetGameShell()->SetProcessManager(nullptr);
 }
 
 TEST_P(MapIconThreadTest, TheFrameUpdatePlacesTheObjectsOnTheGameThread)

@@ -47,6 +47,7 @@
 #include "game/content/ContentFactories.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/map/MapIconKinds.h"
+#include "game/shell/CBasicGameShell.h"
 #include "game/shell/CHideIconProcess.h"
 #include "game/shell/CRotateIconProcess.h"
 #include "game/shell/MapIconTarget.h"
@@ -374,6 +375,38 @@ TEST_F(Manager, PilesCycleAndTheMarkerIsNeverPicked)
     const float down[3] = {0, 0, 1};
     float hit[3];
     EXPECT_EQ(icons->PickIcon(origin, down, hit), -1);
+}
+
+// The ring under a selected icon turns at 1.5 radians a second through the shell's processes,
+// for as long as it lies there: a new selection's ring takes over from the old one's.
+TEST_F(Manager, TheSelectionRingTurnsWhileItLiesThere)
+{
+    CProcessManager manager;
+    CProcessManager* processes = &manager;
+    GetGameShell()->SetProcessManager(processes);
+    const MAP_ICON_DATA first = Icon(IT_REP_HQ_LV1, 2, 4, 40, 40);
+    const MAP_ICON_DATA second = Icon(IT_DEM_AD_TV, 1, 5, 0, 0);
+    for (const MAP_ICON_DATA& icon : {first, second}) ASSERT_TRUE(icons->AddIcon(icon));
+    const auto ringAngle = [&] {
+        MAP_ICON_DATA ring;
+        return icons->FindIconData(icons->FindSelectionMarker(), ring) ? ring.rotation : -1.0f;
+    };
+    icons->SelectIcon(first.iconId);
+    EXPECT_EQ(processes->GetProcessCount(), 1u);
+    EXPECT_FLOAT_EQ(ringAngle(), 0.0f);
+    for (int frame = 0; frame < 4; ++frame) processes->UpdateProcesses(250);
+    EXPECT_NEAR(ringAngle(), 1.5f, 1e-4f);
+
+    icons->SelectIcon(second.iconId);
+    processes->UpdateProcesses(500);
+    EXPECT_NEAR(ringAngle(), 0.75f, 1e-4f);
+    processes->UpdateProcesses(0);
+    EXPECT_EQ(processes->GetProcessCount(), 1u) << "the old ring's turning ended with it";
+    icons->SelectIcon(-1);   // nothing selected: no ring
+    processes->UpdateProcesses(16);
+    processes->UpdateProcesses(16);
+    EXPECT_EQ(processes->GetProcessCount(), 0u);
+    GetGameShell()->SetProcessManager(nullptr);
 }
 
 TEST_F(Manager, NearestActivistOfTheSideInTheState)

@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/CProcessManager.h"
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/scene/CBXGameObject.h"
 #include "engine/scene/CCamera.h"
 #include "engine/ui/MWin.h"
+#include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
+#include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/content/CCandidateFileList.h"
@@ -32,6 +35,8 @@
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapGraphic.h"
 #include "game/map/MapCameraControl.h"
+#include "game/map/MapIconKinds.h"
+#include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/CBXShellWindowHost.h"
@@ -98,6 +103,7 @@ protected:
         // The map objects' models, and the animation manager that loads them, as the shell has them.
         ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.x"), S_OK);
         ASSERT_EQ(InitializeAnimationManager(), S_OK);
+        RegisterModelMaterialNames();   // a map object's party-colour material among them
         ASSERT_EQ(CBXEffectManager::CreateInstance(), 1);
         ASSERT_TRUE(WaitFor([] { return CBXEffectManager::GetInstance()->IsReady(); }));
 
@@ -256,7 +262,7 @@ protected:
         }
         return selected;
     }
-    std::vector<WPARAM> SdlClick(POINT p)
+    std::vector<WPARAM> SdlClick(POINT p, UINT kept = CMapDisplay::kStateSelectedMessage)
     {
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
@@ -273,7 +279,7 @@ protected:
             b.button.y = p.y;
             SDL_PushEvent(&b);
         }
-        return PumpWindows();
+        return PumpWindows(kept);
     }
 
     POINT Screen(float x, float y, float z = kTopPlane)
@@ -665,6 +671,185 @@ TEST_P(MapSceneRun, TheOpeningHeadquartersStandOnTheMapAsTheirModels)
         for (size_t i = 0; i < with[b].size(); ++i) changed += Near(with[b][i], without[b][i], 24) ? 0 : 1;
         EXPECT_GE(changed, 12) << "headquarters " << b << " at " << buildings[b].x << "," << buildings[b].y;
     }
+}
+
+// Every 3-D map object of a campaign stands on the map as its type's model, in its side's colour,
+// and is picked by the mouse where it shows: the travel vehicle, the ads of the three media and
+// the three structure lines at their three levels, for both sides, the interview icon, and a
+// headquarters the player upgraded. Each stands well apart from the others.
+TEST_P(MapSceneRun, EveryMapObjectStandsAsItsModelAndIsPicked)
+{
+    struct Kind {
+        int32_t object;
+        float scale;   // the scale its icon is set up with
+    };
+    std::vector<Kind> kinds;
+    for (int32_t object = 40; object <= 41; ++object) kinds.push_back({object, 0.125f});   // the travel vehicle
+    for (int32_t object = 42; object <= 47; ++object) kinds.push_back({object, 0.175f});   // ads
+    for (int32_t object = 48; object <= 65; ++object) kinds.push_back({object, 0.1f});     // structures
+    for (int32_t object = 66; object <= 67; ++object) kinds.push_back({object, 0.1f});     // interviews
+    // The icon kind each object belongs to (the vehicle's are the travelling kinds 85 and 86).
+    const auto iconKind = [](int32_t object) {
+        for (int32_t kind = 0; kind < IT_COUNT; ++kind)
+            if (GetMapIconObjectKind(kind) == object) return kind;
+        return object == 40 ? 85 : 86;
+    };
+    // Side 0 upgrades its opening headquarters through the game's own request, applied as the
+    // program applies it: the structure's placement process raises its icon and building.
+    CMapIconManager* icons = GetMapIconManager();
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);   // as the shell's start-up installs its own
+    const auto handle = [&] {
+        MSG msg;
+        while (PeekMessageA(&msg, route_.window, 0, 0, PM_REMOVE))
+            GetGame()->OnGameMessage(msg.message, msg.wParam, reinterpret_cast<void*>(msg.lParam));
+        processes.UpdateProcesses(16);
+    };
+    MAP_ICON_DATA hq;
+    const auto ownHeadquarters = [&] {
+        for (int32_t id : icons->ListIconIds())
+            if (icons->FindIconData(id, hq) && hq.IsStructure() && !hq.IsRepType()) return true;
+        return false;
+    };
+    ASSERT_TRUE(ownHeadquarters());
+    const int32_t levelOne = hq.objectKind;
+    world_->GetPlayer(0)->SetFunds(100000);
+    world_->GetPlayer(0)->GetCandidate()->AddStamina(20);
+    GetGame()->UnblockRequests();   // as the campaign's start does once both sides are ready
+    ASSERT_TRUE(GetGame()->RequestHeadquarters(0, 20, 1, nullptr));
+    ASSERT_TRUE(WaitFor([&] {
+        handle();
+        return ownHeadquarters() && hq.objectKind == levelOne + 1;
+    }));
+    SetHandOverProcessManager(nullptr);
+
+    // Anchors well apart, outside the candidates' home states.
+    constexpr int kApart = 44;
+    struct Place {
+        int32_t state;
+        AnchorPoint anchor;
+        POINT at;
+    };
+    std::vector<Place> places;
+    const POINT upgraded = Screen(hq.position[0], hq.position[1], hq.position[2]);
+    for (int32_t i = 0; i < map_->GetStateCount() && places.size() < kinds.size(); ++i) {
+        if (i == 20 || i == 33) continue;
+        for (const AnchorPoint& a : map_->GetState(i)->GetAnchorPoints()) {
+            const POINT p = Screen(a.x, a.y);
+            const auto apart = [&](POINT q) { return std::abs(q.x - p.x) >= kApart || std::abs(q.y - p.y) >= kApart; };
+            const bool clear = apart(upgraded) && std::all_of(places.begin(), places.end(), [&](const Place& q) { return apart(q.at); });
+            if (clear && OnScreen(p, kApart) && display_->PickState(p.x, p.y, nullptr) == i) places.push_back({i, a, p});
+        }
+    }
+    ASSERT_GE(places.size(), kinds.size());
+    places.resize(kinds.size());
+    world_->SetMapModeValue(kViews[0].mode);
+    world_->UpdateMapColors(-1);
+    std::vector<int32_t> ids;
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        MAP_ICON_DATA icon;
+        icon.iconType = iconKind(kinds[k].object);
+        icon.objectKind = kinds[k].object;
+        icon.stateIndex = places[k].state;
+        icon.ownerId = 500 + static_cast<int32_t>(k);
+        icon.position[0] = places[k].anchor.x;
+        icon.position[1] = places[k].anchor.y;
+        icon.position[2] = kTopPlane;
+        icon.SetUniformScale(kinds[k].scale);
+        icon.iconId = MakeMapIconId(100 + static_cast<int32_t>(k), icon.stateIndex, icon.iconType);
+        ASSERT_TRUE(icons->AddIcon(icon)) << kinds[k].object;
+        ids.push_back(icon.iconId);
+    }
+    // The upgraded headquarters is checked as the placed objects are.
+    kinds.push_back({hq.objectKind, hq.GetScale()});
+    places.push_back({20, AnchorPoint{}, upgraded});
+    ids.push_back(hq.iconId);
+    ASSERT_TRUE(WaitFor([&] {
+        MAP_ICON_DATA icon;
+        return std::all_of(ids.begin(), ids.end(), [&](int32_t id) { return icons->FindIconData(id, icon); });
+    }));
+    std::vector<CBXGameObject*> objects;
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        MAP_ICON_DATA icon;
+        icons->FindIconData(ids[k], icon);
+        CBXGameObject* object = icon.objectHandle == -1 ? nullptr : world_->GetObject(icon.objectHandle);
+        EXPECT_NE(object, nullptr) << "object kind " << kinds[k].object << " made no object";
+        objects.push_back(object);
+    }
+    // With the render thread the models load there: a few frames to show.
+    for (int i = 0; i < 10; ++i) {
+        MWin::SendMessage(display_, MWinMsg::Word(MWinMsg::FrameUpdate), 16, 0);
+        Frame([] {});
+    }
+    constexpr int kHalf = kApart / 2 - 1, kSide = 2 * kHalf + 1;
+    const auto block = [&](POINT p) {
+        std::vector<uint32_t> pixels;
+        for (int y = p.y - kHalf; y <= p.y + kHalf; ++y)
+            for (int x = p.x - kHalf; x <= p.x + kHalf; ++x) pixels.push_back(PixelAt(x, y));
+        return pixels;
+    };
+    std::vector<std::vector<uint32_t>> with, without;
+    Frame([&] {
+        for (const Place& place : places) with.push_back(block(place.at));
+        SaveShot(Threaded() ? "map_objects_threaded.png" : "map_objects_direct.png");
+    });
+    for (CBXGameObject* object : objects)
+        if (object) object->SetHidden(true);
+    Frame([&] {
+        for (const Place& place : places) without.push_back(block(place.at));
+    });
+    for (CBXGameObject* object : objects)
+        if (object) object->SetHidden(false);
+    Frame([] {});
+
+    // Each model shows, tinted in its side's colour where its party-colour material is: its
+    // coloured pixels lean to its own party's colour rather than to the other's.
+    MapColor party[2];
+    for (int32_t side : {0, 1}) world_->GetPartyColor(side, party[side]);
+    const auto lean = [&](uint32_t pixel, const MapColor& c) {
+        const float r = static_cast<float>(pixel >> 16 & 0xFF), g = static_cast<float>(pixel >> 8 & 0xFF),
+                    b = static_cast<float>(pixel & 0xFF), sum = std::max(r + g + b, 1.0f), csum = std::max(c[0] + c[1] + c[2], 0.01f);
+        return std::fabs(r / sum - c[0] / csum) + std::fabs(g / sum - c[1] / csum) + std::fabs(b / sum - c[2] / csum);
+    };
+    std::vector<POINT> drawnAt(kinds.size(), POINT{-1, -1});
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        SCOPED_TRACE("object kind " + std::to_string(kinds[k].object) + " in state " + std::to_string(places[k].state));
+        std::vector<int> changed;
+        float cx = 0, cy = 0;
+        int own = 0, other = 0;
+        const int32_t side = world_->GetMapObjectGraphicKind(kinds[k].object);
+        for (size_t i = 0; i < with[k].size(); ++i) {
+            if (Near(with[k][i], without[k][i], 24)) continue;
+            changed.push_back(static_cast<int>(i));
+            cx += static_cast<float>(i % kSide);
+            cy += static_cast<float>(i / kSide);
+            // Only coloured pixels tell: the rest of the model is white and grey.
+            const uint32_t p = with[k][i];
+            const int hi = std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}), lo = std::min({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF});
+            if (hi - lo < 48) continue;
+            (lean(p, party[side]) < lean(p, party[1 - side]) ? own : other) += 1;
+        }
+        EXPECT_GE(changed.size(), 12u);
+        EXPECT_GE(own, 3) << "in its side's colour";
+        EXPECT_GT(own, 2 * other) << "in its side's colour";
+        if (changed.empty()) continue;
+        cx /= static_cast<float>(changed.size());
+        cy /= static_cast<float>(changed.size());
+        // The model's own pixel nearest the middle of what it drew.
+        const int best = *std::min_element(changed.begin(), changed.end(), [&](int a, int b) {
+            return std::hypot(a % kSide - cx, a / kSide - cy) < std::hypot(b % kSide - cx, b / kSide - cy);
+        });
+        drawnAt[k] = POINT{places[k].at.x - kHalf + best % kSide, places[k].at.y - kHalf + best / kSide};
+    }
+    // A click where the model shows picks its icon.
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        if (drawnAt[k].x < 0) continue;
+        const std::vector<WPARAM> picked = SdlClick(drawnAt[k], CMapDisplay::kIconPickedMessage);
+        EXPECT_EQ(picked, std::vector<WPARAM>{static_cast<WPARAM>(static_cast<uint32_t>(ids[k]))})
+            << "object kind " << kinds[k].object << " clicked at " << drawnAt[k].x << "," << drawnAt[k].y;
+    }
+    for (CBXGameObject* object : objects)
+        if (object) object->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, MapSceneRun, ::testing::Values(0, 1),

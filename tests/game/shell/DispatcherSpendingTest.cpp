@@ -16,6 +16,7 @@
 #include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/MapIconTarget.h"
 #include "game/shell/SteamPlatform.h"
+#include "game/screens/CActivistMsg.h"
 #include "game/screens/SpendingDialogHooks.h"
 #include "game/content/CForum.h"
 #include "game/content/CScenario.h"
@@ -40,12 +41,16 @@ public:
     void QueuePopup(int32_t kind, CMessageData* payload) override
     {
         auto* paper = dynamic_cast<CNewspaperMsg*>(payload);
-        if (kind == 20) return;   // the hire announcements are not under test here
+        if (kind == 20) {
+            if (auto* hire = dynamic_cast<CActivistMsg*>(payload)) held.push_back(hire->pendingProcess);
+            return;
+        }
         papers.push_back({kind, paper ? paper->playerIndex : -99, paper ? paper->storyText : "",
                           paper ? paper->GetAdMarker() : 0, paper ? paper->GetAdIssue() : ""});
     }
     void RefreshMainScreen() override { ++refreshes; }
     std::vector<Paper> papers;
+    std::vector<SmartPtr<CProcess>> held;   // what each hire announcement holds until it closes
     int refreshes = 0;
 };
 
@@ -456,6 +461,47 @@ TEST_F(DispatcherSpending, LocalHiresReachThePoliticalCapitalDialog)
     Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{1, 0, 17, 104, 1, 0}));
     EXPECT_NE(world->FindActivist(104), nullptr);
     EXPECT_TRUE(g_hires.empty());
+}
+
+// A hire of the local player's waits for its announcement: the activist goes to work (here a
+// fixer, which waits for its drop among the working activists) when the player closes it; the
+// opponent's works at once. In a network game both machines put it to work with the record and
+// only its figure waits for the announcement.
+TEST_F(DispatcherSpending, TheLocalHireWorksOnceItsAnnouncementIsClosed)
+{
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    const auto working = [&](int32_t id) {
+        int n = 0;
+        for (const CPoliticalActivist* a : world->GetWorkingActivists()) n += a->GetId() == id ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        bool network;
+        int32_t side, id;
+        int held;                 // announcements holding a process
+        int workingBeforeClose;   // after the record and the frames after it
+    };
+    for (const Case& c : {Case{false, 0, 300, 1, 0}, Case{false, 1, 301, 0, 1}, Case{true, 0, 302, 1, 1}}) {
+        SCOPED_TRACE(c.id);
+        game->SetMultiplayer(c.network ? 1 : 0, c.network ? 1 : 0);
+        recorder.held.clear();
+        Player(c.side)->AdjustPoliticalCapital(50);
+        Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{0, c.side, 14, c.id, 1, 0}));
+        for (int frame = 0; frame < 3; ++frame) processes.UpdateProcesses(16);
+        ASSERT_NE(world->FindActivist(c.id), nullptr);
+        EXPECT_EQ(static_cast<int>(recorder.held.size()), c.held);
+        EXPECT_EQ(working(c.id), c.workingBeforeClose);
+        // Done: the announcement hands its process to the shell.
+        for (const SmartPtr<CProcess>& process : recorder.held) {
+            ASSERT_TRUE(process);
+            processes.Attach(process);
+        }
+        for (int frame = 0; frame < 3; ++frame) processes.UpdateProcesses(16);
+        EXPECT_EQ(working(c.id), 1);
+    }
+    game->SetMultiplayer(0, 0);
+    SetHandOverProcessManager(nullptr);
 }
 
 TEST_F(DispatcherSpending, AnnouncedRemovalsMakeTheOwnersFrontPage)
