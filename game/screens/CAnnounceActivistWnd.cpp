@@ -107,11 +107,25 @@ void CAnnounceActivistWnd::ShowEndorsement(int32_t player, const char* tag)
     body += "\n\n";
     body += endorsement->GetDescription();
     SetTexts(endorsement->GetTitle(), body, std::string(), endorsement->GetImage());
-    m_pending = SmartPtr<CProcess>();
+    // A hire still waiting for its page's Done was paid for: it goes to work now rather than be lost.
+    ReleasePending();
     Show();
 }
 
-void CAnnounceActivistWnd::SetPendingProcess(const SmartPtr<CProcess>& process) { m_pending = process; }
+void CAnnounceActivistWnd::SetPendingProcess(const SmartPtr<CProcess>& process)
+{
+    if (m_pending && m_pending.Get() != process.Get()) ReleasePending();
+    m_pending = process;
+}
+
+void CAnnounceActivistWnd::ReleasePending()
+{
+    if (!m_pending) return;
+    // Handed over once: the reference leaves the window before the shell runs it.
+    SmartPtr<CProcess> process = std::move(m_pending);
+    m_pending = SmartPtr<CProcess>();
+    AttachToShell(process);
+}
 
 void CAnnounceActivistWnd::ApplyPayload(const CActivistMsg& message)
 {
@@ -153,12 +167,7 @@ void CAnnounceActivistWnd::MaybeShowEndorsementTip()
 int32_t CAnnounceActivistWnd::HandleEvent(MWin*, uint32_t codeWord, WPARAM, LPARAM)
 {
     if (MWinMsg::CodeOf(codeWord) != kButtonPressed || (codeWord & 0xFFFF) != kDone) return 0;
-    if (m_pending) {
-        // Handed over once: the reference leaves the window before the shell runs it.
-        SmartPtr<CProcess> process = std::move(m_pending);
-        m_pending = SmartPtr<CProcess>();
-        AttachToShell(process);
-    }
+    ReleasePending();
     Hide(1);
     MaybeShowEndorsementTip();
     return 0;

@@ -58,6 +58,8 @@ private:
     void SetTexts(const std::string& title, const std::string& body, const std::string& effect,
                   const std::string& picture);
     void MaybeShowEndorsementTip();
+    // The held process goes to the shell (once); nothing when none is held.
+    void ReleasePending();
 
     std::string m_title, m_body, m_effect, m_picture;
     int32_t m_activist = -1;

@@ -1,5 +1,5 @@
 // The activist announcement and cards: hire and endorsement pages within their limits, the
-// pending process attached exactly once on Done and never for an endorsement, the endorsement
+// pending process attached exactly once (on Done, or at once when another page replaces it), the endorsement
 // tip rule, the payload of popup kind 20, card sizes.
 #include <gtest/gtest.h>
 
@@ -154,9 +154,10 @@ TEST_F(ActivistAnnouncement, AHirePageTakesTheActivistsTextsAndItsProcessGoesOnc
     EXPECT_EQ(window_->HandleEvent(window_, MWinMsg::Word(kPressed, CAnnounceActivistWnd::kTitle), 0, 0), 0);
 }
 
-TEST_F(ActivistAnnouncement, AnEndorsementPageNamesTheWinnerAndDropsAnyPendingProcess)
+TEST_F(ActivistAnnouncement, AnEndorsementPageNamesTheWinnerAndPutsAHeldHireToWorkAtOnce)
 {
-    window_->SetPendingProcess(SmartPtr<CProcess>(new MarkerProcess));
+    auto* held = new MarkerProcess;
+    window_->SetPendingProcess(SmartPtr<CProcess>(held));
     window_->ShowEndorsement(1, "Nonesuch");
     window_->ShowEndorsement(2, "Unions");
     EXPECT_TRUE(window_->GetBody().empty()) << "unresolved: nothing filled";
@@ -173,8 +174,26 @@ TEST_F(ActivistAnnouncement, AnEndorsementPageNamesTheWinnerAndDropsAnyPendingPr
     EXPECT_EQ(window_->GetPicture(), "gfx\\Endorsements\\Unions.png");
     EXPECT_FALSE(window_->IsHiddenInTree());
     EXPECT_TRUE(window_->sounds.empty());
+    // The hire waiting for its own page's Done was paid for: it is never dropped.
+    ASSERT_EQ(window_->attached, std::vector<CProcess*>{held}) << "the held hire goes to work when the page changes";
+    EXPECT_FALSE(window_->HasPendingProcess());
     PressDone();
-    EXPECT_TRUE(window_->attached.empty()) << "an endorsement attaches nothing";
+    EXPECT_EQ(window_->attached.size(), 1u) << "an endorsement attaches nothing of its own";
+}
+
+TEST_F(ActivistAnnouncement, ASecondHireOverAnOpenPageLetsTheFirstWork)
+{
+    auto* first = new MarkerProcess;
+    auto* second = new MarkerProcess;
+    const SmartPtr<CProcess> firstHire(first);
+    window_->SetPendingProcess(firstHire);
+    window_->SetPendingProcess(firstHire);
+    EXPECT_TRUE(window_->attached.empty()) << "the same process again is no new hire";
+    window_->SetPendingProcess(SmartPtr<CProcess>(second));
+    ASSERT_EQ(window_->attached, std::vector<CProcess*>{first});
+    window_->MWin::Show();
+    PressDone();
+    EXPECT_EQ(window_->attached, (std::vector<CProcess*>{first, second}));
 }
 
 TEST_F(ActivistAnnouncement, HostileNamesAndLongTextsStayPlainAndWithinTheLimits)
