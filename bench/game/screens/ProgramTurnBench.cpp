@@ -35,9 +35,6 @@ constexpr int kFramesPerFigure = 120;
 struct Program {
     Program()
     {
-        // The popups the player answers keep a picture of each kind: beside the program, not in
-        // the working folder.
-        setenv("BX_ARTEFACT_DIR", pictures.path().c_str(), 1);
         if (!driver.Start("-W")) {
             why = "the program did not start";
             return;
@@ -46,7 +43,12 @@ struct Program {
         player.AnswerPopups();
         ready = true;
     }
-    bxtest::TempDir pictures;
+    // The popups the player answers keep a picture of each kind, and the driver makes their
+    // folder as it starts: beside the program, not in the working folder.
+    struct Pictures {
+        Pictures() { setenv("BX_ARTEFACT_DIR", folder.path().c_str(), 1); }
+        bxtest::TempDir folder;
+    } pictures;
     ProgramDriver driver;
     playthrough::Player player{driver, "program_turn_bench"};
     std::string why;
