@@ -497,6 +497,47 @@ TEST_F(CandidateSetupDrawTest, TheIssueBarsShowEachStancesSignAndSize)
     setup->Hide(1);
 }
 
+// The statistics' name and home state stand on their party's colour and read on it: the text's
+// colour contrasts with the drawn back beside it (dark blue, dark red and a pale party colour).
+TEST_F(CandidateSetupDrawTest, TheNameAndHomeStateReadOnTheirPartysColour)
+{
+    const struct {
+        const char* candidate;
+        int32_t party;
+        MapColor colour;
+    } cases[] = {{"AdaFinch", 0, MapColor{0.16f, 0.32f, 0.72f, 1.0f}},
+                 {"BoRidge", 1, MapColor{0.74f, 0.14f, 0.16f, 1.0f}},
+                 {"BoRidge", 1, MapColor{0.98f, 0.92f, 0.55f, 1.0f}}};
+    CCandidateSetupWnd* setup = Make<CCandidateSetupWnd>("CandidateSetupWnd");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.candidate) + " in " + std::to_string(c.colour[0]) + "," + std::to_string(c.colour[1]) +
+                     "," + std::to_string(c.colour[2]));
+        m_scenario->SetPartyColor(c.party, c.colour);
+        WriteBlock(0, c.candidate, c.party);
+        setup->SetMode(0);
+        if (setup->IsHiddenInTree()) setup->Show(); else setup->RerunOnShow();
+        Draw(nullptr);
+        CCandidateStatsWnd* stats = setup->GetStatsList();
+        for (int index : {CCandidateStatsWnd::kName, CCandidateStatsWnd::kState}) {
+            MWin* text = stats->GetControl(index);
+            ASSERT_NE(text, nullptr);
+            ASSERT_STRNE(text->GetText(), "");
+            // The back just past the text's last letter, and the text's own pixels.
+            const uint32_t back = PixelAt(text, text->GetWidth() - 3, text->GetHeight() / 2);
+            const uint32_t colour = text->GetTextColor() & 0xFFFFFFu;
+            EXPECT_GE(candidatesetup::ContrastRatio(colour, back), 4.5)
+                << text->GetName() << ": text " << std::hex << colour << " on " << back;
+            EXPECT_GT(Count(text, [&](int r, int g, int b) {
+                          return std::abs(r - int(colour >> 16)) + std::abs(g - int((colour >> 8) & 0xFF)) +
+                                     std::abs(b - int(colour & 0xFF)) < 60;
+                      }),
+                      4)
+                << text->GetName() << ": no pixel of its text colour " << std::hex << colour;
+        }
+    }
+    setup->Hide(1);
+}
+
 TEST_F(CandidateSetupDrawTest, TheEditingPagesDrawTheirRowsAndARefusedNamesLook)
 {
     CCandidateSetupWnd* setup = Make<CCandidateSetupWnd>("CandidateSetupWnd");
