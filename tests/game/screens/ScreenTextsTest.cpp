@@ -242,6 +242,41 @@ void VisitScreens(int width, int height)
     driver.Hover(GameScreen::Main, nullptr);
     ASSERT_TRUE(driver.WaitFor([] { return GetToolTipWindow()->IsHiddenInTree(); }, 30)) << "the tip stays";
 
+    // Each map view says what its colours mean: labelled swatches in distinct colours, on the
+    // display and clear of the screen's panels. The polls' view, the first, is left chosen.
+    for (int view : {2, 3, 4, 5, 1}) {
+        const std::string step = "07_map_view_" + std::to_string(view);
+        ASSERT_TRUE(driver.Click(GameScreen::Main, ("Infobar_View_Button_" + std::to_string(view)).c_str())) << step;
+        ASSERT_TRUE(driver.WaitFor(
+            [] {
+                MWin* label = roads::ProgramDriver::Control(GameScreen::Main, "Map_Legend_Label_1");
+                return label && !label->IsHiddenInTree();
+            },
+            60))
+            << step << ": the map shows no legend";
+        look(step);
+        std::vector<uint32_t> colours;
+        for (int row = 1; row <= 6; ++row) {
+            MWin* label = roads::ProgramDriver::Control(GameScreen::Main, ("Map_Legend_Label_" + std::to_string(row)).c_str());
+            MWin* swatch = roads::ProgramDriver::Control(GameScreen::Main, ("Map_Legend_Swatch_" + std::to_string(row)).c_str());
+            ASSERT_TRUE(label && swatch) << step << ": legend row " << row;
+            if (label->IsHiddenInTree()) continue;
+            EXPECT_STRNE(label->GetText(), "") << step << ": legend row " << row;
+            const RECT r = swatch->GetScreenRect();
+            const uint32_t colour = driver.ShotPixel(int(r.left + r.right) / 2, int(r.top + r.bottom) / 2) & 0xFFFFFFu;
+            if (std::find(colours.begin(), colours.end(), colour) == colours.end()) colours.push_back(colour);
+        }
+        EXPECT_GE(colours.size(), 3u) << step << ": the legend's swatches show no distinct colours";
+        const RECT legend = roads::ProgramDriver::Control(GameScreen::Main, "Map_Legend_Back")->GetScreenRect();
+        for (const char* panel : {"Infobar_Back", "Candidate_Back", "State_Back", "Selected_Back", "Action_Back"}) {
+            const RECT p = roads::ProgramDriver::Control(GameScreen::Main, panel)->GetScreenRect();
+            EXPECT_TRUE(legend.right <= p.left || p.right <= legend.left || legend.bottom <= p.top || p.bottom <= legend.top)
+                << step << ": the legend " << legend.left << "," << legend.top << "-" << legend.right << ","
+                << legend.bottom << " lies over " << panel << " " << p.left << "," << p.top << "-" << p.right << ","
+                << p.bottom;
+        }
+    }
+
     // A speech dialog (its first opening brings its tip, closed first), then State Details from it.
     ASSERT_TRUE(driver.Click(GameScreen::Main, "Action_GiveSpeech_Button"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Campaign, 300)) << driver.Log();
