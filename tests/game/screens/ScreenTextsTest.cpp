@@ -325,6 +325,20 @@ void VisitScreens(int width, int height)
         ASSERT_TRUE(closeTip(std::string(dialog.step) + "_tip"));
         look(dialog.step);
         ExpectLabelled(dialog.screen, dialog.labels, dialog.step);
+        if (dialog.screen == GameScreen::AssetInfo) {
+            // The selected asset's 3-D view shows a picture, not the dialog's own back: most of its
+            // pixels differ from the back beside it on the same line.
+            MWin* view = roads::ProgramDriver::Control(dialog.screen, "AssetPicturFrame");
+            ASSERT_NE(view, nullptr);
+            EXPECT_FALSE(view->IsHiddenInTree()) << dialog.step << ": the 3-D view is hidden";
+            const RECT r = view->GetScreenRect();
+            int differing = 0, all = 0;
+            for (int y = int(r.top); y < int(r.bottom); y += 2)
+                for (int x = int(r.left); x < int(r.right); x += 2, ++all)
+                    differing += driver.ShotPixel(x, y) != driver.ShotPixel(int(r.left) - 4, y) ? 1 : 0;
+            EXPECT_GT(differing, all / 2) << dialog.step << ": the 3-D view " << r.left << "," << r.top << "-" << r.right
+                                          << "," << r.bottom << " shows nothing";
+        }
         if (dialog.screen == GameScreen::ExitPoll) {
             ExpectHeads(GameScreen::ExitPoll, "WinnerColumnTitle", "IssueListBoxBack", "WinnerTitle", dialog.step);
             ExpectHeads(GameScreen::ExitPoll, "LoserColumnTitle", "IssueListBoxBack", "LoserTitle", dialog.step);
