@@ -804,6 +804,8 @@ void CMainWnd::SetPartyColors(int32_t party)
     SetControlColor(kContextBack1, PackedPartyColor(0));
     SetControlColor(kContextBack3, PackedPartyColor(1));
     SetControlColor(kContextBack2, PackedPartyColor(2));
+    // The screen's tint reaches every tinted control: the legend's swatches take their own back.
+    if (classWorld* world = GetWorld()) UpdateMapLegend(world->GetMapMode());
 }
 
 void CMainWnd::UpdateWeekCounter()

@@ -119,6 +119,24 @@ void ExpectHeads(GameScreen screen, const char* heading, const char* list, const
         << "-" << c.right << ")";
 }
 
+// The map's legend as the last screenshot shows it: each shown row says something, and the
+// swatches show at least three distinct colours.
+void ExpectLegendColours(roads::ProgramDriver& driver, const std::string& step)
+{
+    std::vector<uint32_t> colours;
+    for (int row = 1; row <= 6; ++row) {
+        MWin* label = roads::ProgramDriver::Control(GameScreen::Main, ("Map_Legend_Label_" + std::to_string(row)).c_str());
+        MWin* swatch = roads::ProgramDriver::Control(GameScreen::Main, ("Map_Legend_Swatch_" + std::to_string(row)).c_str());
+        ASSERT_TRUE(label && swatch) << step << ": legend row " << row;
+        if (label->IsHiddenInTree()) continue;
+        EXPECT_STRNE(label->GetText(), "") << step << ": legend row " << row;
+        const RECT r = swatch->GetScreenRect();
+        const uint32_t colour = driver.ShotPixel(int(r.left + r.right) / 2, int(r.top + r.bottom) / 2) & 0xFFFFFFu;
+        if (std::find(colours.begin(), colours.end(), colour) == colours.end()) colours.push_back(colour);
+    }
+    EXPECT_GE(colours.size(), 3u) << step << ": the legend's swatches show no distinct colours";
+}
+
 void VisitScreens(int width, int height)
 {
     const std::string road = "screen_texts_" + std::to_string(width) + "x" + std::to_string(height);
@@ -255,18 +273,7 @@ void VisitScreens(int width, int height)
             60))
             << step << ": the map shows no legend";
         look(step);
-        std::vector<uint32_t> colours;
-        for (int row = 1; row <= 6; ++row) {
-            MWin* label = roads::ProgramDriver::Control(GameScreen::Main, ("Map_Legend_Label_" + std::to_string(row)).c_str());
-            MWin* swatch = roads::ProgramDriver::Control(GameScreen::Main, ("Map_Legend_Swatch_" + std::to_string(row)).c_str());
-            ASSERT_TRUE(label && swatch) << step << ": legend row " << row;
-            if (label->IsHiddenInTree()) continue;
-            EXPECT_STRNE(label->GetText(), "") << step << ": legend row " << row;
-            const RECT r = swatch->GetScreenRect();
-            const uint32_t colour = driver.ShotPixel(int(r.left + r.right) / 2, int(r.top + r.bottom) / 2) & 0xFFFFFFu;
-            if (std::find(colours.begin(), colours.end(), colour) == colours.end()) colours.push_back(colour);
-        }
-        EXPECT_GE(colours.size(), 3u) << step << ": the legend's swatches show no distinct colours";
+        ExpectLegendColours(driver, step);
         const RECT legend = roads::ProgramDriver::Control(GameScreen::Main, "Map_Legend_Back")->GetScreenRect();
         for (const char* panel : {"Infobar_Back", "Candidate_Back", "State_Back", "Selected_Back", "Action_Back"}) {
             const RECT p = roads::ProgramDriver::Control(GameScreen::Main, panel)->GetScreenRect();
@@ -347,6 +354,10 @@ void VisitScreens(int width, int height)
         const GameScreen screen = dialog.screen;
         ASSERT_TRUE(driver.WaitFor([screen] { return !roads::ProgramDriver::Shown(screen); }, 60)) << dialog.step;
     }
+
+    // The dialogs' comings and goings leave the legend's colours as they were.
+    driver.Shot(road, "15_main_after_dialogs");
+    ExpectLegendColours(driver, "15_main_after_dialogs");
 
     // The in-game menu ends the campaign; the next campaign's candidate choice shows the setup
     // scene without the loading screen's pair.
