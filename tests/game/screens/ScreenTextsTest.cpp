@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -119,6 +120,25 @@ void ExpectHeads(GameScreen screen, const char* heading, const char* list, const
         << "-" << c.right << ")";
 }
 
+// A full-screen layout stands in the middle of a wider display: the margins its shown controls
+// leave to the left and to the right differ by little (pictures spanning the display left out).
+void ExpectCentred(GameScreen screen, int width, const std::string& step)
+{
+    MWin* root = GetGameScreen(screen);
+    ASSERT_NE(root, nullptr) << step;
+    int left = width, right = 0;
+    for (unsigned i = 0; i < root->GetChildCount(); ++i) {
+        MWin* control = root->GetChild(i);
+        if (control->IsHiddenInTree()) continue;
+        const RECT r = control->GetScreenRect();
+        if (r.right - r.left >= width) continue;
+        left = std::min(left, int(r.left));
+        right = std::max(right, int(r.right));
+    }
+    EXPECT_LE(std::abs(left - (width - right)), 48)
+        << step << ": the layout's controls span " << left << "-" << right << " of " << width << " columns";
+}
+
 // The map's legend as the last screenshot shows it: each shown row says something, and the
 // swatches show at least three distinct colours.
 void ExpectLegendColours(roads::ProgramDriver& driver, const std::string& step)
@@ -222,6 +242,7 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_7"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Credits)) << driver.Log();
     look("04_credits");
+    ExpectCentred(GameScreen::Credits, width, "04_credits");
     driver.Key(SDLK_ESCAPE);
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300));
     look("04_title_after_credits");
@@ -231,12 +252,14 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup)) << driver.Log();
     ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::MainMenu); }, 200));
     look("04_new_campaign");
+    ExpectCentred(GameScreen::WorldSetup, width, "04_new_campaign");
     ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
     auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
     ASSERT_NE(setup, nullptr);
     ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
     look("05_candidate_choice");
+    ExpectCentred(GameScreen::CandidateSetup, width, "05_candidate_choice");
     ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
     ASSERT_TRUE(driver.WaitFor([&] { return setup->GetMode() == 1; }, 300)) << driver.Log();
     ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
