@@ -49,9 +49,22 @@ void Slider::ComputePositions()
     if (m_range > 0) {
         m_thumbPosition = static_cast<int32_t>(int64_t(m_value) * (m_trackLength - m_effectiveThumbLength) / m_range);
         m_fillLength = static_cast<int32_t>(int64_t(m_trackLength) * m_value / m_range);
+        m_fillOriginLength = static_cast<int32_t>(int64_t(m_trackLength) * std::clamp(m_fillOrigin, 0, m_range) / m_range);
     } else {
-        m_value = m_thumbPosition = m_fillLength = 0;
+        m_value = m_thumbPosition = m_fillLength = m_fillOriginLength = 0;
     }
+}
+
+void Slider::SetFillOrigin(int32_t value)
+{
+    m_fillOrigin = value;
+    if (m_range > 1)
+        ComputePositions();
+    else
+        m_fillOriginLength = 0;
+    m_fillBuilt = 0;
+    m_dirty = 1;
+    Redraw();
 }
 
 void Slider::SetRange(int32_t range, int32_t notchCount)
@@ -61,7 +74,7 @@ void Slider::SetRange(int32_t range, int32_t notchCount)
     if (m_range > 1)
         ComputePositions();
     else
-        m_value = m_thumbPosition = m_fillLength = 0;
+        m_value = m_thumbPosition = m_fillLength = m_fillOriginLength = 0;
     m_notchCount = notchCount;
     // A range smaller than the notch count would give a step of 0: the step is at least 1.
     m_notchStep = notchCount > 1 ? std::max(1, m_range / (notchCount - 1)) : 1;
@@ -108,7 +121,7 @@ void Slider::SetThumbLength(int16_t length, int16_t grabLength)
     if (m_range > 1)
         ComputePositions();
     else
-        m_thumbPosition = m_fillLength = 0;
+        m_thumbPosition = m_fillLength = m_fillOriginLength = 0;
     m_dirty = 1;
     Redraw();
 }
@@ -179,7 +192,7 @@ void Slider::SetSize(int16_t width, int16_t height)
     if (m_range > 1)
         ComputePositions();
     else
-        m_thumbPosition = m_fillLength = 0;
+        m_thumbPosition = m_fillLength = m_fillOriginLength = 0;
 }
 
 RECT Slider::ThumbRectAt() const
@@ -249,8 +262,9 @@ void Slider::FillNode()
     MWin::FillNode();
     auto* node = static_cast<CSliderNode*>(m_node);
     bool built = true;
-    if (m_painter && m_value >= 1) {
-        const RECT fill = (m_flags & kHorizontal) ? RECT{0, 0, m_fillLength, m_height} : RECT{0, 0, m_width, m_fillLength};
+    if (m_painter && GetFillEnd() > GetFillStart()) {
+        const int32_t from = GetFillStart(), to = GetFillEnd();
+        const RECT fill = (m_flags & kHorizontal) ? RECT{from, 0, to, m_height} : RECT{0, from, m_width, to};
         CMWinNode* overlay = node->GetOverlay();
         if (m_painter->BuildStateTiles(fill, &m_fillVertices, &m_fillIndices, false, 2, false, overlay) <= 0)
             built = false;

@@ -2,6 +2,7 @@
 // option sliders, the moving part of scroll bars, and (input off, no thumb) progress bars.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -60,11 +61,18 @@ public:
     void SetThumbUsesPainter(int32_t on) { m_thumbUsesPainter = on; }
     // Whether tinting the slider tints its thumb too.
     void SetThumbTinted(int32_t on) { m_thumbTinted = on; }
+    // The value the fill starts from (0 unless set): a bar whose origin lies inside the range
+    // fills from the origin toward the value on either side, so a signed quantity shows its sign.
+    void SetFillOrigin(int32_t value);
+    int32_t GetFillOrigin() const { return m_fillOrigin; }
 
     int32_t GetValue() const { return m_value; }
     int32_t GetRange() const { return m_range; }
     int32_t GetNotchStep() const { return m_notchStep; }
     int32_t GetFillLength() const { return m_fillLength; }
+    // The filled span along the track, in pixels from the track's start (empty at the origin).
+    int32_t GetFillStart() const { return std::min(m_fillLength, m_fillOriginLength); }
+    int32_t GetFillEnd() const { return std::max(m_fillLength, m_fillOriginLength); }
     int32_t GetThumbPosition() const { return m_thumbPosition; }
     uint16_t GetTrackLength() const { return m_trackLength; }
     bool IsHorizontal() const { return (m_flags & kHorizontal) != 0; }
@@ -100,6 +108,8 @@ private:
     int32_t m_notchStep = 1;
     int32_t m_notchCount = 0;
     int32_t m_fillLength = 0;
+    int32_t m_fillOrigin = 0;
+    int32_t m_fillOriginLength = 0;
     int32_t m_thumbPosition = 0;
     MWin* m_previousLock = nullptr;   // not owned
     int32_t m_pageStep = 1;

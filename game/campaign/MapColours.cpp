@@ -65,6 +65,48 @@ MapColour BlendFromGrey(const MapColour& target, float t)
     return out;
 }
 
+MapColour AwarenessColour(const MapColour& target, float t)
+{
+    MapColour colour = BlendFromGrey(target, t);
+    if (t > 0.5f) {
+        HslColour hsl = RgbToHsl(colour);
+        hsl.lightness = (t - 0.5f) * 0.5f + 0.5f;
+        colour = HslToRgb(hsl);
+    }
+    return colour;
+}
+
+std::vector<MapLegendEntry> MapLegend(const classWorld& world, uint32_t mode)
+{
+    MapColour left, right;
+    world.GetPartyColor(0, left);
+    world.GetPartyColor(1, right);
+    switch (mode) {
+    case 1:
+        return {{AwarenessColour(kAwarenessTarget, 0.0f), "LegendAwarenessNone"},
+                {AwarenessColour(kAwarenessTarget, 0.5f), "LegendAwarenessHalf"},
+                {AwarenessColour(kAwarenessTarget, 1.0f), "LegendAwarenessFull"}};
+    case 2:
+        return {{BlendFromGrey(kWealthTarget, 0.0f), "LegendWealthLeast"},
+                {BlendFromGrey(kWealthTarget, 0.5f), "LegendWealthMiddle"},
+                {BlendFromGrey(kWealthTarget, 1.0f), "LegendWealthMost"}};
+    case 3:
+        return {{BlendFromGrey(kVotesTarget, 0.0f), "LegendVotesFewest"},
+                {BlendFromGrey(kVotesTarget, 0.5f), "LegendVotesMiddle"},
+                {BlendFromGrey(kVotesTarget, 1.0f), "LegendVotesMost"}};
+    case 4:
+        return {{kMapGrey, "LegendNoLead"},
+                {BlendFromGrey(left, 0.35f), "LegendLeads", 0},
+                {BlendFromGrey(right, 0.35f), "LegendLeads", 1},
+                {kBattlegroundColour, "LegendBattleground"},
+                {left, "LegendLeadsStrongly", 0},
+                {right, "LegendLeadsStrongly", 1}};
+    case 7:
+        return {{kMapGrey, "LegendNotPlanned"}, {left, "LegendPlanned", 0}, {right, "LegendPlanned", 1}};
+    default: return {};
+    }
+}
+
 bool classWorld::GetPartyColor(int32_t party, std::array<float, 4>& out) const
 {
     if (party < 0 || party > 2) {
@@ -111,7 +153,7 @@ void classWorld::UpdateMapColors(int32_t lastState)
     MapColour left, right;
     GetPartyColor(0, left);
     GetPartyColor(1, right);
-    const MapColour palette[6] = {kMapGrey, {0.8431f, 0.0f, 1.0f, 1.0f}, BlendFromGrey(left, 0.35f), left,
+    const MapColour palette[6] = {kMapGrey, kBattlegroundColour, BlendFromGrey(left, 0.35f), left,
                                   BlendFromGrey(right, 0.35f), right};
     const bool campaignRunning = m_currentWeek <= m_lastWeek;
 
@@ -129,20 +171,14 @@ void classWorld::UpdateMapColors(int32_t lastState)
         case 1: case 11: {
             const float aw = s->GetPlayerStateValue(mode == 1 ? local : other);
             const float t = std::max(aw - 5.0f, 0.0f) / 95.0f;
-            const MapColour target = mode == 1 ? MapColour{0.05f, 1.0f, 0.05f, 1.0f} : MapColour{0.0f, 1.0f, 0.0f, 1.0f};
-            colour = BlendFromGrey(target, t);
-            if (t > 0.5f) {
-                HslColour hsl = RgbToHsl(colour);
-                hsl.lightness = (t - 0.5f) * 0.5f + 0.5f;
-                colour = HslToRgb(hsl);
-            }
+            colour = AwarenessColour(mode == 1 ? kAwarenessTarget : MapColour{0.0f, 1.0f, 0.0f, 1.0f}, t);
             break;
         }
         case 2:
-            colour = BlendFromGrey({1.0f, 1.0f, 0.0f, 1.0f}, rangeT(s->GetWealth(), a.wealthMin, a.wealthMax));
+            colour = BlendFromGrey(kWealthTarget, rangeT(s->GetWealth(), a.wealthMin, a.wealthMax));
             break;
         case 3:
-            colour = BlendFromGrey({1.0f, 0.0f, 1.0f, 1.0f}, rangeT(s->GetElecVotes(), a.votesMin, a.votesMax));
+            colour = BlendFromGrey(kVotesTarget, rangeT(s->GetElecVotes(), a.votesMin, a.votesMax));
             break;
         case 4: {
             PartyTriple poll;

@@ -158,6 +158,8 @@ void CAssetInfoWnd::SetUpView()
 {
     m_view = dynamic_cast<CSceneViewWindow*>(GetControl(kView));
     if (!m_view) return;
+    // A view window is made hidden, as every window of a layout's kind.
+    m_view->Show();
     m_view->SetupCamera();
     m_view->SetAutoRotateSpeed(0.0f);
     if (CCamera* camera = m_view->GetCamera()) {
@@ -200,6 +202,9 @@ void CAssetInfoWnd::Show()
     m_structures = m_ads = m_operatives = true;
     for (int32_t control : {kFilterStructures, kFilterAds, kFilterOperatives}) SetControlChecked(control, 1);
     SetPlayer(m_player);
+    // The view's viewport is taken from where the view stands on the screen: the dialog stands
+    // where it is shown, not where its layout was loaded.
+    if (m_view) m_view->SetupCamera();
 }
 
 bool CAssetInfoWnd::GetFilter(int32_t control) const

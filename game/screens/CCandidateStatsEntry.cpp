@@ -48,7 +48,7 @@ void CCandidateStatsEntry::Set(const char* icon, const char* title, const char* 
     SetToolTipText(m_description.c_str());
     SetControlToolTip(kTitle, m_description.c_str());
     m_value = value;
-    SetControlPosition(kBar, value);
+    SetControlPosition(kBar, BarPosition(value));
     SetControlNumber(kValue, value, 1, nullptr);
 }
 
@@ -59,7 +59,7 @@ void CCandidateStatsEntry::SetEmpty()
     SetControlText(kValue, "");
     m_description.clear();
     m_value = 0;
-    SetControlPosition(kBar, 0);
+    SetControlPosition(kBar, BarPosition(0));
 }
 
 void CCandidateStatsEntry::HideValue()

@@ -29,6 +29,8 @@ public:
 
 protected:
     CCandidateStatsEntry(MWin* list, const char* name, const char* layout, int32_t barMaximum);
+    // Where the bar stands for a value: the value itself on a characteristic's 0-10 bar.
+    virtual int32_t BarPosition(int32_t value) const { return value; }
 
 private:
     void Build(const char* name, const char* layout, int32_t barMaximum);

@@ -137,7 +137,11 @@ void CCandidateStatsWnd::Refresh()
     SetControlText(kState, home ? home->GetName() : candidatesetup::Text(kTable, "Unknown"));
     if (MWin* back = GetControl(kNameBack)) {
         back->SetColorEnabled(1);
-        back->SetColorARGB(candidatesetup::PartyTint(candidate->GetPoliticalParty()));
+        const uint32_t tint = candidatesetup::PartyTint(candidate->GetPoliticalParty());
+        back->SetColorARGB(tint);
+        // The name and home state stand on the party's colour: dark on a light party, white on a dark one.
+        SetControlTextColor(kName, candidatesetup::ReadableTextOn(tint));
+        SetControlTextColor(kState, candidatesetup::ReadableTextOn(tint));
     }
 
     for (const CoreRow& core : kCoreRows) {

@@ -27,6 +27,7 @@
 #include "game/campaign/CAIThread.h"
 #include "game/campaign/CHeadquarters.h"
 #include "game/campaign/CPoliticalActivist.h"
+#include "game/campaign/MapColours.h"
 #include "game/campaign/PopupPayloads.h"
 #include "game/campaign/classAd.h"
 #include "game/campaign/classCandidate.h"
@@ -495,6 +496,7 @@ void CMainWnd::Update()
     ShowTurnCounter(world && world->IsCampaignOver() ? 1 : 0);
     // The other side's actions refresh the screen too: the local player's open dialog stays.
     if (world) SetViewMode(world->GetMapMode(), true);
+    if (world) UpdateMapLegend(world->GetMapMode());
     classGame* game = GetGame();
     // Each refresh says the campaign runs; once the election is over a late refresh (a ticker
     // line, the summary's way back to the map) would restart the clock and the opponent and
@@ -576,7 +578,42 @@ int32_t CMainWnd::SetMapMode(uint32_t mode)
     if (!world) return 0;
     world->SetMapModeValue(mode);
     world->UpdateMapColors(-1);
+    UpdateMapLegend(mode);
     return 1;
+}
+
+void CMainWnd::UpdateMapLegend(uint32_t mode)
+{
+    constexpr int32_t kLegendRows = 6;
+    classWorld* world = GetWorld();
+    const std::vector<MapLegendEntry> legend = world ? MapLegend(*world, mode) : std::vector<MapLegendEntry>{};
+    // The legend lies over the map: a click on it is the map's.
+    auto place = [&](const std::string& name, bool shown) -> MWin* {
+        MWin* control = FindByName(name.c_str());
+        if (!control) return nullptr;
+        control->SetFlags(MWinFlag::PassThrough);
+        if (shown) control->Show(); else control->Hide(1);
+        return control;
+    };
+    place("Map_Legend_Back", !legend.empty());
+    for (int32_t i = 0; i < kLegendRows; ++i) {
+        const bool shown = i < static_cast<int32_t>(legend.size());
+        const std::string number = std::to_string(i + 1);
+        MWin* swatch = place("Map_Legend_Swatch_" + number, shown);
+        MWin* label = place("Map_Legend_Label_" + number, shown);
+        if (!shown) continue;
+        const MapLegendEntry& entry = legend[i];
+        if (swatch) {
+            swatch->SetColorEnabled(1);
+            swatch->SetColorARGB(PackColorFractions(entry.colour[0], entry.colour[1], entry.colour[2], 1.0f));
+        }
+        if (label) {
+            const char* text = ScreenText(kTable, entry.key);
+            label->SetText(entry.party == 0 || entry.party == 1
+                               ? Format(text, {FormatArg(world->GetPartyName(entry.party))}).c_str()
+                               : text);
+        }
+    }
 }
 
 void CMainWnd::SetViewButtonChecked(int32_t control)
@@ -767,6 +804,8 @@ void CMainWnd::SetPartyColors(int32_t party)
     SetControlColor(kContextBack1, PackedPartyColor(0));
     SetControlColor(kContextBack3, PackedPartyColor(1));
     SetControlColor(kContextBack2, PackedPartyColor(2));
+    // The screen's tint reaches every tinted control: the legend's swatches take their own back.
+    if (classWorld* world = GetWorld()) UpdateMapLegend(world->GetMapMode());
 }
 
 void CMainWnd::UpdateWeekCounter()

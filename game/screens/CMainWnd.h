@@ -174,6 +174,8 @@ private:
     void OpenChatBox();
     void UpdateChatButton();
     void SetViewButtonChecked(int32_t control);
+    // Shows what the colours of the map mode mean (hidden for a mode without a legend).
+    void UpdateMapLegend(uint32_t mode);
     void QuickBuild();
     void UpdateGlows(uint32_t milliseconds);
     int32_t HandleKey(uint32_t code, WPARAM first, LPARAM second);

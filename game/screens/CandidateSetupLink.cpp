@@ -79,6 +79,25 @@ uint32_t PartyTint(int32_t party)
     return byte(colour[3]) << 24 | byte(colour[0]) << 16 | byte(colour[1]) << 8 | byte(colour[2]);
 }
 
+double ContrastRatio(uint32_t first, uint32_t second)
+{
+    auto luminance = [](uint32_t argb) {
+        auto channel = [](uint32_t byte) {
+            const double c = byte / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel((argb >> 16) & 0xFF) + 0.7152 * channel((argb >> 8) & 0xFF) + 0.0722 * channel(argb & 0xFF);
+    };
+    const double a = luminance(first), b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+uint32_t ReadableTextOn(uint32_t argb)
+{
+    constexpr uint32_t kWhite = 0xFFFFFFFFu, kDarkNavy = 0xFF141E46u;
+    return ContrastRatio(kWhite, argb) >= ContrastRatio(kDarkNavy, argb) ? kWhite : kDarkNavy;
+}
+
 std::string PartyName(int32_t party)
 {
     classWorld* world = GetWorld();

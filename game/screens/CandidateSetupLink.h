@@ -80,6 +80,11 @@ bool IsLocked(const classCandidateFromFile* candidate);
 // The party's colour as ARGB bytes: each component clamped to 0-1, scaled to 0-255 and rounded;
 // white for a party the world does not know.
 uint32_t PartyTint(int32_t party);
+// The text colour that reads best on a back of the given ARGB colour: white or the screens' dark
+// navy, whichever contrasts more with it (by relative luminance).
+uint32_t ReadableTextOn(uint32_t argb);
+// The contrast ratio of two ARGB colours (1 to 21; alpha ignored), by relative luminance.
+double ContrastRatio(uint32_t first, uint32_t second);
 // The world's party name, "" for a party index outside 0-2.
 std::string PartyName(int32_t party);
 // Deletes a file of the user folder through the link (never any other path).

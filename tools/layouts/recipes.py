@@ -152,6 +152,14 @@ def slider_track(ctx, w, h, opts):
     ctx.set_source_rgb(*GREY)
     ctx.set_line_width(1)
     ctx.stroke()
+    if opts.get("zero") == "middle":
+        # A bar that fills from its middle marks the middle, where a signed value is 0.
+        ctx.set_source_rgb(*NAVY_DARK)
+        if horizontal:
+            ctx.rectangle(w / 2.0 - 1, 0, 2, h)
+        else:
+            ctx.rectangle(0, h / 2.0 - 1, w, 2)
+        ctx.fill()
 
 
 def slider_fill(ctx, w, h, opts):

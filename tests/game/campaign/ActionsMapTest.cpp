@@ -1,5 +1,6 @@
 // Tallies and the final score, the issue summary, issue impact and strength comparison, the map
 // colouring modes and the map-object types, on the small campaign.
+#include <algorithm>
 #include <cmath>
 
 #include "game/campaign/CampaignActions.h"
@@ -223,6 +224,42 @@ TEST_F(Colours, PollPaletteMarksBattlegroundsOnce)
         EXPECT_EQ(S(s)->GetStrongLeadSeen(), 0u);        // never in week 1
     }
     EXPECT_GT(purple, 0);
+}
+
+// A view's legend names the colours the view paints: every state of the polls' and the
+// strategy's views shows a listed colour; the graded views' states at either end show the first
+// and the last.
+TEST_F(Colours, EachViewsLegendNamesTheColoursItPaints)
+{
+    world->GetClassState(0)->SetAwareness(5.0f, 0);
+    world->GetClassState(1)->SetAwareness(100.0f, 0);
+    world->GetClassState(2)->SetAwareness(60.0f, 1);
+    world->RecordStateOutcome(0, 1);
+    const struct {
+        uint32_t mode;
+        bool everyState;
+    } views[] = {{1, false}, {2, false}, {3, false}, {4, true}, {7, true}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.mode);
+        world->SetMapModeValue(view.mode);
+        world->UpdateMapColors(-1);
+        const std::vector<MapLegendEntry> legend = MapLegend(*world, view.mode);
+        ASSERT_GE(legend.size(), 3u);
+        auto same = [](const MapColour& a, const MapColour& b) {
+            return std::fabs(a[0] - b[0]) < 1e-3f && std::fabs(a[1] - b[1]) < 1e-3f && std::fabs(a[2] - b[2]) < 1e-3f;
+        };
+        bool first = false, last = false;
+        for (int s = 0; s < 3; ++s) {
+            const MapColor c = S(s)->GetMeshColor();
+            const bool listed = std::any_of(legend.begin(), legend.end(), [&](const MapLegendEntry& e) { return same(e.colour, c); });
+            if (view.everyState) EXPECT_TRUE(listed) << "state " << s << " " << c[0] << "," << c[1] << "," << c[2];
+            first = first || same(legend.front().colour, c);
+            last = last || same(legend.back().colour, c);
+        }
+        if (!view.everyState) EXPECT_TRUE(first && last) << "the ends of the legend are not the ends of the map";
+        for (const MapLegendEntry& entry : legend) EXPECT_NE(entry.key, nullptr);
+    }
+    EXPECT_TRUE(MapLegend(*world, 0).empty()) << "the plain map has nothing to explain";
 }
 
 TEST_F(Tallies, MapObjectTypesAndOwners)

@@ -38,6 +38,7 @@
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CCandidateStatsEntry.h"
 #include "game/screens/CCandidateStatsWnd.h"
+#include "game/screens/CSelectIssueListEntry.h"
 #include "game/screens/CNewCandidateWnd.h"
 #include "game/screens/CNewCoreCandidateStatEntry.h"
 #include "game/screens/CNewIssueListEntry.h"
@@ -440,6 +441,100 @@ TEST_F(CandidateSetupDrawTest, EachRoleDrawsItsListsOnItsSide)
     const POINT at = back->LocalToScreen(4, back->GetHeight() / 2);
     const uint32_t pixel = m_pixels[size_t(at.y) * kWidth + at.x];
     EXPECT_GT(pixel & 0xFF, (pixel >> 16) & 0xFF) << std::hex << pixel << ": blue outweighs red";
+    setup->Hide(1);
+}
+
+// An issue row's bar fills from its middle mark toward the stance: left for opposed, right in
+// favour, half a side for 5 and a whole side from 10 on, so that small stances are plainly seen.
+TEST_F(CandidateSetupDrawTest, TheIssueBarsShowEachStancesSignAndSize)
+{
+    const struct {
+        const char* issue;
+        float stance;
+        int side;      // -1 left of the middle, +1 right
+        int percent;   // of the half bar
+    } cases[] = {{"S_MINUS10", -10.0f, -1, 100}, {"S_MINUS5", -5.0f, -1, 50}, {"S_MINUS2", -2.0f, -1, 20},
+                 {"S_PLUS3", 3.0f, 1, 30},       {"S_PLUS5", 5.0f, 1, 50},     {"S_PLUS40", 40.0f, 1, 100}};
+    classCandidateFromFile* ada = CCandidateFileList::Get()->FindCandidate("AdaFinch");
+    ASSERT_NE(ada, nullptr);
+    ada->SetIssueStance("TAXES", CIssueStanceMap::MakeRecord(0.0f));
+    for (const auto& c : cases) {
+        m_map->AddIssue(new TestIssue(c.issue, false, 5, 0))->SetDisplay(c.issue);
+        ada->SetIssueStance(c.issue, CIssueStanceMap::MakeRecord(c.stance));
+    }
+    ada->Release();
+    CCandidateSetupWnd* setup = Make<CCandidateSetupWnd>("CandidateSetupWnd");
+    WriteBlock(0, "AdaFinch", 0);
+    WriteBlock(1, "BoRidge", 1);
+    setup->SetMode(0);
+    setup->Show();
+    Click(setup->GetStatsList(), CCandidateStatsWnd::kIssues);
+    CCustomListBox* list = setup->GetStatsList()->GetList();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.issue);
+        CSelectIssueListEntry* row = nullptr;
+        for (CCustomListBoxEntry* entry : list->GetFilteredEntries())
+            if (auto* issue = dynamic_cast<CSelectIssueListEntry*>(entry); issue && issue->GetKeyText() == c.issue) row = issue;
+        ASSERT_NE(row, nullptr);
+        list->ScrollToEntry(row);
+        Draw(nullptr);
+        MWin* bar = row->GetControl(CCandidateStatsEntry::kBar);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_FALSE(bar->IsHiddenInTree());
+        // The gold columns along the bar's middle line, each side of its middle.
+        const int middle = bar->GetWidth() / 2;
+        int left = 0, right = 0;
+        for (int x = 0; x < bar->GetWidth(); ++x) {
+            const uint32_t p = PixelAt(bar, x, bar->GetHeight() / 2);
+            const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            if (r > 170 && g > 130 && r > b + 60) (x < middle ? left : right) += 1;
+        }
+        const int filled = c.side < 0 ? left : right, other = c.side < 0 ? right : left;
+        const int expected = middle * c.percent / 100;
+        EXPECT_EQ(other, 0) << "gold on the wrong side of the middle";
+        EXPECT_NEAR(filled, expected, 4) << "stance " << c.stance << " fills " << filled << " of " << middle;
+    }
+    setup->Hide(1);
+}
+
+// The statistics' name and home state stand on their party's colour and read on it: the text's
+// colour contrasts with the drawn back beside it (dark blue, dark red and a pale party colour).
+TEST_F(CandidateSetupDrawTest, TheNameAndHomeStateReadOnTheirPartysColour)
+{
+    const struct {
+        const char* candidate;
+        int32_t party;
+        MapColor colour;
+    } cases[] = {{"AdaFinch", 0, MapColor{0.16f, 0.32f, 0.72f, 1.0f}},
+                 {"BoRidge", 1, MapColor{0.74f, 0.14f, 0.16f, 1.0f}},
+                 {"BoRidge", 1, MapColor{0.98f, 0.92f, 0.55f, 1.0f}}};
+    CCandidateSetupWnd* setup = Make<CCandidateSetupWnd>("CandidateSetupWnd");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.candidate) + " in " + std::to_string(c.colour[0]) + "," + std::to_string(c.colour[1]) +
+                     "," + std::to_string(c.colour[2]));
+        m_scenario->SetPartyColor(c.party, c.colour);
+        WriteBlock(0, c.candidate, c.party);
+        setup->SetMode(0);
+        if (setup->IsHiddenInTree()) setup->Show(); else setup->RerunOnShow();
+        Draw(nullptr);
+        CCandidateStatsWnd* stats = setup->GetStatsList();
+        for (int index : {CCandidateStatsWnd::kName, CCandidateStatsWnd::kState}) {
+            MWin* text = stats->GetControl(index);
+            ASSERT_NE(text, nullptr);
+            ASSERT_STRNE(text->GetText(), "");
+            // The back just past the text's last letter, and the text's own pixels.
+            const uint32_t back = PixelAt(text, text->GetWidth() - 3, text->GetHeight() / 2);
+            const uint32_t colour = text->GetTextColor() & 0xFFFFFFu;
+            EXPECT_GE(candidatesetup::ContrastRatio(colour, back), 4.5)
+                << text->GetName() << ": text " << std::hex << colour << " on " << back;
+            EXPECT_GT(Count(text, [&](int r, int g, int b) {
+                          return std::abs(r - int(colour >> 16)) + std::abs(g - int((colour >> 8) & 0xFF)) +
+                                     std::abs(b - int(colour & 0xFF)) < 60;
+                      }),
+                      4)
+                << text->GetName() << ": no pixel of its text colour " << std::hex << colour;
+        }
+    }
     setup->Hide(1);
 }
 

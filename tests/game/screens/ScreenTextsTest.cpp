@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -119,6 +120,43 @@ void ExpectHeads(GameScreen screen, const char* heading, const char* list, const
         << "-" << c.right << ")";
 }
 
+// A full-screen layout stands in the middle of a wider display: the margins its shown controls
+// leave to the left and to the right differ by little (pictures spanning the display left out).
+void ExpectCentred(GameScreen screen, int width, const std::string& step)
+{
+    MWin* root = GetGameScreen(screen);
+    ASSERT_NE(root, nullptr) << step;
+    int left = width, right = 0;
+    for (unsigned i = 0; i < root->GetChildCount(); ++i) {
+        MWin* control = root->GetChild(i);
+        if (control->IsHiddenInTree()) continue;
+        const RECT r = control->GetScreenRect();
+        if (r.right - r.left >= width) continue;
+        left = std::min(left, int(r.left));
+        right = std::max(right, int(r.right));
+    }
+    EXPECT_LE(std::abs(left - (width - right)), 48)
+        << step << ": the layout's controls span " << left << "-" << right << " of " << width << " columns";
+}
+
+// The map's legend as the last screenshot shows it: each shown row says something, and the
+// swatches show at least three distinct colours.
+void ExpectLegendColours(roads::ProgramDriver& driver, const std::string& step)
+{
+    std::vector<uint32_t> colours;
+    for (int row = 1; row <= 6; ++row) {
+        MWin* label = roads::ProgramDriver::Control(GameScreen::Main, ("Map_Legend_Label_" + std::to_string(row)).c_str());
+        MWin* swatch = roads::ProgramDriver::Control(GameScreen::Main, ("Map_Legend_Swatch_" + std::to_string(row)).c_str());
+        ASSERT_TRUE(label && swatch) << step << ": legend row " << row;
+        if (label->IsHiddenInTree()) continue;
+        EXPECT_STRNE(label->GetText(), "") << step << ": legend row " << row;
+        const RECT r = swatch->GetScreenRect();
+        const uint32_t colour = driver.ShotPixel(int(r.left + r.right) / 2, int(r.top + r.bottom) / 2) & 0xFFFFFFu;
+        if (std::find(colours.begin(), colours.end(), colour) == colours.end()) colours.push_back(colour);
+    }
+    EXPECT_GE(colours.size(), 3u) << step << ": the legend's swatches show no distinct colours";
+}
+
 void VisitScreens(int width, int height)
 {
     const std::string road = "screen_texts_" + std::to_string(width) + "x" + std::to_string(height);
@@ -204,6 +242,7 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_7"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Credits)) << driver.Log();
     look("04_credits");
+    ExpectCentred(GameScreen::Credits, width, "04_credits");
     driver.Key(SDLK_ESCAPE);
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300));
     look("04_title_after_credits");
@@ -213,12 +252,14 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup)) << driver.Log();
     ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::MainMenu); }, 200));
     look("04_new_campaign");
+    ExpectCentred(GameScreen::WorldSetup, width, "04_new_campaign");
     ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
     auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
     ASSERT_NE(setup, nullptr);
     ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
     look("05_candidate_choice");
+    ExpectCentred(GameScreen::CandidateSetup, width, "05_candidate_choice");
     ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "ReadyBtn"));
     ASSERT_TRUE(driver.WaitFor([&] { return setup->GetMode() == 1; }, 300)) << driver.Log();
     ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
@@ -241,6 +282,30 @@ void VisitScreens(int width, int height)
     for (const auto& tip : kMainScreenTips) ExpectTipShown(driver, road, tip.control, tip.words, width, height);
     driver.Hover(GameScreen::Main, nullptr);
     ASSERT_TRUE(driver.WaitFor([] { return GetToolTipWindow()->IsHiddenInTree(); }, 30)) << "the tip stays";
+
+    // Each map view says what its colours mean: labelled swatches in distinct colours, on the
+    // display and clear of the screen's panels. The polls' view, the first, is left chosen.
+    for (int view : {2, 3, 4, 5, 1}) {
+        const std::string step = "07_map_view_" + std::to_string(view);
+        ASSERT_TRUE(driver.Click(GameScreen::Main, ("Infobar_View_Button_" + std::to_string(view)).c_str())) << step;
+        ASSERT_TRUE(driver.WaitFor(
+            [] {
+                MWin* label = roads::ProgramDriver::Control(GameScreen::Main, "Map_Legend_Label_1");
+                return label && !label->IsHiddenInTree();
+            },
+            60))
+            << step << ": the map shows no legend";
+        look(step);
+        ExpectLegendColours(driver, step);
+        const RECT legend = roads::ProgramDriver::Control(GameScreen::Main, "Map_Legend_Back")->GetScreenRect();
+        for (const char* panel : {"Infobar_Back", "Candidate_Back", "State_Back", "Selected_Back", "Action_Back"}) {
+            const RECT p = roads::ProgramDriver::Control(GameScreen::Main, panel)->GetScreenRect();
+            EXPECT_TRUE(legend.right <= p.left || p.right <= legend.left || legend.bottom <= p.top || p.bottom <= legend.top)
+                << step << ": the legend " << legend.left << "," << legend.top << "-" << legend.right << ","
+                << legend.bottom << " lies over " << panel << " " << p.left << "," << p.top << "-" << p.right << ","
+                << p.bottom;
+        }
+    }
 
     // A speech dialog (its first opening brings its tip, closed first), then State Details from it.
     ASSERT_TRUE(driver.Click(GameScreen::Main, "Action_GiveSpeech_Button"));
@@ -290,6 +355,20 @@ void VisitScreens(int width, int height)
         ASSERT_TRUE(closeTip(std::string(dialog.step) + "_tip"));
         look(dialog.step);
         ExpectLabelled(dialog.screen, dialog.labels, dialog.step);
+        if (dialog.screen == GameScreen::AssetInfo) {
+            // The selected asset's 3-D view shows a picture, not the dialog's own back: most of its
+            // pixels differ from the back beside it on the same line.
+            MWin* view = roads::ProgramDriver::Control(dialog.screen, "AssetPicturFrame");
+            ASSERT_NE(view, nullptr);
+            EXPECT_FALSE(view->IsHiddenInTree()) << dialog.step << ": the 3-D view is hidden";
+            const RECT r = view->GetScreenRect();
+            int differing = 0, all = 0;
+            for (int y = int(r.top); y < int(r.bottom); y += 2)
+                for (int x = int(r.left); x < int(r.right); x += 2, ++all)
+                    differing += driver.ShotPixel(x, y) != driver.ShotPixel(int(r.left) - 4, y) ? 1 : 0;
+            EXPECT_GT(differing, all / 2) << dialog.step << ": the 3-D view " << r.left << "," << r.top << "-" << r.right
+                                          << "," << r.bottom << " shows nothing";
+        }
         if (dialog.screen == GameScreen::ExitPoll) {
             ExpectHeads(GameScreen::ExitPoll, "WinnerColumnTitle", "IssueListBoxBack", "WinnerTitle", dialog.step);
             ExpectHeads(GameScreen::ExitPoll, "LoserColumnTitle", "IssueListBoxBack", "LoserTitle", dialog.step);
@@ -298,6 +377,10 @@ void VisitScreens(int width, int height)
         const GameScreen screen = dialog.screen;
         ASSERT_TRUE(driver.WaitFor([screen] { return !roads::ProgramDriver::Shown(screen); }, 60)) << dialog.step;
     }
+
+    // The dialogs' comings and goings leave the legend's colours as they were.
+    driver.Shot(road, "15_main_after_dialogs");
+    ExpectLegendColours(driver, "15_main_after_dialogs");
 
     // The in-game menu ends the campaign; the next campaign's candidate choice shows the setup
     // scene without the loading screen's pair.
