@@ -681,7 +681,8 @@ void PlayOverABadLink(MatchPlayer& player)
         ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week " + std::to_string(week + 1)));
     }
     const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
-    std::printf("%s: %u weeks over the bad link, %.2f weeks per minute\n", MatchPlayer::Role().c_str(), kBadLinkWeeks - 1,
+    // In the referee's log beside each week's figures.
+    std::printf("%s: week 1 to %u over the bad link, %.2f weeks per minute\n", MatchPlayer::Role().c_str(), kBadLinkWeeks,
                 (kBadLinkWeeks - 1) / minutes);
 
     // The outage, in the middle of the week: the week's end waits for the link.
@@ -697,6 +698,8 @@ void PlayOverABadLink(MatchPlayer& player)
                    std::numeric_limits<int>::max());
     ASSERT_EQ(world->GetCurrentWeek(), week + 1) << WeekState() << driver.Log();
     EXPECT_GE(std::chrono::steady_clock::now() - cut, kOutage) << "the week ended while the link was down";
+    std::printf("%s: week %u to %u through the outage in %.1f s\n", MatchPlayer::Role().c_str(), week, week + 1,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - cut).count());
     EXPECT_FALSE(QuitOrKickShown()) << WeekState();
     player.AnswerPopups();
     player.Shot("after_outage");
@@ -720,7 +723,7 @@ void PlayOverABadLink(MatchPlayer& player)
                    std::numeric_limits<int>::max());
     const auto noticed = std::chrono::steady_clock::now() - lost;
     ASSERT_TRUE(told()) << "no notice of the lost connection; " << WeekState() << driver.Log();
-    std::printf("%s: the lost link noticed after %.1f s (time-out %.1f s)\n", MatchPlayer::Role().c_str(),
+    std::printf("%s: week %u, the lost link noticed after %.1f s (time-out %.1f s)\n", MatchPlayer::Role().c_str(), week + 1,
                 std::chrono::duration<double>(noticed).count(), std::chrono::duration<double>(timeout).count());
     ASSERT_NO_FATAL_FAILURE(ContinueAgainstComputer(player, week + 1, host ? "GuestQuitContinue" : "HostQuitContinue"));
 }
