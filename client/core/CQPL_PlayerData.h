@@ -131,6 +131,10 @@ public:
                         int32_t defaultTournamentID, int32_t keepPeerFields);
     void LoadFromXML(pug::xml_node node, const CPropertyBucket& bucket, int32_t defaultTitleID,
                      int32_t defaultGameID, int32_t defaultTournamentID, int32_t keepPeerFields);
+    // Only what the element carries, as LoadFromXML reads it (its bucket built here); a field the
+    // element leaves out keeps this record's value, never the reset's. Snapshot rebuilt.
+    void LoadCarried(pug::xml_node node, int32_t defaultTitleID, int32_t defaultGameID,
+                     int32_t defaultTournamentID = 0);
     // The bucket LoadFromXML expects for a "Player" element: the element texts below it,
     // first occurrence, without the familiarity, note and specialty lists.
     static void BuildPlayerBucket(pug::xml_node node, CPropertyBucket& bucket);

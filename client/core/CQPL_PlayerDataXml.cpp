@@ -119,6 +119,17 @@ void CQPL_PlayerData::ParseXmlSnapshot()
     LoadFromXML(player, bucket, 0, 0, 0, 0);
 }
 
+void CQPL_PlayerData::LoadCarried(pug::xml_node node, int32_t defaultTitleID, int32_t defaultGameID,
+                                  int32_t defaultTournamentID)
+{
+    if (!node)
+        return;
+    CPropertyBucket bucket;
+    BuildPlayerBucket(node, bucket);
+    LoadFromXML(node, bucket, defaultTitleID, defaultGameID, defaultTournamentID, 0);
+    RefreshXmlSnapshot();
+}
+
 void CQPL_PlayerData::BuildPlayerBucket(pug::xml_node node, CPropertyBucket& bucket)
 {
     // The lists hold other players' names and ids: their texts are never the record's own.

@@ -38,6 +38,7 @@ void ReadPlayersReply(pug::xml_node document, int32_t titleID, int32_t requested
         if (player->PlayerID == requestedID && out.matched == SIZE_MAX)
             out.matched = out.players.size();
         out.players.push_back(std::move(player));
+        out.elements.push_back(element);
     }
 }
 

@@ -22,6 +22,9 @@ struct PlayersReply {
     // The Player children of Players, in document order: each with a player id, each id once
     // (a repeated id is dropped with a log line), at most records::kMaxGamePlayers.
     std::vector<std::unique_ptr<CQPL_PlayerData>> players;
+    // Each player's element, beside it: what it carried, for records that keep what it left out.
+    // Valid while the parsed document lives.
+    std::vector<pug::xml_node> elements;
     int32_t fallbackID = 0;                 // the first player's id, else the last default one's
     size_t matched = SIZE_MAX;              // index of the requested player id, when read
 };

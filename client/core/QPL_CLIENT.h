@@ -317,7 +317,9 @@ public:
     CQPL_PlayerData& GetUserCharacter();
     CQPL_PlayerData& FindGamePlayer(int32_t playerID);
     CQPL_PlayerData& FindGamePlayerByName(const std::u16string& name);
-    int AddUserToCurrentGame(const CQPL_PlayerData& record);
+    // carried (when given): the reply element record was read from; the records that exist then
+    // take only what it carried.
+    int AddUserToCurrentGame(const CQPL_PlayerData& record, pug::xml_node carried = pug::xml_node());
     int UpsertAIPlayer(CQPL_PlayerData& record, int add);
     CQPL_PlayerData& SetPlayerIsConnected(int32_t playerID, int32_t connected);
     CQPL_PlayerData& SetPlayerAddress(int32_t playerID, const std::u16string& address, int32_t port);

@@ -90,17 +90,29 @@ CQPL_PlayerData& QPL_CLIENT::FindGamePlayerByName(const std::u16string& name)
     return CQPL_GameData::EmptyPlayer();
 }
 
-int QPL_CLIENT::AddUserToCurrentGame(const CQPL_PlayerData& record)
+int QPL_CLIENT::AddUserToCurrentGame(const CQPL_PlayerData& record, pug::xml_node carried)
 {
     if (!record.HasIdentity())
         return 0;
     std::lock_guard<std::recursive_mutex> hold(m_playersLock);
+    // A record read from a reply holds the reset's values (port 6112, no score) wherever the
+    // reply was silent; its title, game and tournament are the ones it was read for.
+    auto take = [&](CQPL_PlayerData& target) {
+        if (carried)
+            target.LoadCarried(carried, record.TitleID, record.GameID, record.TournamentID);
+        else
+            target.CopyFrom(record, 0);
+    };
     if (record.PlayerID != 0 && record.PlayerID == GetPlayerID()) {
         CQPL_PlayerData& character = FindCharacterById(record.PlayerID);
         if (character.HasIdentity())
-            character.CopyFrom(record, 0);
+            take(character);
     }
-    m_currentGame.AddOrUpdatePlayer(record);
+    CQPL_PlayerData* inGame = carried ? GamePlayer(m_currentGame, record.PlayerID) : nullptr;
+    if (inGame)
+        take(*inGame);
+    else
+        m_currentGame.AddOrUpdatePlayer(record);
     return 1;
 }
 
@@ -214,8 +226,10 @@ int QPL_CLIENT::UpdatePlayerDataFromXML(int32_t playerID, const std::u16string& 
 {
     // A text that is not a player document stores nothing (the record would take only the text).
     pug::xml_parser check;
-    if (!records::ParseDocument(xml, check, u"UpdatePlayerDataFromXML") ||
-        !check.document().first_element_by_name("Player"))
+    if (!records::ParseDocument(xml, check, u"UpdatePlayerDataFromXML"))
+        return 0;
+    const pug::xml_node carried = check.document().first_element_by_name("Player");
+    if (!carried)
         return 0;
     CQPL_PlayerData read;
     read.SetXmlSnapshot(xml.c_str());
@@ -231,13 +245,19 @@ int QPL_CLIENT::UpdatePlayerDataFromXML(int32_t playerID, const std::u16string& 
         CQPL_PlayerData& character = FindCharacterById(userID);
         if (!character.HasIdentity())
             return 0;
-        character.CopyFrom(read, 0);
+        // Records that exist take only the fields the text names: a whole record read from it
+        // would bring the reset's values (port 6112, no score) for every field it leaves out.
+        character.LoadCarried(carried, 0, 0);
         if (CQPL_PlayerData* inGame = GamePlayer(m_currentGame, userID))
-            inGame->CopyFrom(character, 0);
+            inGame->LoadCarried(carried, 0, 0);
+        return 1;
+    }
+    if (CQPL_PlayerData* inGame = GamePlayer(m_currentGame, read.PlayerID)) {
+        inGame->LoadCarried(carried, 0, 0);
         return 1;
     }
     // A player the game does not hold joins it only with a name.
-    if (!GamePlayer(m_currentGame, read.PlayerID) && read.PlayerName.empty())
+    if (read.PlayerName.empty())
         return 0;
     return UpsertAIPlayer(read, 0);
 }
@@ -288,15 +308,19 @@ int QPL_CLIENT::GetPlayerInfo(int32_t playerID, int32_t gameID, CQPL_PlayerData*
             SetPlayerID(read.fallbackID);
         return 0;
     }
-    const CQPL_PlayerData& source = *read.players[read.matched == SIZE_MAX ? 0 : read.matched];
+    const size_t index = read.matched == SIZE_MAX ? 0 : read.matched;
+    const CQPL_PlayerData& source = *read.players[index];
     // Only the player asked for is handed back, never a stand-in the reply put first.
     if (fetched && source.PlayerID == playerID)
         fetched->CopyFrom(source, 1);
+    // The records kept here take what the reply carried and keep the rest: the reply's record
+    // holds the reset's values (port 6112, no score) wherever the reply is silent.
+    const int32_t titleID = static_cast<int32_t>(m_appData.TitleID);
     CQPL_PlayerData& character = FindCharacterById(playerID);
     if (character.HasIdentity())
-        character.CopyFrom(source, 0);
+        character.LoadCarried(read.elements[index], titleID, 0);
     if (CQPL_PlayerData* inGame = GamePlayer(m_currentGame, playerID))
-        inGame->CopyFrom(source, 0);
+        inGame->LoadCarried(read.elements[index], titleID, 0);
     return 0;
 }
 
@@ -385,8 +409,11 @@ int QPL_CLIENT::UpdatePlayerData(const _QPL_PlayerDataExW* data)
         if (found.HasIdentity()) {
             character = &found;
             character->SetFromPlayerDataExW(data);
+            // The game's player takes the structure as the character did, not the character
+            // whole: what the structure leaves alone (addresses inside the player's network) is
+            // the game's own.
             if (inGame)
-                inGame->CopyFrom(*character, 0);
+                inGame->SetFromPlayerDataExW(data);
         }
     }
     // What the update left: the game's player, else the character.

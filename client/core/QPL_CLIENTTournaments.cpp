@@ -117,8 +117,9 @@ int QPL_CLIENT::GetTournamentPlayer(uint32_t tournamentID, uint32_t playerID, CQ
         std::lock_guard<std::recursive_mutex> hold(m_playersLock);
         gameID = m_currentGame.GameID;
     }
-    ReadTournamentPlayerReply(parser.document(), Signed(m_appData.TitleID), gameID, 0, record);
-    AddUserToCurrentGame(record);
+    pug::xml_node carried;
+    ReadTournamentPlayerReply(parser.document(), Signed(m_appData.TitleID), gameID, 0, record, &carried);
+    AddUserToCurrentGame(record, carried);
     return 0;
 }
 

@@ -132,11 +132,13 @@ void ReadEntityListReply(pug::xml_node document, int32_t teamID, std::vector<Ent
 }
 
 bool ReadTournamentPlayerReply(pug::xml_node document, int32_t titleID, int32_t gameID, int32_t tournamentID,
-                               CQPL_PlayerData& record)
+                               CQPL_PlayerData& record, pug::xml_node* found)
 {
     const pug::xml_node element = FirstNamed(document, "TournamentPlayer");
     if (element.empty() || !element.has_child_nodes())
         return false;
+    if (found)
+        *found = element;
     CPropertyBucket bucket;
     CQPL_PlayerData::BuildPlayerBucket(element, bucket);
     record.LoadFromXML(element, bucket, titleID, gameID, tournamentID, 0);

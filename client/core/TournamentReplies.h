@@ -36,8 +36,9 @@ void ReadTeamListReply(pug::xml_node document, int32_t tournamentID, std::vector
 // The Entity entries of the first Entities; the list replaced (empty without one).
 void ReadEntityListReply(pug::xml_node document, int32_t teamID, std::vector<EntityDataRecord>& out);
 // The first TournamentPlayer with child nodes into the record (every property); false when none.
+// element (when given) receives that TournamentPlayer.
 bool ReadTournamentPlayerReply(pug::xml_node document, int32_t titleID, int32_t gameID, int32_t tournamentID,
-                               CQPL_PlayerData& record);
+                               CQPL_PlayerData& record, pug::xml_node* element = nullptr);
 // Appends one record per TournamentPlayerRanking with child nodes; the list never grows past
 // kMaxRankingListEntries.
 constexpr size_t kMaxRankingListEntries = 1000000;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,63 @@ TEST_F(Players, GetPlayerInfoForOnePlayerCopiesIntoTheCharacterAndTheGame)
     EXPECT_EQ(client->GetCharacterCount(), 1u);
     EXPECT_EQ(character.PlayerName, u"Kept");
     EXPECT_EQ(client->GetPlayerInfo(987654, 0), 12);
+}
+
+// A reply, text or structure about a player the client holds changes only what it names: the
+// rest keeps the record's own values, never the empty record's (port 6112, no score).
+TEST_F(Players, HeldRecordsTakeOnlyTheFieldsAnUpdateCarries)
+{
+    const int32_t me = LogInWith({{"Harriet", true}})[0];
+    CQPL_PlayerData& character = client->FindCharacterById(me);
+    ASSERT_TRUE(character.HasIdentity());
+    ASSERT_TRUE(client->FindGamePlayer(me).HasIdentity());
+    CQPL_PlayerData ai(55);
+    ai.PlayerName = u"Bot";
+    ai.AIPlayer = 1;
+    ASSERT_EQ(client->UpsertAIPlayer(ai, 1), 1);
+    auto text = [](int32_t id, const std::string& fields) {
+        return Wide("<Player><PlayerID>" + std::to_string(id) + "</PlayerID>" + fields + "</Player>");
+    };
+    std::u16string name = u"Harriet";
+    _QPL_PlayerDataExW data{};
+    data.Size = sizeof(data);
+    data.PlayerID = static_cast<uint32_t>(me);
+    data.PlayerName = name.data();
+    data.Port = 7100;
+    data.Score = 55;
+    struct Case {
+        const char* what;
+        std::function<bool()> update;
+        int32_t id;
+        int32_t port;
+    };
+    const Case cases[] = {
+        {"the service's answer without a port", [&] { return client->GetPlayerInfo(me, 0) == 0; }, me, 7100},
+        {"the user's text", [&] { return client->UpdatePlayerDataFromXML(0, text(me, "<TeamID>4</TeamID>")) == 1; }, me, 7100},
+        {"the user's text with a port", [&] { return client->UpdatePlayerDataFromXML(me, text(me, "<Port>7200</Port>")) == 1; }, me, 7200},
+        {"another player's text", [&] { return client->UpdatePlayerDataFromXML(55, text(55, "<TeamID>4</TeamID>")) == 1; }, 55, 7100},
+        {"the user's structure", [&] { return client->UpdatePlayerData(&data) == 1; }, me, 7100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CQPL_PlayerData& inGame = client->FindGamePlayer(c.id);
+        ASSERT_TRUE(inGame.HasIdentity());
+        for (CQPL_PlayerData* record : {&character, &inGame}) {
+            record->Port = 7100;
+            record->Score = 55;
+        }
+        character.LocalPort = 7102;
+        inGame.LocalPort = 7101;
+        ASSERT_TRUE(c.update());
+        EXPECT_EQ(inGame.Port, c.port);
+        EXPECT_EQ(inGame.Score, 55);
+        EXPECT_EQ(inGame.LocalPort, 7101);
+        if (c.id == me) {
+            EXPECT_EQ(character.Port, c.port);
+            EXPECT_EQ(character.Score, 55);
+            EXPECT_EQ(character.LocalPort, 7102);
+        }
+    }
 }
 
 TEST_F(Players, SavePlayerNewAndExistingAndTheWrongReply)

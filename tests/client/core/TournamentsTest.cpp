@@ -248,10 +248,13 @@ TEST_F(Tournaments, TeamsEntitiesPlayersAndRankings)
                                       "</PlayerID><TournamentPlayerID>333</TournamentPlayerID><CurrentFavorPoints>8"
                                       "</CurrentFavorPoints></TournamentPlayer>");
     CQPL_PlayerData mine;
+    client->GetUserCharacter().Port = 7100;   // the reply names no port: the character keeps its own
     ASSERT_EQ(client->GetTournamentPlayer(41, static_cast<uint32_t>(me), mine), 0);
     EXPECT_EQ(mine.TournamentID, 41);   // set before the exchange
     EXPECT_EQ(Character(*client).TournamentPlayerID, 333);
     EXPECT_EQ(Character(*client).CurrentFavorPoints, 8);
+    EXPECT_EQ(Character(*client).Port, 7100);
+    EXPECT_EQ(Character(*client).TournamentID, 41);
 
     // Pages append; an empty page adds nothing.
     std::vector<CQPL_PlayerData> rankings;

@@ -19,7 +19,7 @@ bx_whole_program_test(test_lan_match)
 # side, each within its own time limit and home folder.
 set_property(TEST test_lan_match APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=LanMatch.TheGuestJoins*")
 foreach(part IN ITEMS guest_killed:LanMatch.TheHostGoesOn* guest_kicked:LanMatch.AKickedGuest*
-                      stranger:LanMatch.AStrangerOnTheLink*)
+                      stranger:LanMatch.AStrangerOnTheLink* bad_link:LanMatch.OverABadLink*)
   string(REPLACE ":" ";" part "${part}")
   list(GET part 0 suffix)
   list(GET part 1 filter)

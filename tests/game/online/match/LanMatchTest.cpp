@@ -4,11 +4,14 @@
 // referee's pipes, a screenshot at every screen reached.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,7 +35,11 @@
 #include "tests/game/online/match/MatchSteps.h"
 #include "tests/game/online/match/MatchWorld.h"
 #include "tests/game/online/match/StrangerPeer.h"
+#include "tests/support/ImpairedLink.h"
+#include "platform/raknet/PacketPriority.h"
+#include "platform/raknet/PluginInterface.h"
 #include "engine/multiplayer/CMultiplayerEngine.h"
+#include "engine/multiplayer/CRakPeerWrapper.h"
 
 namespace {
 
@@ -566,6 +573,219 @@ void PlayStranger()
     }
 }
 
+// --- A bad link ---------------------------------------------------------------------------------
+
+// The weeks played over the bad link before its outage, the outage, and the peer's time-out
+// margin (the lost connection is noticed at the peer's next pass after its time-out).
+constexpr uint32_t kBadLinkWeeks = 3;
+constexpr auto kOutage = std::chrono::seconds(10);
+constexpr auto kNoticeMargin = std::chrono::seconds(5);
+
+// The reliable messages the local peer's reliability layer sent (resends once) and took, by
+// connection: "<sender's port>><receiver's port>".
+class ReliableTally : public RakNet::PluginInterface {
+public:
+    void OnReliabilityMessage(const RakNet::ReliabilityMessage& message, bool sent) override
+    {
+        if (message.reliability != RakNet::RELIABLE && message.reliability != RakNet::RELIABLE_ORDERED &&
+            message.reliability != RakNet::RELIABLE_SEQUENCED)
+            return;
+        const uint16_t local = message.localAddress.GetPort(), remote = message.remoteAddress.GetPort();
+        std::lock_guard<std::mutex> hold(m_mutex);
+        if (sent) {
+            uint32_t& last = m_sent[Key(local, remote)];
+            last = std::max(last, message.packetNumber);
+        } else {
+            m_received[Key(remote, local)].push_back(message.packetNumber);
+        }
+    }
+    // "<key>:<highest number sent>" for each connection, space-separated.
+    std::string Sent() const
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        std::string text;
+        for (const auto& [key, last] : m_sent) text += key + ":" + std::to_string(last) + " ";
+        return text;
+    }
+    std::vector<uint32_t> Received(const std::string& key) const
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        const auto found = m_received.find(key);
+        return found == m_received.end() ? std::vector<uint32_t>() : found->second;
+    }
+
+private:
+    static std::string Key(uint16_t from, uint16_t to) { return std::to_string(from) + ">" + std::to_string(to); }
+    mutable std::mutex m_mutex;
+    std::map<std::string, uint32_t> m_sent;
+    std::map<std::string, std::vector<uint32_t>> m_received;
+};
+
+// One tally for the player's whole run: the peer may still call it while the program ends.
+ReliableTally& Tally()
+{
+    static ReliableTally* tally = new ReliableTally;
+    return *tally;
+}
+
+// Each player tells what it sent; the other checks that it took every reliable message of the
+// match's connection up to the last one sent, each once.
+void ExpectEveryReliableMessageOnce(MatchPlayer& player, const std::string& when)
+{
+    player.Tell("reliable sent " + when + "=" + Tally().Sent());
+    std::istringstream told(player.AwaitValue("reliable sent " + when));
+    size_t checked = 0;
+    for (std::string entry; told >> entry;) {
+        const size_t colon = entry.find(':');
+        const std::string key = entry.substr(0, colon);
+        const uint32_t last = static_cast<uint32_t>(std::stoul(entry.substr(colon + 1)));
+        if (Tally().Received(key).empty()) continue;   // a connection of the other's with another program
+        // What is still on its way arrives within the resends' time.
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        player.Driver().WaitFor([&] {
+            const std::vector<uint32_t> got = Tally().Received(key);
+            return std::find(got.begin(), got.end(), last) != got.end() || std::chrono::steady_clock::now() > bound;
+        }, std::numeric_limits<int>::max());
+        std::vector<uint32_t> got = Tally().Received(key);
+        std::sort(got.begin(), got.end());
+        const size_t distinct = static_cast<size_t>(std::unique(got.begin(), got.end()) - got.begin());
+        EXPECT_EQ(distinct, Tally().Received(key).size()) << key << ": a message taken twice " << when;
+        got.resize(distinct);
+        // Later ones may have come too: the other goes on sending after it told.
+        EXPECT_TRUE(std::binary_search(got.begin(), got.end(), last)) << key << ": the last message told never taken " << when;
+        EXPECT_EQ(got.back() - got.front() + 1, got.size()) << key << ": messages missing " << when;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0u) << "no connection with the other player " << when;
+}
+
+// Both in week 1; weeks over the bad link with the worlds compared after each; in the next week
+// the link goes down for ten seconds while both end the week, which ends once it is back with
+// every message taken once; in the week after it goes down for good, and each player is told
+// the other is gone within the peer's time-out and goes on against the computer.
+void PlayOverABadLink(MatchPlayer& player)
+{
+    ProgramDriver& driver = player.Driver();
+    const bool host = MatchPlayer::Role() == "A";
+    ASSERT_NO_FATAL_FAILURE(AwaitWeekOne(player));
+    ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week 1"));
+    classGame* game = GetGame();
+    ASSERT_NE(game, nullptr);
+    CMultiplayerEngine* engine = game->GetMultiplayerEngine();
+    ASSERT_TRUE(engine && engine->GetPeer());
+    engine->GetPeer()->AttachPlugin(&Tally());
+
+    const auto started = std::chrono::steady_clock::now();
+    for (uint32_t week = 1; week < kBadLinkWeeks; ++week) {
+        ASSERT_NO_FATAL_FAILURE(PlayWeek(player, week));
+        ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week " + std::to_string(week + 1)));
+    }
+    const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
+    // In the referee's log beside each week's figures.
+    std::printf("%s: week 1 to %u over the bad link, %.2f weeks per minute\n", MatchPlayer::Role().c_str(), kBadLinkWeeks,
+                (kBadLinkWeeks - 1) / minutes);
+
+    // The outage, in the middle of the week: the week's end waits for the link.
+    classWorld* world = GetWorld();
+    const uint32_t week = kBadLinkWeeks;
+    ASSERT_EQ(world->GetCurrentWeek(), week);
+    if (host) player.Tell("cut for a while");
+    ASSERT_TRUE(player.Await("link down"));
+    const auto cut = std::chrono::steady_clock::now();
+    ASSERT_TRUE(driver.Click(GameScreen::Main, "Turn_Button"));
+    const auto bound = cut + std::chrono::seconds(120);
+    driver.WaitFor([&] { return world->GetCurrentWeek() == week + 1 || std::chrono::steady_clock::now() > bound; },
+                   std::numeric_limits<int>::max());
+    ASSERT_EQ(world->GetCurrentWeek(), week + 1) << WeekState() << driver.Log();
+    EXPECT_GE(std::chrono::steady_clock::now() - cut, kOutage) << "the week ended while the link was down";
+    std::printf("%s: week %u to %u through the outage in %.1f s\n", MatchPlayer::Role().c_str(), week, week + 1,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - cut).count());
+    EXPECT_FALSE(QuitOrKickShown()) << WeekState();
+    player.AnswerPopups();
+    player.Shot("after_outage");
+    ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "after the outage"));
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryReliableMessageOnce(player, "after the outage"));
+    player.Tell("counted after the outage");
+    ASSERT_TRUE(player.Await("counted after the outage"));
+
+    // The link gone for good: noticed once nothing came for the peer's time-out (counted from
+    // the last message, which came before the cut).
+    if (host) player.Tell("cut for good");
+    ASSERT_TRUE(player.Await("link down for good"));
+    const auto lost = std::chrono::steady_clock::now();
+    const auto timeout = std::chrono::milliseconds(GetMultiplayerEngineSettings().timeoutMs);
+    StringTableManager* strings = GetStringTables();
+    auto told = [&] {
+        auto* box = dynamic_cast<CMessageBox*>(GetGameScreen(GameScreen::MessageBox));
+        return box && ProgramDriver::Shown(GameScreen::MessageBox) && box->GetTitle() == strings->GetString("Errors", "PlayerQuit");
+    };
+    driver.WaitFor([&] { return told() || std::chrono::steady_clock::now() > lost + timeout + kNoticeMargin; },
+                   std::numeric_limits<int>::max());
+    const auto noticed = std::chrono::steady_clock::now() - lost;
+    ASSERT_TRUE(told()) << "no notice of the lost connection; " << WeekState() << driver.Log();
+    std::printf("%s: week %u, the lost link noticed after %.1f s (time-out %.1f s)\n", MatchPlayer::Role().c_str(), week + 1,
+                std::chrono::duration<double>(noticed).count(), std::chrono::duration<double>(timeout).count());
+    ASSERT_NO_FATAL_FAILURE(ContinueAgainstComputer(player, week + 1, host ? "GuestQuitContinue" : "HostQuitContinue"));
+}
+
+void PlayHostOverABadLink()
+{
+    MatchPlayer player;
+    ASSERT_NO_FATAL_FAILURE(HostTheGame(player));
+    CGameSetupWnd* room = FindGameSetupWnd();
+    player.Tell("room open");
+    ASSERT_NO_FATAL_FAILURE(StopLobbyServerForTheGuest(player, *room));
+    ASSERT_NO_FATAL_FAILURE(ReadyAndStart(player, *room));
+    ASSERT_NO_FATAL_FAILURE(PlayOverABadLink(player));
+}
+
+void PlayGuestOverABadLink()
+{
+    MatchPlayer player;
+    ASSERT_NO_FATAL_FAILURE(AwaitHostsRoom(player));
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, kGamePassword));
+    ASSERT_NO_FATAL_FAILURE(AwaitRoomWithHost(player));
+    CGameSetupWnd* room = FindGameSetupWnd();
+    player.Tell("guest in room");
+    ASSERT_NO_FATAL_FAILURE(MarkGuestReady(player, *room));
+    ASSERT_NO_FATAL_FAILURE(PlayOverABadLink(player));
+}
+
+// The referee's part of the bad link: the link between the two namespaces is this process's, and
+// the host's steps cut it.
+void RunMatchOverABadLink(const std::string& name)
+{
+    bxtest::ImpairedLink link("bxbad", kAddressA, kAddressB, bxtest::ImpairedLink::Settings{});
+    if (!link.ok()) GTEST_SKIP() << link.why();
+    const auto started = std::chrono::steady_clock::now();
+    match::MatchReferee referee(name);
+    referee.OnStep([&](int, const std::string& step) -> std::string {
+        if (step == "cut for a while") {
+            link.CutFor(kOutage);
+            return "link down";
+        }
+        if (step == "cut for good") {
+            link.CutForGood();
+            return "link down for good";
+        }
+        return "";
+    });
+    ASSERT_TRUE(referee.Start(0, "A", ThisTest(), link.name(0)));
+    ASSERT_TRUE(referee.Start(1, "B", ThisTest(), link.name(1)));
+    const bool passed = referee.Run(std::chrono::seconds(1200));
+    EXPECT_TRUE(passed) << "A:\n" << referee.Output(0) << "\nB:\n" << referee.Output(1);
+    const bxtest::ImpairedLink::Counts counts = link.GetCounts();
+    std::printf("%s: %.1f s; packets carried %llu, lost %llu, reordered %llu, cut off %llu\n", name.c_str(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                static_cast<unsigned long long>(counts.carried), static_cast<unsigned long long>(counts.lost),
+                static_cast<unsigned long long>(counts.reordered), static_cast<unsigned long long>(counts.cut));
+    // The link did what it is for.
+    EXPECT_GT(counts.lost, 0u);
+    EXPECT_GT(counts.reordered, 0u);
+    EXPECT_GT(counts.cut, 0u);
+}
+
 // The referee's part: the two players in two network namespaces on one link; the player of
 // the slot (when not -1) may be killed once it told the step; a stranger, when asked for, runs
 // beside the guest.
@@ -610,6 +830,18 @@ TEST(LanMatch, AKickedGuestIsToldAndBackInTheLobbyAndTheHostsRoomHasNoGuest)
     if (role == "A") return PlayKickingHost();
     if (role == "B") return PlayKickedGuest();
     RunMatch("lan_match_kicked");
+}
+
+// Over a link that loses a tenth of its packets and delays each by 200 ms give or take 50 (and so
+// reorders them): the weeks end with one world; a ten-second outage in a week's middle delays its
+// end and loses or doubles no message; a link gone for good ends the match for both within the
+// peer's time-out, each going on against the computer.
+TEST(LanMatch, OverABadLinkTheWorldsAgreeAndAnOutageIsOutlived)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayHostOverABadLink();
+    if (role == "B") return PlayGuestOverABadLink();
+    RunMatchOverABadLink("lan_match_bad_link");
 }
 
 // A third program on the link, not in the match, asks the private host with a wrong password,

@@ -129,10 +129,14 @@ void MatchReferee::Relay(int slot)
         const std::string line = player.pending.substr(0, end + 1);
         player.pending.erase(0, end + 1);
         player.steps.push_back(line.substr(0, end));
+        const std::string answer = m_onStep ? m_onStep(slot, player.steps.back()) : std::string();
         for (int to = 0; to < kSlots; ++to) {
             Player& other = m_players[to];
-            if (to == slot || other.toPlayer < 0) continue;
-            if (write(other.toPlayer, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            if (other.toPlayer < 0) continue;
+            std::string out = to == slot ? std::string() : line;
+            if (!answer.empty()) out += answer + "\n";
+            if (out.empty()) continue;
+            if (write(other.toPlayer, out.data(), out.size()) != static_cast<ssize_t>(out.size())) {
                 close(other.toPlayer);
                 other.toPlayer = -1;
             }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     // running then is stopped. When one player fails the others are told (their pipes close) and
     // given a short while to end. Whether all ended successfully.
     bool Run(std::chrono::seconds bound);
+    // Called with each step a player tells, as it passes; a line it answers (when not empty) is
+    // told to every player, the teller too.
+    void OnStep(std::function<std::string(int slot, const std::string& step)> hook) { m_onStep = std::move(hook); }
     // The steps each player sent, in order (for the test's own checks).
     const std::vector<std::string>& Steps(int slot) const { return m_players[slot].steps; }
     // Where the players' output and screenshots go.
@@ -60,6 +64,7 @@ private:
 
     std::filesystem::path m_folder;
     Player m_players[kSlots];
+    std::function<std::string(int, const std::string&)> m_onStep;
 };
 
 // $BX_ARTEFACT_DIR/<name>, else "artefacts/<name>" under the working folder.
