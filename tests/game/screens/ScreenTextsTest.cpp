@@ -4,7 +4,8 @@
 // a speech dialog, State Details, assets, interests, a fund-raiser, an ad, the polls), and
 // at each screen every text is checked against its layout (glyph boxes inside their controls less
 // the layout's inset, centred where the layout centres, no text over another, nothing off the
-// display, no framed button without its caption). Screenshots are kept beside the other roads'.
+// display, no framed button without its caption). The map editor, started by its option, is looked
+// at the same way. Screenshots are kept beside the other roads'.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 #include "engine/ui/MWin.h"
 #include "engine/ui/classToolTipWin.h"
 #include "game/campaign/classWorld.h"
+#include "game/map/editor/CMapEditor.h"
+#include "game/map/editor/CMapEditorWnd.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
 
@@ -319,9 +322,33 @@ void VisitScreens(int width, int height)
     driver.KeepLog(road);
 }
 
+// The map editor started by its option at the smallest display, with the shipped country loaded:
+// its side panel stands on the display and the map's long name fits its field.
+void VisitMapEditor(int width, int height)
+{
+    const std::string road = "screen_texts_map_editor_" + std::to_string(width) + "x" + std::to_string(height);
+    roads::ProgramDriver driver;
+    std::ofstream(driver.UserFolder() / "Prefs.ini") << "[Video]\nDisplayWidth=" << width << "\nDisplayHeight=" << height
+                                                     << "\n";
+    ASSERT_TRUE(driver.Start("-W -MAPEDITOR")) << driver.Log();
+    ASSERT_TRUE(driver.WaitFor([] { return FindMapEditorWnd() && !FindMapEditorWnd()->IsHiddenInTree(); }, 3000))
+        << driver.Log();
+    CMapFilePickerWnd* picker = FindMapEditorWnd()->GetFilePicker();
+    ASSERT_TRUE(picker && !picker->IsHiddenInTree()) << "no map chooser";
+    ASSERT_TRUE(driver.ClickWindow(picker->GetControl(CMapFilePickerWnd::kConfirm)));
+    ASSERT_TRUE(driver.WaitFor([] { return FindMapEditor()->GetStateMap() != nullptr; }, 600)) << driver.Log();
+    MWin* name = FindMapEditorWnd()->GetControl(CMapEditorWnd::kName);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name->GetText(), "United States of America");
+    driver.Shot(road, "01_map_editor");
+    for (const std::string& fault : roads::ScreenTextCheck(width, height).Check("01_map_editor")) ADD_FAILURE() << fault;
+    driver.KeepLog(road);
+}
+
 TEST(ScreenTexts, At1024x768) { VisitScreens(1024, 768); }
 TEST(ScreenTexts, At1280x720) { VisitScreens(1280, 720); }
 TEST(ScreenTexts, At1280x800) { VisitScreens(1280, 800); }
 TEST(ScreenTexts, At1920x1080) { VisitScreens(1920, 1080); }
+TEST(ScreenTexts, MapEditorAt1024x768) { VisitMapEditor(1024, 768); }
 
 }  // namespace
