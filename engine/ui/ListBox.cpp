@@ -557,7 +557,8 @@ void ListBox::FillNode()
                 if (c != 0) textNode->AddRef();
                 const RECT r{left, row.top, right, row.bottom};
                 textNode->SetDrawRoot(root);
-                textNode->SetDrawState(m_fontName.c_str(), &r, m_textFormat, m_textColours[0], m_shadowOffset,
+                // The font's colour from the layout: a drop-down's names dark on its light list.
+                textNode->SetDrawState(m_fontName.c_str(), &r, m_textFormat, m_textColor, m_shadowOffset,
                                        m_shadowColor, HasTextOutline(), 0, 0, -1, 0);
                 textNode->SetText(text);
                 if (c != 0) {

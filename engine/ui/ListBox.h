@@ -151,7 +151,6 @@ private:
     int32_t m_columnTypes[10] = {};
     int32_t m_fixedHeight = 1;
     int32_t m_hideArrows = 0;
-    uint32_t m_textColours[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
     CTexturePainter* m_highlight = nullptr;   // one reference
     int32_t m_ignoreInput = 0;
     int16_t m_offsetX = 0, m_offsetY = 0;

@@ -3,6 +3,7 @@
 // player's changes; Save writes it through a temporary file so the old look survives a failure.
 #include "game/candidate/CCandidateWnd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/foundation/SoundManager.h"
 #include "engine/foundation/StringTableManager.h"
+#include "engine/ui/IWindowHost.h"
 #include "game/shell/GameStrings.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CResourceManager.h"
@@ -930,7 +932,8 @@ void CCandidateWnd::OpenColorSelect(MWin* anchor, int32_t materialSlot)
         picker->SelectTexture(texture.c_str(), 1);
     else
         picker->SelectColor(m_config->GetMaterialColor(materialSlot), 1);
-    // Above the swatch, the panel's right edge at or left of the picker's middle.
+    // Above the swatch, the panel's right edge at or left of the picker's middle; but never over
+    // the title bar or the tabs, and on the display: below the swatch when there is no room above.
     int32_t x = 0, y = 0;
     for (MWin* w = anchor; w && w != this; w = w->GetParent()) {
         x += w->GetX();
@@ -939,7 +942,24 @@ void CCandidateWnd::OpenColorSelect(MWin* anchor, int32_t materialSlot)
     const int32_t width = picker->GetPanelWidth(), height = picker->GetPanelHeight();
     const int32_t half = picker->GetWidth() / 2;
     if (x + width > half) x = half - width;
-    picker->SetPanelPosition(x < 0 ? 0 : x, y - height < 0 ? 0 : y - height);
+    if (x < 0) x = 0;
+    const POINT origin = LocalToScreen(0, 0);
+    int32_t top = 0;
+    // The title's text sits on its bar: the bar is what the panel keeps clear of.
+    MWin* titleBar = FindDescendant("Candidate_Title_Back");
+    for (MWin* control : {titleBar ? titleBar : GetControl(kTitle), GetControl(kBodyTab), GetControl(kHeadTab),
+                          GetControl(kHairTab), GetControl(kFaceTab)}) {
+        if (!control || control->IsHiddenInTree()) continue;
+        const RECT r = control->GetScreenRect();
+        if (r.right - origin.x > x && r.left - origin.x < x + width) top = std::max<int32_t>(top, r.bottom - origin.y);
+    }
+    int32_t bottom = GetHeight();
+    if (IWindowHost* host = MWin::GetWindowHost()) bottom = std::min<int32_t>(bottom, host->GetScreenHeight() - origin.y);
+    int32_t py = y - height;
+    if (py < top) py = y + (anchor ? anchor->GetHeight() : 0);
+    if (py + height > bottom) py = bottom - height;
+    if (py < top) py = top;
+    picker->SetPanelPosition(x, py);
     picker->ClearEntries();
     if (CCandidateMaterialPalette* palette = FindPaletteForSlot(materialSlot)) {
         for (int32_t i = 0; i < palette->GetMaterialCount(); ++i) {

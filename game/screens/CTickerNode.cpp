@@ -2,6 +2,7 @@
 #include "game/screens/CTickerNode.h"
 
 #include "engine/render/CSpriteWrapper.h"
+#include "platform/d3d9/D3DXFontFace.h"
 #include "platform/d3d9/D3DXSprite.h"
 
 void CTickerNode::SetColors(uint32_t textColor, int32_t shadowOffset, uint32_t shadowColor)
@@ -11,13 +12,43 @@ void CTickerNode::SetColors(uint32_t textColor, int32_t shadowOffset, uint32_t s
     m_shadowColor = shadowColor;
 }
 
+namespace {
+
+// The text's rectangle cut at the ticker's edges, and the format that keeps every glyph where it
+// stood: a text cut on the left only is laid out from its right end. A text cut on both sides is
+// cut by the font on the right only.
+uint32_t CutAtClip(RECT& rect, const RECT& clip, uint32_t format)
+{
+    const bool cutLeft = rect.left < clip.left, cutRight = rect.right > clip.right;
+    if (!cutLeft && !cutRight) return format;
+    const uint32_t single = format & ~uint32_t(DT_NOCLIP | DT_CENTER | DT_RIGHT | DT_WORDBREAK);
+    if (cutLeft && !cutRight) {
+        rect.left = clip.left;
+        return single | DT_RIGHT;
+    }
+    rect.right = clip.right;
+    return single;
+}
+
+}  // namespace
+
 HRESULT CTickerNode::DrawEntries()
 {
+    // The device's scissor cuts the texts at the ticker's edges, and the font cuts them as well:
+    // on some multisampled targets the scissor lets a column of partly covered pixels through.
+    const bool clipped = m_clip.right > m_clip.left && m_clip.bottom > m_clip.top;
+    const uint32_t format = m_textFormat;
     HRESULT result = S_OK;
     for (const TickerEntry& entry : m_entries) {
-        const HRESULT drawn = DrawTextLine(entry.text, entry.rect, false);
+        RECT rect = entry.rect;
+        if (clipped) {
+            m_textFormat = CutAtClip(rect, m_clip, format);
+            if (rect.right <= rect.left) continue;
+        }
+        const HRESULT drawn = DrawTextLine(entry.text, rect, false);
         if (FAILED(drawn) && !entry.text.empty()) result = drawn;
     }
+    m_textFormat = format;
     return result;
 }
 

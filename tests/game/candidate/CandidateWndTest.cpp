@@ -19,6 +19,8 @@
 #include "engine/ui/KVObjectDefLoader.h"
 #include "engine/ui/WindowLayoutLoader.h"
 #include "game/candidate/CCandidateBodyWnd.h"
+#include "game/candidate/CCandidateHairWnd.h"
+#include "game/candidate/CCandidateHeadWnd.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateElement.h"
 #include "game/candidate/CCandidateGridEntryWnd.h"
@@ -598,7 +600,7 @@ TEST_F(CandidateWndTest, TheSameSwatchTwiceOpensAndClosesThePickerWhichPreviewsW
     EXPECT_EQ(picker->GetColor(), colours[1]) << "preselected from the slot";
     const RECT panel = picker->GetControl(CColorSelectWnd::kTitle)->GetParent()->GetScreenRect();
     EXPECT_LE(panel.right, 512) << "the panel's right edge stays left of the picker's middle";
-    EXPECT_EQ(panel.bottom, std::max<LONG>(180, panel.bottom - panel.top)) << "above its swatch";
+    EXPECT_EQ(panel.top, anchor->GetScreenRect().bottom) << "below its swatch: above it, it would cover the tabs";
 
     // A row previews on the figure without counting as a change; Accept counts.
     Click(picker->FindRow(2));
@@ -615,6 +617,66 @@ TEST_F(CandidateWndTest, TheSameSwatchTwiceOpensAndClosesThePickerWhichPreviewsW
     window->OpenColorSelect(anchor, 3);
     EXPECT_TRUE(Shown(picker));
     EXPECT_TRUE(picker->GetColorEntries().empty()) << "no palette serves the shirt";
+}
+
+// The program's editor at the smallest and at a wide display: the colour picker opened from the
+// pages' swatches, high and low, stays clear of the title bar, the tabs and its own swatch, and on
+// the display.
+TEST_F(CandidateWndTest, TheColourPickerOpensClearOfTheTitleBarAndTabsOnTheDisplay)
+{
+    for (const SIZE display : {SIZE{1024, 768}, SIZE{1280, 800}}) {
+        SCOPED_TRACE(std::to_string(display.cx) + "x" + std::to_string(display.cy));
+        delete window;
+        window = nullptr;
+        ClearLayoutCache();
+        host_.width = display.cx;
+        host_.height = display.cy;
+        root_->SetSize(static_cast<int16_t>(display.cx), static_cast<int16_t>(display.cy));
+        auto* made = dynamic_cast<CCandidateWnd*>(CreateCandidateWnd(root_));
+        ASSERT_NE(made, nullptr);
+        window = made;
+        made->SetFolders(configs.c_str(), user.str().c_str());
+        WriteConfig("Ann");
+        made->LoadCandidateConfigForCandidate(Candidate("Ann", true));
+        made->Show();
+        MWin* sheet = made->GetControl(W::kOptionsSheet);
+        ASSERT_NE(sheet, nullptr);
+        auto page = [&](const char* name) -> CCandidatePageWnd* {
+            for (unsigned c = 0; c < sheet->GetChildCount(); ++c)
+                if (std::string(sheet->GetChild(c)->GetName()) == name) return dynamic_cast<CCandidatePageWnd*>(sheet->GetChild(c));
+            return nullptr;
+        };
+        std::vector<std::pair<const char*, RECT>> keepClear{{"title bar", made->GetControl(W::kTitle)->GetParent()->GetScreenRect()}};
+        for (int32_t tab : {W::kBodyTab, W::kHeadTab, W::kHairTab, W::kFaceTab})
+            keepClear.push_back({W::kControlNames[tab], made->GetControl(tab)->GetScreenRect()});
+        const struct {
+            const char* page;
+            int32_t anchor, slot;
+        } swatches[] = {{"CandidateBodyWnd", CCandidateBodyWnd::kJacketButton, 4},
+                        {"CandidateBodyWnd", CCandidateBodyWnd::kShoesButton, 7},
+                        {"CandidateHeadWnd", CCandidateHeadWnd::kSkinSwatch, 2},
+                        {"CandidateHairWnd", CCandidateHairWnd::kHairSwatch, 0},
+                        {"CandidateHairWnd", CCandidateHairWnd::kFacialHairSwatch, 1}};
+        for (const auto& swatch : swatches) {
+            CCandidatePageWnd* owner = page(swatch.page);
+            ASSERT_NE(owner, nullptr) << swatch.page;
+            MWin* anchor = owner->GetControl(swatch.anchor);
+            ASSERT_NE(anchor, nullptr);
+            made->OpenColorSelect(anchor, swatch.slot);
+            CColorSelectWnd* picker = made->GetColorSelect();
+            ASSERT_TRUE(picker && Shown(picker)) << swatch.slot;
+            const RECT panel = picker->GetControl(CColorSelectWnd::kTitle)->GetParent()->GetScreenRect();
+            auto overlaps = [&](const RECT& r) {
+                return panel.left < r.right && r.left < panel.right && panel.top < r.bottom && r.top < panel.bottom;
+            };
+            for (const auto& [name, r] : keepClear) EXPECT_FALSE(overlaps(r)) << "slot " << swatch.slot << " over the " << name;
+            EXPECT_FALSE(overlaps(anchor->GetScreenRect())) << "slot " << swatch.slot << " over its swatch";
+            EXPECT_TRUE(panel.left >= 0 && panel.top >= 0 && panel.right <= display.cx && panel.bottom <= display.cy)
+                << "slot " << swatch.slot << ": " << panel.left << "," << panel.top << "-" << panel.right << ","
+                << panel.bottom;
+            picker->Hide(0);
+        }
+    }
 }
 
 TEST_F(CandidateWndTest, SymmetricCopiesEverythingAndKeyActionsReachTheirOperations)

@@ -21,6 +21,8 @@
 #include "engine/render/IGFXEffect.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/TextureTileVertex.h"
+#include "engine/ui/CSimpleComboBox.h"
+#include "engine/ui/ListBox.h"
 #include "engine/ui/CKVObjectDef.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/ControlFactory.h"
@@ -29,6 +31,7 @@
 #include "game/content/classCandidateFromFile.h"
 #include "engine/foundation/FileIndex.h"
 #include "engine/ui/CCustomListBox.h"
+#include "engine/ui/CSimpleComboBox.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
@@ -578,6 +581,25 @@ TEST_F(CandidateSetupDrawTest, TheEditingPagesDrawTheirRowsAndARefusedNamesLook)
     page->HandleEvent(first, MWinMsg::Word(MWinMsg::FocusLost, CNewCandidateWnd::kFirstName), 0, 0);
     ASSERT_FALSE(page->NamesMarkedInvalid());
     Draw("new-candidate-named");
+    // The party drop-down opened: its list stands over the Home State row with the party names
+    // dark on its cream; closed again, the Home State row shows its state.
+    auto darkIn = [&](MWin* control) {
+        int n = 0;
+        for (int y = 3; y < control->GetHeight() - 3; ++y)   // inside the box's frame
+            for (int x = 3; x < control->GetWidth() - 3; ++x) {
+                const uint32_t p = PixelAt(control, x, y);
+                n += (p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && ((p >> 16) & 0xFF) < 0x60;
+            }
+        return n;
+    };
+    auto* party = dynamic_cast<CSimpleComboBox*>(page->GetControl(CNewCandidateWnd::kPartyCombo));
+    ASSERT_TRUE(party && party->GetList());
+    party->SetMode(1);
+    Draw("new-candidate-party-open");
+    EXPECT_GT(darkIn(party->GetList()), 20) << "the party names do not show on the open list";
+    party->SetMode(0);
+    Draw("new-candidate-party-closed");
+    EXPECT_GT(darkIn(page->GetControl(CNewCandidateWnd::kHomeCombo)), 20) << "the Home State row does not show";
     EXPECT_FALSE(reddish(PixelAt(first, first->GetWidth() - 6, first->GetHeight() - 4)))
         << std::hex << PixelAt(first, first->GetWidth() - 6, first->GetHeight() - 4);
 

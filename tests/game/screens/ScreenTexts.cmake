@@ -22,3 +22,8 @@ foreach(size IN ITEMS 1280x720 1280x800 1920x1080)
   # The same screens and code paths as the first size: the sanitizer stages leave them out.
   set_property(TEST test_screen_texts.${size} APPEND PROPERTY LABELS long)
 endforeach()
+add_test(NAME test_screen_texts.map_editor COMMAND test_screen_texts --gtest_color=no)
+_bx_test_environment(env test_screen_texts.map_editor)
+set_tests_properties(test_screen_texts.map_editor PROPERTIES LABELS "unit;gl"
+  ENVIRONMENT "${env};GTEST_FILTER=ScreenTexts.MapEditor*" TIMEOUT 600)
+bx_whole_program_test(test_screen_texts.map_editor)

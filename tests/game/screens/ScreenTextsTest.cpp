@@ -4,7 +4,9 @@
 // a speech dialog, State Details, assets, interests, a fund-raiser, an ad, the polls), and
 // at each screen every text is checked against its layout (glyph boxes inside their controls less
 // the layout's inset, centred where the layout centres, no text over another, nothing off the
-// display, no framed button without its caption). Screenshots are kept beside the other roads'.
+// display, no framed button without its caption, the ticker's line cut at its own edge). The map
+// editor, started by its option, is looked at the same way. Screenshots are kept beside the other
+// roads'.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,8 +24,11 @@
 #include "engine/ui/MWin.h"
 #include "engine/ui/classToolTipWin.h"
 #include "game/campaign/classWorld.h"
+#include "game/map/editor/CMapEditor.h"
+#include "game/map/editor/CMapEditorWnd.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
+#include "game/screens/CTickerWnd.h"
 
 #include "tests/game/screens/FigureOverlapCheck.h"
 #include "tests/game/screens/ProgramDriver.h"
@@ -90,6 +95,48 @@ void ExpectTipShown(roads::ProgramDriver& driver, const std::string& road, const
         << control << ": the tip's text runs out of its box";
     driver.Shot(road, std::string("07_tip_") + control);
     EXPECT_EQ(driver.ShotPixel(box.left + 1, box.bottom - 2), 0xFFFFFFFFu) << control << ": the tip is not drawn";
+}
+
+// A ticker line leaving on the left is cut at the ticker's own left edge: beside and under the
+// panel to its left the frame is the same with the ticker hidden. The same comparison just inside
+// the edge shows that the line was there to be cut.
+void ExpectTickerCutAtItsEdge(roads::ProgramDriver& driver, const std::string& road)
+{
+    CTickerWnd* window = GetTickerWnd();
+    ASSERT_TRUE(window && window->GetTicker()) << "the main screen has no ticker";
+    const RECT box = window->GetScreenRect();
+    ClearTickerText();
+    AddTickerText("Campaign news: the candidates cross the country from coast to coast, state after state");
+    const CTicker* ticker = window->GetTicker();
+    ASSERT_TRUE(driver.WaitFor(
+        [&] {
+            for (const TickerEntry& entry : ticker->GetEntries())
+                if (entry.rect.left < box.left - 60 && entry.rect.right > box.left + 60) return true;
+            return false;
+        },
+        20000))
+        << "no ticker line reached the ticker's left edge";
+    const int left = std::max(0, int(box.left) - 60), right = int(box.left) + 30;
+    auto strip = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = int(box.top) - 4; y < int(box.bottom) + 4; ++y)
+            for (int x = left; x < right; ++x) pixels.push_back(driver.ShotPixel(x, y));
+        return pixels;
+    };
+    driver.Shot(road, "07_ticker_leaving");
+    const std::vector<uint32_t> shown = strip();
+    window->Hide(0);
+    driver.Shot(road, "07_ticker_hidden");
+    const std::vector<uint32_t> hidden = strip();
+    window->Show();
+    int outside = 0, inside = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int x = left + int(i % size_t(right - left));
+        if (shown[i] != hidden[i]) ++(x < box.left ? outside : inside);
+    }
+    EXPECT_EQ(outside, 0) << "ticker text drawn left of the ticker's box (" << box.left << "," << box.top << "-"
+                          << box.right << "," << box.bottom << ")";
+    EXPECT_GT(inside, 0) << "no ticker text inside the ticker's box";
 }
 
 // Each named control of the screen is shown with a text of its own.
@@ -279,6 +326,7 @@ void VisitScreens(int width, int height)
                    {"State_Polls_Dem_Title", "State_Polls_Rep_Title", "State_Polls_Ind_Title",
                     "Candidate_Stamina_Cost_Title", "Candidate_Stamina_Current_Title"},
                    "07_main_screen");
+    ExpectTickerCutAtItsEdge(driver, road);
     for (const auto& tip : kMainScreenTips) ExpectTipShown(driver, road, tip.control, tip.words, width, height);
     driver.Hover(GameScreen::Main, nullptr);
     ASSERT_TRUE(driver.WaitFor([] { return GetToolTipWindow()->IsHiddenInTree(); }, 30)) << "the tip stays";
@@ -402,9 +450,33 @@ void VisitScreens(int width, int height)
     driver.KeepLog(road);
 }
 
+// The map editor started by its option at the smallest display, with the shipped country loaded:
+// its side panel stands on the display and the map's long name fits its field.
+void VisitMapEditor(int width, int height)
+{
+    const std::string road = "screen_texts_map_editor_" + std::to_string(width) + "x" + std::to_string(height);
+    roads::ProgramDriver driver;
+    std::ofstream(driver.UserFolder() / "Prefs.ini") << "[Video]\nDisplayWidth=" << width << "\nDisplayHeight=" << height
+                                                     << "\n";
+    ASSERT_TRUE(driver.Start("-W -MAPEDITOR")) << driver.Log();
+    ASSERT_TRUE(driver.WaitFor([] { return FindMapEditorWnd() && !FindMapEditorWnd()->IsHiddenInTree(); }, 3000))
+        << driver.Log();
+    CMapFilePickerWnd* picker = FindMapEditorWnd()->GetFilePicker();
+    ASSERT_TRUE(picker && !picker->IsHiddenInTree()) << "no map chooser";
+    ASSERT_TRUE(driver.ClickWindow(picker->GetControl(CMapFilePickerWnd::kConfirm)));
+    ASSERT_TRUE(driver.WaitFor([] { return FindMapEditor()->GetStateMap() != nullptr; }, 600)) << driver.Log();
+    MWin* name = FindMapEditorWnd()->GetControl(CMapEditorWnd::kName);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name->GetText(), "United States of America");
+    driver.Shot(road, "01_map_editor");
+    for (const std::string& fault : roads::ScreenTextCheck(width, height).Check("01_map_editor")) ADD_FAILURE() << fault;
+    driver.KeepLog(road);
+}
+
 TEST(ScreenTexts, At1024x768) { VisitScreens(1024, 768); }
 TEST(ScreenTexts, At1280x720) { VisitScreens(1280, 720); }
 TEST(ScreenTexts, At1280x800) { VisitScreens(1280, 800); }
 TEST(ScreenTexts, At1920x1080) { VisitScreens(1920, 1080); }
+TEST(ScreenTexts, MapEditorAt1024x768) { VisitMapEditor(1024, 768); }
 
 }  // namespace
