@@ -11,16 +11,23 @@ bool TranscodeUtf8ToUtf16(const char* text, size_t bytes, std::u16string& out)
     out.clear();
     if (bytes == 0) return true;
     if (!text || bytes > static_cast<size_t>(INT_MAX)) return false;
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(bytes), nullptr, 0);
-    if (n <= 0) return false;
-    out.resize(static_cast<size_t>(n));
-    const int done = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(bytes),
-                                         reinterpret_cast<LPWSTR>(out.data()), n);
+    // A record's texts are read one by one and are mostly ASCII: those are widened in one pass.
+    // Every UTF-8 byte gives at most one UTF-16 unit, so the rest converts into room for `bytes`
+    // units with one call instead of a count and a conversion.
+    out.resize(bytes);
+    size_t ascii = 0;
+    while (ascii < bytes && static_cast<unsigned char>(text[ascii]) < 0x80) {
+        out[ascii] = static_cast<char16_t>(text[ascii]);
+        ++ascii;
+    }
+    if (ascii == bytes) return true;
+    const int done = MultiByteToWideChar(CP_UTF8, 0, text + ascii, static_cast<int>(bytes - ascii),
+                                         reinterpret_cast<LPWSTR>(out.data() + ascii), static_cast<int>(bytes - ascii));
     if (done <= 0) {
         out.clear();
         return false;
     }
-    out.resize(static_cast<size_t>(done));
+    out.resize(ascii + static_cast<size_t>(done));
     return true;
 }
 

@@ -410,6 +410,7 @@ HRESULT CResourceManager::LoadTexturePack(const char* packName)
             wrapper->AddRef();
         }
         if (wrapper) {
+            m_packMembers.emplace(member, key);   // cached before: a pack loaded again answers again
             ++registered;
         } else if (manager) {
             DWORD size = 0;
@@ -438,6 +439,26 @@ HRESULT CResourceManager::LoadTexturePack(const char* packName)
     if (registered == 0) return E_FAIL;
     m_packs.insert(packName);
     return S_OK;
+}
+
+void CResourceManager::ForgetTexturePack(const char* packName)
+{
+    if (!packName || !*packName) return;
+    RecursiveLockGuard guard(&m_lock);
+    m_packs.erase(packName);
+    const std::string prefix = PackTextureKey(packName, "");
+    for (auto& [member, key] : m_packMembers) {
+        if (key.compare(0, prefix.size(), prefix) != 0) continue;
+        key.clear();
+        for (const std::string& other : m_packs) {
+            const std::string candidate = PackTextureKey(other.c_str(), member.c_str());
+            if (m_textures.count(candidate)) {
+                key = candidate;
+                break;
+            }
+        }
+    }
+    std::erase_if(m_packMembers, [](const auto& entry) { return entry.second.empty(); });
 }
 
 HRESULT CResourceManager::Invalidate()

@@ -98,6 +98,9 @@ public:
     // Registers every ".png" member of a pack as a texture by its member name; E_FAIL when the
     // pack cannot be opened or no member was registered (the pack is tried again next time).
     HRESULT LoadTexturePack(const char* packName);
+    // The pack is no longer loaded: its member names stop answering for it (each passes to
+    // another loaded pack's picture of that name, when one is cached); its pictures stay cached.
+    void ForgetTexturePack(const char* packName);
 
     // Device loss in two passes: drop what the device owns, then make it again after a reset.
     HRESULT Invalidate();

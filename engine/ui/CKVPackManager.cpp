@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "engine/render/CResourceManager.h"
 #include "engine/ui/CKVPackFile.h"
 #include "platform/win32/Synch.h"
 
@@ -63,12 +64,18 @@ bool CKVPackManager::OpenPack(const char* name)
 bool CKVPackManager::ClosePack(const char* name)
 {
     if (!name) return false;
-    Guard guard(m_lock.get());
-    auto it = m_packs.find(name);
-    if (it == m_packs.end()) return false;
-    CKVPackFile* pack = it->second;
-    m_packs.erase(it);
-    pack->Release();
+    {
+        Guard guard(m_lock.get());
+        auto it = m_packs.find(name);
+        if (it == m_packs.end()) return false;
+        CKVPackFile* pack = it->second;
+        m_packs.erase(it);
+        pack->Release();
+    }
+    // The texture cache registered the program's packs' pictures by their member names. Told
+    // outside this manager's lock: a pack load holds the cache's lock while it opens packs here.
+    if (GetGlobalPackManager() == this)
+        if (CResourceManager* resources = GetResourceManager()) resources->ForgetTexturePack(name);
     return true;
 }
 

@@ -1,7 +1,10 @@
 // The candidate creator's registries and the configuration-file cache.
 #include "game/candidate/CCandidateManager.h"
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "engine/foundation/CGenericXMLWalker.h"
@@ -198,9 +201,55 @@ void RegisterCandidateDataFile(const char* path)
     files.AddFile(files.MakeKey(path).c_str(), path, FILEINDEX_TAG_ALL, true);
 }
 
+namespace {
+
+bool EqualNoCase(const std::string& a, const char* b)
+{
+    const size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// The configuration file at the name's path below the installation folder, or null. The bare-name
+// index holds one file a name, the user's over the installation's, so the path is asked of the
+// disk; a name that climbs out of the installation is refused.
+const char* FindBelowInstallation(const std::string& name)
+{
+    CBXShell* shell = GetBXShell();
+    const char* current = shell ? shell->GetCurrentFolder() : nullptr;
+    if (!current || !*current) return nullptr;
+    std::string relative;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("\\/", start);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (part == "." || part == "..") return nullptr;
+        if (!part.empty()) relative += (relative.empty() ? "" : "/") + part;
+        start = end + 1;
+    }
+    const size_t cut = relative.rfind('/');
+    const size_t dot = relative.rfind('.');
+    if (cut == std::string::npos) return nullptr;
+    if (dot == std::string::npos || dot < cut)
+        relative += ".candidatecfgxml";
+    else if (!EqualNoCase(relative.substr(dot), ".candidatecfgxml"))
+        return nullptr;
+    const std::string path = std::string(current) + "/" + relative;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
+    static auto* found = new std::set<std::string>();   // the answers stay valid to the end
+    return found->insert(path).first->c_str();
+}
+
+} // namespace
+
 const char* FindCandidateDataFile(const char* name)
 {
     if (!name) return nullptr;
+    if (std::strpbrk(name, "\\/")) return FindBelowInstallation(name);
     return State().files.FindInAllTypes(name, nullptr);
 }
 

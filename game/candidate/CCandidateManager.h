@@ -51,7 +51,12 @@ void GetCandidateElements(std::vector<CCandidateElement*>& out, int32_t type, in
                           int32_t onlyUnlocked);
 
 // The candidate file index: a file that exists is indexed under its key (replacing an older
-// entry); a name's indexed path, or null.
+// entry); a name's indexed path, or null. A bare name finds the file its key names, whichever
+// folder it came from (a user's over the installation's); a name with folders
+// ("Data/Configs/Agent_Kook.candidatecfgxml") finds only the configuration file at that path below
+// the installation folder (either separator, any letter case, the extension optional), so a
+// user's or a peer's file of the same name never stands in for it; a name that leaves the
+// installation folder finds nothing.
 void RegisterCandidateDataFile(const char* path);
 const char* FindCandidateDataFile(const char* name);
 // Indexes every "*.candidatecfgxml" of the folder (replacing entries of their keys); the number

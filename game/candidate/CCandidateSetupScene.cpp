@@ -77,14 +77,11 @@ CCandidateConfig* ConfigOfCandidate(const std::string& name)
     return config;
 }
 
-// A title figure's configuration by its file name, or by the name without its extension as the
-// data file index keys it.
+// A title figure's configuration: the installation's file, not a user's configuration that
+// happens to share its name.
 CCandidateConfig* TitleConfig(const char* file)
 {
-    if (FindCandidateDataFile(file)) return GetCandidateConfigFromFile(file);
-    std::string name = file;
-    name.erase(name.rfind('.'));
-    return GetCandidateConfigFromFile(name.c_str());
+    return GetCandidateConfigFromFile((std::string("Data/Configs/") + file).c_str());
 }
 
 D3DXMATRIX Identity()

@@ -1,10 +1,11 @@
 // The game and player records: a game of 8 players through its XML and back, beside a bare
-// parse of the same text; its document into UTF-8 two ways; a copy of that game; the game into
-// its UTF-8 exported structure and released; one typed property update.
+// parse of the same text; its document into UTF-8 two ways and its texts back into UTF-16; a copy
+// of that game; the game into its UTF-8 exported structure and released; one typed property update.
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "client/api/Norvask.h"
 #include "client/core/CQPL_GameData.h"
@@ -107,6 +108,35 @@ void BM_GameDocumentToUtf8(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GameDocumentToUtf8);
+
+// Every text of the game document back into UTF-16, one by one, as the record reader takes its
+// element texts and attribute values.
+void BM_GameTextsToUtf16(benchmark::State& state)
+{
+    std::u16string xml;
+    EightPlayerGame().WriteXML(xml);
+    pugi::xml_document doc;
+    const std::string text = ToUtf8(xml.c_str());
+    doc.load_buffer(text.data(), text.size());
+    std::vector<std::string> texts;
+    std::vector<pugi::xml_node> pending = {doc};
+    while (!pending.empty()) {
+        const pugi::xml_node node = pending.back();
+        pending.pop_back();
+        if (node.value()[0]) texts.emplace_back(node.value());
+        for (pugi::xml_attribute a : node.attributes()) texts.emplace_back(a.value());
+        for (pugi::xml_node child : node.children()) pending.push_back(child);
+    }
+    std::u16string out;
+    for (auto _ : state) {
+        for (const std::string& t : texts) {
+            TranscodeUtf8ToUtf16(t.data(), t.size(), out);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.counters["texts"] = static_cast<double>(texts.size());
+}
+BENCHMARK(BM_GameTextsToUtf16);
 
 void BM_GameCopyFrom(benchmark::State& state)
 {

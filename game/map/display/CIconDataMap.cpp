@@ -131,9 +131,8 @@ int32_t QueueAgent(int32_t activistKind, const Colour& colour, int32_t kind)
 {
     const AgentCharacterInfo* info = FindAgentCharacterInfo(activistKind);
     if (!info) return E_FAIL;
-    // The appearance index knows its files by their names without the extension.
-    std::string file = info->appearanceFile;
-    if (const size_t dot = file.rfind('.'); dot != std::string::npos) file.resize(dot);
+    // The installation's file, not a user's configuration of the same name.
+    const std::string file = std::string("Data/Configs/") + info->appearanceFile;
     CCandidateConfig* appearance = GetCandidateConfigFromFile(file.c_str());
     if (!appearance) return E_FAIL;
     for (int32_t slot : {info->slotA, info->slotB})

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "engine/foundation/DebugLog.h"
@@ -153,10 +152,9 @@ void CreateMapObjectTypeGraphics(classWorld& world)
         if (t->model.empty()) {
             if (classCandidate* candidate = world.GetPlayerCandidate(type)) look = candidate->GetConfig();
         } else {
-            // The index keys files by their bare name, with or without the extension.
-            const std::filesystem::path file(t->model);
-            for (const std::string& key : {file.stem().string(), file.filename().string()})
-                if (!look && FindCandidateDataFile(key.c_str())) look = GetCandidateConfigFromFile(key.c_str());
+            // By its path below the installation: a user's configuration of the same name is not
+            // the agent's look.
+            if (FindCandidateDataFile(t->model.c_str())) look = GetCandidateConfigFromFile(t->model.c_str());
         }
         world.SetObjectNode(type, look, t->tintSlots[0], t->tintSlots[1]);
         if (look) look->Release();

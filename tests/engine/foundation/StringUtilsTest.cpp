@@ -5,7 +5,9 @@
 #include "engine/foundation/StringUtils.h"
 #include "engine/foundation/SystemInfo.h"
 #include "engine/foundation/TimeUtils.h"
+#include "engine/foundation/UtfConvert.h"
 #include "platform/raknet/RakNetTypes.h"
+#include "platform/win32/CodePage.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/Threads.h"
 #include "tests/support/TempDir.h"
@@ -66,6 +68,28 @@ TEST(Conversions, RoundTripAndBufferSizes)
     EXPECT_EQ(s, "all");
     WideToString(s, nullptr, 0);
     EXPECT_EQ(s, "");
+}
+
+// The one-call conversion gives what the code-page functions give, ASCII runs before and after
+// other text, bad and cut sequences included.
+TEST(Conversions, TranscodingToUtf16MatchesTheCodePageFunctions)
+{
+    const std::string texts[] = {"", "plain ascii", "h\xc3\xa9llo", "ab\xff" "cd", "\xf0\x9f\x98\x80x",
+                                 "x\xe2\x82", "\xc0\xaf/", "abc\xed\xa0\x80z", "\x80\x80\x80", "tab\tend\n"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::u16string expected;
+        if (!text.empty()) {
+            const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+            ASSERT_GT(n, 0);
+            expected.resize(static_cast<size_t>(n));
+            MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                reinterpret_cast<LPWSTR>(expected.data()), n);
+        }
+        std::u16string got = u"old";
+        ASSERT_TRUE(TranscodeUtf8ToUtf16(text.data(), text.size(), got));
+        EXPECT_EQ(got, expected);
+    }
 }
 
 TEST(Hashing, KnownValues)

@@ -485,6 +485,48 @@ TEST_F(ResourceManagerTest, PacksSharingAPictureNameKeepTheirOwnPictures)
     SetGlobalPackManager(nullptr);
 }
 
+// A pack the program's pack manager closes stops answering for its picture names: another loaded
+// pack's picture of the name answers instead, and the closed pack counts as not loaded.
+TEST_F(ResourceManagerTest, AClosedPackHandsItsPictureNamesToTheOtherPacks)
+{
+    ASSERT_EQ(GetResourceManager(), resources_);
+    IKVPackManager* packs = nullptr;
+    ASSERT_TRUE(CreatePackManager(&packs, true));
+    SetGlobalPackManager(packs);
+    const std::string field = (dir_.path() / "field.kvpack").string();
+    const std::string grid = (dir_.path() / "grid.kvpack").string();
+    {
+        ZipArchiveWriter writer(field.c_str());
+        ASSERT_TRUE(writer.AddFile(Gfx("UI/Button.png").c_str(), "entry.png"));
+        ASSERT_TRUE(writer.AddFile(Gfx("UI/Button.png").c_str(), "only.png"));
+    }
+    {
+        ZipArchiveWriter writer(grid.c_str());
+        ASSERT_TRUE(writer.AddFile(Gfx("Models/skin.png").c_str(), "entry.png"));
+    }
+    ASSERT_EQ(resources_->LoadTexturePack(field.c_str()), S_OK);
+    ASSERT_EQ(resources_->LoadTexturePack(grid.c_str()), S_OK);
+    const auto bareSource = [&](const char* name) {
+        CTextureWrapper* t = resources_->GetTextureFromPack(name, nullptr, false, false);
+        const std::string source = t ? t->GetSourcePack() : std::string();
+        if (t) t->Release();
+        return source;
+    };
+    EXPECT_EQ(bareSource("entry.png"), field);
+    EXPECT_EQ(bareSource("only.png"), field);
+
+    ASSERT_TRUE(packs->ClosePack(field.c_str()));
+    EXPECT_FALSE(resources_->IsTexturePackLoaded(field.c_str()));
+    EXPECT_TRUE(resources_->IsTexturePackLoaded(grid.c_str()));
+    EXPECT_EQ(bareSource("entry.png"), grid);
+    EXPECT_EQ(bareSource("only.png"), "");
+    // Loaded again, the pack's pictures are found again; the name it had given away stays given.
+    ASSERT_EQ(resources_->LoadTexturePack(field.c_str()), S_OK);
+    EXPECT_EQ(bareSource("only.png"), field);
+    EXPECT_EQ(bareSource("entry.png"), grid);
+    SetGlobalPackManager(nullptr);
+}
+
 TEST_F(ResourceManagerTest, ModelHierarchiesLoadWithMaterialTexturesAndTangentFrames)
 {
     RegisterMaterialName("SKIN", 2);

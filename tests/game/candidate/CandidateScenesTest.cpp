@@ -241,7 +241,8 @@ TEST_P(SetupSceneTest, TheDrawingThreadsSetUpReachesTheCameraAtTheGamesNextUpdat
 TEST_P(SetupSceneTest, EveryTitleFigureWearsItsConfigurationsJacketAtItsSpot)
 {
     // Jackets of hues a pixel tells apart, given to the configurations the line-up is made from
-    // (cached under the file's name or the candidate's key); the stock jackets are dark.
+    // (cached under the installation's path, the file's name or the candidate's key); the stock
+    // jackets are dark.
     struct Figure {
         const char* key;
         uint32_t jacket;
@@ -253,7 +254,8 @@ TEST_P(SetupSceneTest, EveryTitleFigureWearsItsConfigurationsJacketAtItsSpot)
                                {"OwenMarchetti", 0xffffff00, 'y'},
                                {"AmbroseTellerman", 0xffff00ff, 'm'}};
     for (const Figure& f : figures)
-        for (const std::string& key : {std::string(f.key), std::string(f.key) + ".candidatecfgxml"})
+        for (const std::string& key : {std::string(f.key), std::string(f.key) + ".candidatecfgxml",
+                                       "Data/Configs/" + std::string(f.key) + ".candidatecfgxml"})
             if (CCandidateConfig* config = GetCandidateConfigFromFile(key.c_str())) {
                 config->SetMaterialColor(4, f.jacket);
                 config->Release();

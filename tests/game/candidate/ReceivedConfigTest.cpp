@@ -1,6 +1,7 @@
 // The index of configuration files: rebuilt from the installation's and the user's folders, and
 // joined by the configurations a peer sends in a match, so that the peer's custom candidate
-// wears the look it was made with, also over a cached one of the same name.
+// wears the look it was made with, also over a cached one of the same name; the game's own
+// figures name their files by path and keep the installation's look.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -129,7 +130,13 @@ TEST_F(ReceivedConfigs, TheIndexIsRebuiltFromStockUserAndReceivedConfigurations)
         const char* name;
         const char* head;   // null: not indexed
     } cases[] = {{"Stock", "HeadM"}, {"STOCK", "HeadM"}, {"Mine", "HeadF"}, {"Peer", "HeadF"},
-                 {"Notes", nullptr}, {"Hidden", nullptr}, {"Stale", nullptr}};
+                 {"Notes", nullptr}, {"Hidden", nullptr}, {"Stale", nullptr},
+                 // A name with folders is the installation's file at that path, never the user's
+                 // or a peer's of the same name.
+                 {"Data/Configs/Mine.candidatecfgxml", "HeadM"}, {"\\data\\configs\\MINE", "HeadM"},
+                 {"Data/Configs/Stock", "HeadM"}, {"Candidates/Configs/Mine", nullptr}, {"Configs/Mine", nullptr},
+                 {"Data/Configs/Peer.candidatecfgxml", nullptr}, {"Data/Configs/Mine/Mine", nullptr},
+                 {"Data/../install/Data/Configs/Stock", nullptr}, {"Data/Configs/Notes.xml", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ForgetCandidateConfigFile(c.name);

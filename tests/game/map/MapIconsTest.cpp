@@ -57,6 +57,7 @@
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/map/MapIconStandIns.h"
 #include "tests/engine/ui/WindowTestSupport.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 
@@ -1479,9 +1480,23 @@ TEST_F(IconsOnTheMap, AnActivistFigureWearsItsOwnersPartyColourFromEitherSeat)
     InstallContentFactories();
     InstallCandidateCreators();
     AddCandidateConfigFolder((bxtest::contentDir() / "Data" / "Configs").string().c_str());
+    // A player's own configuration named like an agent's is indexed after the installation's:
+    // the agents still wear the installation's look.
+    bxtest::TempDir user;
+    RegisterCandidateDataFile(user.write("Candidates/Configs/Agent_Cheerleader.candidatecfgxml",
+                                         "<CandidateConfig InternalName=\"Agent_Cheerleader\"><DisplayName>Mine"
+                                         "</DisplayName><Sex>M</Sex></CandidateConfig>")
+                                  .string()
+                                  .c_str());
+    for (const char* read : {"Agent_Cheerleader", "Data/Configs/Agent_Cheerleader.candidatecfgxml"})
+        ForgetCandidateConfigFile(read);   // an earlier test's figures read it: read afresh
     world_->GetPlayer(0)->SetParty(1);
     world_->GetPlayer(1)->SetParty(0);
     ASSERT_EQ(world_->SetupMapObjectTypes(), 1);
+    CCandidateConfig* worn = GetCandidateConfigByName("Agent_Cheerleader");
+    ASSERT_NE(worn, nullptr);
+    EXPECT_STRNE(worn->GetDisplayName(), "Mine");
+    worn->Release();
     auto* list = static_cast<CBXGameObjectManager*>(world_->GetObjectList());
     ASSERT_NE(list, nullptr);
 

@@ -24,7 +24,10 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/candidate/CCandidateGraphic.h"
+#include "game/candidate/CCandidateManager.h"
 #include "game/content/CScenario.h"
+#include "game/content/ContentFactories.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/map/CStateRenderNode.h"
 #include "game/screens/CMessageBox.h"
@@ -320,6 +323,13 @@ TEST_F(NewsWindow, EachKindOfItemGetsItsView)
         EXPECT_EQ(news_->GetCameraRange(), c.range);
         EXPECT_EQ(news_->GetStateNode()->GetStateIndex(), 1);
     }
+    // An activist's item stands the activist's figure, read from the installation's configuration.
+    InstallContentFactories();
+    InstallCandidateCreators();
+    RegisterCandidateGraphicServices();
+    news_->ShowItem(activist);
+    EXPECT_EQ(news_->GetGraphicName(), "NewsWnd_CandidateGraphic");
+    UnregisterCandidateGraphicServices();
     // A speech's stage shows its issue's ad picture.
     auto* issue = new TestIssue("EDUCATION", false, 20, 0);
     issue->SetImage("Education");
