@@ -11,6 +11,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/foundation/TextFormatter.h"
+#include "game/campaign/CAIThread.h"
 #include "game/campaign/CampaignActions.h"
 #include "game/campaign/CampaignOperations.h"
 #include "game/campaign/CampaignPresenter.h"
@@ -503,6 +504,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
                 handedOn = true;
             }
             m_weekRequested[side] = true;
+            if (m_aiThread && side != m_aiThread->GetSide() && world) m_aiThread->LetPlay(world->GetCurrentWeek());
             if (m_weekRequested[0] && m_weekRequested[1]) {
                 // The last week cannot be saved: asking anyway would only log a failed save. The
                 // count is the campaign's own, so the autosave holds it as it stands after this
