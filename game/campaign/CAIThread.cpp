@@ -40,6 +40,7 @@ CAIThread::CAIThread(classPlayer* player) : CThread(&CAIThread::ThreadProc, this
     // by a pending completion token (keeping its state and its late signals).
     m_event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     m_stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_playEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     SetName("AIThread");
 }
 
@@ -51,7 +52,8 @@ CAIThread::~CAIThread()
     Stop(1);
     if (m_event) CloseHandle(m_event);
     if (m_stopEvent) CloseHandle(m_stopEvent);
-    m_event = m_stopEvent = nullptr;
+    if (m_playEvent) CloseHandle(m_playEvent);
+    m_event = m_stopEvent = m_playEvent = nullptr;
 }
 
 void CAIThread::StopThread()
@@ -62,6 +64,30 @@ void CAIThread::StopThread()
 }
 
 int32_t CAIThread::GetSide() const { return m_player ? m_side : -1; }
+
+void CAIThread::LetPlay(uint32_t week)
+{
+    uint32_t known = m_playWeek.load();
+    while (known < week && !m_playWeek.compare_exchange_weak(known, week)) {
+    }
+    if (m_playEvent) SetEvent(m_playEvent);
+}
+
+bool CAIThread::HoldForPlayer(uint32_t week)
+{
+    HANDLE handles[2] = {m_playEvent, m_stopEvent};
+    while (m_playWeek.load() < week) {
+        m_holding.store(true);
+        if (isStopEventSignaled(0)) return false;
+        if (isPauseEventSignaled(0)) {
+            SetIsReadyToPause(1);
+            continue;
+        }
+        if (WaitForMultipleObjects(2, handles, FALSE, 100) == WAIT_OBJECT_0 + 1) return false;
+    }
+    m_holding.store(false);
+    return true;
+}
 
 unsigned CAIThread::ThreadProc(void* data)
 {
@@ -101,6 +127,10 @@ unsigned CAIThread::ThreadProc(void* data)
             opponent.CycleBonus();
             readLock.unlock();
             if (!WaitForEventOrStop(*self, self->m_event)) break;
+            if (!LockReadOrStop(readLock, stop)) break;
+            const uint32_t week = world->GetCurrentWeek();
+            readLock.unlock();
+            if (!self->HoldForPlayer(week)) break;
             ResetEvent(self->m_event);
             if (!LockReadOrStop(readLock, stop)) break;
             const AIStep step = opponent.RunCycle();

@@ -3,6 +3,7 @@
 // on the main thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/foundation/CThread.h"
@@ -32,6 +33,15 @@ public:
     // Signalled by StopThread: every wait of the thread includes it.
     HANDLE GetStopEvent() const { return m_stopEvent; }
 
+    // The opponent plays its part of a week only once the player has ended that week: until then
+    // it holds at the top of a cycle, nothing of its own under way, so that each of its weeks
+    // starts from the world as the player left it however fast the frames run. Main thread: the
+    // player asked for the end of the week (the week as it stands); a lower week changes nothing.
+    void LetPlay(uint32_t week);
+    uint32_t GetPlayWeek() const { return m_playWeek.load(); }
+    // True while the thread holds for the player's end of the week.
+    bool IsHoldingForPlayer() const { return m_holding.load(); }
+
     // Main-thread decisions of the hand-over (kinds 3 and 4) for a player, drawing from the given
     // generator; without one, from the main thread's decision generator (seeded from the
     // world-setup seed).
@@ -57,11 +67,16 @@ public:
 
 private:
     static unsigned ThreadProc(void* data);
+    // The thread's hold before a cycle of the given week; false when told to stop.
+    bool HoldForPlayer(uint32_t week);
 
     classPlayer* m_player = nullptr;
     int32_t m_side = -1;
     HANDLE m_event = nullptr;
     HANDLE m_stopEvent = nullptr;
+    HANDLE m_playEvent = nullptr;           // auto-reset: wakes the hold at once
+    std::atomic<uint32_t> m_playWeek{0};
+    std::atomic<bool> m_holding{false};
 };
 
 // The computer player of the running game (the player whose controller is 1), null when none.

@@ -112,6 +112,9 @@ void classGame::StartAIThreadIfNeeded()
         classPlayer* p = world->GetPlayer(side);
         if (p && p->GetController() == 1) {
             m_aiThread = new CAIThread(p);
+            // A player who ended the week before the opponent came (a match that goes on
+            // against the computer) is not asked again.
+            if (IsWeekRequested(1 - side)) m_aiThread->LetPlay(world->GetCurrentWeek());
             m_aiThread->Resume();
             return;
         }

@@ -147,11 +147,12 @@ void CSaveLoadWnd::Refresh()
 
 bool CSaveLoadWnd::OpponentWaits(const classGame& game)
 {
-    // The computer opponent of a single-player game sits paused while the player plays the
-    // week: nothing of its turn is half done, so the campaign can be written (or replaced) then.
-    // Once either side asked to end the week, or a move of its token still runs, it is not.
+    // The computer opponent of a single-player game holds (or sits paused) while the player plays
+    // the week: nothing of its turn is half done, so the campaign can be written (or replaced)
+    // then. Once either side asked to end the week, or a move of its token still runs, it is not.
     CAIThread* opponent = game.GetAIThread();
-    return opponent && opponent->IsSuspended() && !game.IsWeekRequested(0) && !game.IsWeekRequested(1) &&
+    return opponent && (opponent->IsSuspended() || opponent->IsHoldingForPlayer()) && !game.IsWeekRequested(0) &&
+           !game.IsWeekRequested(1) &&
            !game.IsComputerMoveUnderWay();
 }
 

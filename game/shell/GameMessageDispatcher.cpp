@@ -11,6 +11,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringTableManager.h"
 #include "engine/foundation/TextFormatter.h"
+#include "game/campaign/CAIThread.h"
 #include "game/campaign/CampaignActions.h"
 #include "game/campaign/CampaignOperations.h"
 #include "game/campaign/CampaignPresenter.h"
@@ -48,6 +49,7 @@
 #include "game/shell/CPlaceHiredActivistProcess.h"
 #include "game/shell/CPlaceIconProcess.h"
 #include "game/shell/CPlaceInterviewProcess.h"
+#include "game/shell/CTriggerEventProcess.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/GameRoomNotices.h"
 #include "game/shell/InterviewNotices.h"
@@ -103,11 +105,14 @@ float SidePollShare(const classWorld& world, int32_t state, int32_t side)
 }
 
 // Starts the flight of a confirmed move in the shell's processes. A candidate token's move is
-// marked as the local player's, or (in a single-player game) as the computer opponent's.
-void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multiplayer)
+// marked as the local player's, or (in a single-player game) as the computer opponent's. The
+// record's completion token ends the move's chain: the requester (the computer opponent) goes on
+// once the token has arrived and its presence counts, not while it still flies. True when the
+// token was handed on that way.
+bool StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multiplayer, uint32_t token)
 {
     CProcessManager* processes = GetHandOverProcessManager();
-    if (!processes) return;
+    if (!processes) return false;
     MoveCharacterRecord record;
     record.iconId = move.icon.iconId;
     for (int i = 0; i < 3; ++i) record.target[i] = move.targetPosition[i];
@@ -145,7 +150,9 @@ void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multi
         PlayMapEffect(effects->statusAnimation(standing.position, flags, static_cast<uint32_t>(move.staminaCost),
                                                static_cast<uint32_t>(move.moneyCost / 100 + 1)));
     }
+    if (token) process->AppendNext(SmartPtr<CProcess>(CTriggerEventProcess::ForToken(token)));
     processes->Attach(SmartPtr<CProcess>(process));
+    return token != 0;
 }
 
 constexpr uint32_t kOpponentLeftMessage = 1531;
@@ -498,6 +505,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
                 handedOn = true;
             }
             m_weekRequested[side] = true;
+            if (m_aiThread && side != m_aiThread->GetSide() && world) m_aiThread->LetPlay(world->GetCurrentWeek());
             if (m_weekRequested[0] && m_weekRequested[1]) {
                 // The last week cannot be saved: asking anyway would only log a failed save. The
                 // count is the campaign's own, so the autosave holds it as it stands after this
@@ -579,7 +587,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
                 player->AdjustFunds(-move.moneyCost);
             }
         }
-        StartMoveProcess(move, localSide(), m_multiplayer != 0);
+        if (StartMoveProcess(move, localSide(), m_multiplayer != 0, token)) handedOn = true;
         break;
     }
 

@@ -139,6 +139,37 @@ TEST_F(AIThreadFixture, StartPauseResumeAndStop)
     delete thread;
 }
 
+// The opponent plays a week only once the player has ended it: until then it holds before its
+// first decision with nothing handed over, whatever the main thread does meanwhile; a week
+// already ended lets it go, and a stop ends the hold.
+TEST_F(AIThreadFixture, TheOpponentHoldsUntilThePlayerEndsTheWeek)
+{
+    const int32_t before = Funds();
+    auto* thread = new CAIThread(player);
+    thread->Resume();
+    ASSERT_TRUE(PumpUntil([&] { return Funds() >= before + 1000 && thread->IsHoldingForPlayer(); }));
+    for (int i = 0; i < 20; ++i) {
+        manager.UpdateProcesses(10);
+        std::this_thread::yield();
+        EXPECT_EQ(manager.GetProcessCount(), 0u) << "a decision was handed over before the player's end of the week";
+    }
+    thread->LetPlay(world->GetCurrentWeek() - 1);
+    EXPECT_TRUE(thread->IsHoldingForPlayer()) << "an earlier week let it play";
+    thread->LetPlay(world->GetCurrentWeek());
+    WaitForHandOver();
+    EXPECT_FALSE(thread->IsHoldingForPlayer());
+    thread->StopThread();
+    EXPECT_TRUE(Ended(thread));
+    delete thread;
+
+    auto* held = new CAIThread(player);
+    held->Resume();
+    ASSERT_TRUE(PumpUntil([&] { return held->IsHoldingForPlayer(); }));
+    held->StopThread();
+    EXPECT_TRUE(Ended(held));
+    delete held;
+}
+
 TEST_F(AIThreadFixture, StopWhileWaitingForAnIdleMainThread)
 {
     auto* thread = new CAIThread(player);

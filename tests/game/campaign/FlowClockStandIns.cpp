@@ -14,6 +14,7 @@ CAIThread::CAIThread(classPlayer*) : CThread(Idle, this, 0, 1, 0) {}
 CAIThread::~CAIThread() = default;
 void CAIThread::StopThread() { Stop(0); }
 int32_t CAIThread::GetSide() const { return -1; }
+void CAIThread::LetPlay(uint32_t) {}
 
 StringTableManager* g_flowStringTables = nullptr;
 StringTableManager* GetStringTables() { return g_flowStringTables; }

@@ -70,6 +70,7 @@ void CAIThread::StopThread()
 }
 
 int32_t CAIThread::GetSide() const { return -1; }
+void CAIThread::LetPlay(uint32_t) {}
 
 // ---- string tables ------------------------------------------------------------------------
 

@@ -504,10 +504,6 @@ TEST(PlaythroughFirstWeeks, TheMainScreenLeadsWhereItSays)
         if (week > 1) {
             ASSERT_TRUE(player.EndWeek(why)) << why;
         }
-        // (week 2 is played from its quick save, loaded at once)
-        if (week == 2) {
-            ASSERT_NO_FATAL_FAILURE(SaveAndLoad(driver, player));
-        }
         player.AnswerPopups();
         ASSERT_EQ(world->GetCurrentWeek(), week);
         EXPECT_TRUE(driver.WaitFor([&] { return PollBarShown() == PollBarOfTheWeek(*world); }, 100))
@@ -551,6 +547,11 @@ TEST(PlaythroughFirstWeeks, TheMainScreenLeadsWhereItSays)
     }
     ASSERT_TRUE(driver.ClickWindow(details->GetControl(CStateDetailsWnd::kDoneBtn)));
     EXPECT_TRUE(driver.WaitFor([] { return !ProgramDriver::Shown(GameScreen::StateDetails); }, 60));
+
+    // The week the details were open in is saved and loaded back once they are closed: the opponent
+    // still waits for the player's end of the week.
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoad(driver, player));
+    EXPECT_EQ(world->GetCurrentWeek(), 4u);
 
     driver.WaitFor([] { return false; }, 60);
 }
