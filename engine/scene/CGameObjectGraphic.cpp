@@ -209,9 +209,13 @@ HRESULT CGameObjectGraphic::Update(float)
             if (hierarchy && hierarchy->IsLoaded()) {
                 CBoundBox box;
                 model->GetBoundingBox(&box);
-                if (box.IsEmpty() && SUCCEEDED(model->CalcBoundingBox())) model->GetBoundingBox(&box);
-                SetLocalBounds(&box);
-                m_boundsPending = false;
+                HRESULT calc = S_OK;
+                if (box.IsEmpty() && SUCCEEDED(calc = model->CalcBoundingBox())) model->GetBoundingBox(&box);
+                // The render thread works the box out: asked again once it has stored it.
+                if (calc != kBoxPending) {
+                    SetLocalBounds(&box);
+                    m_boundsPending = false;
+                }
             }
             if (hierarchy) hierarchy->Release();
             model->Release();

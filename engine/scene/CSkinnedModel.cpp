@@ -59,15 +59,22 @@ HRESULT CSkinnedModel::Load()
     if (!hierarchy) return E_FAIL;
     if (m_hierarchy) m_hierarchy->Release();
     m_hierarchy = hierarchy;
-    if (CDrawManager* manager = GetDrawManager()) {
-        auto* task = new (std::nothrow) CSkinnedModelCalcBoundBoxTask(this);
-        if (task) {
-            task->AddRef();
-            manager->QueueTask(task);
-            task->Release();
-        }
-    }
+    QueueBoxTask();
     return S_OK;
+}
+
+void CSkinnedModel::QueueBoxTask()
+{
+    CDrawManager* manager = GetDrawManager();
+    if (!manager || m_boxTaskQueued.exchange(true)) return;
+    auto* task = new (std::nothrow) CSkinnedModelCalcBoundBoxTask(this);
+    if (!task) {
+        m_boxTaskQueued.store(false);
+        return;
+    }
+    task->AddRef();
+    manager->QueueTask(task);
+    task->Release();
 }
 
 CFrameHierarchyWrapper* CSkinnedModel::GetFrameHierarchy()
@@ -100,14 +107,21 @@ D3DXMATRIX* CSkinnedModel::GetPaletteMatrices()
 
 HRESULT CSkinnedModel::CalcBoundingBox()
 {
+    if (CDrawManager* manager = GetDrawManager(); manager && manager->IsThreaded() && !manager->IsDeviceThread()) {
+        QueueBoxTask();
+        return kBoxPending;
+    }
     if (!m_hierarchy || !m_hierarchy->IsLoaded()) return E_FAIL;
     IGFXTransformFrame* root = m_hierarchy->GetRootFrame();
     if (!root) return E_FAIL;
-    std::lock_guard<std::mutex> lock(m_boxLock);
-    CBoundBox box = m_box;
-    MergeFrameBoxes(root, box);
+    {
+        std::lock_guard<std::mutex> lock(m_boxLock);
+        CBoundBox box = m_box;
+        MergeFrameBoxes(root, box);
+        m_box = box;
+    }
     root->Release();
-    m_box = box;
+    m_boxTaskQueued.store(false);
     return S_OK;
 }
 

@@ -1,6 +1,7 @@
 // A loaded skinned model shared by every node that shows it: file, hierarchy, palette and box.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -32,6 +33,7 @@ public:
     int HitTest(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction) override;
 
 private:
+    void QueueBoxTask();
     void MergeFrameBoxes(IGFXTransformFrame* frame, CBoundBox& box);
     int HitFrame(IGFXTransformFrame* frame, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction);
 
@@ -40,8 +42,10 @@ private:
     std::string m_fileName;
     ISkinnedModelWorkingPalette* m_palette = nullptr;   // one reference
     // The model is shared: the render thread's box task computes the box while a figure on the
-    // game's thread reads it (or computes it, having found it empty). The box is made aside and
-    // stored whole, and one computation runs at a time (each locks the meshes' vertices).
+    // game's thread reads it. The box is made aside and stored whole, and one computation runs at
+    // a time (each locks the meshes' vertices). Only the thread that draws walks the frames: their
+    // counts, the meshes' lock counts and the combined transforms change under a draw.
     std::mutex m_boxLock;
     CBoundBox m_box;   // guarded by m_boxLock
+    std::atomic<bool> m_boxTaskQueued{false};   // a box task is queued and has not stored the box yet
 };

@@ -18,6 +18,8 @@ struct D3DXVECTOR3;
 inline constexpr GUID IID_ISkinnedModel = {0xa3d6f1b2, 0x6c4e, 0x4e0a, {0x8f, 0x57, 0x2b, 0x9c, 0x31, 0xd7, 0xe4, 0xa1}};
 // {C17E4A08-93B5-4D2C-A6F0-5E81B2C9D3F4}
 inline constexpr GUID IID_IBoneNodeAttachmentSet = {0xc17e4a08, 0x93b5, 0x4d2c, {0xa6, 0xf0, 0x5e, 0x81, 0xb2, 0xc9, 0xd3, 0xf4}};
+// CalcBoundingBox off the render thread while it draws: the box is worked out there.
+inline constexpr HRESULT kBoxPending = static_cast<HRESULT>(0x8000000Au);
 
 class ISkinnedModel : public ICoreUnknown {
 public:
@@ -37,6 +39,8 @@ public:
     virtual D3DXMATRIX* GetPaletteMatrix(uint32_t index) = 0;
     virtual D3DXMATRIX* GetPaletteMatrices() = 0;
     // Merges every mesh's box, in its frame's combined space; E_FAIL until the hierarchy is loaded.
+    // Off the render thread while it draws, the box is merged there instead (kBoxPending) and is
+    // read once it has been stored.
     virtual HRESULT CalcBoundingBox() = 0;
     // A ray in model space against every mesh of the tree.
     virtual int HitTest(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction) = 0;

@@ -678,9 +678,10 @@ bool CCandidateGraphic::BuildPartTree()
     return true;
 }
 
-void CCandidateGraphic::BoundsWalk(const CCandidateRenderHierarchy* node, const D3DXMATRIX& m, CBoundBox& total,
+bool CCandidateGraphic::BoundsWalk(const CCandidateRenderHierarchy* node, const D3DXMATRIX& m, CBoundBox& total,
                                    CBoundBox& unanchored) const
 {
+    bool whole = true;
     const int32_t a = node->GetPart();
     D3DXMATRIX next = m;
     if (a >= 0 && a < kPartCount && !IsTexturePart(a)) {
@@ -690,8 +691,11 @@ void CCandidateGraphic::BoundsWalk(const CCandidateRenderHierarchy* node, const 
         if (model) {
             CBoundBox box;
             model->GetBoundingBox(&box);
-            if (box.IsEmpty() && SUCCEEDED(model->CalcBoundingBox())) model->GetBoundingBox(&box);
+            HRESULT calc = S_OK;
+            if (box.IsEmpty() && SUCCEEDED(calc = model->CalcBoundingBox())) model->GetBoundingBox(&box);
             model->Release();
+            // The render thread works the part's box out: the figure's bounds wait for it.
+            if (calc == kBoxPending) whole = false;
             if (!box.IsEmpty()) {
                 const D3DXMATRIX local = LocalTransform(a, next, true, true);
                 D3DXVECTOR3 corners[8];
@@ -709,7 +713,8 @@ void CCandidateGraphic::BoundsWalk(const CCandidateRenderHierarchy* node, const 
         }
     }
     for (unsigned i = 0; i < node->GetNumChildren(); ++i)
-        BoundsWalk(const_cast<CCandidateRenderHierarchy*>(node)->GetChild(i), next, total, unanchored);
+        whole = BoundsWalk(const_cast<CCandidateRenderHierarchy*>(node)->GetChild(i), next, total, unanchored) && whole;
+    return whole;
 }
 
 bool CCandidateGraphic::ComputeBounds()
@@ -717,7 +722,7 @@ bool CCandidateGraphic::ComputeBounds()
     Lock lock(m_lock);
     if (AnyPendingWithModel()) return false;
     CBoundBox total, unanchored;
-    if (m_root) BoundsWalk(m_root.get(), Identity(), total, unanchored);
+    if (m_root && !BoundsWalk(m_root.get(), Identity(), total, unanchored)) return false;
     // Anchors are laid out on the figure without the anchored parts: with them, each layout would
     // move a prop further out of the bounds its last place widened.
     m_figureBounds = unanchored;

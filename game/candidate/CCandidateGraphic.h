@@ -231,7 +231,8 @@ private:
     bool Drawn(int32_t part) const;
     void WalkWorlds(const CCandidateRenderHierarchy* node, const D3DXMATRIX& base, D3DXMATRIX* worlds, bool* drawn) const;
     void ScaleInverses(CCandidateRenderHierarchy* node, const D3DXMATRIX& inverse);
-    void BoundsWalk(const CCandidateRenderHierarchy* node, const D3DXMATRIX& m, CBoundBox& total, CBoundBox& unanchored) const;
+    // False while a part's box is still being worked out on the render thread.
+    bool BoundsWalk(const CCandidateRenderHierarchy* node, const D3DXMATRIX& m, CBoundBox& total, CBoundBox& unanchored) const;
     void DrawPartTree(const CCandidateRenderHierarchy* node, const D3DXMATRIX& base, float w, const D3DXMATRIX& viewRotation);
     void LookAtLocked(const D3DXVECTOR3* target, int32_t frame);
     void AddBobPushLocked(float x, float z);

@@ -166,6 +166,11 @@ TEST_F(SkinnedModelRenderThreadTest, NodesSetUpAndDrawWhileTheGameThreadChangesT
     });
     task->AddRef();
     manager_->QueueTask(task);
+    // The figures' shared model: the game's thread asks for its box while the render thread draws it.
+    IAnimationManager* animation = GetResourceManager()->GetAnimationManager();
+    ASSERT_NE(animation, nullptr);
+    ISkinnedModel* shared = animation->FindOrCreateSkinnedModel(kWaver, true);
+    ASSERT_NE(shared, nullptr);
 
     const char* sets[] = {"Wave", "Idle"};
     for (int i = 0; !task->finished.load(); ++i) {
@@ -178,6 +183,7 @@ TEST_F(SkinnedModelRenderThreadTest, NodesSetUpAndDrawWhileTheGameThreadChangesT
             std::string tracks;
             node->DescribeTracks(&tracks);
             node->SetAnimationSpeed(1.0f);
+            shared->CalcBoundingBox();
             break;
         }
         }
@@ -191,6 +197,11 @@ TEST_F(SkinnedModelRenderThreadTest, NodesSetUpAndDrawWhileTheGameThreadChangesT
         EXPECT_NE(node->GetCurrentTechnique(), nullptr);
         EXPECT_GE(node->GetTrackCount(), 4u);
     }
+    CBoundBox box;
+    shared->GetBoundingBox(&box);
+    EXPECT_FALSE(box.IsEmpty());
+    shared->Release();
+    animation->Release();
     task->Release();
     thread_->Resume();
 }

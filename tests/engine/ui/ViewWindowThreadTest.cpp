@@ -36,6 +36,7 @@
 #include "platform/d3d9/SdlWindow.h"
 #include "tests/engine/render/HostDouble.h"
 #include "tests/engine/scene/SceneDrawSupport.h"
+#include "tests/support/RenderThreadStart.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
@@ -151,7 +152,7 @@ TEST(ViewWindowThread, EffectTasksRunInQueueOrderOnTheRenderThreadWhileTheViewIs
     SetDrawManager(manager);
     auto* thread = new CThread(GfxThreadProc, new GfxThreadStart{window, kWidth, kHeight, 1, 0});
     SetGfxThread(thread);
-    ASSERT_TRUE(thread->Pause());
+    ASSERT_TRUE(PauseStartedGfxThread(thread));
     ASSERT_EQ(GetGfxThreadInitResult(), S_OK);
     {
         // While paused the device is lent to this thread: the screen-space effect and a picture.
