@@ -49,7 +49,6 @@
 #include "game/shell/CPlaceHiredActivistProcess.h"
 #include "game/shell/CPlaceIconProcess.h"
 #include "game/shell/CPlaceInterviewProcess.h"
-#include "game/shell/CTriggerEventProcess.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/GameRoomNotices.h"
 #include "game/shell/InterviewNotices.h"
@@ -105,14 +104,11 @@ float SidePollShare(const classWorld& world, int32_t state, int32_t side)
 }
 
 // Starts the flight of a confirmed move in the shell's processes. A candidate token's move is
-// marked as the local player's, or (in a single-player game) as the computer opponent's. The
-// record's completion token ends the move's chain: the requester (the computer opponent) goes on
-// once the token has arrived and its presence counts, not while it still flies. True when the
-// token was handed on that way.
-bool StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multiplayer, uint32_t token)
+// marked as the local player's, or (in a single-player game) as the computer opponent's.
+void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multiplayer)
 {
     CProcessManager* processes = GetHandOverProcessManager();
-    if (!processes) return false;
+    if (!processes) return;
     MoveCharacterRecord record;
     record.iconId = move.icon.iconId;
     for (int i = 0; i < 3; ++i) record.target[i] = move.targetPosition[i];
@@ -150,9 +146,7 @@ bool StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multi
         PlayMapEffect(effects->statusAnimation(standing.position, flags, static_cast<uint32_t>(move.staminaCost),
                                                static_cast<uint32_t>(move.moneyCost / 100 + 1)));
     }
-    if (token) process->AppendNext(SmartPtr<CProcess>(CTriggerEventProcess::ForToken(token)));
     processes->Attach(SmartPtr<CProcess>(process));
-    return token != 0;
 }
 
 constexpr uint32_t kOpponentLeftMessage = 1531;
@@ -587,7 +581,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
                 player->AdjustFunds(-move.moneyCost);
             }
         }
-        if (StartMoveProcess(move, localSide(), m_multiplayer != 0, token)) handedOn = true;
+        StartMoveProcess(move, localSide(), m_multiplayer != 0);
         break;
     }
 

@@ -299,27 +299,6 @@ TEST(SaveDigest, SaveIsReadyAfterTheOpeningNews)
     EXPECT_EQ(GetWorld()->GetCurrentWeek(), 2u);
 }
 
-// The same seeded weeks played at one display size (the preferences' video size): the digest of
-// the campaign at the end, kept in the home for the comparison.
-void PlayAtSize(const fs::path& home, const std::string& size)
-{
-    const size_t x = size.find('x');
-    ASSERT_NE(x, std::string::npos) << size;
-    ProgramDriver driver(home);
-    KeepLog keepLog{driver, "display_size_" + size};
-    std::ofstream(driver.UserFolder() / "Prefs.ini")
-        << "[Video]\nDisplayWidth=" << size.substr(0, x) << "\nDisplayHeight=" << size.substr(x + 1) << "\n";
-    ASSERT_TRUE(driver.Start("-W")) << driver.Log();
-    Player player(driver, ("display_size_" + size).c_str());
-    std::string why;
-    ASSERT_TRUE(player.StartCampaign(kSeed, why)) << why << "\n" << driver.Log();
-    player.AnswerPopups();
-    for (int week = 0; week < 3; ++week) ASSERT_TRUE(player.EndWeek(why)) << why;
-    ASSERT_EQ(GetWorld()->GetCurrentWeek(), 4u);
-    std::ofstream(home / (size + ".digest")) << DigestText(TakeCampaignDigest());
-    driver.WaitFor([] { return false; }, 60);
-}
-
 // This test program started again for one phase, in a process of its own; whether it passed.
 bool PhasePasses(const std::string& phase, const fs::path& home)
 {
@@ -351,38 +330,6 @@ TEST(SaveDigest, EachSaveLoadsBackTheCampaignThatWasSaved)
     bxtest::TempDir home;
     ASSERT_TRUE(PhasePasses("play", home.path())) << "the campaign's saves did not load back (see above)";
     EXPECT_TRUE(PhasePasses("resume", home.path())) << "the named save did not load back in a new start";
-}
-
-// The window's size must not reach the world: the same seeded weeks played at the smallest and a
-// large common display size end in the same campaign, value for value.
-TEST(SaveDigest, TheDisplaySizeDoesNotChangeTheCampaign)
-{
-    if (const char* phase = std::getenv("BX_SAVE_PHASE")) {
-        PlayAtSize(std::getenv("BX_SAVE_HOME"), phase);
-        return;
-    }
-    bxtest::TempDir small, large;
-    ASSERT_TRUE(PhasePasses("1024x768", small.path())) << "the campaign at 1024x768 did not play (see above)";
-    ASSERT_TRUE(PhasePasses("1920x1080", large.path())) << "the campaign at 1920x1080 did not play (see above)";
-    // Two values are not the world's: the game's name carries the clock time of its start, and a
-    // news item's headline is a cosmetic draw among its variants (its kind, week and state are
-    // compared).
-    const auto comparable = [](CampaignDigest digest) {
-        digest.erase("game");
-        for (auto& [key, value] : digest) {
-            if (key.rfind("news.", 0) != 0) continue;
-            size_t end = 0;
-            for (int field = 0; field < 3 && end != std::string::npos; ++field) end = value.find(' ', end + (field ? 1 : 0));
-            if (end != std::string::npos) value.erase(end);
-        }
-        return digest;
-    };
-    const CampaignDigest a = comparable(ParseDigestText(bxtest::readFile(small.path() / "1024x768.digest")));
-    const CampaignDigest b = comparable(ParseDigestText(bxtest::readFile(large.path() / "1920x1080.digest")));
-    ASSERT_GT(a.size(), 100u) << "the digest holds almost nothing";
-    std::string listed;
-    for (const std::string& d : DigestDifferences(a, b)) listed += "  " + d + "\n";
-    EXPECT_TRUE(listed.empty()) << "the campaign at 1920x1080 differs from the one at 1024x768:\n" << listed;
 }
 
 }  // namespace

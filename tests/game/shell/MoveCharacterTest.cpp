@@ -266,42 +266,5 @@ TEST_F(MoveCharacter, ACandidateOrAgentArrivingInAnotherStateRaisesItsSidesPrese
     SetHandOverProcessManager(nullptr);
 }
 
-// The computer opponent waits for its move with an event: the event comes once the token has
-// arrived and its presence counts, never while it still flies (the opponent would decide from a
-// world that the frame rate had moved on more or less far).
-TEST_F(MoveCharacter, TheMoversEventComesWhenTheTokenHasArrived)
-{
-    CProcessManager processes;
-    SetHandOverProcessManager(&processes);
-    icons.icons[7].stateIndex = 0;
-    world->GetClassState(1)->SetAwareness(20.0f, 0);
-    world->GetClassState(1)->SetAwareness(20.0f, 1);
-    IconMovePayload move;
-    move.icon = icons.icons[7];
-    move.targetState = 1;
-    move.targetPosition[0] = 20.0f;
-    move.startTick = 5;
-    const int32_t side = classGame::GetIconOwnerSide(move.icon);
-    ASSERT_GE(side, 0);
-    const float before = world->GetClassState(1)->GetPlayerStateValue(side);
-    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_TRUE(game->RequestMoveIcon(move, event));
-    Pump();
-    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "signalled before the flight";
-    game->SetGameState(game->GetGameState() + 100);
-    processes.UpdateProcesses(100);
-    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "signalled while the token flies";
-    for (int frame = 0; frame < 40 && processes.GetProcessCount() != 0; ++frame) {
-        const bool arrived = world->GetClassState(1)->GetPlayerStateValue(side) != before;
-        processes.UpdateProcesses(250);
-        if (!arrived) EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "signalled before the arrival counted";
-    }
-    EXPECT_EQ(processes.GetProcessCount(), 0u);
-    EXPECT_FLOAT_EQ(world->GetClassState(1)->GetPlayerStateValue(side) - before, 2.0f);
-    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_OBJECT_0)) << "never signalled";
-    CloseHandle(event);
-    SetHandOverProcessManager(nullptr);
-}
-
 }  // namespace
 }  // namespace dispatchtest
