@@ -49,6 +49,14 @@ foreach(program IN ITEMS test_front_end_roads test_front_end_roads_threaded)
     endif()
   endforeach()
 endforeach()
+# Under the thread sanitizer a threaded road holds about 4 GB: each counts as three processors, so
+# that an 8-core stage runs at most two of them beside its other tests (four at once ran a 23 GB
+# machine out of memory and the kernel killed one).
+if(BX_SANITIZE_THREAD)
+  get_property(roads DIRECTORY PROPERTY TESTS)
+  list(FILTER roads INCLUDE REGEX "^test_front_end_roads_threaded")
+  set_tests_properties(${roads} PROPERTIES PROCESSORS 3)
+endif()
 # The program's hooks, service tables and links as its own start-up leaves them (with the
 # executable's own bridge object, as the program links it).
 bx_add_test(NAME test_program_hooks
