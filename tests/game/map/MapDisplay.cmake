@@ -48,3 +48,11 @@ bx_add_test(NAME test_map_scene_run
   LABELS unit gl
   TIMEOUT 1200)   # every view's pixels, with and without the render thread: minutes under the address sanitizer
 set_property(TEST test_map_scene_run APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# Every map object's model, both sides, three levels, both render paths: its own entry within its
+# own time limit. Under the address sanitizer the whole program passed twenty minutes with it, so it
+# is marked long there (the normal stage runs it in about a minute).
+set_property(TEST test_map_scene_run APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-*EveryMapObjectStandsAsItsModelAndIsPicked*")
+add_test(NAME test_map_scene_run.map_objects COMMAND test_map_scene_run --gtest_color=no)
+_bx_test_environment(env test_map_scene_run.map_objects)
+set_tests_properties(test_map_scene_run.map_objects PROPERTIES LABELS "unit;gl;long"
+  ENVIRONMENT "${env};LP_NUM_THREADS=0;GTEST_FILTER=*EveryMapObjectStandsAsItsModelAndIsPicked*" TIMEOUT 1200 COST 1200)
