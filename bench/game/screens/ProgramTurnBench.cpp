@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/ui/CCustomListBox.h"
@@ -55,10 +56,17 @@ struct Program {
     bool ready = false;
 };
 
+std::unique_ptr<Program>& TheSlot()
+{
+    static std::unique_ptr<Program> program;
+    return program;
+}
+
 Program& TheProgram()
 {
-    static Program program;
-    return program;
+    std::unique_ptr<Program>& program = TheSlot();
+    if (!program) program = std::make_unique<Program>();
+    return *program;
 }
 
 bool Ready(benchmark::State& state)
@@ -99,6 +107,12 @@ void OpenedScreenFrame(benchmark::State& state, Opened opened)
     if (!Ready(state)) return;
     Program& program = TheProgram();
     program.player.AnswerPopups();
+    // The news fills at the first week's end: a run of this figure alone plays that week first.
+    if (opened.screen == GameScreen::News && GetWorld()->GetCurrentWeek() <= 1) {
+        std::string why;
+        if (!program.player.EndWeek(why)) return state.SkipWithError(why.c_str());
+        program.player.AnswerPopups();
+    }
     if (!program.driver.Click(GameScreen::Main, opened.opener) || !program.driver.WaitForScreen(opened.screen, 300))
         return state.SkipWithError((std::string(opened.opener) + " opened nothing").c_str());
     // A first opening may bring its help pad: it is closed, and the screen settles for a few frames.
@@ -182,3 +196,15 @@ void LoadQuickSave(benchmark::State& state)
 BENCHMARK(LoadQuickSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The program stops before main returns: at exit the platform's own statics (the message
+    // queue among them) may be destroyed before a static program, whose last frames still use them.
+    TheSlot().reset();
+    return 0;
+}
