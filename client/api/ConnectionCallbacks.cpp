@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "client/api/PlayerStructures.h"
+#include "client/core/PlayerStructures.h"
 #include "client/core/CQPL_GameData.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/OverlayMessageWindow.h"

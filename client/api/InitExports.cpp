@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "client/api/AvatarExports.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/LobbyCallbacks.h"
 #include "client/api/Norvask.h"
 #include "client/api/OverlayBinding.h"
-#include "client/api/StructDesc.h"
-#include "client/api/StructureInput.h"
+#include "client/core/StructDesc.h"
+#include "client/core/StructureInput.h"
 #include "client/core/CQPLCrashReporter.h"
 #include "client/core/LastResponseTable.h"
 #include "client/core/QPL_CLIENT.h"

@@ -198,7 +198,7 @@ int QPL_CLIENT::GetApplicationInfo()
 
 int QPL_CLIENT::CheckForAppUpdate(bool ignoreRevision, bool refresh, const AppVersionRecord** out)
 {
-    if (!QPLVerifyInternetConnected())
+    if (!VerifyInternetConnected())
         return 0;
     if (!m_appData.InfoReceived || refresh)
         GetApplicationInfo();

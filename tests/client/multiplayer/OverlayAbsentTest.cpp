@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 
-#include "client/api/AchievementRecord.h"
+#include "client/core/AchievementRecord.h"
 #include "client/api/Norvask.h"
 #include "client/api/OverlayBinding.h"
 #include "client/core/QPL_CLIENT.h"
