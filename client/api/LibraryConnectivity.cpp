@@ -1,8 +1,9 @@
 // The client's connectivity as the library builds it.
 #include "client/api/LibraryConnectivity.h"
 
-#include "client/api/ConnectionCallbacks.h"
-#include "client/api/PlayerDataUpdatedCallback.h"
+#include "client/api/ConnectionListRows.h"
+#include "client/multiplayer/ConnectionCallbacks.h"
+#include "client/multiplayer/PlayerDataUpdatedCallback.h"
 #include "client/core/ClientConnectivity.h"
 #include "client/core/MatchmakingWindow.h"
 #include "client/multiplayer/CCheckForAvailableConnectionsHelper.h"
@@ -62,4 +63,5 @@ void InstallLibraryConnectivity()
     // Never destroyed: the client's workers may still ask during the process's exit.
     static LibraryConnectivity* const connectivity = new LibraryConnectivity;
     SetClientConnectivity(connectivity);
+    SetDefaultPlayerDataUpdatedHandler(&QPLDefaultPlayerDataUpdatedCallback);
 }

@@ -15,5 +15,3 @@ bool IsPlayerRoutedThroughPeer(int32_t playerID);
 // Tells the addressee (at address:port) that the relay is directly connected to the connected player.
 void SendOtherPlayersConnected(int32_t relayID, int32_t addresseeID, const std::u16string& address, int32_t port,
                                int32_t connectedID);
-// The library's handler of player-data changes when the application registered none.
-void QPLDefaultPlayerDataUpdatedCallback();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/api/ConnectionCallbacks.h"
+#include "client/multiplayer/ConnectionCallbacks.h"
 #include "client/api/Norvask.h"
 #include "client/core/PlayerStructures.h"
 #include "client/core/CQPL_PlayerData.h"

@@ -5,6 +5,7 @@
 #include "client/core/AchievementRecord.h"
 #include "client/api/OverlayBinding.h"
 #include "client/core/PlayerConnectionData.h"
+#include "client/api/ConnectionListRows.h"
 #include "client/multiplayer/GameConnectivity.h"
 #include "client/multiplayer/OverlayTexts.h"
 
