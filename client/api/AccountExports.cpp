@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "client/api/AccountDataRecord.h"
-#include "client/api/AdditionalContentRecord.h"
-#include "client/api/BlockRegistry.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/AccountDataRecord.h"
+#include "client/core/AdditionalContentRecord.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/PlainTitles.h"
-#include "client/api/StructRelease.h"
+#include "client/core/StructRelease.h"
 #include "client/core/QPL_CLIENT.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "client/api/AchievementRecord.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/AchievementRecord.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/RecordListResult.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/QPL_CLIENT.h"

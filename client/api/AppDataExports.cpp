@@ -2,12 +2,12 @@
 // versions and the update checks.
 #include <cstring>
 
-#include "client/api/ExportConventions.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/Norvask.h"
 #include "client/api/OverlayBinding.h"
-#include "client/api/ReplyElement.h"
-#include "client/api/StructDesc.h"
-#include "client/api/StructureInput.h"
+#include "client/core/ReplyElement.h"
+#include "client/core/StructDesc.h"
+#include "client/core/StructureInput.h"
 #include "client/core/QPL_CLIENT.h"
 #include "engine/foundation/DebugLog.h"
 

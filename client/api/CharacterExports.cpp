@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include "client/api/ExportConventions.h"
-#include "client/api/PlayerStructures.h"
+#include "client/core/ExportConventions.h"
+#include "client/core/PlayerStructures.h"
 #include "client/core/CQPL_GameData.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/QPL_CLIENT.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/api/ExceptionDataInput.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/ExportConventions.h"
 #include "client/core/CQPLCrashReporter.h"
 #include "client/core/OverlayMessageWindow.h"
 #include "client/core/QPL_CLIENT.h"

@@ -3,9 +3,9 @@
 
 #include <mutex>
 
-#include "client/api/ExportConventions.h"
-#include "client/api/StructDesc.h"
-#include "client/api/StructureInput.h"
+#include "client/core/ExportConventions.h"
+#include "client/core/StructDesc.h"
+#include "client/core/StructureInput.h"
 #include "client/core/CQPL_GameData.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/ExportedFields.h"

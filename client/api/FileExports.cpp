@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "client/api/ExportConventions.h"
+#include "client/core/ExportConventions.h"
 #include "client/core/FileRequestRecord.h"
 #include "client/core/QPL_CLIENT.h"
 #include "engine/foundation/DebugLog.h"

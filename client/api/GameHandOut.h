@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 #include "client/api/GameStructures.h"
 #include "client/api/Norvask.h"
 #include "client/core/CQPL_GameData.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/api/ExportConventions.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/GameHandOut.h"
 #include "client/api/LobbyRandom.h"
 #include "client/core/CQPL_GameData.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "client/api/EndGameResults.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/ExportConventions.h"
 #include "client/core/QPL_CLIENT.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The game structures' conversions and releases, over the structure descriptions.
 #include "client/api/GameStructures.h"
 
-#include "client/api/ExportConventions.h"
-#include "client/api/StructRelease.h"
-#include "client/api/StructureInput.h"
+#include "client/core/ExportConventions.h"
+#include "client/core/StructRelease.h"
+#include "client/core/StructureInput.h"
 #include "client/core/CQPL_GameData.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/ExportedFields.h"

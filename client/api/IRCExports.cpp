@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 #include "client/api/Norvask.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/StringTableStore.h"

@@ -6,13 +6,14 @@
 #include <memory>
 
 #include "client/api/AvatarExports.h"
-#include "client/api/ExportConventions.h"
+#include "client/api/LibraryConnectivity.h"
 #include "client/api/LobbyCallbacks.h"
 #include "client/api/Norvask.h"
 #include "client/api/OverlayBinding.h"
-#include "client/api/StructDesc.h"
-#include "client/api/StructureInput.h"
+#include "client/core/StructDesc.h"
+#include "client/core/StructureInput.h"
 #include "client/core/CQPLCrashReporter.h"
+#include "client/core/ExportConventions.h"
 #include "client/core/LastResponseTable.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/ServiceEndpoints.h"
@@ -176,6 +177,9 @@ int32_t InitializeClientCommon(const std::u16string& applicationID, const _QPL_A
         return 0;
     // A program linked against the library may set them in main, after the library loaded.
     RefreshServiceSettingsFromEnvironment();
+    // The client reaches the connection layer, the overlay and the program's connection
+    // callbacks through this.
+    InstallLibraryConnectivity();
     QPL_CLIENT* client = new (std::nothrow) QPL_CLIENT();
     if (!client)
         return 0;

@@ -1,17 +1,6 @@
-// The internet connection test: the addresses of the library's setting, tried in order.
+// The internet connection test as the library exports it.
 #include "client/api/Norvask.h"
 
-#include "client/core/ServiceEndpoints.h"
-#include "engine/foundation/DebugLog.h"
-#include "platform/http/WinInet.h"
+#include "client/core/InternetConnection.h"
 
-QPL_API int32_t QPLVerifyInternetConnected(void)
-{
-    // A copy: a test or an embedder may replace the settings meanwhile.
-    const std::vector<std::u16string> urls = GetServiceSettings().connectionCheckURLs;
-    for (const std::u16string& url : urls)
-        if (InternetCheckConnectionW(url.c_str(), FLAG_ICC_FORCE_CONNECTION, 0))
-            return 1;
-    TimeStampedLogLine("QPL: no internet connection (none of %zu addresses answered)", urls.size());
-    return 0;
-}
+QPL_API int32_t QPLVerifyInternetConnected(void) { return VerifyInternetConnected() ? 1 : 0; }

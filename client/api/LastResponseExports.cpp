@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 #include "client/core/LastResponseTable.h"
 #include "client/core/LibraryGlobals.h"
 #include "client/core/QPL_CLIENT.h"
@@ -110,13 +110,7 @@ QPL_API const char16_t* QPLGetLastErrorMessageW(void)
 
 QPL_API void QPLSetLastErrorMessageW(const char16_t* text)
 {
-    const std::u16string wide = text ? text : u"";
-    LibraryGlobals& g = GetLibraryGlobals();
-    std::lock_guard<std::mutex> hold(g.errorLock);
-    if (wide == g.lastErrorMessageW)
-        return;
-    g.lastErrorMessageW = wide;
-    g.lastErrorMessageA = WideToUtf8(wide);
+    SetLastErrorMessage(text ? text : u"");
 }
 
 QPL_API void QPLSetLastErrorMessageA(const char* text)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/api/ExportConventions.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/GameHandOut.h"
 #include "client/core/CQPL_GameData.h"
 #include "client/core/QPL_CLIENT.h"

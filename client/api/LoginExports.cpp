@@ -1,6 +1,6 @@
 // The exports that log a user in and out, tell who is logged in, check and create accounts,
 // send a program's own request and drive the overlay's login dialog.
-#include "client/api/ExportConventions.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/Norvask.h"
 #include "client/api/OverlayBinding.h"
 #include "client/core/LoginCallbackSlot.h"

@@ -1,9 +1,9 @@
 // Plain account and friend structures from their extended 16-bit form.
 #include "client/api/PlainTitles.h"
 
-#include "client/api/BlockRegistry.h"
-#include "client/api/ExportConventions.h"
-#include "client/api/StructDesc.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ExportConventions.h"
+#include "client/core/StructDesc.h"
 
 #include <cstdint>
 #include <type_traits>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "client/api/ExportConventions.h"
+#include "client/core/ExportConventions.h"
 #include "client/core/QPL_CLIENT.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/api/ExportConventions.h"
-#include "client/api/StructDesc.h"
-#include "client/api/StructRelease.h"
+#include "client/core/ExportConventions.h"
+#include "client/core/StructDesc.h"
+#include "client/core/StructRelease.h"
 
 namespace recordlist {
 

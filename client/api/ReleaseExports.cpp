@@ -1,7 +1,7 @@
 // The release exports: every QPLFree... function, each one row over the shared release walk.
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 #include "client/api/Norvask.h"
-#include "client/api/StructRelease.h"
+#include "client/core/StructRelease.h"
 #include "client/core/CHttpPoster.h"
 
 #include <cstddef>

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "client/api/BlockRegistry.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/SavedGameStructures.h"
 #include "client/core/FileDataRecord.h"
 #include "client/core/QPL_CLIENT.h"

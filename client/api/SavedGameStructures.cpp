@@ -4,8 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "client/api/BlockRegistry.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ExportConventions.h"
 #include "client/core/ExportedFields.h"
 #include "client/core/FileDataRecord.h"
 #include "client/core/SavedGameDataRecord.h"

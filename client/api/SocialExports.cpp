@@ -7,13 +7,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "client/api/BlockRegistry.h"
-#include "client/api/ChatRoomRecord.h"
-#include "client/api/ExportConventions.h"
-#include "client/api/FriendRecord.h"
-#include "client/api/MessageDataRecord.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ChatRoomRecord.h"
+#include "client/core/ExportConventions.h"
+#include "client/core/FriendRecord.h"
+#include "client/core/MessageDataRecord.h"
 #include "client/api/PlainTitles.h"
-#include "client/api/StructRelease.h"
+#include "client/core/StructRelease.h"
 #include "client/core/QPL_CLIENT.h"
 
 namespace {

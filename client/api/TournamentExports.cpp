@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "client/api/BlockRegistry.h"
-#include "client/api/ExportConventions.h"
-#include "client/api/PlayerStructures.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ExportConventions.h"
+#include "client/core/PlayerStructures.h"
 #include "client/api/RecordListResult.h"
-#include "client/api/StructRelease.h"
-#include "client/api/TeamDataRecord.h"
-#include "client/api/TournamentDataRecord.h"
+#include "client/core/StructRelease.h"
+#include "client/core/TeamDataRecord.h"
+#include "client/core/TournamentDataRecord.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/multiplayer/OverlayStatusWindows.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 #include "client/api/EndGameResults.h"
-#include "client/api/ExportConventions.h"
-#include "client/api/StructRelease.h"
+#include "client/core/ExportConventions.h"
+#include "client/core/StructRelease.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/ResponseDataRecord.h"
 

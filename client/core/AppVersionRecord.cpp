@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/api/ExportConventions.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/Norvask.h"
 
 namespace {

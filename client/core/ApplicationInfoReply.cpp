@@ -1,7 +1,7 @@
 // The application-information reply reader and the filing of the versions it announces.
 #include "client/core/ApplicationInfoReply.h"
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "client/core/QPLClientSettings.h"
 #include "client/core/ServiceReplies.h"
 #include "engine/foundation/StringUtils.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "client/api/BlockRegistry.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ExportConventions.h"
 #include "client/core/TextConversion.h"
 
 namespace exported {

@@ -1,7 +1,7 @@
 // Readers of ReplaceHost's reply and of the achievement lists.
 #include "client/core/GameStateReplies.h"
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "client/core/RecordXml.h"
 #include "client/core/ServiceReplies.h"
 #include "engine/foundation/DebugLog.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/api/AchievementRecord.h"
+#include "client/core/AchievementRecord.h"
 #include "platform/pugxml/XmlParser.h"
 
 // Achievement elements taken from one reply; the rest is dropped with a log line.

@@ -1,4 +1,5 @@
-// The library's internet connection test, as the client calls it (an export of the library).
+// The library's internet connection test (QPLVerifyInternetConnected and the client's own checks).
 #pragma once
 
-#include "client/api/Norvask.h"
+// Whether one of the library's connection-check addresses answers; logs when none does.
+bool VerifyInternetConnected();

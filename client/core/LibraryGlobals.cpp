@@ -3,6 +3,7 @@
 #include "client/core/LibraryGlobals.h"
 
 #include "client/core/CHttpPoster.h"
+#include "client/core/TextConversion.h"
 
 LibraryGlobals::LibraryGlobals() : settings(ServiceSettingsFromEnvironment())
 {
@@ -28,3 +29,15 @@ struct LoadTimeSetUp {
 const LoadTimeSetUp g_loadTimeSetUp;
 
 } // namespace
+
+void SetLastErrorMessage(const std::u16string& text)
+{
+    LibraryGlobals& g = GetLibraryGlobals();
+    std::lock_guard<std::mutex> hold(g.errorLock);
+    if (text == g.lastErrorMessageW)
+        return;
+    g.lastErrorMessageW = text;
+    std::string utf8;
+    WStringToUtf8String(text, utf8);
+    g.lastErrorMessageA = utf8;
+}

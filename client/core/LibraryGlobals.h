@@ -30,3 +30,6 @@ struct LibraryGlobals {
 };
 
 LibraryGlobals& GetLibraryGlobals();
+
+// Replaces the last error message (both forms); an equal text leaves it as it is.
+void SetLastErrorMessage(const std::u16string& text);

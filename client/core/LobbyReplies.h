@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "client/api/TitleDataRecord.h"
+#include "client/core/TitleDataRecord.h"
 #include "client/core/CQPL_GameData.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/ServiceReplies.h"

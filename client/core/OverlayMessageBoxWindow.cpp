@@ -2,9 +2,9 @@
 // like the top message window's, so tests can record the calls.
 #include "client/core/OverlayMessageWindow.h"
 
-#include "client/multiplayer/OverlayStatusWindows.h"
+#include "client/core/ClientConnectivity.h"
 
 void ShowOverlayMessageBoxWindow(const std::u16string& text)
 {
-    ShowOverlayNotice(text.c_str());
+    GetClientConnectivity().ShowNotice(text.c_str());
 }

@@ -12,7 +12,7 @@
 #include "client/core/CHttpPoster.h"
 #include "client/core/LastResponseTable.h"
 #include "engine/foundation/CThread.h"
-#include "client/multiplayer/GameConnectivity.h"
+#include "client/core/ClientConnectivity.h"
 #include "engine/foundation/DebugLog.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Errors.h"
@@ -71,7 +71,7 @@ bool QPL_CLIENT::Close()
     m_closed = true;
     // The library's multiplayer session ends with its client (its thread is waited for).
     if (GetQPLClient() == this)
-        EndConnectionSession(kEndSessionClientDestroyed);
+        GetClientConnectivity().EndConnectionSession(kEndSessionClientDestroyed);
     if (m_avatarEvent) {
         CloseHandle(m_avatarEvent);
         m_avatarEvent = nullptr;

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "client/api/AccountDataRecord.h"
-#include "client/api/AdditionalContentRecord.h"
-#include "client/api/ChatRoomRecord.h"
-#include "client/api/FriendRecord.h"
-#include "client/api/MessageDataRecord.h"
-#include "client/api/TeamDataRecord.h"
-#include "client/api/TitleDataRecord.h"
-#include "client/api/TournamentDataRecord.h"
+#include "client/core/AccountDataRecord.h"
+#include "client/core/AdditionalContentRecord.h"
+#include "client/core/ChatRoomRecord.h"
+#include "client/core/FriendRecord.h"
+#include "client/core/MessageDataRecord.h"
+#include "client/core/TeamDataRecord.h"
+#include "client/core/TitleDataRecord.h"
+#include "client/core/TournamentDataRecord.h"
 #include "client/core/CQPL_GameData.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/ExceptionDataRecord.h"

@@ -4,6 +4,7 @@
 
 #include "client/api/Norvask.h"
 #include "client/core/ClientErrors.h"
+#include "client/core/LibraryGlobals.h"
 #include "client/core/RequestDocument.h"
 #include "client/core/ServiceReplies.h"
 #include "engine/foundation/DebugLog.h"
@@ -41,7 +42,7 @@ int AccountExchange(QPL_CLIENT& client, RequestDocument& doc, uint32_t operation
     const int result = MapServerResponseCode(header.code);
     if (result != 0 && !header.message.empty()) {
         TimeStampedLogLine(u"\n%s\n", header.message.c_str());
-        QPLSetLastErrorMessageW(header.message.c_str());
+        SetLastErrorMessage(header.message);
     }
     return result;
 }

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include "client/core/ApplicationInfoReply.h"
+#include "client/core/ClientConnectivity.h"
 #include "client/core/ClientErrors.h"
 #include "client/core/ClientFormat.h"
 #include "client/core/InternetConnection.h"
 #include "client/core/RequestDocument.h"
-#include "client/multiplayer/LibrarySettingsFile.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 #include "platform/win32/Errors.h"
@@ -190,7 +190,7 @@ int QPL_CLIENT::GetApplicationInfo()
     m_appData.InfoMissing = 0;
     if (m_appData.MessageFolder.empty())
         m_appData.MessageFolder = m_appData.ApplicationFolder;
-    OpenLibrarySettingsFile(m_appData.ApplicationFolder);
+    GetClientConnectivity().OpenLibrarySettingsFile(m_appData.ApplicationFolder);
     LoadLocalizedMessages();
     m_appData.InfoReceived = 1;
     return 0;
@@ -198,7 +198,7 @@ int QPL_CLIENT::GetApplicationInfo()
 
 int QPL_CLIENT::CheckForAppUpdate(bool ignoreRevision, bool refresh, const AppVersionRecord** out)
 {
-    if (!QPLVerifyInternetConnected())
+    if (!VerifyInternetConnected())
         return 0;
     if (!m_appData.InfoReceived || refresh)
         GetApplicationInfo();

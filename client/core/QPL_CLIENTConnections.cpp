@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/api/ConnectionCallbacks.h"
-#include "client/api/PlayerDataUpdatedCallback.h"
-#include "client/multiplayer/GameConnectivity.h"
+#include "client/core/ClientConnectivity.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 
@@ -47,7 +45,7 @@ void QPL_CLIENT::ResetCurrentGame(int keep)
         GetPlayerInfo(0, 0);
 }
 
-void QPL_CLIENT::ReportPlayerDataUpdated() { ::RaisePlayerDataUpdated(); }
+void QPL_CLIENT::ReportPlayerDataUpdated() { GetClientConnectivity().RaisePlayerDataUpdated(); }
 
 void QPL_CLIENT::RemoveDisconnectedPlayers()
 {
@@ -120,7 +118,7 @@ void QPL_CLIENT::ConnectPlayers()
         }
         TimeStampedDebugMessage("Connection is valid for player ID: %d", check.playerID);
         TimeStampedDebugMessage("Testing whether connected...");
-        if (RaiseIsConnected(check.playerID, c.IP, static_cast<uint32_t>(c.Port))) {
+        if (GetClientConnectivity().RaiseIsConnected(check.playerID, c.IP, static_cast<uint32_t>(c.Port))) {
             TimeStampedDebugMessage("ConnectPlayers: QPLIsConnectedCallback says that player ID %ld is already connected in-game",
                                     static_cast<long>(check.playerID));
         } else if (c.IsConnected) {
@@ -177,7 +175,7 @@ int QPL_CLIENT::SetPlayerConnectionData(int32_t playerID, const std::vector<Play
 
 int QPL_CLIENT::AnnouncePeerConnections(int32_t playerID, const std::u16string& address, int32_t port)
 {
-    if (IsPlayerRoutedThroughPeer(playerID))
+    if (GetClientConnectivity().IsPlayerRoutedThroughPeer(playerID))
         return 0;
     std::vector<PlayerConnectionData> peers;
     int32_t userID = 0;
@@ -191,10 +189,10 @@ int QPL_CLIENT::AnnouncePeerConnections(int32_t playerID, const std::u16string& 
     }
     // Messages go out without the client's locks.
     for (const PlayerConnectionData& c : peers) {
-        if (IsPlayerRoutedThroughPeer(c.PlayerID))
+        if (GetClientConnectivity().IsPlayerRoutedThroughPeer(c.PlayerID))
             continue;
-        SendOtherPlayersConnected(userID, c.PlayerID, c.IP, c.Port, playerID);
-        SendOtherPlayersConnected(userID, playerID, address, port, c.PlayerID);
+        GetClientConnectivity().SendOtherPlayersConnected(userID, c.PlayerID, c.IP, c.Port, playerID);
+        GetClientConnectivity().SendOtherPlayersConnected(userID, playerID, address, port, c.PlayerID);
     }
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/api/AchievementRecord.h"
+#include "client/core/AchievementRecord.h"
 #include "client/core/ClientErrors.h"
 #include "client/core/GameStateReplies.h"
 #include "client/core/RequestDocument.h"

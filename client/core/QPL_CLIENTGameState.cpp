@@ -9,7 +9,7 @@
 #include "client/core/GameStateReplies.h"
 #include "client/core/RequestDocument.h"
 #include "client/core/ServiceReplies.h"
-#include "client/multiplayer/GameConnectivity.h"
+#include "client/core/ClientConnectivity.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 
@@ -167,7 +167,7 @@ int QPL_CLIENT::UpdateGame()
 int QPL_CLIENT::StartGame()
 {
     SetGameStarted(1);
-    EndConnectionSession(kEndSessionStart);
+    GetClientConnectivity().EndConnectionSession(kEndSessionStart);
     if (!IsHost(*this)) {
         TimeStampedDebugMessage("QPL: Start game called by guest");
         return 0;
@@ -201,7 +201,7 @@ int QPL_CLIENT::CancelGame()
         return -1;
     }
     TimeStampedDebugMessage("QPL: Host cancelling game.");
-    EndConnectionSession(kEndSessionCancel);
+    GetClientConnectivity().EndConnectionSession(kEndSessionCancel);
     const std::u16string token = GetToken();
     RequestDocument doc(u"CancelGame");
     BuildGameStateRequest(*this, doc, token);
@@ -224,7 +224,7 @@ int QPL_CLIENT::QuitGame()
             RemoveFromQuickGameQueue();
     }
     TimeStampedDebugMessage("QPL: calling quit game");
-    EndConnectionSession(kEndSessionQuit);
+    GetClientConnectivity().EndConnectionSession(kEndSessionQuit);
     const int result = SendQuitGame();
     ResetCurrentGame(0);
     return result;

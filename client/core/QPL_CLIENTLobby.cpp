@@ -9,7 +9,7 @@
 #include "client/core/LobbyReplies.h"
 #include "client/core/RequestDocument.h"
 #include "client/core/ServiceReplies.h"
-#include "client/multiplayer/GameConnectivity.h"
+#include "client/core/ClientConnectivity.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 
@@ -212,7 +212,7 @@ int QPL_CLIENT::CreateGame(CQPL_GameData& game)
                             game.HostPlayerName.c_str(), static_cast<unsigned long>(static_cast<uint32_t>(game.HostPlayerID)));
     const bool multiplayer = m_appData.Multiplayer != 0;
     if (multiplayer)
-        EndConnectionSession(kEndSessionNewGame);
+        GetClientConnectivity().EndConnectionSession(kEndSessionNewGame);
     ResetCurrentGame(0);
 
     const std::u16string token = GetToken();
@@ -403,7 +403,7 @@ int QPL_CLIENT::JoinGame(uint32_t gameID, const std::u16string& password, uint32
         result = ReadGameResponse(m_currentGame, doc.ResponseName(), reply);
     }
     if (m_appData.Multiplayer != 0) {
-        EndConnectionSession(kEndSessionNewGame);
+        GetClientConnectivity().EndConnectionSession(kEndSessionNewGame);
         std::u16string address;
         int32_t port = 0;
         {

@@ -7,7 +7,7 @@
 #include "client/core/ClientErrors.h"
 #include "client/core/RequestDocument.h"
 #include "client/core/ServiceReplies.h"
-#include "client/multiplayer/MatchConnectivity.h"
+#include "client/core/ClientConnectivity.h"
 #include "engine/foundation/DebugLog.h"
 
 namespace {
@@ -27,7 +27,7 @@ int QPL_CLIENT::OnMatchReady()
         host = GetPlayerID() == m_currentGame.HostPlayerID;
     }
     if (m_appData.Multiplayer != 0) {
-        EndConnectionAttempt(kConnectionAttemptLobby);
+        GetClientConnectivity().EndConnectionAttempt(kConnectionAttemptLobby);
         uint32_t players = 0, computers = 0;
         std::u16string address;
         int32_t port = 0;
@@ -98,6 +98,6 @@ int QPL_CLIENT::KickPlayer(uint32_t playerID, uint32_t action)
     }
     // The player goes from the connections whatever the service said.
     if (m_appData.Multiplayer != 0)
-        RemoveKickedPlayer(id, action);
+        GetClientConnectivity().RemoveKickedPlayer(id, action);
     return result;
 }

@@ -9,7 +9,7 @@
 #include "client/core/QueueReplies.h"
 #include "client/core/RequestDocument.h"
 #include "client/core/ServiceReplies.h"
-#include "client/multiplayer/GameConnectivity.h"
+#include "client/core/ClientConnectivity.h"
 #include "engine/foundation/CThread.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
@@ -75,7 +75,7 @@ void QPL_CLIENT::ShowMatchmakingStatus(uint32_t players)
             TextFormatter::Format(builtin, {static_cast<long long>(players)}, text);
         }
     }
-    CMatchmakingWindow::Show(text);
+    GetClientConnectivity().ShowMatchmakingText(text);
 }
 
 void QPL_CLIENT::ReportQueueLength(QueueLengthCallback callback, uint32_t players)
@@ -136,7 +136,7 @@ int QPL_CLIENT::RemoveFromQuickGameQueue()
     const std::u16string token = GetToken();
     if (CThread* poller = TakeThreadSlot(kPollerSlot))
         StopAndDelete(poller);
-    EndConnectionSession(kEndSessionQuit);
+    GetClientConnectivity().EndConnectionSession(kEndSessionQuit);
     {
         std::lock_guard<std::recursive_mutex> hold(m_playersLock);
         m_currentGame.Reset();

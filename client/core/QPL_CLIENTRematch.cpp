@@ -7,7 +7,7 @@
 #include "client/core/ClientErrors.h"
 #include "client/core/RequestDocument.h"
 #include "client/core/ServiceReplies.h"
-#include "client/multiplayer/GameConnectivity.h"
+#include "client/core/ClientConnectivity.h"
 #include "engine/foundation/DebugLog.h"
 
 namespace {
@@ -248,7 +248,7 @@ int QPL_CLIENT::JoinRematch(const uint32_t* playerIDs, uint32_t gameID, const st
         result = ReadGameResponse(m_currentGame, doc.ResponseName(), reply);
     }
     if (m_appData.Multiplayer != 0) {
-        EndConnectionSession(kEndSessionNewGame);
+        GetClientConnectivity().EndConnectionSession(kEndSessionNewGame);
         std::u16string address;
         int32_t port = 0;
         {

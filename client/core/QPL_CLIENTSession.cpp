@@ -2,7 +2,7 @@
 // facilitator) and the session's token refresh, log-off and state.
 #include "client/core/QPL_CLIENT.h"
 
-#include "client/api/ConnectionCallbacks.h"
+#include "client/core/ClientConnectivity.h"
 #include "client/core/ClientErrors.h"
 #include "client/core/RequestDocument.h"
 #include "client/core/ServiceEndpoints.h"
@@ -10,8 +10,6 @@
 #include "engine/foundation/CThread.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
-#include "client/multiplayer/CCheckForAvailableConnectionsHelper.h"
-#include "client/multiplayer/ConnectionManager.h"
 
 namespace {
 
@@ -137,7 +135,7 @@ int QPL_CLIENT::CheckFacilitatorCapacity(const std::u16string& address, uint32_t
 {
     if (address.empty())
         return 0;
-    return GetAvailableConnections(address, port ? port : kDefaultFacilitatorPort) >= needed ? 1 : 0;
+    return GetClientConnectivity().GetAvailableConnections(address, port ? port : kDefaultFacilitatorPort) >= needed ? 1 : 0;
 }
 
 int QPL_CLIENT::SelectNATFacilitator(std::u16string& address, uint32_t* port, uint32_t needed)
@@ -162,7 +160,7 @@ int QPL_CLIENT::SelectNATFacilitator(std::u16string& address, uint32_t* port, ui
         } else {
             std::u16string chosen;
             uint32_t chosenServerPort = chosenPort;
-            if (FindServerWithAvailableConnections(addresses, ports, needed, chosen, chosenServerPort) && !chosen.empty()) {
+            if (GetClientConnectivity().FindServerWithAvailableConnections(addresses, ports, needed, chosen, chosenServerPort) && !chosen.empty()) {
                 address = chosen;
                 if (port)
                     *port = chosenServerPort;
@@ -172,7 +170,7 @@ int QPL_CLIENT::SelectNATFacilitator(std::u16string& address, uint32_t* port, ui
     }
     if (result == 0) {
         address.clear();
-        RaiseFacilitatorUnavailable();
+        GetClientConnectivity().RaiseFacilitatorUnavailable();
     }
     return result;
 }
@@ -187,7 +185,7 @@ void QPL_CLIENT::SetNATFacilitator(const std::u16string& address, uint32_t port)
         m_natPort = stored;
     }
     if (!narrow.empty())
-        SetConnectionManagerFacilitator(narrow, stored);
+        GetClientConnectivity().SetFacilitator(narrow, stored);
 }
 
 std::string QPL_CLIENT::GetNATFacilitatorAddress() const
@@ -206,9 +204,9 @@ int QPL_CLIENT::ConnectToNATFacilitator(int flag)
 {
     if (GetNATFacilitatorAddress().empty())
         return 0;
-    if (IsConnectionManagerEngineRunning() && ConnectConnectionManagerToFacilitator())
+    if (GetClientConnectivity().IsEngineRunning() && GetClientConnectivity().ConnectToFacilitator())
         return 1;
-    return InitializeMultiplayerClient(flag) ? 1 : 0;
+    return GetClientConnectivity().InitializeMultiplayerClient(flag) ? 1 : 0;
 }
 
 // --- Token refresh and log-off ------------------------------------------------------------

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "client/core/CDirectoryCleanerThread.h"
+#include "client/core/ClientConnectivity.h"
 #include "client/core/ClientFormat.h"
 #include "client/core/LoginCallbackSlot.h"
 #include "client/core/LoginCipher.h"
-#include "client/multiplayer/CCheckForAvailableConnectionsHelper.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 #include "platform/win32/Errors.h"
@@ -127,7 +127,7 @@ int QPL_CLIENT::StartUp(const QPLLoginCredentials& credentials, const QPLClientS
         cleaner->Resume();
     }
     if (m_appData.UseNATFacilitator)
-        SelectLocalConnection();
+        GetClientConnectivity().SelectLocalConnection();
     TimeStampedLogLine(u"TidewellReactor version %s", kTidewellReactorVersion);
 
     if (!credentials.LoginID.empty() && !credentials.Password.empty() && m_appData.GetApplicationInfoAtStart &&

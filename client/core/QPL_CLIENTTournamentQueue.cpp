@@ -10,7 +10,7 @@
 #include "client/core/ServiceReplies.h"
 #include "client/core/TournamentExchange.h"
 #include "client/core/TournamentReplies.h"
-#include "client/multiplayer/GameConnectivity.h"
+#include "client/core/ClientConnectivity.h"
 #include "engine/foundation/CThread.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
@@ -104,7 +104,7 @@ int QPL_CLIENT::RemoveFromTournamentQueue()
     const std::u16string token = GetToken();
     if (CThread* poller = TakeThreadSlot(kPollerSlot))
         StopAndDelete(poller);
-    EndConnectionSession(kEndSessionQuit);
+    GetClientConnectivity().EndConnectionSession(kEndSessionQuit);
     RequestDocument doc(u"RemoveFromTournamentQueue");
     doc.Text(u"TidewellReactorVersion", kTidewellReactorVersion);
     AddSessionFields(doc, {SF::Demo, SF::InstalledVersion, SF::ID, SF::Token}, token);

@@ -3,9 +3,9 @@
 
 #include <cstddef>
 
-#include "client/api/ExportConventions.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/Norvask.h"
-#include "client/api/StructDesc.h"
+#include "client/core/StructDesc.h"
 
 void ResponseDataRecord::MergeFrom(const ResponseDataRecord& source)
 {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/RecordXml.h"
 #include "engine/foundation/DebugLog.h"

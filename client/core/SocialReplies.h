@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/api/AccountDataRecord.h"
-#include "client/api/AdditionalContentRecord.h"
-#include "client/api/ChatRoomRecord.h"
-#include "client/api/FriendRecord.h"
-#include "client/api/MessageDataRecord.h"
+#include "client/core/AccountDataRecord.h"
+#include "client/core/AdditionalContentRecord.h"
+#include "client/core/ChatRoomRecord.h"
+#include "client/core/FriendRecord.h"
+#include "client/core/MessageDataRecord.h"
 #include "platform/pugxml/XmlNode.h"
 
 struct IPLocationRecord;

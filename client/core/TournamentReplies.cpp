@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/RecordXml.h"
 #include "engine/foundation/DebugLog.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/api/TeamDataRecord.h"
-#include "client/api/TournamentDataRecord.h"
+#include "client/core/TeamDataRecord.h"
+#include "client/core/TournamentDataRecord.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/ResponseDataRecord.h"
 #include "platform/pugxml/XmlNode.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "client/api/ConnectionCallbacks.h"
+#include "client/multiplayer/ConnectionCallbacks.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/multiplayer/ConnectionPackets.h"
 #include "client/multiplayer/ConnectionProcesses.h"
@@ -18,6 +18,7 @@
 #include "client/multiplayer/PeerProxy.h"
 #include "client/multiplayer/ProxyRegistry.h"
 #include "client/multiplayer/QPLConnectionManager.h"
+#include "client/multiplayer/PlayerDataUpdatedCallback.h"
 #include "engine/multiplayer/CMultiplayerEngine.h"
 #include "client/multiplayer/CMultiplayerEngineLibrary.h"
 #include "engine/multiplayer/CRakPeerWrapper.h"
@@ -626,7 +627,7 @@ void UpdateConnections()
             client->RaisePlayerDataUpdated();
         else {
             TimeStampedDebugMessage("QPLOnPlayerDataUpdatedCallback");
-            QPLDefaultPlayerDataUpdatedCallback();
+            RunDefaultPlayerDataUpdatedHandler();
         }
         if (matchmaking && attempts == 0 && rows > 1) CheckForNATComplete();
     }

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "client/api/ConnectionCallbacks.h"
+#include "client/multiplayer/ConnectionCallbacks.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/ResponseDataRecord.h"
 #include "client/multiplayer/ConnectionLadder.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/api/ConnectionCallbacks.h"
+#include "client/multiplayer/ConnectionCallbacks.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/multiplayer/ConnectionLadder.h"
 #include "client/multiplayer/ConnectionPackets.h"

@@ -6,12 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// Reasons of EndConnectionSession.
-constexpr int kEndSessionStart = 0;      // the game starts
-constexpr int kEndSessionQuit = 1;       // the user leaves (quit, queue removals)
-constexpr int kEndSessionCancel = 2;     // the host cancels
-constexpr int kEndSessionNewGame = 3;    // a game is created, joined or rematched
-constexpr int kEndSessionClientDestroyed = 4;   // the client object goes (the end is waited for)
+#include "client/core/ClientConnectivity.h"   // the reasons of EndConnectionSession
 
 // Ends the connection manager's running session (at most once per session) with the reason.
 void EndConnectionSession(int reason);
@@ -20,5 +15,3 @@ bool IsPlayerRoutedThroughPeer(int32_t playerID);
 // Tells the addressee (at address:port) that the relay is directly connected to the connected player.
 void SendOtherPlayersConnected(int32_t relayID, int32_t addresseeID, const std::u16string& address, int32_t port,
                                int32_t connectedID);
-// The library's handler of player-data changes when the application registered none.
-void QPLDefaultPlayerDataUpdatedCallback();

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-// The kind of connection attempt the match-ready handling ends (the lobby's peer search).
-constexpr int kConnectionAttemptLobby = 3;
+#include "client/core/ClientConnectivity.h"   // the kinds of connection attempt
 
 // Ends the connection manager's running connection attempt of that kind; nothing when none runs.
 void EndConnectionAttempt(int kind);

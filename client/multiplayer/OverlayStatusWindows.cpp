@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "client/api/AchievementRecord.h"
+#include "client/core/AchievementRecord.h"
 #include "client/api/OverlayBinding.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/multiplayer/OverlayModule.h"

@@ -7,6 +7,7 @@
 
 #include "client/core/QPL_CLIENT.h"
 #include "client/multiplayer/GameConnectivity.h"
+#include "client/multiplayer/PlayerDataUpdatedCallback.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void Run()
             stopping = w.stop;
         }
         if (asked && !stopping)
-            QPLDefaultPlayerDataUpdatedCallback();   // the same list: rows only, no new requests
+            RunDefaultPlayerDataUpdatedHandler();   // the same list: rows only, no new requests
         hold.lock();
         w.busy = false;
         w.wake.notify_all();

@@ -12,7 +12,7 @@
 #include "client/multiplayer/CDefaultUDPProxyClientResultHandler.h"
 #include "client/multiplayer/ConnectionPackets.h"
 #include "client/multiplayer/CurrentEngineOperations.h"
-#include "client/api/ConnectionCallbacks.h"
+#include "client/multiplayer/ConnectionCallbacks.h"
 #include "client/multiplayer/LibrarySettingsFile.h"
 #include "client/multiplayer/OverlayStatusWindows.h"
 #include "client/multiplayer/PeerProxy.h"

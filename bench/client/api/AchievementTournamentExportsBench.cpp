@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "client/api/AchievementRecord.h"
-#include "client/api/BlockRegistry.h"
+#include "client/core/AchievementRecord.h"
+#include "client/core/BlockRegistry.h"
 #include "client/api/Norvask.h"
 #include "client/api/RecordListResult.h"
 #include "client/core/CHttpPoster.h"

@@ -1,9 +1,9 @@
 // The exported structures' shared conversion and release walk against hand-written code, and
 // the cost of recording every handed-out block.
-#include "client/api/BlockRegistry.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/Norvask.h"
-#include "client/api/StructRelease.h"
+#include "client/core/StructRelease.h"
 #include "client/core/TextConversion.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 #include "client/api/Norvask.h"
 #include "client/api/SavedGameStructures.h"
 #include "client/core/CHttpPoster.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/api/GameStructures.h"
-#include "client/api/PlayerStructures.h"
+#include "client/core/PlayerStructures.h"
 #include "client/core/CQPL_GameData.h"
 #include "engine/foundation/StringUtils.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "client/api/ConnectionCallbacks.h"
+#include "client/multiplayer/ConnectionCallbacks.h"
 #include "client/api/Norvask.h"
-#include "client/api/PlayerStructures.h"
+#include "client/core/PlayerStructures.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/QPL_CLIENT.h"
 #include "engine/foundation/StringUtils.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "client/api/FriendRecord.h"
-#include "client/api/ReplyElement.h"
-#include "client/api/StructRelease.h"
+#include "client/core/FriendRecord.h"
+#include "client/core/ReplyElement.h"
+#include "client/core/StructRelease.h"
 #include "platform/pugxml/XmlParser.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <memory>
 #include <mutex>
 
-#include "client/api/FriendRecord.h"
+#include "client/core/FriendRecord.h"
 #include "client/api/Norvask.h"
 #include "client/api/PlainTitles.h"
-#include "client/api/StructDesc.h"
-#include "client/api/BlockRegistry.h"
-#include "client/api/StructRelease.h"
+#include "client/core/StructDesc.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/StructRelease.h"
 #include "client/core/CHttpPoster.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/ServiceEndpoints.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/api/AchievementRecord.h"
+#include "client/core/AchievementRecord.h"
 #include "client/core/CHttpPoster.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/ServiceEndpoints.h"

@@ -7,6 +7,7 @@
 
 #include "client/core/PlayerConnectionData.h"
 #include "client/core/QPL_CLIENT.h"
+#include "client/api/ConnectionListRows.h"
 #include "client/multiplayer/GameConnectivity.h"
 #include "client/multiplayer/OverlayModule.h"
 #include "client/multiplayer/OverlayStatusWindows.h"

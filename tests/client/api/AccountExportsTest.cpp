@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ExportSession.h"
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 #include "client/api/Norvask.h"
 
 using namespace exporttest;

@@ -8,7 +8,7 @@
 
 #include "ExportSession.h"
 #include "client/api/Norvask.h"
-#include "client/api/TournamentDataRecord.h"
+#include "client/core/TournamentDataRecord.h"
 
 using namespace exporttest;
 

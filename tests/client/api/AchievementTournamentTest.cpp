@@ -1,11 +1,11 @@
 // The reply records of achievements, tournaments, teams and entities: defaults, reading rules,
 // filling from the caller's 16-bit structures and the converters.
-#include "client/api/AchievementRecord.h"
-#include "client/api/BlockRegistry.h"
-#include "client/api/ReplyElement.h"
-#include "client/api/StructRelease.h"
-#include "client/api/TeamDataRecord.h"
-#include "client/api/TournamentDataRecord.h"
+#include "client/core/AchievementRecord.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ReplyElement.h"
+#include "client/core/StructRelease.h"
+#include "client/core/TeamDataRecord.h"
+#include "client/core/TournamentDataRecord.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 #include "platform/pugxml/XmlParser.h"
 

@@ -11,7 +11,7 @@
 #include "ExportSession.h"
 #include "GameConnectivityStandIn.h"
 #include "client/api/Norvask.h"
-#include "client/api/PlayerDataUpdatedCallback.h"
+#include "client/multiplayer/PlayerDataUpdatedCallback.h"
 #include "client/core/CQPL_PlayerData.h"
 
 using namespace exporttest;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ExportSession.h"
-#include "client/api/ConnectionCallbacks.h"
+#include "client/multiplayer/ConnectionCallbacks.h"
 #include "client/api/Norvask.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "engine/foundation/DebugLog.h"

@@ -1,9 +1,9 @@
 // The shared export conventions: text arguments and results, list results, the structure
 // descriptions, and the output (ExW first) and input (ExA to ExW) paths.
-#include "client/api/BlockRegistry.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/Norvask.h"
-#include "client/api/StructRelease.h"
+#include "client/core/StructRelease.h"
 
 #include <gtest/gtest.h>
 

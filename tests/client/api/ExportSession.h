@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../core/SessionFixture.h"
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 #include "client/core/QPL_CLIENT.h"
 
 namespace exporttest {

@@ -1,10 +1,10 @@
 // The game and player structures' conversions both ways: every form from the records, the
 // caller's forms into the records with their set-field rules, the size rule with guard bytes
 // and exact-size blocks, per-player update entries, connection entries, and their releases.
-#include "client/api/BlockRegistry.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/GameStructures.h"
-#include "client/api/PlayerStructures.h"
+#include "client/core/PlayerStructures.h"
 #include "client/core/CQPL_GameData.h"
 #include "client/core/CQPL_PlayerData.h"
 

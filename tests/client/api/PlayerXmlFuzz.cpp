@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 #include "client/api/Norvask.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/QPL_CLIENT.h"

@@ -1,7 +1,7 @@
 // The block registry and the release exports called from several threads at once, each on
 // its own memory (as the interface allows).
-#include "client/api/BlockRegistry.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/Norvask.h"
 
 #include <gtest/gtest.h>

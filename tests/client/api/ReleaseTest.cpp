@@ -1,7 +1,7 @@
 // The release functions: the general rule, each row's exceptions, nested arrays, and what a
 // caller's bad pointers get (a refusal, never a crash).
-#include "client/api/BlockRegistry.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ExportConventions.h"
 #include "client/api/Norvask.h"
 
 #include <gtest/gtest.h>

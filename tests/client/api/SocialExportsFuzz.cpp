@@ -7,17 +7,17 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "client/api/AccountDataRecord.h"
-#include "client/api/AdditionalContentRecord.h"
-#include "client/api/BlockRegistry.h"
-#include "client/api/ChatRoomRecord.h"
-#include "client/api/ExportConventions.h"
-#include "client/api/FriendRecord.h"
-#include "client/api/MessageDataRecord.h"
+#include "client/core/AccountDataRecord.h"
+#include "client/core/AdditionalContentRecord.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ChatRoomRecord.h"
+#include "client/core/ExportConventions.h"
+#include "client/core/FriendRecord.h"
+#include "client/core/MessageDataRecord.h"
 #include "client/api/Norvask.h"
 #include "client/api/PlainTitles.h"
-#include "client/api/ReplyElement.h"
-#include "client/api/StructRelease.h"
+#include "client/core/ReplyElement.h"
+#include "client/core/StructRelease.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 #include "platform/pugxml/XmlParser.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SessionFixture.h"
-#include "client/api/AchievementRecord.h"
+#include "client/core/AchievementRecord.h"
 
 using namespace clienttest;
 

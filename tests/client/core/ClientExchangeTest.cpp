@@ -12,7 +12,7 @@
 
 #include "ClientTestSupport.h"
 #include "HttpPosterSupport.h"
-#include "client/api/ConnectionCallbacks.h"
+#include "client/multiplayer/ConnectionCallbacks.h"
 #include "client/api/Norvask.h"
 #include "client/core/CHttpPoster.h"
 #include "client/core/LastResponseTable.h"

@@ -63,7 +63,7 @@ TEST(ClientSettingsUse, EverySettingIsReadBeyondTheCodeThatStoresIt)
     // The code that stores the settings and hands them back.
     const std::set<std::string> storing = {"client/core/QPLClientSettings.h", "client/core/QPLClientSettings.cpp",
                                            "client/api/InitExports.cpp",      "client/api/AppDataExports.cpp",
-                                           "client/api/StructDesc.cpp",       "client/api/Norvask.h"};
+                                           "client/core/StructDesc.cpp",      "client/api/Norvask.h"};
     int fields = 0;
     for (auto it = std::sregex_iterator(body.begin(), body.end(), field); it != std::sregex_iterator(); ++it, ++fields) {
         const std::string name = (*it)[1];

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 #include "client/api/Norvask.h"
 #include "client/core/CHttpPoster.h"
 #include "client/core/ClientErrors.h"

@@ -2,6 +2,7 @@
 // table, the peers' messages and the default player-data handler, recorded for the tests.
 #include "GameConnectivityStandIn.h"
 
+#include "client/api/ConnectionListRows.h"
 #include "client/multiplayer/GameConnectivity.h"
 #include "engine/foundation/StringUtils.h"
 

@@ -15,7 +15,7 @@
 
 #include "HttpPosterSupport.h"
 #include "SessionFixture.h"
-#include "client/api/AchievementRecord.h"
+#include "client/core/AchievementRecord.h"
 #include "client/core/CHttpPoster.h"
 #include "client/core/ServiceEndpoints.h"
 

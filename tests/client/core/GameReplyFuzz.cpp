@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/api/GameStructures.h"
-#include "client/api/PlayerStructures.h"
+#include "client/core/PlayerStructures.h"
 #include "client/core/QPL_CLIENT.h"
 #include "engine/foundation/StringUtils.h"
 

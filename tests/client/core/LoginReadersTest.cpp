@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "client/core/LoginReply.h"
 #include "client/core/QPL_CLIENT.h"
 #include "engine/foundation/StringUtils.h"

@@ -9,9 +9,9 @@
 
 #include "GameConnectivityStandIn.h"
 #include "SessionFixture.h"
-#include "client/api/ConnectionCallbacks.h"
+#include "client/multiplayer/ConnectionCallbacks.h"
 #include "client/api/Norvask.h"
-#include "client/api/PlayerDataUpdatedCallback.h"
+#include "client/multiplayer/PlayerDataUpdatedCallback.h"
 #include "engine/foundation/DebugLog.h"
 
 using namespace clienttest;

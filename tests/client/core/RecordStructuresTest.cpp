@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 #include "client/api/Norvask.h"
 #include "client/core/CQPL_GameData.h"
 

@@ -24,7 +24,7 @@ using namespace clienttest;
 
 // The connection test's stand-in: what it answers is set by the test.
 static std::atomic<int32_t> g_connected{1};
-extern "C" int32_t QPLVerifyInternetConnected() { return g_connected.load(); }
+bool VerifyInternetConnected() { return g_connected.load() != 0; }
 
 namespace {
 

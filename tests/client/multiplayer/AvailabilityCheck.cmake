@@ -1,9 +1,9 @@
 # The facilitator availability check's readers; a fuzz target feeds them random packets.
 bx_add_test(NAME test_client_availability_check
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AvailabilityCheckTest.cpp
-  LIBS client_multiplayer
+  LIBS bx_client_wired client_multiplayer
   LABELS net)
 bx_add_fuzz(NAME fuzz_client_availability_answers
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzAvailabilityAnswers.cpp
-  LIBS client_multiplayer
+  LIBS bx_client_wired client_multiplayer
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/availability_answers)

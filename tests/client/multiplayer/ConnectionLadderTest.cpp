@@ -7,9 +7,9 @@
 
 #include "tests/client/multiplayer/ClientThreadSession.h"
 
-#include "client/api/ConnectionCallbacks.h"
+#include "client/multiplayer/ConnectionCallbacks.h"
 #include "client/api/Norvask.h"
-#include "client/api/PlayerDataUpdatedCallback.h"
+#include "client/multiplayer/PlayerDataUpdatedCallback.h"
 #include "client/core/LastResponseTable.h"
 #include "client/multiplayer/ConnectionLadder.h"
 #include "client/multiplayer/ConnectionMessages.h"

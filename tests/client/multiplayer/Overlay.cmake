@@ -15,19 +15,19 @@ bx_add_test(NAME test_client_overlay
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayWindowsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ConnectionMessagesTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/SessionStartTest.cpp
           ${BX_OVERLAY_SUPPORT}
-  LIBS client_multiplayer bx_overlay_full LABELS unit)
+  LIBS bx_client_wired client_multiplayer bx_overlay_full LABELS unit)
 bx_add_test(NAME test_client_overlay_quick_match
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/QuickMatchScreenTest.cpp ${BX_OVERLAY_SUPPORT}
-  LIBS client_multiplayer bx_overlay_full LABELS unit)
+  LIBS bx_client_wired client_multiplayer bx_overlay_full LABELS unit)
 bx_add_test(NAME test_client_overlay_partial
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayPartialTest.cpp ${BX_OVERLAY_SUPPORT}
-  LIBS client_multiplayer bx_overlay_partial LABELS unit)
+  LIBS bx_client_wired client_multiplayer bx_overlay_partial LABELS unit)
 bx_add_test(NAME test_client_overlay_threads
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayThreadsTest.cpp ${BX_OVERLAY_SUPPORT}
-  LIBS client_multiplayer bx_overlay_full LABELS threads)
+  LIBS bx_client_wired client_multiplayer bx_overlay_full LABELS threads)
 bx_add_test(NAME test_client_overlay_absent
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayAbsentTest.cpp ${BX_OVERLAY_SUPPORT}
-  LIBS client_multiplayer LABELS unit)
+  LIBS bx_client_wired client_multiplayer LABELS unit)
 add_dependencies(test_client_overlay_absent bx_overlay_full)
 add_test(NAME test_client_overlay_search COMMAND test_client_overlay_absent)
 _bx_test_environment(overlay_search_env test_client_overlay_search)
@@ -35,7 +35,7 @@ set_tests_properties(test_client_overlay_search PROPERTIES LABELS unit TIMEOUT 1
   ENVIRONMENT "${overlay_search_env};BX_EXPECT_OVERLAY=1;LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/overlay_full")
 bx_add_fuzz(NAME fuzz_client_overlay_texts
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayTextsFuzz.cpp ${BX_OVERLAY_SUPPORT}
-  LIBS client_multiplayer bx_overlay_full
+  LIBS bx_client_wired client_multiplayer bx_overlay_full
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/overlay_texts)
 # libnorvask.so with the module beside it (copies in a folder of the test's own).
 bx_add_test(NAME test_client_overlay_beside_library

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <dlfcn.h>
 
-#include "client/api/AchievementRecord.h"
+#include "client/core/AchievementRecord.h"
 #include "client/api/Norvask.h"
 #include "client/api/OverlayBinding.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/ServiceEndpoints.h"
 #include "client/multiplayer/ConnectionMessages.h"
-#include "client/multiplayer/GameConnectivity.h"
+#include "client/api/ConnectionListRows.h"
 #include "client/multiplayer/OverlayModule.h"
 #include "client/multiplayer/OverlayStatusWindows.h"
 #include "client/multiplayer/PlayerInfoRequests.h"

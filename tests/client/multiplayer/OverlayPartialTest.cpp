@@ -4,7 +4,7 @@
 #include "OverlayFixture.h"
 #include "client/api/Norvask.h"
 #include "client/multiplayer/ConnectionMessages.h"
-#include "client/multiplayer/GameConnectivity.h"
+#include "client/api/ConnectionListRows.h"
 #include "client/multiplayer/QuickMatchScreen.h"
 
 using namespace overlaytest;

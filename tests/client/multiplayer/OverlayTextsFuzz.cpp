@@ -13,7 +13,7 @@
 #include "client/core/QPL_CLIENT.h"
 #include "client/core/ServiceEndpoints.h"
 #include "client/multiplayer/ConnectionMessages.h"
-#include "client/multiplayer/GameConnectivity.h"
+#include "client/api/ConnectionListRows.h"
 #include "client/multiplayer/OverlayModule.h"
 #include "client/multiplayer/OverlayStatusWindows.h"
 #include "client/multiplayer/OverlayTexts.h"

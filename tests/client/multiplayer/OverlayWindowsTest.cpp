@@ -2,9 +2,10 @@
 // bound without loading): creation records and places, texts with and without a client, the
 // connection list's rows, the player data window, achievements and the windows' callbacks.
 #include "OverlayFixture.h"
-#include "client/api/AchievementRecord.h"
+#include "client/core/AchievementRecord.h"
 #include "client/api/OverlayBinding.h"
 #include "client/core/PlayerConnectionData.h"
+#include "client/api/ConnectionListRows.h"
 #include "client/multiplayer/GameConnectivity.h"
 #include "client/multiplayer/OverlayTexts.h"
 

@@ -2,9 +2,9 @@
 // current game's players of the registered client, in the exported forms.
 #include <mutex>
 
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 #include "client/api/Norvask.h"
-#include "client/api/PlayerStructures.h"
+#include "client/core/PlayerStructures.h"
 #include "client/core/QPL_CLIENT.h"
 
 QPL_API int32_t QPLGetPlayerDataListW(_QPL_PlayerDataW** list, uint32_t* count)

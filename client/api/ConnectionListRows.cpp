@@ -1,5 +1,7 @@
 // The library's own handler of player-data changes: the connection-list window's rows, one per
 // player of the current game, with the player's record and to whom the player is connected.
+#include "client/api/ConnectionListRows.h"
+
 #include <new>
 #include <utility>
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "client/api/Norvask.h"
 #include "client/core/QPL_CLIENT.h"
-#include "client/multiplayer/GameConnectivity.h"
 #include "client/multiplayer/OverlayModule.h"
 #include "client/multiplayer/OverlayStatusWindows.h"
 #include "client/multiplayer/OverlayTexts.h"

@@ -1,7 +1,7 @@
 // Reading and converting tournament teams and their entities.
-#include "client/api/TeamDataRecord.h"
+#include "client/core/TeamDataRecord.h"
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 
 namespace {

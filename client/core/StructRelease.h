@@ -2,7 +2,7 @@
 // its texts, byte blocks and nested arrays, then the structure or array is cleared or freed.
 #pragma once
 
-#include "client/api/StructDesc.h"
+#include "client/core/StructDesc.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Reply element lookups and the converters' text blocks.
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 
 #include <cstring>
 
-#include "client/api/BlockRegistry.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ExportConventions.h"
 #include "engine/foundation/CXMLPropertyBucketParser.h"
 
 namespace reply {

@@ -1,7 +1,7 @@
 // Reading and converting chat rooms.
-#include "client/api/ChatRoomRecord.h"
+#include "client/core/ChatRoomRecord.h"
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 
 namespace {

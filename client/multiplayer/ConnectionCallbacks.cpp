@@ -1,43 +1,21 @@
-// The connection and NAT callback slots and the raising of their events.
-#include "client/api/ConnectionCallbacks.h"
+// The connection and NAT callback slots and the raising of their events (the exports fill the slots).
+#include "client/multiplayer/ConnectionCallbacks.h"
 
 #include <atomic>
 #include <mutex>
 
-#include "client/api/PlayerStructures.h"
+#include "client/core/PlayerStructures.h"
 #include "client/core/CQPL_GameData.h"
 #include "client/core/CQPL_PlayerData.h"
 #include "client/core/OverlayMessageWindow.h"
 #include "client/core/QPL_CLIENT.h"
 #include "client/multiplayer/ConnectionMessages.h"
-#include "client/multiplayer/QPLConnectionManager.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringUtils.h"
 
 namespace {
 
-// Slots are written by the program's thread and read by the library's: atomic pointers.
-std::atomic<QPL_VoidCallback> g_facilitatorUnavailable{nullptr};
-std::atomic<QPL_VoidCallback> g_incompatibleVersions{nullptr};
-std::atomic<QPL_VoidCallback> g_disconnectFromFacilitator{nullptr};
-std::atomic<QPL_AttemptNATConnectCallbackA> g_attemptA{nullptr};
-std::atomic<QPL_AttemptNATConnectCallbackW> g_attemptW{nullptr};
-std::atomic<QPL_AttemptNATConnectCallbackExA> g_attemptExA{nullptr};
-std::atomic<QPL_AttemptNATConnectCallbackExW> g_attemptExW{nullptr};
-std::atomic<QPL_NATCompleteCallbackA> g_completeA{nullptr};
-std::atomic<QPL_NATCompleteCallbackW> g_completeW{nullptr};
-std::atomic<QPL_IsConnectedCallbackA> g_isConnectedA{nullptr};
-std::atomic<QPL_IsConnectedCallbackW> g_isConnectedW{nullptr};
-std::atomic<QPL_NATFailedCallbackA> g_failedA{nullptr};
-std::atomic<QPL_NATFailedCallbackW> g_failedW{nullptr};
-std::atomic<ConnectionAttemptFailedHandler> g_attemptFailed{nullptr};
-
-template <class F>
-void Keep(std::atomic<F>& slot, F callback)
-{
-    if (callback)
-        slot.store(callback);
-}
+ConnectionCallbackSlots& Slots() { return GetConnectionCallbackSlots(); }
 
 // The overlay's message of that key, in the user's language when the client has it.
 void ShowMessage(const char16_t* key)
@@ -100,7 +78,7 @@ void CallWithPlayer(const _QPL_PlayerDataExW& wide, Callback callback, const voi
 
 void RaiseFacilitatorUnavailable()
 {
-    if (QPL_VoidCallback callback = g_facilitatorUnavailable.load())
+    if (QPL_VoidCallback callback = Slots().facilitatorUnavailable.load())
         callback();
     else
         ReportNoNATFacilitator();
@@ -108,7 +86,7 @@ void RaiseFacilitatorUnavailable()
 
 void RaiseIncompatibleVersions()
 {
-    if (QPL_VoidCallback callback = g_incompatibleVersions.load())
+    if (QPL_VoidCallback callback = Slots().incompatibleVersions.load())
         callback();
     else
         ShowMessage(u"IncompatibleVersion");
@@ -116,7 +94,7 @@ void RaiseIncompatibleVersions()
 
 void RaiseDisconnectFromFacilitator()
 {
-    if (QPL_VoidCallback callback = g_disconnectFromFacilitator.load())
+    if (QPL_VoidCallback callback = Slots().disconnectFromFacilitator.load())
         callback();
 }
 
@@ -126,13 +104,13 @@ void RaiseAttemptNATConnect(int32_t playerID, const void* data, uint32_t length)
     wide.Size = sizeof(wide);
     if (!GamePlayerAsExW(playerID, wide))
         return;
-    if (auto a = g_attemptA.load())
+    if (auto a = Slots().attemptA.load())
         CallWithPlayer<_QPL_PlayerDataA>(wide, a, data, length, ConvertPlayerDataExWToA);
-    else if (auto w = g_attemptW.load())
+    else if (auto w = Slots().attemptW.load())
         CallWithPlayer<_QPL_PlayerDataW>(wide, w, data, length, ConvertPlayerDataExWToW);
-    else if (auto exA = g_attemptExA.load())
+    else if (auto exA = Slots().attemptExA.load())
         CallWithPlayer<_QPL_PlayerDataExA>(wide, exA, data, length, ConvertPlayerDataExWToExA);
-    else if (auto exW = g_attemptExW.load())
+    else if (auto exW = Slots().attemptExW.load())
         exW(&wide, data, length);
     ReleasePlayerDataExContents(&wide, 0);
 }
@@ -140,8 +118,8 @@ void RaiseAttemptNATConnect(int32_t playerID, const void* data, uint32_t length)
 int32_t RaiseNATComplete(int32_t playerID, const std::u16string& peerAddress, uint32_t peerPort,
                          const std::u16string& ownAddress, uint32_t ownPort, uint32_t socket)
 {
-    const auto a = g_completeA.load();
-    const auto w = g_completeW.load();
+    const auto a = Slots().completeA.load();
+    const auto w = Slots().completeW.load();
     if (a || w) {
         const std::string peer = Utf8(peerAddress);
         const std::string own = Utf8(ownAddress);
@@ -170,9 +148,9 @@ int32_t RaiseNATComplete(int32_t playerID, const std::u16string& peerAddress, ui
 
 int32_t RaiseIsConnected(int32_t playerID, const std::u16string& address, uint32_t port)
 {
-    if (auto a = g_isConnectedA.load())
+    if (auto a = Slots().isConnectedA.load())
         return a(static_cast<uint32_t>(playerID), Utf8(address).c_str(), port, 1);
-    if (auto w = g_isConnectedW.load())
+    if (auto w = Slots().isConnectedW.load())
         return w(static_cast<uint32_t>(playerID), address.c_str(), port, 1);
     return 0;
 }
@@ -184,9 +162,9 @@ void RaiseNATFailed(int32_t playerID, const std::u16string& address, uint32_t po
         TimeStampedDebugMessage("NAT failed for player %s (%lu) address: %s port: %lu", Utf8(record.PlayerName).c_str(),
                                 static_cast<unsigned long>(static_cast<uint32_t>(playerID)), Utf8(address).c_str(),
                                 static_cast<unsigned long>(port));
-    if (auto a = g_failedA.load())
+    if (auto a = Slots().failedA.load())
         a(static_cast<uint32_t>(playerID), Utf8(address).c_str(), port);
-    else if (auto w = g_failedW.load())
+    else if (auto w = Slots().failedW.load())
         w(static_cast<uint32_t>(playerID), address.c_str(), port);
     else if (GetQPLClient())
         ShowMessage(u"NATFailed");
@@ -194,101 +172,28 @@ void RaiseNATFailed(int32_t playerID, const std::u16string& address, uint32_t po
 
 void SetConnectionAttemptFailedHandler(ConnectionAttemptFailedHandler handler)
 {
-    g_attemptFailed.store(handler);
+    Slots().attemptFailed.store(handler);
 }
 
 void ClearConnectionCallbacks()
 {
-    g_facilitatorUnavailable.store(nullptr);
-    g_incompatibleVersions.store(nullptr);
-    g_disconnectFromFacilitator.store(nullptr);
-    g_attemptA.store(nullptr);
-    g_attemptW.store(nullptr);
-    g_attemptExA.store(nullptr);
-    g_attemptExW.store(nullptr);
-    g_completeA.store(nullptr);
-    g_completeW.store(nullptr);
-    g_isConnectedA.store(nullptr);
-    g_isConnectedW.store(nullptr);
-    g_failedA.store(nullptr);
-    g_failedW.store(nullptr);
+    Slots().facilitatorUnavailable.store(nullptr);
+    Slots().incompatibleVersions.store(nullptr);
+    Slots().disconnectFromFacilitator.store(nullptr);
+    Slots().attemptA.store(nullptr);
+    Slots().attemptW.store(nullptr);
+    Slots().attemptExA.store(nullptr);
+    Slots().attemptExW.store(nullptr);
+    Slots().completeA.store(nullptr);
+    Slots().completeW.store(nullptr);
+    Slots().isConnectedA.store(nullptr);
+    Slots().isConnectedW.store(nullptr);
+    Slots().failedA.store(nullptr);
+    Slots().failedW.store(nullptr);
 }
 
-// The setters: a null pointer leaves the slot as it is.
-QPL_API void QPLSetOnFacilitatorUnavailableCallback(QPL_VoidCallback callback)
+ConnectionCallbackSlots& GetConnectionCallbackSlots()
 {
-    Keep(g_facilitatorUnavailable, callback);
-}
-QPL_API void QPLSetOnIncompatibleVersionsCallback(QPL_VoidCallback callback) { Keep(g_incompatibleVersions, callback); }
-QPL_API void QPLSetOnDisconnectFromFacilitatorCallback(QPL_VoidCallback callback)
-{
-    Keep(g_disconnectFromFacilitator, callback);
-    // The connection manager calls it at the end of a session it shut down itself (null: the
-    // overlay's disconnect message).
-    QPLConnectionManager::Instance().SetOnDisconnectFromFacilitatorCallback(callback);
-}
-QPL_API void QPLSetOnAttemptNATConnectCallbackA(QPL_AttemptNATConnectCallbackA callback) { Keep(g_attemptA, callback); }
-QPL_API void QPLSetOnAttemptNATConnectCallbackW(QPL_AttemptNATConnectCallbackW callback) { Keep(g_attemptW, callback); }
-QPL_API void QPLSetOnAttemptNATConnectCallbackExA(QPL_AttemptNATConnectCallbackExA callback)
-{
-    Keep(g_attemptExA, callback);
-}
-QPL_API void QPLSetOnAttemptNATConnectCallbackExW(QPL_AttemptNATConnectCallbackExW callback)
-{
-    Keep(g_attemptExW, callback);
-}
-QPL_API void QPLSetOnNATCompleteCallbackA(QPL_NATCompleteCallbackA callback) { Keep(g_completeA, callback); }
-QPL_API void QPLSetOnNATCompleteCallbackW(QPL_NATCompleteCallbackW callback) { Keep(g_completeW, callback); }
-QPL_API void QPLSetIsConnectedCallbackA(QPL_IsConnectedCallbackA callback) { Keep(g_isConnectedA, callback); }
-QPL_API void QPLSetIsConnectedCallbackW(QPL_IsConnectedCallbackW callback) { Keep(g_isConnectedW, callback); }
-QPL_API void QPLSetNATFailedCallbackA(QPL_NATFailedCallbackA callback) { Keep(g_failedA, callback); }
-QPL_API void QPLSetNATFailedCallbackW(QPL_NATFailedCallbackW callback) { Keep(g_failedW, callback); }
-
-QPL_API void QPLOnConnectionAttemptFailedA(const char* address, uint32_t port, uint32_t playerID)
-{
-    if (!address)
-        return;
-    std::u16string wide;
-    if (!Utf8ToWideString(address, wide))
-        return;
-    if (auto handler = g_attemptFailed.load())
-        handler(wide, port, static_cast<int32_t>(playerID));
-}
-
-QPL_API void QPLOnConnectionAttemptFailedW(const char16_t* address, uint32_t port, uint32_t playerID)
-{
-    if (!address)
-        return;
-    if (auto handler = g_attemptFailed.load())
-        handler(address, port, static_cast<int32_t>(playerID));
-}
-
-QPL_API int32_t QPLSetDirectConnectListenerPort(uint32_t port)
-{
-    QPL_CLIENT* client = GetQPLClient();
-    if (!client)
-        return 0;
-    client->AppData().DirectConnectListenerPort = port;
-    return 1;
-}
-
-QPL_API int32_t QPLGetDirectConnectListenerPort(uint32_t* port)
-{
-    QPL_CLIENT* client = GetQPLClient();
-    if (!client || !port)
-        return 0;
-    *port = client->AppData().DirectConnectListenerPort;
-    return 1;
-}
-
-QPL_API void QPLSetUserDirectConnectEnabled(int32_t on)
-{
-    if (QPL_CLIENT* client = GetQPLClient())
-        client->SetUserDirectConnectEnabled(on);
-}
-
-QPL_API int32_t QPLGetUserDirectConnectEnabled(void)
-{
-    QPL_CLIENT* client = GetQPLClient();
-    return client ? client->IsUserDirectConnectEnabled() : 0;
+    static ConnectionCallbackSlots slots;
+    return slots;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "client/api/Norvask.h"
+
 // The reason the event hands to the program's callback.
 constexpr uint32_t kPlayerDataUpdatedReason = 71;
 
@@ -12,3 +14,10 @@ constexpr uint32_t kPlayerDataUpdatedReason = 71;
 void RaisePlayerDataUpdated();
 // The slot emptied (tests).
 void ClearPlayerDataUpdatedCallback();
+// The program's callback (QPLSetOnPlayerDataUpdatedCallback); a null one leaves the slot as it is.
+void SetPlayerDataUpdatedCallback(QPL_PlayerDataUpdatedCallback callback);
+
+// The library's own handler (the connection list's rows), which the library's start-up registers;
+// until then the connection layer's refreshes of the list do nothing.
+void SetDefaultPlayerDataUpdatedHandler(void (*handler)());
+void RunDefaultPlayerDataUpdatedHandler();

@@ -1,8 +1,8 @@
 // Caller structures into the library's ExW forms, null texts kept.
-#include "client/api/StructureInput.h"
+#include "client/core/StructureInput.h"
 
-#include "client/api/BlockRegistry.h"
-#include "client/api/ExportConventions.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/ExportConventions.h"
 
 #include <algorithm>
 #include <cstring>

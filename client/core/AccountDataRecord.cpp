@@ -1,9 +1,9 @@
 // Reading and converting account profiles.
-#include "client/api/AccountDataRecord.h"
+#include "client/core/AccountDataRecord.h"
 
 #include <type_traits>
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 #include "platform/pugxml/XmlNode.h"
 

@@ -1,7 +1,7 @@
 // Reading, filling and converting achievements.
-#include "client/api/AchievementRecord.h"
+#include "client/core/AchievementRecord.h"
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "client/core/RecordXml.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 #include "platform/pugxml/XmlNode.h"

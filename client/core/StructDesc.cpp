@@ -1,5 +1,5 @@
 // The descriptions of every exported structure, written once per structure for all variants.
-#include "client/api/StructDesc.h"
+#include "client/core/StructDesc.h"
 
 #include "client/api/Norvask.h"
 

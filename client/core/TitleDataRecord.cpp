@@ -1,7 +1,7 @@
 // Reading and converting title records.
-#include "client/api/TitleDataRecord.h"
+#include "client/core/TitleDataRecord.h"
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 #include "platform/pugxml/XmlNode.h"
 

@@ -1,7 +1,7 @@
 // Reading, filling and converting tournaments.
-#include "client/api/TournamentDataRecord.h"
+#include "client/core/TournamentDataRecord.h"
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 #include "platform/pugxml/XmlNode.h"
 

@@ -2,7 +2,7 @@
 // text stays null, and an extended source limits the copy by its own Size.
 #pragma once
 
-#include "client/api/StructDesc.h"
+#include "client/core/StructDesc.h"
 
 // dst (of exW) is zero-filled over its Size (0: its full size), keeps that Size (the full size
 // for 0) and receives src's shared fields, neither side past its Size. Texts become new blocks

@@ -1,8 +1,8 @@
 // The shared conventions of the exports, over the structure descriptions.
-#include "client/api/ExportConventions.h"
+#include "client/core/ExportConventions.h"
 
-#include "client/api/BlockRegistry.h"
-#include "client/api/StructRelease.h"
+#include "client/core/BlockRegistry.h"
+#include "client/core/StructRelease.h"
 #include "client/core/TextConversion.h"
 
 #include <algorithm>

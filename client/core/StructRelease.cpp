@@ -1,7 +1,7 @@
 // The shared release walk of every QPLFree... export.
-#include "client/api/StructRelease.h"
+#include "client/core/StructRelease.h"
 
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 #include "engine/foundation/DebugLog.h"
 
 #include <cstring>

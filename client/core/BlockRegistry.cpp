@@ -1,5 +1,5 @@
 // The record of the library's handed-out blocks, shared by every thread that calls an export.
-#include "client/api/BlockRegistry.h"
+#include "client/core/BlockRegistry.h"
 
 #include "engine/foundation/DebugLog.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/api/Norvask.h"
-#include "client/api/TitleDataRecord.h"
+#include "client/core/TitleDataRecord.h"
 
 struct AccountDataRecord {
     std::u16string AccountName;

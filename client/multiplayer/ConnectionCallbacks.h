@@ -2,6 +2,7 @@
 // the connection layer and the client's player check raise each event (on their own threads).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -32,3 +33,22 @@ using ConnectionAttemptFailedHandler = void (*)(const std::u16string& address, u
 void SetConnectionAttemptFailedHandler(ConnectionAttemptFailedHandler handler);
 // Every slot emptied (the library's shut-down, tests).
 void ClearConnectionCallbacks();
+
+// The slots: written by the program's thread through the exports, read by the library's threads.
+struct ConnectionCallbackSlots {
+    std::atomic<QPL_VoidCallback> facilitatorUnavailable{nullptr};
+    std::atomic<QPL_VoidCallback> incompatibleVersions{nullptr};
+    std::atomic<QPL_VoidCallback> disconnectFromFacilitator{nullptr};
+    std::atomic<QPL_AttemptNATConnectCallbackA> attemptA{nullptr};
+    std::atomic<QPL_AttemptNATConnectCallbackW> attemptW{nullptr};
+    std::atomic<QPL_AttemptNATConnectCallbackExA> attemptExA{nullptr};
+    std::atomic<QPL_AttemptNATConnectCallbackExW> attemptExW{nullptr};
+    std::atomic<QPL_NATCompleteCallbackA> completeA{nullptr};
+    std::atomic<QPL_NATCompleteCallbackW> completeW{nullptr};
+    std::atomic<QPL_IsConnectedCallbackA> isConnectedA{nullptr};
+    std::atomic<QPL_IsConnectedCallbackW> isConnectedW{nullptr};
+    std::atomic<QPL_NATFailedCallbackA> failedA{nullptr};
+    std::atomic<QPL_NATFailedCallbackW> failedW{nullptr};
+    std::atomic<ConnectionAttemptFailedHandler> attemptFailed{nullptr};
+};
+ConnectionCallbackSlots& GetConnectionCallbackSlots();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "client/api/Norvask.h"
-#include "client/api/TitleDataRecord.h"
+#include "client/core/TitleDataRecord.h"
 
 struct FriendRecord {
     int32_t AccountID = 0;

@@ -1,7 +1,7 @@
 // Reading and converting chat messages.
-#include "client/api/MessageDataRecord.h"
+#include "client/core/MessageDataRecord.h"
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 #include "platform/pugxml/XmlNode.h"
 

@@ -1,7 +1,7 @@
 // Reading and converting additional content.
-#include "client/api/AdditionalContentRecord.h"
+#include "client/core/AdditionalContentRecord.h"
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 #include "platform/pugxml/XmlNode.h"
 

@@ -1,9 +1,9 @@
 // The player structures' conversions and releases, over the structure descriptions.
-#include "client/api/PlayerStructures.h"
+#include "client/core/PlayerStructures.h"
 
-#include "client/api/ExportConventions.h"
-#include "client/api/StructRelease.h"
-#include "client/api/StructureInput.h"
+#include "client/core/ExportConventions.h"
+#include "client/core/StructRelease.h"
+#include "client/core/StructureInput.h"
 #include "client/core/CQPL_PlayerData.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Reading and converting friends.
-#include "client/api/FriendRecord.h"
+#include "client/core/FriendRecord.h"
 
-#include "client/api/ReplyElement.h"
+#include "client/core/ReplyElement.h"
 #include "engine/foundation/IXMLPropertyBucket.h"
 #include "platform/pugxml/XmlNode.h"
 

@@ -3,7 +3,7 @@
 // ExW on the way in), all driven by the structure descriptions.
 #pragma once
 
-#include "client/api/StructDesc.h"
+#include "client/core/StructDesc.h"
 
 #include <cstddef>
 #include <cstdint>
