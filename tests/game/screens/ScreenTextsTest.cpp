@@ -311,6 +311,8 @@ void VisitScreens(int width, int height)
     };
     look("01_title");
     EXPECT_GT(roads::FigureOverlapCheck::ShownFigures(), 1) << "the title's line-up shows no figures";
+    // The title's line-up shows each of its figures whole.
+    for (const std::string& fault : roads::FigureOverlapCheck::SideCuts("01_title")) ADD_FAILURE() << fault;
 
     // Multiplayer and straight back: the title's figures stand as they stood.
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_4"));
