@@ -679,7 +679,7 @@ bool CCandidateGraphic::BuildPartTree()
 }
 
 bool CCandidateGraphic::BoundsWalk(const CCandidateRenderHierarchy* node, const D3DXMATRIX& m, CBoundBox& total,
-                                   CBoundBox& unanchored) const
+                                   CBoundBox& unanchored, CBoundBox& stance) const
 {
     bool whole = true;
     const int32_t a = node->GetPart();
@@ -708,12 +708,13 @@ bool CCandidateGraphic::BoundsWalk(const CCandidateRenderHierarchy* node, const 
                     if (!FiniteVector(p)) continue;
                     total.AddPoint(p);
                     if (!anchored) unanchored.AddPoint(p);
+                    if (!anchored && (a == kBody || a == kHead)) stance.AddPoint(p);
                 }
             }
         }
     }
     for (unsigned i = 0; i < node->GetNumChildren(); ++i)
-        whole = BoundsWalk(const_cast<CCandidateRenderHierarchy*>(node)->GetChild(i), next, total, unanchored) && whole;
+        whole = BoundsWalk(const_cast<CCandidateRenderHierarchy*>(node)->GetChild(i), next, total, unanchored, stance) && whole;
     return whole;
 }
 
@@ -721,11 +722,13 @@ bool CCandidateGraphic::ComputeBounds()
 {
     Lock lock(m_lock);
     if (AnyPendingWithModel()) return false;
-    CBoundBox total, unanchored;
-    if (m_root && !BoundsWalk(m_root.get(), Identity(), total, unanchored)) return false;
+    CBoundBox total, unanchored, stance;
+    if (m_root && !BoundsWalk(m_root.get(), Identity(), total, unanchored, stance)) return false;
     // Anchors are laid out on the figure without the anchored parts: with them, each layout would
-    // move a prop further out of the bounds its last place widened.
-    m_figureBounds = unanchored;
+    // move a prop further out of the bounds its last place widened. Of the figure, its body and
+    // head only: a hat's brim or a nose reaching past the chest would stand a podium or a
+    // briefcase apart from the figure, plain to see from the side.
+    m_figureBounds = stance.IsEmpty() ? unanchored : stance;
     SetLocalBounds(&total);
     return true;
 }

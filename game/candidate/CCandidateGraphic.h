@@ -232,7 +232,8 @@ private:
     void WalkWorlds(const CCandidateRenderHierarchy* node, const D3DXMATRIX& base, D3DXMATRIX* worlds, bool* drawn) const;
     void ScaleInverses(CCandidateRenderHierarchy* node, const D3DXMATRIX& inverse);
     // False while a part's box is still being worked out on the render thread.
-    bool BoundsWalk(const CCandidateRenderHierarchy* node, const D3DXMATRIX& m, CBoundBox& total, CBoundBox& unanchored) const;
+    bool BoundsWalk(const CCandidateRenderHierarchy* node, const D3DXMATRIX& m, CBoundBox& total, CBoundBox& unanchored,
+                    CBoundBox& stance) const;
     void DrawPartTree(const CCandidateRenderHierarchy* node, const D3DXMATRIX& base, float w, const D3DXMATRIX& viewRotation);
     void LookAtLocked(const D3DXVECTOR3* target, int32_t frame);
     void AddBobPushLocked(float x, float z);

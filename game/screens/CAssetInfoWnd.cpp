@@ -1,11 +1,13 @@
 // The assets window.
 #include "game/screens/CAssetInfoWnd.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "engine/foundation/PathUtils.h"
 #include "engine/foundation/TextFormatter.h"
+#include "engine/scene/CBoundBox.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CGameObjectGraphic.h"
 #include "engine/ui/CBackgroundNode.h"
@@ -43,6 +45,8 @@ namespace {
 constexpr const char* kTable = "AssetInfoWnd";
 constexpr uint32_t kButtonPressed = 0x8020;
 constexpr uint32_t kListSelection = 0x8405;
+// How far the assets stand below the view's centre, and the state's top with them.
+constexpr float kDrop = 10.0f;
 
 std::string Format(const char* format, std::initializer_list<FormatArg> args)
 {
@@ -187,6 +191,8 @@ void CAssetInfoWnd::SetUpView()
 
     m_stateNode = new CStateRenderNode;
     m_stateNode->AddRef();
+    // Lowered as far as the assets are dropped: a building stands on the state's top, not inside it.
+    m_stateNode->SetPosition(0.0f, 0.0f, kDrop);
     if (CMapDisplay* display = FindMapDisplay()) {
         if (CMapGraphic* graphic = display->GetMapGraphic()) {
             m_stateNode->SetMapGraphic(graphic);
@@ -402,6 +408,60 @@ void CAssetInfoWnd::ReplaceGraphic(ISceneNode* node, const std::string& name, fl
     if (!m_view) return;
     if (node) m_view->AddSceneNode(node, nullptr);
     if (CCamera* camera = m_view->GetCamera()) camera->SetDistance(range, true);
+    m_framePending = true;
+    FrameView();
+}
+
+void CAssetInfoWnd::FrameView()
+{
+    CCamera* camera = m_view && m_framePending ? m_view->GetCamera() : nullptr;
+    if (!camera) return;
+    CBoundBox whole, part;
+    bool complete = true;
+    if (m_stateNode && m_stateNode->GetStateIndex() >= 0) {
+        if (m_stateNode->GetPlacedBounds(&part)) whole.Merge(part);
+        else complete = false;
+    }
+    if (m_graphic) {
+        // Models load on the render thread: an empty box is one still loading.
+        if (m_graphic->GetBounds(&part) && !part.IsEmpty()) {
+            D3DXMATRIX local;
+            m_graphic->GetLocalTransform(&local);
+            part.Transform(&local);
+            whole.Merge(part);
+        } else {
+            complete = false;
+        }
+    }
+    if (complete) m_framePending = false;
+    if (whole.IsEmpty()) return;
+    D3DVIEWPORT9 port{};
+    camera->GetViewport(&port);
+    if (port.Width == 0 || port.Height == 0) return;
+    const float marginX = port.Width * 0.04f, marginY = port.Height * 0.04f;
+    D3DXVECTOR3 corners[8];
+    whole.GetCorners(corners);
+    const auto fits = [&] {
+        D3DXMATRIX view;
+        camera->GetViewMatrix(&view);
+        for (const D3DXVECTOR3& c : corners) {
+            D3DXVECTOR3 eye;
+            D3DXVec3TransformCoord(&eye, &c, &view);
+            if (eye.z <= camera->GetNearPlane()) return false;
+            D3DXVECTOR2 p;
+            camera->ProjectToScreen(&p, c);
+            if (p.x < port.X + marginX || p.x > port.X + port.Width - marginX || p.y < port.Y + marginY ||
+                p.y > port.Y + port.Height - marginY)
+                return false;
+        }
+        return true;
+    };
+    float distance = m_cameraRange;
+    camera->SetDistance(distance, true);
+    for (int step = 0; step < 60 && !fits(); ++step) {
+        distance *= 1.08f;
+        camera->SetDistance(distance, true);
+    }
 }
 
 void CAssetInfoWnd::ShowAssetGraphic(CAssetInfoEntry* row)
@@ -414,7 +474,7 @@ void CAssetInfoWnd::ShowAssetGraphic(CAssetInfoEntry* row)
     if (m_stateNode && found) m_stateNode->SetStateIndex(icon.stateIndex);
     const D3DXMATRIX down = [] {
         D3DXMATRIX m;
-        D3DXMatrixTranslation(&m, 0.0f, -10.0f, 0.0f);
+        D3DXMatrixTranslation(&m, 0.0f, -kDrop, 0.0f);
         return m;
     }();
 
@@ -488,6 +548,8 @@ void CAssetInfoWnd::StopOrDestroy()
 
 int32_t CAssetInfoWnd::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second)
 {
+    // Every event, the frame's timer among them: a model that finished loading gets framed.
+    FrameView();
     const uint32_t code = codeWord >> 16;
     const auto control = static_cast<int32_t>(codeWord & 0xFFFF);
     // The list's rows report a new selection under their own ids; the window has one list.

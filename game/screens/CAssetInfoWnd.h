@@ -71,6 +71,9 @@ private:
     bool CampaignRunning() const;
     void SetUpView();
     void ReplaceGraphic(ISceneNode* node, const std::string& name, float range);
+    // Backs the camera away from its range until the state and the asset on it show whole;
+    // done once both are loaded.
+    void FrameView();
 
     int32_t m_player = 0;
     bool m_structures = true, m_ads = true, m_operatives = true;
@@ -82,6 +85,7 @@ private:
     ISceneNode* m_graphic = nullptr;            // one reference
     std::string m_graphicName;
     float m_cameraRange = 72.0f;
+    bool m_framePending = false;
 };
 
 // The assets window when it exists, else null.

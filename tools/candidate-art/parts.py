@@ -205,12 +205,16 @@ def brow(spec):
 
 
 # ---------------------------------------------------------------- hair
-def _cap(v0, grow, noise, seed, nu=26, nv=10, hairline=0.7):
+def _cap(v0, grow, noise, seed, nu=32, nv=16, hairline=0.7):
     """Hair over the skull: down to v0 at the back and sides, up to the hairline over the face."""
     r = (HEAD_REF[0] + grow, HEAD_REF[1] + grow, HEAD_REF[2] + grow)
+    # Bumps deeper than the gap over the skull open it in patches of scalp.
+    noise = min(noise, grow / 40.0)
     front = lambda u: np.maximum(0.0, np.cos(2 * np.pi * u)) ** 0.6
     start = lambda u: v0 + (max(v0, hairline) - v0) * front(u)
-    return g.superellipsoid((0, 0, 0), r, 0.9, 1.0, nu=nu, nv=nv, noise=noise, seed=seed, v_start=start)
+    # As square as the squarest head: a rounder cap sinks into a square skull and shows only in
+    # patches (at the temples, under a hat's brim).
+    return g.superellipsoid((0, 0, 0), r, 0.6, 0.7, nu=nu, nv=nv, noise=noise, seed=seed, v_start=start)
 
 
 HAIRS = [("HairShort", "M"), ("HairSidePart", "M"), ("HairBaldTop", "M"), ("HairCrewCut", ""),
@@ -266,7 +270,9 @@ def _head_level(p, radii, e1, e2, cy):
 
 def hair_fit_problems():
     """Every hair placed on every head: nothing may hang in front of the eyes or stand out past
-    the sides of the head by more than a hair's thickness."""
+    the sides of the head by more than a hair's thickness, and no more than a fifth of it may
+    lie inside the skull (a sunken cap shows as stray patches, on the temples under a hat's
+    brim). The bald top's fringe is a band half set into the head by design."""
     problems = []
     for hspec in HEADS:
         name, sex, radii, e1, e2 = hspec
@@ -283,6 +289,9 @@ def hair_fit_problems():
             if len(face) and face[:, 1].min() < eye_top:
                 problems.append("%s on %s: hangs over the eyes (y %.2f below %.2f)"
                                 % (spec[0], name, face[:, 1].min(), eye_top))
+            sunk = float(np.mean(~outside))
+            if spec[0] != "HairBaldTop" and sunk > 0.2:
+                problems.append("%s on %s: %.0f%% of it lies inside the skull" % (spec[0], name, 100 * sunk))
             wide = np.abs(placed[:, 0]).max()
             if wide > radii[0] + 0.4:
                 problems.append("%s on %s: stands %.2f past the side of the head" % (spec[0], name, wide - radii[0]))

@@ -104,7 +104,9 @@ def create_candidate_bg():
     root.add(_camera("Cam_Candidate_Min", (0, 14, -85), (0, 9.5, 0)))
     root.add(_camera("Cam_Candidate", (0, 14, -60), (0, 10, 0)))
     root.add(_camera("Cam_Candidate_Max", (0, 15, -38), (0, 13, 0)))
-    root.add(_camera("Cam_Title", (0, 34, -160), (0, 22, 42)))
+    # Far enough back that the title's view, at its narrowest, shows the line-up's outer two whole
+    # (the setup screens' closer views leave them out).
+    root.add(_camera("Cam_Title", (0, 35, -175), (0, 22, 42)))
     root.add(_camera("Cam_WorldSetup", (-70, 40, -150), (0, 13, 20)))
     root.add(_camera("Cam_Options", (70, 35, -150), (0, 13, 20)))
     root.add(_camera("Cam_OpponentSetup", (0, 16, -140), (0, 14, 20)))

@@ -13,6 +13,7 @@
 #include "engine/foundation/CGenericXMLWalker.h"
 #include "game/candidate/CCandidateBatch.h"
 #include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateElement.h"
 #include "game/candidate/CCandidateManager.h"
 #include "game/content/ContentFactories.h"
 #include "game/scene/CandidateGraphics.h"
@@ -230,13 +231,14 @@ TEST_P(FigureTest, TreeBoundsAnchorsAndScaleInverses)
     // Laid out again (any placement change): the prop does not move further out.
     g->SetPartLeftRight(CCandidateGraphic::kBody, 0);
     ASSERT_TRUE(UntilReady(g));
-    // The figure without its anchored prop spans x -1..1, y 0..5.2 (hair), z -0.6 (nose)..0.55 (hair): the
-    // prop's corner goes to (-1, 0, -0.6), and stays there however often the layout runs again.
+    // The figure's body and head, without its anchored prop and what hangs from the head, span
+    // x -1..1 and z -0.515 (the head's front; the nose reaches -0.6): the prop's corner goes to
+    // (-1, 0, -0.515), and stays there however often the layout runs again.
     const D3DXMATRIX& prop = g->GetAttachment(CCandidateGraphic::kProp);
-    ExpectNear(D3DXVECTOR3(prop._41, prop._42, prop._43), D3DXVECTOR3(-1, 0, -0.6f));
+    ExpectNear(D3DXVECTOR3(prop._41, prop._42, prop._43), D3DXVECTOR3(-1, 0, -0.515f));
     CBoundBox bounds;
     g->GetBounds(&bounds);
-    ExpectNear(bounds.GetMin(), D3DXVECTOR3(-1.25f, 0, -0.85f));   // the node's bounds hold the prop too
+    ExpectNear(bounds.GetMin(), D3DXVECTOR3(-1.25f, 0, -0.765f));   // the node's bounds hold the prop too
     ExpectNear(bounds.GetMax(), D3DXVECTOR3(1, 5.2f, 0.55f));
 
     // A bone found in no model: the part hangs from the body with its attachment unchanged.
@@ -514,6 +516,55 @@ TEST_P(ShippedFigureTest, EachMaterialShowsOnThePartsThatWearIt)
         EXPECT_GT(PixelsOfHue(g, CCandidateGraphic::kHairStyle, 'y'), 0) << name << " hair";
         scene_->GetRootNode()->RemoveChild(g);
     }
+}
+
+// A shipped figure in a wide-brimmed top hat behind a podium, seen from its side as the editor's
+// profile buttons show it: the podium stands against the figure's front, not apart from it
+// where the brim ends, and not into the body either.
+TEST_P(ShippedFigureTest, SideViewStandsThePodiumAtTheFiguresFront)
+{
+    CCandidateConfig* shipped = GetCandidateConfigFromFile("GenericMale");
+    ASSERT_NE(shipped, nullptr);
+    auto* config = new CCandidateConfig(*shipped);
+    config->AddRef();
+    shipped->Release();
+    for (const auto& [slot, name] : {std::pair<int32_t, const char*>{CCandidateConfig::kHat, "HatTop"},
+                                     {CCandidateConfig::kProp, "PropPodium"}}) {
+        CCandidateElement* element = GetCandidateElementByName(name);
+        ASSERT_NE(element, nullptr) << name;
+        config->SetPartElement(slot, element);
+        element->Release();
+    }
+    ISceneNode* node = CreateCandidateGraphicFromConfig(scene_, config, false);
+    config->Release();
+    ASSERT_NE(node, nullptr);
+    auto* g = static_cast<CCandidateGraphic*>(static_cast<CSceneNode*>(node));
+    figures_.push_back(g);
+    scene_->AddNode(g);
+    ASSERT_TRUE(UntilReady(g));
+    D3DXMATRIX world;
+    g->GetWorldTransform(&world);
+    CBoundBox body, hat, podium;
+    ASSERT_TRUE(g->GetPartBounds(CCandidateGraphic::kBody, world, &body));
+    ASSERT_TRUE(g->GetPartBounds(CCandidateGraphic::kHat, world, &hat));
+    ASSERT_TRUE(g->GetPartBounds(CCandidateGraphic::kProp, world, &podium));
+    ASSERT_LT(hat.GetMin().z, body.GetMin().z - 1.0f) << "the hat's brim does not reach past the chest";
+    // The figure faces -z: the podium's back faces the body's front across a hand's gap.
+    const float gap = body.GetMin().z - podium.GetMax().z;
+    EXPECT_GE(gap, -0.25f) << "the podium stands into the body";
+    EXPECT_LE(gap, 1.5f) << "the podium stands " << gap << " units apart from the figure";
+    EXPECT_LT(podium.GetMin().y, 0.1f) << "the podium does not stand on the floor";
+    CBoundBox bounds;
+    g->GetBounds(&bounds);
+    D3DXVECTOR3 centre;
+    bounds.GetCenter(&centre);
+    scene_->GetCamera()->SetPathPose(D3DXVECTOR3(bounds.GetMax().x + bounds.GetExtent(1) * 1.6f, centre.y, centre.z),
+                                     D3DXVECTOR3(-1, 0, 0));
+    scene_->GetCamera()->Update(0.0f);
+    FramesUntil([] { return true; });
+    FramesUntil([] { return true; });
+    SavePicture("side_top_hat_podium");
+    scene_->GetRootNode()->RemoveChild(g);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rendering, ShippedFigureTest, ::testing::Values(false, true),

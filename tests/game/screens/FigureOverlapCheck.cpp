@@ -24,6 +24,7 @@ struct Figure {
     std::string name;
     float left, top, right, bottom;
     bool headCut;   // the figure's top lies above its view's
+    bool sideCut;   // the figure stands across its view's left or right edge
 };
 
 std::string Describe(const Figure& f)
@@ -59,6 +60,8 @@ bool Project(ISceneNode* node, CCamera* camera, const D3DVIEWPORT9& view, Figure
         out.top = std::min(out.top, screen.y);
         out.bottom = std::max(out.bottom, screen.y);
     }
+    out.sideCut = (out.left < float(view.X) - kSlack && out.right > float(view.X)) ||
+                  (out.right > float(view.X + view.Width) + kSlack && out.left < float(view.X + view.Width));
     out.left = std::max(out.left, float(view.X));
     out.headCut = out.top < float(view.Y) - kSlack && out.bottom > float(view.Y);
     out.top = std::max(out.top, float(view.Y));
@@ -73,7 +76,7 @@ void CollectFigures(ISceneNode* node, CCamera* camera, const D3DVIEWPORT9& view,
     ICandidateGraphic* graphic = nullptr;
     if (node->QueryInterface(IID_ICandidateGraphic, reinterpret_cast<void**>(&graphic)) && graphic) {
         graphic->Release();
-        Figure figure{node->GetName() ? node->GetName() : "(unnamed)", 0, 0, 0, 0, false};
+        Figure figure{node->GetName() ? node->GetName() : "(unnamed)", 0, 0, 0, 0, false, false};
         if (Project(node, camera, view, figure)) figures.push_back(figure);
         return;
     }
@@ -127,6 +130,18 @@ std::vector<std::string> FigureOverlapCheck::Check(const std::string& step)
                     faults.push_back(step + ": screen " + screen->GetName() + ", view " + view->GetName() +
                                      ": figure " + Describe(a) + " overlaps figure " + Describe(b));
             }
+    });
+    return faults;
+}
+
+std::vector<std::string> FigureOverlapCheck::SideCuts(const std::string& step)
+{
+    std::vector<std::string> faults;
+    ForEachView([&](MWin* screen, CModelViewWindow* view, const std::vector<Figure>& figures) {
+        for (const Figure& figure : figures)
+            if (figure.sideCut)
+                faults.push_back(step + ": screen " + screen->GetName() + ", view " + view->GetName() + ": figure " +
+                                 Describe(figure) + " is cut by the view's side edge");
     });
     return faults;
 }

@@ -19,13 +19,20 @@
 
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CFontManager.h"
+#include "engine/scene/CBoundBox.h"
+#include "engine/scene/CCamera.h"
+#include "engine/scene/CScene.h"
+#include "engine/scene/ISceneNode.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CCustomListBoxEntry.h"
+#include "engine/ui/CSceneViewWindow.h"
 #include "engine/ui/MWin.h"
 #include "engine/ui/classToolTipWin.h"
 #include "game/campaign/classWorld.h"
 #include "game/map/editor/CMapEditor.h"
 #include "game/map/editor/CMapEditorWnd.h"
+#include "game/map/CStateRenderNode.h"
+#include "game/screens/CAssetInfoWnd.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
 #include "game/screens/CTickerWnd.h"
@@ -204,6 +211,57 @@ void ExpectLegendColours(roads::ProgramDriver& driver, const std::string& step)
     EXPECT_GE(colours.size(), 3u) << step << ": the legend's swatches show no distinct colours";
 }
 
+// The assets window's picture of a building: the state and the building project whole inside
+// the view, and the building stands on the state's top (its foot neither under the surface nor
+// floating above it).
+void ExpectAssetFramed(roads::ProgramDriver& driver, const std::string& step)
+{
+    auto* window = dynamic_cast<CAssetInfoWnd*>(GetGameScreen(GameScreen::AssetInfo));
+    CSceneViewWindow* view = window ? window->GetView() : nullptr;
+    ASSERT_TRUE(view && view->GetCamera() && view->GetScene()) << step;
+    CCamera* camera = view->GetCamera();
+    CBoundBox state, building;
+    const auto found = [&] {
+        ISceneNode* root = view->GetScene()->GetRootNode();
+        bool haveState = false, haveBuilding = false;
+        for (uint32_t i = 0; root && i < root->GetChildCount(); ++i) {
+            ISceneNode* node = root->GetChild(i);
+            if (auto* slab = dynamic_cast<CStateRenderNode*>(node)) {
+                haveState = slab->GetPlacedBounds(&state);
+            } else if (node && node->GetName() && std::string(node->GetName()).rfind("AssetWnd_HQGraphic", 0) == 0 &&
+                       node->GetBounds(&building) && !building.IsEmpty()) {
+                D3DXMATRIX local;
+                node->GetLocalTransform(&local);
+                building.Transform(&local);
+                haveBuilding = true;
+            }
+        }
+        return haveState && haveBuilding;
+    };
+    ASSERT_TRUE(driver.WaitFor(found, 120)) << step << ": the assets view shows no state or no building";
+    driver.Frame();
+    D3DVIEWPORT9 port{};
+    camera->GetViewport(&port);
+    for (const auto& [name, box] : {std::pair<const char*, const CBoundBox&>{"state", state}, {"building", building}}) {
+        D3DXVECTOR3 corners[8];
+        box.GetCorners(corners);
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (const D3DXVECTOR3& c : corners) {
+            D3DXVECTOR2 p;
+            camera->ProjectToScreen(&p, c);
+            left = std::min(left, p.x), right = std::max(right, p.x), top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        }
+        EXPECT_TRUE(left >= float(port.X) && top >= float(port.Y) && right <= float(port.X + port.Width) &&
+                    bottom <= float(port.Y + port.Height))
+            << step << ": the " << name << " (" << int(left) << "," << int(top) << ")-(" << int(right) << ","
+            << int(bottom) << ") leaves the assets view (" << port.X << "," << port.Y << ")-(" << port.X + port.Width
+            << "," << port.Y + port.Height << ")";
+    }
+    const float surface = state.GetMax().y, foot = building.GetMin().y;
+    EXPECT_NEAR(foot, surface, 0.5f) << step << ": the building's foot (y " << foot << ") is not on the state's top (y "
+                                     << surface << "); it reaches up to y " << building.GetMax().y;
+}
+
 void VisitScreens(int width, int height)
 {
     const std::string road = "screen_texts_" + std::to_string(width) + "x" + std::to_string(height);
@@ -253,6 +311,8 @@ void VisitScreens(int width, int height)
     };
     look("01_title");
     EXPECT_GT(roads::FigureOverlapCheck::ShownFigures(), 1) << "the title's line-up shows no figures";
+    // The title's line-up shows each of its figures whole.
+    for (const std::string& fault : roads::FigureOverlapCheck::SideCuts("01_title")) ADD_FAILURE() << fault;
 
     // Multiplayer and straight back: the title's figures stand as they stood.
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_4"));
@@ -416,6 +476,7 @@ void VisitScreens(int width, int height)
                     differing += driver.ShotPixel(x, y) != driver.ShotPixel(int(r.left) - 4, y) ? 1 : 0;
             EXPECT_GT(differing, all / 2) << dialog.step << ": the 3-D view " << r.left << "," << r.top << "-" << r.right
                                           << "," << r.bottom << " shows nothing";
+            ExpectAssetFramed(driver, dialog.step);
         }
         if (dialog.screen == GameScreen::ExitPoll) {
             ExpectHeads(GameScreen::ExitPoll, "WinnerColumnTitle", "IssueListBoxBack", "WinnerTitle", dialog.step);
