@@ -108,7 +108,8 @@ std::unordered_map<const CDXSASEngine*, HaloSource> g_haloSources;
 
 // The halo behind a popup costs two blurred full-view passes and a draw of the map's silhouette:
 // the frames after the popup's first make it only when the silhouette has changed (the camera,
-// the view's size, the map's states) and otherwise add the one made before.
+// the view's size, the map's states) or the targets were made again, and otherwise add the one
+// made before.
 void ChooseHaloRefresh(CDXSASEngine* engine, CScene* scene)
 {
     HaloSource now{};
@@ -121,7 +122,8 @@ void ChooseHaloRefresh(CDXSASEngine* engine, CScene* scene)
     engine->GetViewportSize(&now.width, &now.height);
     if (CMapGraphic* graphic = scene ? FindMapGraphic(scene->GetRootNode(), 2) : nullptr) now.plain = graphic->GetPlainKey();
     HaloSource& last = g_haloSources[engine];
-    const bool keep = now.technique == 2 && last == now;
+    // A pulse: the engine's targets were made again (a new screen size, a reset device), empty.
+    const bool keep = now.technique == 2 && last == now && !engine->GetResetPulse();
     if (now.technique == 2) engine->SetEffectUIParameterValue(kMapGlowEffectName, "HaloRefresh", keep ? 0 : 1);
     last = now;
 }

@@ -305,6 +305,12 @@ TEST_P(MapDisplayDrawTest, StatesShowTheirColoursAndAPopupLightsAHaloBesideTheMa
     std::vector<uint32_t> made, kept, moved, anew;
     Frame([&] { made = WholeFrame(); });
     Frame([&] { kept = WholeFrame(); });
+    std::vector<uint32_t> remade;
+    if (CDXSASEngine* engine = display_->GetDXSASEngine()) {
+        OnDevice([&] { engine->UpdateScreenSize(); });   // as a reset device does: the targets are made again
+        engine->Release();
+    }
+    Frame([&] { remade = WholeFrame(); });
     camera_->AddZoom(-0.15f * camera_->GetDistance(), true);
     camera_->Update(0.0f);
     Frame([&] { moved = WholeFrame(); });
@@ -315,6 +321,7 @@ TEST_P(MapDisplayDrawTest, StatesShowTheirColoursAndAPopupLightsAHaloBesideTheMa
     Frame([&] { anew = WholeFrame(); });
     EXPECT_EQ(GlowTechnique(), 2);
     EXPECT_EQ(Differing(made, kept), 0) << "the halo kept over a still map";
+    EXPECT_EQ(Differing(made, remade), 0) << "the halo made again in the targets made again";
     EXPECT_GT(Differing(made, moved), 1000) << "the camera moved";
     EXPECT_EQ(Differing(moved, anew), 0) << "the halo made again where the camera moved";
 
