@@ -2,13 +2,18 @@
 #include "game/map/CMapDisplayDrawManagerNode.h"
 
 #include <atomic>
+#include <cstring>
 #include <strings.h>
+#include <unordered_map>
 
 #include "engine/foundation/CCoreRefCount.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CObjectPool.h"
 #include "engine/scene/CBXGameObject.h"
 #include "engine/scene/CBoundBox.h"
+#include "engine/scene/CCamera.h"
+#include "engine/render/IGFXEffect.h"
+#include "engine/scene/CDXSASEffect.h"
 #include "engine/scene/CDXSASEngine.h"
 #include "engine/scene/CFrustum.h"
 #include "engine/scene/CParticleEffectManager.h"
@@ -17,6 +22,7 @@
 #include "engine/scene/IModelBatch.h"
 #include "engine/scene/ISceneNode.h"
 #include "engine/scene/ISceneNodeBatch.h"
+#include "game/map/CMapGraphic.h"
 #include "game/map/IMapGlowNode.h"
 #include "game/map/IMapGraphic.h"
 
@@ -54,6 +60,72 @@ void ReportPolygons(CScene* scene, int32_t before, const char* name)
     if (after != before)
         EchoDebugMessage("SCENE NODE (%s) Poly Count: %ld  Total: %ld", name ? name : "",
                          static_cast<long>(after - before), static_cast<long>(after));
+}
+
+// The map graphic of the scene (near its top), or null.
+CMapGraphic* FindMapGraphic(ISceneNode* node, int depth)
+{
+    if (!node) return nullptr;
+    if (auto* graphic = dynamic_cast<CMapGraphic*>(node)) return graphic;
+    if (depth == 0) return nullptr;
+    const uint32_t count = node->GetChildCount();
+    for (uint32_t i = 0; i < count; ++i)
+        if (CMapGraphic* graphic = FindMapGraphic(node->GetChild(i), depth - 1)) return graphic;
+    return nullptr;
+}
+
+int32_t GlowTechnique(CDXSASEngine* engine)
+{
+    int32_t technique = -1;
+    CDXSASEffect* effect = engine->FindEffect(kMapGlowEffectName);
+    if (!effect) return technique;
+    for (uint32_t i = 0; i < effect->GetParamInfoCount(); ++i) {
+        CDXSASParamInfo* info = effect->GetParamInfo(i);
+        if (!info) continue;
+        INT value = 0;
+        if (info->uiName == "ActiveTechnique" && info->GetParameter() && SUCCEEDED(info->GetParameter()->GetInt(&value)))
+            technique = value;
+        info->Release();
+    }
+    effect->Release();
+    return technique;
+}
+
+// What the glow's halo was last made from, per engine (one per map view).
+struct HaloSource {
+    D3DXMATRIX view, projection;
+    float width = 0.0f, height = 0.0f;
+    uint64_t plain = 0;
+    int32_t technique = -1;
+    bool operator==(const HaloSource& other) const
+    {
+        return std::memcmp(&view, &other.view, sizeof view) == 0 &&
+               std::memcmp(&projection, &other.projection, sizeof projection) == 0 && width == other.width &&
+               height == other.height && plain == other.plain && technique == other.technique;
+    }
+};
+std::unordered_map<const CDXSASEngine*, HaloSource> g_haloSources;
+
+// The halo behind a popup costs two blurred full-view passes and a draw of the map's silhouette:
+// the frames after the popup's first make it only when the silhouette has changed (the camera,
+// the view's size, the map's states) or the targets were made again, and otherwise add the one
+// made before.
+void ChooseHaloRefresh(CDXSASEngine* engine, CScene* scene)
+{
+    HaloSource now{};
+    now.technique = GlowTechnique(engine);
+    if (now.technique < 0) return;
+    if (CCamera* camera = scene ? scene->GetRenderCamera() : nullptr) {
+        camera->GetViewMatrix(&now.view);
+        camera->GetProjectionMatrix(&now.projection);
+    }
+    engine->GetViewportSize(&now.width, &now.height);
+    if (CMapGraphic* graphic = scene ? FindMapGraphic(scene->GetRootNode(), 2) : nullptr) now.plain = graphic->GetPlainKey();
+    HaloSource& last = g_haloSources[engine];
+    // A pulse: the engine's targets were made again (a new screen size, a reset device), empty.
+    const bool keep = now.technique == 2 && last == now && !engine->GetResetPulse();
+    if (now.technique == 2) engine->SetEffectUIParameterValue(kMapGlowEffectName, "HaloRefresh", keep ? 0 : 1);
+    last = now;
 }
 
 } // namespace
@@ -183,6 +255,8 @@ HRESULT CMapDisplayDrawManagerNode::Draw(CScene* context)
         if (RendersInMode(m_sceneNode, scene)) m_sceneNode->Render(scene);
     }
     CDXSASEngine* engine = GetEngine();
+    if (engine && engine->GetEnabledEffectCount() != 0 && !dynamic_cast<CMapDisplayDrawManagerNode*>(GetParent()))
+        ChooseHaloRefresh(engine, scene);
     if (engine && engine->GetEnabledEffectCount() != 0) engine->Execute(this, scene);
     else DrawContents(scene);
     if (pushed) m_sceneNode->PopTransform(scene);

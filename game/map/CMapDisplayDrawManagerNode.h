@@ -22,6 +22,9 @@ enum MapRenderMode : int32_t {
     kMapRenderBackground = 4,    // "render_background"
     kMapRenderPause = 5,         // "render_pause": nothing of the node, children still visited
 };
+// The map's post effect, the glow around the map while a popup shows.
+constexpr const char* kMapGlowEffectName = "MapGlow";
+
 // The mode of the name, -1 for a null or unknown name.
 int32_t MapRenderModeFromName(const char* name);
 

@@ -356,6 +356,18 @@ HRESULT CMapGraphic::DrawState(int32_t index, int32_t sheen, int32_t textured, i
     return S_OK;
 }
 
+uint64_t CMapGraphic::GetPlainKey() const
+{
+    auto fold = [](uint64_t key, uint64_t value) { return (key ^ value) * 0x100000001B3ull; };
+    uint64_t key = 0xCBF29CE484222325ull;
+    key = fold(key, mapdraw::EffectReady() ? 1 : 0);
+    key = fold(key, reinterpret_cast<uintptr_t>(m_unlitBuffer));
+    key = fold(key, m_unlitBuffer && m_unlitBuffer->IsLoaded() ? 1 : 0);
+    key = fold(key, static_cast<uint32_t>(GetSelectedState()));
+    for (const CStateMeshGraphic* graphic : m_states) key = fold(key, reinterpret_cast<uintptr_t>(graphic));
+    return key;
+}
+
 HRESULT CMapGraphic::RenderPlain(CScene* scene)
 {
     if (mapdraw::EffectReady()) {

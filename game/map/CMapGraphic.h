@@ -56,6 +56,9 @@ public:
     // Written by the map display from the main thread; -1 raises nothing.
     void SetSelectedState(int32_t index) { m_selected.store(index, std::memory_order_relaxed); }
     int32_t GetSelectedState() const { return m_selected.load(std::memory_order_relaxed); }
+    // What the plain silhouette (RenderPlain) draws besides the camera, folded into one number
+    // that changes when any of it does (render thread).
+    uint64_t GetPlainKey() const;
 
     CStateMeshGraphic* GetStateGraphic(int32_t index) const;   // no reference
     size_t GetStateGraphicCount() const { return m_states.size(); }

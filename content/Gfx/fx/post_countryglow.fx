@@ -3,6 +3,10 @@
 // silhouette lights a halo around the map over the scene. "ActiveTechnique" chooses the pass
 // set: 0 the plain scene, 1 the first frame of a popup, 2 the frames after it.
 int ActiveTechnique < string UIWidget = "slider"; string UIName = "ActiveTechnique"; int UIMin = 0; int UIMax = 2; > = 0;
+// The frames after a popup's first keep their halo in a target of its own and only add it over
+// the scene; the map's draw sets 0 while nothing the silhouette depends on has changed since the
+// halo was made, 1 to make it again.
+int HaloRefresh < string UIWidget = "slider"; string UIName = "HaloRefresh"; int UIMin = 0; int UIMax = 1; > = 1;
 
 float Script : STANDARDSGLOBAL <
     string UIWidget = "none";
@@ -18,6 +22,7 @@ float4 HaloColour < string UIWidget = "color"; > = {1.0, 0.85, 0.35, 1.0};
 
 texture GlowMap : RENDERCOLORTARGET < float2 ViewportRatio = {1.0, 1.0}; int MipLevels = 1; string Format = "A8R8G8B8"; >;
 texture BlurMap : RENDERCOLORTARGET < float2 ViewportRatio = {1.0, 1.0}; int MipLevels = 1; string Format = "A8R8G8B8"; >;
+texture HaloMap : RENDERCOLORTARGET < float2 ViewportRatio = {1.0, 1.0}; int MipLevels = 1; string Format = "A8R8G8B8"; >;
 texture DepthMap : RENDERDEPTHSTENCILTARGET < float2 ViewportRatio = {1.0, 1.0}; string Format = "D24S8"; >;
 
 sampler GlowSampler = sampler_state {
@@ -28,6 +33,12 @@ sampler GlowSampler = sampler_state {
 sampler BlurSampler = sampler_state {
     Texture = <BlurMap>;
     MinFilter = Linear; MagFilter = Linear; MipFilter = None;
+    AddressU = Clamp; AddressV = Clamp;
+};
+
+sampler HaloSampler = sampler_state {
+    Texture = <HaloMap>;
+    MinFilter = Point; MagFilter = Point; MipFilter = None;
     AddressU = Clamp; AddressV = Clamp;
 };
 
@@ -63,6 +74,11 @@ float4 HaloPS(float2 uv : TEXCOORD0) : COLOR
     float inside = tex2D(GlowSampler, uv).r;
     float halo = saturate(blurred * 1.6) * (1 - inside);
     return float4(HaloColour.rgb * halo, halo);
+}
+
+float4 KeptHaloPS(float2 uv : TEXCOORD0) : COLOR
+{
+    return tex2D(HaloSampler, uv);
 }
 
 technique Plain < string Script = "SetRenderMode=render_entire_scene;ScriptExternal=color;"; >
@@ -111,6 +127,7 @@ technique Glow < string Script =
 }
 
 technique Steady < string Script =
+    "LoopByCount=HaloRefresh;"
     "RenderColorTarget0=GlowMap;"
     "RenderDepthStencilTarget=DepthMap;"
     "ClearSetColor=ClearBlack;"
@@ -120,11 +137,13 @@ technique Steady < string Script =
     "SetRenderMode=render_mapglow;"
     "ScriptExternal=color;"
     "Pass=Across;"
+    "Pass=MakeHalo;"
+    "LoopEnd;"
     "RenderColorTarget0=;"
     "RenderDepthStencilTarget=;"
     "SetRenderMode=render_entire_scene;"
     "ScriptExternal=color;"
-    "Pass=Halo;"; >
+    "Pass=AddHalo;"; >
 {
     pass Across < string Script = "RenderColorTarget0=BlurMap;Draw=Buffer;"; >
     {
@@ -134,7 +153,15 @@ technique Steady < string Script =
         VertexShader = compile vs_2_0 QuadVS();
         PixelShader = compile ps_2_0 AcrossPS();
     }
-    pass Halo < string Script = "Draw=Buffer;"; >
+    pass MakeHalo < string Script = "RenderColorTarget0=HaloMap;Draw=Buffer;"; >
+    {
+        ZEnable = false;
+        CullMode = None;
+        AlphaBlendEnable = false;
+        VertexShader = compile vs_2_0 QuadVS();
+        PixelShader = compile ps_2_0 HaloPS();
+    }
+    pass AddHalo < string Script = "Draw=Buffer;"; >
     {
         ZEnable = false;
         CullMode = None;
@@ -142,6 +169,6 @@ technique Steady < string Script =
         SrcBlend = One;
         DestBlend = One;
         VertexShader = compile vs_2_0 QuadVS();
-        PixelShader = compile ps_2_0 HaloPS();
+        PixelShader = compile ps_2_0 KeptHaloPS();
     }
 }

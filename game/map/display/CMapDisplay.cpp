@@ -72,7 +72,7 @@ float g_pickPoint[3] = {0.0f, 0.0f, 0.0f};
 int32_t g_pickedIcon = -1;   // the icon the last successful PickIcon posted
 
 constexpr const char* kGlowEffect = "gfx/fx/post_countryglow.fx";
-constexpr const char* kGlowName = "MapGlow";
+constexpr const char* kGlowName = kMapGlowEffectName;
 constexpr uint32_t kHide = 0x8005;
 constexpr uint32_t kToolTipQuery = 0x8500;
 constexpr uint32_t kEdgePan = 0x8023;

@@ -204,6 +204,42 @@ protected:
         return value;
     }
 
+    // The whole back buffer, 0xRRGGBB by row (device thread only).
+    static std::vector<uint32_t> WholeFrame()
+    {
+        std::vector<uint32_t> pixels;
+        IDirect3DDevice9* device = GetDrawManager()->GetNativeDevice();
+        IDirect3DSurface9* target = nullptr;
+        if (!device || device->GetRenderTarget(0, &target) != D3D_OK) return pixels;
+        D3DSURFACE_DESC desc{};
+        target->GetDesc(&desc);
+        IDirect3DSurface9* copy = nullptr;
+        if (device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
+                D3D_OK &&
+            device->GetRenderTargetData(target, copy) == D3D_OK) {
+            D3DLOCKED_RECT locked{};
+            if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+                pixels.resize(static_cast<size_t>(desc.Width) * desc.Height);
+                for (UINT y = 0; y < desc.Height; ++y)
+                    std::memcpy(&pixels[y * desc.Width], static_cast<const char*>(locked.pBits) + y * locked.Pitch,
+                                desc.Width * 4);
+                copy->UnlockRect();
+            }
+        }
+        if (copy) copy->Release();
+        target->Release();
+        for (uint32_t& pixel : pixels) pixel &= 0x00FFFFFFu;
+        return pixels;
+    }
+    // Pixels further apart than a step of rounding in some channel (all of them when the sizes differ).
+    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        if (a.empty() || a.size() != b.size()) return static_cast<int>(std::max(a.size(), b.size()) + 1);
+        int count = 0;
+        for (size_t i = 0; i < a.size(); ++i) count += Near(a[i], b[i], 1) ? 0 : 1;
+        return count;
+    }
+
     std::filesystem::path previous_;
     CStateMap* map_ = nullptr;
     MWin* root_ = nullptr;
@@ -263,6 +299,32 @@ TEST_P(MapDisplayDrawTest, StatesShowTheirColoursAndAPopupLightsAHaloBesideTheMa
     EXPECT_EQ(Enabled(), 1);
     EXPECT_EQ(GlowTechnique(), 2) << "the frames after it";
     EXPECT_GT(litSea, static_cast<int>(dark.size() / 2)) << litSea << " of " << dark.size();
+
+    // The frames after the first add the halo they made while nothing under it moved, and make it
+    // again once the camera moves: each shows what a frame that made its halo anew shows there.
+    std::vector<uint32_t> made, kept, moved, anew;
+    Frame([&] { made = WholeFrame(); });
+    Frame([&] { kept = WholeFrame(); });
+    std::vector<uint32_t> remade;
+    if (CDXSASEngine* engine = display_->GetDXSASEngine()) {
+        OnDevice([&] { engine->UpdateScreenSize(); });   // as a reset device does: the targets are made again
+        engine->Release();
+    }
+    Frame([&] { remade = WholeFrame(); });
+    camera_->AddZoom(-0.15f * camera_->GetDistance(), true);
+    camera_->Update(0.0f);
+    Frame([&] { moved = WholeFrame(); });
+    g_popup = false;
+    Frame([] {});
+    g_popup = true;
+    Frame([] {});
+    Frame([&] { anew = WholeFrame(); });
+    EXPECT_EQ(GlowTechnique(), 2);
+    EXPECT_EQ(Differing(made, kept), 0) << "the halo kept over a still map";
+    EXPECT_EQ(Differing(made, remade), 0) << "the halo made again in the targets made again";
+    EXPECT_GT(Differing(made, moved), 1000) << "the camera moved";
+    EXPECT_EQ(Differing(moved, anew), 0) << "the halo made again where the camera moved";
+
     g_popup = false;
     Frame([] {});
     EXPECT_EQ(Enabled(), 0);
