@@ -518,14 +518,21 @@ bool HasAchievement(const Json::Value& records, int number)
 // The service saw the road: both logins, the host's game made, the guest's join, the start,
     // the match's start earned by both players, the game the host left reported incomplete
     // before its quit.
-void ExpectTheMatchsRoad(const std::vector<std::string>& operations, const Json::Value& state)
+// Over a lossy link a request whose answer was lost may come again: there each is counted at
+// least as often, elsewhere exactly.
+void ExpectTheMatchsRoad(const std::vector<std::string>& operations, const Json::Value& state, bool lossy = false)
 {
+    auto expectCount = [&](const char* operation, long count) {
+        const long seen = std::count(operations.begin(), operations.end(), operation);
+        if (lossy) EXPECT_GE(seen, count) << operation;
+        else EXPECT_EQ(seen, count) << operation;
+    };
     auto first = [&](const std::string& op) {
         for (size_t i = 0; i < operations.size(); ++i)
             if (operations[i] == op) return static_cast<long>(i);
         return -1L;
     };
-    EXPECT_EQ(std::count(operations.begin(), operations.end(), "Login"), 2);
+    expectCount("Login", 2);
     for (const auto& [before, after] :
          {std::pair{"Login", "CreateGame"}, std::pair{"CreateGame", "JoinGame"}, std::pair{"JoinGame", "StartGame"},
           std::pair{"StartGame", "PostPlayerAchievements"}, std::pair{"StartGame", "PostIncompleteGame"},
@@ -533,8 +540,8 @@ void ExpectTheMatchsRoad(const std::vector<std::string>& operations, const Json:
         EXPECT_GE(first(before), 0) << before;
         EXPECT_LT(first(before), first(after)) << before << " before " << after;
     }
-    EXPECT_EQ(std::count(operations.begin(), operations.end(), "PostPlayerAchievements"), 2);
-    EXPECT_EQ(std::count(operations.begin(), operations.end(), "PostIncompleteGame"), 1);
+    expectCount("PostPlayerAchievements", 2);
+    expectCount("PostIncompleteGame", 1);
     const Json::Value& achievements = state["player_achievements"];
     EXPECT_EQ(achievements.size(), 2u) << achievements.toStyledString();
     for (const std::string& player : achievements.getMemberNames())
@@ -596,7 +603,7 @@ TEST(OnlineMatch, OverABadLinkThePlayersMeetAndPlayWeeksInOneWorld)
     ASSERT_TRUE(bx_test::NetworkLab::RunInNamespace(link.name(0), [&] {
         operations = RunOnlineMatch("online_match_bad_link", -1, "", {}, &state, nullptr, &link);
     }));
-    ExpectTheMatchsRoad(operations, state);
+    ExpectTheMatchsRoad(operations, state, true);
     const bxtest::ImpairedLink::Counts counts = link.GetCounts();
     std::printf("online_match_bad_link: packets carried %llu, lost %llu, reordered %llu\n",
                 static_cast<unsigned long long>(counts.carried), static_cast<unsigned long long>(counts.lost),
