@@ -23,6 +23,8 @@ constexpr uint32_t kOperationSavePlayer = 9;
 // A reply without ResponseCode (a proxy's or portal's page) is no answer of the service.
 constexpr int kNoResponseCode = 15;
 constexpr int kNoResponseElement = 6;
+// The service's own answer for a player it does not know (its code 5006).
+constexpr int kPlayerNotFound = 12;
 
 // The game's player of that id, or null (the empty record is never handed to a writer).
 CQPL_PlayerData* GamePlayer(CQPL_GameData& game, int32_t playerID)
@@ -295,6 +297,12 @@ int QPL_CLIENT::GetPlayerInfo(int32_t playerID, int32_t gameID, CQPL_PlayerData*
         LogResponseMessage(read.header);
         return result;
     }
+    if (playerID != 0 && read.matched == SIZE_MAX) {
+        // A reply about other players says nothing of the one asked for: none of theirs may land
+        // in its records.
+        TimeStampedDebugMessage("GetPlayerInfo: the reply does not hold player %d", playerID);
+        return kPlayerNotFound;
+    }
     if (read.players.empty())
         return 0;
 
@@ -308,10 +316,9 @@ int QPL_CLIENT::GetPlayerInfo(int32_t playerID, int32_t gameID, CQPL_PlayerData*
             SetPlayerID(read.fallbackID);
         return 0;
     }
-    const size_t index = read.matched == SIZE_MAX ? 0 : read.matched;
+    const size_t index = read.matched;
     const CQPL_PlayerData& source = *read.players[index];
-    // Only the player asked for is handed back, never a stand-in the reply put first.
-    if (fetched && source.PlayerID == playerID)
+    if (fetched)
         fetched->CopyFrom(source, 1);
     // The records kept here take what the reply carried and keep the rest: the reply's record
     // holds the reset's values (port 6112, no score) wherever the reply is silent.

@@ -291,6 +291,56 @@ TEST_F(Players, GetPlayerInfoForOnePlayerCopiesIntoTheCharacterAndTheGame)
     EXPECT_EQ(client->GetPlayerInfo(987654, 0), 12);
 }
 
+// A reply to a question about one player that does not hold that player leaves its records as
+// they were and answers "not found"; one that holds it among others takes only its record.
+TEST_F(Players, GetPlayerInfoTakesOnlyTheAskedPlayerFromTheReply)
+{
+    const int32_t me = LogInWith({{"Harriet", true}})[0];
+    const int32_t stranger = me + 1000;
+    auto player = [](int32_t id, const std::string& name, int port) {
+        return "<Player><PlayerID>" + std::to_string(id) + "</PlayerID><PlayerName>" + name +
+               "</PlayerName><Port>" + std::to_string(port) + "</Port></Player>";
+    };
+    struct Case {
+        const char* what;
+        std::string players;
+        int result;
+        std::u16string name;   // the asked player's name afterwards, in its records and handed back
+        int32_t port;
+    };
+    const Case cases[] = {
+        {"only another player", player(stranger, "Mallory", 9999), 12, u"Harriet", 7100},
+        {"no player", "", 12, u"Harriet", 7100},
+        {"another player first", player(stranger, "Mallory", 9999) + player(me, "Hattie", 7200), 0, u"Hattie", 7200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CQPL_PlayerData& character = client->FindCharacterById(me);
+        CQPL_PlayerData& inGame = client->FindGamePlayer(me);
+        ASSERT_TRUE(character.HasIdentity());
+        ASSERT_TRUE(inGame.HasIdentity());
+        for (CQPL_PlayerData* record : {&character, &inGame}) {
+            record->PlayerName = u"Harriet";
+            record->Port = 7100;
+        }
+        Json::Value script;
+        script["body"] = "<?xml version=\"1.0\"?><QPLGetPlayerInfoResponse><ResponseCode>0</ResponseCode><Players>" +
+                         c.players + "</Players></QPLGetPlayerInfoResponse>";
+        service.script("GetPlayerInfo", script);
+        CQPL_PlayerData fetched;
+        EXPECT_EQ(client->GetPlayerInfo(me, 0, &fetched), c.result);
+        EXPECT_EQ(client->GetCharacterCount(), 1u);
+        EXPECT_FALSE(client->FindCharacterById(stranger).HasIdentity());
+        for (CQPL_PlayerData* record : {&character, &inGame}) {
+            EXPECT_EQ(record->PlayerID, me);
+            EXPECT_EQ(record->PlayerName, c.name);
+            EXPECT_EQ(record->Port, c.port);
+        }
+        EXPECT_EQ(fetched.PlayerID, c.result == 0 ? me : 0);
+        EXPECT_EQ(fetched.PlayerName, c.result == 0 ? c.name : u"");
+    }
+}
+
 // A reply, text or structure about a player the client holds changes only what it names: the
 // rest keeps the record's own values, never the empty record's (port 6112, no score).
 TEST_F(Players, HeldRecordsTakeOnlyTheFieldsAnUpdateCarries)

@@ -8,7 +8,7 @@ endif()
 set(BX_MATCH_FRAME ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchReferee.cpp ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchPlayer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/match/StepPipe.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchWorld.cpp ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchSteps.cpp
-    ${CMAKE_SOURCE_DIR}/tests/game/screens/ProgramDriver.cpp)
+    ${CMAKE_SOURCE_DIR}/tests/game/screens/ProgramDriver.cpp ${CMAKE_SOURCE_DIR}/tests/game/screens/PlaythroughPlayer.cpp)
 bx_add_test(NAME test_lan_match
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/match/LanMatchTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/match/StrangerPeer.cpp ${BX_MATCH_FRAME}
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
@@ -41,7 +41,7 @@ bx_whole_program_test(test_online_match)
 set_property(TEST test_online_match APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=OnlineMatch.BothLogIn*")
 foreach(part IN ITEMS host_gone:OnlineMatch.AGuestJoiningAGoneHost* other_data:OnlineMatch.AGuestIsRefused*
                       login_refused:OnlineMatch.ARefusedLogin* private:OnlineMatch.APrivateGame*
-                      nat:OnlineMatch.BehindTwoConeNats*)
+                      nat:OnlineMatch.BehindTwoConeNats* bad_link:OnlineMatch.OverABadLink*)
   string(REPLACE ":" ";" part "${part}")
   list(GET part 0 suffix)
   list(GET part 1 filter)
@@ -57,3 +57,5 @@ endforeach()
 set_property(TEST test_online_match test_online_match.host_gone test_online_match.private APPEND PROPERTY LABELS long)
 target_compile_definitions(test_online_match PRIVATE BX_NAT_FACILITATOR="$<TARGET_FILE:nat-facilitator>")
 add_dependencies(test_online_match nat-facilitator)
+# The online match over the bad link plays the whole match for minutes, as the one on loopback.
+set_property(TEST test_online_match.bad_link APPEND PROPERTY LABELS long)

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/ui/MWin.h"
+#include "tests/game/screens/PlaythroughPlayer.h"
 
 namespace match {
 
@@ -81,8 +82,11 @@ int MatchPlayer::AnswerPopups(int maxAnswers)
         for (const Answer& popup : answers) {
             if (!roads::ProgramDriver::Shown(popup.screen)) continue;
             if (m_popupShots.insert(popup.name).second) Shot(std::string("popup_") + popup.name);
+            // A popup under another one waits for it, as for a player: only a button the
+            // pointer reaches is clicked.
             for (const char* button : popup.buttons)
-                if (m_driver.Click(popup.screen, button)) {
+                if (MWin* control = roads::ProgramDriver::Control(popup.screen, button);
+                    playthrough::Reachable(control) && m_driver.ClickWindow(control)) {
                     any = true;
                     ++answered;
                     break;

@@ -39,6 +39,7 @@
 #include "support/TempDir.h"
 #include "support/WebService.h"
 #include "tests/client/multiplayer/DriverProcess.h"
+#include "tests/support/ImpairedLink.h"
 #include "tests/support/NatLab.h"
 #include "tests/game/online/match/MatchPlayer.h"
 #include "tests/game/online/match/MatchReferee.h"
@@ -408,22 +409,41 @@ void OwnLoopback()
 // The service's name in the lab's homes: the name its other certificate was made for.
 constexpr const char* kLabServiceName = "other-name.invalid";
 
+// The two ends of the bad link: the host's, where the service and the facilitator run too, and
+// the guest's.
+constexpr const char* kLinkAddressA = "10.108.2.1";
+constexpr const char* kLinkAddressB = "10.108.2.2";
+
+// Programs that "ip netns exec" runs in the namespace resolve the name to the address (the
+// namespace's own hosts file, removed with the match).
+bool NameInNamespace(const std::string& ns, const std::string& name, const std::string& address)
+{
+    std::error_code error;
+    std::filesystem::create_directories("/etc/netns/" + ns, error);
+    std::ofstream hosts("/etc/netns/" + ns + "/hosts");
+    hosts << "127.0.0.1 localhost\n" << address << " " << name << "\n";
+    return !error && hosts.good();
+}
+
 // The referee's part: the service with both players' accounts, both players started against
 // it; the player of the slot (when not -1) may be killed once it told the step. With a lab, the
 // call runs in the lab's internet (the service and the facilitator start there) and each player
-// in the home of a router of its own. The service's operations, in the order it received them,
+// in the home of a router of its own; with a bad link, the call runs at the link's host end and
+// each player at an end of its own. The service's operations, in the order it received them,
 // and its state at the end when asked for.
 std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot = -1, const std::string& killedAfter = "",
                                         const std::vector<std::pair<std::string, std::string>>& guestEnvironment = {},
-                                        Json::Value* finalState = nullptr, const bx_test::NatLab* lab = nullptr)
+                                        Json::Value* finalState = nullptr, const bx_test::NatLab* lab = nullptr,
+                                        const bxtest::ImpairedLink* link = nullptr)
 {
-    if (!lab) OwnLoopback();
+    const bool apart = lab || link;
+    if (!apart) OwnLoopback();
     for (const char* variable : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
         unsetenv(variable);
     // In the lab the service is reached on the internet's address, and by its control requests
     // on the loopback.
-    bxtest::WebService service(lab ? bxtest::WebService::Certificate::OtherName : bxtest::WebService::Certificate::Loopback,
-                               lab ? "0.0.0.0" : "127.0.0.1");
+    bxtest::WebService service(apart ? bxtest::WebService::Certificate::OtherName : bxtest::WebService::Certificate::Loopback,
+                               apart ? "0.0.0.0" : "127.0.0.1");
     EXPECT_TRUE(service.running()) << service.why();
     if (!service.running()) return {};
     // The facilitator, a proxy coordinator with no proxy server behind it (a forwarding asked of
@@ -435,7 +455,7 @@ std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot 
     if (!facilitator.ready) return {};
     Json::Value seed, server;
     // (on loopback: the library takes no facilitator at 127.0.0.1 from the list)
-    server["Address"] = lab ? bx_test::NatLab::FACILITATOR_ADDRESS : "127.0.0.2";
+    server["Address"] = lab ? bx_test::NatLab::FACILITATOR_ADDRESS : link ? kLinkAddressA : "127.0.0.2";
     server["Port"] = static_cast<int>(facilitator.port);
     seed["servers"].append(server);
     service.control("seed", seed);
@@ -453,8 +473,12 @@ std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot 
         homes[router] = lab->HostNamespace(router, 0);
         EXPECT_TRUE(lab->NameInNamespace(homes[router], kLabServiceName, bx_test::NatLab::FACILITATOR_ADDRESS));
     }
+    for (int end = 0; link && end < 2; ++end) {
+        homes[end] = link->name(end);
+        EXPECT_TRUE(NameInNamespace(homes[end], kLabServiceName, kLinkAddressA));
+    }
     const std::vector<std::pair<std::string, std::string>> environment = {
-        {"NORVASK_SERVICE_HOST", lab ? kLabServiceName : "127.0.0.1"},
+        {"NORVASK_SERVICE_HOST", apart ? kLabServiceName : "127.0.0.1"},
         {"NORVASK_SERVICE_PORT", std::to_string(service.port())},
         {"NORVASK_CA_FILE", service.caFile().string()},
         {"GTEST_ALSO_RUN_DISABLED_TESTS", "1"}};   // the players run the referee's test, whatever its state
@@ -476,6 +500,10 @@ std::vector<std::string> RunOnlineMatch(const std::string& name, int killedSlot 
     }
     std::printf("service requests: %s\n", listed.c_str());
     if (finalState) *finalState = service.control("state");
+    for (int end = 0; link && end < 2; ++end) {
+        std::error_code ignored;
+        std::filesystem::remove_all("/etc/netns/" + homes[end], ignored);
+    }
     return operations;
 }
 
@@ -490,14 +518,21 @@ bool HasAchievement(const Json::Value& records, int number)
 // The service saw the road: both logins, the host's game made, the guest's join, the start,
     // the match's start earned by both players, the game the host left reported incomplete
     // before its quit.
-void ExpectTheMatchsRoad(const std::vector<std::string>& operations, const Json::Value& state)
+// Over a lossy link a request whose answer was lost may come again: there each is counted at
+// least as often, elsewhere exactly.
+void ExpectTheMatchsRoad(const std::vector<std::string>& operations, const Json::Value& state, bool lossy = false)
 {
+    auto expectCount = [&](const char* operation, long count) {
+        const long seen = std::count(operations.begin(), operations.end(), operation);
+        if (lossy) EXPECT_GE(seen, count) << operation;
+        else EXPECT_EQ(seen, count) << operation;
+    };
     auto first = [&](const std::string& op) {
         for (size_t i = 0; i < operations.size(); ++i)
             if (operations[i] == op) return static_cast<long>(i);
         return -1L;
     };
-    EXPECT_EQ(std::count(operations.begin(), operations.end(), "Login"), 2);
+    expectCount("Login", 2);
     for (const auto& [before, after] :
          {std::pair{"Login", "CreateGame"}, std::pair{"CreateGame", "JoinGame"}, std::pair{"JoinGame", "StartGame"},
           std::pair{"StartGame", "PostPlayerAchievements"}, std::pair{"StartGame", "PostIncompleteGame"},
@@ -505,8 +540,8 @@ void ExpectTheMatchsRoad(const std::vector<std::string>& operations, const Json:
         EXPECT_GE(first(before), 0) << before;
         EXPECT_LT(first(before), first(after)) << before << " before " << after;
     }
-    EXPECT_EQ(std::count(operations.begin(), operations.end(), "PostPlayerAchievements"), 2);
-    EXPECT_EQ(std::count(operations.begin(), operations.end(), "PostIncompleteGame"), 1);
+    expectCount("PostPlayerAchievements", 2);
+    expectCount("PostIncompleteGame", 1);
     const Json::Value& achievements = state["player_achievements"];
     EXPECT_EQ(achievements.size(), 2u) << achievements.toStyledString();
     for (const std::string& player : achievements.getMemberNames())
@@ -551,6 +586,30 @@ TEST(OnlineMatch, BehindTwoConeNatsThePlayersMeetThroughTheTraversal)
     for (const char* list : {"games", "cancelled_games"})
         for (const Json::Value& game : state[list])
             EXPECT_EQ(game["HostIP"].asString(), bx_test::NatLab::RouterWanAddress(0)) << game.toStyledString();
+}
+
+// The same match over a link that loses a tenth of its packets and delays each by 200 ms give or
+// take 50 (and so reorders them): the service and the facilitator at the host's end, the guest
+// reaching them, and the host, over the link. Both log in, meet and play their weeks in one world.
+TEST(OnlineMatch, OverABadLinkThePlayersMeetAndPlayWeeksInOneWorld)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayOnlineHost();
+    if (role == "B") return PlayOnlineGuest();
+    bxtest::ImpairedLink link("bxobad", kLinkAddressA, kLinkAddressB, bxtest::ImpairedLink::Settings{});
+    if (!link.ok()) GTEST_SKIP() << link.why();
+    Json::Value state;
+    std::vector<std::string> operations;
+    ASSERT_TRUE(bx_test::NetworkLab::RunInNamespace(link.name(0), [&] {
+        operations = RunOnlineMatch("online_match_bad_link", -1, "", {}, &state, nullptr, &link);
+    }));
+    ExpectTheMatchsRoad(operations, state, true);
+    const bxtest::ImpairedLink::Counts counts = link.GetCounts();
+    std::printf("online_match_bad_link: packets carried %llu, lost %llu, reordered %llu\n",
+                static_cast<unsigned long long>(counts.carried), static_cast<unsigned long long>(counts.lost),
+                static_cast<unsigned long long>(counts.reordered));
+    EXPECT_GT(counts.lost, 0u);
+    EXPECT_GT(counts.reordered, 0u);
 }
 
 TEST(OnlineMatch, AGuestJoiningAGoneHostIsToldAndBackInTheLobby)
