@@ -159,8 +159,11 @@ void AIGameActions::Sleep(uint32_t ms)
 
 bool AIGameActions::IsComputerMoveUnderWay()
 {
-    // A stopped hand-over counts as a move under way: nothing is requested.
-    return OnMainThread([]() -> int32_t { return !Game() || Game()->IsComputerMoveUnderWay(); }, 1) != 0;
+    // The opponent waits for each move's record, and the campaign takes the move with it: what
+    // is still under way then is the flight on screen, which must not decide the opponent's week
+    // (it would at one frame rate and not at another). A stopped hand-over counts as a move under
+    // way: nothing is requested.
+    return OnMainThread([]() -> int32_t { return !Game(); }, 1) != 0;
 }
 
 bool AIGameActions::HasMapTokens()

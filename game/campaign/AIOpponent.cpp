@@ -265,8 +265,12 @@ AIStep AIOpponent::RunState()
             m_state = kDecide;
             return AIStep::GoOn;
         }
-        if (!HasStamina(1) || m_actions.IsComputerMoveUnderWay()) return AIStep::EndWeek;
+        // One move of the candidate a week: the second ends the week. (It used to end the week
+        // whenever the first flight still showed, which the frame rate decided; the flight is
+        // only a picture now, and a week of one move keeps the opponent's pace and its strength.)
+        if (!HasStamina(1) || m_candidateMoved || m_actions.IsComputerMoveUnderWay()) return AIStep::EndWeek;
         const bool sent = RequestMoveToTarget();
+        m_candidateMoved = sent;
         m_actions.Sleep(100);
         m_state = kDecide;
         return sent ? AIStep::Wait : AIStep::EndWeek;

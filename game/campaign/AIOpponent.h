@@ -107,7 +107,11 @@ public:
     bool BeginCycle();
     // The per-cycle bonus of trunc(d^1.2 x 1.2), after the end-of-week request.
     void CycleBonus();
-    void EndWeekSent() { m_endWeekPending = false; }
+    void EndWeekSent()
+    {
+        m_endWeekPending = false;
+        m_candidateMoved = false;
+    }
     // After the event: aggressiveness, then the current state.
     AIStep RunCycle();
     // One state alone (aggressiveness as last computed).
@@ -164,6 +168,8 @@ private:
     int32_t m_state = AIState::kChooseTarget;
     int32_t m_target = 0;
     bool m_endWeekPending = false;
+    // The candidate has moved this week: its next move waits for the next week.
+    bool m_candidateMoved = false;
     bool m_endorsementsExhausted = false;
     bool m_endorsementsAllowed = false;
     bool m_needsMoney = false;

@@ -134,10 +134,13 @@ bool classGame::ValidateMove(const IconMovePayload& record) const
         return false;
     }
     if (m_multiplayer) return true;
+    // The player's own candidate waits for its flight on screen, as the player's keys do. Nothing
+    // else waits for a picture: the campaign took each move when its record was applied, and
+    // whether a flight still shows when the computer opponent asks again is up to the frames.
     const bool candidateToken = IsCandidateIconType(record.icon.iconType);
-    if (player->GetController() == 1 && candidateToken && m_computerMoveUnderWay) return false;
     const int32_t tokenParty = IsRepIconType(record.icon.iconType) ? 1 : 0;
-    if (candidateToken && tokenParty == player->GetParty() && m_localMoveUnderWay) return false;
+    if (player->GetController() != 1 && candidateToken && tokenParty == player->GetParty() && m_localMoveUnderWay)
+        return false;
     return true;
 }
 

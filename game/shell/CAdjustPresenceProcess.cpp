@@ -14,16 +14,21 @@ void CAdjustPresenceProcess::OnInitialize()
 {
     CProcess::OnInitialize();
     Kill();
+    Apply(m_side, m_state, m_amount);
+}
+
+void CAdjustPresenceProcess::Apply(int32_t side, int32_t state, int32_t amount)
+{
     classWorld* world = GetWorld();
     if (!world) return;
     {
         WorldWriteLock lock;
-        classState* state = world->GetClassState(m_state);
-        if (!state) return;
+        classState* here = world->GetClassState(state);
+        if (!here) return;
         // The campaign's rule scales the amount by the side's awareness modifier and clamps it.
-        state->AddAwareness(static_cast<float>(m_amount), m_side);
-        world->UpdateMapColors(m_state);
+        here->AddAwareness(static_cast<float>(amount), side);
+        world->UpdateMapColors(state);
     }
     // The main screen's panels (the selected state's among them) follow the local side's change.
-    if (static_cast<uint32_t>(m_side) == world->GetActivePlayer()) PresentRefresh();
+    if (static_cast<uint32_t>(side) == world->GetActivePlayer()) PresentRefresh();
 }

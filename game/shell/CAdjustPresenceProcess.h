@@ -16,6 +16,8 @@ public:
     CAdjustPresenceProcess(int32_t side, int32_t state, int32_t amount);
 
     void OnInitialize() override;
+    // The change itself, at once: the dispatcher applies a move's arrival with its record.
+    static void Apply(int32_t side, int32_t state, int32_t amount);
 
     int32_t GetSide() const { return m_side; }
     int32_t GetState() const { return m_state; }

@@ -8,11 +8,7 @@
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/scene/CParticleEffectManager.h"
 #include "game/campaign/BuildingDust.h"
-#include "game/campaign/CPoliticalActivist.h"
-#include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
-#include "game/campaign/classPlayer.h"
-#include "game/campaign/classWorld.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
 #include "platform/win32/Windows.h"
@@ -45,25 +41,6 @@ void TurnAboutX(const float in[3], float angle, float out[3])
     out[0] = in[0];
     out[1] = in[1] * c - in[2] * s;
     out[2] = in[1] * s + in[2] * c;
-}
-
-// Marks the icon's character as standing in (or moving to) a state.
-void MarkCharacter(const GameMessageIcon& icon, int32_t state)
-{
-    classWorld* world = GetWorld();
-    if (!world) return;
-    WorldWriteLock lock;
-    if (IsActivistIconType(icon.iconType)) {
-        if (CPoliticalActivist* activist = world->FindActivist(icon.ownerId)) activist->SetState(static_cast<uint32_t>(state));
-        return;
-    }
-    classPlayer* player = world->GetPlayer(classGame::GetIconOwnerSide(icon));
-    if (!player) return;
-    if (IsCandidateIconType(icon.iconType)) {
-        if (classCandidate* candidate = player->GetCandidate()) candidate->SetCurrentState(state);
-    } else if (IsRunningMateIconType(icon.iconType)) {
-        if (classCandidate* mate = player->GetRunningMate()) mate->SetCurrentState(state);
-    }
 }
 
 } // namespace
@@ -122,9 +99,10 @@ void CMoveCharacterProcess::OnInitialize()
         Kill();
         return;
     }
+    const float* from = m_record.hasFrom ? m_record.from : icon.position;
     for (int i = 0; i < 3; ++i) {
-        m_start[i] = icon.position[i];
-        m_direction[i] = m_record.target[i] - icon.position[i];
+        m_start[i] = from[i];
+        m_direction[i] = m_record.target[i] - from[i];
     }
     m_start[2] -= kLift;
     m_total = std::sqrt(m_direction[0] * m_direction[0] + m_direction[1] * m_direction[1] + m_direction[2] * m_direction[2]);
@@ -149,7 +127,6 @@ void CMoveCharacterProcess::OnInitialize()
     icon.stateIndex = -1;
     icon.flags &= ~MAP_ICON_DATA::kShown;
     ApplyAddIconRecord(*manager, icon);
-    MarkCharacter(icon, m_record.targetState);
 
     GameMessageIcon travelling = icon;
     travelling.flags |= 1;
@@ -314,7 +291,16 @@ void CMoveCharacterProcess::Arrive()
     classGame* game = GetGame();
     if (game && m_travellingIcon != -1) game->RequestDeleteIcon(m_travellingIcon);
     RefreshMapIcons();
-    if (found) MarkCharacter(icon, m_record.targetState);
     Kill();
     if (game) PostMessageA(game->GetMainWindowHandle(), kArrivalMessage, static_cast<WPARAM>(m_record.iconId), 0);
+}
+
+void CMoveCharacterProcess::Land()
+{
+    if (IsDead() || m_arrived) return;
+    if (m_started) {
+        Arrive();
+        return;
+    }
+    Kill();
 }

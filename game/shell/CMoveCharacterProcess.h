@@ -1,6 +1,7 @@
 // A confirmed move of a character's map icon: from the move's tick on, a travelling icon flies
 // along an eased path to the target state; on arrival the character's icon stands there and the
-// main window hears of it.
+// main window hears of it. The flight is only the move's picture: the campaign took the move
+// when its record was applied, so how far the frames have carried the flight decides nothing.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,10 @@ struct MoveCharacterRecord {
     int32_t elapsedMs = 0;       // already gone since the start tick
     // The vehicle's icon as the deciding machine chose it; 0: made from the start tick here.
     int32_t travellingIconId = 0;
+    // Where the flight leaves from, taken when the move was applied (an earlier flight of the
+    // icon that still flew has landed by then); without it, the icon's place at the start.
+    bool hasFrom = false;
+    float from[3] = {0, 0, 0};
 };
 
 class CMoveCharacterProcess : public CProcess {
@@ -36,8 +41,9 @@ public:
 
     // (sin((t - 0.5) pi) + 1) / 2: slow off, fast in the middle, slow in.
     static float Ease(float progress);
-    // The game controller's marks of a running computer or local candidate move are set at the
-    // start of a move of those types and cleared when it goes.
+    // The game controller's marks of a computer or local candidate flight on screen are set at
+    // its start and cleared when it goes. They hold the player's keys and the save screen, never
+    // a rule of the campaign: the campaign took the move when its record was applied.
     // Map units per millisecond of a speed index (an unknown index moves at the first speed).
     static float SpeedOf(int32_t index);
     // The live move of an icon, or null.
@@ -53,6 +59,9 @@ public:
     bool HasArrived() const { return m_arrived; }
     // Where the path stands now (start position plus the eased share of the way).
     void GetPosition(float out[3]) const;
+    // Ends the flight at once, the icon standing at its target (a later move of the same icon
+    // starts from there); a flight not yet started just goes.
+    void Land();
 
 private:
     void Arrive();

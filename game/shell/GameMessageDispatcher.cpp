@@ -103,12 +103,69 @@ float SidePollShare(const classWorld& world, int32_t state, int32_t side)
     return world.SwapSideAndPartyOrder(poll)[side == 1 ? 1 : 0];
 }
 
-// Starts the flight of a confirmed move in the shell's processes. A candidate token's move is
-// marked as the local player's, or (in a single-player game) as the computer opponent's.
+// Where the world has the icon's character: the candidate's, the running mate's or the
+// activist's state; the icon's own state for a character the world does not place. A flying
+// token's map record is only its picture (and lands on the render thread's time).
+int32_t MoverWorldState(const GameMessageIcon& icon)
+{
+    classWorld* world = GetWorld();
+    if (!world) return icon.stateIndex;
+    if (IsActivistIconType(icon.iconType)) {
+        const CPoliticalActivist* activist = world->FindActivist(icon.ownerId);
+        return activist ? activist->GetState() : icon.stateIndex;
+    }
+    classPlayer* player = world->GetPlayer(classGame::GetIconOwnerSide(icon));
+    classCandidate* character = !player                                 ? nullptr
+                                : IsCandidateIconType(icon.iconType)     ? player->GetCandidate()
+                                : IsRunningMateIconType(icon.iconType)   ? player->GetRunningMate()
+                                                                         : nullptr;
+    return character ? character->GetCurrentState() : icon.stateIndex;
+}
+
+// Marks the icon's character as standing in the state.
+void PutMoverInState(const GameMessageIcon& icon, int32_t state)
+{
+    classWorld* world = GetWorld();
+    if (!world) return;
+    WorldWriteLock lock;
+    if (IsActivistIconType(icon.iconType)) {
+        if (CPoliticalActivist* activist = world->FindActivist(icon.ownerId)) activist->SetState(static_cast<uint32_t>(state));
+        return;
+    }
+    classPlayer* player = world->GetPlayer(classGame::GetIconOwnerSide(icon));
+    if (!player) return;
+    if (IsCandidateIconType(icon.iconType)) {
+        if (classCandidate* candidate = player->GetCandidate()) candidate->SetCurrentState(state);
+    } else if (IsRunningMateIconType(icon.iconType)) {
+        if (classCandidate* mate = player->GetRunningMate()) mate->SetCurrentState(state);
+    }
+}
+
+// The move as the campaign takes it, on every machine when its record is applied: the mover
+// stands in the target state and, when it comes from another, its side's presence there rises
+// (2 for a candidate, 1 for an agent). What the computer opponent decides next, and what a save
+// keeps, must not hang on how far the frames have carried the flight.
+void ApplyMoveToWorld(const IconMovePayload& move)
+{
+    PutMoverInState(move.icon, move.targetState);
+    const bool candidate = IsCandidateIconType(move.icon.iconType);
+    if ((candidate || IsAgentIconType(move.icon.iconType)) && move.icon.stateIndex != move.targetState) {
+        const int32_t side = classGame::GetIconOwnerSide(move.icon);
+        if (side >= 0)
+            CAdjustPresenceProcess::Apply(side, move.targetState,
+                                          candidate ? CAdjustPresenceProcess::kCandidateArrival
+                                                    : CAdjustPresenceProcess::kAgentArrival);
+    }
+}
+
+// Starts the flight of a confirmed move in the shell's processes: the picture of a move the
+// campaign has already taken. A candidate token's move is marked as the local player's, or (in a
+// single-player game) as the computer opponent's. Without the processes the token stands at its
+// target at once.
 void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multiplayer)
 {
     CProcessManager* processes = GetHandOverProcessManager();
-    if (!processes) return;
+    CMapIconManager* manager = GetMapIconManager();
     MoveCharacterRecord record;
     record.iconId = move.icon.iconId;
     for (int i = 0; i < 3; ++i) record.target[i] = move.targetPosition[i];
@@ -117,6 +174,26 @@ void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multi
     record.extra = move.arrivalTick;
     record.speedIndex = move.moveOption;
     record.travellingIconId = move.travellingIconId;
+    // An earlier flight of the token that still flies lands now: the new one leaves from there.
+    GameMessageIcon standing = move.icon;
+    if (CMoveCharacterProcess* earlier = CMoveCharacterProcess::FindMove(move.icon.iconId)) {
+        for (int i = 0; i < 3; ++i) record.from[i] = earlier->GetRecord().target[i];
+        record.hasFrom = true;
+        earlier->Land();
+    } else if (manager && FindMapIconRecord(*manager, move.icon.iconId, standing)) {
+        for (int i = 0; i < 3; ++i) record.from[i] = standing.position[i];
+        record.hasFrom = true;
+    }
+    if (!processes) {
+        GameMessageIcon arrived;
+        if (manager && FindMapIconRecord(*manager, move.icon.iconId, arrived)) {
+            for (int i = 0; i < 3; ++i) arrived.position[i] = move.targetPosition[i];
+            arrived.stateIndex = move.targetState;
+            ApplyAddIconRecord(*manager, arrived);
+            RefreshMapIcons();
+        }
+        return;
+    }
     auto* process = new CMoveCharacterProcess(record);
     const MapIconOperations* effects = MapEffects();
     if (IsCandidateIconType(move.icon.iconType)) {
@@ -124,26 +201,18 @@ void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multi
         if (side == localSide) process->SetType(CMoveCharacterProcess::kLocalCandidateType);
         else if (!multiplayer && side >= 0) process->SetType(CMoveCharacterProcess::kComputerCandidateType);
     }
-    // A candidate or an agent that reaches another state raises its side's presence there.
+    // The arrival shows the awareness it brought (the presence itself counts from the record).
     const bool candidate = IsCandidateIconType(move.icon.iconType);
-    if ((candidate || IsAgentIconType(move.icon.iconType)) && move.icon.stateIndex != move.targetState) {
-        const int32_t side = classGame::GetIconOwnerSide(move.icon);
-        if (side >= 0)
-            process->AppendNext(SmartPtr<CProcess>(new CAdjustPresenceProcess(
-                side, move.targetState,
-                candidate ? CAdjustPresenceProcess::kCandidateArrival : CAdjustPresenceProcess::kAgentArrival)));
-        // The arrival shows the awareness it brings.
-        if (side >= 0 && effects && effects->statusAnimation)
-            process->AppendNext(effects->statusAnimation(move.targetPosition, kStatusAwareness, 0, 0));
-    }
+    if ((candidate || IsAgentIconType(move.icon.iconType)) && move.icon.stateIndex != move.targetState &&
+        classGame::GetIconOwnerSide(move.icon) >= 0 && effects && effects->statusAnimation)
+        process->AppendNext(effects->statusAnimation(move.targetPosition, kStatusAwareness, 0, 0));
     // What the move costs flies off the token as it leaves: one icon for each stamina point, one
     // for each started hundred of money.
     const uint32_t flags = (move.staminaCost != 0 ? kStatusStamina : 0u) | (move.moneyCost != 0 ? kStatusCash : 0u);
     if (flags != 0 && effects && effects->statusAnimation) {
-        CMapIconManager* manager = GetMapIconManager();
-        GameMessageIcon standing = move.icon;
-        if (manager) FindMapIconRecord(*manager, move.icon.iconId, standing);
-        PlayMapEffect(effects->statusAnimation(standing.position, flags, static_cast<uint32_t>(move.staminaCost),
+        const float* at = record.hasFrom ? record.from : standing.position;
+        float leaving[3] = {at[0], at[1], at[2]};
+        PlayMapEffect(effects->statusAnimation(leaving, flags, static_cast<uint32_t>(move.staminaCost),
                                                static_cast<uint32_t>(move.moneyCost / 100 + 1)));
     }
     processes->Attach(SmartPtr<CProcess>(process));
@@ -558,6 +627,9 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
             }
             move.icon = known;
         }
+        // Priced from where the campaign has the mover, not from its picture: a token still in
+        // flight shows no state. The confirmed record carries that state to every machine.
+        move.icon.stateIndex = MoverWorldState(move.icon);
         ComputeMoveCost(move.icon, move.targetState, move.staminaCost, move.moneyCost);
         // A start far ahead would hold the token in its state: the flight starts by the deciding
         // machine's next tick at the latest.
@@ -572,8 +644,8 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     case GAMEMSG_ICONMOVE: {
         const auto& move = std::get<IconMovePayload>(msg.payload);
         if (!ValidateMove(move)) break;
-        // The campaign pays for the move here, on every machine; the flight and the arrival
-        // belong to the move process.
+        // The campaign takes the whole move here, on every machine: it pays, and the mover
+        // stands where it goes with the presence it brings. The flight is its picture.
         {
             WorldWriteLock lock;
             if (classPlayer* player = SidePlayer(GetIconOwnerSide(move.icon))) {
@@ -581,6 +653,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
                 player->AdjustFunds(-move.moneyCost);
             }
         }
+        ApplyMoveToWorld(move);
         StartMoveProcess(move, localSide(), m_multiplayer != 0);
         break;
     }

@@ -303,6 +303,24 @@ TEST_F(AIDecisions, NoDecisionEndsTheWeekWithoutMoving)
     EXPECT_TRUE(ai.IsEndWeekPending());
 }
 
+// The candidate moves once a week, whatever its flight on screen: the second move of a week
+// ends the week, and the next week it moves again.
+TEST_F(AIDecisions, TheCandidateMovesOnceAWeek)
+{
+    AIOpponent ai = Make();
+    for (const bool newWeek : {false, true}) {
+        ai.SetState(AIState::kMove);
+        actions->calls.clear();
+        EXPECT_EQ(ai.RunState(), AIStep::Wait) << (newWeek ? "the next week" : "the first move");
+        EXPECT_EQ(actions->calls.size(), 1u);
+        ai.SetState(AIState::kMove);
+        actions->calls.clear();
+        EXPECT_EQ(ai.RunState(), AIStep::EndWeek) << "a second move in one week";
+        EXPECT_TRUE(actions->calls.empty()) << "a second move in one week was requested";
+        ai.EndWeekSent();
+    }
+}
+
 TEST_F(AIDecisions, WithoutTheMapTheCandidateStaysAndTheMachineGoesOn)
 {
     actions->hasMap = false;

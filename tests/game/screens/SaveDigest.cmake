@@ -33,3 +33,8 @@ foreach(switch IN ITEMS population demographics wealth importance)
     ENVIRONMENT "${env};BX_SHAKE_UP=${switch};GTEST_FILTER=SaveDigest.EachSaveLoadsBackTheCampaignThatWasSaved" TIMEOUT 1500 COST 1500)
   bx_whole_program_test(test_screens_save_digest.${switch})
 endforeach()
+add_test(NAME test_screens_save_digest.display_size COMMAND test_screens_save_digest --gtest_color=no)
+_bx_test_environment(env test_screens_save_digest.display_size)
+set_tests_properties(test_screens_save_digest.display_size PROPERTIES LABELS "unit;gl;long"
+  ENVIRONMENT "${env};GTEST_FILTER=SaveDigest.TheDisplaySizeDoesNotChangeTheCampaign" TIMEOUT 1500 COST 1500)
+bx_whole_program_test(test_screens_save_digest.display_size)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/CProcessManager.h"
 #include "engine/ui/CCustomListBox.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
@@ -25,6 +26,8 @@
 #include "game/campaign/classWorld.h"
 #include "game/screens/CSaveLoadEntryWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
+#include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CMoveCharacterProcess.h"
 
 #include "tests/game/screens/CampaignDigest.h"
 #include "tests/game/screens/PlaythroughPlayer.h"
@@ -299,6 +302,47 @@ TEST(SaveDigest, SaveIsReadyAfterTheOpeningNews)
     EXPECT_EQ(GetWorld()->GetCurrentWeek(), 2u);
 }
 
+// Whether a character's flight still crosses the map.
+bool FlightOnScreen()
+{
+    CProcessManager* processes = GetHandOverProcessManager();
+    if (!processes) return false;
+    for (const int type : {CMoveCharacterProcess::kProcessType, CMoveCharacterProcess::kComputerCandidateType,
+                           CMoveCharacterProcess::kLocalCandidateType}) {
+        ProcessList found;
+        processes->FindProcessesOfType(type, found, true, -1);
+        if (!found.empty()) return true;
+    }
+    return false;
+}
+
+// The weeks the display-size campaigns play to.
+constexpr int kDisplaySizeWeeks = 4;
+
+// The same seeded weeks played at one display size (the preferences' video size): the digest of
+// the campaign at the start of each week, kept in the home for the comparison.
+void PlayAtSize(const fs::path& home, const std::string& size)
+{
+    const size_t x = size.find('x');
+    ASSERT_NE(x, std::string::npos) << size;
+    ProgramDriver driver(home);
+    KeepLog keepLog{driver, "display_size_" + size};
+    std::ofstream(driver.UserFolder() / "Prefs.ini")
+        << "[Video]\nDisplayWidth=" << size.substr(0, x) << "\nDisplayHeight=" << size.substr(x + 1) << "\n";
+    ASSERT_TRUE(driver.Start("-W")) << driver.Log();
+    Player player(driver, ("display_size_" + size).c_str());
+    std::string why;
+    ASSERT_TRUE(player.StartCampaign(kSeed, why)) << why << "\n" << driver.Log();
+    player.AnswerPopups();
+    for (int week = 2; week <= kDisplaySizeWeeks; ++week) {
+        ASSERT_TRUE(player.EndWeek(why)) << why;
+        ASSERT_EQ(GetWorld()->GetCurrentWeek(), static_cast<uint32_t>(week));
+        // A figure still flying shows hidden in no state: the picture's, not the campaign's.
+        ASSERT_TRUE(driver.WaitFor([] { return !FlightOnScreen(); }, 600)) << "a flight never landed in week " << week;
+        std::ofstream(home / (size + "." + std::to_string(week) + ".digest")) << DigestText(TakeCampaignDigest());
+    }
+}
+
 // This test program started again for one phase, in a process of its own; whether it passed.
 bool PhasePasses(const std::string& phase, const fs::path& home)
 {
@@ -330,6 +374,42 @@ TEST(SaveDigest, EachSaveLoadsBackTheCampaignThatWasSaved)
     bxtest::TempDir home;
     ASSERT_TRUE(PhasePasses("play", home.path())) << "the campaign's saves did not load back (see above)";
     EXPECT_TRUE(PhasePasses("resume", home.path())) << "the named save did not load back in a new start";
+}
+
+// The window's size must not reach the world: the same seeded weeks played at the smallest and a
+// large common display size end in the same campaign, value for value.
+TEST(SaveDigest, TheDisplaySizeDoesNotChangeTheCampaign)
+{
+    if (const char* phase = std::getenv("BX_SAVE_PHASE")) {
+        PlayAtSize(std::getenv("BX_SAVE_HOME"), phase);
+        return;
+    }
+    bxtest::TempDir small, large;
+    ASSERT_TRUE(PhasePasses("1024x768", small.path())) << "the campaign at 1024x768 did not play (see above)";
+    ASSERT_TRUE(PhasePasses("1920x1080", large.path())) << "the campaign at 1920x1080 did not play (see above)";
+    // Two values are not the world's: the game's name carries the clock time of its start, and a
+    // news item's headline is a cosmetic draw among its variants (its kind, week and state are
+    // compared).
+    const auto comparable = [](CampaignDigest digest) {
+        digest.erase("game");
+        for (auto& [key, value] : digest) {
+            if (key.rfind("news.", 0) != 0) continue;
+            size_t end = 0;
+            for (int field = 0; field < 3 && end != std::string::npos; ++field) end = value.find(' ', end + (field ? 1 : 0));
+            if (end != std::string::npos) value.erase(end);
+        }
+        return digest;
+    };
+    // Week by week: the first week that differs is the one to look into.
+    for (int week = 2; week <= kDisplaySizeWeeks; ++week) {
+        const std::string name = "." + std::to_string(week) + ".digest";
+        const CampaignDigest a = comparable(ParseDigestText(bxtest::readFile(small.path() / ("1024x768" + name))));
+        const CampaignDigest b = comparable(ParseDigestText(bxtest::readFile(large.path() / ("1920x1080" + name))));
+        ASSERT_GT(a.size(), 100u) << "the digest of week " << week << " holds almost nothing";
+        std::string listed;
+        for (const std::string& d : DigestDifferences(a, b)) listed += "  " + d + "\n";
+        ASSERT_TRUE(listed.empty()) << "week " << week << " at 1920x1080 differs from the same week at 1024x768:\n" << listed;
+    }
 }
 
 }  // namespace

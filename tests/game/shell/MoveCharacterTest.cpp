@@ -266,5 +266,69 @@ TEST_F(MoveCharacter, ACandidateOrAgentArrivingInAnotherStateRaisesItsSidesPrese
     SetHandOverProcessManager(nullptr);
 }
 
+// The campaign takes a move when its record is applied, and the flight is only its picture: the
+// mover's state and the presence it brings count before the first frame, its waiter goes on at
+// once, and whatever the frames do afterwards (the flight landing, a second move while it still
+// flies) changes nothing the campaign keeps.
+TEST_F(MoveCharacter, TheCampaignTakesTheMoveWithItsRecordAndTheFlightChangesNothing)
+{
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    Player(1)->SetController(1);   // the computer opponent, with the second party's tokens
+    struct Case { const char* what; int32_t iconType; int32_t framesBeforeSecondMove; };
+    // 0: the second party's candidate; 28: its agent (the world does not place an agent: its
+    // standing token's state counts).
+    for (const Case& c : {Case{"candidate, second move at once", 0, 0}, Case{"candidate, second move mid-flight", 0, 2},
+                          Case{"candidate, second move after the landing", 0, 40}, Case{"agent", 28, 40}}) {
+        icons.icons[7] = GameMessageIcon{};
+        icons.icons[7].iconId = 7;
+        icons.icons[7].iconType = c.iconType;
+        icons.icons[7].stateIndex = 0;
+        const int32_t side = classGame::GetIconOwnerSide(icons.icons[7]);
+        ASSERT_GE(side, 0) << c.what;
+        classCandidate* candidate = Player(side)->GetCandidate();
+        candidate->SetCurrentState(0);
+        for (int32_t s = 0; s < 2; ++s) world->GetClassState(1)->SetAwareness(20.0f, s);
+        const float before = world->GetClassState(1)->GetPlayerStateValue(side);
+        const int32_t stamina = Player(side)->GetStamina();
+        const float gain = c.iconType == 0 ? 2.0f : 1.0f;
+
+        IconMovePayload move;
+        move.icon = icons.icons[7];
+        move.targetState = 1;
+        move.targetPosition[0] = 20.0f;   // 800 ms at the first speed
+        move.startTick = 5;
+        HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        ASSERT_TRUE(game->RequestMoveIcon(move, event)) << c.what;
+        Pump();
+        EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_OBJECT_0)) << c.what << ": the waiter still waits";
+        EXPECT_FLOAT_EQ(world->GetClassState(1)->GetPlayerStateValue(side) - before, gain) << c.what << ": before any frame";
+        if (c.iconType == 0) EXPECT_EQ(candidate->GetCurrentState(), 1) << c.what << ": before any frame";
+
+        // The same place again, the first flight at any point of its way: free, and no presence.
+        game->SetGameState(game->GetGameState() + 100);
+        for (int frame = 0; frame < c.framesBeforeSecondMove; ++frame) processes.UpdateProcesses(250);
+        ResetEvent(event);
+        ASSERT_TRUE(game->RequestMoveIcon(move, event)) << c.what;
+        Pump();
+        EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_OBJECT_0)) << c.what;
+        if (c.iconType == 0) EXPECT_EQ(Player(side)->GetStamina(), stamina - 1) << c.what << ": the second move was paid for";
+
+        game->SetGameState(game->GetGameState() + 100);
+        for (int frame = 0; frame < 40 && processes.GetProcessCount() != 0; ++frame) processes.UpdateProcesses(250);
+        EXPECT_EQ(processes.GetProcessCount(), 0u) << c.what;
+        EXPECT_FLOAT_EQ(world->GetClassState(1)->GetPlayerStateValue(side) - before, gain) << c.what << ": counted again";
+        if (c.iconType == 0) EXPECT_EQ(candidate->GetCurrentState(), 1) << c.what;
+        EXPECT_EQ(icons.icons[7].stateIndex, 1) << c.what;
+        EXPECT_FLOAT_EQ(icons.icons[7].position[0], 20.0f) << c.what;
+        EXPECT_TRUE(icons.icons[7].HasFlag0()) << c.what << ": the token stands hidden";
+        EXPECT_FALSE(game->IsComputerMoveUnderWay()) << c.what;
+        CloseHandle(event);
+        processes.RemoveAll(true);
+    }
+    Player(1)->SetController(0);
+    SetHandOverProcessManager(nullptr);
+}
+
 }  // namespace
 }  // namespace dispatchtest

@@ -76,6 +76,24 @@ TEST_F(Dispatcher, MoveValidationAndTheHostsOwnPrice)
     game->SetMultiplayer(0, 0);
     game->SetLocalMoveUnderWay(false);
 
+    // A flight on screen never refuses the computer opponent's move: the campaign took the move
+    // before, and whether the picture still flies when the opponent asks is up to the frames.
+    Player(1)->SetController(1);
+    IconMovePayload computer;
+    computer.icon = CandidateIcon(9, Player(1)->GetParty(), 0);
+    computer.targetState = 1;
+    computer.staminaCost = 1;
+    computer.moneyCost = 25;
+    ASSERT_EQ(classGame::GetIconOwnerSide(computer.icon), 1);
+    for (const bool computerFlies : {false, true}) {
+        game->SetComputerMoveUnderWay(computerFlies);
+        game->SetLocalMoveUnderWay(!computerFlies);
+        EXPECT_TRUE(game->ValidateMove(computer)) << (computerFlies ? "its own" : "the player's") << " flight on screen";
+    }
+    game->SetComputerMoveUnderWay(false);
+    game->SetLocalMoveUnderWay(false);
+    Player(1)->SetController(0);
+
     // A request that claims a free move is priced by the deciding machine from its own map.
     CMapIconManager manager;
     manager.icons[5] = CandidateIcon(5, 0, 0);
@@ -90,13 +108,14 @@ TEST_F(Dispatcher, MoveValidationAndTheHostsOwnPrice)
     EXPECT_EQ(Pump(), 2);
     EXPECT_EQ(Player(0)->GetFunds(), funds - 25);
     EXPECT_EQ(Player(0)->GetStamina(), stamina - 1);
+    EXPECT_EQ(Player(0)->GetCandidate()->GetCurrentState(), 1) << "the campaign takes the move with its record";
 
     // A running mate sent into the candidate's state is priced like any move: without the funds
     // it stays where it is and the side's funds never go below nothing.
     GameMessageIcon mate;
     mate.iconId = 6;
     mate.iconType = 31;
-    mate.stateIndex = 1;
+    mate.stateIndex = 0;
     manager.icons[6] = mate;
     Player(0)->SetFunds(0);
     IconMovePayload mateMove;
