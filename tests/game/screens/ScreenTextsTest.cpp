@@ -279,6 +279,17 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.Click(GameScreen::SaveLoad, "LoadSave_Button_2"));
     ASSERT_TRUE(driver.WaitFor([] { return roads::ProgramDriver::Shown(GameScreen::MessageBox); }, 1200)) << driver.Log();
     look("03_message_box");
+    {
+        // The failure shows its warning sign: the icon's place is not the bare panel around it.
+        const RECT icon = roads::ProgramDriver::Control(GameScreen::MessageBox, "IconPictureBox")->GetScreenRect();
+        int drawn = 0;
+        for (int y = int(icon.top); y < int(icon.bottom); ++y)
+            for (int x = int(icon.left); x < int(icon.right); ++x)
+                drawn += driver.ShotPixel(x, y) != driver.ShotPixel(int(icon.left) - 4, y) ? 1 : 0;
+        EXPECT_GT(drawn, int((icon.right - icon.left) * (icon.bottom - icon.top)) / 8)
+            << "the load failure's message box shows no icon in " << icon.left << "," << icon.top << "-" << icon.right
+            << "," << icon.bottom;
+    }
     ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
     ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::MessageBox); }, 200));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300));
@@ -371,6 +382,16 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(closeTip("08_speech_tip"));
     look("09_speech");
     ExpectLabelled(GameScreen::Campaign, {"Speech_Bonus_Label_1", "Speech_Bonus_Label_2"}, "09_speech");
+    {
+        // The state's picture stands beside the speech's headline, not under its words.
+        const RECT picture = roads::ProgramDriver::Control(GameScreen::Campaign, "Speech_State_Frame2")->GetScreenRect();
+        const RECT headline = roads::ProgramDriver::Control(GameScreen::Campaign, "SpeechValue")->GetScreenRect();
+        EXPECT_TRUE(headline.right <= picture.left || picture.right <= headline.left || headline.bottom <= picture.top ||
+                    picture.bottom <= headline.top)
+            << "the headline " << headline.left << "," << headline.top << "-" << headline.right << "," << headline.bottom
+            << " lies over the state's picture " << picture.left << "," << picture.top << "-" << picture.right << ","
+            << picture.bottom;
+    }
     ASSERT_TRUE(driver.Click(GameScreen::Campaign, "DetailsBtn"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::StateDetails, 300)) << driver.Log();
     look("10_state_details");
