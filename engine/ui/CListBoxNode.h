@@ -12,6 +12,7 @@ public:
     void AddRowNode(CMWinNode* row);   // a reference kept; null ignored
     void ReleaseRowNodes();
     size_t GetRowNodeCount() const { return m_rows.size(); }
+    CMWinNode* GetRowNode(size_t index) const { return index < m_rows.size() ? m_rows[index] : nullptr; }
 
 private:
     std::vector<CMWinNode*> m_rows;   // one reference each

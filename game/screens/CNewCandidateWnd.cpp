@@ -14,6 +14,7 @@
 #include "engine/foundation/Utf8Cut.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CSimpleComboBox.h"
+#include "engine/ui/ListBox.h"
 #include "engine/ui/WindowLayoutLoader.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
@@ -269,7 +270,7 @@ void CNewCandidateWnd::FillCombos()
         homes->ClearItems();
         classWorld* world = GetWorld();
         for (int32_t i = 0; world && i < world->GetStateCount(); ++i)
-            if (CState* state = world->GetState(i)) homes->AddItem(state->GetName(), i, 0);
+            if (CState* state = world->GetState(i)) homes->AddItem(state->GetName(), i, ListBox::kEnd);
         const int32_t home = candidate ? candidate->GetHomeState(MapName().c_str()) : -1;
         homes->SelectValue(home >= 0 && home < StateCount() ? home : 0, 0);
     }

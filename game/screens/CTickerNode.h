@@ -21,6 +21,9 @@ public:
 
 private:
     HRESULT DrawEntries();
+    // A text cut on both sides, drawn as two parts split at the left edge; *drawn false when it
+    // cannot be split (the caller draws it whole).
+    HRESULT DrawSplit(const TickerEntry& entry, uint32_t format, bool* drawn);
 
     std::vector<TickerEntry> m_entries;
     RECT m_clip{0, 0, 0, 0};

@@ -40,6 +40,7 @@ void ReportRestoreFailure(const char* path)
     box->SetTitle(SaveGameText("GameLoadFailedCaption").c_str());
     box->SetMessage(SaveGameText("GameLoadFailed").c_str());
     box->SetButtonSet(1);   // a notice: OK alone (an unset set leaves the box's buttons blank)
+    box->icon = 3;          // the warning sign beside the text (1 information, 2 question)
     popups->QueueRequest(CBXPopupManager::kMessageBox, box, 0);
     box->Release();
 }

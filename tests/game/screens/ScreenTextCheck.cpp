@@ -9,7 +9,9 @@
 #include "engine/render/CFontManager.h"
 #include "engine/render/CTexturePainter.h"
 #include "engine/ui/CEntryFieldNode.h"
+#include "engine/ui/CListBoxNode.h"
 #include "engine/ui/CMWinNode.h"
+#include "engine/ui/CSimpleComboBox.h"
 #include "engine/ui/FormattedTextWin.h"
 #include "engine/ui/MWin.h"
 #include "engine/ui/UiObjectRecord.h"
@@ -22,7 +24,8 @@ namespace {
 
 // Layout types as the control factory knows them.
 constexpr int32_t kButton = 14, kFrame = 17, kFont = 27, kDynamicFont = 28;
-// Entry fields (numbers and strings): their text keeps clear of the field's edge.
+// Entry fields (numbers and strings), a drop-down's field and a list's rows: their text keeps clear
+// of the box's edge.
 constexpr int32_t kFirstField = 2, kLastNumberField = 8, kStringField = 12, kFieldMargin = 2;
 constexpr uint32_t kCentred = 0x1;
 // Filtering and the font's rounding may move a glyph box by a pixel.
@@ -82,6 +85,7 @@ struct DrawnText {
     RECT box;
     RECT rect;   // the control's
     bool rolling = false;   // a line rolling through its window: whole glyphs, drawn past the window's edges
+    bool dropped = false;   // a row of a drop-down's open list, drawn over the texts under it
 };
 
 // A framed panel drawn under other controls: a text that starts on it keeps inside its border.
@@ -126,7 +130,7 @@ public:
         }
         for (size_t i = 0; i < texts_.size(); ++i)
             for (size_t j = i + 1; j < texts_.size(); ++j)
-                if (Overlap(texts_[i].box, texts_[j].box) &&
+                if (Overlap(texts_[i].box, texts_[j].box) && texts_[i].dropped == texts_[j].dropped &&
                     !ShadowPair(texts_[i].text, texts_[i].box, texts_[j].text, texts_[j].box))
                     Fault(texts_[i].control, "text \"" + texts_[i].text + "\" " + Describe(texts_[i].box) +
                                                  " overlaps " + texts_[j].control + " \"" + texts_[j].text + "\" " +
@@ -179,6 +183,8 @@ private:
             (layout.control->sliceX || layout.control->sliceY) && !hasText &&
             !(control->GetText() && *control->GetText()))
             Fault(name, "shows no caption though its layout gives it a font, in " + Describe(rect));
+        if (auto* rows = dynamic_cast<CListBoxNode*>(node); rows && fonts_)
+            CheckRows(name, rect, *rows, dynamic_cast<CSimpleComboBox*>(control->GetParent()) != nullptr);
         // The plain window node and the entry field's draw one text in their rectangle; list nodes
         // lay out lines of their own.
         if (!hasText || (typeid(*node) != typeid(CMWinNode) && typeid(*node) != typeid(CEntryFieldNode)) || !fonts_)
@@ -197,7 +203,8 @@ private:
             if (layout.control->sliceY) frameY = layout.control->tileStartY;
         }
         const int32_t type = layout.control ? layout.control->type : 0;
-        if ((type >= kFirstField && type <= kLastNumberField) || type == kStringField)
+        if ((type >= kFirstField && type <= kLastNumberField) || type == kStringField ||
+            dynamic_cast<CSimpleComboBox*>(control->GetParent()))
             frameX = std::max(frameX, kFieldMargin);
         const int insetX = std::max(frameX, offsetX), insetY = std::max(frameY, offsetY);
         const RECT inner{rect.left + insetX, rect.top + insetY, rect.right - frameX, rect.bottom - frameY};
@@ -213,6 +220,22 @@ private:
             if (std::abs(offCentre) > 2 * (kSlack + 1))
                 Fault(name, "text \"" + node->GetText() + "\" drawn in " + Describe(box) +
                                 " is not centred in " + Describe(inner) + " as its layout centres it");
+        }
+    }
+
+    // A list's rows: each text inside the list less the field's margin across.
+    void CheckRows(const std::string& name, const RECT& rect, const CListBoxNode& rows, bool dropped)
+    {
+        for (size_t i = 0; i < rows.GetRowNodeCount(); ++i) {
+            const CMWinNode* row = rows.GetRowNode(i);
+            if (!row || row->GetText().empty() || row->GetFontName().empty()) continue;
+            RECT box = row->GetTextRect();
+            if (fonts_->MeasureText(row->GetFontName().c_str(), row->GetText().c_str(), &box, row->GetTextFormat()) <= 0)
+                continue;
+            texts_.push_back({name, row->GetText(), box, rect, false, dropped});
+            if (box.left < rect.left + kFieldMargin - kSlack || box.right > rect.right - kFieldMargin + kSlack)
+                Fault(name, "row \"" + row->GetText() + "\" drawn in " + Describe(box) + " comes within " +
+                                std::to_string(kFieldMargin) + " pixels of the list's edge " + Describe(rect));
         }
     }
 

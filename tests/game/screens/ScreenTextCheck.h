@@ -1,9 +1,10 @@
 // What a player can read on the shown screens, checked against their layouts: every drawn text's
-// glyph box (as the font engine measures it) lies within its control less the inset its layout
-// record gives (the font object's offset, the picture's frame), centred where the layout centres
-// it; a text that starts on a framed panel stays inside the panel's border; no two texts of a
-// screen overlap; no drawn control leaves the display; no button drawn as a stretched frame with
-// a caption font shows none.
+// glyph box (as the font engine measures it; a list's rows and a drop-down's field too) lies within
+// its control less the inset its layout record gives (the font object's offset, the picture's
+// frame), centred where the layout centres it; a text that starts on a framed panel stays inside
+// the panel's border; no two texts of a screen overlap (an open drop-down's rows cover what lies
+// under them); no drawn control leaves the display; no button drawn as a stretched frame with a
+// caption font shows none.
 #pragma once
 
 #include <string>

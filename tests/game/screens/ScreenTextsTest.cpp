@@ -4,10 +4,12 @@
 // a speech dialog, State Details, assets, interests, a fund-raiser, an ad, the polls), and
 // at each screen every text is checked against its layout (glyph boxes inside their controls less
 // the layout's inset, centred where the layout centres, no text over another, nothing off the
-// display, no framed button without its caption, the ticker's line cut at its own edge). The map
+// display, no framed button without its caption, the ticker's line cut at its own edge), and at the
+// end the new-candidate page with a drop-down's list open. The map
 // editor, started by its option, is looked at the same way. Screenshots are kept beside the other
 // roads'.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +28,8 @@
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CCustomListBoxEntry.h"
 #include "engine/ui/CSceneViewWindow.h"
+#include "engine/ui/CSimpleComboBox.h"
+#include "engine/ui/ListBox.h"
 #include "engine/ui/MWin.h"
 #include "engine/ui/classToolTipWin.h"
 #include "game/campaign/classWorld.h"
@@ -34,6 +38,7 @@
 #include "game/map/CStateRenderNode.h"
 #include "game/screens/CAssetInfoWnd.h"
 #include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CNewCandidateWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
 #include "game/screens/CTickerWnd.h"
 
@@ -104,7 +109,7 @@ void ExpectTipShown(roads::ProgramDriver& driver, const std::string& road, const
     EXPECT_EQ(driver.ShotPixel(box.left + 1, box.bottom - 2), 0xFFFFFFFFu) << control << ": the tip is not drawn";
 }
 
-// A ticker line leaving on the left is cut at the ticker's own left edge: beside and under the
+// A ticker line leaving on the left, wider than the ticker, is cut at the ticker's own left edge: beside and under the
 // panel to its left the frame is the same with the ticker hidden. The same comparison just inside
 // the edge shows that the line was there to be cut.
 void ExpectTickerCutAtItsEdge(roads::ProgramDriver& driver, const std::string& road)
@@ -113,7 +118,10 @@ void ExpectTickerCutAtItsEdge(roads::ProgramDriver& driver, const std::string& r
     ASSERT_TRUE(window && window->GetTicker()) << "the main screen has no ticker";
     const RECT box = window->GetScreenRect();
     ClearTickerText();
-    AddTickerText("Campaign news: the candidates cross the country from coast to coast, state after state");
+    // (Wider than the ticker at every display size: cut at both edges at once.)
+    AddTickerText("Campaign news: the candidates cross the country from coast to coast, state after state, "
+                  "town after town, from the harbours of the east to the orchards of the west, in buses, trains "
+                  "and planes, shaking hands at county fairs and diners, with speeches at every stop along the road");
     const CTicker* ticker = window->GetTicker();
     ASSERT_TRUE(driver.WaitFor(
         [&] {
@@ -331,6 +339,17 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.Click(GameScreen::SaveLoad, "LoadSave_Button_2"));
     ASSERT_TRUE(driver.WaitFor([] { return roads::ProgramDriver::Shown(GameScreen::MessageBox); }, 1200)) << driver.Log();
     look("03_message_box");
+    {
+        // The failure shows its warning sign: the icon's place is not the bare panel around it.
+        const RECT icon = roads::ProgramDriver::Control(GameScreen::MessageBox, "IconPictureBox")->GetScreenRect();
+        int drawn = 0;
+        for (int y = int(icon.top); y < int(icon.bottom); ++y)
+            for (int x = int(icon.left); x < int(icon.right); ++x)
+                drawn += driver.ShotPixel(x, y) != driver.ShotPixel(int(icon.left) - 4, y) ? 1 : 0;
+        EXPECT_GT(drawn, int((icon.right - icon.left) * (icon.bottom - icon.top)) / 8)
+            << "the load failure's message box shows no icon in " << icon.left << "," << icon.top << "-" << icon.right
+            << "," << icon.bottom;
+    }
     ASSERT_TRUE(driver.Click(GameScreen::MessageBox, "YesBtn"));
     ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::MessageBox); }, 200));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300));
@@ -359,6 +378,8 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::WorldSetup)) << driver.Log();
     ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::MainMenu); }, 200));
     look("04_new_campaign");
+    // The scenario's drop-down stays hidden here, and its field with it: no empty box.
+    EXPECT_TRUE(roads::ProgramDriver::Control(GameScreen::WorldSetup, "Game_Senerio_Combo_Text_Frame")->IsHiddenInTree());
     ExpectCentred(GameScreen::WorldSetup, width, "04_new_campaign");
     ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
@@ -421,6 +442,16 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(closeTip("08_speech_tip"));
     look("09_speech");
     ExpectLabelled(GameScreen::Campaign, {"Speech_Bonus_Label_1", "Speech_Bonus_Label_2"}, "09_speech");
+    {
+        // The state's picture stands beside the speech's headline, not under its words.
+        const RECT picture = roads::ProgramDriver::Control(GameScreen::Campaign, "Speech_State_Frame2")->GetScreenRect();
+        const RECT headline = roads::ProgramDriver::Control(GameScreen::Campaign, "SpeechValue")->GetScreenRect();
+        EXPECT_TRUE(headline.right <= picture.left || picture.right <= headline.left || headline.bottom <= picture.top ||
+                    picture.bottom <= headline.top)
+            << "the headline " << headline.left << "," << headline.top << "-" << headline.right << "," << headline.bottom
+            << " lies over the state's picture " << picture.left << "," << picture.top << "-" << picture.right << ","
+            << picture.bottom;
+    }
     ASSERT_TRUE(driver.Click(GameScreen::Campaign, "DetailsBtn"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::StateDetails, 300)) << driver.Log();
     look("10_state_details");
@@ -504,6 +535,21 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
     ASSERT_TRUE(driver.ClickAt(GameScreen::CandidateSetup, "CandidateListBoxBack", 100, 36));
     look("17_next_candidate_choice");
+    // The new-candidate page's drop-downs, closed and with the home states' list open.
+    ASSERT_TRUE(driver.Click(GameScreen::CandidateSetup, "CanNewBtn"));
+    CNewCandidateWnd* page = FindNewCandidateWnd();
+    ASSERT_TRUE(page && driver.WaitFor([&] { return !page->IsHiddenInTree(); }, 300)) << driver.Log();
+    look("18_new_candidate");
+    auto* homes = dynamic_cast<CSimpleComboBox*>(page->GetControl(CNewCandidateWnd::kHomeCombo));
+    ASSERT_TRUE(homes && homes->GetList());
+    ASSERT_TRUE(driver.ClickWindow(homes->FindByName("New_Home_Dropdown_Back_Drop")));
+    ASSERT_TRUE(driver.WaitFor([&] { return !homes->GetList()->IsHiddenInTree(); }, 60)) << "the home states' list stays shut";
+    look("18_new_candidate_home_list");
+    // The states are listed from A to Z.
+    const ListItem* first = homes->GetList()->GetFirstItem();
+    ASSERT_TRUE(first && first->next);
+    EXPECT_LT(strcasecmp(first->Text(), first->next->Text()), 0)
+        << "the home states' list starts \"" << first->Text() << "\", \"" << first->next->Text() << "\"";
 
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
     std::ofstream report(roads::ArtefactFolder() / (road + ".txt"));
@@ -530,6 +576,15 @@ void VisitMapEditor(int width, int height)
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(name->GetText(), "United States of America");
     driver.Shot(road, "01_map_editor");
+    // The side panel stands from the display's top to its bottom at its right edge, the map
+    // beside it: no strip left under the panel, no gap or overlap between the two.
+    MWin* panel = FindMapEditorWnd()->FindByName("PanelBack");
+    MWin* map = FindMapEditorWnd()->FindByName("MapEditor");
+    ASSERT_TRUE(panel && map);
+    const RECT p = panel->GetScreenRect(), m = map->GetScreenRect();
+    EXPECT_TRUE(p.top == 0 && p.bottom == height && p.right == width && m.right == p.left && m.bottom == height)
+        << "the panel " << p.left << "," << p.top << "-" << p.right << "," << p.bottom << " and the map " << m.left
+        << "," << m.top << "-" << m.right << "," << m.bottom << " do not fill the display " << width << "x" << height;
     for (const std::string& fault : roads::ScreenTextCheck(width, height).Check("01_map_editor")) ADD_FAILURE() << fault;
     driver.KeepLog(road);
 }
