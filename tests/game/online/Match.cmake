@@ -12,7 +12,7 @@ set(BX_MATCH_FRAME ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchReferee.cpp ${CMAKE_CU
 bx_add_test(NAME test_lan_match
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/match/LanMatchTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/match/StrangerPeer.cpp ${BX_MATCH_FRAME}
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
-  LABELS net server gl
+  LABELS net server gl threads
   TIMEOUT 1500)
 bx_whole_program_test(test_lan_match)
 # Each match runs two programs for minutes: the three matches run as tests of their own, side by
@@ -25,10 +25,18 @@ foreach(part IN ITEMS guest_killed:LanMatch.TheHostGoesOn* guest_kicked:LanMatch
   list(GET part 1 filter)
   add_test(NAME test_lan_match.${suffix} COMMAND test_lan_match --gtest_color=no)
   _bx_test_environment(env test_lan_match.${suffix})
-  set_tests_properties(test_lan_match.${suffix} PROPERTIES LABELS "net;server;gl"
+  set_tests_properties(test_lan_match.${suffix} PROPERTIES LABELS "net;server;gl;threads"
     ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500 COST 1500)
   bx_whole_program_test(test_lan_match.${suffix})
 endforeach()
+# Under the thread sanitizer each program of a match holds about 4 GB, as a threaded road does: a
+# match counts as six processors (a road as three), so that an 8-core stage runs at most two such
+# programs at once on a 23 GB machine.
+if(BX_SANITIZE_THREAD)
+  get_property(matches DIRECTORY PROPERTY TESTS)
+  list(FILTER matches INCLUDE REGEX "^test_lan_match")
+  set_tests_properties(${matches} PROPERTIES PROCESSORS 6)
+endif()
 
 # The online match: the HTTPS test service on loopback, both players logging in to its lobby.
 bx_add_test(NAME test_online_match
