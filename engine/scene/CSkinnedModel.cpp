@@ -1,4 +1,4 @@
-// The shared skinned model: loading through the resource manager, its box and ray hits.
+// The shared skinned model: loading through the resource manager and its box.
 #include "engine/scene/CSkinnedModel.h"
 
 #include <cstring>
@@ -9,7 +9,6 @@
 #include "engine/render/IGFXMesh.h"
 #include "engine/render/IGFXMeshContainer.h"
 #include "engine/render/IGFXTransformFrame.h"
-#include "engine/render/IRenderer.h"
 #include "engine/scene/CFrameHierarchyWrapper.h"
 #include "engine/scene/CSkinnedModelCalcBoundBoxTask.h"
 #include "engine/scene/ISkinnedModelWorkingPalette.h"
@@ -160,47 +159,6 @@ void CSkinnedModel::MergeFrameBoxes(IGFXTransformFrame* frame, CBoundBox& total)
     }
     MergeFrameBoxes(frame->GetSibling(false), total);
     MergeFrameBoxes(frame->GetFirstChild(false), total);
-}
-
-int CSkinnedModel::HitTest(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction)
-{
-    if (!m_hierarchy || !origin || !direction) return 0;
-    IGFXTransformFrame* root = m_hierarchy->GetRootFrame();
-    if (!root) return 0;
-    const int hit = HitFrame(root, *origin, *direction);
-    root->Release();
-    return hit;
-}
-
-int CSkinnedModel::HitFrame(IGFXTransformFrame* frame, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction)
-{
-    if (!frame) return 0;
-    if (IGFXMeshContainer* container = frame->GetMeshContainer()) {
-        IGFXMesh* mesh = container->GetMesh();
-        container->Release();
-        if (mesh) {
-            D3DXMATRIX combined, inverse;
-            frame->GetCombinedTransform(&combined);
-            BOOL hit = FALSE;
-            if (D3DXMatrixInverse(&inverse, nullptr, &combined)) {
-                D3DXVECTOR3 localOrigin, localDirection;
-                D3DXVec3TransformCoord(&localOrigin, &origin, &inverse);
-                D3DXVec3TransformNormal(&localDirection, &direction, &inverse);
-                D3DXVec3Normalize(&localDirection, &localDirection);
-                CDrawManager* manager = GetDrawManager();
-                IRenderer* renderer = manager ? manager->GetRenderer() : nullptr;
-                if (renderer) {
-                    renderer->IntersectMesh(mesh, &localOrigin, &localDirection, &hit, nullptr, nullptr, nullptr,
-                                            nullptr, nullptr, nullptr);
-                    renderer->Release();
-                }
-            }
-            mesh->Release();
-            if (hit) return 1;
-        }
-    }
-    if (HitFrame(frame->GetSibling(false), origin, direction)) return 1;
-    return HitFrame(frame->GetFirstChild(false), origin, direction);
 }
 
 ISkinnedModel* CreateSkinnedModel(const char* name, const char* fileName)

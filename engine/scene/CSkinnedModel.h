@@ -30,12 +30,10 @@ public:
     D3DXMATRIX* GetPaletteMatrix(uint32_t index) override;
     D3DXMATRIX* GetPaletteMatrices() override;
     HRESULT CalcBoundingBox() override;
-    int HitTest(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction) override;
 
 private:
     void QueueBoxTask();
     void MergeFrameBoxes(IGFXTransformFrame* frame, CBoundBox& box);
-    int HitFrame(IGFXTransformFrame* frame, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction);
 
     CFrameHierarchyWrapper* m_hierarchy = nullptr;      // one reference
     std::string m_name;

@@ -12,7 +12,6 @@ class IGFXTransformFrame;
 class ISceneNode;
 class ISkinnedModelWorkingPalette;
 struct D3DXMATRIX;
-struct D3DXVECTOR3;
 
 // {A3D6F1B2-6C4E-4E0A-8F57-2B9C31D7E4A1}
 inline constexpr GUID IID_ISkinnedModel = {0xa3d6f1b2, 0x6c4e, 0x4e0a, {0x8f, 0x57, 0x2b, 0x9c, 0x31, 0xd7, 0xe4, 0xa1}};
@@ -42,8 +41,6 @@ public:
     // Off the render thread while it draws, the box is merged there instead (kBoxPending) and is
     // read once it has been stored.
     virtual HRESULT CalcBoundingBox() = 0;
-    // A ray in model space against every mesh of the tree.
-    virtual int HitTest(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction) = 0;
 };
 
 class IBoneNodeAttachmentSet : public ICoreUnknown {

@@ -30,7 +30,7 @@ add_dependencies(norvask_game_flow norvask)
 bx_add_test(NAME test_client_game_flow_lab
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GameFlowLabTest.cpp
   LIBS bx_test_web_service
-  LABELS net server
+  LABELS net server threads
   TIMEOUT 300)
 target_compile_definitions(test_client_game_flow_lab PRIVATE
   BX_NAT_FACILITATOR="$<TARGET_FILE:nat-facilitator>" BX_MANAGER_DRIVER="$<TARGET_FILE:connection_manager_driver>"

@@ -15,19 +15,19 @@ bx_add_test(NAME test_client_overlay
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayWindowsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ConnectionMessagesTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/SessionStartTest.cpp
           ${BX_OVERLAY_SUPPORT}
-  LIBS bx_client_wired client_multiplayer bx_overlay_full LABELS unit)
+  LIBS bx_client_wired client_multiplayer bx_overlay_full LABELS unit threads)
 bx_add_test(NAME test_client_overlay_quick_match
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/QuickMatchScreenTest.cpp ${BX_OVERLAY_SUPPORT}
-  LIBS bx_client_wired client_multiplayer bx_overlay_full LABELS unit)
+  LIBS bx_client_wired client_multiplayer bx_overlay_full LABELS unit threads)
 bx_add_test(NAME test_client_overlay_partial
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayPartialTest.cpp ${BX_OVERLAY_SUPPORT}
-  LIBS bx_client_wired client_multiplayer bx_overlay_partial LABELS unit)
+  LIBS bx_client_wired client_multiplayer bx_overlay_partial LABELS unit threads)
 bx_add_test(NAME test_client_overlay_threads
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayThreadsTest.cpp ${BX_OVERLAY_SUPPORT}
   LIBS bx_client_wired client_multiplayer bx_overlay_full LABELS threads)
 bx_add_test(NAME test_client_overlay_absent
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayAbsentTest.cpp ${BX_OVERLAY_SUPPORT}
-  LIBS bx_client_wired client_multiplayer LABELS unit)
+  LIBS bx_client_wired client_multiplayer LABELS unit threads)
 add_dependencies(test_client_overlay_absent bx_overlay_full)
 add_test(NAME test_client_overlay_search COMMAND test_client_overlay_absent)
 _bx_test_environment(overlay_search_env test_client_overlay_search)

@@ -2,4 +2,4 @@
 bx_add_test(NAME test_client_proxy_handlers
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ProxyHandlersTest.cpp
   LIBS bx_client_wired client_multiplayer
-  LABELS net)
+  LABELS net threads)

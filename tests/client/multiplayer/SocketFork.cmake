@@ -15,4 +15,4 @@ bx_add_fuzz(NAME fuzz_client_fork_sender_header
 bx_add_test(NAME test_client_socket_fork_two_processes
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SocketForkTwoProcessTest.cpp
   LIBS bx_client_wired client_multiplayer
-  LABELS net)
+  LABELS net threads)

@@ -2,4 +2,4 @@
 bx_add_test(NAME test_multiplayer_connection_password
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ConnectionPasswordTest.cpp
   LIBS engine_multiplayer
-  LABELS net)
+  LABELS net threads)

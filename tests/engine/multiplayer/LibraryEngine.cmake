@@ -21,7 +21,7 @@ target_link_options(library_engine_test_module PRIVATE -Wl,--exclude-libs,ALL -W
 bx_add_test(NAME test_multiplayer_engine_coexistence
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EngineCoexistenceTest.cpp
   LIBS engine_multiplayer ${CMAKE_DL_LIBS}
-  LABELS net)
+  LABELS net threads)
 target_compile_definitions(test_multiplayer_engine_coexistence PRIVATE
   BX_LIBRARY_ENGINE_MODULE="$<TARGET_FILE:library_engine_test_module>")
 add_dependencies(test_multiplayer_engine_coexistence library_engine_test_module)

@@ -58,7 +58,6 @@ public:
     D3DXMATRIX* GetPaletteMatrix(uint32_t) override { return nullptr; }
     D3DXMATRIX* GetPaletteMatrices() override { return nullptr; }
     HRESULT CalcBoundingBox() override { return S_OK; }
-    int HitTest(const D3DXVECTOR3*, const D3DXVECTOR3*) override { return 0; }
 
     static constexpr float kSmall = 1.0f;
     static constexpr float kLarge = 5.0f;

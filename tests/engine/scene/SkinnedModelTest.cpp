@@ -237,7 +237,7 @@ TEST_F(SkinnedModelTest, ClonedWrapperRefreshesOntoItsOwnTreeAndSortsSharedMater
     strip->Release();
 }
 
-TEST_F(SkinnedModelTest, SkinnedModelComputesItsBoxAndHitsAChildFramesMesh)
+TEST_F(SkinnedModelTest, SkinnedModelComputesItsBoxOverAChildFramesMesh)
 {
     ISkinnedModel* model = animation_->FindOrCreateSkinnedModel("Gfx\\Models\\strip.x", true);
     ASSERT_NE(model, nullptr);
@@ -246,15 +246,9 @@ TEST_F(SkinnedModelTest, SkinnedModelComputesItsBoxAndHitsAChildFramesMesh)
     model->GetBoundingBox(&box);
     ASSERT_FALSE(box.IsEmpty());
     EXPECT_NEAR(box.GetMin().x, 0.0f, 1e-5f);
+    // The hand under Strip/Upper/Fore/Tip, at x = 2, reaches x = 2.2.
     EXPECT_NEAR(box.GetMax().x, 2.2f, 1e-5f);
     EXPECT_NEAR(box.GetMax().y, 0.2f, 1e-5f);
-
-    // Only the hand (under Strip/Upper/Fore/Tip at x = 2) lies at x = 2.1.
-    const D3DXVECTOR3 down(0, 0, 1);
-    const D3DXVECTOR3 hand(2.1f, 0.1f, -5), strip(1.5f, 0.1f, -5), beside(2.5f, 0.1f, -5);
-    EXPECT_EQ(model->HitTest(&hand, &down), 1);
-    EXPECT_EQ(model->HitTest(&strip, &down), 1);
-    EXPECT_EQ(model->HitTest(&beside, &down), 0);
 
     EXPECT_EQ(model->GetPaletteSize(), animation_->GetPaletteSize());
     EXPECT_GE(model->GetPaletteSize(), 2u);   // grown by the loader to the strip's two bones

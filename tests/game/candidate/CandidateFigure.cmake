@@ -5,7 +5,7 @@ bx_add_test(NAME test_game_candidate_figure SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/
   ${CMAKE_CURRENT_SOURCE_DIR}/FigureShellStandIns.cpp ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS -Wl,--start-group game_candidate game_scene game_model game_shell engine_ui engine_render engine_scene
-  -Wl,--end-group LABELS unit gl)
+  -Wl,--end-group LABELS unit gl threads)
 set_property(TEST test_game_candidate_figure APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0"
   "GTEST_FILTER=-Rendering/ShippedFigureTest.*")
 # The shipped configurations draw every material of every part: the longest cases, one entry per

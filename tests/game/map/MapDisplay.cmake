@@ -26,14 +26,15 @@ bx_add_test(NAME test_map_display_window
   LIBS -Wl,--start-group game_map_display game_map game_scene game_shell game_model -Wl,--end-group engine_ui
        engine_render engine_scene engine_multiplayer
   LABELS unit)
-# The map display window drawn offscreen with its post effect, with and without the render thread.
+# The map display window drawn offscreen with its post effect, with and without the render thread
+# (under the thread sanitizer about nine minutes on a loaded machine).
 bx_add_test(NAME test_map_display_drawing
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapDisplayDrawTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS -Wl,--start-group game_map_display game_map game_scene game_shell game_model -Wl,--end-group engine_ui
        engine_render engine_scene
-  LABELS unit gl)
+  LABELS unit gl threads TIMEOUT 900)
 set_property(TEST test_map_display_drawing APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # The map display's mouse input from SDL events through the shell and the real root window.
 bx_add_test(NAME test_map_display_input

@@ -1,17 +1,17 @@
 # The basic effect and the map's graphics drawn offscreen by the game's draw manager, with and
-# without the render thread. The state graphics run under the thread sanitizer too (about half a
-# minute there); the effect and map graphic tests have not been run there yet.
+# without the render thread, under the thread sanitizer too (there the state graphics take about half
+# a minute, the effect a quarter and the map graphic about six on a loaded machine).
 bx_add_test(NAME test_map_effect
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EffectManagerTest.cpp
   LIBS game_map game_shell engine_render engine_scene
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_map_effect APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 bx_add_test(NAME test_map_graphic
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapGraphicTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS game_map game_shell engine_render engine_scene
-  LABELS unit gl TIMEOUT 900)
+  LABELS unit gl threads TIMEOUT 900)
 set_property(TEST test_map_graphic APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 bx_add_test(NAME test_state_graphics
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/StateGraphicsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/MapShellStandIns.cpp

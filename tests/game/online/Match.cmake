@@ -12,7 +12,7 @@ set(BX_MATCH_FRAME ${CMAKE_CURRENT_SOURCE_DIR}/match/MatchReferee.cpp ${CMAKE_CU
 bx_add_test(NAME test_lan_match
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/match/LanMatchTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/match/StrangerPeer.cpp ${BX_MATCH_FRAME}
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
-  LABELS net server gl
+  LABELS net server gl threads
   TIMEOUT 1500)
 bx_whole_program_test(test_lan_match)
 # Each match runs two programs for minutes: the three matches run as tests of their own, side by
@@ -29,6 +29,14 @@ foreach(part IN ITEMS guest_killed:LanMatch.TheHostGoesOn* guest_kicked:LanMatch
     ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500 COST 1500)
   bx_whole_program_test(test_lan_match.${suffix})
 endforeach()
+# The thread-sanitizer stage plays the whole match (every thread of both programs, the joining,
+# the weeks, the end) but not its four other parts: they take the same threads' paths, and under
+# the sanitizer each takes 8 to 16 minutes, which together would push the CI past its time limit.
+# Each program of a match holds about 4 GB there, as a threaded road does: the match counts as
+# four processors (a road as three), so that beside it an 8-core stage runs at most one road.
+if(BX_SANITIZE_THREAD)
+  set_tests_properties(test_lan_match PROPERTIES PROCESSORS 4)
+endif()
 
 # The online match: the HTTPS test service on loopback, both players logging in to its lobby.
 bx_add_test(NAME test_online_match

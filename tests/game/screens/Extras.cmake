@@ -38,5 +38,5 @@ bx_add_test(NAME test_screens_extras_draw
           ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndContentStandIns.cpp
   LIBS -Wl,--start-group game_screens_extras game_screens_front game_model game_shell game_candidate engine_ui engine_render
        engine_scene -Wl,--end-group
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_screens_extras_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")

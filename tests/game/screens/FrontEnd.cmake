@@ -45,7 +45,7 @@ bx_add_test(NAME test_screens_front_end_draw
           ${CMAKE_CURRENT_SOURCE_DIR}/FrontEndContentStandIns.cpp
   LIBS -Wl,--start-group game_screens_front game_model game_shell engine_ui engine_render engine_scene -Wl,--end-group
        bx_front_end_fixture
-  LABELS unit gl)
+  LABELS unit gl threads)
 set_property(TEST test_screens_front_end_draw APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # A host's world-setup messages through a guest's receipt to the world setup screen.
 bx_add_fuzz(NAME fuzz_gamemsg_world_setup

@@ -20,7 +20,7 @@ bx_add_test(NAME test_screens_save_load
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/saves/SaveTestWorld.cpp
   LIBS -Wl,--start-group game_screens_front game_model game_shell -Wl,--end-group bx_front_end_fixture
-  LABELS unit)
+  LABELS unit threads)
 # Both screens drawn offscreen, with and without the render thread (screenshots for review).
 bx_add_test(NAME test_screens_options_draw
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OptionsDrawTest.cpp

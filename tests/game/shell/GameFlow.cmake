@@ -6,4 +6,4 @@ bx_add_test(NAME test_game_flow_processes
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/FlowStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
   LIBS -Wl,--start-group game_shell game_model -Wl,--end-group
-  LABELS unit)
+  LABELS unit threads)

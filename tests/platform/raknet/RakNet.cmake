@@ -13,12 +13,12 @@ bx_add_fuzz(NAME fuzz_raknet_bitstream
 bx_add_test(NAME test_platform_raknet_peer
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerTest.cpp
   LIBS platform_raknet
-  LABELS net)
+  LABELS net threads)
 
 bx_add_test(NAME test_platform_raknet_plugins
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerPluginTest.cpp
   LIBS platform_raknet
-  LABELS net)
+  LABELS net threads)
 
 bx_add_test(NAME test_platform_raknet_threads
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerThreadTest.cpp
@@ -39,7 +39,7 @@ target_link_options(raknet_test_module PRIVATE -Wl,--exclude-libs,ALL)
 bx_add_test(NAME test_platform_raknet_two_copies
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/TwoCopiesTest.cpp
   LIBS platform_raknet ${CMAKE_DL_LIBS}
-  LABELS net)
+  LABELS net threads)
 target_compile_definitions(test_platform_raknet_two_copies PRIVATE BX_RAKNET_MODULE="$<TARGET_FILE:raknet_test_module>")
 add_dependencies(test_platform_raknet_two_copies raknet_test_module)
 
@@ -52,19 +52,19 @@ bx_add_test(NAME test_platform_raknet_reliability
 bx_add_test(NAME test_platform_raknet_connections
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerConnectionTest.cpp
   LIBS platform_raknet
-  LABELS net)
+  LABELS net threads)
 
 bx_add_test(NAME test_platform_raknet_loss
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerLossTest.cpp
   LIBS platform_raknet
-  LABELS net)
+  LABELS net threads)
 
 bx_add_test(NAME test_platform_raknet_two_processes
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerTwoProcessTest.cpp
   LIBS platform_raknet
-  LABELS net)
+  LABELS net threads)
 
 bx_add_test(NAME test_platform_raknet_network_lab
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RakPeerNetworkLabTest.cpp
   LIBS platform_raknet
-  LABELS net)
+  LABELS net threads)
