@@ -9,7 +9,9 @@ bx_add_test(NAME test_map_draw_pixels
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
   LIBS game_map game_shell engine_render engine_scene
-  LABELS unit gl threads)
+  LABELS unit gl threads
+  # Under the thread sanitizer, beside the stage's other tests, it takes 260 to 300 s.
+  TIMEOUT 600)
 set_property(TEST test_map_draw_pixels APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
 # The map's camera moves, the edge strips and state picking, without a device.
 bx_add_test(NAME test_map_camera_control
