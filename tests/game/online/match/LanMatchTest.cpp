@@ -668,7 +668,7 @@ void SaveAndLoadBack(MatchPlayer& player)
     static const std::string road = MatchPlayer::Role() + "_alone";
     playthrough::Player saver(driver, road.c_str());
     const uint32_t week = GetWorld()->GetCurrentWeek();
-    const std::string other = "p" + std::to_string(1 - static_cast<int32_t>(GetWorld()->GetActivePlayer())) + ".";
+    const int32_t other = 1 - static_cast<int32_t>(GetWorld()->GetActivePlayer());
     std::string saved, why;
     ASSERT_TRUE(saver.QuickSave(why, [&] { saved = WorldDigest(); })) << why << driver.Log();
     const std::string name = playthrough::SaveGameText("QuickSave");
@@ -677,15 +677,16 @@ void SaveAndLoadBack(MatchPlayer& player)
     player.Shot("saved");
     ASSERT_TRUE(saver.LoadFromSaveScreen(name, week, why)) << why << driver.Log();
     player.Shot("loaded");
-    // The week, the settings, every state and the player's own side come back as they were
-    // saved. The side the computer took over is left out for now: the load gives it back as
-    // the network game had it.
+    // The week, the settings, every state and both sides come back as they were saved, the side
+    // the computer took over played by the computer still.
     std::string listed;
-    for (const std::string& d : WorldDifferences(saved, WorldDigest()))
-        if (d.rfind(other, 0) != 0) listed += "\n  " + d;
+    for (const std::string& d : WorldDifferences(saved, WorldDigest())) listed += "\n  " + d;
     EXPECT_TRUE(listed.empty()) << MatchPlayer::Role() << ": the loaded world differs from the saved one (saved / loaded):" << listed;
     EXPECT_FALSE(GetGame()->IsMultiplayer());
     EXPECT_TRUE(GetGame()->IsCampaignRunning());
+    classPlayer* computer = GetWorld()->GetPlayer(other);
+    ASSERT_NE(computer, nullptr);
+    EXPECT_EQ(computer->GetController(), 1) << MatchPlayer::Role() << ": the other side is not the computer's after the load";
 }
 
 // Both in week 1; weeks over the bad link with the worlds compared after each; in the next week
