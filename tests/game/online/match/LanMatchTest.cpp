@@ -865,6 +865,11 @@ void PlayLongMatch(MatchPlayer& player)
         ASSERT_LE(week, world->GetLastWeek()) << "the campaign goes on after its last week; " << WeekState();
         ASSERT_NO_FATAL_FAILURE(PlayLongWeek(player, answers, week));
         ++weeks;
+        // The guest's election is the host's to decide: it may come a little after the last
+        // week has turned.
+        if (week == world->GetLastWeek())
+            ASSERT_TRUE(player.Driver().WaitFor([&] { return world->IsCampaignOver(); }, 2000))
+                << "no election after the last week; " << WeekState();
         ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "after week " + std::to_string(week)));
     }
     const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
