@@ -426,6 +426,9 @@ void CGameSetupWnd::ClearGameRoom()
 void CGameSetupWnd::ResetOnPlayerQuit(int32_t side)
 {
     if (side != (m_host ? 0 : 1)) Call(m_services.markSoloRestart);
+    // Behind a running campaign the record is the campaign's, which goes on against the computer
+    // and is saved from it: cleared or reloaded here, the saved game lost the other side.
+    if (!IsShown() && Call(m_services.campaignRunning)) return;
     if (side == 1) {
         ClearGameRoom();
         return;

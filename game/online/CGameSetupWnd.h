@@ -72,6 +72,8 @@ struct GameRoomServices {
     std::function<bool()> soloRestartMarked;
     // The room run alone is left: the next game is no longer marked.
     std::function<void()> clearSoloRestart;
+    // A campaign runs: the world-setup record holds its options, seed and candidates.
+    std::function<bool()> campaignRunning;
     // The network game of a guest whose host left is over: the controller plays alone from here
     // (not multiplayer, no network mode), its engine is shut down and the online service's game
     // is left.

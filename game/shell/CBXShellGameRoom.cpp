@@ -205,6 +205,10 @@ GameRoomServices MakeServices()
     s.markSoloRestart = [] {
         if (classGame* game = GetGame()) game->SetSoloRestartMark(1);
     };
+    s.campaignRunning = [] {
+        classGame* game = GetGame();
+        return game && game->IsCampaignRunning();
+    };
     s.soloRestartMarked = [] {
         classGame* game = GetGame();
         return game && game->GetSoloRestartMark() != 0;

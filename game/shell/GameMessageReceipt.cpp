@@ -65,8 +65,6 @@ bool CheckPeerGameMessage(const GameMessage& message, bool weAreHost, bool fromH
         break;
     case GameMessageAuthority::EitherPeer:
         if (weAreHost == fromHost) return refuse("a record from an unexpected connection");
-        // The opponent's setup travels from the guest to the host only.
-        if (id == GAMEMSG_OPPONENT && !weAreHost) return refuse("an opponent setup not sent by the guest");
         if (id == GAMEMSG_PINGPONG && !fromHost) return refuse("a ping not sent by the host");
         if (id == GAMEMSG_PINGPONG_RESPONSE && fromHost) return refuse("a ping answer not sent by the guest");
         if (id >= GAMEMSG_CUSTOMCANDIDATEDATA_REQUEST && id <= GAMEMSG_CUSTOMCONFIG) {

@@ -193,7 +193,10 @@ bool classGame::SetCandidateInfo(const CandidateSetupBlock& block)
     classWorld* world = GetWorld();
     if (world) WriteCandidateSetupBlock(world->GetWorldSetup(), 0, block);
     SendCustomCandidateFiles(block);
-    Send(CandidateRecord(GAMEMSG_CANDIDATE, block), GameMessageScope::Any);
+    // In a running match the host's running mate rides with its other confirmed records, so the
+    // guest takes it at the same point of the week as the host.
+    const bool inMatch = m_multiplayer && m_campaignRunning;
+    Send(CandidateRecord(GAMEMSG_CANDIDATE, block), inMatch ? GameMessageScope::Host : GameMessageScope::Any);
     return true;
 }
 
@@ -206,7 +209,10 @@ bool classGame::SetOpponentInfo(const CandidateSetupBlock& block)
     if (world) WriteCandidateSetupBlock(world->GetWorldSetup(), 1, block);
     DebugMessage("Posting opponent info.");
     SendCustomCandidateFiles(block);
-    Send(CandidateRecord(GAMEMSG_OPPONENT, block), GameMessageScope::Any);
+    // A guest's running mate chosen in a running match changes the world: the host decides it and
+    // sends the confirmed setup to both machines, or only the host's world would hold the mate.
+    const bool guestInMatch = m_multiplayer && !m_host && m_campaignRunning;
+    Send(CandidateRecord(guestInMatch ? GAMEMSG_OPPONENT_REQUEST : GAMEMSG_OPPONENT, block), GameMessageScope::Any);
     return true;
 }
 

@@ -28,7 +28,7 @@ namespace L = WorldSetupLayout;
 struct Room {
     uint8_t record[L::kSize] = {};
     bool online = false, multiplayer = true, windows = true, setupExists = true, engine = true, dbClient = true;
-    bool password = false, solo = false;
+    bool password = false, solo = false, campaign = false;
     int32_t networkMode = 3, states = 51, random = 7;
     std::vector<std::string> candidates = {"HostCand", "GuestCand"};
     std::vector<std::string> parties = {"0", "1"};
@@ -92,6 +92,7 @@ GameRoomServices ServicesOf(Room& r)
         note("solo");
     };
     s.soloRestartMarked = [&r] { return r.solo; };
+    s.campaignRunning = [&r] { return r.campaign; };
     s.clearSoloRestart = [&r, note] {
         r.solo = false;
         note("clear solo");
@@ -580,6 +581,37 @@ TEST_F(GameRoomTest, TheOtherPlayerLeavingMarksTheNextGameAsASinglePlayers)
         world.calls.clear();
         room->ResetOnPlayerQuit(c.sideLeft);
         EXPECT_EQ(Called("solo"), c.solo);
+    }
+}
+
+// The other player leaving a running campaign: the hidden room keeps the mark, and the record,
+// the campaign's options, seed and both candidates, stays as the campaign has it.
+TEST_F(GameRoomTest, TheOtherPlayerLeavingACampaignLeavesItsRecordAlone)
+{
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "a host's guest left" : "a guest's host left");
+        Open(host);
+        for (int32_t side = 0; side < 2; ++side) {
+            CandidateSetupBlock block;
+            block.playerName = side == 0 ? "Ann" : "Cy";
+            block.candidateName = side == 0 ? "HostCand" : "GuestCand";
+            block.homeState = 10 + side;
+            block.runningMateState = 20 + side;
+            block.party = side;
+            WriteCandidateSetupBlock(world.record, side, block);
+        }
+        std::memset(world.record + L::kSeed, 0x5A, 4);
+        uint8_t before[L::kSize];
+        std::memcpy(before, world.record, L::kSize);
+        room->classEditFieldWin::Hide(0);
+        world.campaign = true;
+        world.calls.clear();
+        room->ResetOnPlayerQuit(host ? 1 : 0);
+        EXPECT_TRUE(Called("solo"));
+        EXPECT_FALSE(Called("check"));
+        EXPECT_FALSE(Called("candidate"));
+        EXPECT_EQ(std::memcmp(before, world.record, L::kSize), 0);
+        world.campaign = false;
     }
 }
 

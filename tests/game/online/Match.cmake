@@ -38,6 +38,13 @@ if(BX_SANITIZE_THREAD)
   set_tests_properties(test_lan_match PROPERTIES PROCESSORS 4)
 endif()
 
+# The long match: a whole campaign, its 41 weeks to the election, compared every week.
+add_test(NAME test_lan_match.long COMMAND test_lan_match --gtest_color=no)
+_bx_test_environment(env test_lan_match.long)
+set_tests_properties(test_lan_match.long PROPERTIES LABELS "net;server;gl;long"
+  ENVIRONMENT "${env};GTEST_FILTER=LanMatch.ALongMatch*" TIMEOUT 3600 COST 3600)
+bx_whole_program_test(test_lan_match.long)
+
 # The online match: the HTTPS test service on loopback, both players logging in to its lobby.
 bx_add_test(NAME test_online_match
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/match/OnlineMatchTest.cpp ${BX_MATCH_FRAME}

@@ -209,6 +209,7 @@ std::vector<Installed> InstalledTable()
         HOOK(GameRoomServices, Room(), markSoloRestart),
         HOOK(GameRoomServices, Room(), soloRestartMarked),
         HOOK(GameRoomServices, Room(), clearSoloRestart),
+        HOOK(GameRoomServices, Room(), campaignRunning),
         HOOK(GameRoomServices, Room(), endNetworkGame),
         HOOK(GameRoomServices, Room(), startGame),
         HOOK(GameRoomServices, Room(), setWorldSetupData),

@@ -272,6 +272,7 @@ TEST(PeerAuthority, HostileRecordsAreRefused)
         {"guest pings the host", true, false, Make(GAMEMSG_PINGPONG, PingPayload{}), false},
         {"guest answers a ping", true, false, Make(GAMEMSG_PINGPONG_RESPONSE, PingPayload{}), true},
         {"guest sends its opponent setup", true, false, Make(GAMEMSG_OPPONENT, CandidateInfoPayload{}), true},
+        {"host confirms the guest's opponent setup", false, true, Make(GAMEMSG_OPPONENT, CandidateInfoPayload{}), true},
         {"host sends a request to the guest", false, true, Make(GAMEMSG_FUNDRAISE_REQUEST, FundRaisePayload{1, 0}), false},
         {"host sends a confirmed form", false, true, Make(GAMEMSG_FUNDRAISE, FundRaisePayload{1, 100}), true},
         {"a non-host connection on a guest", false, false, Make(GAMEMSG_TURN, TurnPayload{}), false},

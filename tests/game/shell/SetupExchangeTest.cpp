@@ -238,6 +238,58 @@ TEST_F(Dispatcher, RunningMateIsSetOnceFromItsDefinition)
     CCandidateFileList::Destroy();
 }
 
+// The running mate a guest chooses in a running match: asked of the host, which confirms it to
+// both machines, so both worlds hold the mate, its funds and its awareness.
+TEST_F(Dispatcher, AGuestsRunningMateInAMatchReachesBothWorlds)
+{
+    CCandidateFileList* list = CCandidateFileList::Create();
+    ASSERT_NE(list, nullptr);
+    auto* mate = new classCandidateFromFile();
+    mate->SetKey("MateCand");
+    mate->SetMoney(300);
+    list->Register(mate);
+    const int32_t funds = Player(1)->GetFunds();
+    game->SetMultiplayer(1, 0);   // the guest, in the campaign
+    game->SetCampaignRunning(1);
+
+    CandidateSetupBlock block;
+    block.candidateName = "Guest";
+    block.homeState = 1;
+    block.runningMateName = "MateCand";
+    block.runningMateState = 0;
+    block.party = 1;
+    ASSERT_TRUE(game->SetOpponentInfo(block));
+    ASSERT_EQ(g_engineSent.size(), 1u);
+    const std::vector<uint8_t> asked = g_engineSent[0];
+    GameMessage sent;
+    ASSERT_TRUE(ReadGameMessage(asked.data(), asked.size(), sent));
+    EXPECT_EQ(sent.identifier, GAMEMSG_OPPONENT_REQUEST);
+    EXPECT_EQ(Player(1)->GetRunningMate(), nullptr);
+
+    // The host sends the confirmed setup to the guest and applies its own copy.
+    game->SetMultiplayer(1, 1);
+    g_engineSent.clear();
+    ASSERT_TRUE(game->ReceiveNetworkGameMessage(asked.data(), asked.size(), false));
+    ASSERT_EQ(g_engineSent.size(), 1u);
+    const std::vector<uint8_t> confirmed = g_engineSent[0];
+    ASSERT_TRUE(ReadGameMessage(confirmed.data(), confirmed.size(), sent));
+    EXPECT_EQ(sent.identifier, GAMEMSG_OPPONENT);
+    Pump();
+    ASSERT_NE(Player(1)->GetRunningMate(), nullptr);
+    EXPECT_EQ(Player(1)->GetFunds(), funds + 150);
+
+    // The guest takes the confirmation into its world (one world plays both machines here).
+    Player(1)->SetRunningMate(nullptr, nullptr);
+    game->SetMultiplayer(1, 0);
+    ASSERT_TRUE(game->ReceiveNetworkGameMessage(confirmed.data(), confirmed.size(), true));
+    ASSERT_NE(Player(1)->GetRunningMate(), nullptr);
+    EXPECT_EQ(Player(1)->GetRunningMate()->GetKey(), "MateCand");
+    EXPECT_EQ(Player(1)->GetFunds(), funds + 300);
+    game->SetCampaignRunning(0);
+    Pump();
+    CCandidateFileList::Destroy();
+}
+
 TEST_F(Dispatcher, UnlocksAndTheLadder)
 {
     bxtest::TempDir dir;

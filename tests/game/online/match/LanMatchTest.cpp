@@ -668,7 +668,7 @@ void SaveAndLoadBack(MatchPlayer& player)
     static const std::string road = MatchPlayer::Role() + "_alone";
     playthrough::Player saver(driver, road.c_str());
     const uint32_t week = GetWorld()->GetCurrentWeek();
-    const std::string other = "p" + std::to_string(1 - static_cast<int32_t>(GetWorld()->GetActivePlayer())) + ".";
+    const int32_t other = 1 - static_cast<int32_t>(GetWorld()->GetActivePlayer());
     std::string saved, why;
     ASSERT_TRUE(saver.QuickSave(why, [&] { saved = WorldDigest(); })) << why << driver.Log();
     const std::string name = playthrough::SaveGameText("QuickSave");
@@ -677,15 +677,16 @@ void SaveAndLoadBack(MatchPlayer& player)
     player.Shot("saved");
     ASSERT_TRUE(saver.LoadFromSaveScreen(name, week, why)) << why << driver.Log();
     player.Shot("loaded");
-    // The week, the settings, every state and the player's own side come back as they were
-    // saved. The side the computer took over is left out for now: the load gives it back as
-    // the network game had it.
+    // The week, the settings, every state and both sides come back as they were saved, the side
+    // the computer took over played by the computer still.
     std::string listed;
-    for (const std::string& d : WorldDifferences(saved, WorldDigest()))
-        if (d.rfind(other, 0) != 0) listed += "\n  " + d;
+    for (const std::string& d : WorldDifferences(saved, WorldDigest())) listed += "\n  " + d;
     EXPECT_TRUE(listed.empty()) << MatchPlayer::Role() << ": the loaded world differs from the saved one (saved / loaded):" << listed;
     EXPECT_FALSE(GetGame()->IsMultiplayer());
     EXPECT_TRUE(GetGame()->IsCampaignRunning());
+    classPlayer* computer = GetWorld()->GetPlayer(other);
+    ASSERT_NE(computer, nullptr);
+    EXPECT_EQ(computer->GetController(), 1) << MatchPlayer::Role() << ": the other side is not the computer's after the load";
 }
 
 // Both in week 1; weeks over the bad link with the worlds compared after each; in the next week
@@ -821,10 +822,103 @@ void RunMatchOverABadLink(const std::string& name)
     EXPECT_GT(counts.cut, 0u);
 }
 
+// --- The long match ---------------------------------------------------------------------------
+
+constexpr uint32_t kLongMatchSeed = 4111;
+
+// End Week, and whatever the week brings answered (a show's invitation taken and its interview
+// played) until the week after begins or the election ends the campaign; End Week again when a
+// popup took the click.
+void PlayLongWeek(MatchPlayer& player, playthrough::Player& answers, uint32_t week)
+{
+    ProgramDriver& driver = player.Driver();
+    classGame* game = GetGame();
+    classWorld* world = GetWorld();
+    const int32_t side = static_cast<int32_t>(world->GetActivePlayer());
+    auto over = [&] { return world->GetCurrentWeek() > week || world->IsCampaignOver(); };
+    const auto started = std::chrono::steady_clock::now();
+    for (int round = 0; round < 60 && !over(); ++round) {
+        answers.AnswerPopups();
+        if (!game->IsWeekRequested(side) && playthrough::Reachable(ProgramDriver::Control(GameScreen::Main, "Turn_Button")))
+            driver.Click(GameScreen::Main, "Turn_Button");
+        driver.WaitFor(over, 200);
+    }
+    ASSERT_TRUE(over()) << "week " << week << " never ended; " << WeekState() << driver.Log();
+    std::printf("%s: week %u ended in %.1f s\n", MatchPlayer::Role().c_str(), week,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+// The whole campaign of the seed, week after week to the election, the worlds compared after each.
+void PlayLongMatch(MatchPlayer& player)
+{
+    ASSERT_NO_FATAL_FAILURE(AwaitWeekOne(player));
+    classWorld* world = GetWorld();
+    // The campaign is drawn from the host's set-up.
+    if (MatchPlayer::Role() == "A") EXPECT_EQ(world->GetSetupValue(WorldSetupLayout::kSeed), kLongMatchSeed);
+    ASSERT_EQ(world->GetLastWeek(), 41u);
+    ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "week 1"));
+    static const std::string road = MatchPlayer::Role() + "_long";
+    playthrough::Player answers(player.Driver(), road.c_str());
+    const auto started = std::chrono::steady_clock::now();
+    uint32_t weeks = 0;
+    for (uint32_t week = 1; !world->IsCampaignOver(); ++week) {
+        ASSERT_LE(week, world->GetLastWeek()) << "the campaign goes on after its last week; " << WeekState();
+        ASSERT_NO_FATAL_FAILURE(PlayLongWeek(player, answers, week));
+        ++weeks;
+        // The guest's election is the host's to decide: it may come a little after the last
+        // week has turned.
+        if (week == world->GetLastWeek())
+            ASSERT_TRUE(player.Driver().WaitFor([&] { return world->IsCampaignOver(); }, 2000))
+                << "no election after the last week; " << WeekState();
+        ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "after week " + std::to_string(week)));
+    }
+    const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
+    std::printf("%s: %u weeks to the election in %.1f min, %.2f weeks per minute\n", MatchPlayer::Role().c_str(), weeks,
+                minutes, weeks / minutes);
+    EXPECT_EQ(weeks, 41u);
+    player.Shot("election");
+    ASSERT_NO_FATAL_FAILURE(CompareWorlds(player, "the end"));
+    player.Tell("finished");
+    player.Await("finished");
+}
+
+void PlayLongHost()
+{
+    MatchPlayer player;
+    ASSERT_NO_FATAL_FAILURE(HostTheGame(player));
+    CGameSetupWnd* room = FindGameSetupWnd();
+    // One campaign whatever the clock, the whole of it: the length of 41 weeks set by the room's
+    // arrows before the guest joins.
+    GetWorld()->SetSetupValue(WorldSetupLayout::kSeed, kLongMatchSeed);
+    for (int i = 0; i < 3 && room->Setting(WorldSetupLayout::kCampaignLength) != 1; ++i)
+        ASSERT_TRUE(player.Driver().Click(GameScreen::GameSetup, room->Setting(WorldSetupLayout::kCampaignLength) < 1
+                                                                    ? "Game_Setting_Slider_Up_1"
+                                                                    : "Game_Setting_Slider_Down_1"));
+    ASSERT_EQ(CampaignLengthToLastWeek(room->Setting(WorldSetupLayout::kCampaignLength)), 41u) << RoomSettings(*room);
+    player.Tell("room open");
+    ASSERT_NO_FATAL_FAILURE(StopLobbyServerForTheGuest(player, *room));
+    ASSERT_NO_FATAL_FAILURE(ReadyAndStart(player, *room));
+    ASSERT_NO_FATAL_FAILURE(PlayLongMatch(player));
+}
+
+void PlayLongGuest()
+{
+    MatchPlayer player;
+    ASSERT_NO_FATAL_FAILURE(AwaitHostsRoom(player));
+    ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
+    ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, kGamePassword));
+    ASSERT_NO_FATAL_FAILURE(AwaitRoomWithHost(player));
+    CGameSetupWnd* room = FindGameSetupWnd();
+    player.Tell("guest in room");
+    ASSERT_NO_FATAL_FAILURE(MarkGuestReady(player, *room));
+    ASSERT_NO_FATAL_FAILURE(PlayLongMatch(player));
+}
+
 // The referee's part: the two players in two network namespaces on one link; the player of
 // the slot (when not -1) may be killed once it told the step; a stranger, when asked for, runs
 // beside the guest.
-void RunMatch(const std::string& name, int killedSlot = -1, const std::string& killedAfter = "", bool stranger = false)
+void RunMatch(const std::string& name, int killedSlot = -1, const std::string& killedAfter = "", bool stranger = false,
+              std::chrono::seconds bound = std::chrono::seconds(1200))
 {
     bxtest::NamespaceLink link("bxlan", kAddressA, kAddressB);
     if (!link.ok()) GTEST_SKIP() << link.why();
@@ -836,7 +930,7 @@ void RunMatch(const std::string& name, int killedSlot = -1, const std::string& k
         ASSERT_TRUE(referee.Start(2, "C", ThisTest(), link.name(1)));
     }
     if (killedSlot >= 0) referee.MayBeKilledAfter(killedSlot, killedAfter);
-    const bool passed = referee.Run(std::chrono::seconds(1200));
+    const bool passed = referee.Run(bound);
     EXPECT_TRUE(passed) << "A:\n" << referee.Output(0) << "\nB:\n" << referee.Output(1)
                         << (stranger ? "\nC:\n" + referee.Output(2) : std::string());
     std::printf("%s: %.1f s\n", name.c_str(), std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
@@ -877,6 +971,16 @@ TEST(LanMatch, OverABadLinkTheWorldsAgreeAndAnOutageIsOutlived)
     if (role == "A") return PlayHostOverABadLink();
     if (role == "B") return PlayGuestOverABadLink();
     RunMatchOverABadLink("lan_match_bad_link");
+}
+
+// A whole campaign of one seed, 41 weeks to the election, each player ending its weeks and
+// answering what they bring: the two worlds agree after every week, to the end.
+TEST(LanMatch, ALongMatchKeepsOneWorldToTheElection)
+{
+    const std::string role = MatchPlayer::Role();
+    if (role == "A") return PlayLongHost();
+    if (role == "B") return PlayLongGuest();
+    RunMatch("lan_match_long", -1, "", false, std::chrono::seconds(3300));
 }
 
 // A third program on the link, not in the match, asks the private host with a wrong password,
