@@ -42,6 +42,17 @@ function(bx_whole_program_test name)
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-program.supp:print_suppressions=0:intercept_tls_get_addr=0")
 endfunction()
 
+# bx_plain_frames(test...): tests of a campaign's flow and world rather than of its pixels draw
+# without multisampling (the road driver sets the player's own "Multisample" preference to 0).
+# Four samples a pixel double what llvmpipe spends on a frame, and these runs of minutes are most
+# of the test stages' CPU. The pixel and screen tests and the main playthrough keep the default.
+# (Call it after the tests' own ENVIRONMENT is set: setting that property again replaces it.)
+function(bx_plain_frames)
+  foreach(name IN LISTS ARGN)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "BX_TEST_MULTISAMPLE=0")
+  endforeach()
+endfunction()
+
 function(_bx_remember_labels target)
   foreach(label IN LISTS ARGN)
     set_property(GLOBAL APPEND PROPERTY BX_TEST_TARGETS_${label} ${target})

@@ -78,3 +78,7 @@ target_compile_definitions(test_online_match PRIVATE BX_NAT_FACILITATOR="$<TARGE
 add_dependencies(test_online_match nat-facilitator)
 # The online match over the bad link plays the whole match for minutes, as the one on loopback.
 set_property(TEST test_online_match.bad_link APPEND PROPERTY LABELS long)
+bx_plain_frames(test_lan_match test_lan_match.guest_killed test_lan_match.guest_kicked test_lan_match.stranger
+  test_lan_match.bad_link test_lan_match.long test_online_match test_online_match.host_gone
+  test_online_match.other_data test_online_match.login_refused test_online_match.private test_online_match.nat
+  test_online_match.bad_link)

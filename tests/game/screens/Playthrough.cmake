@@ -46,6 +46,8 @@ _bx_test_environment(env test_screens_playthrough_first_weeks.main_screen)
 set_tests_properties(test_screens_playthrough_first_weeks.main_screen PROPERTIES LABELS "unit;gl"
   ENVIRONMENT "${env};GTEST_FILTER=PlaythroughFirstWeeks.TheMainScreenLeadsWhereItSays" TIMEOUT 1500 COST 1500)
 bx_whole_program_test(test_screens_playthrough_first_weeks.main_screen)
+bx_plain_frames(test_screens_playthrough_first_weeks test_screens_playthrough_first_weeks.interview
+  test_screens_playthrough_first_weeks.main_screen)
 
 # The week's news after a speech and a fund-raiser: each item's picture drawn.
 bx_add_test(NAME test_screens_news_pictures

@@ -23,6 +23,7 @@
 #include "engine/ui/classEFFrame.h"
 #include "engine/ui/classEditFieldWin.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/Preferences.h"
 #include "game/shell/ShellRootWindow.h"
 #include "game/shell/SteamPlatform.h"
 #include "platform/d3d9/D3DXImage.h"
@@ -176,6 +177,14 @@ bool ProgramDriver::Start(const std::string& commandLine)
     shell_->GetCurrentFolder();
     DebugMessage("Entering WinMain");
     shell_->ReadPreferences();
+    // A test of the campaign's flow and world, not of its pixels, may draw without multisampling
+    // (CTest's BX_TEST_MULTISAMPLE): four samples a pixel double what llvmpipe spends on a frame,
+    // and these runs are most of the test stages' CPU. The preference is the player's own, read
+    // again as the program reads it.
+    if (const char* samples = std::getenv("BX_TEST_MULTISAMPLE"); samples && *samples) {
+        if (PrefsFile* prefs = GetPreferences()) prefs->WriteInt("Video", "Multisample", std::atoi(samples));
+        shell_->ReadPreferences();
+    }
     if (!shell_->ParseCommandLine(line.data())) return false;
     if (!CheckSystem(*shell_)) return false;
     shell_->LoadStringTables();

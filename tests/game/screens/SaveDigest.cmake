@@ -38,3 +38,6 @@ _bx_test_environment(env test_screens_save_digest.display_size)
 set_tests_properties(test_screens_save_digest.display_size PROPERTIES LABELS "unit;gl;long"
   ENVIRONMENT "${env};GTEST_FILTER=SaveDigest.TheDisplaySizeDoesNotChangeTheCampaign" TIMEOUT 1500 COST 1500)
 bx_whole_program_test(test_screens_save_digest.display_size)
+bx_plain_frames(test_screens_save_digest test_screens_save_digest.opening_news test_screens_save_digest.plays_on
+  test_screens_save_digest.population test_screens_save_digest.demographics test_screens_save_digest.wealth
+  test_screens_save_digest.importance test_screens_save_digest.display_size)
