@@ -138,6 +138,9 @@ void CStateDetailsWnd::Initialize()
     SetControlText(kWindowTitle, ScreenText("Common", "StateDetailsNoColon"));
     SetControlText(kNameTitle, ScreenText("Common", "State"));
     SetControlText(kTabTitle, "1");
+    // The window has a single page, so its page tab's number would stand beside the state's name
+    // with nothing to tell: the tab stays hidden.
+    SetControlVisible(kTabTitle, 1, 0);
     m_list = dynamic_cast<CCustomListBox*>(GetControl(kListBack));
     classEditFieldWin::Initialize();
 }

@@ -165,6 +165,26 @@ void ExpectLabelled(GameScreen screen, const std::vector<const char*>& controls,
     }
 }
 
+// Each named picture of the screen shows something in its place, as the last screenshot has it:
+// an eighth of its pixels at least differ from the panel four columns to its left.
+void ExpectPicturesDrawn(roads::ProgramDriver& driver, MWin* window, const std::vector<const char*>& pictures,
+                         const std::string& step)
+{
+    ASSERT_NE(window, nullptr) << step;
+    for (const char* name : pictures) {
+        MWin* picture = window->FindByName(name);
+        ASSERT_NE(picture, nullptr) << step << ": no " << name;
+        EXPECT_FALSE(picture->IsHiddenInTree()) << step << ": " << name << " is hidden";
+        const RECT r = picture->GetScreenRect();
+        int drawn = 0;
+        for (int y = int(r.top); y < int(r.bottom); ++y)
+            for (int x = int(r.left); x < int(r.right); ++x)
+                drawn += (driver.ShotPixel(x, y) & 0xFFFFFFu) != (driver.ShotPixel(int(r.left) - 4, y) & 0xFFFFFFu) ? 1 : 0;
+        EXPECT_GT(drawn, int((r.right - r.left) * (r.bottom - r.top)) / 8)
+            << step << ": " << name << " shows nothing in " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+    }
+}
+
 // A column's heading stands over the column: its centre within the column's cell of the list's
 // selected row (its first row when none is selected).
 void ExpectHeads(GameScreen screen, const char* heading, const char* list, const char* cell, const std::string& step)
@@ -407,6 +427,9 @@ void VisitScreens(int width, int height)
                    {"State_Polls_Dem_Title", "State_Polls_Rep_Title", "State_Polls_Ind_Title",
                     "Candidate_Stamina_Cost_Title", "Candidate_Stamina_Current_Title"},
                    "07_main_screen");
+    // The selected token's panel: its texts stand beside its two pictures, which show.
+    ExpectPicturesDrawn(driver, GetGameScreen(GameScreen::Main), {"Selected_Party_Image", "Selected_State_Model"},
+                        "07_main_screen");
     ExpectTickerCutAtItsEdge(driver, road);
     for (const auto& tip : kMainScreenTips) ExpectTipShown(driver, road, tip.control, tip.words, width, height);
     driver.Hover(GameScreen::Main, nullptr);
@@ -455,6 +478,32 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.Click(GameScreen::Campaign, "DetailsBtn"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::StateDetails, 300)) << driver.Log();
     look("10_state_details");
+    {
+        // The state's name stands alone on its line: nothing else is written beside it.
+        MWin* window = GetGameScreen(GameScreen::StateDetails);
+        const RECT name = roads::ProgramDriver::Control(GameScreen::StateDetails, "State_Name_Title")->GetScreenRect();
+        std::vector<MWin*> stack{window};
+        while (!stack.empty()) {
+            MWin* control = stack.back();
+            stack.pop_back();
+            if (control->IsHiddenInTree()) continue;
+            for (unsigned i = 0; i < control->GetChildCount(); ++i) stack.push_back(control->GetChild(i));
+            const RECT r = control->GetScreenRect();
+            if (control != window && std::string(control->GetName()) != "State_Name_Title" && control->GetText() &&
+                *control->GetText() && r.top < name.bottom && name.top < r.bottom)
+                ADD_FAILURE() << "10_state_details: " << control->GetName() << " \"" << control->GetText()
+                              << "\" stands on the state's name's line " << name.top << "-" << name.bottom;
+        }
+        // Each issue row shows its issue's picture, its trend and how the voters and the two candidates feel.
+        auto* rows = dynamic_cast<CCustomListBox*>(roads::ProgramDriver::Control(GameScreen::StateDetails, "State_List_Back"));
+        ASSERT_TRUE(rows && !rows->GetEntries().empty()) << "10_state_details: no issue rows";
+        for (size_t i = 0; i < std::min<size_t>(rows->GetEntries().size(), 2); ++i)
+            ExpectPicturesDrawn(driver, rows->GetEntries()[i],
+                                {"State_Entry_Icon", "State_Entry_Trend_Icon", "State_Party_Left_Icon",
+                                 "State_Party_Right_Icon", "State_Party_Center_Icon", "State_Left_Candidate_Icon",
+                                 "State_Right_Candidate_Icon"},
+                                "10_state_details row " + std::to_string(i + 1));
+    }
     ExpectLabelled(GameScreen::StateDetails, {"IssueHedderTitleDem", "IssueHedderTitleRep"}, "10_state_details");
     EXPECT_TRUE(roads::ProgramDriver::Control(GameScreen::StateDetails, "IssueHedderTitleIndy")->IsHiddenInTree());
     for (const char* heading : {"IssueHedderTitleDem", "IssueHedderTitleRep"}) {
