@@ -33,9 +33,11 @@ AIGameActions::AIGameActions(classPlayer* player, AIRandom& random, HANDLE compl
 }
 
 template <class F>
-int32_t AIGameActions::OnMainThread(F&& work, int32_t noDecision)
+int32_t AIGameActions::OnMainThread(F&& work, int32_t noDecision, bool chains)
 {
-    SmartPtr<CProcess> handle(new AIExecuteFuncProcess(AIExecuteFuncProcess::Task(std::forward<F>(work))));
+    auto* process = new AIExecuteFuncProcess(AIExecuteFuncProcess::Task(std::forward<F>(work)));
+    process->SetChains(chains);
+    SmartPtr<CProcess> handle(process);
     const bool relock = m_readLock && m_readLock->owns_lock();
     if (relock) m_readLock->unlock();
     const bool ran = RunHandOver(handle, m_stopEvent, CAIThread::GetHandOverTimeout(), m_thread);
@@ -49,7 +51,9 @@ int32_t AIGameActions::OnMainThread(F&& work, int32_t noDecision)
 
 int32_t AIGameActions::RunOnMainThread(int32_t kind)
 {
-    SmartPtr<CProcess> handle(new AIExecuteFuncProcess(kind, m_player, 0, &m_random));
+    auto* decision = new AIExecuteFuncProcess(kind, m_player, 0, &m_random);
+    decision->SetChains(true);
+    SmartPtr<CProcess> handle(decision);
     const bool relock = m_readLock && m_readLock->owns_lock();
     if (relock) m_readLock->unlock();
     const bool ran = RunHandOver(handle, m_stopEvent, CAIThread::GetHandOverTimeout(), m_thread);
@@ -136,7 +140,7 @@ void AIGameActions::AdjustPlayer(const AIPlayerAdjustment& change)
             if (c && change.needsMoney >= 0) c->SetNeedsMoney(static_cast<uint32_t>(change.needsMoney));
             return 1;
         },
-        0);
+        0, true);
 }
 
 void AIGameActions::AddTicker(const std::string& line)
@@ -151,6 +155,7 @@ void AIGameActions::AddTicker(const std::string& line)
 
 void AIGameActions::Sleep(uint32_t ms)
 {
+    if (ms > 0) HandOverWaiterIdle();
     const bool relock = m_readLock && m_readLock->owns_lock();
     if (relock) m_readLock->unlock();
     if (m_stopEvent) WaitForSingleObject(m_stopEvent, ms);
@@ -163,12 +168,12 @@ bool AIGameActions::IsComputerMoveUnderWay()
     // is still under way then is the flight on screen, which must not decide the opponent's week
     // (it would at one frame rate and not at another). A stopped hand-over counts as a move under
     // way: nothing is requested.
-    return OnMainThread([]() -> int32_t { return !Game(); }, 1) != 0;
+    return OnMainThread([]() -> int32_t { return !Game(); }, 1, true) != 0;
 }
 
 bool AIGameActions::HasMapTokens()
 {
-    return OnMainThread([]() -> int32_t { return GetMapIconManager() != nullptr; }, 1) != 0;
+    return OnMainThread([]() -> int32_t { return GetMapIconManager() != nullptr; }, 1, true) != 0;
 }
 
 bool AIGameActions::GetCandidateToken(GameMessageIcon& out)
@@ -183,7 +188,7 @@ bool AIGameActions::GetCandidateToken(GameMessageIcon& out)
                                const int32_t token = c ? FindCandidateMapIcon(*c) : -1;
                                return manager && token != -1 && FindMapIconRecord(*manager, token, *icon);
                            },
-                           0) != 0;
+                           0, true) != 0;
     if (found) out = *icon;
     return found;
 }
@@ -198,7 +203,7 @@ bool AIGameActions::GetActivistToken(int32_t activistId, GameMessageIcon& out)
                                const int32_t token = FindOwnedMapIcon(activistId, &IsActivistIconType);
                                return manager && token != -1 && FindMapIconRecord(*manager, token, *icon);
                            },
-                           0) != 0;
+                           0, true) != 0;
     if (found) out = *icon;
     return found;
 }

@@ -53,8 +53,10 @@ public:
     bool WasStopped() const { return m_stopped; }
 
 private:
+    // chains: the work only reads or changes the world in place (it posts no record), so the
+    // next hand-over may follow it within the same frame.
     template <class F>
-    int32_t OnMainThread(F&& work, int32_t noDecision);
+    int32_t OnMainThread(F&& work, int32_t noDecision, bool chains = false);
 
     classPlayer* m_player;
     AIRandom& m_random;

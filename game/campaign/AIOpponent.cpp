@@ -271,7 +271,7 @@ AIStep AIOpponent::RunState()
         if (!HasStamina(1) || m_candidateMoved || m_actions.IsComputerMoveUnderWay()) return AIStep::EndWeek;
         const bool sent = RequestMoveToTarget();
         m_candidateMoved = sent;
-        m_actions.Sleep(100);
+        // No pause here: a sent move is waited for on its completion event, the cycle's own wait.
         m_state = kDecide;
         return sent ? AIStep::Wait : AIStep::EndWeek;
     }

@@ -9,6 +9,7 @@
 #include "game/campaign/AIOpponent.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/shell/AIExecuteFuncProcess.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Synch.h"
 
@@ -19,6 +20,7 @@ namespace {
 bool WaitForEventOrStop(CAIThread& thread, HANDLE event)
 {
     HANDLE handles[2] = {event, thread.GetStopEvent()};
+    if (WaitForSingleObject(event, 0) != WAIT_OBJECT_0) HandOverWaiterIdle();
     while (true) {
         if (thread.isStopEventSignaled(0)) return false;
         if (thread.isPauseEventSignaled(0)) {
@@ -77,6 +79,7 @@ bool CAIThread::HoldForPlayer(uint32_t week)
 {
     HANDLE handles[2] = {m_playEvent, m_stopEvent};
     while (m_playWeek.load() < week) {
+        if (!m_holding.load()) HandOverWaiterIdle();
         m_holding.store(true);
         if (isStopEventSignaled(0)) return false;
         if (isPauseEventSignaled(0)) {
@@ -110,7 +113,8 @@ unsigned CAIThread::ThreadProc(void* data)
         opponent.Begin();
         readLock.unlock();
 
-        while (!self->isStopEventSignaled(10)) {
+        // The cycle's pace is set by its waits for the main thread's work, not by a clock.
+        while (!self->isStopEventSignaled(0)) {
             if (self->isPauseEventSignaled(0)) {
                 self->SetIsReadyToPause(1);
                 continue;
@@ -141,5 +145,6 @@ unsigned CAIThread::ThreadProc(void* data)
         // Told to stop while waiting for the world: nothing is held.
     }
     if (readLock.owns_lock()) readLock.unlock();
+    HandOverWaiterIdle();
     return 0;
 }

@@ -2,6 +2,9 @@
 #include "game/shell/AIExecuteFuncProcess.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include "engine/foundation/CProcessManager.h"
@@ -15,6 +18,47 @@
 namespace {
 
 std::atomic<CProcessManager*> g_handOverManager{nullptr};
+
+// The chain of hand-overs run right after a frame's process update (RunHandOverChain).
+struct HandOverChain {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool armed = false;       // the last hand-over run chains: the waiter's next one is awaited
+    bool open = false;        // RunHandOverChain waits for the next hand-over
+    bool idle = false;        // the waiter waits for something else
+    bool enabled = false;     // the program runs RunHandOverChain after each process update
+    SmartPtr<CProcess> next;  // the waiter's next hand-over, for the chain to run
+};
+
+HandOverChain& Chain()
+{
+    static HandOverChain* chain = new HandOverChain;   // never destroyed: waiters may outlive exit
+    return *chain;
+}
+
+// How long the chain waits for one next hand-over the waiter has not announced as idle, and how
+// long a whole chain may hold a frame.
+std::atomic<uint32_t> g_chainGapMs{20};
+std::atomic<uint32_t> g_chainBudgetMs{50};
+
+// Queues the hand-over for the chain when one is armed or open; false: it goes to the manager.
+bool QueueForChain(const SmartPtr<CProcess>& handle)
+{
+    HandOverChain& chain = Chain();
+    std::lock_guard<std::mutex> lock(chain.mutex);
+    if (!(chain.armed || chain.open) || chain.next) return false;
+    chain.next = handle;
+    chain.wake.notify_all();
+    return true;
+}
+
+// A hand-over given up by its waiter leaves the chain's queue (it would be skipped anyway).
+void WithdrawFromChain(const SmartPtr<CProcess>& handle)
+{
+    HandOverChain& chain = Chain();
+    std::lock_guard<std::mutex> lock(chain.mutex);
+    if (chain.next.Get() == handle.Get()) chain.next = SmartPtr<CProcess>();
+}
 
 }  // namespace
 
@@ -43,7 +87,15 @@ AIExecuteFuncProcess::~AIExecuteFuncProcess()
 
 void AIExecuteFuncProcess::OnInitialize()
 {
-    if (!m_cancelled.load()) {
+    const bool run = !m_cancelled.load();
+    {
+        // Before the work's signal: the waiter's next hand-over may come at once.
+        HandOverChain& chain = Chain();
+        std::lock_guard<std::mutex> lock(chain.mutex);
+        chain.armed = chain.enabled && run && m_chains;
+        chain.idle = false;
+    }
+    if (run) {
         if (m_task) {
             m_result.store(m_task());
         } else if (m_action == kChooseTarget) {
@@ -81,7 +133,7 @@ bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t ti
     constexpr uint32_t kAttachSliceMs = 2;
     const uint32_t limitMs = timeoutMs;
     uint32_t attachWaitedMs = 0;
-    while (!manager->TryAttach(handle)) {
+    while (!QueueForChain(handle) && !manager->TryAttach(handle)) {
         // A pause freezes the hand-over's clock but not the wait for a stop: the slice is waited
         // either way, so a paused thread neither spins nor misses its stop.
         const bool paused = waiter && waiter->isPauseEventSignaled(0);
@@ -93,6 +145,7 @@ bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t ti
         attachWaitedMs += kAttachSliceMs;
         if (stopped || attachWaitedMs >= timeoutMs) {
             process->Cancel();
+            WithdrawFromChain(handle);
             if (!stopped) DebugMessage("AI hand-over timed out after %u ms: no decision.", limitMs);
             return false;
         }
@@ -122,6 +175,63 @@ bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t ti
     }
     if (waited == WAIT_OBJECT_0 && process->HasRun()) return true;
     process->Cancel();
+    WithdrawFromChain(handle);
     if (waited == WAIT_TIMEOUT) DebugMessage("AI hand-over timed out after %u ms: no decision.", limitMs);
     return false;
+}
+
+void EnableHandOverChains(bool enabled)
+{
+    HandOverChain& chain = Chain();
+    std::lock_guard<std::mutex> lock(chain.mutex);
+    chain.enabled = enabled;
+    if (!enabled) chain.armed = false;
+}
+
+void SetHandOverChainLimits(uint32_t gapMs, uint32_t budgetMs)
+{
+    g_chainGapMs.store(gapMs);
+    g_chainBudgetMs.store(budgetMs);
+}
+
+void RunHandOverChain()
+{
+    HandOverChain& chain = Chain();
+    std::unique_lock<std::mutex> lock(chain.mutex);
+    if (!chain.armed) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_chainBudgetMs.load());
+    const auto gap = std::chrono::milliseconds(g_chainGapMs.load());
+    while (chain.armed && std::chrono::steady_clock::now() < end) {
+        chain.armed = false;
+        chain.open = true;
+        const auto until = std::min(end, std::chrono::steady_clock::now() + gap);
+        chain.wake.wait_until(lock, until, [&] { return chain.next || chain.idle; });
+        chain.open = false;
+        if (!chain.next) break;
+        SmartPtr<CProcess> handle = std::move(chain.next);
+        chain.next = SmartPtr<CProcess>();
+        lock.unlock();
+        // Never attached: run as the manager's first update would run it.
+        static_cast<AIExecuteFuncProcess*>(handle.Get())->OnInitialize();
+        lock.lock();
+    }
+    chain.armed = false;
+    chain.open = false;
+    // A hand-over queued as the chain ended goes to the manager's next update: its waiter waits
+    // on its event, which nothing else would signal.
+    if (chain.next) {
+        SmartPtr<CProcess> handle = std::move(chain.next);
+        chain.next = SmartPtr<CProcess>();
+        lock.unlock();
+        if (CProcessManager* manager = GetHandOverProcessManager()) manager->Attach(handle);
+        else static_cast<AIExecuteFuncProcess*>(handle.Get())->Kill();
+    }
+}
+
+void HandOverWaiterIdle()
+{
+    HandOverChain& chain = Chain();
+    std::lock_guard<std::mutex> lock(chain.mutex);
+    chain.idle = true;
+    chain.wake.notify_all();
 }

@@ -51,6 +51,11 @@ public:
     void Cancel() { m_cancelled.store(true); }
     // The process's generator, advanced by the decision's draws; read it only after the event.
     const AIRandom& GetRandom() const { return m_ownRandom; }
+    // Whether the waiter's next hand-over may run at once in the same frame (see
+    // RunHandOverChain): true for work that only reads or changes the world in place (the
+    // decisions are), false for work that posts a record the next frame's pump applies.
+    void SetChains(bool chains) { m_chains = chains; }
+    bool Chains() const { return m_chains; }
 
 private:
     int32_t m_action = 0;
@@ -63,6 +68,7 @@ private:
     std::atomic<int32_t> m_result{kNoDecision};
     std::atomic<bool> m_ran{false};
     std::atomic<bool> m_cancelled{false};
+    bool m_chains = false;
 };
 
 // Where hand-over processes go: the shell's process manager, installed by game initialisation
@@ -78,3 +84,19 @@ CProcessManager* GetHandOverProcessManager();
 // waiter: the waiting thread, which answers pause requests while it waits (the main thread may
 // pause it before it runs the work); the time spent paused does not count against timeoutMs.
 bool RunHandOver(const SmartPtr<CProcess>& handle, HANDLE stopEvent, uint32_t timeoutMs, CThread* waiter = nullptr);
+
+// Main thread, right after the process update of a frame. When the last hand-over that update
+// ran chains, the waiter's next one usually follows within a millisecond: it is waited for and
+// run here, and so on along the chain, instead of each waiting for a frame of its own. The chain
+// ends at a hand-over that does not chain, when the waiter reports it waits for something else
+// (HandOverWaiterIdle), when the next one is slow to come, or when the frame's budget is spent.
+void RunHandOverChain();
+// Whether hand-overs chain at all: the game's loop, which runs RunHandOverChain, turns it on
+// with its process manager (a process manager updated elsewhere never runs a chain).
+void EnableHandOverChains(bool enabled);
+// The longest wait for one next hand-over (20 ms) and for a whole chain (50 ms; tests lengthen
+// them so that a loaded machine's late thread still makes the chain).
+void SetHandOverChainLimits(uint32_t gapMs, uint32_t budgetMs);
+// The waiting thread is about to wait for something other than a hand-over (its work's
+// completion, the player, a stop): a chain waiting for its next hand-over ends at once.
+void HandOverWaiterIdle();

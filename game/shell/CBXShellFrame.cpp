@@ -99,6 +99,8 @@ void CBXShell::GameLoop()
         classEditFieldWin::BroadcastFrameUpdate(elapsed);
         if (m_drawOwnCursor) drawManager->TickCursor(elapsed);
         if (ms > 0 && m_processManager) m_processManager->UpdateProcesses(ms);
+        // The computer opponent's quick questions that follow one another run in this frame.
+        RunHandOverChain();
         if (CParticleEffectManager* particles = GetParticleEffectManager()) particles->Update(elapsed);
         UpdateCandidateScenes(elapsed);
     }

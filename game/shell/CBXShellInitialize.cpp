@@ -215,6 +215,7 @@ void CBXShell::GameInitialize()
     if (classGame* game = GetGame()) game->Init(GetMainWindowHandle());
     if (!m_processManager) m_processManager = new CProcessManager();
     SetHandOverProcessManager(m_processManager);
+    EnableHandOverChains(true);
     if (classGame* game = GetGame()) InstallTurnIncrementProcess(game, m_processManager);
     if (!g_flowServices) g_flowServices = new CBXShellFlowServices();
     SetGameFlowServices(g_flowServices);
@@ -317,6 +318,7 @@ void CBXShell::GameUninitialize()
     if (m_processManager) {
         m_processManager->RemoveAll(false);
         ReleaseTurnIncrementProcess(m_processManager);
+        EnableHandOverChains(false);
         SetHandOverProcessManager(nullptr);
         delete m_processManager;
         m_processManager = nullptr;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/foundation/CProcessManager.h"
 #include "game/campaign/AIGameActions.h"
@@ -253,6 +255,51 @@ TEST_F(AIThreadFixture, HandOverDrawsFromItsOwnGenerator)
     opponent.join();
     EXPECT_EQ(decision.load(), CAIThread::ChooseTargetState(player, &expected));
     EXPECT_EQ(random.Next(), expected.Next());
+}
+
+// The game's frame runs the opponent's hand-overs that follow one another right after its process
+// update, up to one that posts a record: the next frame's pump applies that record before the
+// opponent's next question, as when each hand-over waited for a frame of its own.
+TEST_F(AIThreadFixture, HandOversThatFollowOneAnotherRunInOneFrame)
+{
+    EnableHandOverChains(true);
+    SetHandOverChainLimits(kNoHandOverTimeout, kNoHandOverTimeout);   // a late thread still chains
+    int frame = 0;
+    std::vector<std::pair<char, int>> ran;   // main thread only
+    struct Step {
+        char name;
+        bool chains;
+    };
+    const std::vector<Step> steps = {{'a', true}, {'b', true}, {'c', false}, {'d', true}, {'e', true}};
+    std::atomic<bool> done{false};
+    std::thread opponent([&] {
+        for (const Step& step : steps) {
+            auto* process = new AIExecuteFuncProcess([&, step]() -> int32_t {
+                ran.emplace_back(step.name, frame);
+                return 1;
+            });
+            process->SetChains(step.chains);
+            SmartPtr<CProcess> handle(process);
+            if (!RunHandOver(handle, nullptr, kNoHandOverTimeout)) break;
+        }
+        HandOverWaiterIdle();   // the chain after 'e' ends here, not after the limits
+        done = true;
+    });
+    while (!done || manager.GetProcessCount() > 0) {
+        ++frame;
+        manager.UpdateProcesses(10);
+        RunHandOverChain();
+        std::this_thread::yield();
+    }
+    opponent.join();
+    EnableHandOverChains(false);
+    SetHandOverChainLimits(20, 50);
+    const std::vector<std::pair<char, int>> frames = ran;
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(frames[1].second, frames[0].second) << "b waited for a frame of its own";
+    EXPECT_EQ(frames[2].second, frames[0].second) << "c waited for a frame of its own";
+    EXPECT_GT(frames[3].second, frames[2].second) << "d ran before the frame after c's record";
+    EXPECT_EQ(frames[4].second, frames[3].second);
 }
 
 TEST_F(AIThreadFixture, ProcessSignalsOnRunKillAndDestruction)
