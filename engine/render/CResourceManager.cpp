@@ -18,10 +18,10 @@
 #include "engine/render/CVertexBufferWrapper.h"
 #include "engine/render/CVolumeTextureWrapper.h"
 #include "engine/render/IGFXAnimationController.h"
+#include "engine/render/IKVPack.h"
 #include "engine/scene/CFrameHierarchyWrapper.h"
 #include "engine/scene/IAnimationManager.h"
 #include "engine/scene/ISkinnedModelWorkingPalette.h"
-#include "engine/ui/CKVPackManager.h"
 
 namespace {
 std::string Str(const char* text) { return text ? text : ""; }

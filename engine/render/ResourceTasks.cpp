@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/FileIndex.h"
@@ -19,7 +20,6 @@
 #include "engine/render/IGFXBuffer.h"
 #include "engine/render/IGFXSurface.h"
 #include "engine/render/IRenderer.h"
-#include "engine/ui/MWin.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/PathResolver.h"
 
@@ -169,7 +169,8 @@ void CUpdateIndexBufferTask::Execute()
 
 // ---- texture packs and sprites -------------------------------------------------------------------
 
-CLoadTexturePack::CLoadTexturePack(const char* packName, MWin* notify) : m_pack(packName ? packName : ""), m_notify(notify)
+CLoadTexturePack::CLoadTexturePack(const char* packName, std::function<void()> loaded)
+    : m_pack(packName ? packName : ""), m_notify(std::move(loaded))
 {
     if (const char* indexed = GetGlobalFileIndex().Find(m_pack.c_str(), FILEINDEX_TAG_ALL)) m_pack = indexed;
 }
@@ -196,7 +197,7 @@ void CLoadTexturePack::Execute()
 void CLoadTexturePack::OnComplete()
 {
     std::lock_guard<std::mutex> guard(m_notifyLock);
-    if (m_notify) m_notify->SetPackLoaded(1);
+    if (m_notify) m_notify();
 }
 
 void CLoadTexturePack::DetachNotify()

@@ -14,7 +14,6 @@ class CIndexBufferWrapper;
 class CSpriteWrapper;
 class CTextureWrapper;
 class CSurfaceWrapper;
-class MWin;
 
 // Frees a data block the task was given.
 using TaskFreeFunction = void (*)(void* block);
@@ -69,20 +68,21 @@ private:
 // Registers a texture pack with the resource manager, retried until it loads.
 class CLoadTexturePack : public CDrawManagerTask {
 public:
-    // The pack name is looked up in the global file index first.
-    CLoadTexturePack(const char* packName, MWin* notify);
+    // The pack name is looked up in the global file index first; loaded (may be empty) is
+    // called on the render thread once the pack is registered.
+    CLoadTexturePack(const char* packName, std::function<void()> loaded);
     const char* GetName() override { return "LoadTexturePackTask"; }
     int RefusesFollowUp() override;
     void Execute() override;
     void OnComplete() override;
     const std::string& GetPackName() const { return m_pack; }
-    // The window is going away: its completion is no longer told to it.
+    // The window that asked is going away: the completion is no longer told.
     void DetachNotify();
 
 private:
     std::string m_pack;
     std::mutex m_notifyLock;   // completion runs on the render thread
-    MWin* m_notify;            // no reference
+    std::function<void()> m_notify;
 };
 
 class CCreateSpriteTask : public CDrawManagerTask {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/foundation/DebugLog.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/ui/classEFFrame.h"
 
 CImageSelectWnd::CImageSelectWnd(MWin* parent) : MWin(parent)

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/foundation/CCoreRefCount.h"
-#include "engine/ui/IKVPack.h"
+#include "engine/render/IKVPack.h"
 
 struct CRITICAL_SECTION;
 

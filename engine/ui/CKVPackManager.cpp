@@ -1,7 +1,5 @@
-// The pack manager and the program's global manager.
+// The pack manager.
 #include "engine/ui/CKVPackManager.h"
-
-#include <atomic>
 
 #include "engine/render/CResourceManager.h"
 #include "engine/ui/CKVPackFile.h"
@@ -104,16 +102,4 @@ bool CreatePackManager(IKVPackManager** out, bool threadSafe)
     if (!ok) return false;
     *out = static_cast<IKVPackManager*>(answer);
     return true;
-}
-
-namespace {
-std::atomic<IKVPackManager*> g_packManager{nullptr};
-}
-
-IKVPackManager* GetGlobalPackManager() { return g_packManager.load(); }
-
-void SetGlobalPackManager(IKVPackManager* manager)
-{
-    IKVPackManager* before = g_packManager.exchange(manager);
-    if (before && before != manager) before->Release();
 }

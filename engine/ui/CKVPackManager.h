@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/foundation/CCoreRefCount.h"
-#include "engine/ui/IKVPack.h"
+#include "engine/render/IKVPack.h"
 
 struct CRITICAL_SECTION;
 class CKVPackFile;
@@ -35,8 +35,3 @@ private:
 
 // Makes a manager whose only reference ends in *out; true when *out was set.
 bool CreatePackManager(IKVPackManager** out, bool threadSafe);
-
-// The program's one manager (set by the shell at start-up; null until then). Setting keeps the
-// caller's reference and releases the one held before.
-IKVPackManager* GetGlobalPackManager();
-void SetGlobalPackManager(IKVPackManager* manager);

@@ -1,7 +1,7 @@
 // The draw-coordinates retry of a window's painter.
 #include "engine/ui/CSetDrawCoordinatesTask.h"
 
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 
 CSetDrawCoordinatesTask::CSetDrawCoordinatesTask(CTexturePainter* painter, const RECT& rect)
     : m_painter(painter), m_rect(rect)

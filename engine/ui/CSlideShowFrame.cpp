@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/foundation/MersenneTwister.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/ui/CSlideShowFrameNode.h"
 
 CSlideShowFrame::CSlideShowFrame(MWin* parent) : classEFFrame(parent)

@@ -2,7 +2,7 @@
 #include "engine/ui/Charts.h"
 
 #include "engine/render/CIndexBufferWrapper.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/render/CVertexBufferWrapper.h"
 #include "engine/ui/CMWinNode.h"

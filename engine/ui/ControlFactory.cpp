@@ -10,7 +10,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CFontManager.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/ui/CCustomListGrid.h"
 #include "engine/ui/CDial.h"
 #include "engine/ui/CImageSelectWnd.h"

@@ -6,7 +6,7 @@
 
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CFontManager.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/ui/CFormattedTextWinNode.h"
 #include "engine/ui/ScrollBar.h"
 #include "engine/ui/Slider.h"

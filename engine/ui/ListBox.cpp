@@ -10,7 +10,7 @@
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CFontManager.h"
 #include "engine/render/CIndexBufferWrapper.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/render/CVertexBufferWrapper.h"
 #include "engine/ui/CListBoxNode.h"
 #include "engine/ui/PushButton.h"

@@ -6,7 +6,7 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/ui/CMWinNode.h"
 #include "engine/ui/CSetDrawCoordinatesTask.h"
 #include "engine/ui/CUpdateDynamicFontTask.h"

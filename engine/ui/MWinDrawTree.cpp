@@ -5,7 +5,7 @@
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/render/CSpriteWrapper.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/ui/CMWinNode.h"
 #include "engine/ui/CUpdateDynamicFontTask.h"

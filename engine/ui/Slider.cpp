@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/render/CIndexBufferWrapper.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/render/CVertexBufferWrapper.h"
 #include "engine/ui/CSliderNode.h"
 

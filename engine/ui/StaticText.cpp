@@ -5,7 +5,7 @@
 
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CFontManager.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/ui/CMWinNode.h"
 #include "engine/ui/ToolTipSwitch.h"
 

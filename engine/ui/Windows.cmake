@@ -1,2 +1,2 @@
-# The windows reach the texture painter and the draw manager of the renderer.
+# The windows paint through the draw manager of the renderer.
 bx_ui_link(PUBLIC engine_render)

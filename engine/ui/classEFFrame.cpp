@@ -3,7 +3,7 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CGraphicWrapper.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/render/CTextureWrapper.h"
 
 classEFFrame::classEFFrame(MWin* parent) : MWin(parent)

@@ -11,7 +11,7 @@
 #include "engine/foundation/StringTableManager.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CResourceManager.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/render/ResourceTasks.h"
 #include "engine/ui/CKVObjectDef.h"
 #include "engine/ui/CMessageData.h"
@@ -112,7 +112,7 @@ void classEditFieldWin::LoadLayout()
     LoadWindowLayout(m_layoutName.c_str(), this);
     CDrawManager* draw = GetDrawManager();
     if (!draw || m_layoutName.empty()) return;
-    auto* task = new (std::nothrow) CLoadTexturePack(m_layoutName.c_str(), this);
+    auto* task = new (std::nothrow) CLoadTexturePack(m_layoutName.c_str(), [this] { SetPackLoaded(1); });
     if (!task) return;
     task->AddRef();
     if (!task->RefusesFollowUp()) draw->QueueTask(task);

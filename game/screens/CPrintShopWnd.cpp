@@ -16,7 +16,7 @@
 #include "engine/render/CResourceManager.h"
 #include "engine/render/IDrawManagerHost.h"
 #include "engine/render/CSurfaceWrapper.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/render/IGFXSurface.h"
 #include "engine/render/IRenderer.h"

@@ -12,7 +12,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CResourceManager.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/render/DXSASManager.h"
 #include "engine/render/DrawManagerThread.h"
 #include "engine/scene/SceneNodeUtility.h"

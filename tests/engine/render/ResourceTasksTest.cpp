@@ -18,7 +18,6 @@
 #include "engine/render/IGFXSurface.h"
 #include "engine/render/ResourceTasks.h"
 #include "engine/ui/CKVPackManager.h"
-#include "engine/ui/MWin.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
 #include "tests/engine/render/ResourceFixture.h"
 
@@ -119,11 +118,11 @@ TEST_F(ResourceTasksTest, TexturePackTaskRefusesToFollowOnceThePackIsLoaded)
         ZipArchiveWriter writer(zip.c_str());
         ASSERT_TRUE(writer.AddFile(Gfx("UI/Button.png").c_str(), "a.png"));
     }
-    MWin window;
-    EXPECT_EQ(Run(new CLoadTexturePack(zip.c_str(), &window)), 1);
+    int told = 0;
+    auto loaded = [&told] { ++told; };
+    EXPECT_EQ(Run(new CLoadTexturePack(zip.c_str(), loaded)), 1);
     EXPECT_TRUE(resources_->IsTexturePackLoaded(zip.c_str()));
-    EXPECT_EQ(window.GetPackLoaded(), 1);
-    window.SetPackLoaded(0);
+    EXPECT_EQ(told, 1);
 
     // Attached behind a running task, a pack task for a loaded pack completes at once instead.
     struct Waiting : CDrawManagerTask {
@@ -131,12 +130,12 @@ TEST_F(ResourceTasksTest, TexturePackTaskRefusesToFollowOnceThePackIsLoaded)
     };
     auto* first = new Waiting;
     first->AddRef();
-    auto* pack = new CLoadTexturePack(zip.c_str(), &window);
+    auto* pack = new CLoadTexturePack(zip.c_str(), loaded);
     pack->AddRef();
     first->AddFollowUpTask(pack);
     EXPECT_FALSE(first->HasFollowUp());
     EXPECT_TRUE(pack->IsDone());
-    EXPECT_EQ(window.GetPackLoaded(), 1);
+    EXPECT_EQ(told, 2);
     pack->Release();
     first->Release();
 

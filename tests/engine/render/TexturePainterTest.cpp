@@ -10,7 +10,7 @@
 #include "engine/render/CIndexBufferWrapper.h"
 #include "engine/render/CInputLayoutWrapper.h"
 #include "engine/render/IGFXBuffer.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/render/CVertexBufferWrapper.h"
 #include "engine/render/TextureTileVertex.h"

@@ -12,7 +12,7 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringTableManager.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/ui/CKeyMapManager.h"
 #include "engine/ui/CKVPackManager.h"
 #include "engine/ui/ControlFactory.h"

@@ -2,7 +2,7 @@
 // again only when forced.
 #include <gtest/gtest.h>
 
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/ui/classEFFrame.h"
 #include "tests/engine/render/ResourceFixture.h"

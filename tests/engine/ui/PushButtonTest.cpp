@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/ui/PushButton.h"
 #include "engine/ui/ToolTipSwitch.h"
 #include "tests/engine/ui/ControlTestSupport.h"

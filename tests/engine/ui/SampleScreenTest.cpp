@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/foundation/DebugLog.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/ui/CCustomListGrid.h"
 #include "engine/ui/CDial.h"
 #include "engine/ui/CImageSelectWnd.h"
@@ -28,7 +28,7 @@
 #include "engine/ui/ControlFactory.h"
 #include "engine/ui/EntryField.h"
 #include "engine/ui/FormattedTextWin.h"
-#include "engine/ui/IKVPack.h"
+#include "engine/render/IKVPack.h"
 #include "engine/ui/ListBox.h"
 #include "engine/ui/PushButton.h"
 #include "engine/ui/ScrollBar.h"

@@ -16,7 +16,7 @@
 #include "engine/render/CEffectWrapper.h"
 #include "engine/render/CRenderStateManager.h"
 #include "engine/render/CResourceManager.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/render/DXSASManager.h"
 #include "engine/render/IGFXEffect.h"
 #include "engine/render/IGFXTexture.h"

@@ -16,7 +16,7 @@
 #include "engine/render/CFontManager.h"
 #include "engine/render/CIndexBufferWrapper.h"
 #include "engine/render/CResourceManager.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/render/CTextureWrapper.h"
 #include "engine/render/CVertexBufferWrapper.h"
 #include "engine/render/IGFXEffect.h"

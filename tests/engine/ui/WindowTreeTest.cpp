@@ -2,7 +2,7 @@
 // colours, deferred deletion and what a deleted window leaves behind.
 #include <gtest/gtest.h>
 
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/ui/ListBox.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "game/campaign/classAd.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"

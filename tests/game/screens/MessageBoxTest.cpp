@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/CMessageBoxData.h"
 #include "tests/game/screens/FrontEndFixture.h"

@@ -13,7 +13,7 @@
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/render/CResourceManager.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/render/DrawManagerThread.h"
 #include "engine/render/IGFXEffect.h"
 #include "engine/render/IGFXTexture.h"

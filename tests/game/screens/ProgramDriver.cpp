@@ -14,7 +14,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CDrawManagerTask.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/ui/CCustomListBoxEntry.h"
 #include "engine/ui/CModelViewWindow.h"
 #include "engine/ui/IWindowHost.h"

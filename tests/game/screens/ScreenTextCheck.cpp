@@ -7,7 +7,7 @@
 
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CFontManager.h"
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 #include "engine/ui/CEntryFieldNode.h"
 #include "engine/ui/CListBoxNode.h"
 #include "engine/ui/CMWinNode.h"

@@ -1,5 +1,6 @@
 # Fails, naming each file and line, when a file under engine/ includes a header of the client
-# library (client/) or of the game (game/): the engine sits below both.
+# library (client/) or of the game (game/): the engine sits below both. Inside the engine the
+# foundation includes no other engine library, and only the window toolkit includes itself.
 # cmake -DSOURCE_DIR=<the repository> -P CheckEngineIncludes.cmake
 if(NOT IS_DIRECTORY "${SOURCE_DIR}/engine")
   message(FATAL_ERROR "no engine/ folder under \"${SOURCE_DIR}\"")
@@ -13,7 +14,13 @@ if(count EQUAL 0)
 endif()
 set(found "")
 foreach(path IN LISTS engine_files)
-  file(STRINGS "${path}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](client|game)/")
+  set(above "client/|game/")
+  if(path MATCHES "/engine/foundation/")
+    string(APPEND above "|engine/(multiplayer|render|scene|ui)/")
+  elseif(NOT path MATCHES "/engine/ui/")
+    string(APPEND above "|engine/ui/")
+  endif()
+  file(STRINGS "${path}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${above})")
   foreach(line IN LISTS lines)
     file(RELATIVE_PATH name "${SOURCE_DIR}" "${path}")
     string(STRIP "${line}" line)
@@ -23,4 +30,4 @@ endforeach()
 if(found)
   message(FATAL_ERROR "engine/ includes headers of the layers above it:${found}")
 endif()
-message(STATUS "engine/: ${count} files, none includes client/ or game/")
+message(STATUS "engine/: ${count} files, none includes a layer above its own")

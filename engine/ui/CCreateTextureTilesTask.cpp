@@ -1,7 +1,7 @@
 // Tile creation retried each pass until the texture has loaded.
-#include "engine/render/CCreateTextureTilesTask.h"
+#include "engine/ui/CCreateTextureTilesTask.h"
 
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 
 CCreateTextureTilesTask::CCreateTextureTilesTask(CTexturePainter* painter, uint32_t state)
     : m_painter(painter), m_state(state)

@@ -33,3 +33,9 @@ public:
     // The pack with a reference for the caller (who releases it), or null.
     virtual IKVPack* GetPack(const char* name, bool openIfMissing) = 0;
 };
+
+// The program's one manager (set by the shell at start-up; null until then). Setting keeps the
+// caller's reference and releases the one held before. The slot lives beside the renderer,
+// which reads textures and models out of packs, so that it needs nothing of the toolkit.
+IKVPackManager* GetGlobalPackManager();
+void SetGlobalPackManager(IKVPackManager* manager);

@@ -1,11 +1,11 @@
 // The texture painter: per-state images, tints, tiles and the once-a-frame update task.
-#include "engine/render/CTexturePainter.h"
+#include "engine/ui/CTexturePainter.h"
 
 #include <cstdio>
 #include <new>
 
 #include "engine/foundation/DebugLog.h"
-#include "engine/render/CCreateTextureTilesTask.h"
+#include "engine/ui/CCreateTextureTilesTask.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/CIndexBufferWrapper.h"
 #include "engine/render/CResourceManager.h"
