@@ -349,6 +349,7 @@ void VisitScreens(int width, int height)
                driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60);
     };
     look("01_title");
+    ExpectCentred(GameScreen::MainMenu, width, "01_title");
     EXPECT_GT(roads::FigureOverlapCheck::ShownFigures(), 1) << "the title's line-up shows no figures";
     // The title's line-up shows each of its figures whole.
     for (const std::string& fault : roads::FigureOverlapCheck::SideCuts("01_title")) ADD_FAILURE() << fault;
