@@ -390,6 +390,8 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_5"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Options)) << driver.Log();
     look("04_options");
+    // The line-up beside the sheet shows its figures whole at the display's edge.
+    for (const std::string& fault : roads::FigureOverlapCheck::SideCuts("04_options")) ADD_FAILURE() << fault;
     ASSERT_TRUE(driver.Click(GameScreen::Options, "Options_Done_Button") || driver.Click(GameScreen::Options, "Back"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300));
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_6"));
