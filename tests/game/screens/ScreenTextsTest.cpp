@@ -349,7 +349,13 @@ void VisitScreens(int width, int height)
                driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60);
     };
     look("01_title");
-    ExpectCentred(GameScreen::MainMenu, width, "01_title");
+    {
+        // The title menu's buttons and line-up stand in the middle (the display's own frame spans it whole).
+        const RECT buttons = roads::ProgramDriver::Control(GameScreen::MainMenu, "Title_Button_1")->GetScreenRect();
+        const RECT view = roads::ProgramDriver::Control(GameScreen::MainMenu, "TitleScreen_Model_View")->GetScreenRect();
+        EXPECT_LE(std::abs(int(buttons.left) - (width - int(view.right))), 48)
+            << "01_title: the menu spans " << buttons.left << "-" << view.right << " of " << width << " columns";
+    }
     EXPECT_GT(roads::FigureOverlapCheck::ShownFigures(), 1) << "the title's line-up shows no figures";
     // The title's line-up shows each of its figures whole.
     for (const std::string& fault : roads::FigureOverlapCheck::SideCuts("01_title")) ADD_FAILURE() << fault;
