@@ -5,8 +5,14 @@
 #include <cmath>
 
 #include "engine/scene/CCamera.h"
+#include "engine/scene/WidenedFieldOfView.h"
 
 using namespace mapcamera;
+
+float MapFieldOfView(float aspect)
+{
+    return WidenedFieldOfView(kFieldOfView, aspect, 16.0f / 10.0f);
+}
 
 void ConfigureMapCamera(CCamera* camera, bool iconOnly)
 {
@@ -17,7 +23,7 @@ void ConfigureMapCamera(CCamera* camera, bool iconOnly)
     camera->SetDistanceLimits(kMinDistance, iconOnly ? kIconOnlyMaxDistance : kMaxDistance);
     camera->SetDistance(iconOnly ? kIconOnlyDistance : kDistance, true);
     camera->SetSmoothing(true, kSmoothing);
-    camera->SetFieldOfView(kFieldOfView);
+    camera->SetFieldOfView(MapFieldOfView(camera->GetAspectRatio()));
     camera->SetFocus(D3DXVECTOR2(kTargetX, kTargetY));
     camera->SetPitchLimits(kMinPitch, kMaxPitch);
     camera->SetRotation(kPitch, kYaw);

@@ -31,6 +31,11 @@ constexpr float kMapPlane = -1.5f;
 constexpr float kDragRadiansPerPixel = 0.0025f;
 } // namespace mapcamera
 
+// The vertical field of view for a viewport of the aspect (width / height): displays narrower than
+// 16:10 see the width a 16:10 display sees, so a 4:3 display shows both coasts; wider ones keep
+// kFieldOfView.
+float MapFieldOfView(float aspect);
+
 // The map display's camera settings, in order; icon-only mode sees from further away.
 void ConfigureMapCamera(CCamera* camera, bool iconOnly);
 // Seen straight from above in icon-only mode, else the map's pitch range.

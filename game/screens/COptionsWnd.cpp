@@ -13,6 +13,8 @@
 #include "engine/foundation/StringTableManager.h"
 #include "engine/render/CDrawManager.h"
 #include "engine/render/ResourceTasks.h"
+#include "engine/scene/CCamera.h"
+#include "engine/scene/WidenedFieldOfView.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CSceneViewWindow.h"
 #include "engine/ui/WindowLayoutLoader.h"
@@ -501,6 +503,26 @@ bool COptionsWnd::IsFromTitleMenu() const
     return back && back == GetGameScreen(GameScreen::MainMenu);
 }
 
+void COptionsWnd::FitViewWidth()
+{
+    auto* view = dynamic_cast<CSceneViewWindow*>(GetControl(kModelView));
+    CCamera* camera = view ? view->GetCamera() : nullptr;
+    if (!camera || view->GetHeight() <= 0) return;
+    view->SetupCamera();
+    if (m_framedFieldOfView <= 0.0f) m_framedFieldOfView = camera->GetFieldOfView();
+    const float aspect = static_cast<float>(view->GetWidth()) / static_cast<float>(view->GetHeight());
+    camera->SetFieldOfView(WidenedFieldOfView(m_framedFieldOfView, aspect, 16.0f / 10.0f));
+}
+
+void COptionsWnd::OnHide()
+{
+    auto* view = dynamic_cast<CSceneViewWindow*>(GetControl(kModelView));
+    CCamera* camera = view ? view->GetCamera() : nullptr;
+    if (camera && m_framedFieldOfView > 0.0f) camera->SetFieldOfView(m_framedFieldOfView);
+    m_framedFieldOfView = 0.0f;
+    classEditFieldWin::OnHide();
+}
+
 void COptionsWnd::OnShow()
 {
     classGame* game = GetGame();
@@ -514,6 +536,7 @@ void COptionsWnd::Show()
     const bool multiplayer = game && game->IsMultiplayer();
     if (OptionsServices& services = GetOptionsServices(); services.moveCamera)
         services.moveCamera(kCamera, multiplayer ? 0.0f : 1.5f);
+    FitViewWidth();
     SetControlVisible(kBackgroundSheet, 1, 0);
     const bool fromTitle = IsFromTitleMenu();
     for (int32_t i = kQuickSave; i <= kDone; ++i) SetControlVisible(i, fromTitle ? 1 : 0, 0);

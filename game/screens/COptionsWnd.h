@@ -33,6 +33,7 @@ public:
     void Initialize() override;
     void Show() override;
     void OnShow() override;
+    void OnHide() override;
     void LoadLayout() override;
     int32_t IsReady() override;
     int32_t HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second) override;
@@ -60,6 +61,10 @@ public:
     static const char* const kRowLayouts[4];
 
 private:
+    // The line-up behind the sheet is framed for 16:10: a narrower display sees the same width
+    // (its right figure whole) rather than cutting the figure at the display's edge.
+    void FitViewWidth();
+
     struct Column {
         CCustomListBox* list = nullptr;
         int32_t used = 0;
@@ -94,6 +99,8 @@ private:
     int32_t m_currentResolution = 0;
     char m_bulletLetter = 'A';
     bool m_rowsBuilt = false;
+    // The shared setup camera's field of view before this screen widened it (0: not widened).
+    float m_framedFieldOfView = 0.0f;
 };
 
 // The options screen when it exists (the first one made), else null.

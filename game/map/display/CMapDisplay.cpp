@@ -311,6 +311,7 @@ void CMapDisplay::UpdateDrawCoordinates()
     viewport.MinZ = mapcamera::kNearPlane;
     viewport.MaxZ = mapcamera::kFarPlane;
     m_mapCamera->SetViewport(viewport);
+    m_mapCamera->SetFieldOfView(MapFieldOfView(m_mapCamera->GetAspectRatio()));
     m_mapCamera->Apply(false);
     CBXShell* shell = GetBXShell();
     ApplyMapPitchLimits(m_mapCamera, shell && shell->GetMapIconOnlyMode());

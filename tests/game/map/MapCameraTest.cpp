@@ -3,12 +3,16 @@
 // the reset animation), the edge-scroll strips, and state picking over the shipped map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/scene/CCamera.h"
 #include "game/content/CState.h"
 #include "game/content/CStateMap.h"
+#include "game/content/CStateOutline.h"
 #include "game/content/MapFileXML.h"
 #include "game/map/CEdgeScroll.h"
 #include "game/map/MapCameraControl.h"
@@ -214,6 +218,68 @@ TEST_F(MapPicking, EveryAnchorPicksItsStateAndTheSeaNone)
     EXPECT_FALSE(extension);
     EXPECT_EQ(PickMapState(nullptr, 0.0f, 0.0f, &extension), -1);
     EXPECT_EQ(PickMapState(map, 1e30f, -1e30f, nullptr), -1);
+}
+
+// The default view at each common display size: the same place, distance and angles (nothing the
+// campaign reads depends on the display), and displays narrower than 16:10 see the width 1280x800
+// sees: every state's outline stands at the same fraction of the display's width.
+TEST_F(MapPicking, NarrowDisplaysSeeTheWidthOfSixteenByTen)
+{
+    map = LoadMap("USA", true);
+    ASSERT_TRUE(map);
+    // Each state's leftmost and rightmost outline point as fractions of the display's width.
+    auto spans = [&](int width, int height) {
+        CBXCamera camera;
+        camera.SetViewport(D3DVIEWPORT9{0, 0, DWORD(width), DWORD(height), kNearPlane, kFarPlane});
+        ConfigureMapCamera(&camera, false);
+        camera.Update(0.0f);
+        EXPECT_FLOAT_EQ(camera.GetDistance(), kDistance) << width;
+        EXPECT_FLOAT_EQ(camera.GetFocusX(), kTargetX) << width;
+        EXPECT_FLOAT_EQ(camera.GetFocusY(), kTargetY) << width;
+        EXPECT_FLOAT_EQ(camera.GetPitch(), kPitch) << width;
+        EXPECT_FLOAT_EQ(camera.GetYaw(), kYaw) << width;
+        std::vector<std::pair<float, float>> out;
+        for (int32_t i = 0; i < map->GetStateCount(); ++i) {
+            float left = 1e9f, right = -1e9f;
+            CStateOutline* outline = map->GetStateOutline(i);
+            for (uint32_t piece = 0; outline && piece < outline->GetPieceCount(); ++piece) {
+                std::vector<OutlinePoint> points(outline->GetPiecePointCount(piece));
+                outline->GetPiecePoints(piece, points.data(), uint32_t(points.size()));
+                for (const OutlinePoint& p : points) {
+                    D3DXVECTOR2 screen;
+                    camera.ProjectToScreen(&screen, D3DXVECTOR3(p.x, p.y, kMapPlane));
+                    left = std::min(left, screen.x), right = std::max(right, screen.x);
+                }
+            }
+            out.emplace_back(left / float(width), right / float(width));
+        }
+        return out;
+    };
+    const auto reference = spans(1280, 800);
+    ASSERT_FALSE(reference.empty());
+    const struct {
+        int width, height;
+        bool sameWidth;   // sees the reference's width (else it sees more)
+    } sizes[] = {{1024, 768, true}, {800, 600, true}, {1280, 1024, true}, {1280, 720, false}, {1920, 1080, false}};
+    for (const auto& size : sizes) {
+        const auto seen = spans(size.width, size.height);
+        ASSERT_EQ(seen.size(), reference.size());
+        float left = 1.0f, right = 0.0f;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            left = std::min(left, seen[i].first), right = std::max(right, seen[i].second);
+            if (size.sameWidth) {
+                EXPECT_NEAR(seen[i].first, reference[i].first, 0.002f) << size.width << "x" << size.height << " "
+                                                                       << map->GetStateName(int32_t(i));
+                EXPECT_NEAR(seen[i].second, reference[i].second, 0.002f) << size.width << "x" << size.height << " "
+                                                                         << map->GetStateName(int32_t(i));
+            } else {
+                EXPECT_LE(seen[i].second - seen[i].first, reference[i].second - reference[i].first + 1e-4f)
+                    << size.width << "x" << size.height << " " << map->GetStateName(int32_t(i));
+            }
+        }
+        // Every state on the display, from coast to coast.
+        EXPECT_TRUE(left > 0.0f && right < 1.0f) << size.width << "x" << size.height << ": " << left << "-" << right;
+    }
 }
 
 TEST_F(MapPicking, EmptyStateEntriesAreSkipped)

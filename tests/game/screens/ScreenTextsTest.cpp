@@ -35,7 +35,11 @@
 #include "game/campaign/classWorld.h"
 #include "game/map/editor/CMapEditor.h"
 #include "game/map/editor/CMapEditorWnd.h"
+#include "game/content/CStateMap.h"
+#include "game/content/CStateOutline.h"
+#include "game/map/CMapDisplay.h"
 #include "game/map/CStateRenderNode.h"
+#include "game/map/MapCameraControl.h"
 #include "game/screens/CAssetInfoWnd.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CNewCandidateWnd.h"
@@ -290,6 +294,33 @@ void ExpectAssetFramed(roads::ProgramDriver& driver, const std::string& step)
                                      << surface << "); it reaches up to y " << building.GetMax().y;
 }
 
+// The start view shows the whole country on the display: every state's outline, projected through
+// the map's own camera, stands inside the display from coast to coast.
+void ExpectCountryShown(int width, int height, const std::string& step)
+{
+    CMapDisplay* display = FindMapDisplay();
+    CCamera* camera = display ? display->GetMapCamera() : nullptr;
+    const CStateMap* map = display ? display->GetLoadedStateMap() : nullptr;
+    ASSERT_TRUE(camera && map) << step << ": no map";
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (int32_t i = 0; i < map->GetStateCount(); ++i) {
+        const CStateOutline* outline = map->GetStateOutline(i);
+        for (uint32_t piece = 0; outline && piece < outline->GetPieceCount(); ++piece) {
+            std::vector<OutlinePoint> points(outline->GetPiecePointCount(piece));
+            outline->GetPiecePoints(piece, points.data(), uint32_t(points.size()));
+            for (const OutlinePoint& p : points) {
+                D3DXVECTOR2 screen;
+                camera->ProjectToScreen(&screen, D3DXVECTOR3(p.x, p.y, mapcamera::kMapPlane));
+                left = std::min(left, screen.x), right = std::max(right, screen.x);
+                top = std::min(top, screen.y), bottom = std::max(bottom, screen.y);
+            }
+        }
+    }
+    EXPECT_TRUE(left >= 0.0f && top >= 0.0f && right <= float(width) && bottom <= float(height))
+        << step << ": the country's states span " << int(left) << "," << int(top) << "-" << int(right) << ","
+        << int(bottom) << " of the display " << width << "x" << height;
+}
+
 void VisitScreens(int width, int height)
 {
     const std::string road = "screen_texts_" + std::to_string(width) + "x" + std::to_string(height);
@@ -338,6 +369,13 @@ void VisitScreens(int width, int height)
                driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60);
     };
     look("01_title");
+    {
+        // The title menu's buttons and line-up stand in the middle (the display's own frame spans it whole).
+        const RECT buttons = roads::ProgramDriver::Control(GameScreen::MainMenu, "Title_Button_1")->GetScreenRect();
+        const RECT view = roads::ProgramDriver::Control(GameScreen::MainMenu, "TitleScreen_Model_View")->GetScreenRect();
+        EXPECT_LE(std::abs(int(buttons.left) - (width - int(view.right))), 48)
+            << "01_title: the menu spans " << buttons.left << "-" << view.right << " of " << width << " columns";
+    }
     EXPECT_GT(roads::FigureOverlapCheck::ShownFigures(), 1) << "the title's line-up shows no figures";
     // The title's line-up shows each of its figures whole.
     for (const std::string& fault : roads::FigureOverlapCheck::SideCuts("01_title")) ADD_FAILURE() << fault;
@@ -378,6 +416,8 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_5"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Options)) << driver.Log();
     look("04_options");
+    // The line-up beside the sheet shows its figures whole at the display's edge.
+    for (const std::string& fault : roads::FigureOverlapCheck::SideCuts("04_options")) ADD_FAILURE() << fault;
     ASSERT_TRUE(driver.Click(GameScreen::Options, "Options_Done_Button") || driver.Click(GameScreen::Options, "Back"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300));
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_6"));
@@ -423,6 +463,7 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.Click(GameScreen::HelpPad, "HelpPad_Back_Button"));
     ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60));
     look("07_main_screen");
+    ExpectCountryShown(width, height, "07_main_screen");
     ExpectLabelled(GameScreen::Main,
                    {"State_Polls_Dem_Title", "State_Polls_Rep_Title", "State_Polls_Ind_Title",
                     "Candidate_Stamina_Cost_Title", "Candidate_Stamina_Current_Title"},
