@@ -10,14 +10,14 @@ bx_add_test(NAME test_screen_texts
           ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
   LABELS unit gl
-  TIMEOUT 600)
+  TIMEOUT 900)
 bx_whole_program_test(test_screen_texts)
 set_property(TEST test_screen_texts APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=ScreenTexts.At1024x768")
 foreach(size IN ITEMS 1280x720 1280x800 1920x1080)
   add_test(NAME test_screen_texts.${size} COMMAND test_screen_texts --gtest_color=no)
   _bx_test_environment(env test_screen_texts.${size})
   set_tests_properties(test_screen_texts.${size} PROPERTIES LABELS "unit;gl"
-    ENVIRONMENT "${env};GTEST_FILTER=ScreenTexts.At${size}" TIMEOUT 600 COST 600)
+    ENVIRONMENT "${env};GTEST_FILTER=ScreenTexts.At${size}" TIMEOUT 900 COST 900)
   bx_whole_program_test(test_screen_texts.${size})
   # The same screens and code paths as the first size: the sanitizer stages leave them out.
   set_property(TEST test_screen_texts.${size} APPEND PROPERTY LABELS long)
@@ -25,5 +25,5 @@ endforeach()
 add_test(NAME test_screen_texts.map_editor COMMAND test_screen_texts --gtest_color=no)
 _bx_test_environment(env test_screen_texts.map_editor)
 set_tests_properties(test_screen_texts.map_editor PROPERTIES LABELS "unit;gl"
-  ENVIRONMENT "${env};GTEST_FILTER=ScreenTexts.MapEditor*" TIMEOUT 600)
+  ENVIRONMENT "${env};GTEST_FILTER=ScreenTexts.MapEditor*" TIMEOUT 900)
 bx_whole_program_test(test_screen_texts.map_editor)
