@@ -141,12 +141,39 @@ void PutMoverInState(const GameMessageIcon& icon, int32_t state)
     }
 }
 
+// An activist's move, whole at its record: it stops working where it stood (its card goes when
+// it still waited for its drop) and works in the target state, dropped. Its travelling flag is set
+// and cleared in this one step: the computer opponent reads it, and the flight is only a picture.
+void MoveActivistInWorld(int32_t activist, int32_t targetState)
+{
+    classWorld* world = GetWorld();
+    if (!world) return;
+    WorldWriteLock lock;
+    if (BeginActivistMove(*world, activist)) FinishActivistMove(*world, activist, targetState);
+}
+
+// An activist that is known and may not move (placed, or of a kind that never moves) refuses its
+// move; an unknown one changes nothing in the world.
+bool ActivistRefusesMove(const GameMessageIcon& icon)
+{
+    if (!IsActivistIconType(icon.iconType)) return false;
+    classWorld* world = GetWorld();
+    if (!world) return false;
+    WorldReadLock lock;
+    const CPoliticalActivist* activist = world->FindActivist(icon.ownerId);
+    return activist && !activist->CanMove();
+}
+
 // The move as the campaign takes it, on every machine when its record is applied: the mover
 // stands in the target state and, when it comes from another, its side's presence there rises
 // (2 for a candidate, 1 for an agent). What the computer opponent decides next, and what a save
 // keeps, must not hang on how far the frames have carried the flight.
 void ApplyMoveToWorld(const IconMovePayload& move)
 {
+    if (IsActivistIconType(move.icon.iconType)) {
+        MoveActivistInWorld(move.icon.ownerId, move.targetState);
+        return;
+    }
     PutMoverInState(move.icon, move.targetState);
     const bool candidate = IsCandidateIconType(move.icon.iconType);
     if ((candidate || IsAgentIconType(move.icon.iconType)) && move.icon.stateIndex != move.targetState) {
@@ -634,7 +661,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         // A start far ahead would hold the token in its state: the flight starts by the deciding
         // machine's next tick at the latest.
         if (move.startTick > m_currentTick + 1) move.startTick = m_currentTick + 1;
-        if (!ValidateMove(move)) break;
+        if (!ValidateMove(move) || ActivistRefusesMove(move.icon)) break;
         // The vehicle's icon id is this machine's choice, sent to both: made on each machine from
         // the start tick, two moves of a side in one tick (or ticks 65,536 apart) took one id.
         move.travellingIconId = ChooseTravellingIconId(IsRepIconType(move.icon.iconType) ? 86 : 85);
@@ -643,7 +670,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
     }
     case GAMEMSG_ICONMOVE: {
         const auto& move = std::get<IconMovePayload>(msg.payload);
-        if (!ValidateMove(move)) break;
+        if (!ValidateMove(move) || ActivistRefusesMove(move.icon)) break;
         // The campaign takes the whole move here, on every machine: it pays, and the mover
         // stands where it goes with the presence it brings. The flight is its picture.
         {

@@ -170,7 +170,8 @@ bool FindInterviewIconInState(CMapIconManager& manager, classWorld& world, int32
 // A token arrived in a state (its move ended, or it was dropped there). The local candidate is
 // offered its own interview there and the state is selected; the computer's candidate takes its
 // own interview at once; a candidate claims the street activist waiting in the state for its
-// party; an activist that waits to be planted is planted.
+// party. An activist's figure only lands: its move record already planted it, on both machines
+// alike (a fixer that found nobody to remove stays unplanted however late its figure lands).
 void TokenArrived(int32_t iconId)
 {
     CMapIconManager* manager = GetMapIconManager();
@@ -223,11 +224,6 @@ void TokenArrived(int32_t iconId)
             game->SendActivistAssign(activist, IsRepIconType(token.iconType) ? 1 : 0);
             break;
         }
-    }
-    if (IsActivistIconType(token.iconType)) {
-        WorldWriteLock lock;
-        CPoliticalActivist* activist = world->FindActivist(token.ownerId);
-        if (activist && activist->NeedsDrop() && !activist->IsDropped()) activist->SetDropped(true);
     }
 }
 

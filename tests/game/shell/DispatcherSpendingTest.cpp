@@ -528,6 +528,81 @@ TEST_F(DispatcherSpending, AnnouncedRemovalsMakeTheOwnersFrontPage)
     EXPECT_EQ(recorder.papers[0].adMarker, -1);
 }
 
+// An activist's move takes its work from the state it leaves to the one it reaches when its record
+// is applied: the figure's flight decides nothing. One that waited for its drop leaves the working
+// cards, is dropped and starts working where it lands, losing nothing it never gave; dropped, it
+// may not move again.
+TEST_F(DispatcherSpending, AnActivistsMoveTakesItsWorkToTheNewState)
+{
+    struct Case {
+        const char* what;
+        int32_t kind;
+        bool hired;             // else a street activist won by side 1
+        int32_t id;
+        int modifierSide;       // whose modifier it changes
+        const char* modifier;
+        float amount;
+        bool waitsForDrop;
+    };
+    const Case cases[] = {
+        {"consultant", 15, true, 400, 1, "__AWARENESSBONUS", 4.0f, false},
+        {"web master", 18, true, 401, 1, "__ADMAINTENANCESCALE", -0.75f, false},
+        {"heckler", 5, false, 402, 0, "__STAMINACOSTSCALE", 1.0f, true},
+    };
+    game->SetGameState(5);
+    for (int side = 0; side < 2; ++side) {
+        Player(side)->SetFunds(50000000);
+        Player(side)->ChargeStamina(100);
+    }
+    const auto working = [&](int32_t id) {
+        int n = 0;
+        for (const CPoliticalActivist* a : world->GetWorkingActivists()) n += a->GetId() == id ? 1 : 0;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        classPlayer* affected = Player(c.modifierSide);
+        const float base[2] = {affected->GetModifier(c.modifier, 0), affected->GetModifier(c.modifier, 1)};
+        const auto effect = [&](int32_t state) { return affected->GetModifier(c.modifier, state) - base[state]; };
+        if (c.hired) {
+            Player(1)->AdjustPoliticalCapital(50);
+            Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{0, 1, c.kind, c.id, 1, 0}));
+        } else {
+            Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{0, 1, c.kind, c.id, 0, 0}));
+            Apply(Make(GAMEMSG_ACTIVIST_ASSIGN, ActivistPayload{0, 1, c.kind, c.id, 0, 0}));
+        }
+        CPoliticalActivist* activist = world->FindActivist(c.id);
+        ASSERT_NE(activist, nullptr);
+        ASSERT_EQ(activist->GetOwner(), 1);
+        EXPECT_EQ(working(c.id), c.waitsForDrop ? 1 : 0);
+        EXPECT_FLOAT_EQ(effect(0), c.waitsForDrop ? 0.0f : c.amount);
+
+        IconMovePayload move;
+        move.icon.iconId = 0x900 + c.id;
+        move.icon.iconType = 62 + c.kind;   // an activist figure of the second party
+        move.icon.ownerId = c.id;
+        move.icon.stateIndex = 0;
+        ASSERT_TRUE(IsActivistIconType(move.icon.iconType));
+        ASSERT_EQ(classGame::GetIconOwnerSide(move.icon), 1);
+        move.targetState = 1;
+        Apply(Make(GAMEMSG_ICONMOVE_REQUEST, move));
+        EXPECT_EQ(activist->GetState(), 1);
+        EXPECT_FLOAT_EQ(effect(0), 0.0f);
+        EXPECT_FLOAT_EQ(effect(1), c.amount);
+        EXPECT_EQ(working(c.id), 0);
+        EXPECT_EQ(activist->IsDropped(), c.waitsForDrop);
+        EXPECT_FALSE(activist->IsTravelling());
+
+        // Back again: a placed activist stays where it was dropped.
+        move.icon.stateIndex = 1;
+        move.targetState = 0;
+        Apply(Make(GAMEMSG_ICONMOVE_REQUEST, move));
+        EXPECT_EQ(activist->GetState(), c.waitsForDrop ? 1 : 0);
+        EXPECT_FLOAT_EQ(effect(0), c.waitsForDrop ? 0.0f : c.amount);
+        EXPECT_FLOAT_EQ(effect(1), c.waitsForDrop ? c.amount : 0.0f);
+    }
+}
+
 TEST_F(DispatcherSpending, BuiltCapitalRefreshesTheShownBalances)
 {
     ASSERT_TRUE(game->RequestBuildCapital(0, nullptr));

@@ -545,8 +545,8 @@ TEST_F(RootWindowEvents, AnArrivedTokenMeetsTheInterviewsAndActivistsOfItsState)
     EXPECT_EQ(owner, 1);
     world->GetForumSlot(playerSlot)->owner = -1;
 
-    // A candidate claims the street activist waiting in its state; a planted kind is planted on
-    // arrival.
+    // A candidate claims the street activist waiting in its state; an activist's figure landing
+    // plants nothing (its move record did, on both machines).
     const int32_t street = (3 << 16) | 0x300, heckler = 502;
     ASSERT_NE(world->HireActivist(3, 3, street), nullptr);
     place(300, 38, 3, street);
@@ -565,7 +565,7 @@ TEST_F(RootWindowEvents, AnArrivedTokenMeetsTheInterviewsAndActivistsOfItsState)
     ASSERT_TRUE(world->FindActivist(heckler)->NeedsDrop());
     place(400, 39 + 5, 0, heckler);
     EXPECT_EQ(Event(kTokenDroppedMessage, 400), 1);
-    EXPECT_TRUE(world->FindActivist(heckler)->IsDropped());
+    EXPECT_FALSE(world->FindActivist(heckler)->IsDropped());
     EXPECT_EQ(Event(kTokenDroppedMessage, 999), 1);   // an icon that is gone
 
     pump();
