@@ -29,9 +29,8 @@ foreach(part IN ITEMS guest_killed:LanMatch.TheHostGoesOn* guest_kicked:LanMatch
     ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 1500 COST 1500)
   bx_whole_program_test(test_lan_match.${suffix})
 endforeach()
-# The bad link's outage and resends run on the programs' own clocks: beside a machine loaded far
-# past its cores, one reliable message was seen missing after the outage (not yet traced), so the
-# match holds four of the stage's processors.
+# The bad link's outage and resends run on the programs' own clocks: the match holds four of the
+# stage's processors, so that a machine loaded far past its cores stretches its weeks no further.
 set_tests_properties(test_lan_match.bad_link PROPERTIES PROCESSORS 4)
 # The thread-sanitizer stage plays the whole match (every thread of both programs, the joining,
 # the weeks, the end) but not its four other parts: they take the same threads' paths, and under

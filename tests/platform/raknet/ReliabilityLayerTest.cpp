@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct PathSettings {
     double drop = 0;
     double duplicate = 0;
     double reorder = 0;
+    Time delay = 1;    // each way, ms
+    Time jitter = 0;   // up to this much more, ms
 };
 
 // Two layers and the datagrams between them; time moves 1 ms per step.
@@ -30,6 +33,7 @@ public:
     std::vector<std::string> deliveredToA, deliveredToB;
     Time now = 0;
     size_t largest = 0;
+    bool down = false;   // every datagram sent is lost
 
     void Step()
     {
@@ -52,8 +56,9 @@ private:
         std::uniform_real_distribution<double> unit(0, 1);
         for (std::string& d : datagrams) {
             largest = std::max(largest, d.size());
-            if (unit(m_random) < m_settings.drop) continue;
-            const Time delay = unit(m_random) < m_settings.reorder ? 2 + m_random() % 20 : 1;
+            if (down || unit(m_random) < m_settings.drop) continue;
+            Time delay = unit(m_random) < m_settings.reorder ? 2 + m_random() % 20 : m_settings.delay;
+            if (m_settings.jitter) delay += m_random() % (m_settings.jitter + 1);
             if (unit(m_random) < m_settings.duplicate) air.push_back(InAir{now + delay + 3, d});
             air.push_back(InAir{now + delay, std::move(d)});
         }
@@ -149,6 +154,66 @@ TEST_P(ReliabilityLayerLoss, TenThousandOrderedMessagesOnFourChannelsArriveOnceI
 INSTANTIATE_TEST_SUITE_P(LossRates, ReliabilityLayerLoss,
                          ::testing::Values(PathSettings{0, 0, 0}, PathSettings{0.10, 0.05, 0.10},
                                            PathSettings{0.20, 0.05, 0.10}));
+
+// Messages go on being sent while the path is down for ten seconds, over a path that loses a
+// tenth and delays by 200 ms give or take 50: once it is back every reliable one arrives, each
+// once, the ordered ones in order, before the resends' longest back-off has passed twice.
+TEST(ReliabilityLayer, EveryReliableMessageOutlivesATenSecondOutage)
+{
+    Path path(PathSettings{0.10, 0.02, 0, 150, 100}, 77);
+    constexpr Time OUTAGE_FROM = 20000, OUTAGE_TO = 30000, SENDING_TO = 40000;
+    const PacketReliability kinds[] = {RELIABLE_ORDERED, RELIABLE, RELIABLE_SEQUENCED, RELIABLE_ORDERED};
+    unsigned sent = 0, sentOrdered = 0;
+    std::map<unsigned, unsigned> reliableSent;
+    for (; path.now < SENDING_TO; path.Step()) {
+        path.down = path.now >= OUTAGE_FROM && path.now < OUTAGE_TO;
+        if (path.now % 20 != 0) continue;
+        // A burst now and then, some of it split, so that the window fills.
+        const unsigned count = path.now % 1000 == 0 ? 40 : 1;
+        for (unsigned i = 0; i < count; ++i, ++sent) {
+            const PacketReliability kind = kinds[sent % 4];
+            const std::string m = Message(kind == RELIABLE_ORDERED ? 1 : 0, sent, sent % 97 == 0 ? 3000 : 8 + sent % 300);
+            ASSERT_TRUE(path.a.Send(reinterpret_cast<const unsigned char*>(m.data()), m.size(), HIGH_PRIORITY, kind,
+                                    kind == RELIABLE_SEQUENCED ? 2 : 1, path.now));
+            if (kind == RELIABLE_ORDERED) ++sentOrdered;
+            if (kind == RELIABLE) reliableSent[sent] = 0;
+        }
+    }
+    path.down = false;
+    const Time bound = SENDING_TO + 2 * 40000;
+    while (path.now < bound && path.a.HasUnacknowledged()) path.Step();
+    for (int i = 0; i < 2000; ++i) path.Step();   // what the last acknowledgements passed on their way
+    EXPECT_FALSE(path.a.HasUnacknowledged()) << "still unacknowledged at " << path.now << " ms";
+    unsigned ordered = 0;
+    std::optional<unsigned> lastOrdered, lastSequenced;
+    for (const std::string& m : path.deliveredToB) {
+        const unsigned sequence = SequenceOf(m);
+        const PacketReliability kind = kinds[sequence % 4];
+        if (kind == RELIABLE_ORDERED) {
+            ++ordered;
+            if (lastOrdered) {
+                EXPECT_GT(sequence, *lastOrdered) << "out of order";
+            }
+            lastOrdered = sequence;
+        } else if (kind == RELIABLE) {
+            ++reliableSent[sequence];
+        } else {
+            if (lastSequenced) {
+                EXPECT_GT(sequence, *lastSequenced) << "an older sequenced one delivered";
+            }
+            lastSequenced = sequence;
+        }
+    }
+    EXPECT_EQ(ordered, sentOrdered);
+    std::vector<unsigned> notOnce;
+    for (const auto& [sequence, times] : reliableSent)
+        if (times != 1) notOnce.push_back(sequence);
+    EXPECT_TRUE(notOnce.empty()) << notOnce.size() << " reliable messages not taken once, the first "
+                                   << (notOnce.empty() ? 0u : notOnce.front());
+    ASSERT_TRUE(lastSequenced.has_value());
+    EXPECT_EQ(*lastSequenced % 4, 2u);
+    EXPECT_GE(*lastSequenced + 4, sent) << "the newest sequenced message never came";
+}
 
 TEST(ReliabilityLayer, AFourMebibyteMessageCrossesATenPercentLossyPathWhole)
 {

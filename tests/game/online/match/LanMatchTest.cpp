@@ -582,7 +582,7 @@ constexpr uint32_t kBadLinkWeeks = 3;
 constexpr auto kOutage = std::chrono::seconds(10);
 constexpr auto kNoticeMargin = std::chrono::seconds(5);
 
-// The reliable messages the local peer's reliability layer sent (resends once) and took, by
+// The reliable messages the local peer's reliability layer sent (resends too) and took, by
 // connection: "<sender's port>><receiver's port>".
 class ReliableTally : public RakNet::PluginInterface {
 public:
@@ -593,19 +593,26 @@ public:
             return;
         const uint16_t local = message.localAddress.GetPort(), remote = message.remoteAddress.GetPort();
         std::lock_guard<std::mutex> hold(m_mutex);
-        if (sent) {
-            uint32_t& last = m_sent[Key(local, remote)];
-            last = std::max(last, message.packetNumber);
-        } else {
-            m_received[Key(remote, local)].push_back(message.packetNumber);
-        }
+        if (sent) m_sent[Key(local, remote)].push_back({message.time, message.packetNumber});
+        else m_received[Key(remote, local)].push_back(message.packetNumber);
     }
-    // "<key>:<highest number sent>" for each connection, space-separated.
-    std::string Sent() const
+    // "<key>:<first>:<last>" for each connection, space-separated: the messages numbered from
+    // <first> were first sent once the receiver's tally was on (at 'since' on the peers' shared
+    // monotonic clock), and <last> is the highest sent. A message is numbered once, when first
+    // sent: the highest number sent before 'since' is the last the receiver may have taken
+    // untallied.
+    std::string Sent(RakNet::Time since) const
     {
         std::lock_guard<std::mutex> hold(m_mutex);
         std::string text;
-        for (const auto& [key, last] : m_sent) text += key + ":" + std::to_string(last) + " ";
+        for (const auto& [key, sends] : m_sent) {
+            uint32_t first = 0, last = 0;
+            for (const auto& [time, number] : sends) {
+                if (time < since) first = std::max(first, number + 1);
+                last = std::max(last, number);
+            }
+            text += key + ":" + std::to_string(first) + ":" + std::to_string(last) + " ";
+        }
         return text;
     }
     std::vector<uint32_t> Received(const std::string& key) const
@@ -618,7 +625,7 @@ public:
 private:
     static std::string Key(uint16_t from, uint16_t to) { return std::to_string(from) + ">" + std::to_string(to); }
     mutable std::mutex m_mutex;
-    std::map<std::string, uint32_t> m_sent;
+    std::map<std::string, std::vector<std::pair<RakNet::Time, uint32_t>>> m_sent;
     std::map<std::string, std::vector<uint32_t>> m_received;
 };
 
@@ -629,32 +636,98 @@ ReliableTally& Tally()
     return *tally;
 }
 
-// Each player tells what it sent; the other checks that it took every reliable message of the
-// match's connection up to the last one sent, each once.
+// When this player's tally came on, on the peer's clock (the system's monotonic clock, which
+// both programs share).
+RakNet::Time& TallyOn()
+{
+    static RakNet::Time on = 0;
+    return on;
+}
+
+// The host's tally comes on before the guest connects, the guest's once it is in the host's
+// room: the host's sees the whole connection, and knows which of its messages the guest's may
+// have missed.
+void AttachTally()
+{
+    CMultiplayerEngine* engine = GetGame() ? GetGame()->GetMultiplayerEngine() : nullptr;
+    ASSERT_TRUE(engine && engine->GetPeer());
+    engine->GetPeer()->AttachPlugin(&Tally());
+    TallyOn() = engine->GetPeer()->GetTime();
+}
+
+// What one connection's tally took, against what its sender told: each number once, and every
+// one from the first sent once the tally was on to the last sent. Later ones, sent after the
+// sender told, may still be on their way; earlier ones may have been taken before the tally.
+struct ReliableCount {
+    size_t doubled = 0;   // numbers taken more than once
+    size_t missing = 0;   // numbers from 'first' to 'last' not taken
+};
+
+ReliableCount CountReliable(std::vector<uint32_t> got, uint32_t first, uint32_t last)
+{
+    ReliableCount count;
+    std::sort(got.begin(), got.end());
+    const size_t taken = got.size();
+    got.erase(std::unique(got.begin(), got.end()), got.end());
+    count.doubled = taken - got.size();
+    if (first > last) return count;
+    const auto from = std::lower_bound(got.begin(), got.end(), first);
+    const auto to = std::upper_bound(from, got.end(), last);
+    count.missing = static_cast<size_t>(last - first) + 1 - static_cast<size_t>(to - from);
+    return count;
+}
+
+// Named to run in the bad link's entry, beside the match whose messages it counts.
+TEST(LanMatch, OverABadLinkReliableMessagesCountFromTheTallyToTheLastTold)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> got;
+        uint32_t first, last;
+        ReliableCount want;
+    };
+    const Case cases[] = {
+        {"all of them", {4, 5, 6, 7}, 4, 7, {0, 0}},
+        {"taken out of order", {6, 4, 7, 5}, 4, 7, {0, 0}},
+        {"later ones on their way, one of them lost for now", {4, 5, 6, 7, 9, 12}, 4, 7, {0, 0}},
+        {"a resend of one taken before the tally, its followers too", {2, 6, 7, 8}, 6, 8, {0, 0}},
+        {"a hole", {4, 5, 7, 8}, 4, 8, {0, 1}},
+        {"the first lost", {5, 6, 7}, 4, 7, {0, 1}},
+        {"the last not taken", {4, 5, 8}, 4, 6, {0, 1}},
+        {"one taken twice", {4, 5, 5, 6}, 4, 6, {1, 0}},
+        {"none sent since the tally", {1, 2}, 5, 4, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const ReliableCount got = CountReliable(c.got, c.first, c.last);
+        EXPECT_EQ(got.doubled, c.want.doubled) << c.name;
+        EXPECT_EQ(got.missing, c.want.missing) << c.name;
+    }
+}
+
+// Each player tells when its tally came on and what it sent since the other's came on; the other
+// checks that it took every one of those reliable messages of the match's connection, each once.
 void ExpectEveryReliableMessageOnce(MatchPlayer& player, const std::string& when)
 {
-    player.Tell("reliable sent " + when + "=" + Tally().Sent());
+    player.Tell("tally on " + when + "=" + std::to_string(TallyOn()));
+    const RakNet::Time othersOn = std::stoull(player.AwaitValue("tally on " + when));
+    player.Tell("reliable sent " + when + "=" + Tally().Sent(othersOn));
     std::istringstream told(player.AwaitValue("reliable sent " + when));
     size_t checked = 0;
     for (std::string entry; told >> entry;) {
-        const size_t colon = entry.find(':');
+        const size_t colon = entry.find(':'), second = entry.find(':', colon + 1);
         const std::string key = entry.substr(0, colon);
-        const uint32_t last = static_cast<uint32_t>(std::stoul(entry.substr(colon + 1)));
+        const uint32_t first = static_cast<uint32_t>(std::stoul(entry.substr(colon + 1, second - colon - 1)));
+        const uint32_t last = static_cast<uint32_t>(std::stoul(entry.substr(second + 1)));
         if (Tally().Received(key).empty()) continue;   // a connection of the other's with another program
         // What is still on its way arrives within the resends' time.
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         player.Driver().WaitFor([&] {
-            const std::vector<uint32_t> got = Tally().Received(key);
-            return std::find(got.begin(), got.end(), last) != got.end() || std::chrono::steady_clock::now() > bound;
+            return CountReliable(Tally().Received(key), first, last).missing == 0 ||
+                   std::chrono::steady_clock::now() > bound;
         }, std::numeric_limits<int>::max());
-        std::vector<uint32_t> got = Tally().Received(key);
-        std::sort(got.begin(), got.end());
-        const size_t distinct = static_cast<size_t>(std::unique(got.begin(), got.end()) - got.begin());
-        EXPECT_EQ(distinct, Tally().Received(key).size()) << key << ": a message taken twice " << when;
-        got.resize(distinct);
-        // Later ones may have come too: the other goes on sending after it told.
-        EXPECT_TRUE(std::binary_search(got.begin(), got.end(), last)) << key << ": the last message told never taken " << when;
-        EXPECT_EQ(got.back() - got.front() + 1, got.size()) << key << ": messages missing " << when;
+        const ReliableCount count = CountReliable(Tally().Received(key), first, last);
+        EXPECT_EQ(count.doubled, 0u) << key << ": messages taken twice " << when;
+        EXPECT_EQ(count.missing, 0u) << key << ": of messages " << first << " to " << last << ", some missing " << when;
         ++checked;
     }
     EXPECT_GT(checked, 0u) << "no connection with the other player " << when;
@@ -704,7 +777,7 @@ void PlayOverABadLink(MatchPlayer& player)
     ASSERT_NE(game, nullptr);
     CMultiplayerEngine* engine = game->GetMultiplayerEngine();
     ASSERT_TRUE(engine && engine->GetPeer());
-    engine->GetPeer()->AttachPlugin(&Tally());
+    ASSERT_EQ(Tally().GetPeer(), engine->GetPeer()) << "the match's peer is not the one the tally came on with";
 
     const auto started = std::chrono::steady_clock::now();
     for (uint32_t week = 1; week < kBadLinkWeeks; ++week) {
@@ -768,6 +841,7 @@ void PlayHostOverABadLink()
 {
     MatchPlayer player;
     ASSERT_NO_FATAL_FAILURE(HostTheGame(player));
+    ASSERT_NO_FATAL_FAILURE(AttachTally());
     CGameSetupWnd* room = FindGameSetupWnd();
     player.Tell("room open");
     ASSERT_NO_FATAL_FAILURE(StopLobbyServerForTheGuest(player, *room));
@@ -782,6 +856,7 @@ void PlayGuestOverABadLink()
     ASSERT_NO_FATAL_FAILURE(AwaitListedGame(player, kGameName));
     ASSERT_NO_FATAL_FAILURE(JoinListedGame(player, kGameName, kGamePassword));
     ASSERT_NO_FATAL_FAILURE(AwaitRoomWithHost(player));
+    ASSERT_NO_FATAL_FAILURE(AttachTally());
     CGameSetupWnd* room = FindGameSetupWnd();
     player.Tell("guest in room");
     ASSERT_NO_FATAL_FAILURE(MarkGuestReady(player, *room));
