@@ -401,6 +401,9 @@ void VisitScreens(int width, int height)
     // The scenario's drop-down stays hidden here, and its field with it: no empty box.
     EXPECT_TRUE(roads::ProgramDriver::Control(GameScreen::WorldSetup, "Game_Senerio_Combo_Text_Frame")->IsHiddenInTree());
     ExpectCentred(GameScreen::WorldSetup, width, "04_new_campaign");
+    // Each setting shows its picture beside its value, and the scenario its logo.
+    ExpectPicturesDrawn(driver, GetGameScreen(GameScreen::WorldSetup),
+                        {"DomesticPicture", "EcconomyPicture", "DifficultyPicture", "Senerio_Image"}, "04_new_campaign");
     ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
     auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
