@@ -62,6 +62,11 @@ protected:
         effect->Release();
         ASSERT_GT(manager->GetFontManager()->LoadPrivateFonts((bxtest::contentDir() / "fonts").string().c_str(), "*.ttf"), 0);
         ASSERT_EQ(CreateResourceManager(), S_OK);
+        // The room's pictures (portraits, settings, the scenario's logo) are found as the program
+        // finds them: by their paths below the game's folder.
+        ASSERT_EQ(SetResourceBaseFolder("gfx"), S_OK);
+        ASSERT_EQ(AddResourceRootFolder(bxtest::contentDir().string().c_str()), S_OK);
+        ASSERT_EQ(AddResourceFolder((bxtest::contentDir() / "Gfx").string().c_str(), "*.png"), S_OK);
         ASSERT_TRUE(CreatePackManager(&packs, true));
         SetGlobalPackManager(packs);
         ClearLayoutCache();
@@ -83,8 +88,9 @@ protected:
         };
         block(0, "Host Player", "Host Candidate", "Democrat");
         block(1, "Guest Player", "Guest Candidate", "Republican");
-        const char scenario[] = "Campaign 2012";
+        const char scenario[] = "Campaign 2012", logo[] = "gfx/Logos/GameLogo.png";
         std::memcpy(record + WorldSetupLayout::kScenarioName, scenario, sizeof scenario);
+        std::memcpy(record + WorldSetupLayout::kScenarioLogo, logo, sizeof logo);
         for (const auto& [offset, value] : {std::pair{WorldSetupLayout::kCampaignLength, 2}, {WorldSetupLayout::kGameSpeed, 3},
                                             {WorldSetupLayout::kStartingFunds, 1}, {WorldSetupLayout::kDifficulty, 4}})
             std::memcpy(record + offset, &value, sizeof value);
@@ -239,6 +245,18 @@ TEST_F(GameRoomDrawTest, HostAndGuestRoomsDraw)
     room->UpdateButtons();
     Draw("host");
     EXPECT_GT(Lit(), 200000);
+    // Both candidates' portraits and the pictures of the settings and the scenario show: an eighth
+    // of each one's pixels at least differ from the panel four columns to its left.
+    for (const int32_t picture : {CGameSetupWnd::kHostPortrait, CGameSetupWnd::kGuestPortrait, CGameSetupWnd::kLengthPicture,
+                                  CGameSetupWnd::kSpeedPicture, CGameSetupWnd::kFundsPicture, CGameSetupWnd::kScenarioPicture}) {
+        MWin* control = room->GetControl(picture);
+        ASSERT_NE(control, nullptr) << CGameSetupWnd::kControlNames[picture];
+        const RECT r = Rect(control), left{r.left - 4, r.top, r.right - 4, r.bottom};
+        const Pixels shown = Region(r), beside = Region(left);
+        int drawn = 0;
+        for (size_t i = 0; i < shown.size(); ++i) drawn += shown[i] != beside[i];
+        EXPECT_GT(drawn, int(shown.size() / 8)) << CGameSetupWnd::kControlNames[picture] << " shows nothing";
+    }
     // The backdrop lies behind the empty right-hand side, and the chat box has its gold frame.
     const Pixels open = Region(RECT{540, 300, 1000, 390});
     EXPECT_EQ(std::count(open.begin(), open.end(), 0u), 0) << "the backdrop";

@@ -1,6 +1,6 @@
 // The week's news read as a player reads it: after a week with a speech and a fund-raiser, the news
 // window opened from the main screen shows each of those items with a picture that is drawn (the
-// speech on its stage, the fund-raiser over its state), never a black box.
+// speech on its stage, the fund-raiser over its state), never a black box, and each row shows its icon.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +33,18 @@ double LitShare(const ProgramDriver& driver, MWin* window)
             ++points;
         }
     return points ? double(lit) / points : 0.0;
+}
+
+// The share of the control's pixels the last shot shows different from the panel four columns to
+// their left: a picture drawn in its place has many, an empty box none.
+double DrawnShare(const ProgramDriver& driver, MWin* control)
+{
+    const RECT r = control->GetScreenRect();
+    int drawn = 0, points = 0;
+    for (int y = int(r.top); y < int(r.bottom); ++y)
+        for (int x = int(r.left); x < int(r.right); ++x, ++points)
+            drawn += (driver.ShotPixel(x, y) & 0xFFFFFFu) != (driver.ShotPixel(x - 4, y) & 0xFFFFFFu) ? 1 : 0;
+    return points ? double(drawn) / points : 0.0;
 }
 
 TEST(NewsPictures, ASpeechAndAFundRaiserAreDrawnInTheWeeksNews)
@@ -89,6 +101,8 @@ TEST(NewsPictures, ASpeechAndAFundRaiserAreDrawnInTheWeeksNews)
         MWin* view = news->GetControl(kind.view);
         ASSERT_TRUE(view && !view->IsHiddenInTree());
         EXPECT_GT(LitShare(driver, view), 0.5) << "the picture is dark: " << shot;
+        // The item's row shows its icon beside its caption.
+        EXPECT_GT(DrawnShare(driver, row->GetControl(CNewsItemEntry::kPicture)), 0.125) << "the row has no icon: " << shot;
     }
 }
 

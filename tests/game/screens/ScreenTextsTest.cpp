@@ -441,6 +441,9 @@ void VisitScreens(int width, int height)
     // The scenario's drop-down stays hidden here, and its field with it: no empty box.
     EXPECT_TRUE(roads::ProgramDriver::Control(GameScreen::WorldSetup, "Game_Senerio_Combo_Text_Frame")->IsHiddenInTree());
     ExpectCentred(GameScreen::WorldSetup, width, "04_new_campaign");
+    // Each setting shows its picture beside its value, and the scenario its logo.
+    ExpectPicturesDrawn(driver, GetGameScreen(GameScreen::WorldSetup),
+                        {"DomesticPicture", "EcconomyPicture", "DifficultyPicture", "Senerio_Image"}, "04_new_campaign");
     ASSERT_TRUE(driver.Click(GameScreen::WorldSetup, "Create"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::CandidateSetup, 1200)) << driver.Log();
     auto* setup = dynamic_cast<CCandidateSetupWnd*>(GetGameScreen(GameScreen::CandidateSetup));
@@ -471,6 +474,22 @@ void VisitScreens(int width, int height)
     // The selected token's panel: its texts stand beside its two pictures, which show.
     ExpectPicturesDrawn(driver, GetGameScreen(GameScreen::Main), {"Selected_Party_Image", "Selected_State_Model"},
                         "07_main_screen");
+    // The candidate's portrait, and the selected state's panel: its picture, the candidates and the
+    // parties over its columns, and in each of its issue rows how every side feels and the trend.
+    ExpectPicturesDrawn(driver, GetGameScreen(GameScreen::Main),
+                        {"Main_Candidate_Model", "State_Selected_Image", "State_Context_Candidtate_Image_1",
+                         "State_Context_Candidtate_Image_2", "State_Context_Candidtate_Image_3", "State_Colloms_Image_1",
+                         "State_Colloms_Image_2", "State_Colloms_Image_3", "State_Colloms_Image_4"},
+                        "07_main_screen");
+    {
+        auto* rows = dynamic_cast<CCustomListBox*>(roads::ProgramDriver::Control(GameScreen::Main, "State_Issue_Listbox"));
+        ASSERT_TRUE(rows && !rows->GetEntries().empty()) << "07_main_screen: no issue rows";
+        for (size_t i = 0; i < std::min<size_t>(rows->GetEntries().size(), 2); ++i)
+            ExpectPicturesDrawn(driver, rows->GetEntries()[i],
+                                {"State_Issue_Collom_1", "State_Issue_Collom_2", "State_Issue_Collom_3",
+                                 "State_Issue_Collom_4", "State_Issue_Trend_Icon"},
+                                "07_main_screen issue row " + std::to_string(i + 1));
+    }
     ExpectTickerCutAtItsEdge(driver, road);
     for (const auto& tip : kMainScreenTips) ExpectTipShown(driver, road, tip.control, tip.words, width, height);
     driver.Hover(GameScreen::Main, nullptr);
