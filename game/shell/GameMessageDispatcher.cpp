@@ -485,6 +485,13 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         break;
     case GAMEMSG_CANDIDATE: case GAMEMSG_OPPONENT:
         if (!ValidateCandidateRecord(std::get<CandidateInfoPayload>(msg.payload))) break;
+        // In the room the guest sends its own set-up; once the campaign runs it asks the host,
+        // which confirms to both machines. A record sent straight to the host then would change
+        // the host's world alone.
+        if (m_dispatchingPeerRecord && m_host && IsCampaignRunning()) {
+            DebugMessage("A candidate record from the guest during the campaign was refused: it must be asked of the host.");
+            break;
+        }
         ApplyCandidateRecord(*this, msg.identifier == GAMEMSG_CANDIDATE ? 0 : 1,
                              std::get<CandidateInfoPayload>(msg.payload));
         if (const GameRoomNotices& room = GetGameRoomNotices(); room.candidateReceived)

@@ -285,6 +285,16 @@ TEST_F(Dispatcher, AGuestsRunningMateInAMatchReachesBothWorlds)
     ASSERT_NE(Player(1)->GetRunningMate(), nullptr);
     EXPECT_EQ(Player(1)->GetRunningMate()->GetKey(), "MateCand");
     EXPECT_EQ(Player(1)->GetFunds(), funds + 300);
+
+    // Sent straight to the host instead of asked, the record would change the host's world alone.
+    Player(1)->SetRunningMate(nullptr, nullptr);
+    game->SetMultiplayer(1, 1);
+    g_engineSent.clear();
+    ASSERT_TRUE(game->ReceiveNetworkGameMessage(confirmed.data(), confirmed.size(), false));
+    Pump();
+    EXPECT_EQ(Player(1)->GetRunningMate(), nullptr);
+    EXPECT_EQ(Player(1)->GetFunds(), funds + 300);
+    EXPECT_TRUE(g_engineSent.empty());
     game->SetCampaignRunning(0);
     Pump();
     CCandidateFileList::Destroy();
