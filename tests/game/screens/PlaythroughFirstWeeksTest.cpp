@@ -28,6 +28,7 @@
 #include "game/content/CIssue.h"
 #include "game/content/CQRBase.h"
 #include "game/content/CScenario.h"
+#include "game/content/CState.h"
 #include "game/content/InterestGroup.h"
 #include "game/map/CMapDisplay.h"
 #include "game/scene/MapIconData.h"
@@ -91,11 +92,19 @@ int32_t NearestStateOnScreen(int32_t from)
         byDistance.emplace_back(dx * dx + dy * dy + dz * dz, state);
     }
     std::sort(byDistance.begin(), byDistance.end());
+    // Of the three nearest the player can click, the wealthiest: which neighbours show depends on
+    // the display's framing, and two fund-raisers in a poor one do not pay for the upgrade.
+    int32_t best = -1, reachable = 0;
+    uint32_t bestWealth = 0;
     for (const auto& [distance, state] : byDistance) {
         int x = 0, y = 0;
-        if (Player::StatePoint(state, x, y)) return state;
+        if (!Player::StatePoint(state, x, y)) continue;
+        const CState* s = GetWorld()->GetState(state);
+        const uint32_t wealth = s ? s->GetWealth() : 0;
+        if (best < 0 || wealth > bestWealth) best = state, bestWealth = wealth;
+        if (++reachable == 3) break;
     }
-    return -1;
+    return best;
 }
 
 int LocalAds()
