@@ -239,10 +239,10 @@ protected:
         auto* task = new Task(work);
         task->AddRef();
         manager_->QueueTask(task);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!task->done.load() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(task->done.load());
+        // Until the task has run, however long a loaded machine takes: the work refers to the
+        // caller's frame, and giving up early left the render thread reading what the caller then
+        // freed. A task that never runs ends at the test's own time limit.
+        while (!task->done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         task->Release();
     }
 
