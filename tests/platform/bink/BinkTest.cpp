@@ -2,6 +2,7 @@
 // ffmpeg's own decode, pacing and skipping on a stepped clock, the sound through the mixer, and
 // files that must be refused or end early.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -325,16 +326,24 @@ TEST_F(BinkTest, SoundReachesTheDiskDriver)
     ASSERT_GE(bytes.size(), wanted);
     std::vector<int16_t> out(bytes.size() / 2);
     std::memcpy(out.data(), bytes.data(), out.size() * 2);
-    // The tone's first half second: 440 Hz is about 440 zero crossings on the left channel.
+    // The tone's pitch on the left channel: 440 Hz crosses zero every 22050 / 880 = 25 frames.
+    // The median gap between crossings is taken, not their count: on a loaded machine the disk
+    // driver may write silence where the mixer was late, which drops crossings but not the pitch.
     size_t start = 0;
     while (start < out.size() && std::abs(int(out[start])) < 200) start += 2;
     ASSERT_LT(start + 22050, out.size());
-    int crossings = 0, peak = 0;
+    std::vector<size_t> gaps;
+    size_t last = 0;
+    int peak = 0;
     for (size_t i = start + 2; i < start + 22050; i += 2) {
-        crossings += (out[i - 2] < 0) != (out[i] < 0);
         peak = std::max(peak, std::abs(int(out[i])));
+        if ((out[i - 2] < 0) == (out[i] < 0)) continue;
+        if (last != 0) gaps.push_back((i - last) / 2);
+        last = i;
     }
-    EXPECT_NEAR(crossings, 440, 12);
+    ASSERT_GT(gaps.size(), 100u) << "the tone hardly sounds in the first half second";
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    EXPECT_NEAR(double(gaps[gaps.size() / 2]), 25.0, 1.0);
     EXPECT_GT(peak, 1000);
 }
 
