@@ -276,8 +276,8 @@ TEST_F(MoveCharacter, TheCampaignTakesTheMoveWithItsRecordAndTheFlightChangesNot
     SetHandOverProcessManager(&processes);
     Player(1)->SetController(1);   // the computer opponent, with the second party's tokens
     struct Case { const char* what; int32_t iconType; int32_t framesBeforeSecondMove; };
-    // 0: the second party's candidate; 28: its agent (the world does not place an agent: its
-    // standing token's state counts).
+    // 0: the second party's candidate; 28: its agent (no operative record stands behind this one:
+    // its standing token's state counts).
     for (const Case& c : {Case{"candidate, second move at once", 0, 0}, Case{"candidate, second move mid-flight", 0, 2},
                           Case{"candidate, second move after the landing", 0, 40}, Case{"agent", 28, 40}}) {
         icons.icons[7] = GameMessageIcon{};
@@ -327,6 +327,57 @@ TEST_F(MoveCharacter, TheCampaignTakesTheMoveWithItsRecordAndTheFlightChangesNot
         processes.RemoveAll(true);
     }
     Player(1)->SetController(0);
+    SetHandOverProcessManager(nullptr);
+}
+
+// An operative, a running mate's among them, works where its token goes: its record follows the
+// move when the record is applied, so the week's awareness lands in the new state, and a second
+// move while the token still flies is priced from there. A token never moves the other side's
+// operative.
+TEST_F(MoveCharacter, AnOperativesRecordFollowsItsToken)
+{
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    // 29 and 31: the first party's operative and running-mate tokens (side 0); 28: the second's.
+    struct Case { const char* what; int32_t iconType; int32_t side; bool neighbours; int32_t recordSide; bool follows; };
+    for (const Case& c : {Case{"operative", 29, 0, false, 0, true}, Case{"running mate", 31, 0, true, 0, true},
+                          Case{"second party's operative", 28, 1, false, 1, true},
+                          Case{"token naming the other side's operative", 29, 0, false, 1, false}}) {
+        classWorld::OperativeRecord* record = world->AddOperative(c.recordSide, 0, c.neighbours);
+        ASSERT_NE(record, nullptr) << c.what;
+        icons.icons[7] = GameMessageIcon{};
+        icons.icons[7].iconId = 7;
+        icons.icons[7].iconType = c.iconType;
+        icons.icons[7].stateIndex = 0;
+        const uint32_t key = classWorld::MakeOperativeKey(c.recordSide, c.neighbours ? 1 : 0, 0);
+        icons.icons[7].ownerId = static_cast<int32_t>(key);
+        ASSERT_EQ(classGame::GetIconOwnerSide(icons.icons[7]), c.side) << c.what;
+        Player(c.side)->SetFunds(1000);
+
+        IconMovePayload move;
+        move.icon = icons.icons[7];
+        move.targetState = 1;
+        move.targetPosition[0] = 20.0f;   // 800 ms at the first speed
+        move.startTick = 5;
+        ASSERT_TRUE(game->RequestMoveIcon(move, nullptr)) << c.what;
+        Pump();
+        EXPECT_EQ(record->currentState, c.follows ? 1 : 0) << c.what << ": before any frame";
+        EXPECT_EQ(record->startState, 0) << c.what << ": the record's key changed";
+        EXPECT_EQ(Player(c.side)->GetFunds(), 995) << c.what;
+
+        // Mid-flight the token shows no state; where the record works decides the price.
+        game->SetGameState(game->GetGameState() + 100);
+        for (int frame = 0; frame < 2; ++frame) processes.UpdateProcesses(250);
+        ASSERT_EQ(icons.icons[7].stateIndex, -1) << c.what << ": the token is not in flight";
+        ASSERT_TRUE(game->RequestMoveIcon(move, nullptr)) << c.what;
+        Pump();
+        if (c.follows) {
+            EXPECT_EQ(Player(c.side)->GetFunds(), 995) << c.what << ": the second move to its state was paid for";
+        }
+        EXPECT_EQ(record->currentState, c.follows ? 1 : 0) << c.what;
+        processes.RemoveAll(true);
+        ASSERT_TRUE(world->RemoveOperative(key)) << c.what;
+    }
     SetHandOverProcessManager(nullptr);
 }
 
