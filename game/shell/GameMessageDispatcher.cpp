@@ -229,6 +229,7 @@ void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multi
         if (manager && FindMapIconRecord(*manager, move.icon.iconId, arrived)) {
             for (int i = 0; i < 3; ++i) arrived.position[i] = move.targetPosition[i];
             arrived.stateIndex = move.targetState;
+            arrived.flags |= MAP_ICON_DATA::kShown;   // a figure that waited for its drop shows where it lands
             ApplyAddIconRecord(*manager, arrived);
             RefreshMapIcons();
         }

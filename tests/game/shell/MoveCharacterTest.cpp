@@ -5,6 +5,7 @@
 
 #include "engine/foundation/CProcessManager.h"
 #include "engine/scene/CParticleEffectManager.h"
+#include "game/campaign/CPoliticalActivist.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CMoveCharacterProcess.h"
 #include "game/shell/MapIconTarget.h"
@@ -379,6 +380,59 @@ TEST_F(MoveCharacter, AnOperativesRecordFollowsItsToken)
         ASSERT_TRUE(world->RemoveOperative(key)) << c.what;
     }
     SetHandOverProcessManager(nullptr);
+}
+
+// A won heckler waits out of sight until its card is dragged onto a state; it stands there shown
+// once it is dropped, into another state or where it waited, with or without the shell's processes.
+TEST_F(MoveCharacter, AFigureWaitingForItsDropShowsWhereItIsDropped)
+{
+    SetActivistMarkerSetup([](int32_t state, int32_t value, GameMessageIcon* icon) {
+        *icon = GameMessageIcon{};
+        icon->iconType = 38;
+        icon->stateIndex = state;
+        icon->ownerId = value;
+        icon->iconId = 0x800 + state;
+        icon->flags = MAP_ICON_DATA::kShown;
+    });
+    SetActivistIconSetup([](GameMessageIcon* icon, int32_t value, bool rep) {
+        icon->iconType = (rep ? 62 : 39) + (value >> 16);
+        icon->iconId = 0x900 + (value & 0xFF);
+        icon->flags |= MAP_ICON_DATA::kShown;
+        return true;
+    });
+    struct Case { const char* what; int32_t target; bool processes; };
+    int32_t serial = 0;
+    for (const Case& c : {Case{"into another state", 1, true}, Case{"where it waited", 0, true},
+                          Case{"without the shell's processes", 1, false}}) {
+        CProcessManager processes;
+        SetHandOverProcessManager(c.processes ? &processes : nullptr);
+        const int32_t heckler = (5 << 16) | ++serial;
+        Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{0, 1, 5, heckler, 0, 0}));
+        Apply(Make(GAMEMSG_ACTIVIST_ASSIGN, ActivistPayload{0, 1, 5, heckler, 0, 0}));   // won by side 1
+        processes.UpdateProcesses(250);
+        const int32_t figure = 0x900 + serial;
+        ASSERT_EQ(icons.icons.count(figure), 1u) << c.what;
+        ASSERT_TRUE(world->FindActivist(heckler)->NeedsDrop()) << c.what;
+        EXPECT_FALSE(icons.icons[figure].HasFlag0()) << c.what << ": shown before its drop";
+
+        IconMovePayload move;
+        move.icon = icons.icons[figure];
+        move.targetState = c.target;
+        move.targetPosition[0] = 4.0f * static_cast<float>(c.target);
+        move.startTick = 5;
+        ASSERT_TRUE(game->RequestMoveIcon(move, nullptr)) << c.what;
+        Pump();
+        game->SetGameState(game->GetGameState() + 100);
+        for (int frame = 0; frame < 40 && processes.GetProcessCount() != 0; ++frame) processes.UpdateProcesses(250);
+        EXPECT_TRUE(world->FindActivist(heckler)->IsDropped()) << c.what;
+        ASSERT_EQ(icons.icons.count(figure), 1u) << c.what;
+        EXPECT_EQ(icons.icons[figure].stateIndex, c.target) << c.what;
+        EXPECT_TRUE(icons.icons[figure].HasFlag0()) << c.what << ": hidden where it was dropped";
+        processes.RemoveAll(true);
+    }
+    SetHandOverProcessManager(nullptr);
+    SetActivistMarkerSetup(nullptr);
+    SetActivistIconSetup(nullptr);
 }
 
 }  // namespace
