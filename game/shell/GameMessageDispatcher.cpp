@@ -103,9 +103,19 @@ float SidePollShare(const classWorld& world, int32_t state, int32_t side)
     return world.SwapSideAndPartyOrder(poll)[side == 1 ? 1 : 0];
 }
 
+// The operative record behind an agent token (a running mate's or a structure's operative), when
+// it belongs to the side whose token it is: a token never moves the other side's operative.
+classWorld::OperativeRecord* TokenOperative(classWorld& world, const GameMessageIcon& icon)
+{
+    if (!IsAgentIconType(icon.iconType)) return nullptr;
+    classWorld::OperativeRecord* record = world.FindRunningMateRecord(static_cast<uint32_t>(icon.ownerId));
+    return record && record->side == classGame::GetIconOwnerSide(icon) ? record : nullptr;
+}
+
 // Where the world has the icon's character: the candidate's, the running mate's or the
-// activist's state; the icon's own state for a character the world does not place. A flying
-// token's map record is only its picture (and lands on the render thread's time).
+// activist's state, or the state an operative works in; the icon's own state for a character the
+// world does not place. A flying token's map record is only its picture (and lands on the render
+// thread's time).
 int32_t MoverWorldState(const GameMessageIcon& icon)
 {
     classWorld* world = GetWorld();
@@ -114,6 +124,7 @@ int32_t MoverWorldState(const GameMessageIcon& icon)
         const CPoliticalActivist* activist = world->FindActivist(icon.ownerId);
         return activist ? activist->GetState() : icon.stateIndex;
     }
+    if (const classWorld::OperativeRecord* operative = TokenOperative(*world, icon)) return operative->currentState;
     classPlayer* player = world->GetPlayer(classGame::GetIconOwnerSide(icon));
     classCandidate* character = !player                                 ? nullptr
                                 : IsCandidateIconType(icon.iconType)     ? player->GetCandidate()
@@ -132,6 +143,8 @@ void PutMoverInState(const GameMessageIcon& icon, int32_t state)
         if (CPoliticalActivist* activist = world->FindActivist(icon.ownerId)) activist->SetState(static_cast<uint32_t>(state));
         return;
     }
+    // The week's awareness of an operative (a running mate's too) goes where its record works.
+    if (classWorld::OperativeRecord* operative = TokenOperative(*world, icon)) operative->currentState = state;
     classPlayer* player = world->GetPlayer(classGame::GetIconOwnerSide(icon));
     if (!player) return;
     if (IsCandidateIconType(icon.iconType)) {
@@ -216,6 +229,7 @@ void StartMoveProcess(const IconMovePayload& move, int32_t localSide, bool multi
         if (manager && FindMapIconRecord(*manager, move.icon.iconId, arrived)) {
             for (int i = 0; i < 3; ++i) arrived.position[i] = move.targetPosition[i];
             arrived.stateIndex = move.targetState;
+            arrived.flags |= MAP_ICON_DATA::kShown;   // a figure that waited for its drop shows where it lands
             ApplyAddIconRecord(*manager, arrived);
             RefreshMapIcons();
         }

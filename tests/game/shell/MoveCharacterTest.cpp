@@ -5,6 +5,7 @@
 
 #include "engine/foundation/CProcessManager.h"
 #include "engine/scene/CParticleEffectManager.h"
+#include "game/campaign/CPoliticalActivist.h"
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/CMoveCharacterProcess.h"
 #include "game/shell/MapIconTarget.h"
@@ -276,8 +277,8 @@ TEST_F(MoveCharacter, TheCampaignTakesTheMoveWithItsRecordAndTheFlightChangesNot
     SetHandOverProcessManager(&processes);
     Player(1)->SetController(1);   // the computer opponent, with the second party's tokens
     struct Case { const char* what; int32_t iconType; int32_t framesBeforeSecondMove; };
-    // 0: the second party's candidate; 28: its agent (the world does not place an agent: its
-    // standing token's state counts).
+    // 0: the second party's candidate; 28: its agent (no operative record stands behind this one:
+    // its standing token's state counts).
     for (const Case& c : {Case{"candidate, second move at once", 0, 0}, Case{"candidate, second move mid-flight", 0, 2},
                           Case{"candidate, second move after the landing", 0, 40}, Case{"agent", 28, 40}}) {
         icons.icons[7] = GameMessageIcon{};
@@ -328,6 +329,110 @@ TEST_F(MoveCharacter, TheCampaignTakesTheMoveWithItsRecordAndTheFlightChangesNot
     }
     Player(1)->SetController(0);
     SetHandOverProcessManager(nullptr);
+}
+
+// An operative, a running mate's among them, works where its token goes: its record follows the
+// move when the record is applied, so the week's awareness lands in the new state, and a second
+// move while the token still flies is priced from there. A token never moves the other side's
+// operative.
+TEST_F(MoveCharacter, AnOperativesRecordFollowsItsToken)
+{
+    CProcessManager processes;
+    SetHandOverProcessManager(&processes);
+    // 29 and 31: the first party's operative and running-mate tokens (side 0); 28: the second's.
+    struct Case { const char* what; int32_t iconType; int32_t side; bool neighbours; int32_t recordSide; bool follows; };
+    for (const Case& c : {Case{"operative", 29, 0, false, 0, true}, Case{"running mate", 31, 0, true, 0, true},
+                          Case{"second party's operative", 28, 1, false, 1, true},
+                          Case{"token naming the other side's operative", 29, 0, false, 1, false}}) {
+        classWorld::OperativeRecord* record = world->AddOperative(c.recordSide, 0, c.neighbours);
+        ASSERT_NE(record, nullptr) << c.what;
+        icons.icons[7] = GameMessageIcon{};
+        icons.icons[7].iconId = 7;
+        icons.icons[7].iconType = c.iconType;
+        icons.icons[7].stateIndex = 0;
+        const uint32_t key = classWorld::MakeOperativeKey(c.recordSide, c.neighbours ? 1 : 0, 0);
+        icons.icons[7].ownerId = static_cast<int32_t>(key);
+        ASSERT_EQ(classGame::GetIconOwnerSide(icons.icons[7]), c.side) << c.what;
+        Player(c.side)->SetFunds(1000);
+
+        IconMovePayload move;
+        move.icon = icons.icons[7];
+        move.targetState = 1;
+        move.targetPosition[0] = 20.0f;   // 800 ms at the first speed
+        move.startTick = 5;
+        ASSERT_TRUE(game->RequestMoveIcon(move, nullptr)) << c.what;
+        Pump();
+        EXPECT_EQ(record->currentState, c.follows ? 1 : 0) << c.what << ": before any frame";
+        EXPECT_EQ(record->startState, 0) << c.what << ": the record's key changed";
+        EXPECT_EQ(Player(c.side)->GetFunds(), 995) << c.what;
+
+        // Mid-flight the token shows no state; where the record works decides the price.
+        game->SetGameState(game->GetGameState() + 100);
+        for (int frame = 0; frame < 2; ++frame) processes.UpdateProcesses(250);
+        ASSERT_EQ(icons.icons[7].stateIndex, -1) << c.what << ": the token is not in flight";
+        ASSERT_TRUE(game->RequestMoveIcon(move, nullptr)) << c.what;
+        Pump();
+        if (c.follows) {
+            EXPECT_EQ(Player(c.side)->GetFunds(), 995) << c.what << ": the second move to its state was paid for";
+        }
+        EXPECT_EQ(record->currentState, c.follows ? 1 : 0) << c.what;
+        processes.RemoveAll(true);
+        ASSERT_TRUE(world->RemoveOperative(key)) << c.what;
+    }
+    SetHandOverProcessManager(nullptr);
+}
+
+// A won heckler waits out of sight until its card is dragged onto a state; it stands there shown
+// once it is dropped, into another state or where it waited, with or without the shell's processes.
+TEST_F(MoveCharacter, AFigureWaitingForItsDropShowsWhereItIsDropped)
+{
+    SetActivistMarkerSetup([](int32_t state, int32_t value, GameMessageIcon* icon) {
+        *icon = GameMessageIcon{};
+        icon->iconType = 38;
+        icon->stateIndex = state;
+        icon->ownerId = value;
+        icon->iconId = 0x800 + state;
+        icon->flags = MAP_ICON_DATA::kShown;
+    });
+    SetActivistIconSetup([](GameMessageIcon* icon, int32_t value, bool rep) {
+        icon->iconType = (rep ? 62 : 39) + (value >> 16);
+        icon->iconId = 0x900 + (value & 0xFF);
+        icon->flags |= MAP_ICON_DATA::kShown;
+        return true;
+    });
+    struct Case { const char* what; int32_t target; bool processes; };
+    int32_t serial = 0;
+    for (const Case& c : {Case{"into another state", 1, true}, Case{"where it waited", 0, true},
+                          Case{"without the shell's processes", 1, false}}) {
+        CProcessManager processes;
+        SetHandOverProcessManager(c.processes ? &processes : nullptr);
+        const int32_t heckler = (5 << 16) | ++serial;
+        Apply(Make(GAMEMSG_ACTIVIST_SETUP, ActivistPayload{0, 1, 5, heckler, 0, 0}));
+        Apply(Make(GAMEMSG_ACTIVIST_ASSIGN, ActivistPayload{0, 1, 5, heckler, 0, 0}));   // won by side 1
+        processes.UpdateProcesses(250);
+        const int32_t figure = 0x900 + serial;
+        ASSERT_EQ(icons.icons.count(figure), 1u) << c.what;
+        ASSERT_TRUE(world->FindActivist(heckler)->NeedsDrop()) << c.what;
+        EXPECT_FALSE(icons.icons[figure].HasFlag0()) << c.what << ": shown before its drop";
+
+        IconMovePayload move;
+        move.icon = icons.icons[figure];
+        move.targetState = c.target;
+        move.targetPosition[0] = 4.0f * static_cast<float>(c.target);
+        move.startTick = 5;
+        ASSERT_TRUE(game->RequestMoveIcon(move, nullptr)) << c.what;
+        Pump();
+        game->SetGameState(game->GetGameState() + 100);
+        for (int frame = 0; frame < 40 && processes.GetProcessCount() != 0; ++frame) processes.UpdateProcesses(250);
+        EXPECT_TRUE(world->FindActivist(heckler)->IsDropped()) << c.what;
+        ASSERT_EQ(icons.icons.count(figure), 1u) << c.what;
+        EXPECT_EQ(icons.icons[figure].stateIndex, c.target) << c.what;
+        EXPECT_TRUE(icons.icons[figure].HasFlag0()) << c.what << ": hidden where it was dropped";
+        processes.RemoveAll(true);
+    }
+    SetHandOverProcessManager(nullptr);
+    SetActivistMarkerSetup(nullptr);
+    SetActivistIconSetup(nullptr);
 }
 
 }  // namespace
