@@ -16,6 +16,7 @@ public:
     // The week it waits for (-1: none), the state and side of the invitation, and its two texts
     // (a second text and the forum's name).
     void Set(int32_t week, int32_t state, int32_t side, const char* secondText, const char* forumName);
+    int32_t GetWeek() const { return m_week; }
     void OnUpdate(unsigned long ms) override;
     bool Save(SaveWriter& out) override;
     bool Load(SaveReader& in) override;

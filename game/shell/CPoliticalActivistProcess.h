@@ -12,6 +12,8 @@ public:
     CPoliticalActivistProcess();
     ~CPoliticalActivistProcess() override;
     virtual void Set(int32_t startWeek, int32_t state, int32_t activistType);
+    // The week from which the activist turns up (its record is sent in the first frame of it).
+    int32_t GetStartWeek() const { return m_startWeek; }
     void OnUpdate(unsigned long ms) override;
     bool Save(SaveWriter& out) override;
     bool Load(SaveReader& in) override;

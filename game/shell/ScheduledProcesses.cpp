@@ -94,16 +94,20 @@ void CPoliticalActivistProcess::OnUpdate(unsigned long ms)
     if (static_cast<int64_t>(week) < m_startWeek || !game->IsCampaignRunning() || week > world->GetLastWeek()) return;
     const int32_t states = world->GetStateCount();
     bool placed = false;
+    // Only the deciding machine runs this process and its choice travels in the set-up record:
+    // drawing it from the shared generator would put this machine's next draws out of step with
+    // the other's. The cosmetic generator would not do either: how far it has run hangs on the
+    // frames and sounds so far, and the same campaign would place the activist elsewhere on
+    // another run. A generator of the plan's own keeps the choice the campaign's.
+    MersenneTwister own;
+    own.Seed((static_cast<uint32_t>(m_startWeek) << 16) ^ (static_cast<uint32_t>(m_type) << 8) ^ static_cast<uint32_t>(m_state));
     for (int tries = 0; tries < kStateTries; ++tries) {
         if (m_state >= 0 && m_state < states && !CandidateStandsIn(*world, m_state)) {
             placed = true;
             break;
         }
         if (states <= 0) break;
-        // Only the deciding machine runs this process and its choice travels in the set-up
-        // record: drawing it from the shared generator would put this machine's next draws out
-        // of step with the other's.
-        m_state = static_cast<int32_t>(CosmeticMersenneTwister().RandomBelow(static_cast<unsigned long>(states)));
+        m_state = static_cast<int32_t>(own.RandomBelow(static_cast<unsigned long>(states)));
     }
     if (placed) {
         const int32_t identifier = static_cast<int32_t>((static_cast<uint32_t>(m_type) << 16) |

@@ -27,7 +27,10 @@
 #include "game/screens/CSaveLoadEntryWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
 #include "game/shell/AIExecuteFuncProcess.h"
+#include "game/shell/CInterviewProcess.h"
 #include "game/shell/CMoveCharacterProcess.h"
+#include "game/shell/CPlaceInterviewProcess.h"
+#include "game/shell/CPoliticalActivistProcess.h"
 
 #include "tests/game/screens/CampaignDigest.h"
 #include "tests/game/screens/PlaythroughPlayer.h"
@@ -316,6 +319,31 @@ bool FlightOnScreen()
     return false;
 }
 
+// Whether something the week's start brings has not yet sent its record: a street activist or an
+// interview invitation due in the week, or the map's invitation of a week that is over. Each
+// sends it from the first frame of the week that updates the processes, and the record is applied
+// in the next frame's message pass.
+bool ScheduledEventDue()
+{
+    classWorld* world = GetWorld();
+    CProcessManager* processes = GetHandOverProcessManager();
+    if (!world || !processes) return false;
+    const int64_t week = world->GetCurrentWeek();
+    ProcessList found;
+    processes->FindProcessesOfType(CPoliticalActivistProcess::kProcessType, found, true, -1);
+    processes->FindProcessesOfType(CPlaceInterviewProcess::kProcessType, found, true, -1);
+    for (const SmartPtr<CProcess>& process : found) {
+        if (process->IsDead()) continue;
+        if (auto* activist = dynamic_cast<CPoliticalActivistProcess*>(process.Get()); activist && activist->GetStartWeek() <= week)
+            return true;
+        if (auto* interview = dynamic_cast<CInterviewProcess*>(process.Get()); interview && interview->GetWeek() == week)
+            return true;
+        if (auto* placed = dynamic_cast<CPlaceInterviewProcess*>(process.Get()); placed && placed->GetEndWeek() <= week)
+            return true;
+    }
+    return false;
+}
+
 // The weeks the display-size campaigns play to.
 constexpr int kDisplaySizeWeeks = 4;
 
@@ -339,6 +367,10 @@ void PlayAtSize(const fs::path& home, const std::string& size)
         ASSERT_EQ(GetWorld()->GetCurrentWeek(), static_cast<uint32_t>(week));
         // A figure still flying shows hidden in no state: the picture's, not the campaign's.
         ASSERT_TRUE(driver.WaitFor([] { return !FlightOnScreen(); }, 600)) << "a flight never landed in week " << week;
+        // What the week's start brings is the world's from its start: a digest taken before those
+        // records are applied would hang on how many frames the week's change and the flights took.
+        ASSERT_TRUE(driver.WaitFor([] { return !ScheduledEventDue(); }, 600)) << "week " << week << "'s scheduled events never came";
+        driver.Frame();
         std::ofstream(home / (size + "." + std::to_string(week) + ".digest")) << DigestText(TakeCampaignDigest());
     }
 }

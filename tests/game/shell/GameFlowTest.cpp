@@ -25,6 +25,7 @@
 #include "game/content/CCandidateFileList.h"
 #include "game/content/classCandidateFromFile.h"
 #include "engine/scene/CCamera.h"
+#include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/SaveGameStream.h"
 #include "game/shell/CElectionTintProcess.h"
 #include "game/shell/CInterviewProcess.h"
@@ -453,7 +454,8 @@ std::string SavedRecord(CSaveProcess& process)
 }
 
 // A street activist planned for a candidate's state moves elsewhere. Only the deciding machine
-// runs the plan, so the move must leave the game's shared draws where they were.
+// runs the plan, so the move must leave the game's shared draws where they were; and the state it
+// moves to is the campaign's, whatever the cosmetic draws (sounds, wordings) took before it.
 TEST_F(GameFlow, AnActivistMovedOffACandidatesStateLeavesTheSharedDrawsAlone)
 {
     const std::vector<uint8_t> record = SetupRecord(0, 7);
@@ -484,6 +486,22 @@ TEST_F(GameFlow, AnActivistMovedOffACandidatesStateLeavesTheSharedDrawsAlone)
     manager.UpdateProcesses(16);
     EXPECT_TRUE(activist->IsDead());
     EXPECT_EQ(nextDraws(), alone);
+
+    std::vector<int32_t> movedTo;
+    for (const unsigned long cosmeticSeed : {1ul, 2ul}) {
+        CosmeticMersenneTwister().Seed(cosmeticSeed);
+        for (int i = 0; i < 7; ++i) CosmeticMersenneTwister().RandomBelow(50);
+        auto* again = new CPoliticalActivistProcess();
+        again->Set(2, occupied, 0);
+        manager.Attach(SmartPtr<CProcess>(again));
+        manager.UpdateProcesses(16);
+        Pump();
+        ASSERT_FALSE(world->GetHiredActivists().empty());
+        movedTo.push_back(static_cast<int32_t>(world->GetHiredActivists().back()->GetState()));
+        world->DeleteActivist(world->GetHiredActivists().back()->GetId());
+    }
+    EXPECT_NE(movedTo[0], occupied);
+    EXPECT_EQ(movedTo[0], movedTo[1]) << "the activist's state followed the cosmetic draws";
 }
 
 TEST_F(GameFlow, WaitingInvitationsAndActivistsComeBackWithTheirSavedGame)
