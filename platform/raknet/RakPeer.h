@@ -198,6 +198,9 @@ public:
     // above that the owner did not name here, is dropped with one refusal-log line naming the
     // sender. Until called, every identifier of the owner may arrive.
     void SetOutOfBandIdentifiers(const std::vector<MessageID>& identifiers);
+    // Why a message of 'identifier' may not come or go out of band (the refusal log's reason);
+    // null when it may.
+    const char* OutOfBandDropReason(MessageID identifier) const;
     bool SendOutOfBand(const char* host, uint16_t port, MessageID identifier, const char* data, unsigned length,
                        unsigned socketIndex = 0);
     bool SendOutOfBand(const SystemAddress& target, MessageID identifier, const char* data, unsigned length,
@@ -249,8 +252,6 @@ private:
                                unsigned socketIndex);
     bool HandleUnconnectedPong(const SystemAddress& sender, const unsigned char* data, size_t length);
     bool HandleOutOfBand(const SystemAddress& sender, const unsigned char* data, size_t length);
-    // Why a message of 'identifier' may not come or go out of band; null when it may.
-    const char* OutOfBandDropReason(MessageID identifier) const;
     bool HandleOpenConnectionRequest(const SystemAddress& sender, unsigned char version, size_t length,
                                      unsigned socketIndex);
     bool HandleOpenConnectionReply(const SystemAddress& sender, const unsigned char* data, size_t length);

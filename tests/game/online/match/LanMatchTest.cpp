@@ -390,19 +390,66 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-// Each packet sent out of band from the round's port to this player was refused with one line
-// naming it.
+// Every whole packet of the game-message receipt's fuzz seeds, as the stranger sends them.
+std::vector<std::vector<uint8_t>> StrangersPackets()
+{
+    const char* source = std::getenv("BX_SOURCE_DIR");
+    if (!source) return {};
+    return PacketSeeds(std::filesystem::path(source) / "tests/game/shell/corpus/gamemsg_receipt");
+}
+
+// Of the packets sent out of band from the round's port to this player, each identifier this
+// player's peer does not take out of band was dropped by the peer with one line naming the
+// sender; the ones it takes were handed on, never dropped by the peer (the game may still
+// refuse one with a line of its own, as a host token naming another game); each average-ping
+// request was answered.
 void ExpectOutOfBandRefused(MatchPlayer& player, const StrangerRound& round, const char* to)
 {
     ProgramDriver& driver = player.Driver();
-    const size_t sent = std::stoul("0" + player.AwaitValue(Key(round, to)));
-    EXPECT_GT(sent, 0u);
+    const std::vector<std::vector<uint8_t>> packets = StrangersPackets();
+    const std::string told = player.AwaitValue(Key(round, to));
+    const size_t colon = told.find(':');
+    const size_t sent = std::stoul("0" + told.substr(0, colon));
+    ASSERT_GT(sent, 0u);
+    ASSERT_EQ(sent, packets.size()) << "the stranger sent only some of its packets";
+    classGame* game = GetGame();
+    CMultiplayerEngine* engine = game ? game->GetMultiplayerEngine() : nullptr;
+    ASSERT_NE(engine, nullptr);
+    const RakNet::RakPeer* peer = engine->GetPeer();
+    std::map<unsigned, size_t> refused;
+    size_t taken = 0, pingRequests = 0;
+    for (const std::vector<uint8_t>& packet : packets) {
+        if (peer->OutOfBandDropReason(packet[0])) ++refused[packet[0]];
+        else ++taken;
+        if (packet[0] == MP_MSG_REQUEST_AVERAGE_PING) ++pingRequests;
+    }
+    size_t refusals = 0;
+    for (const auto& [identifier, count] : refused) refusals += count;
+    const std::string refusal = "Out-of-band message ";
+    auto peersRefusals = [&] {
+        std::map<unsigned, size_t> seen;
+        for (const std::string& line : LinesNaming(driver, round.outOfBandPort))
+            if (const size_t at = line.find(refusal); at != std::string::npos)
+                ++seen[static_cast<unsigned>(std::stoul(line.substr(at + refusal.size())))];
+        return seen;
+    };
     // What is under way arrives within a few frames; then a few more, for anything beyond.
-    driver.WaitFor([&] { return LinesNaming(driver, round.outOfBandPort).size() >= sent; }, 600);
+    driver.WaitFor([&] {
+        size_t seen = 0;
+        for (const auto& [identifier, count] : peersRefusals()) seen += count;
+        return seen >= refusals;
+    }, 600);
     driver.WaitFor([] { return false; }, 20);
     const std::vector<std::string> lines = LinesNaming(driver, round.outOfBandPort);
-    EXPECT_EQ(lines.size(), sent) << Joined(lines);
-    for (const std::string& line : lines) EXPECT_NE(line.find("dropped"), std::string::npos) << line;
+    EXPECT_EQ(peersRefusals(), refused) << Joined(lines);
+    size_t others = 0;
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find("dropped"), std::string::npos) << line;
+        if (line.find(refusal) == std::string::npos) ++others;
+    }
+    EXPECT_LE(others, taken) << Joined(lines);
+    EXPECT_EQ(std::stoul("0" + (colon == std::string::npos ? std::string() : told.substr(colon + 1))), pingRequests)
+        << "average-ping requests the stranger saw answered";
 }
 
 // The host's log after a round: the wrong password refused with one line; the join refused as a
@@ -545,10 +592,8 @@ void PlayGuestBesideAStranger()
 // game-message receipt's fuzz seeds on that connection, then out of band to both players.
 void PlayStranger()
 {
-    const char* source = std::getenv("BX_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    const std::vector<std::vector<uint8_t>> packets =
-        PacketSeeds(std::filesystem::path(source) / "tests/game/shell/corpus/gamemsg_receipt");
+    ASSERT_NE(std::getenv("BX_SOURCE_DIR"), nullptr);
+    const std::vector<std::vector<uint8_t>> packets = StrangersPackets();
     std::set<uint8_t> identifiers;
     for (const std::vector<uint8_t>& packet : packets)
         identifiers.insert(packet[0] == kPacketTimestamp && packet.size() > 9 ? packet[9] : packet[0]);
@@ -566,10 +611,11 @@ void PlayStranger()
         EXPECT_TRUE(join.accepted) << round.name;
         EXPECT_TRUE(join.closed) << round.name << ": the host kept the connection";
         stranger.Tell(Key(round, "joined and sent") + "=" + std::to_string(join.sent));
-        stranger.Tell(Key(round, "out of band to host") + "=" +
-                      std::to_string(stranger.SendOutOfBand(host, round.outOfBandPort, packets)));
-        stranger.Tell(Key(round, "out of band to guest") + "=" +
-                      std::to_string(stranger.SendOutOfBand(guest, round.outOfBandPort, packets)));
+        // "<sent>:<average-ping requests answered>"
+        for (const auto& [to, address] : {std::pair{"out of band to host", host}, std::pair{"out of band to guest", guest}}) {
+            const StrangerPeer::OutOfBand told = stranger.SendOutOfBand(address, round.outOfBandPort, packets);
+            stranger.Tell(Key(round, to) + "=" + std::to_string(told.sent) + ":" + std::to_string(told.pingsAnswered));
+        }
         stranger.Tell(Key(round, "done"));
     }
 }

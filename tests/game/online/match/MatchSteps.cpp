@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/multiplayer/CMultiplayerEngine.h"
@@ -18,6 +23,7 @@
 #include "game/online/CLoginWnd.h"
 #include "game/screens/CMessageBox.h"
 #include "game/shell/CTurnIncrementProcess.h"
+#include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameStrings.h"
 #include "tests/game/online/match/MatchWorld.h"
 
@@ -108,6 +114,71 @@ void AnswerBoxBackToLobby(MatchPlayer& player, const std::string& text, const st
     EXPECT_FALSE(ProgramDriver::Shown(GameScreen::GameSetup));
 }
 
+namespace {
+
+// A marker the other player's program sent behind its records on one of the records' channels:
+// the engine hands a channel's messages on in the order they were sent, so once the marker is
+// seen every record sent before it on that channel was handed to the game.
+constexpr char kMarker[] = "bx-match-marker ";
+constexpr int kRecordChannels[] = {kHostScopeChannel, kAnyScopeChannel};
+std::atomic<int> g_markerSeen[std::size(kRecordChannels)];   // the latest round seen, by channel
+std::atomic<int> g_markerRound{0};                           // the latest round sent
+MultiplayerPacketCallback g_gameCallback = nullptr;
+
+// In front of the game's own packet callback: takes the other player's markers, hands on the rest.
+int TakeMarkers(const MultiplayerPacket* packet)
+{
+    if (packet && packet->data) {
+        const uint8_t* end = packet->data + packet->length;
+        const uint8_t* at = std::search(packet->data, end, kMarker, kMarker + sizeof kMarker - 1);
+        if (at != end) {
+            int round = 0, channel = -1;
+            const std::string text(at + sizeof kMarker - 1, end);
+            if (std::sscanf(text.c_str(), "%d %d", &round, &channel) == 2)
+                for (size_t i = 0; i < std::size(kRecordChannels); ++i)
+                    if (kRecordChannels[i] == channel && g_markerSeen[i].load() < round) g_markerSeen[i].store(round);
+            return 1;
+        }
+    }
+    return g_gameCallback ? g_gameCallback(packet) : 0;
+}
+
+// Both players have applied every record the other sent before it came here. A round sends a
+// marker behind the own records on each of their channels and waits for the other's. A record
+// applied in the first round may be a request the other answers with a confirmed record (a
+// guest's ask that its host decides for both): the second round's markers follow those answers.
+void AwaitOthersRecords(MatchPlayer& player)
+{
+    ProgramDriver& driver = player.Driver();
+    classGame* game = GetGame();
+    CMultiplayerEngine* engine = game ? game->GetMultiplayerEngine() : nullptr;
+    ASSERT_NE(engine, nullptr);
+    if (engine->GetPacketCallback() != &TakeMarkers) {
+        g_gameCallback = engine->GetPacketCallback();
+        engine->SetPacketCallback(&TakeMarkers);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        const int round = ++g_markerRound;
+        for (int channel : kRecordChannels) {
+            const std::string marker = kMarker + std::to_string(round) + " " + std::to_string(channel);
+            ASSERT_TRUE(engine->SendGameData(marker.data(), static_cast<uint32_t>(marker.size()), channel, FALSE,
+                                             kGameMessagePriority))
+                << "no marker sent on channel " << channel;
+        }
+        // What is still on its way arrives within the resends' time.
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        auto seen = [&] {
+            return std::all_of(std::begin(g_markerSeen), std::end(g_markerSeen), [&](const auto& s) { return s.load() >= round; });
+        };
+        driver.WaitFor([&] { return seen() || std::chrono::steady_clock::now() > bound; }, std::numeric_limits<int>::max());
+        ASSERT_TRUE(seen()) << "the other player's records of round " << round << " never all came; " << WeekState();
+    }
+    // Map-icon records wait for a frame's drain.
+    ASSERT_TRUE(driver.WaitFor([&] { return game->GetDeferredMessages().Count() == 0; }, 600)) << WeekState();
+}
+
+}  // namespace
+
 void AwaitWeekOne(MatchPlayer& player)
 {
     ProgramDriver& driver = player.Driver();
@@ -120,6 +191,10 @@ void AwaitWeekOne(MatchPlayer& player)
     EXPECT_FALSE(ProgramDriver::Shown(GameScreen::GameSetup));
     EXPECT_FALSE(ProgramDriver::Shown(GameScreen::Loading));
     player.Shot("week_1");
+    // Each side's week 1 began on its own, when it took the host's start: unlike a later week's,
+    // whose end each side's records and end request reach the host before it ends the week for
+    // both, nothing yet says what the other sent has arrived.
+    ASSERT_NO_FATAL_FAILURE(AwaitOthersRecords(player));
 }
 
 void CompareWorlds(MatchPlayer& player, const std::string& when)

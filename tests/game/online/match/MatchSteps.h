@@ -29,7 +29,8 @@ void JoinListedGame(MatchPlayer& player, const std::string& gameName, const char
 // The message box with the text shown within the time; answered, the lobby is shown again.
 void AnswerBoxBackToLobby(MatchPlayer& player, const std::string& text, const std::string& shot, int seconds);
 
-// The campaign made and shown: the main screen in its first week, its start's popups answered.
+// The campaign made and shown: the main screen in its first week, its start's popups answered,
+// and every record the other player sent until it was there applied.
 void AwaitWeekOne(MatchPlayer& player);
 // Both players tell their worlds and each compares the other's with its own.
 void CompareWorlds(MatchPlayer& player, const std::string& when);

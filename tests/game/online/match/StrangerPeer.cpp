@@ -149,27 +149,32 @@ StrangerPeer::Join StrangerPeer::JoinWith(const std::string& host, uint16_t host
     return join;
 }
 
-int StrangerPeer::SendOutOfBand(const std::string& address, uint16_t ownPort, const std::vector<std::vector<uint8_t>>& packets)
+StrangerPeer::OutOfBand StrangerPeer::SendOutOfBand(const std::string& address, uint16_t ownPort,
+                                                    const std::vector<std::vector<uint8_t>>& packets)
 {
+    OutOfBand result;
     RakNet::SystemAddress target;
     if (!ParseSystemAddress(target, address.c_str(), 0) || target.GetPort() == 0 || !StartEngine(ownPort, "", 0, ""))
-        return 0;
+        return result;
     // Written by hand: the stranger's own peer refuses to send what no receiver takes out of
     // band, and the players' peers must be seen dropping it.
     RakNet::RakPeer* peer = m_engine->GetPeer();
-    int sent = 0;
+    int pingRequests = 0;
     for (const std::vector<uint8_t>& packet : packets) {
         RakNet::BitStream datagram;
         RakNet::WriteOfflineHeader(datagram, RakNet::ID_OUT_OF_BAND_INTERNAL);
         datagram.Write(peer->GetMyGUID());
         datagram.Write(packet.data(), packet.size());
-        sent += peer->SendRawDatagram(reinterpret_cast<const char*>(datagram.GetData()), datagram.GetNumberOfBytesUsed(),
-                                      target, 0)
-                    ? 1
-                    : 0;
+        if (peer->SendRawDatagram(reinterpret_cast<const char*>(datagram.GetData()), datagram.GetNumberOfBytesUsed(), target, 0)) {
+            ++result.sent;
+            if (packet[0] == MP_MSG_REQUEST_AVERAGE_PING) ++pingRequests;
+        }
     }
+    auto answers = [] { return static_cast<int>(std::count(g_received.begin(), g_received.end(), MP_MSG_RETURN_AVERAGE_PING)); };
+    Pump([&] { return answers() >= pingRequests; }, std::chrono::seconds(30));
+    result.pingsAnswered = answers();
     StopEngine();
-    return sent;
+    return result;
 }
 
 }  // namespace match

@@ -50,8 +50,13 @@ public:
     Join JoinWith(const std::string& host, uint16_t hostPort, uint16_t ownPort, const std::string& password,
                   const std::vector<std::vector<uint8_t>>& packets);
 
-    // From the own port, each packet out of band to the address ("ip:port"); how many went.
-    int SendOutOfBand(const std::string& address, uint16_t ownPort, const std::vector<std::vector<uint8_t>>& packets);
+    struct OutOfBand {
+        int sent = 0;            // packets that went
+        int pingsAnswered = 0;   // average-ping replies that came back
+    };
+    // From the own port, each packet out of band to the address ("ip:port"); then waits until
+    // each average-ping request among them was answered, or a while when one is not.
+    OutOfBand SendOutOfBand(const std::string& address, uint16_t ownPort, const std::vector<std::vector<uint8_t>>& packets);
 
 private:
     bool StartEngine(uint16_t ownPort, const std::string& host, uint16_t hostPort, const std::string& password);
