@@ -299,9 +299,16 @@ bool Player::EndWeek(std::string& why)
 
 bool Player::OpenGameMenu()
 {
-    AnswerPopups();
-    return driver_.WaitFor([] { return Reachable(roads::ProgramDriver::Control(GameScreen::Main, "Menu_Button")); }, 600) &&
-           driver_.Click(GameScreen::Main, "Menu_Button") && driver_.WaitForScreen(GameScreen::Options);
+    // A popup may come up after those answered (the computer's announcement, a week's news) and
+    // cover the menu button or take the click: answer it and try again.
+    for (int round = 0; round < 8; ++round) {
+        if (roads::ProgramDriver::Shown(GameScreen::Options)) return true;
+        AnswerPopups();
+        if (!driver_.WaitFor([] { return Reachable(roads::ProgramDriver::Control(GameScreen::Main, "Menu_Button")); }, 600))
+            continue;
+        if (driver_.Click(GameScreen::Main, "Menu_Button") && driver_.WaitForScreen(GameScreen::Options)) return true;
+    }
+    return false;
 }
 
 bool Player::OpenSaveScreen()
