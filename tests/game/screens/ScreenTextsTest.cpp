@@ -617,6 +617,13 @@ void VisitScreens(int width, int height)
             EXPECT_GT(differing, all / 2) << dialog.step << ": the 3-D view " << r.left << "," << r.top << "-" << r.right
                                           << "," << r.bottom << " shows nothing";
             ExpectAssetFramed(driver, dialog.step);
+            // Each asset's row shows its icon beside its name.
+            auto* window = dynamic_cast<CAssetInfoWnd*>(GetGameScreen(GameScreen::AssetInfo));
+            ASSERT_TRUE(window && window->GetList() && !window->GetList()->GetEntries().empty())
+                << dialog.step << ": no asset rows";
+            for (size_t i = 0; i < std::min<size_t>(window->GetList()->GetEntries().size(), 2); ++i)
+                ExpectPicturesDrawn(driver, window->GetList()->GetEntries()[i], {"AssetInfoEntryIcon"},
+                                    std::string(dialog.step) + " row " + std::to_string(i + 1));
         }
         if (dialog.screen == GameScreen::ExitPoll) {
             ExpectHeads(GameScreen::ExitPoll, "WinnerColumnTitle", "IssueListBoxBack", "WinnerTitle", dialog.step);
