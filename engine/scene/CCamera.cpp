@@ -27,7 +27,7 @@ CCamera::CCamera(bool withRenderCopy)
     D3DXMatrixIdentity(&m_s.view);
     D3DXMatrixIdentity(&m_s.rotation);
     D3DXVec3Cross(&m_s.right, &m_s.viewDirection, &m_s.up);
-    D3DXMatrixPerspectiveFovLH(&m_s.projection, m_s.fieldOfView, m_s.aspect, m_s.nearPlane, m_s.farPlane);
+    MakePerspective(m_s);
     if (withRenderCopy) m_renderCopy = new CCamera(false);
 }
 
@@ -71,7 +71,21 @@ void CCamera::SetPerspective(float fieldOfView, float aspect, float nearPlane, f
     m_s.aspect = aspect;
     m_s.nearPlane = nearPlane;
     m_s.farPlane = farPlane;
-    D3DXMatrixPerspectiveFovLH(&m_s.projection, fieldOfView, aspect, nearPlane, farPlane);
+    MakePerspective(m_s);
+}
+
+void CCamera::MakePerspective(State& s)
+{
+    D3DXMatrixPerspectiveFovLH(&s.projection, s.fieldOfView, s.aspect, s.nearPlane, s.farPlane);
+    // x' = x * _11 + z * _31 over w = z: the shift adds to every point's horizontal position.
+    s.projection._31 = s.lensShift;
+}
+
+void CCamera::SetLensShift(float shift)
+{
+    Guard guard(Lock());
+    m_s.lensShift = shift;
+    if (!m_s.orthographic) MakePerspective(m_s);
 }
 
 void CCamera::SetOrthographicProjection(float width, float height, float nearPlane, float farPlane)
@@ -406,7 +420,7 @@ void CCamera::Update(float elapsed)
     SetView(eye, lookAt, up);
 
     if (!s.orthographic) {
-        D3DXMatrixPerspectiveFovLH(&s.projection, s.fieldOfView, s.aspect, s.nearPlane, s.farPlane);
+        MakePerspective(s);
     } else {
         const float width = std::tan(s.fieldOfView * 0.5f) * (s.distance - (s.farPlane - s.nearPlane) * 0.5f);
         SetOrthographicProjection(width, width / s.aspect, s.nearPlane, s.farPlane);
@@ -456,7 +470,7 @@ void CCamera::GetScreenRay(int32_t x, int32_t y, D3DXVECTOR3* origin, D3DXVECTOR
 {
     const float width = static_cast<float>(m_s.viewport.Width);
     const float height = static_cast<float>(m_s.viewport.Height);
-    const float px = (2.0f * static_cast<float>(x) / width - 1.0f) / m_s.projection._11;
+    const float px = (2.0f * static_cast<float>(x) / width - 1.0f - m_s.projection._31) / m_s.projection._11;
     const float py = -(2.0f * static_cast<float>(y) / height - 1.0f) / m_s.projection._22;
     D3DXMATRIX inverse;
     D3DXMatrixInverse(&inverse, nullptr, &m_s.view);

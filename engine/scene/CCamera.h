@@ -59,6 +59,10 @@ public:
     void SetOrthographic(bool orthographic) override;
     void SetFieldOfView(float fieldOfView) override;
     float GetFieldOfView() override { return m_s.fieldOfView; }
+    // Moves the perspective picture sideways without turning the camera (an off-centre
+    // projection): shift is in the view's half-widths, positive to the right; 0 centres it.
+    void SetLensShift(float shift);
+    float GetLensShift() const { return m_s.lensShift; }
     void SetDistanceLimits(float minimum, float maximum) override;
     float GetMinDistance() override { return m_s.minDistance; }
     float GetMaxDistance() override { return m_s.maxDistance; }
@@ -114,6 +118,7 @@ protected:
         float nearPlane = 1.0f;
         float farPlane = 1000.0f;
         D3DXMATRIX projection;
+        float lensShift = 0.0f;
         float pitch = 0.0f;
         float yaw = 0.0f;
         float focusX = 0.0f, focusY = 0.0f;
@@ -143,6 +148,8 @@ protected:
     void SetRenderCopy(CCamera* copy);   // takes ownership
 
     void ReleasePath();
+    // The perspective projection of the state's field of view, aspect, planes and lens shift.
+    static void MakePerspective(State& s);
     void AdvanceFlight(float elapsed);
     // Intersects the line through a and b with the ground plane; false when parallel.
     bool GroundPointOnLine(const D3DXVECTOR3& a, const D3DXVECTOR3& b, D3DXVECTOR2* out) const;

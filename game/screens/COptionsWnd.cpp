@@ -510,15 +510,35 @@ void COptionsWnd::FitViewWidth()
     if (!camera || view->GetHeight() <= 0) return;
     view->SetupCamera();
     if (m_framedFieldOfView <= 0.0f) m_framedFieldOfView = camera->GetFieldOfView();
-    const float aspect = static_cast<float>(view->GetWidth()) / static_cast<float>(view->GetHeight());
-    camera->SetFieldOfView(WidenedFieldOfView(m_framedFieldOfView, aspect, 16.0f / 10.0f));
+    const float width = static_cast<float>(view->GetWidth()), height = static_cast<float>(view->GetHeight());
+    const float widened = WidenedFieldOfView(m_framedFieldOfView, width / height, 16.0f / 10.0f);
+    // Where the sheet's edge reaches the title line-up's pedestal figure, the edge goes into the
+    // gap between that figure and the pair right of it: the pedestal stands wholly behind the
+    // sheet and the pair beside it, made smaller where the display is too narrow for them there.
+    // (Fractions of the 16:10 frame's width, from its left.)
+    constexpr float kPedestalLeft = 0.525f, kGap = 0.645f;
+    MWin* sheet = GetControl(kBackgroundSheet);
+    const float edge = sheet ? static_cast<float>(sheet->GetScreenRect().right - view->GetScreenRect().left) : 0.0f;
+    const float halfFrame = 0.8f * height * std::tan(0.5f * m_framedFieldOfView) / std::tan(0.5f * widened);
+    const auto at = [&](float fraction, float scale) { return 0.5f * width + scale * (2.0f * fraction - 1.0f); };
+    float scale = halfFrame;   // pixels from the view's centre to the frame's right edge
+    float shift = 0.0f;
+    if (at(kPedestalLeft, scale) < edge) {
+        scale = std::min(scale, (width - edge) / (2.0f * (1.0f - kGap)));
+        shift = edge - at(kGap, scale);
+    }
+    camera->SetFieldOfView(2.0f * std::atan(std::tan(0.5f * widened) * halfFrame / scale));
+    camera->SetLensShift(2.0f * shift / width);
 }
 
 void COptionsWnd::OnHide()
 {
     auto* view = dynamic_cast<CSceneViewWindow*>(GetControl(kModelView));
     CCamera* camera = view ? view->GetCamera() : nullptr;
-    if (camera && m_framedFieldOfView > 0.0f) camera->SetFieldOfView(m_framedFieldOfView);
+    if (camera && m_framedFieldOfView > 0.0f) {
+        camera->SetFieldOfView(m_framedFieldOfView);
+        camera->SetLensShift(0.0f);
+    }
     m_framedFieldOfView = 0.0f;
     classEditFieldWin::OnHide();
 }

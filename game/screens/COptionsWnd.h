@@ -62,7 +62,8 @@ public:
 
 private:
     // The line-up behind the sheet is framed for 16:10: a narrower display sees the same width
-    // (its right figure whole) rather than cutting the figure at the display's edge.
+    // (its right figure whole) rather than cutting the figure at the display's edge, and the
+    // line-up stands beside the sheet, clear of it, on a display too narrow for it there.
     void FitViewWidth();
 
     struct Column {
@@ -99,7 +100,8 @@ private:
     int32_t m_currentResolution = 0;
     char m_bulletLetter = 'A';
     bool m_rowsBuilt = false;
-    // The shared setup camera's field of view before this screen widened it (0: not widened).
+    // The shared setup camera's field of view before this screen widened it (0: not widened);
+    // closing the screen restores it and centres the camera's picture again.
     float m_framedFieldOfView = 0.0f;
 };
 

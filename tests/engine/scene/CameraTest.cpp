@@ -176,6 +176,33 @@ TEST(Camera, PickingEdgeCases)
     EXPECT_NEAR(screen.y, 24.0f, 1e-3f);
 }
 
+// A lens shift moves the whole picture sideways by its share of the half-width, keeps doing so
+// after an update rebuilds the projection, and picking follows it: a pixel picks what the pixel
+// 25 columns to its left picked without the shift.
+TEST(Camera, LensShiftMovesThePictureAndPickingAlike)
+{
+    CCamera camera;
+    camera.SetViewport(Viewport(200, 100));
+    camera.SetRotation(1.0f, 0.3f);
+    camera.SetFocus(D3DXVECTOR2(5.0f, 6.0f));
+    camera.Update(0.0f);
+    const D3DXVECTOR3 point(9.0f, 2.0f, 0.0f);
+    D3DXVECTOR2 centred, shifted;
+    camera.ProjectToScreen(&centred, point);
+    camera.SetLensShift(0.25f);   // a quarter of the half-width: 25 pixels
+    camera.Update(0.0f);
+    camera.ProjectToScreen(&shifted, point);
+    EXPECT_NEAR(shifted.x - centred.x, 25.0f, 1e-3f);
+    EXPECT_NEAR(shifted.y, centred.y, 1e-3f);
+    const POINT pixel{LONG(std::lround(shifted.x)), LONG(std::lround(shifted.y))};
+    D3DXVECTOR3 picked, unshifted;
+    ASSERT_EQ(camera.PickGroundPoint3(pixel, &picked), S_OK);
+    camera.SetLensShift(0.0f);
+    camera.Update(0.0f);
+    ASSERT_EQ(camera.PickGroundPoint3(POINT{pixel.x - 25, pixel.y}, &unshifted), S_OK);
+    ExpectVector(picked, unshifted, 1e-3f);
+}
+
 TEST(Camera, FlightsEndOnTheirTargetPose)
 {
     for (bool straight : {true, false}) {

@@ -146,6 +146,25 @@ std::vector<std::string> FigureOverlapCheck::SideCuts(const std::string& step)
     return faults;
 }
 
+std::vector<std::string> FigureOverlapCheck::PartlyUnder(const std::string& step, const int panel[4],
+                                                        const std::string& what)
+{
+    std::vector<std::string> faults;
+    const float left = float(panel[0]), top = float(panel[1]), right = float(panel[2]), bottom = float(panel[3]);
+    ForEachView([&](MWin* screen, CModelViewWindow* view, const std::vector<Figure>& figures) {
+        for (const Figure& f : figures) {
+            const bool touches = std::min(f.right, right) - std::max(f.left, left) > kSlack &&
+                                 std::min(f.bottom, bottom) - std::max(f.top, top) > kSlack;
+            const bool inside = f.left >= left - kSlack && f.right <= right + kSlack && f.top >= top - kSlack &&
+                                f.bottom <= bottom + kSlack;
+            if (touches && !inside)
+                faults.push_back(step + ": screen " + screen->GetName() + ", view " + view->GetName() + ": figure " +
+                                 Describe(f) + " stands partly under " + what);
+        }
+    });
+    return faults;
+}
+
 int FigureOverlapCheck::ShownFigures()
 {
     int count = 0;

@@ -17,6 +17,9 @@ public:
     static std::vector<std::string> Check(const std::string& step);
     // The figures of the shown 3-D views that stand across their view's left or right edge.
     static std::vector<std::string> SideCuts(const std::string& step);
+    // The figures of the shown 3-D views that stand partly under the panel (left, top, right,
+    // bottom on screen): half a figure beside a sheet. Wholly under it or clear of it is fine.
+    static std::vector<std::string> PartlyUnder(const std::string& step, const int panel[4], const std::string& what);
     // How many candidate figures the shown 3-D views show (inside their views).
     static int ShownFigures();
 };

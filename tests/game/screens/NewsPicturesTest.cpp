@@ -1,6 +1,7 @@
 // The week's news read as a player reads it: after a week with a speech and a fund-raiser, the news
-// window opened from the main screen shows each of those items with a picture that is drawn (the
-// speech on its stage, the fund-raiser over its state), never a black box, and each row shows its icon.
+// window opened from the main screen shows each of those items, and the opponent's new
+// headquarters, with a picture that is drawn (the speech on its stage, the fund-raiser over its
+// state, the building), never a black box, and each row shows its icon.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,7 +87,10 @@ TEST(NewsPictures, ASpeechAndAFundRaiserAreDrawnInTheWeeksNews)
         uint32_t kind;
         const char* name;
         CNewsWnd::Control view;
-    } kinds[] = {{CNewsItem::kCampaign, "speech", CNewsWnd::kSpeechView}, {CNewsItem::kFundraiser, "fund_raiser", CNewsWnd::kView}};
+    } kinds[] = {{CNewsItem::kCampaign, "speech", CNewsWnd::kSpeechView},
+                 {CNewsItem::kFundraiser, "fund_raiser", CNewsWnd::kView},
+                 // The opponent's first headquarters: its building in the row and in the view.
+                 {CNewsItem::kHQUpgrade, "structure", CNewsWnd::kView}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
         CNewsItemEntry* row = nullptr;

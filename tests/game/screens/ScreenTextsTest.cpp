@@ -418,6 +418,13 @@ void VisitScreens(int width, int height)
     look("04_options");
     // The line-up beside the sheet shows its figures whole at the display's edge.
     for (const std::string& fault : roads::FigureOverlapCheck::SideCuts("04_options")) ADD_FAILURE() << fault;
+    {
+        // ... and beside the options sheet, none of them half hidden by it.
+        const RECT r = roads::ProgramDriver::Control(GameScreen::Options, "Options_Background_Sheet")->GetScreenRect();
+        const int sheet[4] = {int(r.left), int(r.top), int(r.right), int(r.bottom)};
+        for (const std::string& fault : roads::FigureOverlapCheck::PartlyUnder("04_options", sheet, "the options sheet"))
+            ADD_FAILURE() << fault;
+    }
     ASSERT_TRUE(driver.Click(GameScreen::Options, "Options_Done_Button") || driver.Click(GameScreen::Options, "Back"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::MainMenu, 300));
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_6"));
@@ -617,6 +624,13 @@ void VisitScreens(int width, int height)
             EXPECT_GT(differing, all / 2) << dialog.step << ": the 3-D view " << r.left << "," << r.top << "-" << r.right
                                           << "," << r.bottom << " shows nothing";
             ExpectAssetFramed(driver, dialog.step);
+            // Each asset's row shows its icon beside its name.
+            auto* window = dynamic_cast<CAssetInfoWnd*>(GetGameScreen(GameScreen::AssetInfo));
+            ASSERT_TRUE(window && window->GetList() && !window->GetList()->GetEntries().empty())
+                << dialog.step << ": no asset rows";
+            for (size_t i = 0; i < std::min<size_t>(window->GetList()->GetEntries().size(), 2); ++i)
+                ExpectPicturesDrawn(driver, window->GetList()->GetEntries()[i], {"AssetInfoEntryIcon"},
+                                    std::string(dialog.step) + " row " + std::to_string(i + 1));
         }
         if (dialog.screen == GameScreen::ExitPoll) {
             ExpectHeads(GameScreen::ExitPoll, "WinnerColumnTitle", "IssueListBoxBack", "WinnerTitle", dialog.step);
