@@ -3,22 +3,21 @@
 bx_add_test(NAME test_client_connection_lab
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ConnectionLabTest.cpp
   LIBS bx_test_support
-  LABELS net
+  LABELS net threads
   TIMEOUT 600)
 target_compile_definitions(test_client_connection_lab PRIVATE
   BX_NAT_FACILITATOR="$<TARGET_FILE:nat-facilitator>" BX_MANAGER_DRIVER="$<TARGET_FILE:connection_manager_driver>"
   BX_RELAY_HOST="$<TARGET_FILE:relay-host>" BX_UPNP_GATEWAY="$<TARGET_FILE:upnp_test_gateway>")
 add_dependencies(test_client_connection_lab nat-facilitator connection_manager_driver relay-host upnp_test_gateway)
-# The reconnect case runs on its own, in the thread sanitizer's set too: the drivers' client
-# thread re-joins while the library's threads take the manager's lock, the engine's game list and
-# the session's process list.
+# The reconnect case runs on its own: the drivers' client thread re-joins while the library's
+# threads take the manager's lock, the engine's game list and the session's process list. Both
+# entries are in the thread sanitizer's set.
 set_property(TEST test_client_connection_lab APPEND PROPERTY ENVIRONMENT
   "GTEST_FILTER=-ConnectionLab.ReconnectToANewFacilitatorThenAKick")
 add_test(NAME test_client_connection_lab.reconnect COMMAND test_client_connection_lab --gtest_color=no)
 _bx_test_environment(lab_env test_client_connection_lab.reconnect)
 set_tests_properties(test_client_connection_lab.reconnect PROPERTIES LABELS "net;threads"
   ENVIRONMENT "${lab_env};GTEST_FILTER=ConnectionLab.ReconnectToANewFacilitatorThenAKick" TIMEOUT 600)
-set_property(GLOBAL APPEND PROPERTY BX_TEST_TARGETS_threads test_client_connection_lab)
 
 # The whole flow: two programs on libnorvask.so log in to the HTTPS test service, create and join
 # a game and connect in the lab (needs root; skipped otherwise).

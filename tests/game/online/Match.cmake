@@ -77,6 +77,15 @@ target_compile_definitions(test_online_match PRIVATE BX_NAT_FACILITATOR="$<TARGE
 add_dependencies(test_online_match nat-facilitator)
 # The online match over the bad link plays the whole match for minutes, as the one on loopback.
 set_property(TEST test_online_match.bad_link APPEND PROPERTY LABELS long)
+# The thread-sanitizer stage takes the refused login and the guest refused for its other data (the
+# library's and network threads through the login, the lobby and a refused join); the match's other
+# parts take over four minutes each under it. Each counts as four processors there, as the LAN
+# match does.
+set_property(TEST test_online_match.login_refused test_online_match.other_data APPEND PROPERTY LABELS threads)
+set_property(GLOBAL APPEND PROPERTY BX_TEST_TARGETS_threads test_online_match)
+if(BX_SANITIZE_THREAD)
+  set_tests_properties(test_online_match.login_refused test_online_match.other_data PROPERTIES PROCESSORS 4)
+endif()
 bx_plain_frames(test_lan_match test_lan_match.guest_killed test_lan_match.guest_kicked test_lan_match.stranger
   test_lan_match.bad_link test_lan_match.long test_online_match test_online_match.host_gone
   test_online_match.other_data test_online_match.login_refused test_online_match.private test_online_match.nat

@@ -40,7 +40,7 @@ endif()
 bx_add_test(NAME test_online_program_flow
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ProgramFlowTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/screens/ProgramDriver.cpp
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
-  LABELS unit gl
+  LABELS unit gl threads
   TIMEOUT 900)
 bx_whole_program_test(test_online_program_flow)
 # One program per process: each further road runs as a test of its own.
@@ -51,7 +51,13 @@ foreach(part IN ITEMS quick_start:ProgramFlow.AQuickStart* join_failed:ProgramFl
   list(GET part 1 filter)
   add_test(NAME test_online_program_flow.${suffix} COMMAND test_online_program_flow --gtest_color=no)
   _bx_test_environment(env test_online_program_flow.${suffix})
-  set_tests_properties(test_online_program_flow.${suffix} PROPERTIES LABELS "unit;gl"
+  set_tests_properties(test_online_program_flow.${suffix} PROPERTIES LABELS "unit;gl;threads"
     ENVIRONMENT "${env};GTEST_FILTER=${filter}" TIMEOUT 900)
   bx_whole_program_test(test_online_program_flow.${suffix})
 endforeach()
+# A whole program under the thread sanitizer holds gigabytes, as a threaded road does: each road
+# counts as three processors there.
+if(BX_SANITIZE_THREAD)
+  set_tests_properties(test_online_program_flow test_online_program_flow.quick_start
+    test_online_program_flow.join_failed PROPERTIES PROCESSORS 3)
+endif()

@@ -19,9 +19,14 @@ set_property(TEST test_screens_playthrough APPEND PROPERTY ENVIRONMENT
   "GTEST_FILTER=Playthrough.AWholeCampaignPlayedWithTheMouse")
 add_test(NAME test_screens_playthrough.threaded COMMAND test_screens_playthrough --gtest_color=no)
 _bx_test_environment(env test_screens_playthrough.threaded)
-set_tests_properties(test_screens_playthrough.threaded PROPERTIES LABELS "unit;gl"
+set_tests_properties(test_screens_playthrough.threaded PROPERTIES LABELS "unit;gl;threads"
   ENVIRONMENT "${env};GTEST_FILTER=Playthrough.AWholeCampaignWithTheRenderThread" TIMEOUT 1500 COST 1500)
 bx_whole_program_test(test_screens_playthrough.threaded)
+# The render thread's campaign is in the thread sanitizer's set too (about four minutes there).
+set_property(GLOBAL APPEND PROPERTY BX_TEST_TARGETS_threads test_screens_playthrough)
+if(BX_SANITIZE_THREAD)
+  set_tests_properties(test_screens_playthrough.threaded PROPERTIES PROCESSORS 3)
+endif()
 
 # The first weeks played by mouse: each action through its dialog, checked by its effect.
 bx_add_test(NAME test_screens_playthrough_first_weeks
@@ -37,9 +42,15 @@ set_property(TEST test_screens_playthrough_first_weeks APPEND PROPERTY ENVIRONME
   "GTEST_FILTER=PlaythroughFirstWeeks.EachActionThroughItsDialog")
 add_test(NAME test_screens_playthrough_first_weeks.interview COMMAND test_screens_playthrough_first_weeks --gtest_color=no)
 _bx_test_environment(env test_screens_playthrough_first_weeks.interview)
-set_tests_properties(test_screens_playthrough_first_weeks.interview PROPERTIES LABELS "unit;gl"
+set_tests_properties(test_screens_playthrough_first_weeks.interview PROPERTIES LABELS "unit;gl;threads"
   ENVIRONMENT "${env};GTEST_FILTER=PlaythroughFirstWeeks.AnInterviewTakenWithTheMouse" TIMEOUT 1500 COST 1500)
 bx_whole_program_test(test_screens_playthrough_first_weeks.interview)
+# The interview is in the thread sanitizer's set; the first weeks' other two parts take over five
+# minutes each under it (the actions' road over seven), which would push the CI past its time limit.
+set_property(GLOBAL APPEND PROPERTY BX_TEST_TARGETS_threads test_screens_playthrough_first_weeks)
+if(BX_SANITIZE_THREAD)
+  set_tests_properties(test_screens_playthrough_first_weeks.interview PROPERTIES PROCESSORS 3)
+endif()
 # The main screen's top bar, state details and game menu, in a program of their own.
 add_test(NAME test_screens_playthrough_first_weeks.main_screen COMMAND test_screens_playthrough_first_weeks --gtest_color=no)
 _bx_test_environment(env test_screens_playthrough_first_weeks.main_screen)

@@ -3,7 +3,7 @@
 bx_add_test(NAME test_shell_program
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ShellTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RootWindowStandIns.cpp
   LIBS -Wl,--start-group game_map_display game_program game_shell game_model game_candidate -Wl,--end-group
-  LABELS unit gl)
+  LABELS unit gl threads)
 
 # The program itself, run as a separate process.
 bx_add_test(NAME test_program_run
