@@ -77,15 +77,19 @@ void CTurnIncrementProcess::OnUpdate(unsigned long ms)
     const int32_t week = world ? static_cast<int32_t>(world->GetCurrentWeek()) : 0;
 
     if (m_turnBased) {
-        if (m_tickCountdown > 0) return;
+        // Both players asked for the week's end: it goes out at once, its tick the next one as
+        // ever; waiting for the tick's time would only hold both of them (up to a tick interval)
+        // with nothing to show. The ticks that follow count from here.
         if (m_weekEndRequested) {
+            if (m_tickCountdown > 0) m_tickCountdown = 0;
             Send(tick, week + 1, static_cast<float>(tick));
             m_tickCountdown += m_tickInterval;
             m_weekEndRequested = 0;
-        } else {
-            Send(tick, week, static_cast<float>(tick));
-            m_tickCountdown += m_tickInterval;
+            return;
         }
+        if (m_tickCountdown > 0) return;
+        Send(tick, week, static_cast<float>(tick));
+        m_tickCountdown += m_tickInterval;
         return;
     }
 

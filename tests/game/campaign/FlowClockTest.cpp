@@ -120,6 +120,18 @@ TEST_F(TurnClock, TurnBasedWeeksMoveOnlyOnRequest)
     EXPECT_FALSE(clock->IsWeekEndRequested());
     Run(1, 100);                                  // not yet a tick
     EXPECT_EQ(turns.size(), 2001u);
+    // Asked for between two ticks, the week ends at the next update, with the next tick; the
+    // tick after it comes a whole interval later.
+    clock->RequestWeekEnd();
+    Run(1, 1);
+    ASSERT_EQ(turns.size(), 2002u);
+    EXPECT_EQ(turns.back().week, 3);
+    EXPECT_EQ(turns.back().tick, turns[2000].tick + 1);
+    Run(1, 249);
+    EXPECT_EQ(turns.size(), 2002u);
+    Run(1, 1);
+    EXPECT_EQ(turns.size(), 2003u);
+    EXPECT_EQ(turns.back().week, 3);
 }
 
 // While the turn suspension is set (a campaign being set up, a game handed over to the computer)
