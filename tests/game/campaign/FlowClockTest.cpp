@@ -134,6 +134,25 @@ TEST_F(TurnClock, TurnBasedWeeksMoveOnlyOnRequest)
     EXPECT_EQ(turns.back().week, 3);
 }
 
+// A tick sent but not yet applied (the record still queued) holds an early end of the week until
+// the tick's time: at once it would go out with that tick's number a second time.
+TEST_F(TurnClock, TurnBasedWeekEndWaitsForTheTickOnItsWay)
+{
+    clock->SetTurnBased(1);
+    clock->SetActive(true);
+    clock->SetTurnSender([this](int32_t tick, int32_t week, float fraction) { turns.push_back({tick, week, fraction}); });
+    Run(1, 250);
+    ASSERT_EQ(turns.size(), 1u);
+    clock->RequestWeekEnd();
+    Run(1, 1);
+    EXPECT_EQ(turns.size(), 1u);
+    GetGame()->SetGameState(turns.back().tick);   // the record lands
+    Run(1, 1);
+    ASSERT_EQ(turns.size(), 2u);
+    EXPECT_EQ(turns.back().tick, turns.front().tick + 1);
+    EXPECT_EQ(turns.back().week, 2);
+}
+
 // While the turn suspension is set (a campaign being set up, a game handed over to the computer)
 // nothing is sent, and the week's time and a week-end request wait for the clock to go on.
 TEST_F(TurnClock, TheTurnSuspensionHoldsTheClock)
