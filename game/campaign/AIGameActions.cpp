@@ -153,15 +153,6 @@ void AIGameActions::AddTicker(const std::string& line)
         0);
 }
 
-void AIGameActions::Sleep(uint32_t ms)
-{
-    if (ms > 0) HandOverWaiterIdle();
-    const bool relock = m_readLock && m_readLock->owns_lock();
-    if (relock) m_readLock->unlock();
-    if (m_stopEvent) WaitForSingleObject(m_stopEvent, ms);
-    if (relock && !LockReadOrStop(*m_readLock, m_stopEvent)) throw AIStopRequested{};
-}
-
 bool AIGameActions::IsComputerMoveUnderWay()
 {
     // The opponent waits for each move's record, and the campaign takes the move with it: what

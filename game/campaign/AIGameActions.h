@@ -40,7 +40,6 @@ public:
     bool RequestHireActivist(int32_t side, int32_t state, int32_t kind) override;
     void AdjustPlayer(const AIPlayerAdjustment& change) override;
     void AddTicker(const std::string& line) override;
-    void Sleep(uint32_t ms) override;
     bool IsComputerMoveUnderWay() override;
     bool HasMapTokens() override;
     bool GetCandidateToken(GameMessageIcon& out) override;

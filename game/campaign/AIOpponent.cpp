@@ -297,8 +297,9 @@ AIStep AIOpponent::RunState()
     case kAd: {
         m_state = kChooseTarget;
         if (!HasStamina(3)) return AIStep::EndWeek;
+        // Early in an easy campaign a state the player barely knows gets a structure first; no
+        // pause before it: nothing is shown in between.
         if (d < 9 && w < T(5) && static_cast<float>(Awareness(CurrentState())) < 97.0f) {
-            m_actions.Sleep(100);
             m_state = kHeadquarters;
             return AIStep::GoOn;
         }

@@ -63,7 +63,6 @@ public:
     virtual bool RequestHireActivist(int32_t side, int32_t state, int32_t kind) = 0;
     virtual void AdjustPlayer(const AIPlayerAdjustment& change) = 0;
     virtual void AddTicker(const std::string& line) = 0;
-    virtual void Sleep(uint32_t ms) = 0;
     virtual bool IsComputerMoveUnderWay() = 0;
     // False until the map display holds the campaign's tokens: the candidate then stays where it
     // stands and the machine goes on to its decision.

@@ -69,6 +69,8 @@ int32_t CAIThread::GetSide() const { return m_player ? m_side : -1; }
 
 void CAIThread::LetPlay(uint32_t week)
 {
+    // Armed before the thread can see the week: its first question then runs in this frame.
+    if (m_holding.load() && week >= m_holdWeek.load()) HandOverExpected();
     uint32_t known = m_playWeek.load();
     while (known < week && !m_playWeek.compare_exchange_weak(known, week)) {
     }
@@ -80,6 +82,7 @@ bool CAIThread::HoldForPlayer(uint32_t week)
     HANDLE handles[2] = {m_playEvent, m_stopEvent};
     while (m_playWeek.load() < week) {
         if (!m_holding.load()) HandOverWaiterIdle();
+        m_holdWeek.store(week);
         m_holding.store(true);
         if (isStopEventSignaled(0)) return false;
         if (isPauseEventSignaled(0)) {

@@ -77,6 +77,7 @@ private:
     HANDLE m_playEvent = nullptr;           // auto-reset: wakes the hold at once
     std::atomic<uint32_t> m_playWeek{0};
     std::atomic<bool> m_holding{false};
+    std::atomic<uint32_t> m_holdWeek{0};    // the week the hold waits for
 };
 
 // The computer player of the running game (the player whose controller is 1), null when none.

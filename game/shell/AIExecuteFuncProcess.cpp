@@ -228,6 +228,15 @@ void RunHandOverChain()
     }
 }
 
+void HandOverExpected()
+{
+    HandOverChain& chain = Chain();
+    std::lock_guard<std::mutex> lock(chain.mutex);
+    if (!chain.enabled) return;
+    chain.armed = true;
+    chain.idle = false;
+}
+
 void HandOverWaiterIdle()
 {
     HandOverChain& chain = Chain();

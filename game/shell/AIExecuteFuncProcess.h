@@ -100,3 +100,7 @@ void SetHandOverChainLimits(uint32_t gapMs, uint32_t budgetMs);
 // The waiting thread is about to wait for something other than a hand-over (its work's
 // completion, the player, a stop): a chain waiting for its next hand-over ends at once.
 void HandOverWaiterIdle();
+// Main thread, before it lets a held waiter go (the opponent waits for the player's end of the
+// week): its first hand-over comes within a millisecond, and this frame's chain waits for it as
+// for the next one of a chain, instead of leaving it to the next frame's process update.
+void HandOverExpected();

@@ -56,6 +56,7 @@ void CTurnIncrementProcess::OnInitialize()
 
 void CTurnIncrementProcess::Send(int32_t tick, int32_t week, float fraction)
 {
+    m_lastSentTick = tick;
     if (m_sender)
         m_sender(tick, week, fraction);
     else
@@ -77,15 +78,21 @@ void CTurnIncrementProcess::OnUpdate(unsigned long ms)
     const int32_t week = world ? static_cast<int32_t>(world->GetCurrentWeek()) : 0;
 
     if (m_turnBased) {
-        if (m_tickCountdown > 0) return;
-        if (m_weekEndRequested) {
+        // Both players asked for the week's end: it goes out at once, its tick the next one as
+        // ever; waiting for the tick's time would only hold both of them (up to a tick interval)
+        // with nothing to show. The ticks that follow count from here. While the tick sent last
+        // is still on its way (a busy message queue) the end waits for the tick's time as ever:
+        // at once it would carry the same tick number again.
+        if (m_weekEndRequested && (m_tickCountdown <= 0 || tick != m_lastSentTick)) {
+            if (m_tickCountdown > 0) m_tickCountdown = 0;
             Send(tick, week + 1, static_cast<float>(tick));
             m_tickCountdown += m_tickInterval;
             m_weekEndRequested = 0;
-        } else {
-            Send(tick, week, static_cast<float>(tick));
-            m_tickCountdown += m_tickInterval;
+            return;
         }
+        if (m_tickCountdown > 0) return;
+        Send(tick, week, static_cast<float>(tick));
+        m_tickCountdown += m_tickInterval;
         return;
     }
 

@@ -43,6 +43,7 @@ private:
     int32_t m_weekTimeLeft = 0;
     uint8_t m_turnBased = 0;
     uint8_t m_weekEndRequested = 0;
+    int32_t m_lastSentTick = 0;   // equal to the tick to send while the last one is not applied yet
     classGame* m_controller = nullptr;
     TurnSender m_sender;
 };

@@ -36,7 +36,6 @@ public:
     bool RequestHireActivist(int32_t, int32_t, int32_t) override { return Spend(0); }
     void AdjustPlayer(const AIPlayerAdjustment&) override {}
     void AddTicker(const std::string&) override {}
-    void Sleep(uint32_t) override {}
     bool IsComputerMoveUnderWay() override { return false; }
     bool GetCandidateToken(GameMessageIcon& out) override
     {

@@ -135,21 +135,26 @@ BENCHMARK_CAPTURE(OpenedScreenFrame, Assets, Opened{"Candidate_Assets_Button", G
     ->Unit(benchmark::kMillisecond)->Iterations(kFramesPerFigure)->UseRealTime();
 
 // From the End Week click to the next week on the main screen, the opponent's popups answered
-// as they come (the player's own answering takes a frame each).
+// as they come (the player's own answering takes a frame each). The frames a week takes (the
+// click's own four among them) tell a change of the turn's flow apart from a busy machine.
 void EndWeek(benchmark::State& state)
 {
     if (!Ready(state)) return;
     Program& program = TheProgram();
+    long frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         program.player.AnswerPopups();
+        const long before = program.driver.Frames();
         state.ResumeTiming();
         std::string why;
         if (!program.player.EndWeek(why)) {
             state.SkipWithError(why.c_str());
             break;
         }
+        frames += program.driver.Frames() - before;
     }
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(EndWeek)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 // The news of the weeks played (the News button waits for the first week's end).

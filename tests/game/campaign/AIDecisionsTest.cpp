@@ -87,7 +87,6 @@ public:
         if (c.funds || c.politicalCapital || c.prClout || c.stamina) adjustments.push_back(c);
     }
     void AddTicker(const std::string& line) override { tickers.push_back(line); }
-    void Sleep(uint32_t) override {}
     bool IsComputerMoveUnderWay() override { return moveUnderWay; }
     bool HasMapTokens() override { return hasMap; }
     bool GetCandidateToken(GameMessageIcon& out) override

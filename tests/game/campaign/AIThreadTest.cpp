@@ -302,6 +302,30 @@ TEST_F(AIThreadFixture, HandOversThatFollowOneAnotherRunInOneFrame)
     EXPECT_EQ(frames[4].second, frames[3].second);
 }
 
+// The player's end of the week, applied at the top of a frame, lets the held opponent go: its
+// first questions run in that frame's chain, not in the next frame's process update.
+TEST_F(AIThreadFixture, TheOpponentLetPlayAsksInTheSameFrame)
+{
+    EnableHandOverChains(true);
+    auto* thread = new CAIThread(player);
+    thread->Resume();
+    ASSERT_TRUE(PumpUntil([&] {
+        RunHandOverChain();
+        return thread->IsHoldingForPlayer();
+    }));
+    SetHandOverChainLimits(kNoHandOverTimeout, kNoHandOverTimeout);   // a late thread still chains
+    const int32_t before = Funds();
+    thread->LetPlay(world->GetCurrentWeek());
+    RunHandOverChain();
+    // Its target decision, then the next cycle's bonus, both in this one frame.
+    EXPECT_GT(Funds(), before) << "the opponent's first question waited for the next frame";
+    thread->StopThread();
+    EXPECT_TRUE(Ended(thread));
+    delete thread;
+    EnableHandOverChains(false);
+    SetHandOverChainLimits(20, 50);
+}
+
 TEST_F(AIThreadFixture, ProcessSignalsOnRunKillAndDestruction)
 {
     struct Case {

@@ -120,6 +120,37 @@ TEST_F(TurnClock, TurnBasedWeeksMoveOnlyOnRequest)
     EXPECT_FALSE(clock->IsWeekEndRequested());
     Run(1, 100);                                  // not yet a tick
     EXPECT_EQ(turns.size(), 2001u);
+    // Asked for between two ticks, the week ends at the next update, with the next tick; the
+    // tick after it comes a whole interval later.
+    clock->RequestWeekEnd();
+    Run(1, 1);
+    ASSERT_EQ(turns.size(), 2002u);
+    EXPECT_EQ(turns.back().week, 3);
+    EXPECT_EQ(turns.back().tick, turns[2000].tick + 1);
+    Run(1, 249);
+    EXPECT_EQ(turns.size(), 2002u);
+    Run(1, 1);
+    EXPECT_EQ(turns.size(), 2003u);
+    EXPECT_EQ(turns.back().week, 3);
+}
+
+// A tick sent but not yet applied (the record still queued) holds an early end of the week until
+// the tick's time: at once it would go out with that tick's number a second time.
+TEST_F(TurnClock, TurnBasedWeekEndWaitsForTheTickOnItsWay)
+{
+    clock->SetTurnBased(1);
+    clock->SetActive(true);
+    clock->SetTurnSender([this](int32_t tick, int32_t week, float fraction) { turns.push_back({tick, week, fraction}); });
+    Run(1, 250);
+    ASSERT_EQ(turns.size(), 1u);
+    clock->RequestWeekEnd();
+    Run(1, 1);
+    EXPECT_EQ(turns.size(), 1u);
+    GetGame()->SetGameState(turns.back().tick);   // the record lands
+    Run(1, 1);
+    ASSERT_EQ(turns.size(), 2u);
+    EXPECT_EQ(turns.back().tick, turns.front().tick + 1);
+    EXPECT_EQ(turns.back().week, 2);
 }
 
 // While the turn suspension is set (a campaign being set up, a game handed over to the computer)
