@@ -7,6 +7,7 @@
 
 #include "engine/foundation/PathUtils.h"
 #include "engine/foundation/TextFormatter.h"
+#include "engine/scene/CBoundBox.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CGameObjectGraphic.h"
 #include "engine/ui/CBackgroundNode.h"
@@ -34,7 +35,6 @@
 #include "game/screens/LookUpScreens.h"
 #include "game/screens/NumberFormat.h"
 #include "game/screens/ScreenConventions.h"
-#include "game/screens/StateModelFraming.h"
 #include "game/screens/TextTags.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameScreens.h"
@@ -46,7 +46,7 @@ constexpr const char* kTable = "AssetInfoWnd";
 constexpr uint32_t kButtonPressed = 0x8020;
 constexpr uint32_t kListSelection = 0x8405;
 // How far the assets stand below the view's centre, and the state's top with them.
-constexpr float kDrop = kStateModelDrop;
+constexpr float kDrop = 10.0f;
 
 std::string Format(const char* format, std::initializer_list<FormatArg> args)
 {
@@ -415,7 +415,53 @@ void CAssetInfoWnd::ReplaceGraphic(ISceneNode* node, const std::string& name, fl
 void CAssetInfoWnd::FrameView()
 {
     CCamera* camera = m_view && m_framePending ? m_view->GetCamera() : nullptr;
-    if (camera && FrameStateAndModel(camera, m_stateNode, m_graphic, m_cameraRange)) m_framePending = false;
+    if (!camera) return;
+    CBoundBox whole, part;
+    bool complete = true;
+    if (m_stateNode && m_stateNode->GetStateIndex() >= 0) {
+        if (m_stateNode->GetPlacedBounds(&part)) whole.Merge(part);
+        else complete = false;
+    }
+    if (m_graphic) {
+        // Models load on the render thread: an empty box is one still loading.
+        if (m_graphic->GetBounds(&part) && !part.IsEmpty()) {
+            D3DXMATRIX local;
+            m_graphic->GetLocalTransform(&local);
+            part.Transform(&local);
+            whole.Merge(part);
+        } else {
+            complete = false;
+        }
+    }
+    if (complete) m_framePending = false;
+    if (whole.IsEmpty()) return;
+    D3DVIEWPORT9 port{};
+    camera->GetViewport(&port);
+    if (port.Width == 0 || port.Height == 0) return;
+    const float marginX = port.Width * 0.04f, marginY = port.Height * 0.04f;
+    D3DXVECTOR3 corners[8];
+    whole.GetCorners(corners);
+    const auto fits = [&] {
+        D3DXMATRIX view;
+        camera->GetViewMatrix(&view);
+        for (const D3DXVECTOR3& c : corners) {
+            D3DXVECTOR3 eye;
+            D3DXVec3TransformCoord(&eye, &c, &view);
+            if (eye.z <= camera->GetNearPlane()) return false;
+            D3DXVECTOR2 p;
+            camera->ProjectToScreen(&p, c);
+            if (p.x < port.X + marginX || p.x > port.X + port.Width - marginX || p.y < port.Y + marginY ||
+                p.y > port.Y + port.Height - marginY)
+                return false;
+        }
+        return true;
+    };
+    float distance = m_cameraRange;
+    camera->SetDistance(distance, true);
+    for (int step = 0; step < 60 && !fits(); ++step) {
+        distance *= 1.08f;
+        camera->SetDistance(distance, true);
+    }
 }
 
 void CAssetInfoWnd::ShowAssetGraphic(CAssetInfoEntry* row)

@@ -30,7 +30,6 @@
 #include "game/screens/ShowNewsMirror.h"
 #include "game/screens/NumberFormat.h"
 #include "game/screens/ScreenConventions.h"
-#include "game/screens/StateModelFraming.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameFlowServices.h"
 #include "game/shell/GameScreens.h"
@@ -91,7 +90,7 @@ const Figure kFigures[] = {
 D3DXMATRIX Lowered()
 {
     D3DXMATRIX m;
-    D3DXMatrixTranslation(&m, 0.0f, -kStateModelDrop, 0.0f);
+    D3DXMatrixTranslation(&m, 0.0f, -10.0f, 0.0f);
     return m;
 }
 
@@ -210,8 +209,6 @@ void CNewsWnd::SetUpView()
 
     m_stateNode = new CStateRenderNode;
     m_stateNode->AddRef();
-    // Lowered with the models: a building stands on the state's top, not inside it.
-    m_stateNode->SetPosition(0.0f, 0.0f, kStateModelDrop);
     m_view->AddSceneNode(m_stateNode, nullptr);
 }
 
@@ -306,14 +303,6 @@ void CNewsWnd::SetGraphic(ISceneNode* node, const std::string& name, float range
     if (!m_view) return;
     if (node) m_view->AddSceneNode(node, nullptr);
     if (CCamera* camera = m_view->GetCamera()) camera->SetDistance(range, true);
-    m_framePending = true;
-    FrameView();
-}
-
-void CNewsWnd::FrameView()
-{
-    CCamera* camera = m_view && m_framePending ? m_view->GetCamera() : nullptr;
-    if (camera && FrameStateAndModel(camera, m_stateNode, m_graphic, m_range)) m_framePending = false;
 }
 
 const char* CNewsWnd::ActivistFigure(int32_t kind, const int32_t** slots)
@@ -499,8 +488,6 @@ PrefsFile* CNewsWnd::Preferences() { return GetPreferences(); }
 
 int32_t CNewsWnd::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second)
 {
-    // Every event, the frame's timer among them: a model that finished loading gets framed.
-    FrameView();
     const uint32_t code = codeWord >> 16;
     const auto control = static_cast<int32_t>(codeWord & 0xFFFF);
     // The list's rows report a new selection under their own ids; the window has one list.

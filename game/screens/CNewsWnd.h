@@ -89,7 +89,6 @@ private:
     void ForgetRows();
     void SetUpView();
     void SetGraphic(ISceneNode* node, const std::string& name, float range);
-    void FrameView();
     void ShowPicture(const std::string& picture);
     int32_t LastFinishedWeek() const;
 
@@ -106,7 +105,6 @@ private:
     std::string m_picture;
     std::string m_backdrop;
     float m_range = kNearRange;
-    bool m_framePending = false;
     const CNewsItem* m_shown = nullptr;
 };
 

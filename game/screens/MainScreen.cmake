@@ -4,8 +4,7 @@ add_library(game_screens_main STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CMainWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/IssueRowTexts.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CIssueListEntry.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/CStateIssueListEntry.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/StateModelFraming.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/CStateIssueListEntry.cpp)
 target_link_libraries(game_screens_main PUBLIC game_screens game_shell game_map_display game_map game_model engine_ui engine_render
                       engine_scene engine_foundation engine_multiplayer)
 if(TARGET game_program)

@@ -1,7 +1,7 @@
 // The week's news read as a player reads it: after a week with a speech and a fund-raiser, the news
 // window opened from the main screen shows each of those items, and the opponent's new
 // headquarters, with a picture that is drawn (the speech on its stage, the fund-raiser over its
-// state, the building whole on its state), never a black box, and each row shows its icon.
+// state, the building), never a black box, and each row shows its icon.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,9 +11,7 @@
 #include "game/screens/CNewsItemEntry.h"
 #include "game/screens/CNewsWnd.h"
 #include "engine/ui/CCustomListBox.h"
-#include "engine/ui/CSceneViewWindow.h"
 #include "tests/game/screens/PlaythroughPlayer.h"
-#include "tests/game/screens/ViewFramingCheck.h"
 
 namespace {
 
@@ -109,9 +107,6 @@ TEST(NewsPictures, ASpeechAndAFundRaiserAreDrawnInTheWeeksNews)
         EXPECT_GT(LitShare(driver, view), 0.5) << "the picture is dark: " << shot;
         // The item's row shows its icon beside its caption.
         EXPECT_GT(DrawnShare(driver, row->GetControl(CNewsItemEntry::kPicture)), 0.125) << "the row has no icon: " << shot;
-        // A large state (Texas) must not fill the close-up: the building shows whole on its top.
-        if (kind.kind == CNewsItem::kHQUpgrade)
-            ExpectStateModelFramed(driver, dynamic_cast<CSceneViewWindow*>(view), "NewsWnd_HQGraphic", shot);
     }
 }
 

@@ -63,7 +63,7 @@ bx_plain_frames(test_screens_playthrough_first_weeks test_screens_playthrough_fi
 # The week's news after a speech and a fund-raiser: each item's picture drawn.
 bx_add_test(NAME test_screens_news_pictures
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/NewsPicturesTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/PlaythroughPlayer.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ViewFramingCheck.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
   LABELS unit gl
   TIMEOUT 900)

@@ -6,7 +6,7 @@ if(NOT TARGET PkgConfig::BX_PROGRAM_CURL)
 endif()
 bx_add_test(NAME test_screen_texts
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ScreenTextsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ScreenTextCheck.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/FigureOverlapCheck.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ViewFramingCheck.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/FigureOverlapCheck.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/ProgramDriver.cpp
   LIBS "$<TARGET_PROPERTY:ballotrix,LINK_LIBRARIES>"
   LABELS unit gl

@@ -49,7 +49,6 @@
 #include "tests/game/screens/FigureOverlapCheck.h"
 #include "tests/game/screens/ProgramDriver.h"
 #include "tests/game/screens/ScreenTextCheck.h"
-#include "tests/game/screens/ViewFramingCheck.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -244,11 +243,55 @@ void ExpectLegendColours(roads::ProgramDriver& driver, const std::string& step)
     EXPECT_GE(colours.size(), 3u) << step << ": the legend's swatches show no distinct colours";
 }
 
-// The assets window's picture of a building.
+// The assets window's picture of a building: the state and the building project whole inside
+// the view, and the building stands on the state's top (its foot neither under the surface nor
+// floating above it).
 void ExpectAssetFramed(roads::ProgramDriver& driver, const std::string& step)
 {
     auto* window = dynamic_cast<CAssetInfoWnd*>(GetGameScreen(GameScreen::AssetInfo));
-    ExpectStateModelFramed(driver, window ? window->GetView() : nullptr, "AssetWnd_HQGraphic", step);
+    CSceneViewWindow* view = window ? window->GetView() : nullptr;
+    ASSERT_TRUE(view && view->GetCamera() && view->GetScene()) << step;
+    CCamera* camera = view->GetCamera();
+    CBoundBox state, building;
+    const auto found = [&] {
+        ISceneNode* root = view->GetScene()->GetRootNode();
+        bool haveState = false, haveBuilding = false;
+        for (uint32_t i = 0; root && i < root->GetChildCount(); ++i) {
+            ISceneNode* node = root->GetChild(i);
+            if (auto* slab = dynamic_cast<CStateRenderNode*>(node)) {
+                haveState = slab->GetPlacedBounds(&state);
+            } else if (node && node->GetName() && std::string(node->GetName()).rfind("AssetWnd_HQGraphic", 0) == 0 &&
+                       node->GetBounds(&building) && !building.IsEmpty()) {
+                D3DXMATRIX local;
+                node->GetLocalTransform(&local);
+                building.Transform(&local);
+                haveBuilding = true;
+            }
+        }
+        return haveState && haveBuilding;
+    };
+    ASSERT_TRUE(driver.WaitFor(found, 120)) << step << ": the assets view shows no state or no building";
+    driver.Frame();
+    D3DVIEWPORT9 port{};
+    camera->GetViewport(&port);
+    for (const auto& [name, box] : {std::pair<const char*, const CBoundBox&>{"state", state}, {"building", building}}) {
+        D3DXVECTOR3 corners[8];
+        box.GetCorners(corners);
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (const D3DXVECTOR3& c : corners) {
+            D3DXVECTOR2 p;
+            camera->ProjectToScreen(&p, c);
+            left = std::min(left, p.x), right = std::max(right, p.x), top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        }
+        EXPECT_TRUE(left >= float(port.X) && top >= float(port.Y) && right <= float(port.X + port.Width) &&
+                    bottom <= float(port.Y + port.Height))
+            << step << ": the " << name << " (" << int(left) << "," << int(top) << ")-(" << int(right) << ","
+            << int(bottom) << ") leaves the assets view (" << port.X << "," << port.Y << ")-(" << port.X + port.Width
+            << "," << port.Y + port.Height << ")";
+    }
+    const float surface = state.GetMax().y, foot = building.GetMin().y;
+    EXPECT_NEAR(foot, surface, 0.5f) << step << ": the building's foot (y " << foot << ") is not on the state's top (y "
+                                     << surface << "); it reaches up to y " << building.GetMax().y;
 }
 
 // The start view shows the whole country on the display: every state's outline, projected through
