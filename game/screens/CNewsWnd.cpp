@@ -1,10 +1,13 @@
 // The news window.
 #include "game/screens/CNewsWnd.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "engine/foundation/TextFormatter.h"
+#include "engine/scene/CBoundBox.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CGameObjectGraphic.h"
 #include "engine/ui/CBackgroundNode.h"
@@ -87,11 +90,27 @@ const Figure kFigures[] = {
     {3, "Agent_Storyteller.candidatecfgxml", {6, -1}},       {18, "Agent_WebMaster.candidatecfgxml", {5, -1}},
 };
 
+// How far the figures and buildings stand below the view's centre; the state's slab is lowered
+// with them (as the assets window does) so that a building stands on the state's top.
+constexpr float kDrop = 10.0f;
+// The share of the view's width and height kept clear at each edge.
+constexpr float kMargin = 0.04f;
+
 D3DXMATRIX Lowered()
 {
     D3DXMATRIX m;
-    D3DXMatrixTranslation(&m, 0.0f, -10.0f, 0.0f);
+    D3DXMatrixTranslation(&m, 0.0f, -kDrop, 0.0f);
     return m;
+}
+
+// The largest distance of the box's corners from the origin (the point the view turns about).
+float Reach(const CBoundBox& box)
+{
+    D3DXVECTOR3 corners[8];
+    box.GetCorners(corners);
+    float reach = 0.0f;
+    for (const D3DXVECTOR3& c : corners) reach = std::max(reach, D3DXVec3Length(&c));
+    return reach;
 }
 
 } // namespace
@@ -185,6 +204,8 @@ void CNewsWnd::SetUpView()
     if (!m_view) return;
     m_view->SetupCamera();
     m_view->SetAutoRotateSpeed(0.00025f);
+    // A model loads on the render thread: the frames bring the view's framing once it has.
+    StartFrameUpdates();
     if (CCamera* camera = m_view->GetCamera()) {
         camera->SetEye(-56.0f, 25.0f, -75.0f);
         camera->SetLookAt(0.0f, 0.0f, 0.0f);
@@ -209,6 +230,7 @@ void CNewsWnd::SetUpView()
 
     m_stateNode = new CStateRenderNode;
     m_stateNode->AddRef();
+    m_stateNode->SetPosition(0.0f, 0.0f, kDrop);
     m_view->AddSceneNode(m_stateNode, nullptr);
 }
 
@@ -303,6 +325,46 @@ void CNewsWnd::SetGraphic(ISceneNode* node, const std::string& name, float range
     if (!m_view) return;
     if (node) m_view->AddSceneNode(node, nullptr);
     if (CCamera* camera = m_view->GetCamera()) camera->SetDistance(range, true);
+    m_framePending = true;
+    FrameView();
+}
+
+void CNewsWnd::FrameView()
+{
+    CCamera* camera = m_view && m_framePending ? m_view->GetCamera() : nullptr;
+    if (!camera) return;
+    // The view turns about the vertical through the point it looks at. A ball about that point
+    // holding the state and the model looks the same from every side of the turn: a distance at
+    // which the ball fits the picture keeps both whole at every angle.
+    float reach = 0.0f;
+    bool complete = true;
+    CBoundBox box;
+    if (m_stateNode && m_stateNode->GetStateIndex() >= 0) {
+        if (m_stateNode->GetPlacedBounds(&box)) reach = Reach(box);
+        else complete = false;
+    }
+    if (m_graphic) {
+        // An empty box is a model still loading.
+        if (m_graphic->GetBounds(&box) && !box.IsEmpty()) {
+            D3DXMATRIX local;
+            m_graphic->GetLocalTransform(&local);
+            box.Transform(&local);
+            reach = std::max(reach, Reach(box));
+        } else {
+            complete = false;
+        }
+    }
+    if (complete) m_framePending = false;
+    D3DVIEWPORT9 port{};
+    camera->GetViewport(&port);
+    if (reach <= 0.0f || port.Width == 0 || port.Height == 0) return;
+    // The narrower of the picture's two half-angles, less the margin.
+    const float up = std::tan(0.5f * camera->GetFieldOfView()) * (1.0f - 2.0f * kMargin);
+    const float across = up * static_cast<float>(port.Width) / static_cast<float>(port.Height);
+    const float half = std::atan(std::min(up, across));
+    // Never so close that the near plane cuts the ball.
+    const float fits = std::max(reach / std::sin(half), reach + camera->GetNearPlane());
+    camera->SetDistance(std::max(m_range, fits), true);
 }
 
 const char* CNewsWnd::ActivistFigure(int32_t kind, const int32_t** slots)
@@ -488,6 +550,7 @@ PrefsFile* CNewsWnd::Preferences() { return GetPreferences(); }
 
 int32_t CNewsWnd::HandleEvent(MWin* sender, uint32_t codeWord, WPARAM first, LPARAM second)
 {
+    if (MWinMsg::CodeOf(codeWord) == MWinMsg::FrameUpdate) FrameView();
     const uint32_t code = codeWord >> 16;
     const auto control = static_cast<int32_t>(codeWord & 0xFFFF);
     // The list's rows report a new selection under their own ids; the window has one list.

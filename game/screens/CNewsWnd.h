@@ -89,6 +89,9 @@ private:
     void ForgetRows();
     void SetUpView();
     void SetGraphic(ISceneNode* node, const std::string& name, float range);
+    // Moves the camera out from the item's range until the state and the model fit the picture
+    // from every side of the view's turn; again each frame until the model has loaded.
+    void FrameView();
     void ShowPicture(const std::string& picture);
     int32_t LastFinishedWeek() const;
 
@@ -105,6 +108,7 @@ private:
     std::string m_picture;
     std::string m_backdrop;
     float m_range = kNearRange;
+    bool m_framePending = false;
     const CNewsItem* m_shown = nullptr;
 };
 

@@ -45,6 +45,7 @@
 #include "game/screens/CNewCandidateWnd.h"
 #include "game/screens/CSaveLoadWnd.h"
 #include "game/screens/CTickerWnd.h"
+#include "game/screens/OptionsServices.h"
 
 #include "tests/game/screens/FigureOverlapCheck.h"
 #include "tests/game/screens/ProgramDriver.h"
@@ -415,6 +416,16 @@ void VisitScreens(int width, int height)
     // The title menu's other screens, each closed again.
     ASSERT_TRUE(driver.Click(GameScreen::MainMenu, "Title_Button_5"));
     ASSERT_TRUE(driver.WaitForScreen(GameScreen::Options)) << driver.Log();
+    // The sheet under the option lists hides only while the scene's camera travels to its place
+    // behind the screen: once the camera has come to rest, the sheet shows.
+    ASSERT_TRUE(driver.WaitFor(
+        [] {
+            const OptionsServices& services = GetOptionsServices();
+            MWin* sheet = roads::ProgramDriver::Control(GameScreen::Options, "Options_Background_Sheet");
+            return services.cameraMoving && !services.cameraMoving() && sheet && !sheet->IsHiddenInTree();
+        },
+        300))
+        << "the options' camera never comes to rest, or the sheet stays hidden at rest";
     look("04_options");
     // The line-up beside the sheet shows its figures whole at the display's edge.
     for (const std::string& fault : roads::FigureOverlapCheck::SideCuts("04_options")) ADD_FAILURE() << fault;
