@@ -25,17 +25,23 @@ MapLens FitMapLens(const std::vector<D3DXVECTOR2>& points, const D3DVIEWPORT9& v
     };
     // A point at x moves to cx + zoom * (x - cx) + shift * width / 2: at each zoom the panels
     // bound the shift from below (left) and above (right).
-    constexpr float kStep = 0.005f;
-    MapLens lens;
-    for (float zoom = 1.0f; zoom >= kMapLensMinZoom - 0.5f * kStep; zoom -= kStep) {
-        float low = -1e9f, high = 1e9f;
+    const auto bounds = [&](float zoom, float clearance, float& low, float& high) {
+        low = -1e9f, high = 1e9f;
         for (const D3DXVECTOR2& p : points) {
             const float x = zoom * (p.x - cx), y = cy + zoom * (p.y - cy);
             if (inRows(left, y))
-                low = std::max(low, (static_cast<float>(left.right) + kMapLensClearance - cx - x) * 2.0f / width);
+                low = std::max(low, (static_cast<float>(left.right) + clearance - cx - x) * 2.0f / width);
             if (inRows(right, y))
-                high = std::min(high, (static_cast<float>(right.left) - kMapLensClearance - cx - x) * 2.0f / width);
+                high = std::min(high, (static_cast<float>(right.left) - clearance - cx - x) * 2.0f / width);
         }
+    };
+    MapLens lens;
+    float low, high;
+    bounds(1.0f, 0.0f, low, high);
+    if (low <= 0.0f && 0.0f <= high) return lens;
+    constexpr float kStep = 0.005f;
+    for (float zoom = 1.0f; zoom >= kMapLensMinZoom - 0.5f * kStep; zoom -= kStep) {
+        bounds(zoom, kMapLensClearance, low, high);
         lens.zoom = zoom;
         lens.shift = std::min(std::max(0.0f, low), std::max(low, high));
         if (low <= high) break;

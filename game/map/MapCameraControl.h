@@ -47,16 +47,17 @@ struct MapLens {
     float shift = 0.0f;
 };
 
-// How far (pixels) a state's centre keeps from a side panel's inner edge.
+// How far (pixels) a state's centre keeps from a side panel's inner edge once the lens is fitted.
 constexpr float kMapLensClearance = 32.0f;
 // The least zoom a fit goes down to.
 constexpr float kMapLensMinZoom = 0.5f;
 
 // The lens that keeps the points (screen pixels, as the camera projects them without a lens)
-// clear of the two side panels (screen rectangles; an empty one asks for nothing): a point in
-// the rows of the left panel stands kMapLensClearance right of it once the lens is applied, one
-// in the rows of the right panel as far left of it. The least zoom-out that allows it, then
-// the least shift: where the points are clear already the lens stays at zoom 1, shift 0.
+// clear of the two side panels (screen rectangles; an empty one asks for nothing). Where no
+// point lies under a panel the lens stays plain (zoom 1, shift 0). Otherwise a point in the rows
+// of the left panel stands kMapLensClearance right of it once the lens is applied, one in the
+// rows of the right panel as far left of it: the least zoom-out that allows it, then the least
+// shift.
 MapLens FitMapLens(const std::vector<D3DXVECTOR2>& points, const D3DVIEWPORT9& viewport, const RECT& left,
                    const RECT& right);
 // The vertical field of view that shows the picture of fieldOfView scaled by the zoom.

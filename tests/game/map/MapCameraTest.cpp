@@ -142,10 +142,11 @@ TEST_F(MapCamera, ClampSnapBackAndTheResetAnimationEndInTheirWindows)
 }
 
 // The lens between two side panels (a 1000x500 view at 20,10; panels in the rows 10-310): points
-// already clear keep the plain picture; a point under one panel alone is shifted clear; points
-// under both are zoomed out no further than needed; points below the panels' rows, or beside a
-// panel that is not there, ask for nothing. Whatever the lens, every point in a panel's rows
-// ends kMapLensClearance clear of it, and the camera's field of view then draws what the lens says.
+// clear of the panels, however close, keep the plain picture; a point under one panel alone is
+// shifted clear; points under both are zoomed out no further than needed; points below the
+// panels' rows, or beside a panel that is not there, ask for nothing. Once the lens moves the
+// picture, every point in a panel's rows ends kMapLensClearance clear of it, and the camera's
+// field of view then draws what the lens says.
 TEST_F(MapCamera, TheLensFitsPointsBetweenTheSidePanels)
 {
     const D3DVIEWPORT9 view{20, 10, 1000, 500, 0.0f, 1.0f};
@@ -157,6 +158,7 @@ TEST_F(MapCamera, TheLensFitsPointsBetweenTheSidePanels)
         float zoom, shift;   // expected (zoom within one step)
     } cases[] = {
         {"clear", {{300, 100}, {700, 290}}, true, 1.0f, 0.0f},
+        {"close to both but clear", {{225, 100}, {810, 300}}, true, 1.0f, 0.0f},
         {"under the right", {{870, 100}, {400, 100}}, true, 1.0f, -0.164f},
         {"under the left", {{100, 200}, {500, 100}}, true, 1.0f, 0.304f},
         {"under both", {{170, 100}, {870, 100}}, true, 0.7657f, 0.0f},
@@ -174,7 +176,7 @@ TEST_F(MapCamera, TheLensFitsPointsBetweenTheSidePanels)
         for (const D3DXVECTOR2& p : c.points) {
             const float x = 520.0f + lens.zoom * (p.x - 520.0f) + lens.shift * 500.0f;
             const float y = 260.0f + lens.zoom * (p.y - 260.0f);
-            if (y >= 10.0f && y < 310.0f) {
+            if (y >= 10.0f && y < 310.0f && (lens.zoom != 1.0f || lens.shift != 0.0f)) {
                 EXPECT_GE(x, left.right + kMapLensClearance - 0.01f) << p.x << "," << p.y;
                 if (c.rightPanel) EXPECT_LE(x, right.left - kMapLensClearance + 0.01f) << p.x << "," << p.y;
             }

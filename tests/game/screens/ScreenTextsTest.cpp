@@ -349,6 +349,7 @@ void ExpectStatesBetweenPanels(roads::ProgramDriver& driver, int width, int heig
         panels.emplace_back(control->GetName(), control->GetScreenRect());
     }
     ASSERT_GT(panels.size(), 5u) << step << ": the main screen shows no panels";
+    int clicked = 0;
     for (int32_t i = 0; i < map->GetStateCount(); ++i) {
         const std::string name = map->GetStateName(i) ? map->GetStateName(i) : "";
         const CStateOutline* outline = map->GetStateOutline(i);
@@ -374,11 +375,19 @@ void ExpectStatesBetweenPanels(roads::ProgramDriver& driver, int width, int heig
             if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
                 ADD_FAILURE() << step << ": " << name << "'s middle " << x << "," << y << " lies under " << panel << " "
                               << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
-        // (A state whose box's middle lies outside it, in the sea or a neighbour, picks that.)
-        const int32_t under = PickMapState(map, middle.x, middle.y, nullptr);
-        EXPECT_EQ(display->PickState(x, y, nullptr), under)
+        // Where the middle lies well inside the state (half a map unit each way, more than the
+        // pixel's rounding), a click there picks it.
+        const auto inside = [&](float dx, float dy) {
+            return PickMapState(map, middle.x + dx, middle.y + dy, nullptr) == i;
+        };
+        if (!inside(0.0f, 0.0f) || !inside(0.5f, 0.0f) || !inside(-0.5f, 0.0f) || !inside(0.0f, 0.5f) ||
+            !inside(0.0f, -0.5f))
+            continue;
+        ++clicked;
+        EXPECT_EQ(display->PickState(x, y, nullptr), i)
             << step << ": a click at " << name << "'s middle " << x << "," << y << " picks another state";
     }
+    EXPECT_GT(clicked, 30) << step << ": few states have their middle inside them";
 }
 
 void VisitScreens(int width, int height)
