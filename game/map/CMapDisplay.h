@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/ui/CKeyMapManager.h"
 #include "engine/ui/CSceneViewWindow.h"
+#include "platform/d3d9/D3DXMath.h"
 
 class CBackgroundNode;
 class CBXCamera;
@@ -81,6 +83,14 @@ public:
     // The last pick point on the map plane (z 0), as message 1527 carries it.
     static const float* GetPickPoint();
 
+    // The panels a screen lays over the map at its left and right (screen rectangles; an empty
+    // one for none): the start view's picture is fitted between them by the camera's lens (see
+    // FitMapLens), the camera's place, angles and distance left alone.
+    void SetSidePanels(const RECT& left, const RECT& right);
+    // The start view's state centres as the map camera without its lens projects them (screen
+    // pixels, indexed as the states): the middle of each state's outline box on the map plane.
+    std::vector<D3DXVECTOR2> ProjectStartViewCentres() const;
+
     // Camera input (Part of the map's controls; the map camera's moves).
     void PanDrag(POINT from, POINT to);
     void RotateDrag(POINT from, POINT to);
@@ -153,6 +163,8 @@ private:
     void KeepKeyMapActive();
     void UpdateMapGlow();
     void ApplyBounds();
+    // The lens for the side panels, the map and the viewport there are now, onto the camera.
+    void FitLens();
 
     CBXCamera* m_mapCamera = nullptr;   // the scene's
     POINT m_lastMouse{0, 0};
@@ -166,6 +178,7 @@ private:
     bool m_glowLoaded = false;
     float m_colourTimer = 0.0f;
     std::shared_ptr<MapBoundsResult> m_bounds;
+    RECT m_sidePanels[2]{};
     static bool s_resetRequested;
 };
 

@@ -14,6 +14,47 @@ float MapFieldOfView(float aspect)
     return WidenedFieldOfView(kFieldOfView, aspect, 16.0f / 10.0f);
 }
 
+MapLens FitMapLens(const std::vector<D3DXVECTOR2>& points, const D3DVIEWPORT9& viewport, const RECT& left,
+                   const RECT& right)
+{
+    const float width = static_cast<float>(viewport.Width), height = static_cast<float>(viewport.Height);
+    if (!(width > 0.0f) || !(height > 0.0f)) return {};
+    const float cx = static_cast<float>(viewport.X) + 0.5f * width, cy = static_cast<float>(viewport.Y) + 0.5f * height;
+    const auto inRows = [](const RECT& panel, float y) {
+        return panel.right > panel.left && y >= static_cast<float>(panel.top) && y < static_cast<float>(panel.bottom);
+    };
+    // A point at x moves to cx + zoom * (x - cx) + shift * width / 2: at each zoom the panels
+    // bound the shift from below (left) and above (right).
+    const auto bounds = [&](float zoom, float clearance, float& low, float& high) {
+        low = -1e9f, high = 1e9f;
+        for (const D3DXVECTOR2& p : points) {
+            const float x = zoom * (p.x - cx), y = cy + zoom * (p.y - cy);
+            if (inRows(left, y))
+                low = std::max(low, (static_cast<float>(left.right) + clearance - cx - x) * 2.0f / width);
+            if (inRows(right, y))
+                high = std::min(high, (static_cast<float>(right.left) - clearance - cx - x) * 2.0f / width);
+        }
+    };
+    MapLens lens;
+    float low, high;
+    bounds(1.0f, 0.0f, low, high);
+    if (low <= 0.0f && 0.0f <= high) return lens;
+    constexpr float kStep = 0.005f;
+    for (float zoom = 1.0f; zoom >= kMapLensMinZoom - 0.5f * kStep; zoom -= kStep) {
+        bounds(zoom, kMapLensClearance, low, high);
+        lens.zoom = zoom;
+        lens.shift = std::min(std::max(0.0f, low), std::max(low, high));
+        if (low <= high) break;
+    }
+    return lens;
+}
+
+float MapLensFieldOfView(float fieldOfView, float zoom)
+{
+    if (!(zoom > 0.0f) || zoom == 1.0f) return fieldOfView;
+    return 2.0f * std::atan(std::tan(0.5f * fieldOfView) / zoom);
+}
+
 void ConfigureMapCamera(CCamera* camera, bool iconOnly)
 {
     if (!camera) return;

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/WinTypes.h"
 
 class CBXCamera;
@@ -35,6 +38,30 @@ constexpr float kDragRadiansPerPixel = 0.0025f;
 // 16:10 see the width a 16:10 display sees, so a 4:3 display shows both coasts; wider ones keep
 // kFieldOfView.
 float MapFieldOfView(float aspect);
+
+// How the map's picture is fitted between the panels a screen lays over it: a zoom of the picture
+// about the view's centre (below 1 the view sees more) and a sideways shift in the view's
+// half-widths, both of the lens alone, so the camera's place, angles and distance stay.
+struct MapLens {
+    float zoom = 1.0f;
+    float shift = 0.0f;
+};
+
+// How far (pixels) a state's centre keeps from a side panel's inner edge once the lens is fitted.
+constexpr float kMapLensClearance = 32.0f;
+// The least zoom a fit goes down to.
+constexpr float kMapLensMinZoom = 0.5f;
+
+// The lens that keeps the points (screen pixels, as the camera projects them without a lens)
+// clear of the two side panels (screen rectangles; an empty one asks for nothing). Where no
+// point lies under a panel the lens stays plain (zoom 1, shift 0). Otherwise a point in the rows
+// of the left panel stands kMapLensClearance right of it once the lens is applied, one in the
+// rows of the right panel as far left of it: the least zoom-out that allows it, then the least
+// shift.
+MapLens FitMapLens(const std::vector<D3DXVECTOR2>& points, const D3DVIEWPORT9& viewport, const RECT& left,
+                   const RECT& right);
+// The vertical field of view that shows the picture of fieldOfView scaled by the zoom.
+float MapLensFieldOfView(float fieldOfView, float zoom);
 
 // The map display's camera settings, in order; icon-only mode sees from further away.
 void ConfigureMapCamera(CCamera* camera, bool iconOnly);

@@ -462,7 +462,14 @@ void CMainWnd::Show()
     if (CParticleEffectManager* effects = GetParticleEffectManager()) effects->SetPaused(0);
     UpdateChatButton();
     if (!IsNetworkGame() && m_chatFrame) m_chatFrame->Hide(0);
-    if (CMapDisplay* display = FindMapDisplay(); display && display->IsHiddenInTree()) display->Show();
+    if (CMapDisplay* display = FindMapDisplay()) {
+        if (display->IsHiddenInTree()) display->Show();
+        // The candidate's and the state's panels stand at the map's sides from the top down: the
+        // map's picture is fitted between them (where the display is narrow).
+        MWin* left = FindDescendant("Candidate_Back");
+        MWin* right = FindDescendant("State_Back");
+        display->SetSidePanels(left ? left->GetScreenRect() : RECT{}, right ? right->GetScreenRect() : RECT{});
+    }
     if (m_needsUpdate) Update();
 }
 

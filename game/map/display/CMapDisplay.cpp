@@ -34,6 +34,7 @@
 #include "game/content/CState.h"
 #include "game/content/CStateMap.h"
 #include "game/content/CStateMesh.h"
+#include "game/content/CStateOutline.h"
 #include "game/map/CMapBBoxTask.h"
 #include "game/map/CMapCreateMeshTask.h"
 #include "game/map/CMapDisplayDrawManagerNode.h"
@@ -311,10 +312,69 @@ void CMapDisplay::UpdateDrawCoordinates()
     viewport.MinZ = mapcamera::kNearPlane;
     viewport.MaxZ = mapcamera::kFarPlane;
     m_mapCamera->SetViewport(viewport);
-    m_mapCamera->SetFieldOfView(MapFieldOfView(m_mapCamera->GetAspectRatio()));
+    FitLens();
     m_mapCamera->Apply(false);
     CBXShell* shell = GetBXShell();
     ApplyMapPitchLimits(m_mapCamera, shell && shell->GetMapIconOnlyMode());
+}
+
+void CMapDisplay::SetSidePanels(const RECT& left, const RECT& right)
+{
+    const auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    if (same(left, m_sidePanels[0]) && same(right, m_sidePanels[1])) return;
+    m_sidePanels[0] = left;
+    m_sidePanels[1] = right;
+    FitLens();
+}
+
+std::vector<D3DXVECTOR2> CMapDisplay::ProjectStartViewCentres() const
+{
+    std::vector<D3DXVECTOR2> centres;
+    if (!m_mapCamera || !m_stateMap) return centres;
+    // A camera of its own at the start view: the fit must not follow the player's moves.
+    D3DVIEWPORT9 viewport;
+    m_mapCamera->GetViewport(&viewport);
+    viewport.MinZ = mapcamera::kNearPlane;
+    viewport.MaxZ = mapcamera::kFarPlane;
+    CBXCamera start;
+    start.SetViewport(viewport);
+    CBXShell* shell = GetBXShell();
+    const bool iconOnly = shell && shell->GetMapIconOnlyMode();
+    ConfigureMapCamera(&start, iconOnly);
+    ApplyMapPitchLimits(&start, iconOnly);
+    start.SetFocus(D3DXVECTOR2(m_stateMap->GetViewCentreX(), m_stateMap->GetViewCentreY()));
+    for (int32_t i = 0; i < m_stateMap->GetStateCount(); ++i) {
+        const CStateOutline* outline = m_stateMap->GetStateOutline(i);
+        float left = 1e30f, bottom = 1e30f, right = -1e30f, top = -1e30f;
+        for (uint32_t piece = 0; outline && piece < outline->GetPieceCount(); ++piece) {
+            std::vector<OutlinePoint> points(outline->GetPiecePointCount(piece));
+            outline->GetPiecePoints(piece, points.data(), static_cast<uint32_t>(points.size()));
+            for (const OutlinePoint& p : points) {
+                left = std::min(left, p.x), right = std::max(right, p.x);
+                bottom = std::min(bottom, p.y), top = std::max(top, p.y);
+            }
+        }
+        D3DXVECTOR2 centre(std::nanf(""), std::nanf(""));
+        const D3DXVECTOR3 middle(0.5f * (left + right), 0.5f * (bottom + top), mapcamera::kMapPlane);
+        if (left <= right) start.ProjectToScreen(&centre, middle);
+        centres.push_back(centre);
+    }
+    return centres;
+}
+
+void CMapDisplay::FitLens()
+{
+    if (!m_mapCamera) return;
+    MapLens lens;
+    if (m_stateMap) {
+        D3DVIEWPORT9 viewport;
+        m_mapCamera->GetViewport(&viewport);
+        lens = FitMapLens(ProjectStartViewCentres(), viewport, m_sidePanels[0], m_sidePanels[1]);
+    }
+    m_mapCamera->SetFieldOfView(MapLensFieldOfView(MapFieldOfView(m_mapCamera->GetAspectRatio()), lens.zoom));
+    m_mapCamera->SetLensShift(lens.shift);
 }
 
 void CMapDisplay::Show()
@@ -446,6 +506,7 @@ void CMapDisplay::LoadMap()
     }
     m_bounds = QueueMapBoundsTask(m_stateMap);
     if (m_mapCamera) m_mapCamera->SetFocus(D3DXVECTOR2(m_stateMap->GetViewCentreX(), m_stateMap->GetViewCentreY()));
+    FitLens();
 }
 
 void CMapDisplay::UnloadMap()

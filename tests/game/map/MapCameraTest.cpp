@@ -141,6 +141,70 @@ TEST_F(MapCamera, ClampSnapBackAndTheResetAnimationEndInTheirWindows)
     EXPECT_TRUE(StepResetView(camera_));
 }
 
+// The lens between two side panels (a 1000x500 view at 20,10; panels in the rows 10-310): points
+// clear of the panels, however close, keep the plain picture; a point under one panel alone is
+// shifted clear; points under both are zoomed out no further than needed; points below the
+// panels' rows, or beside a panel that is not there, ask for nothing. Once the lens moves the
+// picture, every point in a panel's rows ends kMapLensClearance clear of it, and the camera's
+// field of view then draws what the lens says.
+TEST_F(MapCamera, TheLensFitsPointsBetweenTheSidePanels)
+{
+    const D3DVIEWPORT9 view{20, 10, 1000, 500, 0.0f, 1.0f};
+    const RECT left{20, 10, 220, 310}, right{820, 10, 1020, 310}, none{};
+    const struct {
+        const char* name;
+        std::vector<D3DXVECTOR2> points;
+        bool rightPanel;
+        float zoom, shift;   // expected (zoom within one step)
+    } cases[] = {
+        {"clear", {{300, 100}, {700, 290}}, true, 1.0f, 0.0f},
+        {"close to both but clear", {{225, 100}, {810, 300}}, true, 1.0f, 0.0f},
+        {"under the right", {{870, 100}, {400, 100}}, true, 1.0f, -0.164f},
+        {"under the left", {{100, 200}, {500, 100}}, true, 1.0f, 0.304f},
+        {"under both", {{170, 100}, {870, 100}}, true, 0.7657f, 0.0f},
+        {"under both, off centre", {{170, 100}, {900, 100}, {600, 300}}, true, 0.7342f, -0.0205f},
+        {"below the panels' rows", {{100, 480}, {990, 470}, {500, 100}}, true, 1.0f, 0.0f},
+        {"no right panel", {{900, 100}, {400, 100}}, false, 1.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT& other = c.rightPanel ? right : none;
+        const MapLens lens = FitMapLens(c.points, view, left, other);
+        EXPECT_NEAR(lens.zoom, c.zoom, 0.0051f);
+        EXPECT_LE(lens.zoom, c.zoom + 1e-4f);
+        EXPECT_NEAR(lens.shift, c.shift, 0.004f);
+        for (const D3DXVECTOR2& p : c.points) {
+            const float x = 520.0f + lens.zoom * (p.x - 520.0f) + lens.shift * 500.0f;
+            const float y = 260.0f + lens.zoom * (p.y - 260.0f);
+            if (y >= 10.0f && y < 310.0f && (lens.zoom != 1.0f || lens.shift != 0.0f)) {
+                EXPECT_GE(x, left.right + kMapLensClearance - 0.01f) << p.x << "," << p.y;
+                if (c.rightPanel) EXPECT_LE(x, right.left - kMapLensClearance + 0.01f) << p.x << "," << p.y;
+            }
+        }
+        // Drawn through a map camera with the lens's field of view and shift, a ground point
+        // moves as the lens moves the plain picture's pixel.
+        CBXCamera plain, lensed;
+        for (CBXCamera* camera : {&plain, &lensed}) {
+            camera->SetViewport(D3DVIEWPORT9{20, 10, 1000, 500, kNearPlane, kFarPlane});
+            ConfigureMapCamera(camera, false);
+        }
+        lensed.SetFieldOfView(MapLensFieldOfView(lensed.GetFieldOfView(), lens.zoom));
+        lensed.SetLensShift(lens.shift);
+        plain.Update(0.0f);
+        lensed.Update(0.0f);
+        D3DXVECTOR2 before, after;
+        plain.ProjectToScreen(&before, D3DXVECTOR3(40.0f, -10.0f, kMapPlane));
+        lensed.ProjectToScreen(&after, D3DXVECTOR3(40.0f, -10.0f, kMapPlane));
+        EXPECT_NEAR(after.x, 520.0f + lens.zoom * (before.x - 520.0f) + lens.shift * 500.0f, 0.01f);
+        EXPECT_NEAR(after.y, 260.0f + lens.zoom * (before.y - 260.0f), 0.01f);
+        EXPECT_FLOAT_EQ(lensed.GetDistance(), kDistance);
+    }
+    // Nothing to fit into: the plain picture.
+    const MapLens empty = FitMapLens({{100, 100}}, D3DVIEWPORT9{0, 0, 0, 0, 0.0f, 1.0f}, left, right);
+    EXPECT_EQ(empty.zoom, 1.0f);
+    EXPECT_EQ(empty.shift, 0.0f);
+}
+
 TEST(EdgeScroll, StripsTakeTheirDirectionAndScrollOnlyWhileTheMouseRestsOnThem)
 {
     MWin root(nullptr);

@@ -37,9 +37,11 @@
 #include "game/map/editor/CMapEditorWnd.h"
 #include "game/content/CStateMap.h"
 #include "game/content/CStateOutline.h"
+#include "game/map/CEdgeScroll.h"
 #include "game/map/CMapDisplay.h"
 #include "game/map/CStateRenderNode.h"
 #include "game/map/MapCameraControl.h"
+#include "game/map/MapPicking.h"
 #include "game/screens/CAssetInfoWnd.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "game/screens/CNewCandidateWnd.h"
@@ -322,6 +324,73 @@ void ExpectCountryShown(int width, int height, const std::string& step)
         << int(bottom) << " of the display " << width << "x" << height;
 }
 
+// The start view frames the country between the main screen's panels: every state of the
+// mainland (the two drawn apart in the lower left, under the selection's panel at every size,
+// left out) has the middle of its outline box, projected through the map's own camera, on the
+// display and outside every shown panel, and a click there picks the state under it. The camera
+// stands where the start view puts it at every display size: the framing is the lens's alone.
+void ExpectStatesBetweenPanels(roads::ProgramDriver& driver, int width, int height, const std::string& step)
+{
+    CMapDisplay* display = FindMapDisplay();
+    CBXCamera* camera = display ? display->GetMapCamera() : nullptr;
+    const CStateMap* map = display ? display->GetLoadedStateMap() : nullptr;
+    MWin* screen = display ? display->GetParent() : nullptr;
+    ASSERT_TRUE(camera && map && screen) << step << ": no map";
+    driver.Frame();
+    EXPECT_FLOAT_EQ(camera->GetFocusX(), map->GetViewCentreX()) << step;
+    EXPECT_FLOAT_EQ(camera->GetFocusY(), map->GetViewCentreY()) << step;
+    EXPECT_FLOAT_EQ(camera->GetDistance(), mapcamera::kDistance) << step;
+    EXPECT_NEAR(camera->GetPitch(), mapcamera::kPitch, 1e-4f) << step;
+    EXPECT_NEAR(camera->GetYaw(), mapcamera::kYaw, 1e-4f) << step;
+    // The panels: every shown control beside the map but the strips that scroll it at its edges.
+    std::vector<std::pair<std::string, RECT>> panels;
+    for (unsigned i = 0; i < screen->GetChildCount(); ++i) {
+        MWin* control = screen->GetChild(i);
+        if (control->IsHiddenInTree() || control == display || dynamic_cast<CEdgeScroll*>(control)) continue;
+        panels.emplace_back(control->GetName(), control->GetScreenRect());
+    }
+    ASSERT_GT(panels.size(), 5u) << step << ": the main screen shows no panels";
+    int clicked = 0;
+    for (int32_t i = 0; i < map->GetStateCount(); ++i) {
+        const std::string name = map->GetStateName(i) ? map->GetStateName(i) : "";
+        const CStateOutline* outline = map->GetStateOutline(i);
+        if (name == "Alaska" || name == "Hawaii" || !outline) continue;
+        float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
+        for (uint32_t piece = 0; piece < outline->GetPieceCount(); ++piece) {
+            std::vector<OutlinePoint> points(outline->GetPiecePointCount(piece));
+            outline->GetPiecePoints(piece, points.data(), uint32_t(points.size()));
+            for (const OutlinePoint& p : points) {
+                left = std::min(left, p.x), right = std::max(right, p.x);
+                bottom = std::min(bottom, p.y), top = std::max(top, p.y);
+            }
+        }
+        const D3DXVECTOR3 middle(0.5f * (left + right), 0.5f * (bottom + top), mapcamera::kMapPlane);
+        D3DXVECTOR2 at;
+        camera->ProjectToScreen(&at, middle);
+        const LONG x = std::lround(at.x), y = std::lround(at.y);
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            ADD_FAILURE() << step << ": " << name << "'s middle " << x << "," << y << " is off the display";
+            continue;
+        }
+        for (const auto& [panel, r] : panels)
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                ADD_FAILURE() << step << ": " << name << "'s middle " << x << "," << y << " lies under " << panel << " "
+                              << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+        // Where the middle lies well inside the state (half a map unit each way, more than the
+        // pixel's rounding), a click there picks it.
+        const auto inside = [&](float dx, float dy) {
+            return PickMapState(map, middle.x + dx, middle.y + dy, nullptr) == i;
+        };
+        if (!inside(0.0f, 0.0f) || !inside(0.5f, 0.0f) || !inside(-0.5f, 0.0f) || !inside(0.0f, 0.5f) ||
+            !inside(0.0f, -0.5f))
+            continue;
+        ++clicked;
+        EXPECT_EQ(display->PickState(x, y, nullptr), i)
+            << step << ": a click at " << name << "'s middle " << x << "," << y << " picks another state";
+    }
+    EXPECT_GT(clicked, 30) << step << ": few states have their middle inside them";
+}
+
 void VisitScreens(int width, int height)
 {
     const std::string road = "screen_texts_" + std::to_string(width) + "x" + std::to_string(height);
@@ -485,6 +554,7 @@ void VisitScreens(int width, int height)
     ASSERT_TRUE(driver.WaitFor([] { return !roads::ProgramDriver::Shown(GameScreen::HelpPad); }, 60));
     look("07_main_screen");
     ExpectCountryShown(width, height, "07_main_screen");
+    ExpectStatesBetweenPanels(driver, width, height, "07_main_screen");
     ExpectLabelled(GameScreen::Main,
                    {"State_Polls_Dem_Title", "State_Polls_Rep_Title", "State_Polls_Ind_Title",
                     "Candidate_Stamina_Cost_Title", "Candidate_Stamina_Current_Title"},
