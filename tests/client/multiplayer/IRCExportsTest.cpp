@@ -286,6 +286,9 @@ TEST_F(IRCExportsTest, TwoProcessesChatBesideARawClient)
     QPLSwitchIRCChannelA("#second", "moving on");
     EXPECT_NE(raw.WaitFor("PART #lobby :moving on"), "");
     raw.Send("JOIN #second");
+    // The raw client's join and the library's text travel on two connections: the text reaches
+    // the raw client only once the server has let it in.
+    ASSERT_NE(raw.WaitFor(" 366 "), "");
     EXPECT_EQ(QPLSendIRCMessageToChannelW(u"over there", u"#lobby", 1), 1);
     EXPECT_EQ(QPLSendIRCMessageA("in second", 1), 1);
     EXPECT_NE(raw.WaitFor("PRIVMSG #second :in second"), "");

@@ -38,6 +38,16 @@ int Count(const MultiplayerPacket* packet)
     return 1;
 }
 
+// B's game engine: whether A's game ever accepted it. A leaves as soon as B's join request is in,
+// so by the time B looks, the connection may be accepted and closed again in one round of packets.
+bool g_guestGameAccepted = false;
+int CountGuestGame(const MultiplayerPacket* packet)
+{
+    if (GetMessageIdentifier(packet->data, packet->length, nullptr) == RakNet::ID_CONNECTION_REQUEST_ACCEPTED)
+        g_guestGameAccepted = true;
+    return Count(packet);
+}
+
 size_t Rows(CMultiplayerEngine& engine, std::string* address = nullptr, std::string* name = nullptr)
 {
     engine.LockGameList();
@@ -74,12 +84,12 @@ TEST(LanLobby, GuestProcess)
 
     // The port A's game engine is reached at is the one in its row: what the lobby server saw.
     CMultiplayerEngine game;
-    game.SetPacketCallback(&Count);
+    game.SetPacketCallback(&CountGuestGame);
     RakNet::SystemAddress host;
     ASSERT_TRUE(ParseSystemAddress(host, address.c_str(), 0));
     ASSERT_TRUE(game.StartAsClient(address.c_str(), 0));
-    ASSERT_TRUE(mp_test::WaitFor([&] { return game.IsConnectedToServer(FALSE) != FALSE; }, [&] { game.ProcessPackets(); lobby.ProcessPackets(); },
-                                 kBoundMs));
+    ASSERT_TRUE(mp_test::WaitFor([&] { return g_guestGameAccepted || game.IsConnectedToServer(FALSE) != FALSE; },
+                                 [&] { game.ProcessPackets(); lobby.ProcessPackets(); }, kBoundMs));
     // A's game engine leaves once the match started; its row goes with it.
     ASSERT_TRUE(mp_test::WaitFor([&] {
         game.ProcessPackets();
