@@ -53,6 +53,9 @@ CScene::CScene(Unregistered) { Construct(false); }
 void CScene::Construct(bool registered)
 {
     CSceneNode* root = new CSceneNode;
+    // A registered scene's root is held by the draw trees the render thread lets go of, while the
+    // main thread builds the next frame's from it.
+    if (registered) root->SetThreadSafe(1);
     root->AddRef();
     root->SetName("Root");
     m_root = root;
