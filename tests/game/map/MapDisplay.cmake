@@ -13,6 +13,9 @@ bx_add_test(NAME test_map_draw_pixels
   # Under the thread sanitizer, beside the stage's other tests, it takes 260 to 300 s.
   TIMEOUT 600)
 set_property(TEST test_map_draw_pixels APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# Its cases each draw on their own device: the render thread's half runs beside the direct one, as
+# the sanitizer stages otherwise end on this program alone for minutes.
+bx_split_test(test_map_draw_pixels threaded:*MapDrawPixelTest.*/Threaded)
 # The map's camera moves, the edge strips and state picking, without a device.
 bx_add_test(NAME test_map_camera_control
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapCameraTest.cpp
@@ -38,6 +41,8 @@ bx_add_test(NAME test_map_display_drawing
        engine_render engine_scene
   LABELS unit gl threads TIMEOUT 900)
 set_property(TEST test_map_display_drawing APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# The map objects' cases (each on a display of its own) run beside the states' and icons'.
+bx_split_test(test_map_display_drawing objects:*MapObjectDrawTest.*)
 # The map display's mouse input from SDL events through the shell and the real root window.
 bx_add_test(NAME test_map_display_input
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapDisplayInputTest.cpp ${CMAKE_SOURCE_DIR}/tests/game/shell/ShellStandIns.cpp
@@ -59,3 +64,8 @@ add_test(NAME test_map_scene_run.map_objects COMMAND test_map_scene_run --gtest_
 _bx_test_environment(env test_map_scene_run.map_objects)
 set_tests_properties(test_map_scene_run.map_objects PROPERTIES LABELS "unit;gl;long"
   ENVIRONMENT "${env};LP_NUM_THREADS=0;GTEST_FILTER=*EveryMapObjectStandsAsItsModelAndIsPicked*" TIMEOUT 1200 COST 1200)
+# Each case starts its own campaign: the other cases run in groups of about equal time side by side
+# (under the address sanitizer together they took over thirteen minutes).
+bx_split_test(test_map_scene_run views:*MapSceneRun.EveryViewShows*
+  clicks:*MapSceneRun.AClickSelects*:*MapSceneRun.AStrategyClick*
+  headquarters:*MapSceneRun.TheOpeningHeadquarters*:*MapSceneRun.OnElectionNight*)

@@ -13,6 +13,8 @@ bx_add_test(NAME test_map_graphic
   LIBS game_map game_shell engine_render engine_scene
   LABELS unit gl threads TIMEOUT 900)
 set_property(TEST test_map_graphic APPEND PROPERTY ENVIRONMENT "LP_NUM_THREADS=0")
+# Each case draws on its own device: the render thread's half runs beside the direct one.
+bx_split_test(test_map_graphic threaded:*MapGraphicTest.*/Threaded)
 bx_add_test(NAME test_state_graphics
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/StateGraphicsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp

@@ -13,6 +13,11 @@ bx_add_test(NAME test_program_run
   TIMEOUT 1500)
 target_compile_definitions(test_program_run PRIVATE BX_BALLOTRIX_PATH="$<TARGET_FILE:ballotrix>")
 add_dependencies(test_program_run ballotrix)
+# Each case starts the program in an installation and home of its own: the window cases and the
+# command line's run beside the plain starts (together over six minutes under the address sanitizer).
+bx_split_test(test_program_run
+  windows:ProgramRun.FullScreen*:ProgramRun.AWindow*:ProgramRun.AnAdapterIndex*
+  command_line:ProgramRun.ASecondInstance*:ProgramRun.TheMapEditorOption*:ProgramRun.AnArgumentWithBlanks*:ProgramRun.WithoutTheMarkerFile*:ProgramRun.TheHashWord*)
 
 bx_add_fuzz(NAME fuzz_shell_command_line
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FuzzCommandLine.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShellStandIns.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RootWindowStandIns.cpp
