@@ -166,6 +166,9 @@ void CAssetInfoWnd::SetUpView()
     m_view->Show();
     m_view->SetupCamera();
     m_view->SetAutoRotateSpeed(0.0f);
+    // A model loads on the render thread: the frames bring the view's framing once it has, with
+    // or without the player's input.
+    StartFrameUpdates();
     if (CCamera* camera = m_view->GetCamera()) {
         camera->SetEye(-56.0f, 25.0f, -75.0f);
         camera->SetLookAt(0.0f, 0.0f, 0.0f);

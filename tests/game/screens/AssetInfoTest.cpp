@@ -212,6 +212,9 @@ TEST_F(AssetInfo, TheOwnSideListsItsAssetsWithTotalsAndTheSelectedIconsRow)
     EXPECT_TRUE(Visible(AI::kActionButton));
     EXPECT_EQ(Text(AI::kActionButton), "Close Office");
     EXPECT_TRUE(window_->IsControlChecked(AI::kTab1));
+    // The view frames a model that finishes loading later on the frame's own update, not on the
+    // player's next input.
+    EXPECT_TRUE(window_->IsInFrameUpdates());
 
     // Headquarters off: the office row stays selected; everything off empties the list.
     Press(AI::kFilterStructures);
