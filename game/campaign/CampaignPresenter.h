@@ -63,6 +63,11 @@ public:
     virtual void CloseRootPopup() {}
     // The title screen's mode: the popup manager forgets its pending requests first.
     virtual void ResetPendingPopups() {}
+    // A new action mode: the action windows that do not belong to it close (presenters without
+    // windows close nothing).
+    virtual void CloseActionWindows(int32_t /*mode*/) {}
+    // World: the main screen shows the map mode when it is up; its answer, else 0.
+    virtual int32_t ShowMapMode(uint32_t /*mode*/) { return 0; }
 };
 
 // The presenter in use (null: none). Main thread only.

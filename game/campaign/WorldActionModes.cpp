@@ -1,9 +1,11 @@
-// The campaign world's action modes: which action windows close and which popup opens when the
-// player moves between the map, the action dialogs and the panels.
+// The campaign world's action modes: which popup opens when the player moves between the map, the
+// action dialogs and the panels (the presenter closes the action windows of the other modes).
 #include <memory>
 #include <utility>
 
 #include "engine/ui/CMessageData.h"
+#include "game/campaign/CBXMessageData.h"
+#include "game/campaign/CPoliticalCapitalMessageData.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/PopupPayloads.h"
 #include "game/campaign/classCandidate.h"
@@ -12,24 +14,7 @@
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
 #include "game/map/CMapIconManager.h"
-#include "game/screens/CAssetInfoWnd.h"
-#include "game/screens/CBXMessageData.h"
-#include "game/screens/CBuildHeadquartersWnd.h"
-#include "game/screens/CCampaignWnd.h"
-#include "game/screens/CCandidateSetupWnd.h"
-#include "game/screens/CCreateAdWnd.h"
-#include "game/screens/CElectionResultsWnd.h"
-#include "game/screens/CEndGameSummaryWnd.h"
-#include "game/screens/CExitPollWnd.h"
-#include "game/screens/CFundRaisingWnd.h"
 #include "game/screens/CHeadquartersMessageData.h"
-#include "game/screens/CHeadquartersWnd.h"
-#include "game/screens/CInterviewWnd.h"
-#include "game/screens/CMainMenu.h"
-#include "game/screens/CNewsWnd.h"
-#include "game/screens/CPoliticalCapitalMessageData.h"
-#include "game/screens/CPoliticalCapitalWnd.h"
-#include "game/screens/InterestGroupWnd.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
 
@@ -44,39 +29,6 @@ constexpr int32_t kHeadquartersPopup = 30;
 // plays the second side).
 constexpr int32_t kOwnRunningMateSetup = 2;
 constexpr int32_t kSecondRunningMateSetup = 3;
-
-template <class Window, Window* (*Find)(), void (Window::*Close)()>
-void CloseIfPresent()
-{
-    if (Window* window = Find()) (window->*Close)();
-}
-
-// An action window and the modes it belongs to.
-struct ActionWindow {
-    int32_t firstMode;
-    int32_t lastMode;
-    void (*close)();
-};
-
-// The speech, fund-raising and both structure dialogs close through their own hooks (they
-// release their stage scene or hand the map its selection back); the others hide.
-const ActionWindow kActionWindows[] = {
-    {1, 1, &CloseIfPresent<CInterviewWnd, &FindInterviewWnd, &CInterviewWnd::Hide>},
-    {2, 2, &CloseIfPresent<CCreateAdWnd, &FindCreateAdWnd, &CCreateAdWnd::Hide>},
-    {3, 3, &CloseIfPresent<CCampaignWnd, &FindCampaignWnd, &CCampaignWnd::Close>},
-    {4, 4, &CloseIfPresent<CFundRaisingWnd, &FindFundRaisingWnd, &CFundRaisingWnd::Close>},
-    {7, 7, &CloseIfPresent<CHeadquartersWnd, &FindHeadquartersWnd, &CHeadquartersWnd::Close>},
-    {8, 8, &CloseIfPresent<CBuildHeadquartersWnd, &FindBuildHeadquartersWnd, &CBuildHeadquartersWnd::Close>},
-    {10, 11, &CloseIfPresent<CPoliticalCapitalWnd, &FindPoliticalCapitalWnd, &CPoliticalCapitalWnd::Hide>},
-    {12, 12, &CloseIfPresent<CSpecialInterestWnd, &FindSpecialInterestWnd, &CSpecialInterestWnd::Hide>},
-    {13, 13, &CloseIfPresent<CExitPollWnd, &FindExitPollWnd, &CExitPollWnd::Hide>},
-    {14, 14, &CloseIfPresent<CMainMenu, &FindMainMenu, &CMainMenu::Hide>},
-    {19, 19, &CloseIfPresent<CEndGameSummaryWnd, &FindEndGameSummaryWnd, &CEndGameSummaryWnd::Hide>},
-    {18, 18, &CloseIfPresent<CElectionResultsWnd, &FindElectionResultsWnd, &CElectionResultsWnd::Hide>},
-    {15, 15, &CloseIfPresent<CNewsWnd, &FindNewsWnd, &CNewsWnd::Hide>},
-    {16, 16, &CloseIfPresent<CAssetInfoWnd, &FindAssetInfoWnd, &CAssetInfoWnd::Hide>},
-    {17, 17, &CloseIfPresent<CCandidateSetupWnd, &FindCandidateSetupWnd, &CCandidateSetupWnd::Hide>},
-};
 
 // The payload is held with one reference and released with the record: the presenter takes its
 // own when it keeps it.
@@ -192,12 +144,10 @@ ModePopup PopupOfMode(const classWorld& world, int32_t mode)
 void classWorld::SetActionMode(int32_t mode)
 {
     m_actionMode = mode;
-    for (const ActionWindow& window : kActionWindows) {
-        if (mode < window.firstMode || mode > window.lastMode) window.close();
-    }
+    ICampaignPresenter* presenter = GetCampaignPresenter();
+    if (presenter) presenter->CloseActionWindows(mode);
 
     ModePopup popup = PopupOfMode(*this, mode);
-    ICampaignPresenter* presenter = GetCampaignPresenter();
     if (!presenter) return;   // nothing to show yet; the payload is released with `popup`
     if (popup.kind < 0) {
         presenter->CloseRootPopup();

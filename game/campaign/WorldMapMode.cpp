@@ -1,11 +1,11 @@
-// The world's map mode as the main screen shows it (kept apart so that programs without the
-// screens never need them).
+// The world's map mode: stored here, shown by whatever presents the campaign (the main screen
+// answers through the presenter; programs without it show nothing).
+#include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classWorld.h"
-#include "game/screens/CMainWnd.h"
 
 int32_t classWorld::SetMapMode(uint32_t mode)
 {
     m_mapMode = mode;
-    CMainWnd* main = FindMainWnd();
-    return (main && main->IsShown()) ? main->SetMapMode(mode) : 0;
+    ICampaignPresenter* presenter = GetCampaignPresenter();
+    return presenter ? presenter->ShowMapMode(mode) : 0;
 }

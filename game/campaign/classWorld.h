@@ -149,8 +149,8 @@ public:
     // Modes and clock.
     uint32_t GetMapMode() const { return m_mapMode; }
     void SetMapModeValue(uint32_t mode) { m_mapMode = mode; }
-    // Stores the map mode and has the shown main screen show it; what the main screen returns
-    // (0 when it is missing or hidden).
+    // Stores the map mode and has the presenter show it; what the presenter returns (0 without
+    // one, or when the main screen is missing or hidden).
     int32_t SetMapMode(uint32_t mode);
     int32_t GetActionMode() const { return m_actionMode; }
     // Stores the mode alone (no window closed or opened).
@@ -167,8 +167,8 @@ public:
     void SetElectionRunning(bool on) { m_electionRunning = on ? 1 : 0; }
 
     // Action modes.
-    // Makes the mode the action mode, closes every action window that does not belong to it and
-    // asks the popup manager for the mode's window: 2 ad, 3 speech, 4 fund-raiser, 5 candidate
+    // Makes the mode the action mode, has the presenter close every action window that does not
+    // belong to it and asks it for the mode's window: 2 ad, 3 speech, 4 fund-raiser, 5 candidate
     // details, 7 headquarters, 10 and 11 political capital, 12 special interests, 13 exit poll,
     // 14 title menu, 15 news, 16 assets, 17 running-mate set-up, 18 election results, 19 end-game
     // summary; 1 (interview) opens nothing, and any other mode returns to the main screen.

@@ -31,7 +31,7 @@
 #include "game/scene/CandidateGraphics.h"
 #include "game/scene/MapIconData.h"
 #include "game/screens/CAssetInfoEntry.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/LookUpScreens.h"
 #include "game/screens/NumberFormat.h"
 #include "game/screens/ScreenConventions.h"

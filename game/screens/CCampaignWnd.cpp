@@ -17,7 +17,7 @@
 #include "game/content/CState.h"
 #include "game/screens/ActionDialogs.h"
 #include "game/screens/ActionIssueRules.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/StateDetailsPopup.h"
 #include "game/screens/TextTags.h"

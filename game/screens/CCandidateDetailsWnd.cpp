@@ -18,7 +18,7 @@
 #include "game/content/CCandidateFileList.h"
 #include "game/content/CIssue.h"
 #include "game/content/CState.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/CCandidateStatsEntry.h"
 #include "game/screens/CSelectIssueListEntry.h"
 #include "game/screens/LookUpScreens.h"

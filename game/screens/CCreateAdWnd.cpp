@@ -18,7 +18,7 @@
 #include "game/map/CMapDisplay.h"
 #include "game/screens/ActionDialogs.h"
 #include "game/screens/ActionIssueRules.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/NumberFormat.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/StateDetailsPopup.h"

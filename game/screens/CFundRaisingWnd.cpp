@@ -16,7 +16,7 @@
 #include "game/candidate/CCandidateStageScene.h"
 #include "game/content/CState.h"
 #include "game/screens/ActionDialogs.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/NumberFormat.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/StateDetailsPopup.h"

@@ -253,6 +253,10 @@ MWin* CreateMainWnd(MWin* parent)
         processes->Attach(SmartPtr<CProcess>(new CKenBurnsEffectProcess(start, target, speed, target[2], false)));
         return true;
     };
+    hooks.mapMode = [](uint32_t mode) {
+        CMainWnd* screen = FindMainWnd();
+        return (screen && screen->IsShown()) ? screen->SetMapMode(mode) : 0;
+    };
     CScreensPresenter::SetMainScreenHooks(hooks);
     return main;
 }

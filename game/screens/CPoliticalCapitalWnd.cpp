@@ -15,7 +15,7 @@
 #include "game/content/InterestGroup.h"
 #include "game/map/MapIconKinds.h"
 #include "game/screens/CMainWnd.h"
-#include "game/screens/CPoliticalCapitalMessageData.h"
+#include "game/campaign/CPoliticalCapitalMessageData.h"
 #include "game/screens/NumberFormat.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/SpendingDialogHooks.h"

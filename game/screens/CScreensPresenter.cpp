@@ -25,6 +25,7 @@ namespace {
 constexpr int32_t kMainScreenKind = 19;
 constexpr int32_t kGameRoomKind = 6;
 CScreensPresenter::MainScreenHooks g_mainHooks;
+CScreensPresenter::ActionWindowHooks g_actionWindowHooks;
 CScreensPresenter::NewsHooks g_newsHooks;
 void (*g_newsReleasing)() = nullptr;
 CScreensPresenter::ElectionNightHooks g_nightHooks;
@@ -204,4 +205,17 @@ void CScreensPresenter::CloseRootPopup()
 void CScreensPresenter::ResetPendingPopups()
 {
     if (m_popups) m_popups->Clear(0);
+}
+
+void CScreensPresenter::SetActionWindowHooks(const ActionWindowHooks& hooks) { g_actionWindowHooks = hooks; }
+const CScreensPresenter::ActionWindowHooks& CScreensPresenter::GetActionWindowHooks() { return g_actionWindowHooks; }
+
+void CScreensPresenter::CloseActionWindows(int32_t mode)
+{
+    if (g_actionWindowHooks.closeOutsideMode) g_actionWindowHooks.closeOutsideMode(mode);
+}
+
+int32_t CScreensPresenter::ShowMapMode(uint32_t mode)
+{
+    return g_mainHooks.mapMode ? g_mainHooks.mapMode(mode) : 0;
 }

@@ -19,6 +19,10 @@ public:
     void QueuePopupAfterCurrent(int32_t kind, CMessageData* payload) override;
     void CloseRootPopup() override;
     void ResetPendingPopups() override;
+    // The action windows that exist and do not belong to the mode close (through the hook).
+    void CloseActionWindows(int32_t mode) override;
+    // The main screen's answer while it exists (0 when it is hidden or missing).
+    int32_t ShowMapMode(uint32_t mode) override;
     void RefreshMainScreen() override;
     void RebuildActivistCards() override;
     bool SuppressesPopups() const override;
@@ -62,9 +66,19 @@ public:
         void (*resultsPresentation)(bool on) = nullptr;
         // False when there is no map camera or no process to fly it.
         bool (*cameraMove)(const float target[3], float speed) = nullptr;
+        // The map mode shown when the screen is up; what it answers, else 0.
+        int32_t (*mapMode)(uint32_t mode) = nullptr;
     };
     static void SetMainScreenHooks(const MainScreenHooks& hooks);
     static const MainScreenHooks& GetMainScreenHooks();
+
+    // The action windows, set by the program that makes them all (their table names windows of
+    // every screen library; without it no window closes).
+    struct ActionWindowHooks {
+        void (*closeOutsideMode)(int32_t mode) = nullptr;
+    };
+    static void SetActionWindowHooks(const ActionWindowHooks& hooks);
+    static const ActionWindowHooks& GetActionWindowHooks();
 
     // What the news window answers for, set while it exists: it takes every news item (the
     // presenter frees them without it) and empties its archive with a cleared campaign.

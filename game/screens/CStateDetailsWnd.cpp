@@ -14,7 +14,7 @@
 #include "game/content/CIssue.h"
 #include "game/content/CState.h"
 #include "game/map/MapIconKinds.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/CIssueListEntry.h"
 #include "game/screens/CWhyWnd.h"
 #include "game/screens/NumberFormat.h"

@@ -4,7 +4,6 @@
 target_sources(game_screens PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/ScreenConventions.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ScreenErrors.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/CBXMessageData.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/StateDetailsPopup.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CTicker.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CTickerNode.cpp
@@ -18,3 +17,8 @@ target_sources(game_screens PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/CColorSelectEntryWnd.cpp)
 target_link_libraries(game_screens PUBLIC game_shell game_model engine_ui engine_render engine_foundation)
 target_link_libraries(game_shell PUBLIC game_screens)
+# The action modes' table of windows names the windows of every screen library: it goes with the
+# program, which links them all (the presenter reaches it through its hook).
+if(TARGET game_program)
+  target_sources(game_program PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindows.cpp)
+endif()

@@ -1,7 +1,6 @@
 # The dialogs in which the player spends political capital and PR clout, and the newspaper's front
 # pages, in a library of their own linked by the program.
 add_library(game_screens_spending STATIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/CPoliticalCapitalMessageData.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CPoliticalCapitalWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/InterestGroupWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CNewspaperWnd.cpp

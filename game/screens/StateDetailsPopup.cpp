@@ -5,7 +5,7 @@
 
 #include "engine/ui/CPopupManager.h"
 #include "game/campaign/classPlayer.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/shell/CBXPopupManager.h"
 
 void QueueStateDetailsPopup(int32_t state, classPlayer* viewer)

@@ -21,6 +21,8 @@
 #include "game/online/FacebookShellOperations.h"
 #include "game/online/PostToFacebookWnd.h"
 #include "game/scene/StartupUtilities.h"
+#include "game/screens/ActionWindows.h"
+#include "game/screens/CScreensPresenter.h"
 #include "game/screens/InGameScreens.h"
 #include "game/screens/CMessageBoxData.h"
 #include "game/screens/CWorldSetupWnd.h"
@@ -135,6 +137,8 @@ void CBXShell::CreateGameWindows()
     // made, before the first screen is chosen: what the start asks of the game controller
     // reaches the popup manager.
     InstallInGameScreens(MWin::GetRootWindow(), GetPopupManager());
+    // The presenter closes the action windows of the other modes through the program's table.
+    CScreensPresenter::SetActionWindowHooks({&CloseActionWindowsOutsideMode});
     StartFirstScreen();
 }
 

@@ -49,7 +49,7 @@
 #include "game/scene/CAnimManager.h"
 #include "game/scene/CandidateGraphicServices.h"
 #include "game/scene/CandidateGraphics.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/StateDetailsPopup.h"

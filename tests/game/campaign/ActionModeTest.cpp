@@ -1,5 +1,6 @@
-// The campaign world's action modes: the action windows each mode closes, the popup request it
-// queues with its payload, the modes without a window, the headquarters choice with the selected
+// The campaign world's action modes: the presenter is asked to close the action windows of the
+// other modes (and the screens' table closes each mode's others), the popup request it queues
+// with its payload, the modes without a window, the headquarters choice with the selected
 // icon, and the running-mate set-up's block by network role.
 #include <gtest/gtest.h>
 
@@ -19,9 +20,10 @@
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/classCandidateFromFile.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/screens/ActionWindows.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/CHeadquartersMessageData.h"
-#include "game/screens/CPoliticalCapitalMessageData.h"
+#include "game/campaign/CPoliticalCapitalMessageData.h"
 #include "tests/game/campaign/ActionModeStandIns.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 
@@ -55,8 +57,14 @@ public:
     void QueuePopupAfterCurrent(int32_t kind, CMessageData* payload) override { Record("after", kind, payload); }
     void CloseRootPopup() override { calls.push_back("closeRoot"); }
     void ResetPendingPopups() override { calls.push_back("reset"); }
+    void CloseActionWindows(int32_t mode) override { calls.push_back("close " + std::to_string(mode)); }
+    int32_t ShowMapMode(uint32_t mode) override
+    {
+        calls.push_back("map " + std::to_string(mode));
+        return 40 + static_cast<int32_t>(mode);
+    }
 
-    std::vector<std::string> calls;     // "after 25 BX(1,-1)", "closeRoot", ...
+    std::vector<std::string> calls;     // "close 2", "after 25 BX(1,-1)", "closeRoot", ...
     ~RecordingPresenter() override
     {
         for (CMessageData* p : payloads)
@@ -134,7 +142,7 @@ TEST_F(ActionModes, EachModeClosesTheOtherWindowsAndQueuesItsPopup)
     struct Case {
         int32_t mode;
         std::set<std::string> kept;          // windows of the mode, left open
-        std::vector<std::string> calls;
+        std::vector<std::string> calls;      // after the request to close the windows
     };
     const std::vector<std::string> mainScreen = {"closeRoot", "queue 19 -"};
     const Case cases[] = {
@@ -166,31 +174,50 @@ TEST_F(ActionModes, EachModeClosesTheOtherWindowsAndQueuesItsPopup)
         presenter.calls.clear();
         world->SetActionMode(c.mode);
         EXPECT_EQ(world->GetActionMode(), c.mode);
+        // The world leaves the windows to the presenter, before the mode's popup.
+        EXPECT_TRUE(ams::g_closed.empty()) << "mode " << c.mode;
+        std::vector<std::string> calls = {"close " + std::to_string(c.mode)};
+        calls.insert(calls.end(), c.calls.begin(), c.calls.end());
+        EXPECT_EQ(presenter.calls, calls) << "mode " << c.mode;
+        // The screens' closing of the mode's others.
+        CloseActionWindowsOutsideMode(c.mode);
         std::set<std::string> expectedClosed;
         std::set_difference(kAllWindows.begin(), kAllWindows.end(), c.kept.begin(), c.kept.end(),
                             std::inserter(expectedClosed, expectedClosed.end()));
         EXPECT_EQ(Closed(), expectedClosed) << "mode " << c.mode;
         EXPECT_EQ(ams::g_closed.size(), expectedClosed.size()) << "mode " << c.mode << ": a window closed twice";
-        EXPECT_EQ(presenter.calls, c.calls) << "mode " << c.mode;
     }
 }
 
 TEST_F(ActionModes, MissingWindowsAndPresenterAreSkipped)
 {
     ams::g_windowsExist = false;
-    world->SetActionMode(2);
+    CloseActionWindowsOutsideMode(2);
     EXPECT_TRUE(ams::g_closed.empty());
-    EXPECT_EQ(presenter.calls, std::vector<std::string>{"after 25 BX(1,-1)"});
+    world->SetActionMode(2);
+    EXPECT_EQ(presenter.calls, (std::vector<std::string>{"close 2", "after 25 BX(1,-1)"}));
 
-    // Without a presenter the mode is still stored and the payload is not leaked.
+    // Without a presenter the mode is still stored, nothing is closed and the payload is not
+    // leaked.
     SetCampaignPresenter(nullptr);
     ams::g_windowsExist = true;
     for (int32_t mode : {0, 5, 7, 17}) {
         world->SetActionMode(mode);
         EXPECT_EQ(world->GetActionMode(), mode);
     }
+    EXPECT_EQ(presenter.calls.size(), 2u);
+    EXPECT_TRUE(ams::g_closed.empty());
+}
+
+TEST_F(ActionModes, MapModeIsStoredAndShownThroughThePresenter)
+{
+    EXPECT_EQ(world->SetMapMode(3), 43);
+    EXPECT_EQ(world->GetMapMode(), 3u);
+    EXPECT_EQ(presenter.calls, std::vector<std::string>{"map 3"});
+    SetCampaignPresenter(nullptr);
+    EXPECT_EQ(world->SetMapMode(5), 0);
+    EXPECT_EQ(world->GetMapMode(), 5u);
     EXPECT_EQ(presenter.calls.size(), 1u);
-    EXPECT_FALSE(ams::g_closed.empty());
 }
 
 TEST_F(ActionModes, WithoutPlayersTheModesConcernNoState)
@@ -199,7 +226,7 @@ TEST_F(ActionModes, WithoutPlayersTheModesConcernNoState)
     world->SetActivePlayer(1);
     world->SetActionMode(5);
     world->SetActionMode(7);
-    EXPECT_EQ(presenter.calls, (std::vector<std::string>{"after 28 BX(1,-1)", "after 29 HQ(1,-1)"}));
+    EXPECT_EQ(presenter.calls, (std::vector<std::string>{"close 5", "after 28 BX(1,-1)", "close 7", "after 29 HQ(1,-1)"}));
 }
 
 TEST_F(ActionModes, HeadquartersDialogFollowsTheStructureAndTheSelectedIcon)
@@ -236,7 +263,7 @@ TEST_F(ActionModes, HeadquartersDialogFollowsTheStructureAndTheSelectedIcon)
         ams::g_selectedIcon = c.selected;
         presenter.calls.clear();
         world->SetActionMode(7);
-        EXPECT_EQ(presenter.calls, std::vector<std::string>{c.expected}) << c.what;
+        EXPECT_EQ(presenter.calls, (std::vector<std::string>{"close 7", c.expected})) << c.what;
     }
 }
 
@@ -259,7 +286,7 @@ TEST_F(ActionModes, RunningMateSetupTakesTheGuestsBlockOnlyOnAGuest)
         world->SetNetworkRole(c.networkRole);
         presenter.calls.clear();
         world->SetActionMode(17);
-        EXPECT_EQ(presenter.calls, std::vector<std::string>{c.expected})
+        EXPECT_EQ(presenter.calls, (std::vector<std::string>{"close 17", c.expected}))
             << "multiplayer " << c.multiplayer << " host " << c.host << " role " << c.networkRole;
     }
 }

@@ -1,12 +1,11 @@
-// Stand-ins for what the campaign world's action modes reach of the screens and the map: the
-// action windows (each records its closing), the screens' popup payloads and the icon manager's
-// selection. A test program that links the action modes and has no stand-ins of its own for
-// these adds this file.
+// Stand-ins for what the screens' action-window table and the campaign world's action modes reach:
+// the action windows (each records its closing), the shell's headquarters payload and the icon
+// manager's selection. A test program that links the action modes or the table and has no
+// stand-ins of its own for these adds this file.
 #include "tests/game/campaign/ActionModeStandIns.h"
 
 #include "game/map/CMapIconManager.h"
 #include "game/screens/CAssetInfoWnd.h"
-#include "game/screens/CBXMessageData.h"
 #include "game/screens/CBuildHeadquartersWnd.h"
 #include "game/screens/CCampaignWnd.h"
 #include "game/screens/CCandidateSetupWnd.h"
@@ -20,7 +19,6 @@
 #include "game/screens/CInterviewWnd.h"
 #include "game/screens/CMainMenu.h"
 #include "game/screens/CNewsWnd.h"
-#include "game/screens/CPoliticalCapitalMessageData.h"
 #include "game/screens/CPoliticalCapitalWnd.h"
 #include "game/screens/InterestGroupWnd.h"
 
@@ -178,15 +176,9 @@ CHeadquartersWnd* FindHeadquartersWnd()
 void CCandidateSetupWnd::Hide() { g_closed.push_back("CCandidateSetupWnd"); }
 #endif
 
-// Payloads as their screens define them.
-CBXMessageData::CBXMessageData() : playerIndex(-1), stateIndex(-1) {}
-CBXMessageData::~CBXMessageData() = default;
-void CBXMessageData::SetObject(int32_t player) { playerIndex = player; }
-void CBXMessageData::SetId(int32_t state) { stateIndex = state; }
+// The payload as the shell defines it.
 CHeadquartersMessageData::CHeadquartersMessageData() : playerIndex(-1), stateIndex(-1) {}
 CHeadquartersMessageData::~CHeadquartersMessageData() = default;
-CPoliticalCapitalMessageData::CPoliticalCapitalMessageData(int32_t view) : view(view) {}
-CPoliticalCapitalMessageData::~CPoliticalCapitalMessageData() = default;
 
 // The selection of the icon manager.
 int32_t CMapIconManager::GetSelectedIcon() const { return g_selectedIcon; }

@@ -36,7 +36,7 @@
 #include "game/shell/CMoveCharacterProcess.h"
 #include "engine/scene/CXFileMaterial.h"
 #include "game/scene/CBXGameObjectManager.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/StateDetailsPopup.h"

@@ -32,7 +32,7 @@
 #include "game/map/MapCameraControl.h"
 #include "game/map/MapPicking.h"
 #include "game/scene/CAnimManager.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/StateDetailsPopup.h"

@@ -2,7 +2,7 @@
 // nothing with the map display's commands.
 #include "tests/game/map/MapIconStandIns.h"
 
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/StateDetailsPopup.h"

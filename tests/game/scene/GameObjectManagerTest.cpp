@@ -15,7 +15,7 @@
 #include "game/scene/CBXGameObjectManager.h"
 #include "game/scene/CandidateWindowKeys.h"
 #include "game/scene/MapIconData.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/shell/CBXShell.h"
 #include "tests/engine/scene/SceneNodeDouble.h"
 

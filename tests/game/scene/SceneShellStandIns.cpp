@@ -2,7 +2,7 @@
 // no shell (so map icons keep their model scale), no candidate appearances, and the message
 // record's constructor as the in-game screens define it.
 #include "game/candidate/CCandidateManager.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/shell/CBXShell.h"
 
 CBXShell* GetBXShell() { return nullptr; }

@@ -63,10 +63,10 @@ set_property(TEST test_screens_action_dialogs_draw APPEND PROPERTY ENVIRONMENT "
 target_compile_definitions(test_screens_action_dialogs_draw PRIVATE BX_ACTION_DIALOGS_LINKED=1)
 
 # The action dialogs opened from the main screen's buttons by SDL events through the Windows layer,
-# the shell's input handler and the popup queue.
+# the shell's input handler and the popup queue, and closed by the program's table of action windows.
 bx_add_test(NAME test_screens_action_dialogs_open
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ActionDialogsOpenTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionDialogsFixture.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp ${CMAKE_SOURCE_DIR}/game/screens/ActionWindows.cpp
           ${CMAKE_SOURCE_DIR}/game/shell/CBasicGameShellInput.cpp
           ${CMAKE_SOURCE_DIR}/game/shell/CBasicGameShellWindows.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp

@@ -1,5 +1,5 @@
-// The windows the campaign world's action modes close, for test programs that link the action
-// modes beside the look-up windows but make none of those windows: none is found.
+// The windows the screens' presenter closes with the action modes, for test programs that link
+// the presenter beside the look-up windows but make none of those windows: none is found.
 #include "game/screens/CBuildHeadquartersWnd.h"
 #include "game/screens/CCampaignWnd.h"
 #include "game/screens/CCandidateSetupWnd.h"
@@ -13,7 +13,6 @@
 #include "game/screens/CInterviewWnd.h"
 #include "game/screens/CMainMenu.h"
 #include "game/screens/CNewsWnd.h"
-#include "game/screens/CPoliticalCapitalMessageData.h"
 #include "game/screens/CPoliticalCapitalWnd.h"
 #include "game/screens/InterestGroupWnd.h"
 
@@ -52,5 +51,3 @@ NO_WINDOW(CNewsWnd, FindNewsWnd, Hide)
 NO_WINDOW(CCandidateSetupWnd, FindCandidateSetupWnd, Hide)
 CHeadquartersMessageData::CHeadquartersMessageData() : playerIndex(-1), stateIndex(-1) {}
 CHeadquartersMessageData::~CHeadquartersMessageData() = default;
-CPoliticalCapitalMessageData::CPoliticalCapitalMessageData(int32_t which) : view(which) {}
-CPoliticalCapitalMessageData::~CPoliticalCapitalMessageData() = default;

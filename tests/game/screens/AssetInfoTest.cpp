@@ -22,7 +22,7 @@
 #include "game/scene/MapIconData.h"
 #include "game/screens/CAssetInfoEntry.h"
 #include "game/screens/CAssetInfoWnd.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/LookUpScreens.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"

@@ -13,7 +13,7 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/screens/ActionDialogs.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/CCampaignWnd.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameMessages.h"

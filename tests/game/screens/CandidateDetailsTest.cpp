@@ -23,7 +23,7 @@
 #include "game/content/CCandidateFileList.h"
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/CCandidateDetailsWnd.h"
 #include "game/screens/CCandidateStatsEntry.h"
 #include "game/screens/CSelectIssueListEntry.h"

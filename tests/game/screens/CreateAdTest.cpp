@@ -20,7 +20,7 @@
 #include "game/content/CScenario.h"
 #include "game/screens/ActionDialogs.h"
 #include "game/screens/ActionIssueRules.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/CCreateAdWnd.h"
 #include "game/screens/NumberFormat.h"
 #include "game/shell/CBXPopupManager.h"

@@ -4,7 +4,7 @@ set(BX_ELECTION_NIGHT_TEST_LIBS -Wl,--start-group game_screens_election game_scr
     engine_multiplayer)
 bx_add_test(NAME test_screens_election_results
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ElectionResultsTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ActionDialogsFixture.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/ActionWindowsNone.cpp ${CMAKE_SOURCE_DIR}/game/screens/ActionWindows.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/map/MapShellStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp

@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "engine/ui/classEFFrame.h"
+#include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/Election.h"
 #include "game/campaign/PopupPayloads.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
+#include "game/screens/ActionWindows.h"
 #include "game/screens/CElectionResultsWnd.h"
+#include "game/screens/CScreensPresenter.h"
 #include "game/screens/ElectionNightScreens.h"
 #include "game/shell/CBXPopupManager.h"
 #include "tests/game/screens/ActionDialogsFixture.h"
@@ -240,10 +243,16 @@ TEST_F(ElectionResults, TheFrameUpdateFollowsTheTalliesAndAConfirmationHides)
     EXPECT_EQ(Text(ER::kLeftVotes), "40");
     EXPECT_EQ(window_->HandleEvent(window_, MWinMsg::Word(ER::kConfirmed), 0, 0), 1);
     EXPECT_TRUE(window_->IsHiddenInTree());
-    // Leaving the strategy mode closes the window through the world.
+    // Leaving the strategy mode closes the window through the world, whose presenter closes the
+    // action windows with the program's table.
+    CScreensPresenter presenter(nullptr);
+    SetCampaignPresenter(&presenter);
+    CScreensPresenter::SetActionWindowHooks({&CloseActionWindowsOutsideMode});
     window_->Show();
     world_->SetActionMode(0);
     EXPECT_TRUE(window_->IsHiddenInTree());
+    CScreensPresenter::SetActionWindowHooks({});
+    SetCampaignPresenter(nullptr);
 }
 
 TEST_F(ElectionResults, StatesAndTotalsOutOfRangeChangeNothingOrStayInRange)

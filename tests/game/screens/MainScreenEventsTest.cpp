@@ -29,7 +29,7 @@
 #include "game/map/MapIconKinds.h"
 #include "game/scene/MapIconData.h"
 #include "game/screens/CActivistCardEntryWnd.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/CScreensPresenter.h"
 #include "game/screens/CTickerWnd.h"

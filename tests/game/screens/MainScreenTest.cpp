@@ -344,6 +344,15 @@ TEST_F(MainScreen, TheShellsScreenAnswersThePresenter)
     EXPECT_FALSE(main_->NeedsUpdate());
     presenter.RefreshMainScreen();
     EXPECT_TRUE(main_->NeedsUpdate());
+    // The map mode shows on the shown screen only (which stores it in the world).
+    world_->SetMapModeValue(0);
+    EXPECT_EQ(presenter.ShowMapMode(2), 0);
+    EXPECT_EQ(world_->GetMapMode(), 0u);
+    main_->Show();
+    ASSERT_TRUE(main_->IsShown());
+    EXPECT_EQ(presenter.ShowMapMode(2), 1);
+    EXPECT_EQ(world_->GetMapMode(), 2u);
+    main_->Hide(0);
     EXPECT_FALSE(presenter.SuppressesPopups());
     EXPECT_FALSE(IsMainScreenBlocked());
     CMainWnd::SetBlocked(true);
@@ -355,6 +364,7 @@ TEST_F(MainScreen, TheShellsScreenAnswersThePresenter)
     CMainWnd::SetBlocked(false);
     presenter.RefreshMainScreen();   // no screen: nothing
     EXPECT_FALSE(presenter.SuppressesPopups());
+    EXPECT_EQ(presenter.ShowMapMode(3), 0);
 }
 
 // The campaign reaches the map through the screen that holds it: icons are cleared in the

@@ -32,6 +32,7 @@
 #include "game/online/CLoginWnd.h"
 #include "game/scene/CandidateWindowKeys.h"
 #include "game/screens/CInterviewWnd.h"
+#include "game/screens/CMainMenu.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/CScreensPresenter.h"
 #include "game/screens/CandidateSetupLink.h"
@@ -302,6 +303,8 @@ std::vector<Installed> InstalledTable()
         HOOK(MainScreenHooks, CScreensPresenter::GetMainScreenHooks(), clearMapIcons),
         HOOK(MainScreenHooks, CScreensPresenter::GetMainScreenHooks(), resultsPresentation),
         HOOK(MainScreenHooks, CScreensPresenter::GetMainScreenHooks(), cameraMove),
+        HOOK(MainScreenHooks, CScreensPresenter::GetMainScreenHooks(), mapMode),
+        HOOK(ActionWindowHooks, CScreensPresenter::GetActionWindowHooks(), closeOutsideMode),
         HOOK(ElectionNightHooks, CScreensPresenter::GetElectionNightHooks(), points),
         HOOK(ElectionNightHooks, CScreensPresenter::GetElectionNightHooks(), begin),
         HOOK(NewsHooks, CScreensPresenter::GetNewsHooks(), add),
@@ -501,6 +504,24 @@ TEST_F(ProgramHooks, TheInterviewBlocksTheMainScreenWhileItShows)
     EXPECT_TRUE(CMainWnd::IsBlocked());
     interview->OnHide();
     EXPECT_FALSE(CMainWnd::IsBlocked());
+}
+
+// The campaign's action modes close their windows through the presenter the start-up installs:
+// the title menu stays in its own mode and goes in the map's; the world's way back to the title
+// brings it up again.
+TEST_F(ProgramHooks, TheInstalledPresenterClosesTheWindowsOfTheOtherActionModes)
+{
+    ICampaignPresenter* presenter = GetCampaignPresenter();
+    ASSERT_NE(presenter, nullptr);
+    CMainMenu* menu = FindMainMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(driver_->WaitFor([&] { return !menu->IsHiddenInTree(); }, 100)) << driver_->Log();
+    presenter->CloseActionWindows(14);
+    EXPECT_FALSE(menu->IsHiddenInTree());
+    presenter->CloseActionWindows(0);
+    EXPECT_TRUE(menu->IsHiddenInTree());
+    GetWorld()->SetActionMode(14);
+    EXPECT_TRUE(driver_->WaitFor([&] { return !menu->IsHiddenInTree(); }, 100)) << driver_->Log();
 }
 
 }  // namespace

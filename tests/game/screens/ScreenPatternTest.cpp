@@ -14,7 +14,7 @@
 #include "engine/ui/MWin.h"
 #include "engine/ui/classEditFieldWin.h"
 #include "game/screens/CActivistCardEntryWnd.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/CChatBalloonWnd.h"
 #include "game/screens/CColorSelectEntryWnd.h"
 #include "game/screens/CTickerWnd.h"

@@ -39,7 +39,7 @@
 #include "game/screens/CNewsItemEntry.h"
 #include "game/screens/CNewsWnd.h"
 #include "game/screens/CNewspaperWnd.h"
-#include "game/screens/CPoliticalCapitalMessageData.h"
+#include "game/campaign/CPoliticalCapitalMessageData.h"
 #include "game/screens/CPoliticalCapitalWnd.h"
 #include "game/screens/InterestGroupWnd.h"
 #include "game/shell/CBXShell.h"

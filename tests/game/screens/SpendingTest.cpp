@@ -28,7 +28,7 @@
 #include "game/map/MapIconKinds.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/CMessageBox.h"
-#include "game/screens/CPoliticalCapitalMessageData.h"
+#include "game/campaign/CPoliticalCapitalMessageData.h"
 #include "game/screens/CPoliticalCapitalWnd.h"
 #include "game/screens/InterestGroupWnd.h"
 #include "game/screens/SpendingDialogHooks.h"

@@ -22,7 +22,7 @@
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/map/MapIconKinds.h"
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 #include "game/screens/CIssueListEntry.h"
 #include "game/screens/CStateDetailsWnd.h"
 #include "game/screens/CWhyWnd.h"

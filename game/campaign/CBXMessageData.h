@@ -1,5 +1,5 @@
 // The game's popup payload that opens a screen for one player and, for some screens, one state
-// (declared here for the campaign world's action modes; defined with the in-game screens).
+// (plain data: the campaign world's action modes make it and the screens read it).
 #pragma once
 
 #include <cstdint>

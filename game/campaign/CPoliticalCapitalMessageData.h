@@ -1,5 +1,5 @@
-// The payload of the political-capital dialog: which of its two views opens (declared here for
-// the campaign world's action modes; defined with the in-game screens).
+// The payload of the political-capital dialog: which of its two views opens (plain data: the
+// campaign world's action modes make it and the dialog reads it).
 #pragma once
 
 #include <cstdint>

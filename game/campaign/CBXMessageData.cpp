@@ -1,5 +1,5 @@
 // The game's popup payload naming a player and a state.
-#include "game/screens/CBXMessageData.h"
+#include "game/campaign/CBXMessageData.h"
 
 CBXMessageData::CBXMessageData() : playerIndex(-1), stateIndex(-1) {}
 CBXMessageData::~CBXMessageData() = default;

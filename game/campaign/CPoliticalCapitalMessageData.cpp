@@ -1,5 +1,5 @@
 // The political capital dialog's payload.
-#include "game/screens/CPoliticalCapitalMessageData.h"
+#include "game/campaign/CPoliticalCapitalMessageData.h"
 
 CPoliticalCapitalMessageData::CPoliticalCapitalMessageData(int32_t which) : view(which) {}
 CPoliticalCapitalMessageData::~CPoliticalCapitalMessageData() = default;
