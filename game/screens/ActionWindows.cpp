@@ -37,8 +37,11 @@ const ActionWindow kActionWindows[] = {
     {2, 2, &CloseIfPresent<CCreateAdWnd, &FindCreateAdWnd, &CCreateAdWnd::Hide>},
     {3, 3, &CloseIfPresent<CCampaignWnd, &FindCampaignWnd, &CCampaignWnd::Close>},
     {4, 4, &CloseIfPresent<CFundRaisingWnd, &FindFundRaisingWnd, &CFundRaisingWnd::Close>},
-    {7, 7, &CloseIfPresent<CHeadquartersWnd, &FindHeadquartersWnd, &CHeadquartersWnd::Close>},
-    {8, 8, &CloseIfPresent<CBuildHeadquartersWnd, &FindBuildHeadquartersWnd, &CBuildHeadquartersWnd::Close>},
+    // Both structure dialogs belong to both structure modes: the mode that opens them (7) picks
+    // either by whether the candidate's state has a structure, so neither closes when it is set
+    // again while one is up.
+    {7, 8, &CloseIfPresent<CHeadquartersWnd, &FindHeadquartersWnd, &CHeadquartersWnd::Close>},
+    {7, 8, &CloseIfPresent<CBuildHeadquartersWnd, &FindBuildHeadquartersWnd, &CBuildHeadquartersWnd::Close>},
     {10, 11, &CloseIfPresent<CPoliticalCapitalWnd, &FindPoliticalCapitalWnd, &CPoliticalCapitalWnd::Hide>},
     {12, 12, &CloseIfPresent<CSpecialInterestWnd, &FindSpecialInterestWnd, &CSpecialInterestWnd::Hide>},
     {13, 13, &CloseIfPresent<CExitPollWnd, &FindExitPollWnd, &CExitPollWnd::Hide>},
