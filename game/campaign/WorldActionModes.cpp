@@ -14,7 +14,7 @@
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
 #include "game/map/CMapIconManager.h"
-#include "game/screens/CHeadquartersMessageData.h"
+#include "game/campaign/CHeadquartersMessageData.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
 

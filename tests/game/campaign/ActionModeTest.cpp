@@ -22,7 +22,7 @@
 #include "game/content/classCandidateFromFile.h"
 #include "game/screens/ActionWindows.h"
 #include "game/campaign/CBXMessageData.h"
-#include "game/screens/CHeadquartersMessageData.h"
+#include "game/campaign/CHeadquartersMessageData.h"
 #include "game/campaign/CPoliticalCapitalMessageData.h"
 #include "tests/game/campaign/ActionModeStandIns.h"
 #include "tests/game/campaign/CampaignStandIns.h"
