@@ -1,18 +1,17 @@
 // The online half of the achievement manager: the earned list and the posting of pending
-// numbers through the online-services bridge.
+// numbers through the achievement service the program installed.
 #include "game/campaign/CAchievementsManager.h"
 
 #include <algorithm>
 
-#include "game/online/CTidewellReactor.h"
+#include "game/campaign/AchievementService.h"
 
 size_t CAchievementsManager::RefreshEarned()
 {
     m_earned.clear();
-    if (CTidewellReactor* reactor = FindTidewellReactor()) {
-        reactor->Login();
+    if (IAchievementService* service = GetAchievementService()) {
         std::vector<uint32_t> numbers;
-        if (reactor->GetPlayerAchievements(numbers)) m_earned = std::move(numbers);
+        if (service->FetchEarned(numbers)) m_earned = std::move(numbers);
     }
     std::sort(m_earned.begin(), m_earned.end());
     return m_earned.size();
@@ -33,7 +32,7 @@ int32_t CAchievementsManager::PostPending()
         }
     }
     if (!m_pending.empty()) {
-        if (CTidewellReactor* reactor = FindTidewellReactor()) reactor->PostAchievements(m_pending);
+        if (IAchievementService* service = GetAchievementService()) service->Post(m_pending);
     }
     m_pending.clear();
     return 0;

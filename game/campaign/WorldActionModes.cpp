@@ -5,6 +5,7 @@
 
 #include "engine/ui/CMessageData.h"
 #include "game/campaign/CBXMessageData.h"
+#include "game/campaign/CHeadquartersMessageData.h"
 #include "game/campaign/CPoliticalCapitalMessageData.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/PopupPayloads.h"
@@ -13,8 +14,7 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classState.h"
 #include "game/campaign/classWorld.h"
-#include "game/map/CMapIconManager.h"
-#include "game/screens/CHeadquartersMessageData.h"
+#include "game/scene/MapIconData.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
 
@@ -69,11 +69,10 @@ int32_t ActiveCandidateState(const classWorld& world)
 // The state of the map's selected icon when it is a structure of the side, else -1.
 int32_t SelectedOwnStructureState(int32_t side)
 {
+    const int32_t selected = FindSelectedMapIcon();
     CMapIconManager* icons = GetMapIconManager();
-    if (!icons) return -1;
-    const int32_t selected = icons->GetSelectedIcon();
     GameMessageIcon icon;
-    if (selected == -1 || !FindMapIconRecord(*icons, selected, icon)) return -1;
+    if (selected == -1 || !icons || !FindMapIconRecord(*icons, selected, icon)) return -1;
     if (!IsStructureIconType(icon.iconType) || classGame::GetIconOwnerSide(icon) != side) return -1;
     return icon.stateIndex;
 }

@@ -1,6 +1,7 @@
 // The world's game objects: the list's templates by kind, and the map objects made from them
 // with their transform, textures, lights and party tint.
 #include <array>
+#include <atomic>
 
 #include "engine/render/CResourceManager.h"
 #include "engine/render/CTextureWrapper.h"
@@ -9,7 +10,6 @@
 #include "engine/scene/IGameObjectGraphic.h"
 #include "game/campaign/classWorld.h"
 #include "game/candidate/ICandidateGraphic.h"
-#include "game/map/CMapDisplay.h"
 #include "game/shell/CBXShell.h"
 
 namespace {
@@ -42,12 +42,17 @@ Interface* Query(ISceneNode* node, REFIID id)
     return (node && node->QueryInterface(id, &out)) ? static_cast<Interface*>(out) : nullptr;
 }
 
+std::atomic<classWorld::ObjectGraphicMaker> g_objectGraphicMaker{nullptr};
+
 } // namespace
+
+void classWorld::SetObjectGraphicMaker(ObjectGraphicMaker maker) { g_objectGraphicMaker.store(maker); }
 
 void classWorld::SetObjectNode(int32_t kind, CCandidateConfig* source, int32_t slotA, int32_t slotB)
 {
     if (!m_objectList) return;
-    ISceneNode* node = source ? MapDisplayCreateGameObjectGraphic(kind, source, slotA, slotB) : nullptr;
+    const ObjectGraphicMaker maker = g_objectGraphicMaker.load();
+    ISceneNode* node = (source && maker) ? maker(kind, source, slotA, slotB) : nullptr;
     m_objectList->SetTemplate(kind, node);
     if (node) node->Release();
 }

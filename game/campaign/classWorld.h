@@ -23,6 +23,7 @@ class CGameObjectManager;
 class CQuestion;
 class CResponse;
 class CSpecialInterest;
+class ISceneNode;
 class CHeadquarters;
 class CPoliticalActivist;
 class classAd;
@@ -322,6 +323,10 @@ public:
     // The kind's template: the map display's figure of the appearance (material slots A and B
     // in the kind's party colour, -1: none); none when there is no appearance or map display.
     void SetObjectNode(int32_t kind, CCandidateConfig* source, int32_t slotA, int32_t slotB);
+    // The map display's maker of such a figure (a node with one reference for the caller, or
+    // null), installed while the display exists.
+    using ObjectGraphicMaker = ISceneNode* (*)(int32_t kind, CCandidateConfig* source, int32_t slotA, int32_t slotB);
+    static void SetObjectGraphicMaker(ObjectGraphicMaker maker);
     void ClearObjectNode(int32_t kind);
     // The map display's maker of every map-object type's template, installed while it exists
     // (the world makes no scene node of its own); SetupMapObjectTypes runs it once the types are

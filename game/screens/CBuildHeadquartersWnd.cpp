@@ -13,7 +13,7 @@
 #include "game/content/CState.h"
 #include "game/map/CMapDisplay.h"
 #include "game/screens/ActionDialogs.h"
-#include "game/screens/CHeadquartersMessageData.h"
+#include "game/campaign/CHeadquartersMessageData.h"
 #include "game/screens/NumberFormat.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/TextTags.h"

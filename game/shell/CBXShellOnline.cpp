@@ -26,6 +26,7 @@
 #include "game/online/FacebookClient.h"
 #include "game/online/FacebookShellOperations.h"
 #include "game/online/FacebookSnapshotPopupProcess.h"
+#include "game/online/OnlineAchievementService.h"
 #include "game/online/OnlineGameLeave.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/CandidateSetupLink.h"
@@ -285,9 +286,12 @@ CProcess* MakeSocialSnapshotProcess(CTextureWrapper* min, CTextureWrapper* mid, 
 
 LoginServices ProgramLoginServices();
 
+OnlineAchievementService g_achievementService;
+
 void Initialize(CBXShell& shell)
 {
     InstallBridgeServices(shell);
+    SetAchievementService(&g_achievementService);
     InstallLobbyServices(shell);
     // The login dialog is made after this (with the game's windows) and takes these.
     CLoginWnd::ProgramServices() = ProgramLoginServices();
@@ -315,6 +319,7 @@ void Frame(CBXShell& /*shell*/, float seconds)
 void Uninitialize(CBXShell& shell)
 {
     g_onlineFlag.store(false);
+    SetAchievementService(nullptr);
     FacebookSnapshotPopupTask::SetProcessFactory(nullptr);
     GetCandidateSetupLink().bridgeInOnlineGame = nullptr;
     // A window closed mid-match: the world's game ends only after the bridge is gone, so the

@@ -39,6 +39,14 @@ int32_t FindSlotInterviewIcon(int32_t slot)
     return ops->findInterviewByOwner(*manager, slot);
 }
 
+int32_t FindSelectedMapIcon()
+{
+    CMapIconManager* manager = GetMapIconManager();
+    const MapIconOperations* ops = GetMapIconOperations();
+    if (!manager || !ops || !ops->selected) return -1;
+    return ops->selected(*manager);
+}
+
 int32_t HeadquartersIconOwner(classWorld& world, int32_t side)
 {
     WorldReadLock lock;

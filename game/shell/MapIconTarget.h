@@ -59,6 +59,8 @@ struct MapIconOperations {
     // The offset of a named frame of the icon's model (FindMapIconModelFrame); false while there
     // is none (null: no model is ever known).
     bool (*modelFrame)(CMapIconManager&, int32_t iconId, const char* frame, float offset[3]) = nullptr;
+    // The icon the player selected, -1 when none (null: nothing is ever selected).
+    int32_t (*selected)(CMapIconManager&) = nullptr;
 };
 
 // What a status change shows: cash and stamina icons flying off, the awareness icon rising, the
@@ -107,6 +109,8 @@ int32_t FindCandidateMapIcon(const classCandidate& candidate);
 // numbers are small and other objects' icons can carry the same owner number, so only interview
 // icons are looked at.
 int32_t FindSlotInterviewIcon(int32_t slot);
+// The icon selected on the map; -1 when none (or before the map exists).
+int32_t FindSelectedMapIcon();
 
 // The map display's set-up of an ad's icon, installed with the icon manager (null: no map).
 using AdIconSetup = bool (*)(const classAd* ad, GameMessageIcon* icon);

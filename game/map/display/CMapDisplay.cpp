@@ -175,6 +175,7 @@ CMapDisplay::CMapDisplay(MWin* parent) : CSceneViewWindow(parent)
     SetMapIconRenderer(&g_iconRenderer);
     SetMapSceneSteps(&RebuildCampaignScene, &ReleaseCampaignScene);
     classWorld::SetObjectTypeGraphicsMaker(&CreateMapObjectTypeGraphics);
+    classWorld::SetObjectGraphicMaker(&MapDisplayCreateGameObjectGraphic);
 }
 
 CMapDisplay::~CMapDisplay()
@@ -183,6 +184,7 @@ CMapDisplay::~CMapDisplay()
         g_display = nullptr;
         if (GetMapIconRenderer() == &g_iconRenderer) SetMapIconRenderer(nullptr);
         classWorld::SetObjectTypeGraphicsMaker(nullptr);
+        classWorld::SetObjectGraphicMaker(nullptr);
     }
     ReleaseScene();
     UnloadMap();

@@ -1022,12 +1022,14 @@ SmartPtr<CProcess> FundraiserAnimation(const float position[3])
     return CreateFundraiserAnimation(MapPosition(position));
 }
 
+int32_t SelectedIcon(CMapIconManager& manager) { return manager.GetSelectedIcon(); }
+
 const MapIconOperations kOperations = {&ApplyRecord, &FindRecord,           &DeleteRecord, &FindByOwner, &Refresh,
                                        &Select,      &FindInterviewInState, &SetShown,     &SetRotation,
                                        &FindInterviewByOwner, &FindMarkerInState, &FindHeadquarters,
                                        &EventAnimation, &NumberAnimation, &StatusAnimation, &SpeechAnimation,
                                        &FundraiserAnimation, &FindOwnedOfKind, &SelectState, &RaisedState,
-                                       &FindModelFrame};
+                                       &FindModelFrame, &SelectedIcon};
 
 }  // namespace
 

@@ -10,17 +10,19 @@
 #include <vector>
 
 #include "engine/foundation/StringTableManager.h"
+#include "game/campaign/AchievementService.h"
 #include "game/campaign/CBXAchievementManager.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/online/CTidewellReactor.h"
+#include "game/online/OnlineAchievementService.h"
 #include "game/shell/SteamPlatform.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
 
-// ---- the online-services bridge's stand-in ----------------------------------------------------
+// ---- the online-services bridge's stand-in, under the program's achievement service -----------
 
 namespace bridge {
 bool exists = false;
@@ -342,34 +344,80 @@ public:
     bool DropWhenEarned(uint32_t n) override { return n == 2 || n == 3; }
 };
 
-TEST(AchievementLists, EarnedAndPendingThroughTheBridge)
+// A recording achievement service: it serves a list (or fails to) and keeps what is posted.
+class RecordingAchievementService : public IAchievementService {
+public:
+    bool FetchEarned(std::vector<uint32_t>& out) override
+    {
+        ++fetches;
+        if (!fetchOk) return false;
+        out = served;
+        return true;
+    }
+    void Post(const std::vector<uint32_t>& numbers) override { posted.push_back(numbers); }
+
+    bool fetchOk = true;
+    int fetches = 0;
+    std::vector<uint32_t> served;
+    std::vector<std::vector<uint32_t>> posted;
+};
+
+TEST(AchievementLists, EarnedAndPendingThroughTheService)
 {
-    bridge::exists = false;
+    SetAchievementService(nullptr);
     DroppingManager m;
-    EXPECT_EQ(m.RefreshEarned(), 0u);                    // no bridge: empty
+    EXPECT_EQ(m.RefreshEarned(), 0u);                    // no service: empty
     m.AddPending(5);
     EXPECT_EQ(m.PostPending(), 0);
     EXPECT_TRUE(m.GetPending().empty());                 // emptied, nothing to post to
-    EXPECT_TRUE(bridge::posted.empty());
 
-    GetTidewellReactor();
-    bridge::served = {9, 2, 3, 1};
+    RecordingAchievementService service;
+    SetAchievementService(&service);
+    service.served = {9, 2, 3, 1};
     EXPECT_EQ(m.RefreshEarned(), 4u);
     EXPECT_EQ(m.GetEarned(), (std::vector<uint32_t>{1, 2, 3, 9}));
-    EXPECT_EQ(bridge::logins, 1);
+    EXPECT_EQ(service.fetches, 1);
 
     for (uint32_t n : {2u, 3u, 3u, 7u, 2u, 9u}) m.AddPending(n);   // earned 2 and 3 are dropped
     m.PostPending();
-    ASSERT_EQ(bridge::posted.size(), 1u);
-    EXPECT_EQ(bridge::posted[0], (std::vector<uint32_t>{7, 9}));    // 9 is earned but kept
-    EXPECT_TRUE(m.GetPending().empty());                           // the post failed: emptied anyway
+    EXPECT_EQ(service.fetches, 1) << "the earned list was known";
+    ASSERT_EQ(service.posted.size(), 1u);
+    EXPECT_EQ(service.posted[0], (std::vector<uint32_t>{7, 9}));    // 9 is earned but kept
+    EXPECT_TRUE(m.GetPending().empty());
 
-    bridge::fetchOk = false;
+    service.fetchOk = false;
     EXPECT_EQ(m.RefreshEarned(), 0u);
     m.AddPending(2);
     m.PostPending();                                               // nothing earned known: 2 is posted
-    ASSERT_EQ(bridge::posted.size(), 2u);
-    EXPECT_EQ(bridge::posted[1], (std::vector<uint32_t>{2}));
+    ASSERT_EQ(service.posted.size(), 2u);
+    EXPECT_EQ(service.posted[1], (std::vector<uint32_t>{2}));
+    SetAchievementService(nullptr);
+}
+
+// The program's service over the bridge: nothing without a bridge, a login before each fetch, and
+// a failed fetch leaves the list it was given alone.
+TEST(AchievementLists, TheOnlineServiceAsksTheBridge)
+{
+    OnlineAchievementService service;
+    bridge::exists = false;
+    std::vector<uint32_t> earned{42};
+    EXPECT_FALSE(service.FetchEarned(earned));
+    service.Post({5});
+    EXPECT_EQ(bridge::logins, 0);
+    EXPECT_TRUE(bridge::posted.empty());
+
+    GetTidewellReactor();
+    bridge::served = {9, 2};
+    EXPECT_TRUE(service.FetchEarned(earned));
+    EXPECT_EQ(earned, (std::vector<uint32_t>{9, 2}));
+    EXPECT_EQ(bridge::logins, 1);
+    bridge::fetchOk = false;
+    earned = {42};
+    EXPECT_FALSE(service.FetchEarned(earned));
+    EXPECT_EQ(earned, (std::vector<uint32_t>{42}));
+    EXPECT_EQ(bridge::logins, 2);
+    service.Post({7, 9});
+    EXPECT_EQ(bridge::posted, (std::vector<std::vector<uint32_t>>{{7, 9}}));
     bridge::fetchOk = true;
 }
 

@@ -1,5 +1,5 @@
 # The campaign world's action modes and the program's table of action windows, with stand-ins for
-# the action windows, the shell's headquarters payload and the map's icon manager.
+# the action windows.
 bx_add_test(NAME test_action_modes
   SOURCES ActionModeTest.cpp ActionModeStandIns.cpp ActionModeWindowStandIns.cpp GameStandIns.cpp
           WorldStandIns.cpp ${CMAKE_SOURCE_DIR}/game/screens/ActionWindows.cpp

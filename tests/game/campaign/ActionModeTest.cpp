@@ -21,8 +21,9 @@
 #include "game/campaign/classWorld.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/screens/ActionWindows.h"
+#include "game/shell/MapIconTarget.h"
 #include "game/campaign/CBXMessageData.h"
-#include "game/screens/CHeadquartersMessageData.h"
+#include "game/campaign/CHeadquartersMessageData.h"
 #include "game/campaign/CPoliticalCapitalMessageData.h"
 #include "tests/game/campaign/ActionModeStandIns.h"
 #include "tests/game/campaign/CampaignStandIns.h"
@@ -115,6 +116,7 @@ protected:
     }
     void TearDown() override
     {
+        SetMapIconOperations(nullptr);
         SetCampaignPresenter(nullptr);
         GetGame()->SetMultiplayer(0, 0);
         world->ResetCampaign();
@@ -238,6 +240,7 @@ TEST_F(ActionModes, HeadquartersDialogFollowsTheStructureAndTheSelectedIcon)
         bool iconManager;
         int32_t selected;            // selected icon id
         std::string expected;
+        bool mapAnswersSelection = true;   // the map's icon operations name the selected icon
     };
     const Case cases[] = {
         {"no structure, nothing selected", -1, true, -1, "after 29 HQ(1,-1)"},
@@ -248,7 +251,12 @@ TEST_F(ActionModes, HeadquartersDialogFollowsTheStructureAndTheSelectedIcon)
         {"own ad icon selected", 2, true, 102, "after 30 HQ(1,-1)"},
         {"selected icon unknown to the manager", 2, true, 999, "after 30 HQ(1,-1)"},
         {"no icon manager", 2, false, 100, "after 30 HQ(1,-1)"},
+        {"map that cannot tell its selection", 2, true, 100, "after 30 HQ(1,-1)", false},
     };
+    // The world asks the map's icon operations for the selection, never the manager itself.
+    MapIconOperations answering{};
+    answering.selected = [](CMapIconManager&) { return ams::g_selectedIcon; };
+    const MapIconOperations silent{};
     for (const Case& c : cases) {
         for (int32_t s = 0; s < world->GetStateCount(); ++s)
             world->GetClassState(s)->BuildStructure(1, 0, false, true);   // none anywhere
@@ -261,6 +269,7 @@ TEST_F(ActionModes, HeadquartersDialogFollowsTheStructureAndTheSelectedIcon)
         AddIcon(102, 4, 1);
         ams::g_iconManagerExists = c.iconManager;
         ams::g_selectedIcon = c.selected;
+        SetMapIconOperations(c.mapAnswersSelection ? &answering : &silent);
         presenter.calls.clear();
         world->SetActionMode(7);
         EXPECT_EQ(presenter.calls, (std::vector<std::string>{"close 7", c.expected})) << c.what;

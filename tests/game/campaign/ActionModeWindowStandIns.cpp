@@ -1,10 +1,8 @@
 // Stand-ins for what the screens' action-window table and the campaign world's action modes reach:
-// the action windows (each records its closing), the shell's headquarters payload and the icon
-// manager's selection. A test program that links the action modes or the table and has no
-// stand-ins of its own for these adds this file.
+// the action windows, each of which records its closing. A test program that links the action
+// modes or the table and has no stand-ins of its own for these adds this file.
 #include "tests/game/campaign/ActionModeStandIns.h"
 
-#include "game/map/CMapIconManager.h"
 #include "game/screens/CAssetInfoWnd.h"
 #include "game/screens/CBuildHeadquartersWnd.h"
 #include "game/screens/CCampaignWnd.h"
@@ -14,7 +12,6 @@
 #include "game/screens/CEndGameSummaryWnd.h"
 #include "game/screens/CExitPollWnd.h"
 #include "game/screens/CFundRaisingWnd.h"
-#include "game/screens/CHeadquartersMessageData.h"
 #include "game/screens/CHeadquartersWnd.h"
 #include "game/screens/CInterviewWnd.h"
 #include "game/screens/CMainMenu.h"
@@ -175,10 +172,3 @@ CHeadquartersWnd* FindHeadquartersWnd()
 #ifndef BX_REAL_CANDIDATE_SETUP   // programs with the real candidate set-up screen
 void CCandidateSetupWnd::Hide() { g_closed.push_back("CCandidateSetupWnd"); }
 #endif
-
-// The payload as the shell defines it.
-CHeadquartersMessageData::CHeadquartersMessageData() : playerIndex(-1), stateIndex(-1) {}
-CHeadquartersMessageData::~CHeadquartersMessageData() = default;
-
-// The selection of the icon manager.
-int32_t CMapIconManager::GetSelectedIcon() const { return g_selectedIcon; }

@@ -8,6 +8,7 @@
 #include "tests/game/content/ContentStandIns.h"
 #include "engine/scene/CBXGameObject.h"
 #include "engine/scene/CGameObjectManager.h"
+#include "game/campaign/classWorld.h"
 #include "game/map/CMapDisplay.h"
 #include "game/shell/CBXShell.h"
 
@@ -190,10 +191,14 @@ ISceneNode* TemplateOf(int32_t kind)
     return nullptr;
 }
 
+ISceneNode* MapDisplayGraphic(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB);
+
+// A fresh record comes with a map display, whose figure maker the world is given.
 void ResetRecorder()
 {
     for (RecordingGraphic* g : g_record.madeGraphics) g->Release();
     g_record = Recorder();
+    classWorld::SetObjectGraphicMaker(&MapDisplayGraphic);
 }
 
 }  // namespace lookupstest
@@ -206,9 +211,9 @@ CResourceManager g_resources;
 
 void MapDisplaySelectState(int32_t, bool) {}
 
-ISceneNode* MapDisplayCreateGameObjectGraphic(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB)
+// The map display's figure maker, as CMapDisplay installs it.
+ISceneNode* lookupstest::MapDisplayGraphic(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB)
 {
-    if (!Record().mapDisplayExists) return nullptr;
     Record().mapDisplayCalls.push_back({kind, config, slotA, slotB});
     auto* node = new lookupstest::RecordingGraphic(false, true);
     node->AddRef();                       // the caller's

@@ -127,7 +127,6 @@ struct ObjectRecord {
 
 struct Recorder {
     int32_t iconOnlyMode = 0;
-    bool mapDisplayExists = true;
     bool resourceManagerExists = true;
     bool failCreate = false;             // CreateObject answers -1
     bool loseObjects = false;            // GetObject answers null

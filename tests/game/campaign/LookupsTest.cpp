@@ -498,7 +498,7 @@ TEST_F(LookupsWorld, TemplatesComeFromTheMapDisplay)
     EXPECT_EQ(lookupstest::TemplateOf(8), nullptr);
     world->ClearObjectNode(500);                // out of range: ignored by the list
 
-    Record().mapDisplayExists = false;
+    classWorld::SetObjectGraphicMaker(nullptr);   // no map display
     world->SetObjectNode(9, config, -1, -1);
     EXPECT_EQ(lookupstest::TemplateOf(9), nullptr);
     EXPECT_EQ(Record().mapDisplayCalls.size(), 2u);

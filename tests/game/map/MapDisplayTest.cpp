@@ -13,7 +13,9 @@
 
 #include "engine/render/CAnimatedMouseCursor.h"
 #include "engine/render/CDrawManager.h"
+#include "engine/scene/CBXGameObject.h"
 #include "engine/scene/CCamera.h"
+#include "engine/scene/CGameObjectManager.h"
 #include "engine/ui/IWindowHost.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/classCandidate.h"
@@ -32,6 +34,7 @@
 #include "game/map/MapCameraControl.h"
 #include "game/map/MapPicking.h"
 #include "game/scene/CAnimManager.h"
+#include "game/scene/CBXGameObjectManager.h"
 #include "game/campaign/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
@@ -724,8 +727,10 @@ TEST_F(MapMoveTest, TheShellsIconSelectionReachesTheManagerAndTheObjectPanel)
     SelectToken(13, 1);
     icons_->SelectIcon(-1);
     g_objectPanel.clear();
+    EXPECT_EQ(FindSelectedMapIcon(), -1);
     SelectMapIconRecord(*icons_, 0x200 + 13);
     EXPECT_EQ(icons_->GetSelectedIcon(), 0x200 + 13);
+    EXPECT_EQ(FindSelectedMapIcon(), 0x200 + 13) << "the campaign's question reaches the manager";
     EXPECT_EQ(g_objectPanel, (std::vector<int32_t>{0x200 + 13}));
 }
 
@@ -756,6 +761,22 @@ TEST_F(MapDisplayTest, AnAppearanceBecomesAMapFigureInItsPartysColoursOnACopy)
     EXPECT_NEAR(figure->GetMaterialColor(2).x, 0x10 / 255.0f, 1e-4f) << "other slots keep the appearance's colour";
     EXPECT_EQ(config->GetMaterialColor(1), 0xFF102030u) << "the appearance itself is left alone";
     node->Release();
+
+    // The world's template of the kind is this display's figure: the display gave the world its
+    // maker when it was made.
+    InstallGameObjectManager();
+    classWorld* world = GetWorld();
+    world->CreateObjectList();
+    world->SetObjectNode(kind, config, 1, 4);
+    CBXGameObject* object = world->GetObject(world->CreateMapObject("Runner", kind, 0, nullptr));
+    ISceneNode* made = object ? object->GetGraphicNode(true) : nullptr;
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetName(), "GameObjectGraphic_Type2_Config:Runner");
+    made->Release();
+    object->Release();
+    world->DestroyObjectList();
+    SetGameObjectManagerFactory(nullptr);
+
     config->Release();
     UnregisterCandidateGraphicServices();
 }

@@ -26,6 +26,7 @@
 #include "game/online/CLoginWnd.h"
 #include "game/online/CTidewellLaunchData.h"
 #include "game/online/CTidewellReactor.h"
+#include "game/online/OnlineAchievementService.h"
 #include "engine/foundation/StringTableManager.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/CMessageBoxData.h"
@@ -123,6 +124,8 @@ TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
     const int32_t gameId = std::atoi(seeded);
     CBXShell* shell = StartShellOnline();
     ASSERT_NE(shell, nullptr);
+    // The online parts give the campaign's achievements the bridge's service.
+    EXPECT_NE(dynamic_cast<OnlineAchievementService*>(GetAchievementService()), nullptr);
     CProcessManager* manager = shell->GetProcessManager();
     const CBXShell::OnlineParts parts = shell->GetOnlineParts();
     GetGame()->SetReturnWindow(shell);   // online: the reactor thread may list
@@ -289,6 +292,7 @@ TEST(LobbyServicesChild, TheProgramsLobbyHooksDriveTheRealBridge)
 
     manager->RemoveAll(false);
     parts.uninitialize(*shell);
+    EXPECT_EQ(GetAchievementService(), nullptr);
     DestroyGame();
 }
 

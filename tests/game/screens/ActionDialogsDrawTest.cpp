@@ -43,7 +43,7 @@
 #include "game/screens/CBuildHeadquartersWnd.h"
 #include "game/screens/CCampaignWnd.h"
 #include "game/screens/CFundRaisingWnd.h"
-#include "game/screens/CHeadquartersMessageData.h"
+#include "game/campaign/CHeadquartersMessageData.h"
 #include "game/screens/CHeadquartersWnd.h"
 #include "game/screens/CCreateAdWnd.h"
 #include "game/candidate/CCandidateScene.h"

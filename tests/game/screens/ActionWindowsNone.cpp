@@ -8,7 +8,7 @@
 #include "game/screens/CEndGameSummaryWnd.h"
 #include "game/screens/CExitPollWnd.h"
 #include "game/screens/CFundRaisingWnd.h"
-#include "game/screens/CHeadquartersMessageData.h"
+#include "game/campaign/CHeadquartersMessageData.h"
 #include "game/screens/CHeadquartersWnd.h"
 #include "game/screens/CInterviewWnd.h"
 #include "game/screens/CMainMenu.h"

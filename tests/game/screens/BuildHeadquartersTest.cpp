@@ -18,7 +18,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/screens/ActionDialogs.h"
 #include "game/screens/CBuildHeadquartersWnd.h"
-#include "game/screens/CHeadquartersMessageData.h"
+#include "game/campaign/CHeadquartersMessageData.h"
 #include "game/screens/NumberFormat.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameMessages.h"

@@ -17,7 +17,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
 #include "game/screens/ActionDialogs.h"
-#include "game/screens/CHeadquartersMessageData.h"
+#include "game/campaign/CHeadquartersMessageData.h"
 #include "game/screens/CHeadquartersWnd.h"
 #include "game/screens/NumberFormat.h"
 #include "game/shell/CBXPopupManager.h"

@@ -1,5 +1,5 @@
-// The payload of the headquarters and build-headquarters dialogs (declared here for the campaign
-// world's action modes; defined in the shell's library, game/shell/CHeadquartersMessageData.cpp).
+// The payload of the headquarters and build-headquarters dialogs (plain data: the campaign world's
+// action modes make it and the dialogs read it).
 #pragma once
 
 #include <cstdint>
