@@ -129,7 +129,9 @@ function(_bx_compile_usage out target)
   set(usage "")
   while(queue)
     list(POP_FRONT queue item)
-    if(item MATCHES "^\\$<LINK_ONLY:" OR item MATCHES "^-")
+    # "::@(...)" and "::@" mark the folder a link item was named in: no compile sees them, and
+    # they carry an address that changes with every configure (renaming the shared objects).
+    if(item MATCHES "^\\$<LINK_ONLY:" OR item MATCHES "^-" OR item MATCHES "^::@")
       continue()
     endif()
     if(NOT TARGET ${item})
