@@ -3,18 +3,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "client/core/QPL_CLIENT.h"
+#include "tests/support/TempDir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/bx-fuzz-messages-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
+    // Removed when the run ends.
+    static const bxtest::TempDir temp;
+    static const std::string folder = temp.str();
     FILE* file = std::fopen((folder + "/Norvask.xml").c_str(), "wb");
     if (!file)
         return 0;

@@ -55,14 +55,13 @@ constexpr const char* kConnectedState = "STATE engine=1 running=1 ready=1 forkre
 class ConnectionSettings : public ::testing::Test {
 protected:
     // One private registry for the process (the registry layer finds its folder once).
+    // The folder is removed when the program ends; a registry write after that fails quietly.
     static const bxtest::TempDir& Folder()
     {
-        static const bxtest::TempDir* folder = [] {
-            auto* made = new bxtest::TempDir();
-            setenv("XDG_CONFIG_HOME", made->str().c_str(), 1);
-            return made;
-        }();
-        return *folder;
+        static const bxtest::TempDir folder;
+        static const bool pointed = [] { return setenv("XDG_CONFIG_HOME", folder.str().c_str(), 1) == 0; }();
+        (void)pointed;
+        return folder;
     }
     void SetUp() override
     {

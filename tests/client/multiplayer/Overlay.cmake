@@ -35,7 +35,7 @@ set_tests_properties(test_client_overlay_search PROPERTIES LABELS unit TIMEOUT 1
   ENVIRONMENT "${overlay_search_env};BX_EXPECT_OVERLAY=1;LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/overlay_full")
 bx_add_fuzz(NAME fuzz_client_overlay_texts
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OverlayTextsFuzz.cpp ${BX_OVERLAY_SUPPORT}
-  LIBS bx_client_wired client_multiplayer bx_overlay_full
+  LIBS bx_client_wired client_multiplayer bx_overlay_full bx_test_support
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/overlay_texts)
 # libnorvask.so with the module beside it (copies in a folder of the test's own).
 bx_add_test(NAME test_client_overlay_beside_library

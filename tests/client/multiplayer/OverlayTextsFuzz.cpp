@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "client/api/Norvask.h"
@@ -18,6 +17,7 @@
 #include "client/multiplayer/OverlayStatusWindows.h"
 #include "client/multiplayer/OverlayTexts.h"
 #include "client/multiplayer/PlayerInfoRequests.h"
+#include "tests/support/TempDir.h"
 #include "client/multiplayer/QuickMatchScreen.h"
 #include "engine/foundation/StringUtils.h"
 #include "overlay/RecordingOverlay.h"
@@ -55,15 +55,15 @@ int32_t Sink(const char*, int32_t, int32_t, int32_t)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Removed when the run ends.
+    static const bxtest::TempDir temp;
     static const std::string folder = [] {
-        char pattern[] = "/tmp/bx-fuzz-overlay-XXXXXX";
-        const char* made = mkdtemp(pattern);
         ServiceSettings settings = DefaultServiceSettings();
         settings.host = "127.0.0.1";
         settings.port = 1;
         SetServiceSettings(settings);
         BindOverlayFunctions();
-        return std::string(made ? made : "/tmp");
+        return temp.str();
     }();
     std::vector<std::string> parts(3);
     size_t part = 0;

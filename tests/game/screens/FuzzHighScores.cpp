@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CKVPackManager.h"
@@ -16,6 +14,7 @@
 #include "game/screens/CHighScoresWnd.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "game/shell/CBXShell.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -29,9 +28,7 @@ struct Screen {
         CreatePackManager(&packs, false);
         SetGlobalPackManager(packs);
         RegisterLayoutPacks((bxtest::contentDir() / "Screens").string().c_str(), true);
-        dir = std::filesystem::temp_directory_path() / ("bx_fuzz_scores_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        file = (dir / "HighScores.BXScoreData").string();
+        file = (temp / "HighScores.BXScoreData").string();
         screen = new CHighScoresWnd(root);
         screen->SetScoreFile(file);
         screen->LoadLayout();
@@ -40,7 +37,7 @@ struct Screen {
     bxtest::TestHost host;
     MWin* root = nullptr;
     IKVPackManager* packs = nullptr;
-    std::filesystem::path dir;
+    bxtest::TempDir temp;   // removed when the run ends
     std::string file;
     CHighScoresWnd* screen = nullptr;
 };

@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/foundation/CGenericXMLWalker.h"
 #include "engine/ui/CKVPackManager.h"
@@ -15,6 +13,7 @@
 #include "game/screens/CPrintShopTemplate.h"
 #include "game/screens/CPrintShopTemplateWnd.h"
 #include "tests/engine/ui/WindowTestSupport.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -28,10 +27,11 @@ struct Harness {
         CreatePackManager(&packs, false);
         SetGlobalPackManager(packs);
         InstallContentFactories();
-        file = (std::filesystem::temp_directory_path() / ("bx_fuzz_printshop_" + std::to_string(getpid()) + ".xml")).string();
+        file = (temp / "PrintShopTemplates.xml").string();
         pack = (bxtest::contentDir() / "Screens" / "PrintShop_Button.kvpack").string();
     }
     bxtest::TestHost host;
+    bxtest::TempDir temp;   // removed when the run ends
     MWin* root = nullptr;
     IKVPackManager* packs = nullptr;
     std::string file;

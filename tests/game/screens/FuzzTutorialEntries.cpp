@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/foundation/CGenericXMLWalker.h"
 #include "engine/ui/CCustomListBox.h"
@@ -20,6 +18,7 @@
 #include "game/screens/TutorialList.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "game/shell/CBXShell.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -35,12 +34,13 @@ struct Screen {
         RegisterLayoutPacks((bxtest::contentDir() / "Screens").string().c_str(), true);
         InstallContentFactories();
         CreateTutorialList();
-        file = (std::filesystem::temp_directory_path() / ("bx_fuzz_tutorials_" + std::to_string(getpid()) + ".xml")).string();
+        file = (temp / "Tutorials.xml").string();
         screen = new CTutorialWnd(root);
         screen->LoadLayout();
         if (!screen->IsReady()) std::abort();
     }
     bxtest::TestHost host;
+    bxtest::TempDir temp;   // removed when the run ends
     MWin* root = nullptr;
     IKVPackManager* packs = nullptr;
     std::string file;
