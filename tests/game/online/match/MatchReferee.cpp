@@ -69,6 +69,18 @@ bool MatchReferee::Start(int slot, const std::string& role, const std::string& f
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string option = "--gtest_filter=" + filter;
     const std::string output = (m_folder / (role + ".out")).string();
+    // The player's temporary folders (its home and installation copy) go beside its log: a player
+    // killed on purpose, or stopped while it removes them, cannot remove them itself.
+    const fs::path temporary = m_folder / (role + ".tmp");
+    std::error_code failed;
+    fs::create_directories(temporary, failed);
+    if (failed) {
+        close(toPlayer[0]);
+        close(toPlayer[1]);
+        close(fromPlayer[0]);
+        close(fromPlayer[1]);
+        return false;
+    }
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -86,6 +98,7 @@ bool MatchReferee::Start(int slot, const std::string& role, const std::string& f
         setenv("BX_MATCH_ROLE", role.c_str(), 1);
         setenv("BX_MATCH_PIPE", (std::to_string(kPlayerIn) + "," + std::to_string(kPlayerOut)).c_str(), 1);
         setenv("BX_ARTEFACT_DIR", m_folder.c_str(), 1);   // the players' screenshots and logs
+        setenv("TMPDIR", temporary.c_str(), 1);
         if (networkNamespace.empty())
             execl(self.c_str(), self.c_str(), option.c_str(), static_cast<char*>(nullptr));
         else
@@ -230,7 +243,10 @@ bool MatchReferee::Run(std::chrono::seconds bound)
         }
         std::error_code ignored;
         for (const Player& player : m_players)
-            if (player.pid > 0) fs::remove(m_folder / (player.role + ".out"), ignored);
+            if (player.pid > 0) {
+                fs::remove(m_folder / (player.role + ".out"), ignored);
+                fs::remove_all(m_folder / (player.role + ".tmp"), ignored);
+            }
     }
     return passed;
 }
