@@ -1,6 +1,8 @@
 // The achievement service over the online-services bridge.
 #include "game/online/OnlineAchievementService.h"
 
+#include <utility>
+
 #include "game/online/CTidewellReactor.h"
 
 bool OnlineAchievementService::FetchEarned(std::vector<uint32_t>& out)

@@ -17,10 +17,10 @@
 #include "client/multiplayer/OverlayStatusWindows.h"
 #include "client/multiplayer/OverlayTexts.h"
 #include "client/multiplayer/PlayerInfoRequests.h"
-#include "tests/support/TempDir.h"
 #include "client/multiplayer/QuickMatchScreen.h"
 #include "engine/foundation/StringUtils.h"
 #include "overlay/RecordingOverlay.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
