@@ -416,9 +416,10 @@ bool D3DXEffectImpl::prepareRuntime(PassRuntime& rt, size_t t, size_t pi)
         if (FAILED(hr))
             return invalid(err);
     }
-    std::string err;
-    if (FAILED(bx::d3d9::LinkShaderPair(device_, rt.vsObject, rt.psObject, &err)))
-        return invalid(err);
+    // The stages are not linked here: a scene validates every technique of its effects while few
+    // of them are drawn soon, and linking is the costly part of a program. The device links the
+    // pair the pass draws with (the pixel stage's form depends on the draw's alpha test and fog)
+    // at its first draw and keeps it.
     rt.usedParameters.assign(used.begin(), used.end());
     rt.seenVersion.assign(src_->parameters.size(), 0);
     rt.validity = 1;

@@ -37,7 +37,9 @@ HRESULT decodePng(const BYTE* data, size_t size, Image& image, bool infoOnly)
         return S_OK;
     }
     png.format = PNG_FORMAT_BGRA;
-    image.surfaces.assign(1, std::vector<BYTE>(static_cast<size_t>(png.width) * png.height * 4));
+    // Made in place: assigning a filled prototype would zero the pixels and then copy them.
+    image.surfaces.clear();
+    image.surfaces.emplace_back(static_cast<size_t>(png.width) * png.height * 4);
     if (!png_image_finish_read(&png, nullptr, image.surfaces[0].data(), static_cast<png_int_32>(png.width * 4),
                                nullptr)) {
         png_image_free(&png);
@@ -160,7 +162,8 @@ HRESULT decodeJpeg(const BYTE* data, size_t size, Image& image, bool infoOnly)
     UINT w = 0, h = 0;
     if (!jpegDecode(data, size, image, infoOnly, &pixels, &w, &h)) return D3DXERR_INVALIDDATA;
     if (infoOnly) return S_OK;
-    image.surfaces.assign(1, std::vector<BYTE>(pixels, pixels + static_cast<size_t>(w) * h * 4));
+    image.surfaces.clear();
+    image.surfaces.emplace_back(pixels, pixels + static_cast<size_t>(w) * h * 4);
     std::free(pixels);
     for (size_t i = 3; i < image.surfaces[0].size(); i += 4) image.surfaces[0][i] = 0xff;
     return S_OK;

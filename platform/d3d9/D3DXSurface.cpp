@@ -229,7 +229,8 @@ HRESULT saveSurface(IDirect3DSurface9* surface, const RECT* rect, D3DXIMAGE_FILE
     image.height = h;
     image.format = desc.Format;
     if (isCompressed(desc.Format) && ((w % 4) || (h % 4)) && fileFormat == D3DXIFF_DDS) image.format = D3DFMT_A8R8G8B8;
-    image.surfaces.assign(1, std::vector<BYTE>(surfaceBytes(image.format, w, h)));
+    image.surfaces.clear();
+    image.surfaces.emplace_back(surfaceBytes(image.format, w, h));
     encodePixels(image.format, pixels.data(), w, h, image.surfaces[0].data(), rowPitch(image.format, w));
     return encodeImage(image, fileFormat, out);
 }
