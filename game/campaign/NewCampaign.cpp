@@ -12,16 +12,14 @@
 #include "game/campaign/CBXAchievementManager.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/CampaignPresenter.h"
+#include "game/campaign/CandidateLooks.h"
 #include "game/campaign/classAd.h"
 #include "game/campaign/GameSetupData.h"
-#include "game/campaign/WorldStageScene.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateConfig.h"
-#include "game/candidate/CCandidateManager.h"
-#include "game/candidate/CCandidateScene.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/CIssue.h"
 #include "game/content/CScenario.h"
@@ -270,7 +268,7 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
         DestroyObjectList();
     }
 
-    TakeWorldStageScene();
+    if (ICandidateLooks* looks = GetCandidateLooks()) looks->TakeStage();
     // The forums' questions come with the campaign, a loaded one too: without them no interview
     // has anything to ask. A scenario that has them keeps them (a window may still hold one).
     if (m_scenario && m_scenario->Questions().empty()) m_scenario->LoadForumQuestions();
@@ -296,8 +294,8 @@ void classWorld::StartNewGame(const std::vector<uint8_t>& setupRecord)
     // file of that name is known; otherwise the candidate draws a random one.
     const auto createPlayer = [this](int32_t side, const SideSetup& setup, int32_t controller) {
         const auto look = [](const classCandidateFromFile* c) -> CCandidateConfig* {
-            if (!c || c->GetConfig().empty() || !FindCandidateDataFile(c->GetConfig().c_str())) return nullptr;
-            return GetCandidateConfigFromFile(c->GetConfig().c_str());
+            ICandidateLooks* looks = GetCandidateLooks();
+            return (looks && c) ? looks->LookFromFile(c->GetConfig().c_str()) : nullptr;
         };
         CCandidateConfig* candidateLook = look(setup.candidate);
         CCandidateConfig* mateLook = look(setup.runningMate);
@@ -490,8 +488,7 @@ void classWorld::EndCurrentGame()
     // The scenes wait for the render thread to let go of them: outside the lock.
     ReleaseMapScene();
     // The next campaign builds a fresh stage (a screen still holding this one shows as a leak).
-    ReleaseWorldStageScene();
-    ReleaseCandidateScene(CCandidateScene::kStage);
+    if (ICandidateLooks* looks = GetCandidateLooks()) looks->DropStage(true);
     {
         WorldWriteLock lock;
         ClearScenario();

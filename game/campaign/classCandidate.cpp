@@ -4,9 +4,9 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/StringTableManager.h"
+#include "game/campaign/CandidateLooks.h"
 #include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateConfig.h"
-#include "game/candidate/CCandidateManager.h"
 #include "game/shell/GameStrings.h"
 
 classCandidate::classCandidate(const classCandidateFromFile& definition, CCandidateConfig* config)
@@ -21,12 +21,10 @@ classCandidate::classCandidate(const classCandidateFromFile& definition, CCandid
         // look of its own names it: a saved game carries the registry and the name, so a load
         // finds this look again. Under one shared name a second random look pushed the first out
         // of the registry.
-        const std::string name = FreeCandidateConfigName(kRandomConfigName);
-        m_config = CreateCandidateConfig(name.c_str());
-        if (m_config) {
-            m_config->Randomize();
-            if (classCandidateFromFile::GetConfig().empty()) SetConfig(name.c_str());
-        }
+        std::string name;
+        ICandidateLooks* looks = GetCandidateLooks();
+        m_config = looks ? looks->RandomLook(kRandomConfigName, name) : nullptr;
+        if (m_config && classCandidateFromFile::GetConfig().empty()) SetConfig(name.c_str());
     }
     m_stamina = GetStamina() + 4;
     classWorld* world = GetWorld();
@@ -53,9 +51,8 @@ CCandidateConfig* classCandidate::GetConfig()
     // registries are back: the registered configuration of that name, else its file.
     if (!m_config) {
         const std::string& name = classCandidateFromFile::GetConfig();
-        if (!name.empty()) m_config = GetCandidateConfigByName(name.c_str());
-        if (!m_config && !name.empty() && FindCandidateDataFile(name.c_str()))
-            m_config = GetCandidateConfigFromFile(name.c_str());
+        ICandidateLooks* looks = GetCandidateLooks();
+        if (looks && !name.empty()) m_config = looks->LookByName(name.c_str());
     }
     if (m_config) m_config->AddRef();
     return m_config;

@@ -15,8 +15,8 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "game/campaign/CampaignPresenter.h"
+#include "game/campaign/CandidateLooks.h"
 #include "game/campaign/classPlayer.h"
-#include "game/campaign/WorldStageScene.h"
 #include "game/campaign/classState.h"
 #include "game/content/CIssue.h"
 #include "game/content/CState.h"
@@ -115,7 +115,7 @@ classWorld::classWorld()
 classWorld::~classWorld()
 {
     DebugMessage("Killing World");
-    ReleaseWorldStageScene();
+    if (ICandidateLooks* looks = GetCandidateLooks()) looks->DropStage(false);
     ClearCampaign();
     // The last campaign's scenario (and the map it holds) goes with the world.
     ClearScenario();

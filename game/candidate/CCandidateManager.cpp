@@ -18,6 +18,7 @@
 #include "game/candidate/CCandidateFileListener.h"
 #include "game/candidate/CCandidateMaterial.h"
 #include "game/candidate/CCandidateMaterialPalette.h"
+#include "game/candidate/CandidateLookService.h"
 #include "game/candidate/CandidateRegistries.h"
 #include "game/content/ContentFactories.h"
 #include "game/shell/CBXShell.h"
@@ -386,4 +387,6 @@ void InstallCandidateCreators()
     RegisterDataDefCreator(kElemCandidateConfig, [](const char* name) -> CDataDefObject* {
         return CreateCandidateConfig(name);
     });
+    // The world's candidates take their looks, definitions and stage from here.
+    SetCandidateLooks(&CandidateLookService::Instance());
 }

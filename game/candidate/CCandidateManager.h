@@ -114,5 +114,6 @@ struct CandidateRegistryCounts {
 };
 CandidateRegistryCounts GetCandidateRegistryCounts();
 
-// Installs the candidate creator's creation functions in the data-definition factory.
+// Installs the candidate creator's creation functions in the data-definition factory and its
+// service to the world (looks, definitions, the campaign's stage).
 void InstallCandidateCreators();

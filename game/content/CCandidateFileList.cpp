@@ -8,7 +8,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PathUtils.h"
 #include "engine/foundation/StringUtils.h"
-#include "game/candidate/CCandidateManager.h"
+#include "game/campaign/CandidateLooks.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/shell/CBXShell.h"
 #include "platform/win32/Files.h"
@@ -17,6 +17,16 @@
 namespace {
 
 CCandidateFileList* g_list = nullptr;
+
+// A new definition, one reference: the candidate creator's registered one when it is installed
+// (saved games carry its registry), else one of the list's own.
+classCandidateFromFile* NewDefinition()
+{
+    if (ICandidateLooks* looks = GetCandidateLooks()) return looks->NewDefinition();
+    auto* definition = new classCandidateFromFile();
+    definition->AddRef();
+    return definition;
+}
 
 void ReleaseAll(CCandidateFileList::KeyMap& map)
 {
@@ -93,7 +103,7 @@ classCandidateFromFile* CCandidateFileList::GetOrCreate(const char* key, const c
     if (!key || !*key) return nullptr;
     classCandidateFromFile* definition = FindCandidate(key);
     if (!definition) {
-        definition = CreateCandidateFromFile(nullptr);
+        definition = NewDefinition();
         if (!definition) return nullptr;
         definition->SetId(static_cast<int32_t>(m_nextId++));
         definition->SetKey(key);

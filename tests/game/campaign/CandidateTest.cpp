@@ -2,13 +2,19 @@
 // default, the running mate's better traits, starting funds and stamina.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/foundation/StringTableManager.h"
+#include "game/campaign/CandidateLooks.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateConfig.h"
+#include "game/candidate/CCandidateManager.h"
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
+#include "tests/game/campaign/RecordingCandidateLooks.h"
 
 namespace {
 
@@ -16,6 +22,8 @@ class Candidates : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The candidate creator's own installation, as at the program's start: its looks.
+        InstallCandidateCreators();
         InitializeWorld();
         world = GetWorld();
         world->ResetCampaign();
@@ -118,6 +126,55 @@ TEST_F(Candidates, StaminaScaledInTheCandidatesState)
     EXPECT_EQ(empty.GetStamina(), 0);
     EXPECT_FALSE(empty.HasStaminaFor(0));
     EXPECT_FALSE(empty.ChargeStamina(-1));
+}
+
+// A candidate's look comes from the candidate creator's service: a random one, named after the
+// placeholder, when it is made without one, its Config's look when a saved game made it bare.
+// Without a service a candidate has no look and reads as male.
+TEST_F(Candidates, LooksComeFromTheCreatorsService)
+{
+    struct Case {
+        bool service;
+        const char* config;           // the definition's Config
+        bool bare;                    // made as a saved game's load makes it
+        std::vector<std::string> asked;
+        bool looked;
+        const char* configAfter;
+    };
+    const Case cases[] = {
+        {true, "", false, {"random RandomCandidateConfig"}, true, "RandomCandidateConfig_7"},
+        {true, "Own", false, {"random RandomCandidateConfig"}, true, "Own"},
+        {true, "Known", true, {"name Known"}, true, "Known"},
+        {true, "Lost", true, {"name Lost"}, false, "Lost"},
+        {false, "", false, {}, false, ""},
+        {false, "Known", true, {}, false, "Known"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.service ? "service, " : "none, ") + c.config + (c.bare ? ", bare" : ""));
+        ICandidateLooks* const installed = GetCandidateLooks();
+        std::vector<std::string> asked;
+        {
+            RecordingCandidateLooks recording;
+            if (!c.service) SetCandidateLooks(nullptr);
+            mate.SetConfig(c.config);
+            classCandidate* candidate = c.bare ? new classCandidate(classCandidate::SaveLoadTag{})
+                                               : new classCandidate(mate, nullptr);
+            candidate->AddRef();
+            if (c.bare) candidate->SetConfig(c.config);
+            CCandidateConfig* look = candidate->GetConfig();
+            EXPECT_EQ(look != nullptr, c.looked);
+            if (look) {
+                EXPECT_EQ(look, recording.look);
+                look->Release();
+            }
+            EXPECT_EQ(candidate->classCandidateFromFile::GetConfig(), c.configAfter);
+            if (!c.bare && !c.looked) EXPECT_EQ(candidate->GetGenderWord(), "Man");
+            candidate->Release();
+            asked = recording.asked;
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(GetCandidateLooks(), installed) << "the creator's service is back";
+    }
 }
 
 }  // namespace

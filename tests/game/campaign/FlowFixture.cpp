@@ -3,13 +3,16 @@
 
 #include <cstring>
 
-#include "game/campaign/WorldStageScene.h"
+#include "game/candidate/CCandidateManager.h"
 #include "game/candidate/CCandidateScene.h"
+#include "game/candidate/WorldStageScene.h"
 #include "game/content/classCandidateFromFile.h"
 #include "tests/game/campaign/GameStandIns.h"
 
 void FlowWorld::SetUp()
 {
+    // The candidate creator's own installation, as at the program's start: its looks and stage.
+    InstallCandidateCreators();
     InitializeWorld();
     CreateGame();
     world = GetWorld();

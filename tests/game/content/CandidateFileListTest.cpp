@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "engine/foundation/CGenericXMLWalker.h"
+#include "game/campaign/CandidateLooks.h"
+#include "game/candidate/CandidateLookService.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/ContentFactories.h"
 #include "game/content/classCandidateFromFile.h"
@@ -163,18 +165,33 @@ TEST_F(CandidateFileListTest, DeletesOnlyPlayerFilesAndKeepsWhatCouldNotBeDelete
     for (auto* p : {mine, stock, still, gone, kept}) p->Release();
 }
 
+// The list's new definitions are kept in the candidate creator's registry as well while the
+// creator's service is installed (saved games carry the registry); without it only the list holds
+// them.
 TEST_F(CandidateFileListTest, BaseSnapshotHoldsTheInstalledCandidates)
 {
-    classCandidateFromFile* a = list->GetOrCreate("A", nullptr);
-    list->TakeBaseSnapshot();
-    classCandidateFromFile* b = list->GetOrCreate("B", nullptr);
-    EXPECT_EQ(list->GetBaseEntries().size(), 1u);
-    EXPECT_EQ(a->GetRefCount(), 5);   // caller, list, map, base, the candidate creator's registry
-    list->TakeBaseSnapshot();
-    EXPECT_EQ(list->GetBaseEntries().size(), 2u);
-    EXPECT_EQ(a->GetRefCount(), 5);
-    a->Release();
-    b->Release();
+    ICandidateLooks* const before = GetCandidateLooks();
+    for (const bool creator : {true, false}) {
+        SCOPED_TRACE(creator ? "with the creator" : "without the creator");
+        SetCandidateLooks(creator ? &CandidateLookService::Instance() : nullptr);
+        CCandidateFileList::Destroy();
+        list = CCandidateFileList::Create();
+        // caller, list, map, base and, with the creator, its registry
+        const LONG held = creator ? 5 : 4;
+        classCandidateFromFile* a = list->GetOrCreate("A", nullptr);
+        ASSERT_NE(a, nullptr);
+        list->TakeBaseSnapshot();
+        classCandidateFromFile* b = list->GetOrCreate("B", nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(list->GetBaseEntries().size(), 1u);
+        EXPECT_EQ(a->GetRefCount(), held);
+        list->TakeBaseSnapshot();
+        EXPECT_EQ(list->GetBaseEntries().size(), 2u);
+        EXPECT_EQ(a->GetRefCount(), held);
+        a->Release();
+        b->Release();
+    }
+    SetCandidateLooks(before);
 }
 
 } // namespace

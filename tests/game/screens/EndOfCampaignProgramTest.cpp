@@ -8,8 +8,10 @@
 
 #include "engine/ui/CPopupManager.h"
 #include "game/campaign/PopupPayloads.h"
+#include "game/campaign/classCandidate.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
+#include "game/candidate/CCandidateConfig.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/screens/CEndGameSummaryWnd.h"
 #include "game/screens/CExitPollWnd.h"
@@ -114,6 +116,14 @@ TEST(EndOfCampaignProgram, TheNightEndsOnTheWinnersFrontPage)
     right.SetPoliticalParty(0);
     ASSERT_NE(world->CreatePlayer(0, &left, nullptr, nullptr, nullptr, 0), nullptr);
     ASSERT_NE(world->CreatePlayer(1, &right, nullptr, nullptr, nullptr, 0), nullptr);
+    // The start-up gave the world the candidate creator's looks: a ticket made without a look
+    // wears a random one, registered under the placeholder's name.
+    for (int32_t side : {0, 1}) {
+        CCandidateConfig* look = world->GetPlayerCandidate(side)->GetConfig();
+        ASSERT_NE(look, nullptr) << side;
+        EXPECT_EQ(look->GetName().rfind(classCandidate::kRandomConfigName, 0), 0u) << look->GetName();
+        look->Release();
+    }
     popups->Clear(0);
     CEndGameSummaryWnd::ArmHighScore(0);
 

@@ -21,6 +21,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateElement.h"
+#include "game/candidate/CCandidateManager.h"
 #include "game/screens/CMessageBoxData.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/classCandidateFromFile.h"
@@ -125,6 +126,9 @@ class GameFlow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The candidate creator's own installation, as at the program's start: the looks the
+        // world gives its candidates.
+        InstallCandidateCreators();
         InitializeWorld();
         CreateGame();
         world = GetWorld();

@@ -1,5 +1,5 @@
 // The campaign's candidate stage.
-#include "game/campaign/WorldStageScene.h"
+#include "game/candidate/WorldStageScene.h"
 
 #include "game/candidate/CCandidateStageScene.h"
 

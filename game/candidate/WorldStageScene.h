@@ -1,6 +1,7 @@
 // The campaign's candidate stage: the speech, fund-raising and end-of-game screens show the
-// campaign's candidates on it. The world takes it, built, when a campaign starts and lets it go
-// when the campaign ends, so each campaign has a fresh stage.
+// campaign's candidates on it. The world takes it, built, through the candidate creator's
+// service when a campaign starts and lets it go when the campaign ends, so each campaign has a
+// fresh stage.
 #pragma once
 
 class CCandidateStageScene;
