@@ -6,6 +6,7 @@
 #include "engine/render/CDrawManager.h"
 #include "engine/render/IDrawManagerHost.h"
 #include "engine/scene/CCamera.h"
+#include "engine/scene/CGameObjectGraphic.h"
 #include "engine/scene/CScene.h"
 #include "game/candidate/CCandidateGraphic.h"
 #include "game/candidate/CCandidateScene.h"
@@ -49,14 +50,22 @@ OptionsServices MakeProgramOptionsServices()
         return shell ? shell->GetDrawOutlines() : 1;
     };
     s.setDrawOutlines = [](int32_t on) {
-        if (CBXShell* shell = GetBXShell()) shell->SetDrawOutlines(on);
+        CBXShell* shell = GetBXShell();
+        if (!shell) return;
+        shell->SetDrawOutlines(on);
+        CMapDisplay::SetDrawOutlines(on);
+        SetGameObjectOutlinesEnabled(on != 0);
+        SetCandidateOutlines(on);
     };
     s.iconScaleRate = []() {
         CBXShell* shell = GetBXShell();
         return shell ? shell->GetMapIconScaleRate() : 5;
     };
     s.setIconScaleRate = [](int32_t rate) {
-        if (CBXShell* shell = GetBXShell()) shell->SetMapIconScaleRate(static_cast<float>(rate));
+        CBXShell* shell = GetBXShell();
+        if (!shell) return;
+        shell->SetMapIconScaleRate(static_cast<float>(rate));
+        CMapDisplay::SetIconScaleFactor(1.0f - (5.0f - static_cast<float>(rate)) / 25.0f);
     };
     // The map keeps no readable copy of its snap-back switch: the shell set it from this
     // setting at start, and every change since went through the setting too.

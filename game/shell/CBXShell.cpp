@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "game/candidate/CandidatePackage.h"
 #include "game/online/FacebookClient.h"
 #include "game/shell/GameStrings.h"
-#include "platform/win32/PathResolver.h"
 #include "platform/win32/Windows.h"
 
 namespace {
@@ -42,17 +40,7 @@ void SplitName(const std::string& path, std::string& name, std::string& extensio
     extension = dot == std::string::npos ? std::string() : file.substr(dot);
 }
 
-std::string CanonicalFolder(const std::string& path)
-{
-    std::error_code error;
-    std::filesystem::path native = bx::path::Resolve(path);
-    auto canonical = std::filesystem::weakly_canonical(native, error);
-    return error ? std::string() : canonical.string();
-}
-
 } // namespace
-
-CBXShell* GetBXShell() { return static_cast<CBXShell*>(GetGameShell()); }
 
 CBXShell::CBXShell()
 {
@@ -83,10 +71,6 @@ CBXShell::CBXShell()
 }
 
 CBXShell::~CBXShell() { ReleaseFrameRateSprite(); }
-
-const char* CBXShell::GetCandidatesFolder() { return m_candidatesFolder.c_str(); }
-
-int32_t CBXShell::GetMapIconOnlyMode() { return m_iconOnly; }
 
 void CBXShell::LogVersionBanner()
 {
@@ -142,24 +126,6 @@ const std::string& CBXShell::GetDataHash()
 {
     if (m_dataHash.empty()) ComputeDataHash();
     return m_dataHash;
-}
-
-int CBXShell::DeleteUserFile(const char* path)
-{
-    if (!path || !path[0]) return 0;
-    // The file's folder, with every "..", link and letter case settled, must lie inside the
-    // user folder: a text that merely contains the user folder's path is not enough.
-    const std::string user = CanonicalFolder(GetUserDataFolder());
-    std::string name, extension;
-    SplitName(path, name, extension);
-    const std::string whole(path);
-    const size_t slash = whole.find_last_of("\\/");
-    if (user.empty() || slash == std::string::npos || name.empty()) return 0;
-    const std::string folder = CanonicalFolder(whole.substr(0, slash));
-    if (folder.empty() || folder.compare(0, user.size() + 1, user + "/") != 0) {
-        if (folder != user) return 0;
-    }
-    return DeleteFileA((folder + "/" + name + extension).c_str()) ? 1 : 0;
 }
 
 int CBXShell::ImportCandidateFile(const char* path)

@@ -135,10 +135,12 @@ public:
     // The newest saved game's path (empty without one).
     void GetNewestSaveGame(std::string& path);
     void FindProcessesOfType(int type, ProcessList& out);
-    // The map's outlines and icon scale (the scale factor is 1 - (5 - rate) / 25).
-    void SetDrawOutlines(int32_t on);
-    void SetMapIconScaleRate(float rate);
-    int32_t GetMapIconScaleRate() const;
+    // The map's outlines and icon scale as the player last chose them. The shell only keeps
+    // them: whoever changes one also switches the map, its objects and the figures (the scale
+    // factor is 1 - (5 - rate) / 25), as ReadPreferences does at start.
+    void SetDrawOutlines(int32_t on) { m_outlines = on; }
+    void SetMapIconScaleRate(float rate) { m_mapIconScaleRate = rate; }
+    int32_t GetMapIconScaleRate() const { return static_cast<int32_t>(m_mapIconScaleRate); }
 
     // Deletes a file of the user folder only; 1 when it deleted.
     int DeleteUserFile(const char* path);

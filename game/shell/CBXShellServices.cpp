@@ -1,13 +1,10 @@
 // The game shell's services to screens and processes: the update and version queries, the
-// newest saved game, process look-ups, the map's display switches and the main window.
+// newest saved game, process look-ups and the main window's wheel.
 #include "game/shell/CBXShell.h"
-#include "game/shell/ShellServices.h"
 
 #include <string>
 
 #include "engine/foundation/CProcessManager.h"
-#include "engine/scene/CGameObjectGraphic.h"
-#include "game/map/CMapDisplay.h"
 #include "game/online/CTidewellReactor.h"
 #include "game/online/HTTPPoster.h"
 #include "game/shell/SaveGameManager.h"
@@ -54,28 +51,6 @@ void CBXShell::GetNewestSaveGame(std::string& path)
 void CBXShell::FindProcessesOfType(int type, ProcessList& out)
 {
     if (m_processManager) m_processManager->FindProcessesOfType(type, out, false, -1);
-}
-
-void CBXShell::SetDrawOutlines(int32_t on)
-{
-    m_outlines = on;
-    CMapDisplay::SetDrawOutlines(on);
-    SetGameObjectOutlinesEnabled(on != 0);
-    SetCandidateOutlines(on);
-}
-
-void CBXShell::SetMapIconScaleRate(float rate)
-{
-    m_mapIconScaleRate = rate;
-    CMapDisplay::SetIconScaleFactor(1.0f - (5.0f - rate) / 25.0f);
-}
-
-int32_t CBXShell::GetMapIconScaleRate() const { return static_cast<int32_t>(m_mapIconScaleRate); }
-
-HWND GetMainWindowHandle()
-{
-    CBXShell* shell = GetBXShell();
-    return shell ? shell->GetWindowHandle() : nullptr;
 }
 
 int16_t GetMainWheelDelta()

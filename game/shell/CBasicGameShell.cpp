@@ -15,8 +15,6 @@
 
 namespace {
 
-CBasicGameShell* g_shell = nullptr;
-
 // The folder, created when missing (an existing one is no error).
 void MakeFolder(const std::string& path)
 {
@@ -24,9 +22,6 @@ void MakeFolder(const std::string& path)
 }
 
 } // namespace
-
-CBasicGameShell* GetGameShell() { return g_shell; }
-void SetGameShell(CBasicGameShell* shell) { g_shell = shell; }
 
 CBasicGameShell::CBasicGameShell()
 {
@@ -39,7 +34,7 @@ CBasicGameShell::~CBasicGameShell()
     delete m_processManager;
     delete m_tickCounter;
     delete m_crashReporter;
-    if (g_shell == this) g_shell = nullptr;
+    if (GetGameShell() == this) SetGameShell(nullptr);
 }
 
 const char* CBasicGameShell::GetCurrentFolder()

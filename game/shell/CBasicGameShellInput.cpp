@@ -289,16 +289,3 @@ void CBasicGameShell::RefreshCursor()
     }
     m_mouseMoved = 0;
 }
-
-void CBasicGameShell::SetWindowCursor(HCURSOR cursor)
-{
-    m_currentCursor = cursor;
-    SetCursor(cursor);
-}
-
-void CBasicGameShell::SetDrawOwnCursor(int on)
-{
-    // Linux has no Direct3D debug run time, so the drawn cursor is always allowed.
-    m_drawOwnCursor = on;
-    if (!on) SetWindowCursor(m_arrowCursor);
-}

@@ -18,8 +18,6 @@
 
 namespace {
 
-PrefsFile* g_prefs = nullptr;
-
 // The host written as the default multiplayer server.
 constexpr const char* kDefaultServerHost = "play.talmoret.net";
 
@@ -83,14 +81,11 @@ bool HasKey(const char* path, const char* section, const char* key)
 
 } // namespace
 
-PrefsFile* GetPreferences() { return g_prefs; }
-void SetPreferences(PrefsFile* prefs) { g_prefs = prefs; }
-
 void CBXShell::ReadPreferences()
 {
-    delete g_prefs;
-    g_prefs = new PrefsFile(GetPrefsPath(), false);
-    PrefsFile& prefs = *g_prefs;
+    delete GetPreferences();
+    SetPreferences(new PrefsFile(GetPrefsPath(), false));
+    PrefsFile& prefs = *GetPreferences();
 
     bool reset = !bx_exists(GetPrefsPath());
     if (!reset) {

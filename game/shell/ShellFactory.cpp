@@ -6,13 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/foundation/StringTableManager.h"
-#include "game/shell/GameStrings.h"
 #include "platform/win32/PathResolver.h"
 
 namespace {
-
-StringTableManager* g_stringTables = nullptr;
 
 // Whether a word of the command line is exactly "/hash" (a path through a folder named
 // "hashes" is not the option).
@@ -32,9 +28,6 @@ bool AsksForHash(const char* commandLine)
 }
 
 } // namespace
-
-StringTableManager* GetStringTables() { return g_stringTables; }
-void SetStringTables(StringTableManager* manager) { g_stringTables = manager; }
 
 CBXShell* CreateGameShell(const char* commandLine)
 {

@@ -19,13 +19,16 @@
 #include <vector>
 
 #include "engine/foundation/SoundManager.h"
+#include "engine/scene/CGameObjectGraphic.h"
 #include "engine/ui/MWin.h"
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/SaveGameHooks.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
+#include "game/candidate/CCandidateGraphic.h"
 #include "game/map/CMapDisplay.h"
+#include "game/map/CMapIconManager.h"
 #include "game/online/CBXTidewellReactor.h"
 #include "game/online/CGameSetupWnd.h"
 #include "game/online/CLobbyWnd.h"
@@ -522,6 +525,37 @@ TEST_F(ProgramHooks, TheInstalledPresenterClosesTheWindowsOfTheOtherActionModes)
     EXPECT_TRUE(menu->IsHiddenInTree());
     GetWorld()->SetActionMode(14);
     EXPECT_TRUE(driver_->WaitFor([&] { return !menu->IsHiddenInTree(); }, 100)) << driver_->Log();
+}
+
+// The options screen's outline and icon-scale switches reach the shell's settings, the map, its
+// objects and the figures alike, each way and back.
+TEST_F(ProgramHooks, TheOptionsSwitchReachesTheShellTheMapAndTheFigures)
+{
+    const OptionsServices& options = GetOptionsServices();
+    ASSERT_TRUE(options.setDrawOutlines && options.drawOutlines && options.setIconScaleRate && options.iconScaleRate);
+    CBXShell* shell = GetBXShell();
+    ASSERT_NE(shell, nullptr);
+    const int32_t outlines = options.drawOutlines();
+    const int32_t rate = options.iconScaleRate();
+    for (int32_t on : {0, 1, 0}) {
+        options.setDrawOutlines(on);
+        EXPECT_EQ(shell->GetDrawOutlines(), on);
+        EXPECT_EQ(options.drawOutlines(), on);
+        EXPECT_EQ(GetGameObjectOutlinesEnabled(), on != 0) << on;
+        EXPECT_EQ(IsCandidateOutlinesOn(), on != 0) << on;
+    }
+    const struct {
+        int32_t rate;
+        float factor;   // 1 - (5 - rate) / 25
+    } cases[] = {{0, 0.8f}, {3, 0.92f}, {5, 1.0f}, {10, 1.2f}};
+    for (const auto& c : cases) {
+        options.setIconScaleRate(c.rate);
+        EXPECT_EQ(shell->GetMapIconScaleRate(), c.rate);
+        EXPECT_EQ(options.iconScaleRate(), c.rate);
+        EXPECT_FLOAT_EQ(CMapDisplay::GetIconScaleSettings().rate, c.factor) << c.rate;
+    }
+    options.setDrawOutlines(outlines);
+    options.setIconScaleRate(rate);
 }
 
 }  // namespace

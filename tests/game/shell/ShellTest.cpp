@@ -499,6 +499,17 @@ TEST(ShellFiles, UserFilesAreDeletedOnlyInsideTheUserFolder)
     EXPECT_TRUE(fs::exists(victim));
     EXPECT_EQ(Shell().DeleteUserFile((user / "Snapshots" / "a.png").c_str()), 1);
     EXPECT_FALSE(fs::exists(user / "Snapshots" / "a.png"));
+    // Inside the folder, a file needs a name before its last dot; the folder itself is no file.
+    const struct {
+        const char* name;
+        int deleted;
+    } cases[] = {{".ini", 0}, {"plain", 1}, {"two.dots.png", 1}, {"", 0}};
+    for (const auto& c : cases) {
+        if (c.name[0]) std::ofstream(user / "Snapshots" / c.name) << "x";
+        EXPECT_EQ(Shell().DeleteUserFile(((user / "Snapshots").string() + "/" + c.name).c_str()), c.deleted) << c.name;
+        if (c.name[0]) EXPECT_EQ(fs::exists(user / "Snapshots" / c.name), c.deleted == 0) << c.name;
+    }
+    EXPECT_TRUE(fs::is_directory(user / "Snapshots"));
 }
 
 TEST(ShellFiles, AWrongWorkingFolderMovesToTheInstallationPath)
