@@ -20,6 +20,9 @@ struct Worker {
     bool queued = false;
     bool busy = false;
     bool stop = false;
+    // Set while a stop waits for the worker: a list that arrives then (the client's callbacks run on
+    // their own threads) must neither start a second worker nor call the first one back.
+    bool stopping = false;
 };
 
 Worker& TheWorker()
@@ -73,6 +76,8 @@ void RequestPlayerInfo(const std::vector<int32_t>& playerIDs, int32_t gameID)
 {
     Worker& w = TheWorker();
     std::lock_guard<std::mutex> hold(w.lock);
+    if (w.stopping)
+        return;   // the windows the rows were for are going away
     w.players = playerIDs;
     w.gameID = gameID;
     w.queued = true;
@@ -94,6 +99,7 @@ void StopPlayerInfoRequests()
         if (w.thread.get_id() == std::this_thread::get_id())
             return;   // the worker's own rebuild never stops itself
         w.stop = true;
+        w.stopping = true;
         w.players.clear();
         w.queued = false;
         thread = std::move(w.thread);
@@ -102,6 +108,7 @@ void StopPlayerInfoRequests()
     thread.join();
     std::lock_guard<std::mutex> hold(w.lock);
     w.stop = false;
+    w.stopping = false;
 }
 
 bool PlayerInfoRequestsPending()

@@ -9,9 +9,50 @@
 #include "client/multiplayer/GameConnectivity.h"
 #include "client/multiplayer/OverlayTexts.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <set>
+
 using namespace overlaytest;
 
 namespace {
+
+// The program's threads, by their kernel ids.
+std::set<pid_t> Threads()
+{
+    std::set<pid_t> ids;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.') ids.insert(static_cast<pid_t>(std::atoi(entry->d_name)));
+        closedir(tasks);
+    }
+    return ids;
+}
+
+// Whether the thread is asleep (blocked on a lock or a wait), from its kernel state.
+bool Asleep(pid_t id)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(id) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+}
+
+// Waits (bounded) until the thread sleeps.
+bool WaitAsleep(pid_t id)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (Asleep(id)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
 
 std::string H(OverlayWindow w)
 {
@@ -294,4 +335,49 @@ TEST_F(OverlayWindows, EveryNameIsBoundInOrder)
     }
     EXPECT_EQ(FindOverlayFunction("QPLNoSuchFunction"), nullptr);
     EXPECT_EQ(FindOverlayFunction(nullptr), nullptr);
+}
+
+// The client's callbacks run on their own threads: a player list that arrives while the windows'
+// teardown waits for the worker must neither start a second worker nor call the first one back —
+// the stop then waited for ever (a guest's program hung at its close).
+TEST_F(OverlayWindows, AListArrivingWhileTheWorkerStopsLeavesTheStopToEnd)
+{
+    MakeClient();
+    AddPlayers({Player(1, u"A"), Player(2, u"B")});
+    CreateConnectionListWindow();
+    // While this thread holds the players, the worker's rebuild of the rows waits for them.
+    std::unique_lock<std::recursive_mutex> players(client->PlayersLock());
+    const std::set<pid_t> before = Threads();
+    RequestPlayerInfo({1, 2}, 0);
+    pid_t worker = 0;
+    for (int i = 0; i < 2000 && !worker; ++i) {
+        for (pid_t id : Threads())
+            if (!before.count(id)) worker = id;
+        if (!worker) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(worker, 0) << "no worker started";
+    ASSERT_TRUE(WaitAsleep(worker)) << "the worker never reached the players";
+
+    std::atomic<pid_t> stopperId{0};
+    std::promise<void> stopped;
+    std::future<void> done = stopped.get_future();
+    std::thread stopper([&] {
+        stopperId = static_cast<pid_t>(gettid());
+        StopPlayerInfoRequests();
+        stopped.set_value();
+    });
+    for (int i = 0; i < 2000 && !stopperId; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(WaitAsleep(stopperId)) << "the stop did not wait for the busy worker";
+    RequestPlayerInfo({1, 2}, 0);   // the list, from the client's thread, while the stop waits
+    players.unlock();
+    const bool ended = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!ended) {
+        stopper.detach();
+        FAIL() << "the stop waits for a worker the late list called back";
+    }
+    stopper.join();
+    EXPECT_FALSE(PlayerInfoRequestsPending());
+    const std::set<pid_t> after = Threads();
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [&](pid_t id) { return !before.count(id); }), 0)
+        << "a worker outlived the stop";
 }
