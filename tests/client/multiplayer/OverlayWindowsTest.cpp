@@ -347,6 +347,9 @@ TEST_F(OverlayWindows, AListArrivingWhileTheWorkerStopsLeavesTheStopToEnd)
     CreateConnectionListWindow();
     // While this thread holds the players, the worker's rebuild of the rows waits for them.
     std::unique_lock<std::recursive_mutex> players(client->PlayersLock());
+    // A sanitizer starts a thread of its own at the program's first thread creation: let that
+    // happen before the threads are counted.
+    std::thread([] {}).join();
     const std::set<pid_t> before = Threads();
     RequestPlayerInfo({1, 2}, 0);
     pid_t worker = 0;
