@@ -67,9 +67,16 @@ struct OpenEditor {
     bool ready = false;
 };
 
+std::unique_ptr<OpenEditor>& TheSlot()
+{
+    static std::unique_ptr<OpenEditor> program;
+    return program;
+}
+
 OpenEditor& Program()
 {
-    static auto* program = new OpenEditor;   // the program lives until the process ends
+    std::unique_ptr<OpenEditor>& program = TheSlot();
+    if (!program) program = std::make_unique<OpenEditor>();
     return *program;
 }
 
@@ -145,3 +152,16 @@ void BM_SliderChangeUntilShown(benchmark::State& state)
 BENCHMARK(BM_SliderChangeUntilShown)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The program stops before main returns, and its installed copy in a temporary folder goes with
+    // it: at exit the platform's own statics (the message queue among them) may be destroyed before
+    // a static program, whose last frames still use them.
+    TheSlot().reset();
+    return 0;
+}
