@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "bench/BenchMain.h"
 #include "engine/scene/ISceneNode.h"
 #include "engine/ui/MWin.h"
 #include "game/candidate/CCandidateConfig.h"
@@ -155,13 +156,6 @@ BENCHMARK(BM_SliderChangeUntilShown)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The program stops before main returns, and its installed copy in a temporary folder goes with
-    // it: at exit the platform's own statics (the message queue among them) may be destroyed before
-    // a static program, whose last frames still use them.
-    TheSlot().reset();
-    return 0;
+    // The program goes before main returns, its installed copy in a temporary folder with it.
+    return bxbench::RunBenchmarks(argc, argv, [] { TheSlot().reset(); });
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchMain.h"
 #include "engine/ui/CCustomListBox.h"
 #include "engine/ui/CCustomListBoxEntry.h"
 #include "game/campaign/classGame.h"
@@ -204,12 +205,6 @@ BENCHMARK(LoadQuickSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManua
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The program stops before main returns: at exit the platform's own statics (the message
-    // queue among them) may be destroyed before a static program, whose last frames still use them.
-    TheSlot().reset();
-    return 0;
+    // The program goes before main returns, its installed copy in a temporary folder with it.
+    return bxbench::RunBenchmarks(argc, argv, [] { TheSlot().reset(); });
 }
