@@ -23,6 +23,18 @@ constexpr float kAngularTolerance = 0.1f;
 
 }   // namespace
 
+void ApplyDrawOutlines(int32_t on)
+{
+    CMapDisplay::SetDrawOutlines(on);
+    SetGameObjectOutlinesEnabled(on != 0);
+    SetCandidateOutlines(on);
+}
+
+void ApplyMapIconScaleRate(int32_t rate)
+{
+    CMapDisplay::SetIconScaleFactor(1.0f - static_cast<float>(5 - rate) / 25.0f);
+}
+
 OptionsServices MakeProgramOptionsServices()
 {
     OptionsServices s;
@@ -53,9 +65,7 @@ OptionsServices MakeProgramOptionsServices()
         CBXShell* shell = GetBXShell();
         if (!shell) return;
         shell->SetDrawOutlines(on);
-        CMapDisplay::SetDrawOutlines(on);
-        SetGameObjectOutlinesEnabled(on != 0);
-        SetCandidateOutlines(on);
+        ApplyDrawOutlines(on);
     };
     s.iconScaleRate = []() {
         CBXShell* shell = GetBXShell();
@@ -65,7 +75,7 @@ OptionsServices MakeProgramOptionsServices()
         CBXShell* shell = GetBXShell();
         if (!shell) return;
         shell->SetMapIconScaleRate(static_cast<float>(rate));
-        CMapDisplay::SetIconScaleFactor(1.0f - (5.0f - static_cast<float>(rate)) / 25.0f);
+        ApplyMapIconScaleRate(rate);
     };
     // The map keeps no readable copy of its snap-back switch: the shell set it from this
     // setting at start, and every change since went through the setting too.

@@ -40,3 +40,7 @@ OptionsServices& GetOptionsServices();
 void ResetOptionsServices();
 // The running program's services (the shell, the draw manager, the map, the creator).
 OptionsServices MakeProgramOptionsServices();
+// The outlines of the map, its objects and the candidates' figures, switched together.
+void ApplyDrawOutlines(int32_t on);
+// The map's icons scaled by the options' rate (5 is their own size, each step 4 % more or less).
+void ApplyMapIconScaleRate(int32_t rate);

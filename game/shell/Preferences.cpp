@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "engine/foundation/PrefsFile.h"
-#include "engine/scene/CGameObjectGraphic.h"
 #include "game/shell/CBXShell.h"
 #include "game/map/CMapDisplay.h"
+#include "game/screens/OptionsServices.h"
 #include "game/shell/ShellServices.h"
 #include "platform/win32/PathResolver.h"
 #include "platform/win32/Windows.h"
@@ -130,11 +130,9 @@ void CBXShell::ReadPreferences()
     CMapDisplay::SetSnapBackWhenRotating(prefs.ReadInt("GameOptions", "SnapBackWhenRotating", 1));
     CMapDisplay::SetZoomToCursor(prefs.ReadInt("GameOptions", "ZoomToCursor", 1));
     m_outlines = prefs.ReadInt("Display", "DrawOutlines", 1);
-    CMapDisplay::SetDrawOutlines(m_outlines);
-    SetGameObjectOutlinesEnabled(m_outlines != 0);
-    SetCandidateOutlines(m_outlines);
+    ApplyDrawOutlines(m_outlines);
     m_mapIconScaleRate = prefs.ReadInt("Display", "MapIconScaleRate", 5);
-    CMapDisplay::SetIconScaleFactor(1.0f - static_cast<float>(5 - m_mapIconScaleRate) / 25.0f);
+    ApplyMapIconScaleRate(static_cast<int32_t>(m_mapIconScaleRate));
     m_iconOnly = prefs.ReadInt("Display", "MapIconOnlyMode", 0);
     SetCandidateBobbling(prefs.ReadInt("GameOptions", "AnimatedBobbling", 1));
 }
