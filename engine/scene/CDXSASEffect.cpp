@@ -4,6 +4,7 @@
 
 #include "engine/render/CEffectWrapper.h"
 #include "engine/render/DXSASManager.h"
+#include "engine/scene/DXSASFactories.h"
 #include "engine/render/IGFXEffect.h"
 #include "engine/scene/CDXSASEngine.h"
 #include "engine/scene/CDXSASScript.h"

@@ -13,6 +13,7 @@
 #include "engine/render/CSurfaceWrapper.h"
 #include "engine/render/CVertexBufferWrapper.h"
 #include "engine/render/DXSASManager.h"
+#include "engine/scene/DXSASFactories.h"
 #include "engine/render/IGFXBuffer.h"
 #include "engine/render/IGFXSurface.h"
 #include "engine/scene/CDXSASDrawManagerNode.h"

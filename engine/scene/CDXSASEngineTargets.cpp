@@ -10,6 +10,7 @@
 #include "engine/render/CTextureWrapper.h"
 #include "engine/render/CVolumeTextureWrapper.h"
 #include "engine/render/DXSASManager.h"
+#include "engine/scene/DXSASFactories.h"
 #include "engine/render/IGFXSurface.h"
 #include "engine/render/IGFXTexture.h"
 #include "engine/scene/CDXSASDrawManagerNode.h"

@@ -6,6 +6,7 @@
 #include "engine/render/CEffectWrapper.h"
 #include "engine/render/CSurfaceWrapper.h"
 #include "engine/render/DXSASManager.h"
+#include "engine/scene/DXSASFactories.h"
 #include "engine/render/IGFXEffect.h"
 #include "engine/scene/CDXSASDrawManagerNode.h"
 #include "engine/scene/CDXSASEffect.h"

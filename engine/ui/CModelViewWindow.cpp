@@ -9,6 +9,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/render/DXSASManager.h"
+#include "engine/scene/DXSASFactories.h"
 #include "engine/scene/CCamera.h"
 #include "engine/scene/CDXSASDrawManagerNode.h"
 #include "engine/scene/CDXSASEngine.h"

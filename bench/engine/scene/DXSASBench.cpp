@@ -8,6 +8,7 @@
 #include "engine/render/CEffectWrapper.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/render/DXSASManager.h"
+#include "engine/scene/DXSASFactories.h"
 #include "engine/scene/CDXSASDrawManagerNode.h"
 #include "engine/scene/CDXSASEngine.h"
 #include "engine/scene/CScene.h"

@@ -10,6 +10,7 @@
 #include "engine/render/CDrawManagerNode.h"
 #include "engine/render/CFXIncludeParser.h"
 #include "engine/render/DXSASManager.h"
+#include "engine/scene/DXSASFactories.h"
 #include "engine/render/IGFXEffect.h"
 #include "engine/render/IRenderer.h"
 #include "engine/scene/DXSASObjects.h"

@@ -12,6 +12,7 @@
 #include "engine/render/CRenderStateManager.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/render/DXSASManager.h"
+#include "engine/scene/DXSASFactories.h"
 #include "engine/render/IGFXTexture.h"
 #include "engine/render/IRenderer.h"
 #include "engine/scene/CDXSASDrawManagerNode.h"

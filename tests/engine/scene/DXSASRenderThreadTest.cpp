@@ -15,6 +15,7 @@
 #include "engine/render/CEffectWrapper.h"
 #include "engine/render/CResourceManager.h"
 #include "engine/render/DXSASManager.h"
+#include "engine/scene/DXSASFactories.h"
 #include "engine/render/DrawManagerThread.h"
 #include "engine/scene/CDXSASDrawManagerNode.h"
 #include "engine/scene/CDXSASEngine.h"

@@ -15,6 +15,7 @@
 
 #include "engine/render/CEffectWrapper.h"
 #include "engine/render/DXSASManager.h"
+#include "engine/scene/DXSASFactories.h"
 #include "engine/render/IGFXEffect.h"
 #include "engine/scene/CDXSASEffect.h"
 #include "engine/scene/CDXSASEngine.h"

@@ -3,6 +3,7 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/DXSASLists.h"
+#include "engine/scene/DXSASFactories.h"
 #include "engine/render/DXSASManager.h"
 #include "engine/scene/DXSASObjects.h"
 
