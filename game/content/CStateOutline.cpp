@@ -21,6 +21,15 @@ void CStateOutline::Clear()
     m_graphic = nullptr;
 }
 
+void CStateOutline::CopyShapeFrom(const CStateOutline& other)
+{
+    if (&other == this) return;
+    m_points = other.m_points;
+    m_usedPoints = other.m_usedPoints;
+    m_pieces = other.m_pieces;
+    m_pieceCount = other.m_pieceCount;
+}
+
 int CStateOutline::AddPiece(const OutlinePoint* points, uint32_t count)
 {
     if (!points || count == 0) return 0;

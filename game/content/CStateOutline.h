@@ -23,6 +23,8 @@ public:
     ~CStateOutline() override;
 
     void Clear();
+    // Takes the other outline's pieces, points and terrain placements; keeps this one's graphic.
+    void CopyShapeFrom(const CStateOutline& other);
     // Stores a closed ring (its last point repeats the first), clockwise; 1, or 0 with a log line
     // when the pool or the piece table is full.
     int AddPiece(const OutlinePoint* points, uint32_t count);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/render/CStripEngine.h"
@@ -47,19 +48,22 @@ CStateMeshCreateFromOutlineTask::CStateMeshCreateFromOutlineTask(CStateOutline* 
                                                                  StateMeshRanges* mainRanges,
                                                                  StateMeshRanges* extensionRanges, int32_t shared)
     : m_graphic(graphic), m_shared(shared), m_lit(lit), m_unlit(unlit), m_mainRanges(mainRanges),
-      m_extensionRanges(extensionRanges), m_outline(outline),
+      m_extensionRanges(extensionRanges), m_outline(nullptr),
       m_pointCapacity(outline ? outline->GetUsedPointCount() : 0)
 {
+    // The map editor keeps moving and turning pieces while the render thread builds the mesh, so
+    // the task builds from the shape as it was when the mesh was asked for.
+    if (outline) {
+        m_outline = new (std::nothrow) CStateOutline;
+        if (m_outline) m_outline->CopyShapeFrom(*outline);
+    }
     // The render thread drops these references when the task ends while the main thread keeps
     // counting its own, so both counts must be locked from here on.
     if (m_graphic) {
         if (!m_graphic->IsThreadSafe()) m_graphic->SetThreadSafe(1);
         m_graphic->AddRef();
     }
-    if (m_outline) {
-        if (!m_outline->IsThreadSafe()) m_outline->SetThreadSafe(1);
-        m_outline->AddRef();
-    }
+    if (m_outline) m_outline->AddRef();
     if (!shared) {
         m_lit = new BX::CStripEngine;
         m_unlit = new BX::CStripEngine;

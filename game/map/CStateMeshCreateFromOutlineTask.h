@@ -60,7 +60,7 @@ private:
     bool m_ownsBatches = false;
     StateMeshRanges* m_mainRanges;
     StateMeshRanges* m_extensionRanges;
-    CStateOutline* m_outline;   // one reference; must not change before the first run
+    CStateOutline* m_outline;   // the task's own copy of the shape
     std::vector<OutlinePoint> m_points;
     uint32_t m_pointCapacity;
     bool m_firstRun = true;

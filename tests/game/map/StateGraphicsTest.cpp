@@ -192,6 +192,26 @@ TEST_P(StateGraphicsTest, MeshAndOutlineTasksRetryTheirUploadsUntilTheBuffersExi
     lines->Release();
 }
 
+TEST_P(StateGraphicsTest, MeshIsBuiltFromTheShapeAsAskedThoughTheEditorChangesItMeanwhile)
+{
+    // The map editor keeps editing the outline on the main thread while the render thread builds.
+    auto* graphic = new CStateMeshGraphic("Edited");
+    graphic->AddRef();
+    StateMeshRanges main, extension;
+    auto* task = new CStateMeshCreateFromOutlineTask(outline_, graphic, nullptr, nullptr, &main, &extension, 0);
+    task->AddRef();
+    outline_->SetTerrainRotation(0, 1.0f);
+    outline_->RemovePiece(1);
+    outline_->Clear();
+    for (int runs = 0; !task->IsDone() && runs < 10; ++runs) OnDevice([&] { task->Execute(); });
+    EXPECT_TRUE(task->IsDone());
+    EXPECT_TRUE(graphic->IsReady());
+    EXPECT_EQ(main.terrainTopCount, 4u);
+    EXPECT_EQ(extension.litWallCount, 16u);
+    task->Release();
+    graphic->Release();
+}
+
 TEST_P(StateGraphicsTest, OutlineIsAStripForOnePieceAndAListDrawnPieceByPiece)
 {
     // Outlines are reference counted: the tasks hold them while they run.
