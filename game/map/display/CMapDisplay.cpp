@@ -49,6 +49,7 @@
 #include "game/candidate/CandidateGraphicServices.h"
 #include "game/candidate/CandidateGraphics.h"
 #include "game/scene/CAnimManager.h"
+#include "game/scene/CBXGameObjectManager.h"
 #include "game/campaign/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
@@ -176,6 +177,7 @@ CMapDisplay::CMapDisplay(MWin* parent) : CSceneViewWindow(parent)
     SetMapSceneSteps(&RebuildCampaignScene, &ReleaseCampaignScene);
     classWorld::SetObjectTypeGraphicsMaker(&CreateMapObjectTypeGraphics);
     classWorld::SetObjectGraphicMaker(&MapDisplayCreateGameObjectGraphic);
+    CBXGameObjectManager::SetCopyMakers(&MapDisplayCreateGameObjectNode, &MapDisplayCreateGameObjectGraphic);
 }
 
 CMapDisplay::~CMapDisplay()
@@ -185,6 +187,7 @@ CMapDisplay::~CMapDisplay()
         if (GetMapIconRenderer() == &g_iconRenderer) SetMapIconRenderer(nullptr);
         classWorld::SetObjectTypeGraphicsMaker(nullptr);
         classWorld::SetObjectGraphicMaker(nullptr);
+        CBXGameObjectManager::SetCopyMakers(nullptr, nullptr);
     }
     ReleaseScene();
     UnloadMap();

@@ -153,6 +153,7 @@ protected:
         MWin::SetWindowHost(nullptr);
         SetKeyMapManager(nullptr);
         EXPECT_EQ(FindMapDisplay(), nullptr);
+        EXPECT_EQ(CBXGameObjectManager::GetCopyNodeMaker(), nullptr) << "the map display took its copy makers along";
         EXPECT_EQ(GetAnimManager(), nullptr);
         DeleteWorld();
         if (map_) map_->Release();
@@ -763,7 +764,9 @@ TEST_F(MapDisplayTest, AnAppearanceBecomesAMapFigureInItsPartysColoursOnACopy)
     node->Release();
 
     // The world's template of the kind is this display's figure: the display gave the world its
-    // maker when it was made.
+    // maker when it was made, and the world's object manager the makers of its copies.
+    EXPECT_EQ(CBXGameObjectManager::GetCopyNodeMaker(), &MapDisplayCreateGameObjectNode);
+    EXPECT_EQ(CBXGameObjectManager::GetCopyFigureMaker(), &MapDisplayCreateGameObjectGraphic);
     InstallGameObjectManager();
     classWorld* world = GetWorld();
     world->CreateObjectList();
