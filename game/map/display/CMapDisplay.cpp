@@ -41,6 +41,7 @@
 #include "game/map/CMapGraphic.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/CMapIconRenderer.h"
+#include "game/map/IMapScreenCommands.h"
 #include "game/map/IStateMeshGraphic.h"
 #include "game/map/MapCameraControl.h"
 #include "game/map/MapPicking.h"
@@ -51,7 +52,6 @@
 #include "game/scene/CAnimManager.h"
 #include "game/scene/CBXGameObjectManager.h"
 #include "game/campaign/CBXMessageData.h"
-#include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/StateDetailsPopup.h"
 #include "game/shell/CBXPopupManager.h"
@@ -70,6 +70,7 @@ float g_iconScale = 1.0f;
 int32_t g_snapBack = 1;
 int32_t g_zoomToCursor = 1;
 bool (*g_popupQuery)() = nullptr;
+IMapScreenCommands* g_screenCommands = nullptr;   // the main screen while it exists
 float g_pickPoint[3] = {0.0f, 0.0f, 0.0f};
 int32_t g_pickedIcon = -1;   // the icon the last successful PickIcon posted
 
@@ -257,6 +258,8 @@ void CMapDisplay::SetRandomFacing(float facing[3])
 }
 void CMapDisplay::SetSnapBackWhenRotating(int32_t on) { g_snapBack = on; }
 void CMapDisplay::SetZoomToCursor(int32_t on) { g_zoomToCursor = on; }
+void CMapDisplay::SetScreenCommands(IMapScreenCommands* commands) { g_screenCommands = commands; }
+IMapScreenCommands* CMapDisplay::GetScreenCommands() { return g_screenCommands; }
 void CMapDisplay::SetPopupQuery(bool (*query)()) { g_popupQuery = query; }
 bool (*CMapDisplay::GetPopupQuery())() { return g_popupQuery; }
 const float* CMapDisplay::GetPickPoint() { return g_pickPoint; }
@@ -687,7 +690,8 @@ HRESULT CMapDisplay::PickIcon(int32_t x, int32_t y)
 void CMapDisplay::ShowSelectedIconInfo()
 {
     CMapIconManager* icons = GetMapIconManager();
-    if (CMainWnd* main = FindMainWnd()) main->UpdateSelectedObjectPanel(icons ? icons->GetSelectedIcon() : -1);
+    if (IMapScreenCommands* screen = GetScreenCommands())
+        screen->UpdateSelectedObjectPanel(icons ? icons->GetSelectedIcon() : -1);
 }
 
 // ---- Moving tokens ---------------------------------------------------------------------------
