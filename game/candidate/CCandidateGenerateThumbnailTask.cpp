@@ -19,7 +19,7 @@
 #include "engine/scene/ISceneNode.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/ICandidateGraphic.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/foundation/CHierarchical.h"
 #include "engine/scene/CSceneNode.h"
 #include "game/candidate/ICandidateGraphic.h"
-#include "game/scene/CandidateGraphicServices.h"
+#include "game/candidate/CandidateGraphicServices.h"
 #include "platform/d3d9/D3DXMath.h"
 
 class CCandidateBatch;

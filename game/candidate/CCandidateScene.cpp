@@ -20,7 +20,7 @@
 #include "game/candidate/CCandidateSetupScene.h"
 #include "game/candidate/CCandidateStageScene.h"
 #include "game/candidate/ICandidateGraphic.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "game/candidate/ICandidateGraphic.h"
 #include "game/content/CCandidateFileList.h"
 #include "game/content/classCandidateFromFile.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 #include "game/shell/Preferences.h"
 
 namespace {

@@ -45,7 +45,7 @@
 #include "game/candidate/CSnapshotPopupWnd.h"
 #include "game/candidate/CandidatePackage.h"
 #include "game/content/classCandidateFromFile.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 #include "game/scene/CandidateWindowKeys.h"
 #include "game/screens/CandidateSetupLink.h"
 #include "game/shell/CBXShell.h"

@@ -5,7 +5,7 @@
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateManager.h"
 #include "game/content/classCandidateFromFile.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 
 namespace {
 constexpr int32_t kPortraitWidth = 211;

@@ -16,6 +16,7 @@ class CBXCamera;
 class CCandidateConfig;
 class CMapGraphic;
 class CStateMap;
+class IMapScreenCommands;
 struct MapIconScaleSettings;
 class classAd;
 class classCandidate;
@@ -156,6 +157,9 @@ public:
     // Whether a popup shows (the popup manager answers once it exists; none until then).
     static void SetPopupQuery(bool (*query)());
     static bool (*GetPopupQuery())();
+    // The screen around the map its keys and selection reach (not owned; null: none).
+    static void SetScreenCommands(IMapScreenCommands* commands);
+    static IMapScreenCommands* GetScreenCommands();
 
 private:
     bool PopupShowing() const;

@@ -1,6 +1,7 @@
 // The game-object manager: templates, objects by slot and their ids.
 #include "game/scene/CBXGameObjectManager.h"
 
+#include <atomic>
 #include <new>
 
 #include "engine/foundation/DebugLog.h"
@@ -8,7 +9,21 @@
 #include "engine/scene/IGameObjectGraphic.h"
 #include "game/candidate/CCandidateManager.h"
 #include "game/candidate/ICandidateGraphic.h"
-#include "game/map/CMapDisplay.h"
+
+namespace {
+
+std::atomic<CBXGameObjectManager::CopyNodeMaker> g_copyNodeMaker{nullptr};
+std::atomic<CBXGameObjectManager::CopyFigureMaker> g_copyFigureMaker{nullptr};
+
+} // namespace
+
+void CBXGameObjectManager::SetCopyMakers(CopyNodeMaker nodeMaker, CopyFigureMaker figureMaker)
+{
+    g_copyNodeMaker.store(nodeMaker);
+    g_copyFigureMaker.store(figureMaker);
+}
+CBXGameObjectManager::CopyNodeMaker CBXGameObjectManager::GetCopyNodeMaker() { return g_copyNodeMaker.load(); }
+CBXGameObjectManager::CopyFigureMaker CBXGameObjectManager::GetCopyFigureMaker() { return g_copyFigureMaker.load(); }
 
 CBXGameObjectManager::~CBXGameObjectManager() { Clear(); }
 
@@ -45,7 +60,8 @@ ISceneNode* CBXGameObjectManager::GetTemplateNode(int32_t index, bool makeCopy)
         const std::string model = graphic->GetModelName() ? graphic->GetModelName() : "";
         graphic->Release();
         node->Release();
-        node = MapDisplayCreateGameObjectNode(index, model.c_str());
+        const CopyNodeMaker maker = GetCopyNodeMaker();
+        node = maker ? maker(index, model.c_str()) : nullptr;
         if (!node) return nullptr;
     }
     ICandidateGraphic* figure = nullptr;
@@ -55,7 +71,8 @@ ISceneNode* CBXGameObjectManager::GetTemplateNode(int32_t index, bool makeCopy)
         figure->Release();
         if (config) {
             node->Release();
-            node = MapDisplayCreateGameObjectGraphic(index, config, -1, -1);
+            const CopyFigureMaker maker = GetCopyFigureMaker();
+            node = maker ? maker(index, config, -1, -1) : nullptr;
         }
     }
     return node;

@@ -9,10 +9,21 @@
 
 #include "engine/scene/CGameObjectManager.h"
 
+class CCandidateConfig;
+
 class CBXGameObjectManager : public CGameObjectManager {
 public:
     static constexpr uint32_t kIdHighByte = 0x05000000u;
     static constexpr uint32_t kSlotMask = 0x00FFFFFFu;
+
+    // The makers of copies: a game-object graphic of the kind from a model, and a candidate figure
+    // of the kind from an appearance; each a new node with one reference for the caller, or null.
+    using CopyNodeMaker = ISceneNode* (*)(int32_t kind, const char* modelName);
+    using CopyFigureMaker = ISceneNode* (*)(int32_t kind, CCandidateConfig* config, int32_t slotA, int32_t slotB);
+    // The map display installs its makers while it exists; without them no copy is made.
+    static void SetCopyMakers(CopyNodeMaker nodeMaker, CopyFigureMaker figureMaker);
+    static CopyNodeMaker GetCopyNodeMaker();
+    static CopyFigureMaker GetCopyFigureMaker();
 
     CBXGameObjectManager() = default;
     ~CBXGameObjectManager() override;

@@ -28,7 +28,7 @@
 #include "game/map/CMapGraphic.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/CStateRenderNode.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 #include "game/scene/MapIconData.h"
 #include "game/screens/CAssetInfoEntry.h"
 #include "game/campaign/CBXMessageData.h"

@@ -41,6 +41,7 @@
 #include "game/map/CEdgeScroll.h"
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapIconManager.h"
+#include "game/map/IMapScreenCommands.h"
 #include "game/map/MapIconKinds.h"
 #include "game/scene/MapIconData.h"
 #include "game/screens/CActivistCardEntryWnd.h"
@@ -107,6 +108,54 @@ void ShowChatLineOnMainScreen(const char* line)
 {
     if (g_main) g_main->AddChatLine(line);
 }
+
+// The map's keys press this screen's buttons and its selection fills the selected-object panel:
+// the map display reaches the screen through this table while the screen exists.
+class MainScreenMapCommands final : public IMapScreenCommands {
+public:
+    void OnAdButton() override
+    {
+        if (g_main) g_main->OnAdButton();
+    }
+    void OnSpeechButton() override
+    {
+        if (g_main) g_main->OnSpeechButton();
+    }
+    void OnFundRaisingButton(int32_t option) override
+    {
+        if (g_main) g_main->OnFundRaisingButton(option);
+    }
+    void OnBuildButton(int32_t option) override
+    {
+        if (g_main) g_main->OnBuildButton(option);
+    }
+    void OnSpecialInterestQuick(int32_t option) override
+    {
+        if (g_main) g_main->OnSpecialInterestQuick(option);
+    }
+    void OnStateDetailsButton() override
+    {
+        if (g_main) g_main->OnStateDetailsButton();
+    }
+    void OnCandidateButton() override
+    {
+        if (g_main) g_main->OnCandidateButton();
+    }
+    void OnTurnButton() override
+    {
+        if (g_main) g_main->OnTurnButton();
+    }
+    int32_t SetMapMode(uint32_t mode) override { return g_main ? g_main->SetMapMode(mode) : 0; }
+    void SetMapViewButton(uint32_t mode) override
+    {
+        if (g_main) g_main->SetMapViewButton(mode);
+    }
+    void UpdateSelectedObjectPanel(int32_t iconId) override
+    {
+        if (g_main) g_main->UpdateSelectedObjectPanel(iconId);
+    }
+};
+MainScreenMapCommands g_mapCommands;
 
 const ViewButton* ViewButtonOfControl(int32_t control)
 {
@@ -276,6 +325,7 @@ CMainWnd::CMainWnd(MWin* parent) : classEditFieldWin(parent)
         // The message box and the help pad stay away while this screen is blocked.
         MainScreenBlockedHook() = &CMainWnd::IsBlocked;
         MainScreenChatHook() = &ShowChatLineOnMainScreen;
+        CMapDisplay::SetScreenCommands(&g_mapCommands);
     }
 }
 
@@ -289,6 +339,7 @@ CMainWnd::~CMainWnd()
         CScreensPresenter::SetMainScreenHooks({});
         if (MainScreenBlockedHook() == &CMainWnd::IsBlocked) MainScreenBlockedHook() = nullptr;
         if (MainScreenChatHook() == &ShowChatLineOnMainScreen) MainScreenChatHook() = nullptr;
+        if (CMapDisplay::GetScreenCommands() == &g_mapCommands) CMapDisplay::SetScreenCommands(nullptr);
     }
     ReleaseRowPackTasks();
     m_edgeScrolls.clear();

@@ -27,7 +27,7 @@
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapGraphic.h"
 #include "game/map/CStateRenderNode.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 #include "game/screens/CNewsItemEntry.h"
 #include "game/screens/CScreensPresenter.h"
 #include "game/screens/ShowNewsMirror.h"

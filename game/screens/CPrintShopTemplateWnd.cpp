@@ -11,7 +11,7 @@
 #include "game/candidate/CCandidateManager.h"
 #include "game/content/CScenario.h"
 #include "game/content/classCandidateFromFile.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 #include "game/screens/CPrintShopTemplate.h"
 #include "game/screens/CLoadingWnd.h"
 #include "game/shell/GameStrings.h"

@@ -20,7 +20,7 @@
 #include "game/candidate/CCandidateSetupScene.h"
 #include "game/candidate/CCandidateStageScene.h"
 #include "game/content/CCandidateFileList.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 #include "tests/game/candidate/CandidateSceneSupport.h"
 
 namespace bxtest {

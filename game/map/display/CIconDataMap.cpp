@@ -19,7 +19,7 @@
 #include "game/content/CScenario.h"
 #include "game/map/CIconObjectPictureTask.h"
 #include "game/map/CIconThumbnailDoneTask.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 #include "game/shell/CBXShell.h"
 #include "platform/win32/Shell.h"
 

@@ -10,7 +10,7 @@
 #include "engine/scene/CScene.h"
 #include "game/map/CIconThumbnailDoneTask.h"
 #include "game/map/MapIconKinds.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 
 int32_t CIconObjectPictureTask::Queue(const Request& request)
 {

@@ -41,16 +41,17 @@
 #include "game/map/CMapGraphic.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/CMapIconRenderer.h"
+#include "game/map/IMapScreenCommands.h"
 #include "game/map/IStateMeshGraphic.h"
 #include "game/map/MapCameraControl.h"
 #include "game/map/MapPicking.h"
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateManager.h"
+#include "game/candidate/CandidateGraphicServices.h"
+#include "game/candidate/CandidateGraphics.h"
 #include "game/scene/CAnimManager.h"
-#include "game/scene/CandidateGraphicServices.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/scene/CBXGameObjectManager.h"
 #include "game/campaign/CBXMessageData.h"
-#include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/StateDetailsPopup.h"
 #include "game/shell/CBXPopupManager.h"
@@ -69,6 +70,7 @@ float g_iconScale = 1.0f;
 int32_t g_snapBack = 1;
 int32_t g_zoomToCursor = 1;
 bool (*g_popupQuery)() = nullptr;
+IMapScreenCommands* g_screenCommands = nullptr;   // the main screen while it exists
 float g_pickPoint[3] = {0.0f, 0.0f, 0.0f};
 int32_t g_pickedIcon = -1;   // the icon the last successful PickIcon posted
 
@@ -176,6 +178,7 @@ CMapDisplay::CMapDisplay(MWin* parent) : CSceneViewWindow(parent)
     SetMapSceneSteps(&RebuildCampaignScene, &ReleaseCampaignScene);
     classWorld::SetObjectTypeGraphicsMaker(&CreateMapObjectTypeGraphics);
     classWorld::SetObjectGraphicMaker(&MapDisplayCreateGameObjectGraphic);
+    CBXGameObjectManager::SetCopyMakers(&MapDisplayCreateGameObjectNode, &MapDisplayCreateGameObjectGraphic);
 }
 
 CMapDisplay::~CMapDisplay()
@@ -185,6 +188,7 @@ CMapDisplay::~CMapDisplay()
         if (GetMapIconRenderer() == &g_iconRenderer) SetMapIconRenderer(nullptr);
         classWorld::SetObjectTypeGraphicsMaker(nullptr);
         classWorld::SetObjectGraphicMaker(nullptr);
+        CBXGameObjectManager::SetCopyMakers(nullptr, nullptr);
     }
     ReleaseScene();
     UnloadMap();
@@ -254,6 +258,8 @@ void CMapDisplay::SetRandomFacing(float facing[3])
 }
 void CMapDisplay::SetSnapBackWhenRotating(int32_t on) { g_snapBack = on; }
 void CMapDisplay::SetZoomToCursor(int32_t on) { g_zoomToCursor = on; }
+void CMapDisplay::SetScreenCommands(IMapScreenCommands* commands) { g_screenCommands = commands; }
+IMapScreenCommands* CMapDisplay::GetScreenCommands() { return g_screenCommands; }
 void CMapDisplay::SetPopupQuery(bool (*query)()) { g_popupQuery = query; }
 bool (*CMapDisplay::GetPopupQuery())() { return g_popupQuery; }
 const float* CMapDisplay::GetPickPoint() { return g_pickPoint; }
@@ -684,7 +690,8 @@ HRESULT CMapDisplay::PickIcon(int32_t x, int32_t y)
 void CMapDisplay::ShowSelectedIconInfo()
 {
     CMapIconManager* icons = GetMapIconManager();
-    if (CMainWnd* main = FindMainWnd()) main->UpdateSelectedObjectPanel(icons ? icons->GetSelectedIcon() : -1);
+    if (IMapScreenCommands* screen = GetScreenCommands())
+        screen->UpdateSelectedObjectPanel(icons ? icons->GetSelectedIcon() : -1);
 }
 
 // ---- Moving tokens ---------------------------------------------------------------------------

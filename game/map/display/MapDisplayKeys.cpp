@@ -4,8 +4,8 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/map/CMapDisplay.h"
+#include "game/map/IMapScreenCommands.h"
 #include "game/map/MapCameraControl.h"
-#include "game/screens/CMainWnd.h"
 #include "game/shell/CBasicGameShell.h"
 #include "game/shell/GameFlowServices.h"
 #include "game/shell/ShellSaveGames.h"
@@ -31,9 +31,9 @@ void SetMapMode(classWorld* world, uint32_t mode)
 {
     world->SetMapModeValue(mode);
     world->UpdateMapColors(-1);
-    if (CMainWnd* main = FindMainWnd()) {
-        main->SetMapMode(mode);
-        main->SetMapViewButton(mode);
+    if (IMapScreenCommands* screen = CMapDisplay::GetScreenCommands()) {
+        screen->SetMapMode(mode);
+        screen->SetMapViewButton(mode);
     }
 }
 
@@ -63,20 +63,20 @@ int32_t KeyDown(CMapDisplay* display, int32_t action)
 int32_t KeyUp(CMapDisplay* display, int32_t action)
 {
     classWorld* world = GetWorld();
-    CMainWnd* main = FindMainWnd();
+    IMapScreenCommands* screen = CMapDisplay::GetScreenCommands();
     switch (action) {
     case 1:
         if (display) display->RequestResetView();
         return 1;
-    case 13: if (main) main->OnAdButton(); return 1;
-    case 14: if (main) main->OnSpeechButton(); return 1;
-    case 15: if (main) main->OnFundRaisingButton(0); return 1;
-    case 16: if (main) main->OnBuildButton(0); return 1;
-    case 17: if (main) main->OnSpecialInterestQuick(0); return 1;
-    case 18: if (main) main->OnStateDetailsButton(); return 1;
+    case 13: if (screen) screen->OnAdButton(); return 1;
+    case 14: if (screen) screen->OnSpeechButton(); return 1;
+    case 15: if (screen) screen->OnFundRaisingButton(0); return 1;
+    case 16: if (screen) screen->OnBuildButton(0); return 1;
+    case 17: if (screen) screen->OnSpecialInterestQuick(0); return 1;
+    case 18: if (screen) screen->OnStateDetailsButton(); return 1;
     case 19: GetGameFlowServices().SetWorldActionMode(16); return 1;
     case 20: GetGameFlowServices().SetWorldActionMode(15); return 1;
-    case 21: if (main) main->OnCandidateButton(); return 1;
+    case 21: if (screen) screen->OnCandidateButton(); return 1;
     case 22: GetGameFlowServices().SetWorldActionMode(13); return 1;
     case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30: {
         static constexpr uint32_t kModes[] = {0, 1, 2, 3, 4, 6, 5, 7};
@@ -90,7 +90,7 @@ int32_t KeyUp(CMapDisplay* display, int32_t action)
         // The game walks the asset list to the next own token and selects it (once a press).
         if (classGame* game = GetGame()) game->HandleGameKey(kTabKey);
         return 1;
-    case 34: if (main) main->OnTurnButton(); return 1;
+    case 34: if (screen) screen->OnTurnButton(); return 1;
     default: return 0;
     }
 }

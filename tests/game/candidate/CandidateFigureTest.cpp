@@ -16,7 +16,7 @@
 #include "game/candidate/CCandidateElement.h"
 #include "game/candidate/CCandidateManager.h"
 #include "game/content/ContentFactories.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 #include "tests/engine/foundation/FoundationTestLog.h"
 
 namespace bxtest {

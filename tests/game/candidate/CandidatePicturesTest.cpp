@@ -17,7 +17,7 @@
 #include "game/candidate/CCandidateGenerateAvatarTask.h"
 #include "game/candidate/CCandidateGenerateThumbnailTask.h"
 #include "game/candidate/CSnapshotPopupTask.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 
 namespace bxtest {
 namespace {

@@ -46,7 +46,7 @@
 #include "game/candidate/CColorSelectWnd.h"
 #include "game/candidate/CSnapshotPopupWnd.h"
 #include "game/content/CCandidateFileList.h"
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 #include "game/screens/CColorSelectEntryWnd.h"
 #include "game/screens/CCandidateSetupWnd.h"
 #include "platform/d3d9/D3DXImage.h"

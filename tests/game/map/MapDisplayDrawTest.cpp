@@ -51,16 +51,7 @@ int32_t CMainWnd::SetMapMode(uint32_t) { return 0; }
 void CMainWnd::SetMapViewButton(uint32_t) {}
 int32_t CMainWnd::GetSelectedState() const { return -1; }
 void CMainWnd::ToggleChatBox(int32_t) {}
-void CMainWnd::OnAdButton() {}
-void CMainWnd::OnSpeechButton() {}
-void CMainWnd::OnFundRaisingButton(int32_t) {}
-void CMainWnd::OnBuildButton(int32_t) {}
-void CMainWnd::OnSpecialInterestQuick(int32_t) {}
-void CMainWnd::OnStateDetailsButton() {}
-void CMainWnd::OnCandidateButton() {}
-void CMainWnd::OnTurnButton() {}
 void QueueStateDetailsPopup(int32_t, classPlayer*) {}
-void CMainWnd::UpdateSelectedObjectPanel(int32_t) {}
 void QueueScreenError(const char*, const char*) {}
 CBXMessageData::CBXMessageData() : playerIndex(-1), stateIndex(-1) {}
 CBXMessageData::~CBXMessageData() = default;

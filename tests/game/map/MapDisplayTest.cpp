@@ -31,6 +31,7 @@
 #include "game/map/CMapGraphic.h"
 #include "game/map/CMapIconManager.h"
 #include "game/shell/MapIconTarget.h"
+#include "game/map/IMapScreenCommands.h"
 #include "game/map/MapCameraControl.h"
 #include "game/map/MapPicking.h"
 #include "game/scene/CAnimManager.h"
@@ -56,8 +57,8 @@ int32_t CBXShell::GetMapIconOnlyMode() { return 0; }
 // A main screen that notes the commands the map's keys reach.
 namespace {
 std::vector<std::string> g_commands;
-// The screen itself is never built here: the stand-ins below answer for its operations and
-// touch none of its members, so a place of its size is all they are called on.
+// The screen itself is never built here: the stand-ins below answer for what the shell asks of
+// it and touch none of its members, so a place of its size is all they are called on.
 alignas(CMainWnd) unsigned char g_main[sizeof(CMainWnd)];
 } // namespace
 CMainWnd* FindMainWnd() { return reinterpret_cast<CMainWnd*>(g_main); }
@@ -70,14 +71,6 @@ int32_t CMainWnd::SetMapMode(uint32_t mode)
 void CMainWnd::SetMapViewButton(uint32_t mode) { g_commands.push_back("button " + std::to_string(mode)); }
 int32_t CMainWnd::GetSelectedState() const { return -1; }
 void CMainWnd::ToggleChatBox(int32_t) {}
-void CMainWnd::OnAdButton() { g_commands.push_back("ad"); }
-void CMainWnd::OnSpeechButton() { g_commands.push_back("speech"); }
-void CMainWnd::OnFundRaisingButton(int32_t) { g_commands.push_back("fund"); }
-void CMainWnd::OnBuildButton(int32_t) { g_commands.push_back("build"); }
-void CMainWnd::OnSpecialInterestQuick(int32_t) { g_commands.push_back("interest"); }
-void CMainWnd::OnStateDetailsButton() { g_commands.push_back("details"); }
-void CMainWnd::OnCandidateButton() { g_commands.push_back("candidate"); }
-void CMainWnd::OnTurnButton() { g_commands.push_back("turn"); }
 namespace {
 // What the map asked of the screens: details of (state, viewer side), error boxes by reason key,
 // the selected-object panel's icons.
@@ -87,7 +80,6 @@ std::vector<int32_t> g_objectPanel;
 } // namespace
 void QueueStateDetailsPopup(int32_t state, classPlayer* viewer) { g_details.emplace_back(state, viewer ? viewer->GetSide() : -1); }
 void QueueScreenError(const char* reason, const char* caption) { g_boxes.push_back(std::string(reason) + "/" + caption); }
-void CMainWnd::UpdateSelectedObjectPanel(int32_t iconId) { g_objectPanel.push_back(iconId); }
 // The popup manager's screens: none here.
 void HideAllGameWindows() {}
 HWND GetMainWindowHandle() { return nullptr; }
@@ -97,6 +89,28 @@ void CBXMessageData::SetObject(int32_t player) { playerIndex = player; }
 void CBXMessageData::SetId(int32_t state) { stateIndex = state; }
 
 namespace {
+
+// The screen around the map as the map display reaches it: it notes the commands and the panel's
+// icons.
+class RecordingScreen final : public IMapScreenCommands {
+public:
+    void OnAdButton() override { g_commands.push_back("ad"); }
+    void OnSpeechButton() override { g_commands.push_back("speech"); }
+    void OnFundRaisingButton(int32_t) override { g_commands.push_back("fund"); }
+    void OnBuildButton(int32_t) override { g_commands.push_back("build"); }
+    void OnSpecialInterestQuick(int32_t) override { g_commands.push_back("interest"); }
+    void OnStateDetailsButton() override { g_commands.push_back("details"); }
+    void OnCandidateButton() override { g_commands.push_back("candidate"); }
+    void OnTurnButton() override { g_commands.push_back("turn"); }
+    int32_t SetMapMode(uint32_t mode) override
+    {
+        g_commands.push_back("mode " + std::to_string(mode));
+        return 0;
+    }
+    void SetMapViewButton(uint32_t mode) override { g_commands.push_back("button " + std::to_string(mode)); }
+    void UpdateSelectedObjectPanel(int32_t iconId) override { g_objectPanel.push_back(iconId); }
+};
+RecordingScreen g_screen;
 
 struct WheelHost : bxtest::TestHost {
     int16_t wheel = 0;
@@ -125,6 +139,8 @@ protected:
         GetWorld()->SetStateMap(map_);
         MWin::SetWindowHost(&host_);
         SetKeyMapManager(&keys_);
+        // The main screen registers itself so while it exists; this one stands for it.
+        CMapDisplay::SetScreenCommands(&g_screen);
         g_commands.clear();
         root_ = new MWin(nullptr);
         root_->SetSize(1280, 720);
@@ -152,7 +168,9 @@ protected:
         MWin::SetDeletionDelay(5);
         MWin::SetWindowHost(nullptr);
         SetKeyMapManager(nullptr);
+        CMapDisplay::SetScreenCommands(nullptr);
         EXPECT_EQ(FindMapDisplay(), nullptr);
+        EXPECT_EQ(CBXGameObjectManager::GetCopyNodeMaker(), nullptr) << "the map display took its copy makers along";
         EXPECT_EQ(GetAnimManager(), nullptr);
         DeleteWorld();
         if (map_) map_->Release();
@@ -389,6 +407,14 @@ TEST_F(MapDisplayTest, TheMapKeysMoveTheCameraAndReachTheMainScreenOncePerPress)
     GetGameShell()->SetUILocked(0);
     EXPECT_TRUE(g_commands.empty());
     EXPECT_FLOAT_EQ(camera_->GetFocusX(), dragged);
+
+    // No screen around the map: its commands go nowhere, the map's own colouring still changes.
+    CMapDisplay::SetScreenCommands(nullptr);
+    Key(49);
+    Key(32);
+    Key(273);   // F2: the awareness colours
+    EXPECT_TRUE(g_commands.empty());
+    EXPECT_EQ(GetWorld()->GetMapMode(), 1u);
 }
 
 // The map's keys act only while the map shows: hidden with its screen (the title menu after a
@@ -763,7 +789,9 @@ TEST_F(MapDisplayTest, AnAppearanceBecomesAMapFigureInItsPartysColoursOnACopy)
     node->Release();
 
     // The world's template of the kind is this display's figure: the display gave the world its
-    // maker when it was made.
+    // maker when it was made, and the world's object manager the makers of its copies.
+    EXPECT_EQ(CBXGameObjectManager::GetCopyNodeMaker(), &MapDisplayCreateGameObjectNode);
+    EXPECT_EQ(CBXGameObjectManager::GetCopyFigureMaker(), &MapDisplayCreateGameObjectGraphic);
     InstallGameObjectManager();
     classWorld* world = GetWorld();
     world->CreateObjectList();

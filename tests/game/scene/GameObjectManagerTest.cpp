@@ -10,7 +10,6 @@
 #include "engine/scene/CGameObjectManager.h"
 #include "engine/scene/IGameObjectGraphic.h"
 #include "game/candidate/ICandidateGraphic.h"
-#include "game/map/CMapDisplay.h"
 #include "game/map/CMapIconManager.h"
 #include "game/scene/CBXGameObjectManager.h"
 #include "game/scene/CandidateWindowKeys.h"
@@ -64,13 +63,11 @@ private:
     LONG refs_ = 0;
 };
 
-// The map display: copies are recorded and made as plain template graphics.
+// The map display's copy makers: copies are recorded and made as plain template graphics.
 bool g_displayExists = true;
 std::vector<std::pair<int32_t, std::string>> g_copies;
 
-} // namespace
-
-ISceneNode* MapDisplayCreateGameObjectNode(int32_t kind, const char* model)
+ISceneNode* CopyNode(int32_t kind, const char* model)
 {
     if (!g_displayExists) return nullptr;
     g_copies.emplace_back(kind, model);
@@ -78,7 +75,10 @@ ISceneNode* MapDisplayCreateGameObjectNode(int32_t kind, const char* model)
     node->AddRef();
     return node;
 }
-ISceneNode* MapDisplayCreateGameObjectGraphic(int32_t, CCandidateConfig*, int32_t, int32_t) { return nullptr; }
+ISceneNode* CopyFigure(int32_t, CCandidateConfig*, int32_t, int32_t) { return nullptr; }
+
+} // namespace
+
 int32_t CMapIconManager::GetSelectedIcon() const { return -1; }
 
 namespace {
@@ -88,6 +88,7 @@ protected:
     void SetUp() override
     {
         InstallGameObjectManager();
+        CBXGameObjectManager::SetCopyMakers(&CopyNode, &CopyFigure);
         list_ = CreateGameObjectManager();
         ASSERT_NE(list_, nullptr);
         list_->Init(3, 8);
@@ -99,6 +100,7 @@ protected:
     {
         delete list_;
         SetGameObjectManagerFactory(nullptr);
+        CBXGameObjectManager::SetCopyMakers(nullptr, nullptr);
         EXPECT_EQ(g_alive, 0);
     }
     CBXGameObjectManager& Manager() { return *static_cast<CBXGameObjectManager*>(list_); }
@@ -154,13 +156,19 @@ TEST_F(GameObjectManagerTest, CopiesAreMadeByTheMapDisplayFromTheTemplatesModel)
     EXPECT_NE(graphic, nullptr);
     EXPECT_NE(graphic, shared_);
     object->Release();
-    // Without a map display the copy cannot be made: the object has no graphic.
-    g_displayExists = false;
-    CBXGameObject* bare = list_->GetObject(list_->CreateObject("bare", 1, true));
-    g_displayExists = true;
-    ASSERT_NE(bare, nullptr);
-    EXPECT_EQ(bare->GetGraphicNode(false), nullptr);
-    bare->Release();
+    // Without a map display the copy cannot be made: the object has no graphic, whether the
+    // display's makers answer null or none are installed.
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "makers answer null" : "no makers");
+        g_displayExists = false;
+        if (!installed) CBXGameObjectManager::SetCopyMakers(nullptr, nullptr);
+        CBXGameObject* bare = list_->GetObject(list_->CreateObject("bare", 1, true));
+        g_displayExists = true;
+        ASSERT_NE(bare, nullptr);
+        EXPECT_EQ(bare->GetGraphicNode(false), nullptr);
+        bare->Release();
+    }
+    EXPECT_EQ(g_copies.size(), 1u);
     list_->Clear();
     EXPECT_EQ(list_->GetObject(id), nullptr);
 }

@@ -152,6 +152,7 @@ public:
         SetPopupManager(nullptr);
         root_->DeleteAllChildren();
         MWin::FlushPendingDeletions();
+        EXPECT_EQ(CMapDisplay::GetScreenCommands(), nullptr) << "the map's keys reach no screen once it has gone";
         CloseMilestoneEvents();
         world_->ReleaseStructureDefinitions();
         World::TearDown();

@@ -1,5 +1,5 @@
 // The registered candidate creator services.
-#include "game/scene/CandidateGraphicServices.h"
+#include "game/candidate/CandidateGraphicServices.h"
 
 #include <atomic>
 

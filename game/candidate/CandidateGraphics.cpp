@@ -1,6 +1,6 @@
 // Candidate figures and rendered pictures: the appearance's values handed to the figure in
 // order, and the picture cache with its render and save tasks.
-#include "game/scene/CandidateGraphics.h"
+#include "game/candidate/CandidateGraphics.h"
 
 #include <functional>
 #include <new>
@@ -18,7 +18,7 @@
 #include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateElement.h"
 #include "game/candidate/CCandidateMaterial.h"
-#include "game/scene/CandidateGraphicServices.h"
+#include "game/candidate/CandidateGraphicServices.h"
 
 namespace {
 
