@@ -68,7 +68,7 @@ int AddCandidateConfigFolder(const char* folder);
 // loaded; the creator after it wrote a configuration.
 void RefreshCandidateConfigIndex();
 // A configuration of a file by name, read once and then cached by name; null for a null name
-// or a file that cannot be read (nothing is cached then).
+// or a file that cannot be read (nothing is cached then). The caller gets a reference of its own.
 CCandidateConfig* GetCandidateConfigFromFile(const char* name);
 // Drops the cached configuration so that the next request reads the file again.
 void ForgetCandidateConfigFile(const char* name);

@@ -73,6 +73,7 @@ ISceneNode* CBXGameObjectManager::GetTemplateNode(int32_t index, bool makeCopy)
             node->Release();
             const CopyFigureMaker maker = GetCopyFigureMaker();
             node = maker ? maker(index, config, -1, -1) : nullptr;
+            config->Release();   // the maker copies the look it needs
         }
     }
     return node;
