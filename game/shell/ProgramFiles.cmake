@@ -11,3 +11,11 @@ set(BX_GAME_PROGRAM_FILES
 # with another. Neither the program nor game_shell compiles these.
 set(BX_GAME_SHELL_BASE_FILES
     "/(CBasicGameShell|CBasicGameShellCursor|CBXShellCandidatesFolder|CBXShellIconOnlyMode|CBXShellUserFiles|GameShellAccess|BXShellAccess|StringTablesAccess|PreferencesAccess|MainWindowHandle|HideGameWindows)\\.cpp$")
+# What the campaign model reaches of this folder, compiled into game_model (game/content's
+# Shell.cmake) and not into game_shell: the game-message records, their authority and senders, the
+# game-flow services table, the map-icon manager's table and what stands on it, the computer
+# opponent's hand-over, the game-flow processes the campaign starts and saves, the completion
+# events of its requests, the set-up exchange and the achievements' platform. They call nothing
+# of the windows; the shell installs what they ask of the windows, the map and the network.
+set(BX_GAME_SHELL_MODEL_FILES
+    "/(GameMessages|GameMessageAuthority|GameMessageSenders|GameFlowServices|GameSetupExchange|CompletionEvents|MapIconTarget|MapIconOperations|MapIconRegistry|MapIconOwnerLookup|MapIconQueries|MapIconSetups|AIMapAnswers|AIExecuteFuncProcess|CTurnIncrementProcess|CStartGameProcess|CStartGameWaitProcess|SavedProcesses|ScheduledProcesses|CPlaceInterviewProcess|CHideIconProcess|SteamPlatform)\\.cpp$")
