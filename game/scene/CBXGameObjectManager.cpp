@@ -7,6 +7,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/scene/CBXGameObject.h"
 #include "engine/scene/IGameObjectGraphic.h"
+#include "game/candidate/CCandidateConfig.h"
 #include "game/candidate/CCandidateManager.h"
 #include "game/candidate/ICandidateGraphic.h"
 
