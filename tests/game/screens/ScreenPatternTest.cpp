@@ -20,7 +20,7 @@
 #include "game/screens/CTickerWnd.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/ScreenConventions.h"
-#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/StateDetailsPopup.h"
 #include "game/shell/CBXPopupManager.h"
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/support/TempDir.h"
