@@ -1,6 +1,6 @@
 # The in-game screens: their shared conventions and payloads, the ticker, the chat balloons and
 # the activist announcement and cards. They stand above the shell, which reaches the chat balloons
-# and the message box only through the table the program fills in (ShellWindowLinks).
+# and the message box only through the table the program fills in (ShellWindowLink).
 target_sources(game_screens PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/ScreenConventions.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ScreenErrors.cpp

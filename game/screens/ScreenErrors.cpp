@@ -1,6 +1,6 @@
 // The screens' error boxes, queued with the message box the program links in.
 #include "game/screens/ScreenConventions.h"
-#include "game/shell/ShellWindowLinks.h"
+#include "game/shell/ShellWindowLink.h"
 
 void QueueScreenError(const char* reasonKey, const char* captionKey)
 {

@@ -25,7 +25,7 @@
 #include "game/shell/CTurnIncrementProcess.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/MapIconTarget.h"
-#include "game/shell/ShellWindowLinks.h"
+#include "game/shell/ShellWindowLink.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ void RefreshLadder()
 
 void CBXShell::InstallScreenHooks()
 {
-    ShellWindowLinks& windows = GetShellWindowLinks();
+    ShellWindowLink& windows = GetShellWindowLink();
     windows.mainScreenExists = &MainWndExists;
     windows.mainScreenShown = &MainWndShown;
     windows.mainChatEntryHasFocus = &MainChatEntryHasFocus;
@@ -221,7 +221,7 @@ void CBXShell::InstallScreenHooks()
 
 void CBXShell::RemoveScreenHooks()
 {
-    GetShellWindowLinks() = ShellWindowLinks();
+    GetShellWindowLink() = ShellWindowLink();
     SetMapIconManagerMaker(nullptr);
     CandidateWindowKeyTargets& keys = GetCandidateWindowKeyTargets();
     keys.mainScreenShown = nullptr;

@@ -12,7 +12,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/online/CTidewellReactor.h"
 #include "game/shell/CBXShell.h"
-#include "game/shell/ShellWindowLinks.h"
+#include "game/shell/ShellWindowLink.h"
 
 void classGame::OnNetworkConnected()
 {
@@ -31,7 +31,7 @@ void classGame::OnNetworkConnected()
         if (m_returnWindow) {
             if (CTidewellReactor* bridge = FindTidewellReactor()) bridge->BroadcastGameData();
         }
-        const ShellWindowLinks& windows = GetShellWindowLinks();
+        const ShellWindowLink& windows = GetShellWindowLink();
         if (windows.lobbyHostsLANServer && windows.lobbyHostsLANServer() && windows.promptLANServerShutdown)
             windows.promptLANServerShutdown();
         return;
@@ -50,7 +50,7 @@ void classGame::OnNetworkConnected()
         HideAllGameWindows();
         SetMultiplayer(1, 0);
         m_networkMode = 2;
-        if (auto* check = GetShellWindowLinks().checkCandidateSetup) check();
+        if (auto* check = GetShellWindowLink().checkCandidateSetup) check();
         BroadcastLocalCandidate();
         OpenGameSetup();
         world->SetActivePlayer(1);
@@ -61,7 +61,7 @@ void classGame::OnNetworkConnected()
     }
 
     if (IsLobbyShown()) {
-        if (auto* connected = GetShellWindowLinks().lobbyConnected) connected();
+        if (auto* connected = GetShellWindowLink().lobbyConnected) connected();
         return;
     }
     SetWorldSetupData(world->GetWorldSetup());

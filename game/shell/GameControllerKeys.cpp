@@ -11,7 +11,7 @@
 #include "game/shell/GameFlowServices.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
-#include "game/shell/ShellWindowLinks.h"
+#include "game/shell/ShellWindowLink.h"
 #include "platform/win32/WinUser.h"
 
 namespace {
@@ -133,12 +133,12 @@ bool classGame::HandleGameKey(int32_t key)
     }
     if (const int32_t mode = MapModeOfKey(key); mode >= 0) {
         world->SetMapModeValue(static_cast<uint32_t>(mode));
-        if (auto* show = GetShellWindowLinks().showMainMapMode; show && IsMainScreenShown()) show(static_cast<uint32_t>(mode));
+        if (auto* show = GetShellWindowLink().showMainMapMode; show && IsMainScreenShown()) show(static_cast<uint32_t>(mode));
         return true;
     }
     if (key == kKeyStateDetails) {
         if (!HasMainScreen()) return false;
-        auto* selected = GetShellWindowLinks().mainSelectedState;
+        auto* selected = GetShellWindowLink().mainSelectedState;
         const int32_t state = selected ? selected() : -1;
         if (state < 0 || state >= world->GetStateCount()) return false;
         QueueStateDetailsPopup(state, world->GetPlayer(local));
@@ -149,7 +149,7 @@ bool classGame::HandleGameKey(int32_t key)
         if (!m_campaignRunning || !m_multiplayer) return false;
         if (!HasMainScreen()) return false;
         // 'T' opens the main screen's chat box, or closes it when open.
-        if (auto* toggle = GetShellWindowLinks().toggleMainChatBox) toggle(-1);
+        if (auto* toggle = GetShellWindowLink().toggleMainChatBox) toggle(-1);
         return true;
     }
     return false;

@@ -25,7 +25,7 @@
 #include "game/shell/GameStrings.h"
 #include "game/shell/Preferences.h"
 #include "game/shell/SteamPlatform.h"
-#include "game/shell/ShellWindowLinks.h"
+#include "game/shell/ShellWindowLink.h"
 #include "platform/win32/Time.h"
 
 namespace {
@@ -427,14 +427,14 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
                                       static_cast<uint32_t>(std::min(r.Remaining(), kMaxPingTextBytes)), 0);
         return 1;
     case kPacketReturnAveragePing:
-        if (auto* update = GetShellWindowLinks().updateLobbyPing; update && IsLobbyShown()) {
+        if (auto* update = GetShellWindowLink().updateLobbyPing; update && IsLobbyShown()) {
             const std::string text(reinterpret_cast<const char*>(packet.data + r.Position()),
                                    std::min(r.Remaining(), kMaxPingTextBytes));
             update(text.c_str(), GetTickCount());
         }
         return 1;
     case kPacketPong:
-        if (auto* remember = GetShellWindowLinks().rememberLobbyServer; remember && IsLobbyShown())
+        if (auto* remember = GetShellWindowLink().rememberLobbyServer; remember && IsLobbyShown())
             remember(packet.senderAddress.ToString(false).c_str(), GetTickCount());
         return 1;
     case kPacketDatabaseUpdated: {

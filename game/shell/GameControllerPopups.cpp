@@ -10,7 +10,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
 #include "game/online/CGameSetupWnd.h"
-#include "game/shell/ShellWindowLinks.h"
+#include "game/shell/ShellWindowLink.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ bool classGame::OpenWorldSetup()
 
 bool classGame::OpenCandidateSetup()
 {
-    const ShellWindowLinks& links = GetShellWindowLinks();
+    const ShellWindowLink& links = GetShellWindowLink();
     if (links.ladderSetupExists && links.ladderSetupExists()) {
         // A ladder run always plays the ladder's own scenario.
         if (classWorld* world = GetWorld()) {

@@ -9,7 +9,7 @@
 #include "game/online/CGameSetupWnd.h"
 #include "game/online/CTidewellReactor.h"
 #include "game/shell/GameStrings.h"
-#include "game/shell/ShellWindowLinks.h"
+#include "game/shell/ShellWindowLink.h"
 
 namespace {
 

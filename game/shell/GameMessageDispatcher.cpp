@@ -33,7 +33,7 @@
 #include "game/shell/GameSetupExchange.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/SaveGameManager.h"
-#include "game/shell/ShellWindowLinks.h"
+#include "game/shell/ShellWindowLink.h"
 #include "game/shell/ShellSaveGames.h"
 #include "game/shell/SteamPlatform.h"
 #include "game/shell/GameMessageBytes.h"

@@ -23,7 +23,7 @@
 #include "game/shell/GameScreens.h"
 #include "game/shell/MapIconTarget.h"
 #include "game/shell/MilestoneEvents.h"
-#include "game/shell/ShellWindowLinks.h"
+#include "game/shell/ShellWindowLink.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "platform/win32/CrtCompat.h"
 #include "platform/win32/WinUser.h"
@@ -86,7 +86,7 @@ uint32_t KeyCode(WPARAM first) { return static_cast<uint32_t>(first) & 0xFFFF & 
 
 bool ChatEntryHasFocus()
 {
-    auto* focus = GetShellWindowLinks().mainChatEntryHasFocus;
+    auto* focus = GetShellWindowLink().mainChatEntryHasFocus;
     return focus && focus();
 }
 
@@ -117,7 +117,7 @@ bool RunKeyBinding(uint32_t keyCode, int32_t modifiers, int32_t pressed)
 
 int32_t SendToMainScreen(uint32_t word, WPARAM first, LPARAM second)
 {
-    auto* send = GetShellWindowLinks().sendToMainScreen;
+    auto* send = GetShellWindowLink().sendToMainScreen;
     return send && IsMainScreenShown() ? static_cast<int32_t>(send(word, first, second)) : 0;
 }
 
@@ -250,7 +250,7 @@ int32_t HandleKeyOrFocus(uint32_t code, uint32_t word, WPARAM first, LPARAM seco
         classWorld* world = GetWorld();
         if (world && world->IsCampaignOver()) return 1;
         if (code != kKeyPressed) return 1;
-        const ShellWindowLinks& windows = GetShellWindowLinks();
+        const ShellWindowLink& windows = GetShellWindowLink();
         if (windows.mainChatBoxHidden && windows.mainChatBoxHidden()) {
             // The menu opened from the running game returns to it, not to the title menu.
             SetOptionsReturnWindow(nullptr);
@@ -399,7 +399,7 @@ int32_t GameEventHandler(MWin* /*window*/, uint32_t eventWord, WPARAM first, LPA
     }
 
     if (code == kStateSelectedMessage) {
-        if (auto* show = GetShellWindowLinks().showStatePanel; show && HasMainScreen()) show(static_cast<int32_t>(first));
+        if (auto* show = GetShellWindowLink().showStatePanel; show && HasMainScreen()) show(static_cast<int32_t>(first));
         return 1;
     }
     if (code == kIconSelectedMessage) {

@@ -19,7 +19,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
-#include "game/shell/ShellWindowLinks.h"
+#include "game/shell/ShellWindowLink.h"
 #include "game/map/CMapDisplay.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/campaign/AssetsStandIns.h"
@@ -93,14 +93,14 @@ protected:
         assetstandins::g_mapDisplayExists = true;
         assetstandins::g_selectedStates.clear();
         // The program's table entry of the map's state selection.
-        GetShellWindowLinks().selectMapState = &MapDisplaySelectState;
+        GetShellWindowLink().selectMapState = &MapDisplaySelectState;
     }
     void TearDown() override
     {
         Pump();
         SetMapIconManager(nullptr);
         assetstandins::g_mapDisplayExists = false;
-        GetShellWindowLinks().selectMapState = nullptr;
+        GetShellWindowLink().selectMapState = nullptr;
         game->Shutdown();
         DestroyGame();
         DestroyWindow(window);

@@ -14,7 +14,7 @@
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/InterviewNotices.h"
-#include "game/shell/ShellWindowLinks.h"
+#include "game/shell/ShellWindowLink.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/screens/ScreenLayouts.h"
 
@@ -37,11 +37,11 @@ protected:
             SetChatBalloon(side, balloons[side]);
         }
         // The program's table entry of the chat balloons.
-        GetShellWindowLinks().showReceivedChat = &ShowReceivedChat;
+        GetShellWindowLink().showReceivedChat = &ShowReceivedChat;
     }
     void TearDown() override
     {
-        GetShellWindowLinks().showReceivedChat = nullptr;
+        GetShellWindowLink().showReceivedChat = nullptr;
         SetChatBalloon(0, nullptr);
         SetChatBalloon(1, nullptr);
         root->DeleteAllChildren();

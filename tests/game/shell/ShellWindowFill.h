@@ -12,13 +12,13 @@
 #include "game/online/CLobbyWnd.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/CMessageBox.h"
-#include "game/shell/ShellWindowLinks.h"
+#include "game/shell/ShellWindowLink.h"
 
 namespace shellwindowfill {
 
 inline void MessageBox()
 {
-    GetShellWindowLinks().queueMessageBox = [](const char* text, const char* caption, uint32_t buttons, uint32_t command,
+    GetShellWindowLink().queueMessageBox = [](const char* text, const char* caption, uint32_t buttons, uint32_t command,
                                                uint32_t value) {
         CMessageBox::QueueMessage(nullptr, text, caption, buttons, command, value, 0);
     };
@@ -26,7 +26,7 @@ inline void MessageBox()
 
 inline void MainScreen()
 {
-    ShellWindowLinks& links = GetShellWindowLinks();
+    ShellWindowLink& links = GetShellWindowLink();
     links.mainScreenExists = [] { return FindMainWnd() != nullptr; };
     links.mainScreenShown = [] {
         const CMainWnd* main = FindMainWnd();
@@ -69,7 +69,7 @@ inline void MainScreen()
 // shown state, map mode, selected state and chat box toggle).
 inline void MainScreenKeys()
 {
-    ShellWindowLinks& links = GetShellWindowLinks();
+    ShellWindowLink& links = GetShellWindowLink();
     links.mainScreenExists = [] { return FindMainWnd() != nullptr; };
     links.mainScreenShown = [] {
         const CMainWnd* main = FindMainWnd();
@@ -92,7 +92,7 @@ inline void MainScreenKeys()
 
 inline void Lobby()
 {
-    ShellWindowLinks& links = GetShellWindowLinks();
+    ShellWindowLink& links = GetShellWindowLink();
     links.lobbyExists = [] { return FindLobbyWnd() != nullptr; };
     links.lobbyShown = [] {
         const CLobbyWnd* lobby = FindLobbyWnd();

@@ -17,7 +17,7 @@ namespace {
 void FillWindowLinks()
 {
     shellwindowfill::MessageBox();
-    ShellWindowLinks& links = GetShellWindowLinks();
+    ShellWindowLink& links = GetShellWindowLink();
     links.checkCandidateSetup = [] {
         if (CCandidateSetupWnd* setup = FindCandidateSetupWnd()) setup->CheckForValidCandidates();
     };

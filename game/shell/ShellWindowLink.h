@@ -11,7 +11,7 @@
 
 class CJoinGameDataHelper;
 
-struct ShellWindowLinks {
+struct ShellWindowLink {
     // The main screen: whether it exists and whether it is shown; its chat entry's keyboard focus;
     // its chat box (hidden or not, and toggled: 1 closes it, -1 opens or closes it); an event
     // handed to it (its answer); the state panel of a state brought up with the screen; the map
@@ -58,7 +58,7 @@ constexpr uint32_t kMessageBoxOk = 0;
 constexpr uint32_t kMessageBoxYesNo = 4;
 
 // The one table of the program (main thread only).
-ShellWindowLinks& GetShellWindowLinks();
+ShellWindowLink& GetShellWindowLink();
 
 // The entries' answers, false when the entry is empty.
 bool HasMainScreen();
