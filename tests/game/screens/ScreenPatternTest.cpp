@@ -24,6 +24,12 @@
 #include "game/shell/CBXPopupManager.h"
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/support/TempDir.h"
+#include "tests/game/shell/ShellWindowFill.h"
+
+namespace {
+// The program fills in the shell's table of its windows at start-up; here with the box below.
+const bool g_messageBoxLinked = (shellwindowfill::MessageBox(), true);
+}  // namespace
 
 extern StringTableManager* g_aiStringTables;
 
