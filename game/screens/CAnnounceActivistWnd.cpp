@@ -10,7 +10,7 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/content/InterestGroup.h"
-#include "game/screens/CActivistMsg.h"
+#include "game/shell/CActivistMsg.h"
 #include "game/screens/ScreenConventions.h"
 #include "game/screens/TextTags.h"
 #include "game/shell/CBasicGameShell.h"

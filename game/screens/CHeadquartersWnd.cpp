@@ -19,7 +19,7 @@
 #include "game/campaign/CHeadquartersMessageData.h"
 #include "game/screens/NumberFormat.h"
 #include "game/screens/ScreenConventions.h"
-#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/StateDetailsPopup.h"
 #include "game/screens/TextTags.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/GameFlowServices.h"

@@ -12,7 +12,7 @@ add_library(game_screens_extras STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CTutorialWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CHelpPadWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ExtrasScreens.cpp)
-target_link_libraries(game_screens_extras PUBLIC game_screens_front game_shell game_model game_candidate engine_ui
+target_link_libraries(game_screens_extras PUBLIC game_screens_front game_screens game_shell game_model game_candidate engine_ui
                       engine_render engine_foundation platform_win32)
 if(TARGET game_program)
   target_link_libraries(game_program PUBLIC game_screens_extras)

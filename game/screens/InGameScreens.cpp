@@ -2,7 +2,7 @@
 #include "game/screens/InGameScreens.h"
 
 #include "engine/ui/ControlFactory.h"
-#include "game/screens/CActivistMsg.h"
+#include "game/shell/CActivistMsg.h"
 #include "game/screens/CAnnounceActivistWnd.h"
 #include "game/shell/GameScreens.h"
 #include "game/screens/CScreensPresenter.h"

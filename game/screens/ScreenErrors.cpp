@@ -1,9 +1,8 @@
-// The screens' error boxes (apart, so that a program without the message box links the rest).
-#include "game/screens/CMessageBox.h"
+// The screens' error boxes, queued with the message box the program links in.
 #include "game/screens/ScreenConventions.h"
+#include "game/shell/ShellWindowLink.h"
 
 void QueueScreenError(const char* reasonKey, const char* captionKey)
 {
-    CMessageBox::QueueMessage(nullptr, ScreenText("Errors", reasonKey), ScreenText("Errors", captionKey),
-                              CMessageBox::kOk, 0, 0, 0);
+    QueueMessageBox(ScreenText("Errors", reasonKey), ScreenText("Errors", captionKey), kMessageBoxOk, 0, 0);
 }

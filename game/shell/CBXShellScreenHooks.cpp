@@ -1,21 +1,31 @@
-// The program's answers to what the map, the candidate set-up and the key maps ask of the parts
-// around them: whether a popup shows, the local player's week request and the campaign clock of a
-// match, which window re-binds its keys, and the map-icon manager a load needs.
+// The program's answers to what the map, the candidate set-up, the key maps and the shell ask of the
+// parts around them: whether a popup shows, the local player's week request and the campaign clock of
+// a match, which window re-binds its keys, the map-icon manager a load needs, and the windows the
+// shell's controller reaches (the main screen, the lobby, the map's state selection, the chat
+// balloons, the message box, the candidate set-up and ladder panels).
 #include "game/shell/CBXShell.h"
 
 #include "engine/foundation/SoundManager.h"
+#include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/map/CMapDisplay.h"
 #include "game/map/CMapIconManager.h"
 #include "game/map/editor/CMapEditor.h"
 #include "game/map/editor/CMapEditorWnd.h"
+#include "game/online/CLobbyWnd.h"
 #include "game/scene/CandidateWindowKeys.h"
+#include "game/screens/CChatBalloonWnd.h"
+#include "game/screens/CCandidateSetupWnd.h"
+#include "game/screens/CLadderSetupWnd.h"
+#include "game/screens/CMainWnd.h"
+#include "game/screens/CMessageBox.h"
 #include "game/screens/CandidateSetupLink.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/MapIconTarget.h"
+#include "game/shell/ShellWindowLink.h"
 
 namespace {
 
@@ -72,10 +82,130 @@ void MakeMapIconManager()
     InstallMapIconManager(icons);
 }
 
+bool MainWndExists() { return FindMainWnd() != nullptr; }
+bool MainWndShown()
+{
+    const CMainWnd* main = FindMainWnd();
+    return main && main->IsShown();
+}
+bool MainChatEntryHasFocus()
+{
+    const CMainWnd* main = FindMainWnd();
+    return main && main->HasChatEntryFocus();
+}
+bool MainChatBoxHidden()
+{
+    const CMainWnd* main = FindMainWnd();
+    return main && main->IsChatBoxHidden();
+}
+void ToggleMainChatBox(int32_t close)
+{
+    if (CMainWnd* main = FindMainWnd()) main->ToggleChatBox(close);
+}
+intptr_t SendToMainScreen(uint32_t eventWord, uintptr_t first, intptr_t second)
+{
+    CMainWnd* main = FindMainWnd();
+    return main ? main->SendEvent(eventWord, first, second) : 0;
+}
+void ShowStatePanel(int32_t state)
+{
+    if (CMainWnd* main = FindMainWnd()) {
+        main->UpdateSelectedStatePanel(state);
+        main->Show();
+    }
+}
+void ShowMainMapMode(uint32_t mode)
+{
+    if (CMainWnd* main = FindMainWnd()) {
+        main->SetMapMode(mode);
+        main->SetMapViewButton(mode);
+    }
+}
+int32_t MainSelectedState()
+{
+    const CMainWnd* main = FindMainWnd();
+    return main ? main->GetSelectedState() : -1;
+}
+
+bool LobbyWndExists() { return FindLobbyWnd() != nullptr; }
+bool LobbyWndShown()
+{
+    const CLobbyWnd* lobby = FindLobbyWnd();
+    return lobby && lobby->IsShown();
+}
+bool LobbyHostsLANServer()
+{
+    const CLobbyWnd* lobby = FindLobbyWnd();
+    return lobby && lobby->IsHostingLANServer();
+}
+void PromptLANServerShutdown()
+{
+    if (CLobbyWnd* lobby = FindLobbyWnd()) lobby->PromptLANServerShutdown();
+}
+void LobbyConnected()
+{
+    if (CLobbyWnd* lobby = FindLobbyWnd()) lobby->OnConnected();
+}
+void UpdateLobbyPing(const char* address, uint32_t time)
+{
+    if (CLobbyWnd* lobby = FindLobbyWnd()) lobby->UpdatePing(address, time);
+}
+void RememberLobbyServer(const char* address, uint32_t time)
+{
+    if (CLobbyWnd* lobby = FindLobbyWnd()) lobby->RememberServer(address, time);
+}
+void RefreshLobbyRows(std::vector<std::unique_ptr<CJoinGameDataHelper>> rows)
+{
+    if (CLobbyWnd* lobby = FindLobbyWnd()) lobby->RefreshRows(std::move(rows));
+}
+
+static_assert(kMessageBoxOk == CMessageBox::kOk && kMessageBoxYesNo == CMessageBox::kYesNo);
+
+void QueueProgramMessageBox(const char* text, const char* caption, uint32_t buttons, uint32_t command, uint32_t value)
+{
+    CMessageBox::QueueMessage(nullptr, text, caption, buttons, command, value, 0);
+}
+
+void CheckCandidateSetup()
+{
+    if (CCandidateSetupWnd* setup = FindCandidateSetupWnd()) setup->CheckForValidCandidates();
+}
+
+bool LadderSetupExists() { return FindLadderSetupWnd() != nullptr; }
+
+void RefreshLadder()
+{
+    if (CLadderSetupWnd* ladder = FindLadderSetupWnd()) ladder->RefreshLadder();
+}
+
 } // namespace
 
 void CBXShell::InstallScreenHooks()
 {
+    ShellWindowLink& windows = GetShellWindowLink();
+    windows.mainScreenExists = &MainWndExists;
+    windows.mainScreenShown = &MainWndShown;
+    windows.mainChatEntryHasFocus = &MainChatEntryHasFocus;
+    windows.mainChatBoxHidden = &MainChatBoxHidden;
+    windows.toggleMainChatBox = &ToggleMainChatBox;
+    windows.sendToMainScreen = &SendToMainScreen;
+    windows.showStatePanel = &ShowStatePanel;
+    windows.showMainMapMode = &ShowMainMapMode;
+    windows.mainSelectedState = &MainSelectedState;
+    windows.lobbyExists = &LobbyWndExists;
+    windows.lobbyShown = &LobbyWndShown;
+    windows.lobbyHostsLANServer = &LobbyHostsLANServer;
+    windows.promptLANServerShutdown = &PromptLANServerShutdown;
+    windows.lobbyConnected = &LobbyConnected;
+    windows.updateLobbyPing = &UpdateLobbyPing;
+    windows.rememberLobbyServer = &RememberLobbyServer;
+    windows.refreshLobbyRows = &RefreshLobbyRows;
+    windows.selectMapState = &MapDisplaySelectState;
+    windows.showReceivedChat = &ShowReceivedChat;
+    windows.queueMessageBox = &QueueProgramMessageBox;
+    windows.checkCandidateSetup = &CheckCandidateSetup;
+    windows.ladderSetupExists = &LadderSetupExists;
+    windows.refreshLadder = &RefreshLadder;
     CMapDisplay::SetPopupQuery(&PopupShowing);
     CandidateSetupLink& setup = GetCandidateSetupLink();
     setup.localPlayerReady = &LocalPlayerReady;
@@ -91,6 +221,7 @@ void CBXShell::InstallScreenHooks()
 
 void CBXShell::RemoveScreenHooks()
 {
+    GetShellWindowLink() = ShellWindowLink();
     SetMapIconManagerMaker(nullptr);
     CandidateWindowKeyTargets& keys = GetCandidateWindowKeyTargets();
     keys.mainScreenShown = nullptr;

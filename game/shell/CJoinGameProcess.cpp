@@ -8,8 +8,8 @@
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/classGame.h"
 #include "game/online/CGameSetupWnd.h"
-#include "game/screens/CMessageBox.h"
 #include "game/shell/GameStrings.h"
+#include "game/shell/ShellWindowLink.h"
 
 namespace {
 
@@ -133,8 +133,7 @@ void CJoinGameProcess::Refused()
     }
     TimeStampedLogLine("Join: %s:%u refused the game's password", m_host.c_str(), m_port);
     if (classGame* game = GetGame()) game->ReturnToLobby();
-    CMessageBox::QueueMessage(nullptr, ErrorsText("WrongPassword").c_str(), ErrorsText("NoPasswordCaption").c_str(),
-                              CMessageBox::kOk, 0, 0, 0);
+    QueueMessageBox(ErrorsText("WrongPassword").c_str(), ErrorsText("NoPasswordCaption").c_str(), kMessageBoxOk, 0, 0);
     Kill();
 }
 
@@ -159,6 +158,6 @@ void CJoinGameProcess::Fail()
     if (!TextFormatter::Format(ErrorsText(key), {databasePort, m_port}, text)) text = ErrorsText(key);
     const BXString caption = ErrorsText("FailedConnectCaption");
     TimeStampedLogLine("Join: no connection to %s:%u after %u attempts", m_host.c_str(), m_port, m_attempts);
-    CMessageBox::QueueMessage(nullptr, text.c_str(), caption.c_str(), CMessageBox::kOk, 0, 0, 0);
+    QueueMessageBox(text.c_str(), caption.c_str(), kMessageBoxOk, 0, 0);
     Kill();
 }

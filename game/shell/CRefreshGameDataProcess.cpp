@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "game/online/CLobbyWnd.h"
+#include "game/shell/ShellWindowLink.h"
 
 CRefreshGameDataProcess::CRefreshGameDataProcess(std::vector<std::unique_ptr<CJoinGameDataHelper>> rows)
     : CProcess(kProcessType), m_rows(std::move(rows))
@@ -15,7 +15,7 @@ void CRefreshGameDataProcess::OnInitialize()
     CProcess::OnInitialize();
     // An empty listing keeps what the lobby shows (a listing that failed looks the same).
     if (!m_rows.empty()) {
-        if (CLobbyWnd* lobby = FindLobbyWnd()) lobby->RefreshRows(std::move(m_rows));
+        if (auto* refresh = GetShellWindowLink().refreshLobbyRows; refresh && HasLobby()) refresh(std::move(m_rows));
     }
     Kill();
 }

@@ -10,10 +10,9 @@
 #include "game/campaign/GameSetupData.h"
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
-#include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
-#include "game/screens/CCandidateSetupWnd.h"
 #include "game/shell/CBXShell.h"
+#include "game/shell/ShellWindowLink.h"
 
 void classGame::OnNetworkConnected()
 {
@@ -32,7 +31,9 @@ void classGame::OnNetworkConnected()
         if (m_returnWindow) {
             if (CTidewellReactor* bridge = FindTidewellReactor()) bridge->BroadcastGameData();
         }
-        if (CLobbyWnd* lobby = FindLobbyWnd(); lobby && lobby->IsHostingLANServer()) lobby->PromptLANServerShutdown();
+        const ShellWindowLink& windows = GetShellWindowLink();
+        if (windows.lobbyHostsLANServer && windows.lobbyHostsLANServer() && windows.promptLANServerShutdown)
+            windows.promptLANServerShutdown();
         return;
     }
 
@@ -49,7 +50,7 @@ void classGame::OnNetworkConnected()
         HideAllGameWindows();
         SetMultiplayer(1, 0);
         m_networkMode = 2;
-        if (CCandidateSetupWnd* setup = FindCandidateSetupWnd()) setup->CheckForValidCandidates();
+        if (auto* check = GetShellWindowLink().checkCandidateSetup) check();
         BroadcastLocalCandidate();
         OpenGameSetup();
         world->SetActivePlayer(1);
@@ -59,8 +60,8 @@ void classGame::OnNetworkConnected()
         return;
     }
 
-    if (CLobbyWnd* lobby = FindLobbyWnd(); lobby && lobby->IsShown()) {
-        lobby->OnConnected();
+    if (IsLobbyShown()) {
+        if (auto* connected = GetShellWindowLink().lobbyConnected) connected();
         return;
     }
     SetWorldSetupData(world->GetWorldSetup());

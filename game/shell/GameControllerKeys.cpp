@@ -7,12 +7,11 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
-#include "game/map/CMapDisplay.h"
-#include "game/screens/CMainWnd.h"
-#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/StateDetailsPopup.h"
 #include "game/shell/GameFlowServices.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
+#include "game/shell/ShellWindowLink.h"
 #include "platform/win32/WinUser.h"
 
 namespace {
@@ -112,7 +111,7 @@ bool SelectNextOwnToken(const classGame& game, const classWorld& world, int32_t 
         lastRow = static_cast<int32_t>(index);
         PlayRandomClickSound();
         PostMessageA(game.GetMainWindowHandle(), kSelectIconMessage, static_cast<WPARAM>(icon.iconId), 0);
-        MapDisplaySelectState(icon.stateIndex, true);
+        SelectStateOnMap(icon.stateIndex, true);
         return true;
     }
     return false;
@@ -134,16 +133,13 @@ bool classGame::HandleGameKey(int32_t key)
     }
     if (const int32_t mode = MapModeOfKey(key); mode >= 0) {
         world->SetMapModeValue(static_cast<uint32_t>(mode));
-        if (CMainWnd* main = FindMainWnd(); main && main->IsShown()) {
-            main->SetMapMode(static_cast<uint32_t>(mode));
-            main->SetMapViewButton(static_cast<uint32_t>(mode));
-        }
+        if (auto* show = GetShellWindowLink().showMainMapMode; show && IsMainScreenShown()) show(static_cast<uint32_t>(mode));
         return true;
     }
     if (key == kKeyStateDetails) {
-        CMainWnd* main = FindMainWnd();
-        if (!main) return false;
-        const int32_t state = main->GetSelectedState();
+        if (!HasMainScreen()) return false;
+        auto* selected = GetShellWindowLink().mainSelectedState;
+        const int32_t state = selected ? selected() : -1;
         if (state < 0 || state >= world->GetStateCount()) return false;
         QueueStateDetailsPopup(state, world->GetPlayer(local));
         return true;
@@ -151,10 +147,9 @@ bool classGame::HandleGameKey(int32_t key)
     if (IsTokenKey(key)) return SelectNextOwnToken(*this, *world, key, m_lastTokenRow);
     if (key == kKeyChat) {
         if (!m_campaignRunning || !m_multiplayer) return false;
-        CMainWnd* main = FindMainWnd();
-        if (!main) return false;
+        if (!HasMainScreen()) return false;
         // 'T' opens the main screen's chat box, or closes it when open.
-        main->ToggleChatBox(-1);
+        if (auto* toggle = GetShellWindowLink().toggleMainChatBox) toggle(-1);
         return true;
     }
     return false;

@@ -18,15 +18,14 @@
 #include "game/shell/GameMessageBytes.h"
 #include "game/shell/GameMessageSenders.h"
 #include "game/shell/GameMessages.h"
-#include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
-#include "game/screens/CMessageBox.h"
 #include "game/screens/MainScreenChat.h"
 #include "game/shell/CJoinGameProcess.h"
 #include "game/shell/GameRoomNotices.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/Preferences.h"
 #include "game/shell/SteamPlatform.h"
+#include "game/shell/ShellWindowLink.h"
 #include "platform/win32/Time.h"
 
 namespace {
@@ -47,12 +46,6 @@ constexpr size_t kMaxPingTextBytes = 259;
 constexpr uint32_t kLobbyQueryIntervalMs = 250;
 uint32_t g_lastLobbyQuery = 0;
 bool g_lobbyQueried = false;
-
-CLobbyWnd* ShownLobby()
-{
-    CLobbyWnd* lobby = FindLobbyWnd();
-    return lobby && lobby->IsShown() ? lobby : nullptr;
-}
 
 // 'text' no longer than the most a chat line shows, cut before a partial UTF-8 sequence.
 void CutChatLine(std::string& text)
@@ -182,7 +175,7 @@ std::string TableText(const char* table, const char* key)
 
 void Box(const std::string& caption, const std::string& text)
 {
-    CMessageBox::QueueMessage(nullptr, text.c_str(), caption.c_str(), CMessageBox::kOk, 0, 0, 0);
+    QueueMessageBox(text.c_str(), caption.c_str(), kMessageBoxOk, 0, 0);
 }
 
 constexpr uint32_t kStartMPGameAchievement = 21;
@@ -328,7 +321,7 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
         return 1;
     }
     case kPacketLobbyChat: {
-        if (ShownLobby()) return 1;   // the lobby's own chat
+        if (IsLobbyShown()) return 1;   // the lobby's own chat
         const GameRoomNotices& room = GetGameRoomNotices();
         if (!room.roomShown || !room.roomShown() || !room.chatReceived) return 1;
         RakNet::BitStream stream(packet.data + r.Position(), r.Remaining(), false);
@@ -434,18 +427,19 @@ int32_t classGame::HandleMultiplayerPacket(const MultiplayerPacket& packet)
                                       static_cast<uint32_t>(std::min(r.Remaining(), kMaxPingTextBytes)), 0);
         return 1;
     case kPacketReturnAveragePing:
-        if (CLobbyWnd* lobby = ShownLobby()) {
+        if (auto* update = GetShellWindowLink().updateLobbyPing; update && IsLobbyShown()) {
             const std::string text(reinterpret_cast<const char*>(packet.data + r.Position()),
                                    std::min(r.Remaining(), kMaxPingTextBytes));
-            lobby->UpdatePing(text.c_str(), GetTickCount());
+            update(text.c_str(), GetTickCount());
         }
         return 1;
     case kPacketPong:
-        if (CLobbyWnd* lobby = ShownLobby()) lobby->RememberServer(packet.senderAddress.ToString(false).c_str(), GetTickCount());
+        if (auto* remember = GetShellWindowLink().rememberLobbyServer; remember && IsLobbyShown())
+            remember(packet.senderAddress.ToString(false).c_str(), GetTickCount());
         return 1;
     case kPacketDatabaseUpdated: {
         const uint32_t now = GetTickCount();
-        if (!ShownLobby() || !m_engine || !m_engine->GetDatabaseClient() || packet.systemSlot == 65535) return 1;
+        if (!IsLobbyShown() || !m_engine || !m_engine->GetDatabaseClient() || packet.systemSlot == 65535) return 1;
         if (g_lobbyQueried && now - g_lastLobbyQuery < kLobbyQueryIntervalMs) return 1;
         g_lobbyQueried = true;
         g_lastLobbyQuery = now;

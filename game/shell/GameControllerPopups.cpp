@@ -10,8 +10,7 @@
 #include "game/campaign/classWorld.h"
 #include "game/content/CScenario.h"
 #include "game/online/CGameSetupWnd.h"
-#include "game/online/CLobbyWnd.h"
-#include "game/screens/CLadderSetupWnd.h"
+#include "game/shell/ShellWindowLink.h"
 
 namespace {
 
@@ -65,13 +64,14 @@ bool classGame::OpenWorldSetup()
 
 bool classGame::OpenCandidateSetup()
 {
-    if (CLadderSetupWnd* ladder = FindLadderSetupWnd()) {
+    const ShellWindowLink& links = GetShellWindowLink();
+    if (links.ladderSetupExists && links.ladderSetupExists()) {
         // A ladder run always plays the ladder's own scenario.
         if (classWorld* world = GetWorld()) {
             CScenario* current = world->GetScenario();
             if (!current || current->scenarioName != kLadderScenario) MakeScenarioCurrent(*world, kLadderScenario);
         }
-        ladder->RefreshLadder();
+        if (links.refreshLadder) links.refreshLadder();
     }
     PresentPopup(kPopupCandidateSetup, nullptr);
     return true;
@@ -85,7 +85,7 @@ bool classGame::OpenPopup3()
 
 bool classGame::ReturnToLobby()
 {
-    if (!FindLobbyWnd()) return false;
+    if (!HasLobby()) return false;
     PresentPopup(kPopupLobby, nullptr);
     return true;
 }

@@ -7,10 +7,9 @@
 #include "game/campaign/classGame.h"
 #include "game/campaign/classWorld.h"
 #include "game/online/CGameSetupWnd.h"
-#include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
-#include "game/screens/CMessageBox.h"
 #include "game/shell/GameStrings.h"
+#include "game/shell/ShellWindowLink.h"
 
 namespace {
 
@@ -30,9 +29,7 @@ classGame::PlayerQuitNotice classGame::OnPlayerQuit(int32_t side)
     PlayerQuitNotice notice;
     OnPlayerQuitCount();
 
-    CLobbyWnd* lobby = FindLobbyWnd();
-    const bool lobbyShown = lobby && lobby->IsShown();
-    if (lobbyShown) return notice;
+    if (IsLobbyShown()) return notice;
 
     classWorld* world = GetWorld();
     const int32_t local = world ? static_cast<int32_t>(world->GetActivePlayer()) : ((m_multiplayer && !m_host) ? 1 : 0);
@@ -70,8 +67,8 @@ classGame::PlayerQuitNotice classGame::OnPlayerQuit(int32_t side)
         } else {
             notice.text = local == 1 ? "HostQuit" : "GuestQuit";
         }
-        CMessageBox::QueueMessage(nullptr, ErrorText(notice.text), ErrorText(notice.title),
-                                  notice.offersContinue ? CMessageBox::kYesNo : CMessageBox::kOk, notice.command, 0, 0);
+        QueueMessageBox(ErrorText(notice.text), ErrorText(notice.title), notice.offersContinue ? kMessageBoxYesNo : kMessageBoxOk,
+                        notice.command, 0);
     }
 
     if (room) room->ResetOnPlayerQuit(side);

@@ -17,8 +17,7 @@
 #include "game/campaign/CampaignPresenter.h"
 #include "game/campaign/CPoliticalActivist.h"
 #include "game/campaign/PopupPayloads.h"
-#include "game/screens/ActivistAnnouncements.h"
-#include "game/screens/CChatBalloonWnd.h"
+#include "game/shell/ActivistAnnouncements.h"
 #include "game/screens/SpendingDialogHooks.h"
 #include "game/campaign/classCandidate.h"
 #include "game/campaign/CustomCandidateTransfer.h"
@@ -34,6 +33,7 @@
 #include "game/shell/GameSetupExchange.h"
 #include "game/shell/GameStrings.h"
 #include "game/shell/SaveGameManager.h"
+#include "game/shell/ShellWindowLink.h"
 #include "game/shell/ShellSaveGames.h"
 #include "game/shell/SteamPlatform.h"
 #include "game/shell/GameMessageBytes.h"
@@ -1133,7 +1133,7 @@ int32_t classGame::DispatchRecord(uint8_t* record, size_t size, bool& deferred)
         // The other player's line in the balloon of its side, as plain text.
         const auto& chat = std::get<ChatPayload>(msg.payload);
         if (m_multiplayer && (chat.side == 0 || chat.side == 1) && chat.side != localSide())
-            ShowReceivedChat(chat.side, chat.text.c_str());
+            ShowChatLine(chat.side, chat.text.c_str());
         break;
     }
     case GAMEMSG_READY_STATUS: {

@@ -18,12 +18,12 @@
 #include "game/campaign/classPlayer.h"
 #include "game/campaign/classWorld.h"
 #include "game/scene/MapIconData.h"
-#include "game/screens/CMainWnd.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/MapIconTarget.h"
 #include "game/shell/MilestoneEvents.h"
+#include "game/shell/ShellWindowLink.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "platform/win32/CrtCompat.h"
 #include "platform/win32/WinUser.h"
@@ -84,16 +84,10 @@ uint32_t VirtualKeyToCharacter(uint32_t key)
 bool IsLocked() { return g_shell && g_shell->IsUserInterfaceLocked(); }
 uint32_t KeyCode(WPARAM first) { return static_cast<uint32_t>(first) & 0xFFFF & ~kControlBit; }
 
-CMainWnd* VisibleMainScreen()
-{
-    CMainWnd* main = FindMainWnd();
-    return main && main->IsShown() ? main : nullptr;
-}
-
 bool ChatEntryHasFocus()
 {
-    CMainWnd* main = FindMainWnd();
-    return main && main->HasChatEntryFocus();
+    auto* focus = GetShellWindowLink().mainChatEntryHasFocus;
+    return focus && focus();
 }
 
 // The focus window's part of an event: a hidden focus window loses the focus (false: nobody
@@ -123,8 +117,8 @@ bool RunKeyBinding(uint32_t keyCode, int32_t modifiers, int32_t pressed)
 
 int32_t SendToMainScreen(uint32_t word, WPARAM first, LPARAM second)
 {
-    CMainWnd* main = VisibleMainScreen();
-    return main ? static_cast<int32_t>(main->SendEvent(word, first, second)) : 0;
+    auto* send = GetShellWindowLink().sendToMainScreen;
+    return send && IsMainScreenShown() ? static_cast<int32_t>(send(word, first, second)) : 0;
 }
 
 // A TV appearance of the forum slot, when the slot belongs to the player.
@@ -252,17 +246,17 @@ void SelectIcon(int32_t iconId)
 int32_t HandleKeyOrFocus(uint32_t code, uint32_t word, WPARAM first, LPARAM second)
 {
     const uint32_t low = static_cast<uint32_t>(first) & 0xFFFF;
-    if (low == kEscape && VisibleMainScreen()) {
+    if (low == kEscape && IsMainScreenShown()) {
         classWorld* world = GetWorld();
         if (world && world->IsCampaignOver()) return 1;
         if (code != kKeyPressed) return 1;
-        CMainWnd* main = FindMainWnd();
-        if (main->IsChatBoxHidden()) {
+        const ShellWindowLink& windows = GetShellWindowLink();
+        if (windows.mainChatBoxHidden && windows.mainChatBoxHidden()) {
             // The menu opened from the running game returns to it, not to the title menu.
             SetOptionsReturnWindow(nullptr);
             if (CBXPopupManager* popups = GetPopupManager()) popups->QueuePopup(kInGameMenuPopup, 0);
         } else {
-            main->ToggleChatBox(1);
+            if (windows.toggleMainChatBox) windows.toggleMainChatBox(1);
         }
         return 1;
     }
@@ -405,10 +399,7 @@ int32_t GameEventHandler(MWin* /*window*/, uint32_t eventWord, WPARAM first, LPA
     }
 
     if (code == kStateSelectedMessage) {
-        if (CMainWnd* main = FindMainWnd()) {
-            main->UpdateSelectedStatePanel(static_cast<int32_t>(first));
-            main->Show();
-        }
+        if (auto* show = GetShellWindowLink().showStatePanel; show && HasMainScreen()) show(static_cast<int32_t>(first));
         return 1;
     }
     if (code == kIconSelectedMessage) {

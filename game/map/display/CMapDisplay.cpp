@@ -53,7 +53,7 @@
 #include "game/scene/CBXGameObjectManager.h"
 #include "game/campaign/CBXMessageData.h"
 #include "game/screens/ScreenConventions.h"
-#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/StateDetailsPopup.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBasicGameShell.h"
 #include "game/shell/CBXShell.h"

@@ -4,7 +4,7 @@
 
 #include "game/map/CMapDisplay.h"
 #include "game/screens/CMainWnd.h"
-#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/StateDetailsPopup.h"
 #include "game/shell/MapIconTarget.h"
 
 namespace assetstandins {

@@ -19,6 +19,8 @@
 #include "game/campaign/classWorld.h"
 #include "game/shell/GameMessages.h"
 #include "game/shell/MapIconTarget.h"
+#include "game/shell/ShellWindowLink.h"
+#include "game/map/CMapDisplay.h"
 #include "platform/win32/Windows.h"
 #include "tests/game/campaign/AssetsStandIns.h"
 #include "tests/game/campaign/CampaignStandIns.h"
@@ -90,12 +92,15 @@ protected:
         SetMapIconManager(&manager);
         assetstandins::g_mapDisplayExists = true;
         assetstandins::g_selectedStates.clear();
+        // The program's table entry of the map's state selection.
+        GetShellWindowLink().selectMapState = &MapDisplaySelectState;
     }
     void TearDown() override
     {
         Pump();
         SetMapIconManager(nullptr);
         assetstandins::g_mapDisplayExists = false;
+        GetShellWindowLink().selectMapState = nullptr;
         game->Shutdown();
         DestroyGame();
         DestroyWindow(window);

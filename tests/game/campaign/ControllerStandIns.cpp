@@ -8,9 +8,10 @@
 #include "game/online/CTidewellReactor.h"
 #include "game/map/CMapDisplay.h"
 #include "game/screens/CMainWnd.h"
-#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/StateDetailsPopup.h"
 #include "game/shell/CInterviewProcess.h"
 #include "game/shell/CPoliticalActivistProcess.h"
+#include "tests/game/shell/ShellWindowFill.h"
 
 namespace controllerstandins {
 std::vector<ScheduledActivist> g_activists;
@@ -90,6 +91,12 @@ CLobbyWnd* FindLobbyWnd()
     return g_lobby.exists ? reinterpret_cast<CLobbyWnd*>(window) : nullptr;
 }
 #endif
+
+namespace {
+// The program fills in the shell's table at its start-up; here with the stand-ins above (or the
+// real lobby).
+const bool g_windowsLinked = (shellwindowfill::MainScreenKeys(), shellwindowfill::Lobby(), true);
+}  // namespace
 
 // The campaign's bridge stand-in (WorldStandIns.cpp) reports no bridge; these complete it.
 std::string CTidewellReactor::GetGameHostName() const { return {}; }

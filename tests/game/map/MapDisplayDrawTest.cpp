@@ -39,7 +39,7 @@
 #include "game/campaign/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
-#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/StateDetailsPopup.h"
 #include "game/shell/CBXShell.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "tests/game/map/MapDrawFixture.h"

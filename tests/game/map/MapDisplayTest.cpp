@@ -39,7 +39,7 @@
 #include "game/campaign/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
-#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/StateDetailsPopup.h"
 #include "game/shell/CBXPopupManager.h"
 #include "game/shell/CBXShell.h"
 #include "game/shell/GameMessageSenders.h"

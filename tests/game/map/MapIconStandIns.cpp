@@ -5,7 +5,7 @@
 #include "game/campaign/CBXMessageData.h"
 #include "game/screens/CMainWnd.h"
 #include "game/screens/ScreenConventions.h"
-#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/StateDetailsPopup.h"
 #include "game/shell/CBXShell.h"
 
 int32_t g_mapIconOnly = 0;

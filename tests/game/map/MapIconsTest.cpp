@@ -59,6 +59,12 @@
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "game/shell/ShellWindowLink.h"
+
+namespace {
+// The program fills in the shell's table of its windows at start-up; here with the real map.
+const bool g_mapLinked = (GetShellWindowLink().selectMapState = &MapDisplaySelectState, true);
+}  // namespace
 
 
 namespace {

@@ -9,7 +9,7 @@ bx_add_test(NAME test_online_lobby
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/GameStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/campaign/WorldStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
-  LIBS -Wl,--start-group game_online_lobby game_screens_front game_shell game_model game_candidate -Wl,--end-group bx_front_end_fixture
+  LIBS -Wl,--start-group game_online_lobby game_screens_front game_screens game_shell game_model game_candidate -Wl,--end-group bx_front_end_fixture
        engine_multiplayer
   LABELS unit threads)
 target_compile_definitions(test_online_lobby PRIVATE BX_REAL_LOBBY)

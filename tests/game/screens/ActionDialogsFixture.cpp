@@ -16,6 +16,12 @@
 #include "game/shell/GameMessageSenders.h"
 #include "tests/game/campaign/GameStandIns.h"
 #include "tests/support/TestPaths.h"
+#include "tests/game/shell/ShellWindowFill.h"
+
+namespace {
+// The program fills in the shell's table of its windows at start-up; here with the box above.
+const bool g_messageBoxLinked = (shellwindowfill::MessageBox(), true);
+}  // namespace
 
 void CMessageBox::QueueMessage(HWND, const char* text, const char*, uint32_t, uint32_t, uint32_t, uint32_t)
 {

@@ -22,7 +22,7 @@
 #include "game/content/InterestGroup.h"
 #include "game/content/classCandidateFromFile.h"
 #include "game/screens/CActivistCardEntryWnd.h"
-#include "game/screens/CActivistMsg.h"
+#include "game/shell/CActivistMsg.h"
 #include "game/screens/CAnnounceActivistWnd.h"
 #include "game/screens/InGameScreens.h"
 #include "game/campaign/CampaignPresenter.h"

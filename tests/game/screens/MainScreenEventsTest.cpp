@@ -43,6 +43,12 @@
 #include "platform/win32/Windows.h"
 #include "tests/game/screens/ActionDialogsFixture.h"
 #include "tests/game/shell/ShellWindowForget.h"
+#include "tests/game/shell/ShellWindowFill.h"
+
+namespace {
+// The program fills in the shell's table of its windows at start-up; here with the real screen.
+const bool g_mainScreenLinked = (shellwindowfill::MainScreen(), true);
+}  // namespace
 
 namespace {
 

@@ -56,6 +56,12 @@
 #include "tests/game/campaign/CampaignStandIns.h"
 #include "tests/game/campaign/GameStandIns.h"
 #include "tests/support/TestPaths.h"
+#include "tests/game/shell/ShellWindowFill.h"
+
+namespace {
+// The program fills in the shell's table of its windows at start-up; here with the box above.
+const bool g_messageBoxLinked = (shellwindowfill::MessageBox(), true);
+}  // namespace
 
 using namespace bxtest;
 

@@ -47,6 +47,7 @@
 #include "game/shell/CEndElectionProcess.h"
 #include "game/shell/CTurnIncrementProcess.h"
 #include "game/shell/MapIconTarget.h"
+#include "game/shell/ShellWindowLink.h"
 #include "game/shell/SteamPlatform.h"
 #include "platform/steam/SteamApi.h"
 #include "platform/steam/SteamStatsStore.h"
@@ -88,7 +89,7 @@ const char* const kHookHeaders[] = {
     "game/shell/CBasicGameShell.h",    "game/online/CLobbyWnd.h",          "game/online/CBXTidewellReactor.h",
     "game/online/CGameSetupWnd.h",     "game/online/LoginServices.h",      "game/screens/SetupSceneLink.h",
     "game/screens/CandidateSetupLink.h", "game/screens/OptionsServices.h", "game/screens/CScreensPresenter.h",
-    "game/scene/CandidateWindowKeys.h",
+    "game/scene/CandidateWindowKeys.h", "game/shell/ShellWindowLink.h",
 };
 
 // Every "Structure.field" that is a function pointer or a std::function, in every structure named
@@ -325,6 +326,29 @@ std::vector<Installed> InstalledTable()
         HOOK(CandidateWindowKeyTargets, GetCandidateWindowKeyTargets(), refreshMapDisplayKeys),
         HOOK(CandidateWindowKeyTargets, GetCandidateWindowKeyTargets(), mapEditorShown),
         HOOK(CandidateWindowKeyTargets, GetCandidateWindowKeyTargets(), refreshMapEditorKeys),
+        HOOK(ShellWindowLink, GetShellWindowLink(), mainScreenExists),
+        HOOK(ShellWindowLink, GetShellWindowLink(), mainScreenShown),
+        HOOK(ShellWindowLink, GetShellWindowLink(), mainChatEntryHasFocus),
+        HOOK(ShellWindowLink, GetShellWindowLink(), mainChatBoxHidden),
+        HOOK(ShellWindowLink, GetShellWindowLink(), toggleMainChatBox),
+        HOOK(ShellWindowLink, GetShellWindowLink(), sendToMainScreen),
+        HOOK(ShellWindowLink, GetShellWindowLink(), showStatePanel),
+        HOOK(ShellWindowLink, GetShellWindowLink(), showMainMapMode),
+        HOOK(ShellWindowLink, GetShellWindowLink(), mainSelectedState),
+        HOOK(ShellWindowLink, GetShellWindowLink(), lobbyExists),
+        HOOK(ShellWindowLink, GetShellWindowLink(), lobbyShown),
+        HOOK(ShellWindowLink, GetShellWindowLink(), lobbyHostsLANServer),
+        HOOK(ShellWindowLink, GetShellWindowLink(), promptLANServerShutdown),
+        HOOK(ShellWindowLink, GetShellWindowLink(), lobbyConnected),
+        HOOK(ShellWindowLink, GetShellWindowLink(), updateLobbyPing),
+        HOOK(ShellWindowLink, GetShellWindowLink(), rememberLobbyServer),
+        HOOK(ShellWindowLink, GetShellWindowLink(), refreshLobbyRows),
+        HOOK(ShellWindowLink, GetShellWindowLink(), selectMapState),
+        HOOK(ShellWindowLink, GetShellWindowLink(), showReceivedChat),
+        HOOK(ShellWindowLink, GetShellWindowLink(), queueMessageBox),
+        HOOK(ShellWindowLink, GetShellWindowLink(), checkCandidateSetup),
+        HOOK(ShellWindowLink, GetShellWindowLink(), ladderSetupExists),
+        HOOK(ShellWindowLink, GetShellWindowLink(), refreshLadder),
     };
 }
 

@@ -20,10 +20,16 @@
 #include "game/screens/CTickerWnd.h"
 #include "game/screens/CMessageBox.h"
 #include "game/screens/ScreenConventions.h"
-#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/StateDetailsPopup.h"
 #include "game/shell/CBXPopupManager.h"
 #include "tests/game/content/ContentStandIns.h"
 #include "tests/support/TempDir.h"
+#include "tests/game/shell/ShellWindowFill.h"
+
+namespace {
+// The program fills in the shell's table of its windows at start-up; here with the box below.
+const bool g_messageBoxLinked = (shellwindowfill::MessageBox(), true);
+}  // namespace
 
 extern StringTableManager* g_aiStringTables;
 

@@ -14,6 +14,7 @@
 #include "game/shell/AIExecuteFuncProcess.h"
 #include "game/shell/GameScreens.h"
 #include "game/shell/InterviewNotices.h"
+#include "game/shell/ShellWindowLink.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/screens/ScreenLayouts.h"
 
@@ -35,9 +36,12 @@ protected:
             ASSERT_TRUE(balloons[side]->IsReady());
             SetChatBalloon(side, balloons[side]);
         }
+        // The program's table entry of the chat balloons.
+        GetShellWindowLink().showReceivedChat = &ShowReceivedChat;
     }
     void TearDown() override
     {
+        GetShellWindowLink().showReceivedChat = nullptr;
         SetChatBalloon(0, nullptr);
         SetChatBalloon(1, nullptr);
         root->DeleteAllChildren();

@@ -16,7 +16,7 @@
 #include "game/shell/CPlaceInterviewProcess.h"
 #include "game/shell/MapIconTarget.h"
 #include "game/shell/SteamPlatform.h"
-#include "game/screens/CActivistMsg.h"
+#include "game/shell/CActivistMsg.h"
 #include "game/screens/SpendingDialogHooks.h"
 #include "game/content/CForum.h"
 #include "game/content/CScenario.h"

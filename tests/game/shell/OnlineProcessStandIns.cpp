@@ -5,6 +5,7 @@
 #include "engine/multiplayer/CJoinGameDataHelper.h"
 #include "game/online/CLobbyWnd.h"
 #include "game/online/CTidewellReactor.h"
+#include "tests/game/shell/ShellWindowFill.h"
 
 namespace onlineprocessstandins {
 Lobby g_lobby;
@@ -37,3 +38,8 @@ CLobbyWnd* FindLobbyWnd()
     alignas(CLobbyWnd) static unsigned char lobby[sizeof(CLobbyWnd)];
     return g_lobby.exists ? reinterpret_cast<CLobbyWnd*>(lobby) : nullptr;
 }
+
+namespace {
+// The program fills in the shell's table at its start-up; here with the stand-ins above.
+const bool g_lobbyLinked = (shellwindowfill::Lobby(), true);
+}  // namespace

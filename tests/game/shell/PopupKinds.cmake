@@ -15,5 +15,5 @@ bx_add_test(NAME test_dispatcher_screens
           ${CMAKE_SOURCE_DIR}/tests/game/content/ContentStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/shell/OnlineStandIns.cpp
           ${CMAKE_SOURCE_DIR}/tests/game/shell/WindowStandIns.cpp
-  LIBS -Wl,--start-group game_shell game_model -Wl,--end-group
+  LIBS -Wl,--start-group game_screens game_shell game_model -Wl,--end-group
   LABELS unit)

@@ -27,6 +27,7 @@
 #include "game/shell/GameScreens.h"
 #include "game/shell/MapIconTarget.h"
 #include "game/shell/RootWindowEvents.h"
+#include "tests/game/shell/ShellWindowFill.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/game/campaign/CampaignStandIns.h"
@@ -74,6 +75,9 @@ CMainWnd* FindMainWnd() { return g_main.exists ? reinterpret_cast<CMainWnd*>(g_m
 void CBXPopupManager::ShowRequest(int32_t) {}
 
 namespace {
+
+// The program fills in the shell's table at its start-up; here with the stand-ins above.
+const bool g_mainScreenLinked = (shellwindowfill::MainScreen(), true);
 
 class StandInShell : public IRootWindowShell {
 public:

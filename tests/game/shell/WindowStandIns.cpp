@@ -7,10 +7,36 @@
 #include "game/screens/CLadderSetupWnd.h"
 #include "game/screens/CMessageBox.h"
 #include "game/shell/CBXShell.h"
+#include "tests/game/shell/ShellWindowFill.h"
 
 namespace windowstandins {
+namespace {
+
+// The shell reaches these windows through the table the program fills in at its start-up; these
+// programs fill it in the same way with the windows they have (stand-ins or real ones).
+void FillWindowLinks()
+{
+    shellwindowfill::MessageBox();
+    ShellWindowLink& links = GetShellWindowLink();
+    links.checkCandidateSetup = [] {
+        if (CCandidateSetupWnd* setup = FindCandidateSetupWnd()) setup->CheckForValidCandidates();
+    };
+    links.ladderSetupExists = [] { return FindLadderSetupWnd() != nullptr; };
+    links.refreshLadder = [] {
+        if (CLadderSetupWnd* ladder = FindLadderSetupWnd()) ladder->RefreshLadder();
+    };
+}
+
+const bool g_linksFilled = (FillWindowLinks(), true);
+
+}  // namespace
+
 Windows g_windows;
-void Reset() { g_windows = Windows(); }
+void Reset()
+{
+    g_windows = Windows();
+    FillWindowLinks();
+}
 }  // namespace windowstandins
 
 using windowstandins::g_windows;

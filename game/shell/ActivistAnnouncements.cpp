@@ -1,10 +1,10 @@
 // Builds the activist announcement's payloads.
-#include "game/screens/ActivistAnnouncements.h"
+#include "game/shell/ActivistAnnouncements.h"
 
 #include <new>
 
 #include "game/campaign/CampaignPresenter.h"
-#include "game/screens/CActivistMsg.h"
+#include "game/shell/CActivistMsg.h"
 #include "game/shell/GameMessages.h"
 
 namespace {

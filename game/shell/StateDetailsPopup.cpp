@@ -1,5 +1,5 @@
 // Queues the state-details popup with its own payload.
-#include "game/screens/StateDetailsPopup.h"
+#include "game/shell/StateDetailsPopup.h"
 
 #include <new>
 

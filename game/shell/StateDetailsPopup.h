@@ -1,5 +1,5 @@
-// The state-details popup of the in-game screens (declared here for its callers; the popup is
-// built with the in-game screens).
+// The request for the state-details popup: the shell's keys, the map and the in-game screens all
+// ask for it, and its window reads the payload queued here.
 #pragma once
 
 #include <cstdint>
