@@ -53,6 +53,10 @@ bool ReadTokenText(const std::string& reply, std::string* token)
     const size_t equals = reply.find('=');
     if (equals == std::string::npos)
         return false;
+    // Only the token's own key counts: any page with an "=" and a short run of letters before an
+    // "&" (random bytes have them often enough) would otherwise pass for a token.
+    if (reply.compare(0, equals, "access_token") != 0)
+        return false;
     const size_t end = reply.find('&', equals + 1);
     std::string text = reply.substr(equals + 1, end == std::string::npos ? std::string::npos : end - equals - 1);
     if (text.empty() || text.size() > kMaxTokenLength)

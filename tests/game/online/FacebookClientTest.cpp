@@ -16,6 +16,7 @@
 #include "engine/foundation/PrefsFile.h"
 #include "game/online/FacebookClient.h"
 #include "game/online/FetchUrlText.h"
+#include "game/online/SocialReplies.h"
 #include "game/shell/SteamPlatform.h"
 #include "support/HttpsClient.h"
 #include "support/TempDir.h"
@@ -229,6 +230,29 @@ TEST_F(FacebookClientTest, WithoutASecretNothingIsRequested)
     EXPECT_EQ(unset->GetState(), FacebookClient::kReady);
     EXPECT_TRUE(dialogs.empty());
     EXPECT_TRUE(service.control("social_state")["counts"].empty());
+}
+
+TEST(SocialReplies, ATokenIsTheValueOfItsOwnKeyOnly)
+{
+    const struct {
+        std::string reply;
+        const char* token;   // null: refused
+    } cases[] = {
+        {"access_token=abc123&expires=5183999", "abc123"},
+        {"access_token=abc123", "abc123"},
+        {"access_token=", nullptr},
+        {"access_token=a b", nullptr},
+        {"token=abc123", nullptr},
+        {"=abc123", nullptr},
+        {std::string("\x97\x01=Z&\xff", 6), nullptr},
+        {"{\"error\":{\"message\":\"x=y&\"}}", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        std::string token = "unchanged";
+        EXPECT_EQ(social::ReadTokenText(c.reply, &token), c.token != nullptr);
+        EXPECT_EQ(token, c.token ? c.token : "unchanged");
+    }
 }
 
 TEST_F(FacebookClientTest, HostileRepliesLeaveTheStepsFalse)
