@@ -1,21 +1,9 @@
 // The renderer's registry of effect-script objects: one list per kind holding a reference to each
-// object it made, so that objects nobody holds are freed every 30 frames, objects hear of device
-// resets, and leaks are reported at shut-down.
+// object the factories made (engine/scene/DXSASFactories.h), so that objects nobody holds are freed
+// every 30 frames, objects hear of device resets, and leaks are reported at shut-down.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-
-class CDXSASEffect;
-class CDXSASEngine;
-class CDXSASParamInfo;
-class CDXSASRenderTargetSet;
-class CDXSASScript;
-class CDXSASScriptCommand;
-class CDXSASScriptInstructionPointer;
-class CDXSASScriptInterpreter;
-class CDXSASTexture;
-class CEffectWrapper;
 
 // Frees every listed object that only its list still holds (the device thread, between frames).
 void CDXSASCollectGarbage();
